@@ -1,0 +1,215 @@
+#include "ImprimoCore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace imprimo {
+
+namespace {
+
+// Launchers that do not go through a shell may hand the quotes over as part of the value.
+QString unquoted(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        value = value.mid(1, value.size() - 2).trimmed();
+    return value;
+}
+
+void applyCode(Request& request, const QString& code)
+{
+    const QString upper = code.toUpper();
+    if (upper == u"0")
+        request.mode = Mode::Preview;
+    else if (upper == u"1")
+        request.mode = Mode::Print;
+    else if (upper == u"TAK")
+        request.landscape = true;
+    else if (upper == u"NIE")
+        request.landscape = false;
+    else if (!code.isEmpty())
+        request.ignored << code;
+}
+
+// The printouts wrap their style sheet in <!-- -->, as old browsers needed. Qt's HTML parser takes that
+// for a comment and drops the whole sheet, and with it the table borders, so the markers go.
+QString withUnwrappedStyles(QString html)
+{
+    static const QRegularExpression style(QStringLiteral("(<style\\b[^>]*>)(.*?)(</style>)"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression markers(QStringLiteral("<!--|-->"));
+    qsizetype from = 0;
+    QRegularExpressionMatch match;
+    while ((match = style.match(html, from)).hasMatch()) {
+        QString sheet = match.captured(2);
+        sheet.replace(markers, QStringLiteral(" "));
+        html.replace(match.capturedStart(2), match.capturedLength(2), sheet);
+        from = match.capturedStart(2) + sheet.size() + match.capturedLength(3);
+    }
+    return html;
+}
+
+} // namespace
+
+Request parseArguments(const QStringList& args)
+{
+    Request request;
+    bool haveDocument = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == u"--pdf") {
+            if (i + 1 >= args.size() || args.at(i + 1).isEmpty()) {
+                request.error = QStringLiteral("Po --pdf brakuje nazwy pliku PDF.");
+                return request;
+            }
+            request.pdfPath = args.at(++i);
+        } else if (!haveDocument) {
+            // The path is taken whole: folder names may hold commas and blanks.
+            request.document = unquoted(arg);
+            haveDocument = true;
+        } else {
+            for (const QString& code : arg.split(u','))
+                applyCode(request, unquoted(code));
+        }
+    }
+    if (request.document.isEmpty())
+        request.error = QStringLiteral("Nie podano dokumentu do wydruku.");
+    return request;
+}
+
+QString declaredCharset(const QByteArray& data)
+{
+    // The charset can only be declared in the head; the body may quote such text freely.
+    QString head = QString::fromLatin1(data);
+    const qsizetype body = head.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    if (body >= 0)
+        head.truncate(body);
+
+    static const QRegularExpression meta(
+        QStringLiteral(R"(<meta\b[^>]*?\bcharset\s*=\s*["']?\s*([A-Za-z0-9._:\-]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = meta.match(head);
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
+DecodedDocument decodeDocument(const QByteArray& data)
+{
+    if (const auto bom = QStringConverter::encodingForData(data)) {
+        QStringDecoder decoder(*bom);
+        return {decoder.decode(data), QString::fromLatin1(QStringConverter::nameForEncoding(*bom)).toLower()};
+    }
+
+    const QString declared = declaredCharset(data);
+    if (!declared.isEmpty()) {
+        QStringDecoder decoder(declared.toLatin1().constData());
+        if (decoder.isValid())
+            return {decoder.decode(data), declared};
+    }
+
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString asUtf8 = utf8.decode(data);
+    if (!utf8.hasError())
+        return {asUtf8, QStringLiteral("utf-8")};
+
+    QStringDecoder cp1250("windows-1250");
+    return {cp1250.decode(data), QStringLiteral("windows-1250")};
+}
+
+bool loadDocument(QTextDocument& doc, const QString& path, QString* error)
+{
+    QFile file(path);
+    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Nie można otworzyć dokumentu: ") + path;
+        return false;
+    }
+    const DecodedDocument decoded = decodeDocument(file.readAll());
+
+    const QFileInfo info(path);
+    // Pictures of the printouts and help pages lie next to them and are linked by relative names.
+    doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + u'/'));
+    doc.setMetaInformation(QTextDocument::DocumentUrl,
+                           QUrl::fromLocalFile(info.absoluteFilePath()).toString());
+    doc.setHtml(withUnwrappedStyles(decoded.html));
+    return true;
+}
+
+void setUpPrinter(QPrinter& printer, bool landscape, const QString& docName)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setDocName(docName);
+}
+
+bool printToPdf(const QTextDocument& doc, const QString& pdfPath, bool landscape, QString* error)
+{
+    // Opening the file ourselves first gives the user the system's reason when it cannot be written.
+    QFile out(pdfPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = QStringLiteral("Nie można zapisać pliku PDF: %1 (%2)").arg(pdfPath, out.errorString());
+        return false;
+    }
+    out.close();
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    setUpPrinter(printer, landscape, documentTitle(doc));
+    doc.print(&printer);
+    if (printer.printerState() == QPrinter::Error || QFileInfo(pdfPath).size() == 0) {
+        *error = QStringLiteral("Nie udało się zapisać dokumentu do pliku PDF: ") + pdfPath;
+        return false;
+    }
+    return true;
+}
+
+bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* error)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        *error = QStringLiteral("Brak domyślnej drukarki. Ustaw drukarkę domyślną w systemie "
+                                "albo wybierz podgląd wydruku.");
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    setUpPrinter(printer, landscape, documentTitle(doc));
+    doc.print(&printer);
+    if (printer.printerState() == QPrinter::Error) {
+        *error = QStringLiteral("Drukowanie na drukarce %1 nie powiodło się.").arg(info.printerName());
+        return false;
+    }
+    return true;
+}
+
+QString documentTitle(const QTextDocument& doc)
+{
+    const QString title = doc.metaInformation(QTextDocument::DocumentTitle).simplified();
+    if (!title.isEmpty())
+        return title;
+    return QUrl(doc.metaInformation(QTextDocument::DocumentUrl)).fileName();
+}
+
+Preview::Preview(const QTextDocument& doc, bool landscape)
+    : printer_(QPrinter::HighResolution), dialog_(&printer_)
+{
+    const QString title = documentTitle(doc);
+    setUpPrinter(printer_, landscape, title);
+    dialog_.setWindowTitle(title + QStringLiteral(" - Imprimo"));
+    QObject::connect(&dialog_, &QPrintPreviewDialog::paintRequested, &dialog_,
+                     [&doc, this](QPrinter* printer) {
+                         doc.print(printer);
+                         if (printer->printerState() == QPrinter::Error)
+                             QMessageBox::critical(&dialog_, QStringLiteral("Imprimo"),
+                                                   QStringLiteral("Drukowanie nie powiodło się."));
+                     });
+}
+
+} // namespace imprimo

@@ -1,0 +1,92 @@
+// Imprimo: previews or prints one HTML document of KestrovDesk, or saves it as PDF.
+
+#include "ImprimoCore.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char usage[] = "Użycie: Imprimo DOKUMENT [0|1] [TAK|NIE] [--pdf PLIK.pdf]\n"
+                     "  0 - podgląd wydruku (domyślnie), 1 - wydruk na drukarce domyślnej\n"
+                     "  TAK - strona pozioma, NIE - strona pionowa (domyślnie)\n"
+                     "  --pdf PLIK.pdf - zapis do pliku PDF bez otwierania okna";
+
+bool wantsPdf(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--pdf") == 0)
+            return true;
+    }
+    return false;
+}
+
+void toStderr(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+// Started from the main program nobody reads stderr, so a window shows the message as well;
+// without a screen there is nobody to close it.
+bool canShowWindows(const imprimo::Request& request)
+{
+    const QString platform = QGuiApplication::platformName();
+    return request.pdfPath.isEmpty() && platform != u"offscreen" && platform != u"minimal";
+}
+
+int fail(const imprimo::Request& request, const QString& message, int exitCode)
+{
+    toStderr(message);
+    if (canShowWindows(request))
+        QMessageBox::critical(nullptr, QStringLiteral("Imprimo"), message);
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Saving a PDF opens no window, so it must not depend on a display being there.
+    if (wantsPdf(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Imprimo"));
+
+    const imprimo::Request request = imprimo::parseArguments(QApplication::arguments().mid(1));
+    if (!request.error.isEmpty())
+        return fail(request, request.error + u'\n' + QString::fromUtf8(usage), 2);
+    for (const QString& code : request.ignored)
+        toStderr(QStringLiteral("Imprimo: pominięto nieznany parametr: ") + code);
+
+    QTextDocument doc;
+    QString error;
+    if (!imprimo::loadDocument(doc, request.document, &error))
+        return fail(request, error, 1);
+
+    if (!request.pdfPath.isEmpty()) {
+        if (!imprimo::printToPdf(doc, request.pdfPath, request.landscape, &error))
+            return fail(request, error, 1);
+        return 0;
+    }
+
+    if (request.mode == imprimo::Mode::Print) {
+        if (!imprimo::printToDefaultPrinter(doc, request.landscape, &error))
+            return fail(request, error, 1);
+        return 0;
+    }
+
+    imprimo::Preview preview(doc, request.landscape);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize available = screen->availableSize();
+        preview.dialog().resize(available.width() * 3 / 4, available.height() * 9 / 10);
+    }
+    preview.dialog().exec();
+    return 0;
+}

@@ -1,0 +1,403 @@
+#include "ImprimoCore.h"
+
+#include <QImage>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QtTest>
+
+using imprimo::Mode;
+
+namespace {
+
+struct Run
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString errorOutput;
+};
+
+QString imprimoPath()
+{
+    return qEnvironmentVariable("KESTROV_BUILD_HOME") + QStringLiteral("/Imprimo");
+}
+
+// The program under test gets this process's environment, forced to the offscreen platform.
+Run runImprimo(const QStringList& args, const QString& workDir)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workDir);
+    process.start(imprimoPath(), args);
+    Run run;
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished)
+        process.kill();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errorOutput = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList withPaths(QStringList args, const QString& doc, const QString& pdf)
+{
+    args.replaceInStrings(QStringLiteral("%DOC"), doc);
+    args.replaceInStrings(QStringLiteral("%PDF"), pdf);
+    return args;
+}
+
+QString fixture()
+{
+    return QFINDTESTDATA("data/zarzad-cp1250.htm");
+}
+
+} // namespace
+
+class TestImprimo : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+
+    void parsesArguments_data();
+    void parsesArguments();
+    void rejectsUnusableArguments_data();
+    void rejectsUnusableArguments();
+
+    void decodesByCharset_data();
+    void decodesByCharset();
+    void missingDocumentIsReported();
+    void keepsTableBorders();
+
+    void previewShowsPagesInOrientation_data();
+    void previewShowsPagesInOrientation();
+
+    void savesPdfWithPolishText_data();
+    void savesPdfWithPolishText();
+    void findsPicturesBesideDocument();
+    void reportsFailures_data();
+    void reportsFailures();
+    void reportsMissingDefaultPrinter();
+
+  private:
+    QTemporaryDir tmp;
+};
+
+void TestImprimo::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+    QVERIFY2(QFileInfo(imprimoPath()).isExecutable(),
+             qPrintable("Imprimo not found at " + imprimoPath() + " (run through ctest)"));
+    for (const char* tool : {"pdftotext", "pdfinfo", "pdfimages"})
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+
+    // The fixture must stay as the main program writes it: Windows-1250 bytes, CR LF line ends.
+    QFile file(fixture());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.contains("\r\n"));
+    QVERIFY(bytes.contains("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF"));
+}
+
+void TestImprimo::parsesArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<QStringList>("ignored");
+
+    const QString doc = QStringLiteral("/opt/kestrov/tmp_obj/zarzad.htm");
+    QTest::newRow("0 NIE") << QStringList{doc, "0", "NIE"} << doc << false << false << "" << QStringList();
+    QTest::newRow("0 TAK") << QStringList{doc, "0", "TAK"} << doc << false << true << "" << QStringList();
+    QTest::newRow("0,TAK as one argument")
+        << QStringList{doc, "0,TAK"} << doc << false << true << "" << QStringList();
+    QTest::newRow("1 alone") << QStringList{doc, "1"} << doc << true << false << "" << QStringList();
+    QTest::newRow("1 NIE") << QStringList{doc, "1", "NIE"} << doc << true << false << "" << QStringList();
+    QTest::newRow("no codes: preview, portrait")
+        << QStringList{doc} << doc << false << false << "" << QStringList();
+    QTest::newRow("orientation alone")
+        << QStringList{doc, "TAK"} << doc << false << true << "" << QStringList();
+    QTest::newRow("lower case codes")
+        << QStringList{doc, "1", "tak"} << doc << true << true << "" << QStringList();
+    // A launcher that bypasses the shell hands the quotes over with the values.
+    QTest::newRow("quotes kept by the launcher")
+        << QStringList{"\"" + doc + "\"", "\"0\",\"TAK\""} << doc << false << true << "" << QStringList();
+    QTest::newRow("blanks and comma in the path")
+        << QStringList{"/home/jan/Dokumenty, stare/Zarząd OSP.htm", "0", "TAK"}
+        << "/home/jan/Dokumenty, stare/Zarząd OSP.htm" << false << true << "" << QStringList();
+    QTest::newRow("--pdf first") << QStringList{"--pdf", "/tmp/out.pdf", doc, "0", "TAK"} << doc << false
+                                 << true << "/tmp/out.pdf" << QStringList();
+    QTest::newRow("--pdf between codes") << QStringList{doc, "1", "--pdf", "/tmp/o u t.pdf", "TAK"} << doc
+                                         << true << true << "/tmp/o u t.pdf" << QStringList();
+    QTest::newRow("unknown code is skipped")
+        << QStringList{doc, "2", "TAK"} << doc << false << true << "" << QStringList{"2"};
+}
+
+void TestImprimo::parsesArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, document);
+    QFETCH(bool, print);
+    QFETCH(bool, landscape);
+    QFETCH(QString, pdf);
+    QFETCH(QStringList, ignored);
+
+    const imprimo::Request r = imprimo::parseArguments(args);
+    QCOMPARE(r.error, QString());
+    QCOMPARE(r.document, document);
+    QCOMPARE(r.mode == Mode::Print, print);
+    QCOMPARE(r.landscape, landscape);
+    QCOMPARE(r.pdfPath, pdf);
+    QCOMPARE(r.ignored, ignored);
+}
+
+void TestImprimo::rejectsUnusableArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("--pdf without a file") << QStringList{"/tmp/a.htm", "--pdf"};
+    QTest::newRow("--pdf without a document") << QStringList{"--pdf", "/tmp/a.pdf"};
+    QTest::newRow("empty quoted path") << QStringList{"\"\"", "0", "NIE"};
+}
+
+void TestImprimo::rejectsUnusableArguments()
+{
+    QFETCH(QStringList, args);
+    QVERIFY(!imprimo::parseArguments(args).error.isEmpty());
+}
+
+void TestImprimo::decodesByCharset_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray lowerCp1250("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF");
+    const QByteArray upperCp1250("\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
+    const QByteArray zazolcUtf8 = QStringLiteral("zażółć").toUtf8();
+
+    QTest::newRow("head as the program writes it")
+        << "<html>\r\n<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\">\r\n"
+           "<body>" +
+               lowerCp1250 + " " + upperCp1250 + "</body>\r\n"
+        << "windows-1250"
+        << "ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ";
+    QTest::newRow("upper case tag, blank before charset")
+        << "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Windows-1250\"></HEAD>"
+           "<BODY>" +
+               upperCp1250 + "</BODY>"
+        << "windows-1250"
+        << "ĄĆĘŁŃÓŚŹŻ";
+    QTest::newRow("meta charset utf-8") << "<head><meta charset=\"utf-8\"></head><p>" + zazolcUtf8 << "utf-8"
+                                        << "zażółć";
+    // 0xB1 is "ą" in ISO-8859-2 but "±" in Windows-1250: the declared charset is really used.
+    QTest::newRow("other declared charset") << QByteArray("<meta charset=iso-8859-2><p>\xB1") << "iso-8859-2"
+                                            << "ą";
+    QTest::newRow("no meta, utf-8 bytes") << "<p>" + zazolcUtf8 << "utf-8"
+                                          << "zażółć";
+    QTest::newRow("no meta, windows-1250 bytes") << "<p>" + lowerCp1250 << "windows-1250"
+                                                 << "ąćęłńóśźż";
+    QTest::newRow("unknown charset falls back")
+        << "<meta charset=\"x-no-such-charset\"><p>" + lowerCp1250 << "windows-1250"
+        << "ąćęłńóśźż";
+    QTest::newRow("byte order mark wins over meta")
+        << "\xEF\xBB\xBF<meta charset=windows-1250><p>" + zazolcUtf8 << "utf-8"
+        << "zażółć";
+    QTest::newRow("charset text in the body is no declaration")
+        << "<html><body><meta charset=iso-8859-2><p>" + zazolcUtf8 << "utf-8"
+        << "zażółć";
+}
+
+void TestImprimo::decodesByCharset()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, charset);
+    QFETCH(QString, text);
+
+    const imprimo::DecodedDocument decoded = imprimo::decodeDocument(data);
+    QCOMPARE(decoded.charset, charset);
+    QVERIFY2(decoded.html.contains(text), qPrintable(decoded.html));
+}
+
+void TestImprimo::missingDocumentIsReported()
+{
+    const QString missing = tmp.filePath(QStringLiteral("brak/zarzad.htm"));
+    for (const QString& path : {missing, tmp.path()}) {
+        QTextDocument doc;
+        QString error;
+        QVERIFY(!imprimo::loadDocument(doc, path, &error));
+        QCOMPARE(error, QStringLiteral("Nie można otworzyć dokumentu: ") + path);
+    }
+}
+
+void TestImprimo::keepsTableBorders()
+{
+    // The printouts' sheet, wrapped in <!-- --> as the program writes it, draws the borders of class b1.
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, fixture(), &error), qPrintable(error));
+    const QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
+    QCOMPARE(frames.size(), 1);
+    auto* table = qobject_cast<QTextTable*>(frames.first());
+    QVERIFY(table);
+    QVERIFY(table->format().borderCollapse());
+    const QTextTableCellFormat cell = table->cellAt(1, 1).format().toTableCellFormat();
+    QCOMPARE(cell.topBorder(), 1.0);
+    QCOMPARE(cell.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+    QCOMPARE(cell.topBorderBrush().color(), QColor(Qt::black));
+}
+
+void TestImprimo::previewShowsPagesInOrientation_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("portrait") << false;
+    QTest::newRow("landscape") << true;
+}
+
+void TestImprimo::previewShowsPagesInOrientation()
+{
+    QFETCH(bool, landscape);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, fixture(), &error), qPrintable(error));
+
+    imprimo::Preview preview(doc, landscape);
+    preview.dialog().show();
+    auto* pages = preview.dialog().findChild<QPrintPreviewWidget*>();
+    QVERIFY(pages);
+    QTRY_VERIFY(pages->pageCount() > 0);
+    QCOMPARE(pages->orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QCOMPARE(preview.dialog().windowTitle(), QStringLiteral("Zarząd jednostki - Imprimo"));
+    preview.dialog().close();
+}
+
+void TestImprimo::savesPdfWithPolishText_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("0 NIE") << QStringList{"%DOC", "0", "NIE", "--pdf", "%PDF"} << false;
+    QTest::newRow("0 TAK") << QStringList{"%DOC", "0", "TAK", "--pdf", "%PDF"} << true;
+    QTest::newRow("0,TAK as one argument") << QStringList{"%DOC", "0,TAK", "--pdf", "%PDF"} << true;
+    QTest::newRow("no codes, --pdf first") << QStringList{"--pdf", "%PDF", "%DOC"} << false;
+    QTest::newRow("--pdf wins over 1") << QStringList{"%DOC", "1", "TAK", "--pdf", "%PDF"} << true;
+}
+
+void TestImprimo::savesPdfWithPolishText()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, landscape);
+    const QString pdf = tmp.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+
+    const Run run = runImprimo(withPaths(args, fixture(), pdf), tmp.path());
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+
+    const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
+    for (const char* words : {"Zarząd OSP Żółkiewka", "Grzegorz Brzęczyszczykiewicz", "Łucja Ćwierćmiłosz",
+                              "ąćęłńóśźż", "ĄĆĘŁŃÓŚŹŻ", "Wydrukowano: 2024-03-15"})
+        QVERIFY2(text.contains(QString::fromUtf8(words)),
+                 qPrintable(words + QStringLiteral(" not in:\n") + text));
+    QVERIFY2(!text.contains(QStringLiteral("background-color")), qPrintable(text));
+
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title: +Zarząd jednostki\n"))),
+             qPrintable(info));
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")).match(info);
+    QVERIFY2(size.hasMatch(), qPrintable(info));
+    const double width = size.captured(1).toDouble();
+    const double height = size.captured(2).toDouble();
+    const double shortSide = 595.276, longSide = 841.89; // A4 in points
+    QVERIFY2(qAbs(width - (landscape ? longSide : shortSide)) < 1.0, qPrintable(info));
+    QVERIFY2(qAbs(height - (landscape ? shortSide : longSide)) < 1.0, qPrintable(info));
+}
+
+void TestImprimo::findsPicturesBesideDocument()
+{
+    // Run from another folder, so only resolving against the document's folder finds the picture.
+    QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("Help/pics")));
+    QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("elsewhere")));
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(tmp.filePath(QStringLiteral("Help/pics/herb.png"))));
+    const QString doc = tmp.filePath(QStringLiteral("Help/herb.htm"));
+    QFile file(doc);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><meta charset=\"utf-8\"></head><body><p>Herb</p>"
+               "<img src=\"pics/herb.png\" width=\"40\" height=\"40\"></body></html>");
+    file.close();
+    const QString pdf = tmp.filePath(QStringLiteral("herb.pdf"));
+
+    const Run run = runImprimo({doc, "0", "NIE", "--pdf", pdf}, tmp.filePath(QStringLiteral("elsewhere")));
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.errorOutput));
+    const QStringList images =
+        runTool(QStringLiteral("pdfimages"), {"-list", pdf}).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(images.size(), 3); // two header lines and the picture
+    // Without a <title> the file name names the document.
+    QVERIFY(runTool(QStringLiteral("pdfinfo"), {pdf})
+                .contains(QRegularExpression(QStringLiteral("Title: +herb.htm\n"))));
+}
+
+void TestImprimo::reportsFailures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QString missing = QStringLiteral("/nonexistent/tmp_obj/zarzad.htm");
+    QTest::newRow("missing document, preview")
+        << QStringList{missing, "0", "NIE"} << 1 << "Nie można otworzyć dokumentu: " + missing;
+    QTest::newRow("missing document, pdf")
+        << QStringList{missing, "--pdf", "%PDF"} << 1 << "Nie można otworzyć dokumentu: " + missing;
+    QTest::newRow("pdf folder missing") << QStringList{"%DOC", "--pdf", "/nonexistent/out.pdf"} << 1
+                                        << "Nie można zapisać pliku PDF: /nonexistent/out.pdf";
+    QTest::newRow("no arguments") << QStringList() << 2 << "Nie podano dokumentu do wydruku.";
+}
+
+void TestImprimo::reportsFailures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString pdf = tmp.filePath(QStringLiteral("failure.pdf"));
+
+    const Run run = runImprimo(withPaths(args, fixture(), pdf), tmp.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.errorOutput.contains(message), qPrintable(run.errorOutput));
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TestImprimo::reportsMissingDefaultPrinter()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("This machine has a default printer; the test would print on it.");
+
+    const Run run = runImprimo({fixture(), "1", "NIE"}, tmp.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errorOutput.contains(QStringLiteral("Brak domyślnej drukarki.")),
+             qPrintable(run.errorOutput));
+}
+
+QTEST_MAIN(TestImprimo)
+#include "tst_imprimo.moc"
