@@ -1,0 +1,172 @@
+#include "Connections.h"
+
+#include "Db.h"
+#include "EmbeddedServer.h"
+#include "ProgramFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+HostedSettings readHostedSettings()
+{
+    QSettings ini(programPath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Baza"));
+    HostedSettings s;
+    s.host = ini.value(QStringLiteral("HostName")).toString().trimmed();
+    s.port = ini.value(QStringLiteral("Port"), 3306).toInt();
+    s.database = ini.value(QStringLiteral("DataBase"), s.database).toString().trimmed();
+    s.user = ini.value(QStringLiteral("User_Name")).toString();
+    s.password = ini.value(QStringLiteral("Password")).toString();
+    s.socket = ini.value(QStringLiteral("Socket")).toString().trimmed();
+    s.sslCa = ini.value(QStringLiteral("SslCa")).toString();
+    s.sslCert = ini.value(QStringLiteral("SslCert")).toString();
+    s.sslKey = ini.value(QStringLiteral("SslKey")).toString();
+    return s;
+}
+
+namespace connections {
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString identifierQuoted(const QString& name)
+{
+    QString n = name;
+    return QLatin1Char('`') + n.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+QString hostedSchemaScript()
+{
+    QFile f(QStringLiteral(":/db/hosted.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// Creates the database of the embedded server and the tables of any database that has none yet.
+bool ensureSchema(QSqlDatabase database, const HostedSettings& s, QString* error)
+{
+    QSqlQuery probe(database);
+    if (probe.exec(QStringLiteral("SELECT 1 FROM MAX_ID LIMIT 1")))
+        return true;
+    try {
+        db::runScript(database, hostedSchemaScript());
+    } catch (const DbError& e) {
+        setError(error, QStringLiteral("Nie udało się utworzyć tabel bazy ") + s.database + QStringLiteral(": ") +
+                            e.text());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool localFileExists()
+{
+    return QFileInfo::exists(programPath(QLatin1String(LocalFileName)));
+}
+
+bool openLocal(QString* error)
+{
+    closeLocal();
+    const QString path = programPath(QLatin1String(LocalFileName));
+    if (!QFileInfo::exists(path)) {
+        setError(error, QStringLiteral("Brak pliku ") + path);
+        return false;
+    }
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(db::LocalConnection));
+    d.setDatabaseName(path);
+    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!d.open()) {
+        setError(error, d.lastError().text());
+        return false;
+    }
+    // SQLite opens any file lazily; reading the catalogue tells a database from a damaged file.
+    QSqlQuery q(d);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
+        setError(error, q.lastError().text());
+        q.finish();
+        d.close();
+        return false;
+    }
+    return true;
+}
+
+bool openHosted(QString* error)
+{
+    closeHosted();
+    const HostedSettings s = readHostedSettings();
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QLatin1String(db::HostedConnection));
+    if (!d.isValid()) {
+        setError(error, QStringLiteral("Brak sterownika bazy MySQL/MariaDB (QMYSQL)."));
+        return false;
+    }
+    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5")};
+    if (s.embedded()) {
+        if (!EmbeddedServer::instance().ensureRunning(error))
+            return false;
+        options << QStringLiteral("UNIX_SOCKET=") + EmbeddedServer::instance().socketPath();
+    } else if (!s.socket.isEmpty()) {
+        options << QStringLiteral("UNIX_SOCKET=") + s.socket;
+    } else {
+        d.setHostName(s.host);
+        d.setPort(s.port);
+    }
+    if (!s.sslCa.isEmpty())
+        options << QStringLiteral("SSL_CA=") + s.sslCa;
+    if (!s.sslCert.isEmpty())
+        options << QStringLiteral("SSL_CERT=") + s.sslCert;
+    if (!s.sslKey.isEmpty())
+        options << QStringLiteral("SSL_KEY=") + s.sslKey;
+    d.setConnectOptions(options.join(QLatin1Char(';')));
+    d.setUserName(s.embedded() && s.user.isEmpty() ? QStringLiteral("root") : s.user);
+    d.setPassword(s.password);
+
+    if (s.embedded()) {
+        // The private server starts empty: create its database before selecting it.
+        if (!d.open()) {
+            setError(error, d.lastError().text());
+            return false;
+        }
+        QSqlQuery create(d);
+        if (!create.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + identifierQuoted(s.database) +
+                         QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci"))) {
+            setError(error, create.lastError().text());
+            return false;
+        }
+        create.finish();
+        d.close();
+    }
+    d.setDatabaseName(s.database);
+    if (!d.open()) {
+        setError(error, d.lastError().text());
+        return false;
+    }
+    return ensureSchema(d, s, error);
+}
+
+void closeLocal()
+{
+    if (QSqlDatabase::contains(QLatin1String(db::LocalConnection))) {
+        db::local().close();
+        QSqlDatabase::removeDatabase(QLatin1String(db::LocalConnection));
+    }
+}
+
+void closeHosted()
+{
+    if (QSqlDatabase::contains(QLatin1String(db::HostedConnection))) {
+        db::hosted().close();
+        QSqlDatabase::removeDatabase(QLatin1String(db::HostedConnection));
+    }
+}
+
+} // namespace connections

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// Where the hosted database lives: the [Baza] group of KestrovDesk.ini in the program folder.
+// With neither HostName nor Socket set, the program runs its own private MariaDB server.
+struct HostedSettings
+{
+    QString host;
+    int port = 3306;
+    QString database = QStringLiteral("kestrov");
+    QString user;
+    QString password;
+    QString socket;
+    QString sslCa, sslCert, sslKey;
+
+    bool embedded() const { return host.isEmpty() && socket.isEmpty(); }
+};
+
+HostedSettings readHostedSettings();
+
+namespace connections {
+
+inline constexpr char LocalFileName[] = "KSTV.db";
+
+// Opens the local database file of the program folder. A missing file is never created.
+bool openLocal(QString* error = nullptr);
+bool localFileExists();
+
+// Opens the hosted database; with the embedded default, starts the private server first.
+// Creates the schema when the database has none yet.
+bool openHosted(QString* error = nullptr);
+
+void closeLocal();
+void closeHosted();
+
+} // namespace connections

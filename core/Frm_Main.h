@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ListView.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+class QLabel;
+class QLineEdit;
+namespace Ui {
+class TForm1;
+}
+
+// The main window and the program's one shared working state: the active unit and account, the
+// logged-in user with the rights, the working year, copies of the settings and account switches,
+// and the name lists. Feature windows read and write it through Form1.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Ui::TForm1* ui;
+
+    // --- identity of the working context (hidden edits; empty = not set) ---
+    QString NIP_ID() const;
+    QString HEAD_ID() const;
+    static const QString BrakJednostki; // the no-unit caption of Panel_Head
+    bool jestJednostka() const;          // a unit is active
+
+    // --- fields of the working state ---
+    int Polaczono = 0;
+    int Stan_polaczenia = 0;
+    int Zamykanie = 0;
+    int Bledny_format_daty = 0;
+    QString Uzytkownik = QStringLiteral("Administrator");
+    int Czy_admin = 0;
+    int Cz_Add = 0, Cz_Edt = 0, Cz_Del = 0, Cz_RO = 0, Cz_LOCK = 0;
+    int Ak_Add = 0, Ak_Edt = 0, Ak_Del = 0, Ak_RO = 0, Ak_LOCK = 0;
+    int Sp_Add = 0, Sp_Edt = 0, Sp_Del = 0, Sp_RO = 0, Sp_LOCK = 0;
+    int Pisz_logi = 0;
+    int Ekwiwalent_Godz = 0;
+    int Dane_jednostki = 0;
+    QString Nazwa_konta, Adres_konta, Kod_konta, Miasto_konta;
+    QString Haslo_konta_serwera;
+    QString Data_serwera;
+    QString Rok_roboczy;
+    QString Rok_biezacy;
+    int Kompilacja = 0;
+    QString Kompilacja_tekst;
+    QString Stopka_wydruku;
+    int Jest_Word = 0, Jest_Excel = 0;
+    int Podpowiadaj_miasto = 0;
+    int Przypomnienia_rozwiniete = 1;
+    int Stan_aktualizacji = 0;
+    quint16 Licznik_migania = 0;
+    int Ostatni_szablon = 0;
+    ListView::SortState Sortowanie;      // Sortuj_rosnaco / Kolumna_sortowania of the list pages
+    float Stawka_ekwiwalentu = -1.0f;
+    int Naglowek_jednostki = 0, Wniosek_rozszerzony = 0, Podsumowanie_godzin = 0;
+    // copies of the local settings row
+    int Ustawienia_zapisane = 0, Koloruj_liste = 0, Przypomnienia = 0, Ile_dni = 0, Port_SMTP = 0;
+    QColor Kolor_listy;
+    int Laduj_slowniki = 0, Sprawdzaj_aktualizacje = 0, Wyswietlaj_reklamy = 0;
+    QString Email_SMTP, Host_SMTP, Password_SMTP, User_SMTP;
+
+    // --- name lists ---
+    QStringList Lista_rodzajow_czlonkow, Lista_rodzajow_akcji, Lista_szkolen, Lista_odznaczen, Lista_dowodcow,
+        Lista_kierowcow, Lista_miast, Lista_lat, Lista_jednostek;
+
+    // --- operations ---
+    static QString Bledna_SysData(const QString& shortDateText);
+    void FormActivate();
+    void Timer1Timer();
+    void Zamknij1Click();
+
+    bool Polaczenie_do_bazy_JET();
+    bool Polaczenie_do_MySQL();
+    QString get_Data_MySQL();
+
+    void Ladowanie_danych();
+    void Wstaw_Head_ID();
+    void Laduj_Lista_Archiwow(const QString& nip);
+    void Laduj_Statystyke_wyjazdow();
+
+    void Oprogramie1Click();
+
+    // Status bar panels 0-2.
+    QLabel* statusPanel(int index) const;
+    void setStatus(int index, const QString& text);
+
+    QTimer Timer1;
+
+    // The month name in capitals, 1-12.
+    static QString nazwaMiesiaca(int month);
+
+signals:
+    // The start-up sequence has run to its end state.
+    void startupFinished();
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void setCaptionState(const QString& label, const QColor& colour);
+    void lockAfterFailure(bool localFileMissing, bool hideSidePanel);
+    void setProgress(int stage, const QString& what);
+    void readBuildNumber();
+
+    QLabel* m_status[3] = {};
+    bool m_activatedOnce = false;
+    bool m_closing = false;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+#include <QTreeWidgetItem>
+
+class QTreeWidget;
+
+// The conventions every list of the program follows: a column click flips the sort direction and
+// sorts by that column's values; every second row is painted in the configured colour.
+namespace ListView {
+
+// Sort direction and column of a list; the main window's pages share one, feature windows keep
+// their own.
+struct SortState
+{
+    bool ascending = false;   // the first click flips it, so it sorts ascending
+    int column = 0;
+};
+
+// A row that compares by value: numbers (with a decimal comma and blanks between digit groups) as
+// numbers, everything else with the Polish collation, case-insensitive, digit runs by value.
+class Item : public QTreeWidgetItem
+{
+public:
+    explicit Item(const QStringList& texts) : QTreeWidgetItem(texts, QTreeWidgetItem::UserType) {}
+    bool operator<(const QTreeWidgetItem& other) const override;
+};
+
+// Compares two cell texts the way a column click sorts them: <0, 0, >0.
+int compareTexts(const QString& a, const QString& b);
+
+// Wires the header click of `tree` to `state` and applies the row colouring.
+void attach(QTreeWidget* tree, SortState* state);
+
+// The column click: flips the direction, remembers the column and sorts.
+void sortByColumn(QTreeWidget* tree, SortState* state, int column);
+
+// Row colouring of every attached list: on/off and the colour of every second row.
+void setColouring(bool on, const QColor& colour);
+bool colouringOn();
+QColor colouringColour();
+
+// Adds a row of texts (caption first) and returns it.
+Item* addRow(QTreeWidget* tree, const QStringList& texts);
+
+// Fills a list quickly: updates are off while it exists; rows go in with one call at the end.
+class Filler
+{
+public:
+    explicit Filler(QTreeWidget* tree, bool clear = true);
+    ~Filler();
+    Filler(const Filler&) = delete;
+    Filler& operator=(const Filler&) = delete;
+
+    Item* add(const QStringList& texts);
+    int count() const { return m_items.size(); }
+
+private:
+    QTreeWidget* m_tree;
+    QList<QTreeWidgetItem*> m_items;
+};
+
+} // namespace ListView

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+// Data the start-up reads before anyone logs in: the installation's account id, the account row
+// and its switches, and the lists the forms offer. Plain queries; the main window shows them.
+namespace startup {
+
+// Row 1 of the local KSTV_Key table: nullopt without the row, an invalid QVariant for NULL.
+std::optional<QVariant> installationAccountId();
+
+// The first line of HEAD_ID.dat in the program folder, trimmed; empty when the file or the line
+// is missing or blank.
+QString headIdOverride();
+
+struct Account
+{
+    bool found = false;   // a row with a name
+    QString id, nazwa, adres, kod, miasto, mail, nip, wojewodztwo, headId, dataHasla;
+    int pisz_logi = 0;
+    std::optional<int> ekwiwalentGodz;
+};
+
+// The account row of Jednostki_Head. Throws DbError.
+Account loadAccount(const QString& headId);
+
+// Hasla row `id`, trimmed; empty when missing or NULL. Throws DbError.
+QString hostedPassword(int id);
+
+// Member kinds (distinct), training kinds (repaired, trimmed, duplicates kept), action kinds
+// (trimmed, repaired, distinct). Throw DbError.
+QStringList memberKinds();
+QStringList trainingKinds();
+QStringList actionKinds();
+
+// The data years of a unit from its actions: every year from the first one to the current year;
+// a year without actions carries one trailing blank. Throws DbError.
+QStringList dataYears(const QString& nip, const QString& currentYear);
+
+} // namespace startup

@@ -1,0 +1,77 @@
+#include "Dialogs.h"
+#include "MessageWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestMessageWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void buttonsPerKind_data();
+    void buttonsPerKind();
+    void answerIsOneOnlyForYes_data();
+    void answerIsOneOnlyForYes();
+    void recordingAnswersFromTheQueue();
+};
+
+void TestMessageWindow::buttonsPerKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("question");
+    for (int k = 0; k <= 5; ++k)
+        QTest::newRow(qPrintable(QString("kind %1").arg(k))) << k << (k >= 3);
+}
+
+void TestMessageWindow::buttonsPerKind()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, question);
+    MessageWindow w("Usunięcie...", "Czy napewno?\r\nDruga linia", kind);
+    QCOMPARE(w.windowTitle(), QString("Usunięcie..."));
+    QCOMPARE(w.findChild<QLabel*>("tresc")->text(), QString("Czy napewno?\nDruga linia"));
+    QCOMPARE(w.findChild<QPushButton*>("Tak") != nullptr, question);
+    QCOMPARE(w.findChild<QPushButton*>("Nie") != nullptr, question);
+    QCOMPARE(w.findChild<QPushButton*>("OK") != nullptr, !question);
+}
+
+void TestMessageWindow::answerIsOneOnlyForYes_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("result");
+    QTest::newRow("yes") << "Tak" << 1;
+    QTest::newRow("no") << "Nie" << 0;
+}
+
+void TestMessageWindow::answerIsOneOnlyForYes()
+{
+    QFETCH(QString, button);
+    QFETCH(int, result);
+    Dialogs::setRecording(false);
+    QTimer::singleShot(0, [button] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        QTest::mouseClick(modal->findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+    QCOMPARE(Dialogs::Okno_Komunikatu("Zamknięcie...", "Czy napewno chcesz zamknąć Kestrov Vandel?", 3), result);
+}
+
+void TestMessageWindow::recordingAnswersFromTheQueue()
+{
+    Dialogs::setRecording(true);
+    Dialogs::clearShown();
+    Dialogs::queueAnswer(1);
+    QCOMPARE(Dialogs::Okno_Komunikatu("Usunięcie...", "Usunąć?", 4), 1);
+    QCOMPARE(Dialogs::Okno_Komunikatu("Usunięcie...", "Usunąć?", 4), 0); // empty queue: no
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięcie..."));
+    QCOMPARE(Dialogs::messageBox(nullptr, QMessageBox::Warning, "Połącz się...", "?", QMessageBox::Yes | QMessageBox::No),
+             QMessageBox::No);
+}
+
+QTEST_MAIN(TestMessageWindow)
+#include "tst_message_window.moc"

@@ -1,0 +1,158 @@
+#include "TestEnv.h"
+
+#include "Db.h"
+#include "Dialogs.h"
+#include "Launcher.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QWidget>
+#include <QtTest>
+
+namespace testenv {
+namespace {
+
+QSqlDatabase serverConnection(const QString& connection, const QString& database)
+{
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connection);
+    d.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + testSocket());
+    d.setUserName(QStringLiteral("root"));
+    d.setDatabaseName(database);
+    if (!d.open())
+        qFatal("Cannot reach the test MariaDB server at %s: %s", qPrintable(testSocket()),
+               qPrintable(d.lastError().text()));
+    return d;
+}
+
+QString schema()
+{
+    QFile f(QStringLiteral(":/db/hosted.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("The hosted schema is not in the resources");
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+QString testSocket()
+{
+    const QString s = qEnvironmentVariable("KESTROV_TEST_SOCKET");
+    if (s.isEmpty())
+        qFatal("KESTROV_TEST_SOCKET is not set: run the tests through scripts/test");
+    return s;
+}
+
+void screenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KESTROV_SCREENSHOTS");
+    if (!dir.isEmpty())
+        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void recordOutside()
+{
+    Dialogs::setRecording(true);
+    Dialogs::clearShown();
+    Dialogs::clearAnswers();
+    Launcher::setRecording(true);
+    Launcher::clearCalls();
+}
+
+ProgramFolder::ProgramFolder(bool withLocalDatabase)
+{
+    QVERIFY2(m_dir.isValid(), "cannot create a temporary folder");
+    m_previousHome = qgetenv("KESTROV_HOME");
+    qputenv("KESTROV_HOME", m_dir.path().toUtf8());
+    if (withLocalDatabase) {
+        const QString seeded = qEnvironmentVariable("KESTROV_BUILD_HOME") + QStringLiteral("/KSTV.db");
+        if (!QFile::copy(seeded, file(QStringLiteral("KSTV.db"))))
+            qFatal("Cannot copy the seeded local database %s", qPrintable(seeded));
+        QFile(file(QStringLiteral("KSTV.db"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    // A newer folder may have taken over already; leave its setting alone.
+    if (qgetenv("KESTROV_HOME") != m_dir.path().toUtf8())
+        return;
+    if (m_previousHome.isNull())
+        qunsetenv("KESTROV_HOME");
+    else
+        qputenv("KESTROV_HOME", m_previousHome);
+}
+
+void ProgramFolder::setIni(const QString& key, const QVariant& value)
+{
+    QSettings ini(file(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
+    ini.setValue(key, value);
+}
+
+void ProgramFolder::useDatabase(const QString& database)
+{
+    setIni(QStringLiteral("Baza/Socket"), testSocket());
+    setIni(QStringLiteral("Baza/DataBase"), database);
+    setIni(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+}
+
+void ProgramFolder::useUnreachableServer()
+{
+    setIni(QStringLiteral("Baza/Socket"), file(QStringLiteral("nobody-listens.sock")));
+    setIni(QStringLiteral("Baza/DataBase"), QStringLiteral("kestrov"));
+    setIni(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+}
+
+Database::Database(const QString& purpose)
+{
+    const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    m_name = QStringLiteral("t_") + purpose + QLatin1Char('_') + suffix;
+    m_connection = QStringLiteral("testenv_") + m_name;
+    {
+        QSqlDatabase admin = serverConnection(m_connection + QStringLiteral("_admin"), QString());
+        QSqlQuery q(admin);
+        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci").arg(m_name)))
+            qFatal("CREATE DATABASE failed: %s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(m_connection + QStringLiteral("_admin"));
+    QSqlDatabase d = serverConnection(m_connection, m_name);
+    try {
+        db::runScript(d, schema());
+    } catch (const DbError& e) {
+        qFatal("Loading the hosted schema failed: %s", qPrintable(e.text()));
+    }
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_connection);
+        QSqlQuery q(d);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void Database::exec(const QString& statement) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    if (!q.exec(statement))
+        QFAIL(qPrintable(q.lastError().text() + QStringLiteral(" in: ") + statement));
+}
+
+int Database::count(const QString& table, const QString& where) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                        (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+    if (!q.exec(sql) || !q.next())
+        qFatal("%s failed: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.value(0).toInt();
+}
+
+} // namespace testenv

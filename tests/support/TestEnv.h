@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+class QWidget;
+
+// The test harness: each test gets a private program folder and, when it needs one, a private
+// database on the throw-away MariaDB server that scripts/test starts (KESTROV_TEST_SOCKET).
+namespace testenv {
+
+// Puts Dialogs and Launcher into recording mode and clears what they recorded.
+void recordOutside();
+
+// A temporary program folder (KESTROV_HOME points at it while the object lives), holding a copy of
+// the seeded local database unless told otherwise.
+class ProgramFolder
+{
+public:
+    explicit ProgramFolder(bool withLocalDatabase = true);
+    ~ProgramFolder();
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+
+    // Writes a key ("Baza/HostName") of KestrovDesk.ini.
+    void setIni(const QString& key, const QVariant& value);
+    // Points [Baza] at the test server and database.
+    void useDatabase(const QString& database);
+    // Points [Baza] at a socket nobody listens on.
+    void useUnreachableServer();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previousHome;
+};
+
+// A database of its own on the test server, with the hosted schema loaded; dropped at the end.
+class Database
+{
+public:
+    explicit Database(const QString& purpose);
+    ~Database();
+
+    QString name() const { return m_name; }
+    // Runs one statement on a private connection to this database; fails the test on error.
+    void exec(const QString& statement) const;
+    // Count of rows of `table` matching `where` (may be empty).
+    int count(const QString& table, const QString& where = {}) const;
+
+private:
+    QString m_name;
+    QString m_connection;
+};
+
+QString testSocket();
+
+// Saves a picture of the widget as <name>.png in $KESTROV_SCREENSHOTS, when that is set.
+void screenshot(QWidget* widget, const QString& name);
+
+} // namespace testenv
