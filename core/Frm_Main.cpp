@@ -23,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QToolTip>
+#include <QTreeWidget>
 
 TForm1* Form1 = nullptr;
 
@@ -49,6 +50,27 @@ void setNamedEnabled(QObject* root, const QString& name, bool on)
     else if (auto* widget = qobject_cast<QWidget*>(o))
         widget->setEnabled(on);
 }
+
+// Column widths of the page lists; 0 hides a column that only carries an id.
+struct ColumnLayout
+{
+    const char* list;
+    QList<int> widths;
+};
+
+const ColumnLayout kColumns[] = {
+    {"Lista_przypom", {0, 250, 350, 0}},
+    {"Lista_zarzad", {0, 110, 110}},
+    {"lista_czlonek", {0, 180, 110, 220, 150, 90, 90, 90, 200}},
+    {"Lista_sprzet", {20, 250, 0, 150, 108, 120, 80, 120, 120, 105, 60, 150}},
+    {"Lista_akcji", {0, 245, 115, 115, 115, 120, 220, 200, 150, 90, 70, 65}},
+    {"Lista_Mapa", {0, 240, 200, 240, 250}},
+    {"Lista_szablony", {0, 400, 250}},
+    {"Lista_zawody", {0, 90, 150, 150, 150, 120, 140, 70, 95, 150}},
+    {"Lista_RSS", {500, 0}},
+    {"Lista_skierowan", {0, 210, 150, 250, 90, 120, 120}},
+    {"Lista_logi", {90, 60, 150, 110, 300, 200, 130, 70}},
+};
 
 } // namespace
 
@@ -135,6 +157,22 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1)
     ui->Sowniki1->menuAction()->setVisible(ui->Add_dictionary->isVisible());
     connect(ui->Add_dictionary, &QAction::visibleChanged, this,
             [this] { ui->Sowniki1->menuAction()->setVisible(ui->Add_dictionary->isVisible()); });
+    for (const ColumnLayout& layout : kColumns) {
+        auto* list = findChild<QTreeWidget*>(QLatin1String(layout.list));
+        int column = 0;
+        for (int width : layout.widths) {
+            list->setColumnHidden(column, width == 0);
+            if (width > 0)
+                list->setColumnWidth(column, width);
+            ++column;
+        }
+        if (list != ui->Lista_przypom)
+            ListView::attach(list, &Sortowanie);
+    }
+    ui->lista_menu->setColumnHidden(0, true);
+    for (QWidget* clickable : std::initializer_list<QWidget*>{ui->et_lic, ui->Panel4, ui->Label4})
+        clickable->installEventFilter(this);
+
     connect(ui->Zamknij1, &QAction::triggered, this, &TForm1::Zamknij1Click);
     connect(ui->Oprogramie1, &QAction::triggered, this, &TForm1::Oprogramie1Click);
 }
@@ -180,6 +218,16 @@ QLabel* TForm1::statusPanel(int index) const
 void TForm1::setStatus(int index, const QString& text)
 {
     m_status[index]->setText(text);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease &&
+        (watched == ui->et_lic || watched == ui->Panel4 || watched == ui->Label4)) {
+        Oprogramie1Click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void TForm1::changeEvent(QEvent* e)

@@ -78,9 +78,9 @@ void attach(QTreeWidget* tree, SortState* state)
 
 void sortByColumn(QTreeWidget* tree, SortState* state, int column)
 {
-    state->ascending = !state->ascending;
-    state->column = column;
-    const Qt::SortOrder order = state->ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    state->Sortuj_rosnaco = !state->Sortuj_rosnaco;
+    state->Kolumna_sortowania = column;
+    const Qt::SortOrder order = state->Sortuj_rosnaco ? Qt::AscendingOrder : Qt::DescendingOrder;
     tree->sortItems(column, order);
     tree->header()->setSortIndicator(column, order);
 }

@@ -14,8 +14,8 @@ namespace ListView {
 // their own.
 struct SortState
 {
-    bool ascending = false;   // the first click flips it, so it sorts ascending
-    int column = 0;
+    bool Sortuj_rosnaco = false; // the first click flips it, so it sorts ascending
+    int Kolumna_sortowania = 0;
 };
 
 // A row that compares by value: numbers (with a decimal comma and blanks between digit groups) as

@@ -57,19 +57,19 @@ void TestListView::columnClickFlipsDirection()
     ListView::addRow(&tree, {"10", "Ćwik"});
 
     emit tree.header()->sectionClicked(1);
-    QVERIFY(state.ascending);
-    QCOMPARE(state.column, 1);
+    QVERIFY(state.Sortuj_rosnaco);
+    QCOMPARE(state.Kolumna_sortowania, 1);
     QCOMPARE(tree.topLevelItem(0)->text(1), QString("Adamski"));
     QCOMPARE(tree.topLevelItem(2)->text(1), QString("Żak"));
 
     emit tree.header()->sectionClicked(1);
-    QVERIFY(!state.ascending);
+    QVERIFY(!state.Sortuj_rosnaco);
     QCOMPARE(tree.topLevelItem(0)->text(1), QString("Żak"));
 
     // The caption column holds numbers: 10 sorts after 2.
     emit tree.header()->sectionClicked(0);
-    QVERIFY(state.ascending);
-    QCOMPARE(state.column, 0);
+    QVERIFY(state.Sortuj_rosnaco);
+    QCOMPARE(state.Kolumna_sortowania, 0);
     QCOMPARE(tree.topLevelItem(2)->text(0), QString("10"));
 }
 

@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextStream>
+#include <QTreeWidget>
+#include <QHeaderView>
+#include <QDialog>
 #include <QtTest>
 
 namespace {
@@ -86,6 +89,9 @@ private slots:
     void closeQuestion_data();
     void closeQuestion();
     void serverDate();
+    void aboutBoxOpensFromTheMainWindow_data();
+    void aboutBoxOpensFromTheMainWindow();
+    void pageListsShareOneSortDirection();
     void desktopCounts();
     void dataYears_data();
     void dataYears();
@@ -390,6 +396,49 @@ void TestStartup::serverDate()
     QCOMPARE(w.get_Data_MySQL(), serverToday);
     connections::closeHosted();
     QCOMPARE(w.get_Data_MySQL(), QDate::currentDate().toString("yyyy-MM-dd"));
+}
+
+void TestStartup::aboutBoxOpensFromTheMainWindow_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("menu O programie") << "Oprogramie1";
+    QTest::newRow("side panel Panel4 label") << "Label4";
+    QTest::newRow("edition label of the desktop") << "et_lic";
+}
+
+void TestStartup::aboutBoxOpensFromTheMainWindow()
+{
+    QFETCH(QString, control);
+    folder = std::make_unique<testenv::ProgramFolder>(false);
+    TForm1 w;
+    w.show();
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        caption = modal->windowTitle();
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    if (auto* action = w.findChild<QAction*>(control))
+        action->trigger();
+    else
+        QTest::mouseClick(w.findChild<QWidget*>(control), Qt::LeftButton);
+    QCOMPARE(caption, QString("O programie..."));
+}
+
+void TestStartup::pageListsShareOneSortDirection()
+{
+    folder = std::make_unique<testenv::ProgramFolder>(false);
+    TForm1 w;
+    auto* members = w.findChild<QTreeWidget*>("lista_czlonek");
+    auto* logs = w.findChild<QTreeWidget*>("Lista_logi");
+    emit members->header()->sectionClicked(1);
+    QVERIFY(w.Sortowanie.Sortuj_rosnaco);
+    QCOMPARE(w.Sortowanie.Kolumna_sortowania, 1);
+    emit logs->header()->sectionClicked(2);
+    QVERIFY(!w.Sortowanie.Sortuj_rosnaco);
+    QCOMPARE(w.Sortowanie.Kolumna_sortowania, 2);
+    QVERIFY(members->isColumnHidden(0));
 }
 
 void TestStartup::desktopCounts()
