@@ -82,6 +82,8 @@ bool openLocal(QString* error)
         setError(error, QStringLiteral("Brak pliku ") + path);
         return false;
     }
+    // The file keeps the mail password the program needs in clear: only its owner may read it.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(db::LocalConnection));
     d.setDatabaseName(path);
     d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
