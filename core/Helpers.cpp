@@ -1,37 +1,296 @@
 #include "Helpers.h"
 
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Main.h"
+#include "Ini.h"
+
 #include <QByteArray>
+#include <QHash>
+#include <QHostInfo>
+#include <QLabel>
+#include <QList>
+#include <QListWidget>
+#include <QSaveFile>
 #include <QStringConverter>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace {
 
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
 struct Repair
 {
-    QByteArray from;
-    QByteArray to; // Windows-1250 bytes
+    QString from;
+    QString to;
 };
 
-// Windows-1250 bytes of the letters written by the repairs.
-const QByteArray e_ogon("\xEA"), a_ogon("\xB9"), z_kropka("\xBF"), l_kreska("\xB3"),
-    o_kreska("\xF3"), c_kreska("\xE6"), S_duze("\x8C"), s_kreska("\x9C"), n_kreska("\xF1"), E_ogon("\xCA"),
-    L_kreska("\xA3"), z_kreska("\x9F");
+// The repairs as Windows-1250 byte sequences, applied in this order. Windows-1250 is one byte per
+// character, so replacing the decoded sequences in the text equals replacing the bytes, and
+// characters outside Windows-1250 (which no sequence contains) pass through unharmed.
+const QList<Repair>& repairs()
+{
+    static const QList<Repair> list = [] {
+        // Windows-1250 bytes of the letters written by the repairs.
+        const char* e_ogon = "\xEA";
+        const char* a_ogon = "\xB9";
+        const char* z_kropka = "\xBF";
+        const char* l_kreska = "\xB3";
+        const char* o_kreska = "\xF3";
+        const char* c_kreska = "\xE6";
+        const char* S_duze = "\x8C";
+        const char* s_kreska = "\x9C";
+        const char* n_kreska = "\xF1";
+        const char* E_ogon = "\xCA";
+        const char* L_kreska = "\xA3";
+        const char* z_kreska = "\x9F";
+        const std::pair<const char*, const char*> rows[] = {
+            {"\xB6", s_kreska},       {"\xC4\x99", e_ogon},   {"\xC4\x85", a_ogon},   {"\xB1", a_ogon},
+            {"\xC5\xBC", z_kropka},   {"\xC5\x82", l_kreska}, {"\xC3\xB3", o_kreska}, {"\xC4\x87", c_kreska},
+            {"\xC5\x9B\x9B", S_duze}, {"\xC5\x9A", S_duze},   {"\xC5\x9B", s_kreska}, {"\xC5\x84", n_kreska},
+            {"\xE2\x80\x9E", "\""},   {"\xE2\x80\x9D", "\""}, {"&quot;", "\""},       {"\xC4", E_ogon},
+            {"\xC5", L_kreska},       {"\xA3\xBA", z_kreska},
+        };
+        QStringDecoder decode("windows-1250");
+        QList<Repair> out;
+        if (!decode.isValid())
+            return out;
+        for (const auto& [from, to] : rows)
+            out.append({decode(QByteArray(from)), decode(QByteArray(to))});
+        return out;
+    }();
+    return list;
+}
 
-const Repair kRepairs[] = {
-    {"\xB6", s_kreska},      {"\xC4\x99", e_ogon},     {"\xC4\x85", a_ogon},     {"\xB1", a_ogon},
-    {"\xC5\xBC", z_kropka},  {"\xC5\x82", l_kreska},   {"\xC3\xB3", o_kreska},   {"\xC4\x87", c_kreska},
-    {"\xC5\x9B\x9B", S_duze}, {"\xC5\x9A", S_duze},    {"\xC5\x9B", s_kreska},   {"\xC5\x84", n_kreska},
-    {"\xE2\x80\x9E", "\""},  {"\xE2\x80\x9D", "\""},   {"&quot;", "\""},         {"\xC4", E_ogon},
-    {"\xC5", L_kreska},      {"\xA3\xBA", z_kreska},
+// Character `position` (counted from 1) of the text, or a null character past its end.
+QChar charAt(const QString& text, int position)
+{
+    return position >= 1 && position <= text.size() ? text.at(position - 1) : QChar();
+}
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('-') || c == QLatin1Char('.');
+}
+
+struct DateParts
+{
+    QString first, second, third;
 };
+
+// The texts before the first "-", between the first two and after the second, each trimmed.
+DateParts splitDate(const QString& text)
+{
+    const qsizetype a = text.indexOf(QLatin1Char('-'));
+    const qsizetype b = text.indexOf(QLatin1Char('-'), a + 1);
+    if (b < 0)
+        return {text.left(a).trimmed(), text.mid(a + 1).trimmed(), QString()};
+    return {text.left(a).trimmed(), text.mid(a + 1, b - a - 1).trimmed(), text.mid(b + 1).trimmed()};
+}
+
+QString twoDigits(const QString& s)
+{
+    return s.rightJustified(2, QLatin1Char('0'));
+}
+
+QString yearWord(int years)
+{
+    const QString n = QString::number(years);
+    if (n.size() == 2) {
+        if (n.at(0) == QLatin1Char('1'))
+            return QStringLiteral("lat"); // 12, 13 and 14 too
+        return n.at(1) >= QLatin1Char('2') && n.at(1) <= QLatin1Char('4') ? QStringLiteral("lata")
+                                                                          : QStringLiteral("lat");
+    }
+    if (years == 1)
+        return QStringLiteral("rok");
+    return years >= 2 && years <= 4 ? QStringLiteral("lata") : QStringLiteral("lat");
+}
+
+size_t writeToFile(char* data, size_t size, size_t count, void* file)
+{
+    const qint64 length = qint64(size * count);
+    return static_cast<QSaveFile*>(file)->write(data, length) == length ? size * count : 0;
+}
+
+const QString RightsCaption = QStringLiteral("Odmowa dostępu!");
 
 } // namespace
 
 QString Popraw_polskie_znaki(const QString& text)
 {
-    QStringEncoder encode("windows-1250");
-    QStringDecoder decode("windows-1250");
-    QByteArray bytes = encode(text);
-    for (const Repair& r : kRepairs)
-        bytes.replace(r.from, r.to);
-    return decode(bytes);
+    QString out = text;
+    for (const Repair& r : repairs())
+        out.replace(r.from, r.to);
+    return out;
+}
+
+QString Miasto_dla_kodu(const QString& code)
+{
+    try {
+        Sql q(db::local(), QStringLiteral("SELECT DISTINCT Kod,Miasto FROM Kody_pocztowe WHERE Kod=:kod"));
+        q.bind(QStringLiteral(":kod"), code).exec();
+        if (q.next())
+            return q.value(QStringLiteral("Miasto")).toString();
+    } catch (const DbError&) {
+    }
+    return QString();
+}
+
+QString Konwertuj_date(const QString& text)
+{
+    return Konwertuj_date(text, QDate::currentDate().toString(DateFormat));
+}
+
+QString Konwertuj_date(const QString& text, const QString& today)
+{
+    const QChar dash = QLatin1Char('-');
+    const QString in = QString(text).replace(QLatin1Char('.'), dash);
+    const bool dash3 = charAt(in, 3) == dash, dash5 = charAt(in, 5) == dash;
+    const QChar sep3 = charAt(today, 3), sep5 = charAt(today, 5);
+
+    // Later rules override earlier ones.
+    QString result;
+    if (dash3 && isSeparator(sep3))
+        result = QString(in).replace(dash, sep3);
+    if (dash5 && isSeparator(sep5))
+        result = QString(in).replace(dash, sep5);
+    if (dash5 && isSeparator(sep3)) {
+        const DateParts p = splitDate(in); // year, month, day
+        result = twoDigits(p.third) + sep3 + twoDigits(p.second) + sep3 + p.first;
+    }
+    if (dash3 && isSeparator(sep5)) {
+        const DateParts p = splitDate(in); // day, month, year
+        result = p.third + sep5 + twoDigits(p.second) + sep5 + twoDigits(p.first);
+    }
+    return result;
+}
+
+QString Wiek_w_latach(const QString& prefix, const QDate& date)
+{
+    return Wiek_w_latach(prefix, date, Form1 ? Form1->Data_serwera : QString(), QDate::currentDate().year());
+}
+
+QString Wiek_w_latach(const QString& prefix, const QDate& date, const QString& serverDate, int currentYear)
+{
+    const QDate birth = QDate::fromString(Konwertuj_date(date.toString(DateFormat)), DateFormat);
+    const QDate server = QDate::fromString(serverDate.trimmed(), DateFormat);
+    if (!birth.isValid() || !server.isValid())
+        return QString();
+    int years = currentYear - birth.year();
+    if ((server.month() == birth.month() && server.day() < birth.day()) || server.month() < birth.month())
+        --years;
+    return prefix + QString::number(years) + QLatin1Char(' ') + yearWord(years);
+}
+
+bool Pobierz_plik_URL(const QString& url, const QString& path)
+{
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    // QSaveFile writes next to the target and renames on commit, so a failed download leaves no
+    // half-written file behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return false;
+
+    const QByteArray address = url.toUtf8();
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, address.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // A dead server or a stalled transfer ends the download instead of hanging the caller.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &file);
+
+    if (curl_easy_perform(c) != CURLE_OK)
+        return false;
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299)
+        return false;
+    return file.commit();
+}
+
+bool net2()
+{
+    const QString working = QStringLiteral("Sprawdzanie połączenia z Internetem...");
+    QString caption;
+    if (Form1) {
+        caption = Form1->windowTitle();
+        Form1->setStatus(2, working);
+        Form1->setWindowTitle(working);
+        Form1->statusPanel(2)->repaint(); // the lookup blocks the event loop
+    }
+
+    QString host = iniValue(QStringLiteral("Internet/Host")).toString().trimmed();
+    if (host.isEmpty())
+        host = QString::fromLatin1(DefaultInternetHost);
+    const QHostInfo found = QHostInfo::fromName(host);
+    const bool resolved = found.error() == QHostInfo::NoError && !found.addresses().isEmpty();
+
+    if (Form1) {
+        Form1->setWindowTitle(caption);
+        Form1->setStatus(2, QString());
+    }
+    return resolved;
+}
+
+void Not_User_Right_Message(const QString& code)
+{
+    if (code == QLatin1String("USER")) {
+        Dialogs::Okno_Komunikatu(RightsCaption,
+                                 QStringLiteral("Zarządzać użytkownikami może tylko i wyłącznie użytkownik "
+                                                "zalogowany na koncie Administrator Gminy"),
+                                 2);
+        return;
+    }
+    static const QHash<QString, QString> modules = {
+        {QStringLiteral("CZ"), QStringLiteral("Członkowie OSP")},
+        {QStringLiteral("AK"), QStringLiteral("Akcje - Wyjazdy")},
+        {QStringLiteral("SP"), QStringLiteral("Sprzęty")},
+        {QStringLiteral("DB"), QStringLiteral("Baza danych Kestrov")},
+    };
+    const QString user = Form1 ? Form1->Uzytkownik : QString();
+    Dialogs::Okno_Komunikatu(RightsCaption,
+                             QStringLiteral("Użytkowniku: ") + user +
+                                 QStringLiteral("\r\nNie masz wystarczających uprawnień do modułu:\r\n") +
+                                 modules.value(code),
+                             2);
+}
+
+void Komunikat_brak_zapisu()
+{
+    Dialogs::messageBox(
+        nullptr, QMessageBox::Critical, QStringLiteral("Kestrov"),
+        QStringLiteral("Nie można zapisać do bazy!\r\nW komputerze zalogowany jesteś na koncie o "
+                       "ograniczonym dostępie. Zaloguj się jako Administrator lub przydziel "
+                       "prawo Użytkownikowi do katalogu gdzie jest zainstalowany Kestrov"),
+        QMessageBox::Ok);
+}
+
+bool Object_Exists(const QListWidget* checkList, const QString& text)
+{
+    if (!checkList)
+        return false;
+    const QString wanted = text.trimmed();
+    for (int i = 0; i < checkList->count(); ++i) {
+        if (checkList->item(i)->text().trimmed() == wanted)
+            return true;
+    }
+    return false;
 }
