@@ -1,5 +1,7 @@
 #include "Launcher.h"
 
+#include "ImprimoCore.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTextStream>
 
 namespace Launcher {
@@ -87,6 +90,17 @@ bool open(const QUrl& url)
 bool openFile(const QString& path)
 {
     return open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool print(const QString& path)
+{
+    if (g_recording) {
+        g_calls.append({QStringLiteral("print"), path, {}});
+        return true;
+    }
+    QTextDocument doc;
+    QString error;
+    return imprimo::loadDocument(doc, path, &error) && imprimo::printToDefaultPrinter(doc, false, &error);
 }
 
 bool hasApplicationFor(const QString& suffix)

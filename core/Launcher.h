@@ -23,6 +23,9 @@ bool start(const QString& program, const QStringList& arguments = {});
 bool open(const QUrl& url);
 bool openFile(const QString& path);
 
+// Prints an HTML file on the default printer. False when it cannot be read or there is no printer.
+bool print(const QString& path);
+
 // Does the desktop have an application registered for files with this suffix ("odt", "xlsx")?
 bool hasApplicationFor(const QString& suffix);
 

@@ -1,0 +1,154 @@
+#include "Documents.h"
+
+#include "BusyCursor.h"
+#include "Dialogs.h"
+#include "Frm_Main.h"
+#include "Launcher.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include <stdexcept>
+
+namespace Documents {
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+const QString Credit = QStringLiteral("<div align=right><font size=1 color=gray><i>Kestrov Vandel v5.3<br>"
+                                      "Zespół KestrovDesk</i></font></div>");
+
+const QString HelpMissing = QStringLiteral("Nie mogę odszukać modułu pomocy na Twoim dysku") + CRLF +
+                            QStringLiteral("Ponowna instalacja Kestrov powinna naprawić problem");
+
+// ICU writes SUB (0x1A) for a character the code page lacks.
+constexpr char Substitute = '\x1A';
+
+} // namespace
+
+QString head(bool credit)
+{
+    return QStringLiteral("<html>") + CRLF +
+           QStringLiteral(
+               "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\">"
+               "<meta name=\"generator\" content=\"") +
+           ProgramCaption + QStringLiteral("\">") + CRLF +
+           QStringLiteral(
+               "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px "
+               "solid black; border-collapse: collapse;} --></STYLE></HEAD>") +
+           CRLF + QStringLiteral("<body>") + (credit ? Credit : CRLF);
+}
+
+QByteArray toWindows1250(const QString& text)
+{
+    QStringEncoder encoder("windows-1250");
+    QByteArray bytes = encoder.encode(text);
+    bytes.replace(Substitute, '?');
+    return bytes;
+}
+
+QByteArray encodeLines(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + CRLF;
+    // Lines built with "\n" inside still end every line with CR LF on disk.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n"), CRLF);
+    return toWindows1250(text);
+}
+
+QByteArray documentBytes(const HtmlDocument& doc, const QString& footer)
+{
+    QStringList lines;
+    lines.reserve(doc.body.size() + 3);
+    lines << head(doc.credit) + footer;
+    lines << doc.body;
+    lines << QStringLiteral("</body>") << QStringLiteral("</html>");
+    return encodeLines(lines);
+}
+
+QString documentPath(const QString& name)
+{
+    return programPath(QStringLiteral("tmp_obj/") + name);
+}
+
+QString writeDocument(const HtmlDocument& doc, const QString& footer)
+{
+    const QString path = documentPath(doc.name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The new file takes the old one's place only once it is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(documentBytes(doc, footer)) < 0 || !file.commit())
+        throw std::runtime_error(
+            (QStringLiteral("Nie można zapisać wydruku: ") + path + CRLF + file.errorString()).toStdString());
+    return path;
+}
+
+QString writeDocument(const HtmlDocument& doc)
+{
+    return writeDocument(doc, Form1 ? Form1->Stopka_wydruku : QString());
+}
+
+void print(const QString& path, const QStringList& codes, [[maybe_unused]] bool hiddenFallback)
+{
+    BusyCursor busy;
+    if (imprimo::exists())
+        imprimo::start(path, codes);
+    else
+        Launcher::print(path);
+}
+
+QString Drukuj_HTML(const HtmlDocument& doc, const QStringList& codes, bool hiddenFallback)
+{
+    BusyCursor busy;
+    const QString path = writeDocument(doc);
+    print(path, codes, hiddenFallback);
+    return path;
+}
+
+QString helpPath(const QString& page)
+{
+    return programPath(QStringLiteral("Help/") + page);
+}
+
+void Pokaz_pomoc(const QString& page, const QStringList& codes)
+{
+    const QString path = helpPath(page);
+    if (imprimo::exists())
+        imprimo::start(path, codes);
+    else if (QFileInfo::exists(path))
+        Launcher::openFile(path);
+    else
+        Dialogs::messageBox(nullptr, QMessageBox::Warning, QStringLiteral("Brak aplikacji"), HelpMissing);
+}
+
+void mainWindowHelp()
+{
+    const QString path = helpPath(QStringLiteral("index.htm"));
+    const bool pagePresent = QFileInfo::exists(path);
+    if (imprimo::exists()) {
+        if (pagePresent)
+            imprimo::start(path, imprimo::PreviewPortrait);
+        else
+            Dialogs::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."), HelpMissing, 1);
+    } else if (pagePresent) {
+        Launcher::openFile(path);
+    }
+}
+
+void dictionaryHelp(const QString& page)
+{
+    const QString path = helpPath(page);
+    if (imprimo::exists())
+        imprimo::start(path, imprimo::PreviewPortrait);
+    else if (QFileInfo::exists(path))
+        Launcher::openFile(path);
+    else
+        Dialogs::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."), HelpMissing, 1);
+}
+
+} // namespace Documents

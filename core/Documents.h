@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Imprimo.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The HTML printouts and help pages of the program. Every printout is written the same way: the
+// standard head, the print footer, the body lines, "</body>" and "</html>", in Windows-1250 with CR LF
+// after every line, into tmp_obj of the program folder; then it goes to Imprimo, or to the default
+// printer when Imprimo is missing.
+namespace Documents {
+
+// The name and version written into the generator meta tag.
+inline const QString ProgramCaption = QStringLiteral("Kestrov Vandel 5.3 [VD]");
+
+struct HtmlDocument
+{
+    QString name;       // file name in tmp_obj, e.g. "zarzad.htm"
+    QStringList body;   // body lines without their line ends
+    bool credit = true; // the program's credit line at the top right; the settlement requests go without it
+};
+
+// The head as one text, from "<html>" to "<body>" and the credit line (or "<body>" and a line break
+// without it); the print footer follows it directly.
+QString head(bool credit = true);
+
+// Windows-1250 bytes of the text; characters the code page lacks become "?".
+QByteArray toWindows1250(const QString& text);
+
+// The whole file: every line in Windows-1250 with CR LF after it. A lone LF inside a line becomes CR LF.
+QByteArray encodeLines(const QStringList& lines);
+
+// The bytes of a document with the given print footer.
+QByteArray documentBytes(const HtmlDocument& doc, const QString& footer);
+
+// <program folder>/tmp_obj/<name>.
+QString documentPath(const QString& name);
+
+// Writes the document into tmp_obj, replacing an earlier file of that name, and returns its full path.
+// Throws std::runtime_error when the file cannot be written.
+QString writeDocument(const HtmlDocument& doc, const QString& footer);
+// The same with the print footer of the working state (the date the program started).
+QString writeDocument(const HtmlDocument& doc);
+
+// Hands a written document to Imprimo with its codes, or prints it on the default printer when Imprimo
+// is missing. `hiddenFallback` marks the documents that print without a window; printing straight to
+// the default printer never shows one, so both kinds print alike.
+void print(const QString& path, const QStringList& codes, bool hiddenFallback = false);
+
+// Writes the document with the working state's footer and prints it, under the busy cursor.
+QString Drukuj_HTML(const HtmlDocument& doc, const QStringList& codes, bool hiddenFallback = false);
+
+// <program folder>/Help/<page>.
+QString helpPath(const QString& page);
+
+// A form's help page: Imprimo when present, else the desktop's viewer when the page exists, else the
+// "Brak aplikacji" warning box.
+void Pokaz_pomoc(const QString& page, const QStringList& codes = imprimo::PreviewPortrait);
+
+// The main window's help (index.htm): checks the page also when Imprimo is present and reports a
+// missing page in a message window; without Imprimo a missing page shows nothing.
+void mainWindowHelp();
+
+// The dictionaries' help: as Pokaz_pomoc, but a missing page is reported in a message window.
+void dictionaryHelp(const QString& page = QStringLiteral("slowniki.htm"));
+
+} // namespace Documents
