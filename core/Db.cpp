@@ -1,5 +1,7 @@
 #include "Db.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
@@ -64,17 +66,37 @@ QVariant Sql::scalar()
     return m_query.next() ? m_query.value(0) : QVariant();
 }
 
+namespace {
+
+// Names of the connections with an open DbTransaction; connections live in several threads.
+QMutex openTransactionsMutex;
+QSet<QString> openTransactions;
+
+void markOpen(const QSqlDatabase& database, bool open)
+{
+    const QMutexLocker lock(&openTransactionsMutex);
+    if (open)
+        openTransactions.insert(database.connectionName());
+    else
+        openTransactions.remove(database.connectionName());
+}
+
+} // namespace
+
 DbTransaction::DbTransaction(QSqlDatabase database) : m_db(database)
 {
     if (!m_db.transaction())
         throw DbError(m_db.lastError().text());
     m_open = true;
+    markOpen(m_db, true);
 }
 
 DbTransaction::~DbTransaction()
 {
-    if (m_open)
+    if (m_open) {
         m_db.rollback();
+        markOpen(m_db, false);
+    }
 }
 
 void DbTransaction::commit()
@@ -82,4 +104,11 @@ void DbTransaction::commit()
     if (!m_db.commit())
         throw DbError(m_db.lastError().text());
     m_open = false;
+    markOpen(m_db, false);
+}
+
+bool DbTransaction::active(const QSqlDatabase& database)
+{
+    const QMutexLocker lock(&openTransactionsMutex);
+    return openTransactions.contains(database.connectionName());
 }

@@ -68,6 +68,11 @@ public:
 
     void commit();
 
+    // Whether a DbTransaction is open on the connection. Qt transactions do not nest (a second
+    // START TRANSACTION commits the first), so code that may run inside a caller's transaction
+    // asks here before opening its own.
+    static bool active(const QSqlDatabase& database);
+
 private:
     QSqlDatabase m_db;
     bool m_open = false;
