@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Sending mail through an SMTP server with libcurl.
+namespace mail {
+
+struct Account
+{
+    QString host;
+    int port = 587;
+    QString user;
+    QString password;
+    enum class Tls { StartTls, Implicit, None };
+    Tls tls = Tls::StartTls;   // a login always travels encrypted: None is refused with a login
+    QString caFile;            // extra CA certificate to trust (tests, private servers)
+};
+
+struct Message
+{
+    QString from;               // address, optionally "Name <address>"
+    QString to;
+    QString subject;
+    QString htmlBody;           // sent as text/html, quoted-printable, in `charset`
+    QString charset = QStringLiteral("windows-1250");
+    bool highPriority = false;
+    QStringList attachments;    // file paths
+};
+
+// The exact bytes of the message as it goes to the server (headers, CR LF line ends).
+QByteArray compose(const Message& m);
+
+// True when the server accepted the message; otherwise false with the reason in *error.
+bool send(const Account& account, const Message& m, QString* error = nullptr);
+
+} // namespace mail
