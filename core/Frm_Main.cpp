@@ -6,9 +6,11 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "EmbeddedServer.h"
+#include "Frm_Ustawienia.h"
 #include "Frm_about.h"
 #include "Launcher.h"
 #include "ProgramFolder.h"
+#include "Settings.h"
 #include "StartupLoad.h"
 #include "ui_Frm_Main.h"
 
@@ -33,6 +35,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 const QString BladPolaczenia = QStringLiteral(" - BŁĄD Połączenia do bazy!");
+const int kReminderHeaderHeight = 22; // as the form lays out the reminders header
 
 QString dzisiaj()
 {
@@ -175,6 +178,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1)
 
     connect(ui->Zamknij1, &QAction::triggered, this, &TForm1::Zamknij1Click);
     connect(ui->Oprogramie1, &QAction::triggered, this, &TForm1::Oprogramie1Click);
+    connect(ui->ustawienia, &QAction::triggered, this, &TForm1::ustawieniaClick);
+    connect(ui->Ustawienia1, &QAction::triggered, this, &TForm1::Ustawienia1Click);
 }
 
 TForm1::~TForm1()
@@ -468,6 +473,7 @@ void TForm1::Timer1Timer()
 
         if (Stan_polaczenia == 0) {
             Podpowiadaj_miasto = QFile::exists(programPath(QStringLiteral("pkod.dat"))) ? 1 : 0;
+            Odczyt_Ustawien();
             Ladowanie_danych();
 
             if (!NIP_ID().isEmpty()) {
@@ -549,4 +555,75 @@ void TForm1::Oprogramie1Click()
 {
     TF_about about(this, NIP_ID(), ui->Add_dictionary);
     about.exec();
+}
+
+void TForm1::Odczyt_Ustawien()
+{
+    const settings::Ustawienia u = settings::load();
+    Ustawienia_zapisane = u.Ustawienia_zapisane;
+    Koloruj_liste = u.Koloruj_liste;
+    Kolor_listy = u.Kolor_listy;
+    Przypomnienia = u.Przypomnienia;
+    Ile_dni = u.Ile_dni;
+    Port_SMTP = u.Port_SMTP;
+    Email_SMTP = u.Email_SMTP;
+    Password_SMTP = u.Password_SMTP;
+    User_SMTP = u.User_SMTP;
+    Host_SMTP = u.Host_SMTP;
+    Laduj_slowniki = u.Laduj_slowniki;
+    Sprawdzaj_aktualizacje = u.Sprawdzaj_aktualizacje;
+    Wyswietlaj_reklamy = u.Wyswietlaj_reklamy;
+    ListView::setColouring(Koloruj_liste != 0, Kolor_listy);
+    if (Ustawienia_zapisane == 1)
+        showRemindersSetting(Przypomnienia != 0, 19);
+}
+
+void TForm1::showRemindersSetting(bool on, int collapsedHeight)
+{
+    const QColor header = on ? QColor(128, 128, 128) : QColor(128, 0, 128);
+    ui->Panel_przyp_nag->setStyleSheet(
+        QStringLiteral("#Panel_przyp_nag { background-color: %1; }").arg(header.name()));
+    if (on)
+        return;
+    ui->Panel_przyp_nag->setText(QStringLiteral("Brak ustawionych przypomnień!"));
+    collapseReminders(collapsedHeight);
+}
+
+void TForm1::collapseReminders(int height)
+{
+    ui->Lista_przypom->hide();
+    ui->Panel_przyp_nag->setFixedHeight(height);
+    ui->Panel_przypomnienia->setMaximumHeight(height);
+    // The space above takes what the panel leaves, so the strip sits at the bottom.
+    ui->uklad_przypomnienia->setStretch(0, 1);
+    ui->close_przypom->setText(QStringLiteral("/\\"));
+    ui->close_przypom->setToolTip(QStringLiteral("Pokaż przypomnienia"));
+    ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
+}
+
+void TForm1::expandReminders()
+{
+    ui->uklad_przypomnienia->setStretch(0, 0);
+    ui->Panel_przypomnienia->setMaximumHeight(QWIDGETSIZE_MAX);
+    ui->Panel_przyp_nag->setFixedHeight(kReminderHeaderHeight);
+    ui->Lista_przypom->show();
+    ui->close_przypom->setText(QStringLiteral("\\/"));
+    ui->close_przypom->setToolTip(QStringLiteral("Ukryj przypomnienia"));
+    ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
+}
+
+void TForm1::ustawieniaClick()
+{
+    if (Polaczono == 1)
+        settingsForm()->showPlain();
+}
+
+void TForm1::Ustawienia1Click()
+{
+    ustawieniaClick();
+}
+
+void TForm1::openSettings(const QString& group)
+{
+    settingsForm()->showOnGroup(group);
 }

@@ -42,6 +42,7 @@ public:
     int Ak_Add = 0, Ak_Edt = 0, Ak_Del = 0, Ak_RO = 0, Ak_LOCK = 0;
     int Sp_Add = 0, Sp_Edt = 0, Sp_Del = 0, Sp_RO = 0, Sp_LOCK = 0;
     int Pisz_logi = 0;
+    int New_karta_drogowa = 0;
     int Ekwiwalent_Godz = 0;
     int Dane_jednostki = 0;
     QString Nazwa_konta, Adres_konta, Kod_konta, Miasto_konta;
@@ -87,6 +88,20 @@ public:
     void Laduj_Statystyke_wyjazdow();
 
     void Oprogramie1Click();
+
+    // Settings: the local row into the fields above, and the settings form.
+    void Odczyt_Ustawien();
+    void ustawieniaClick();
+    void Ustawienia1Click();
+    // Opens the settings form with a group blinking ("2" reminders, "3" mail, "4" start-up).
+    void openSettings(const QString& group);
+    // The desktop reminders header as the reminders switch leaves it: grey while on; while off
+    // purple with "Brak ustawionych przypomnień!" and the panel collapsed to `collapsedHeight`.
+    void showRemindersSetting(bool on, int collapsedHeight);
+    // The desktop reminders panel as a strip of `height` pixels at the bottom (toggle "/\"), or
+    // filling its place with the list (toggle "\/").
+    void collapseReminders(int height);
+    void expandReminders();
 
     // Status bar panels 0-2.
     QLabel* statusPanel(int index) const;

@@ -1,10 +1,12 @@
 #include "Application.h"
 #include "Frm_Main.h"
+#include "Frm_Ustawienia.h"
 
 int main(int argc, char** argv)
 {
     KestrovApplication app(argc, argv);
     TForm1 mainWindow;
+    settingsForm();
     mainWindow.show();
     return app.exec();
 }
