@@ -173,10 +173,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1)
             ListView::attach(list, &Sortowanie);
     }
     ui->lista_menu->setColumnHidden(0, true);
-    for (QWidget* clickable : std::initializer_list<QWidget*>{ui->et_lic, ui->Panel4, ui->Label4})
-        clickable->installEventFilter(this);
 
     connect(ui->Zamknij1, &QAction::triggered, this, &TForm1::Zamknij1Click);
+    polaczNawigacje();
+    polaczJednostki();
+    polaczKonto();
     connect(ui->Oprogramie1, &QAction::triggered, this, &TForm1::Oprogramie1Click);
     connect(ui->ustawienia, &QAction::triggered, this, &TForm1::ustawieniaClick);
     connect(ui->Ustawienia1, &QAction::triggered, this, &TForm1::Ustawienia1Click);
@@ -223,16 +224,6 @@ QLabel* TForm1::statusPanel(int index) const
 void TForm1::setStatus(int index, const QString& text)
 {
     m_status[index]->setText(text);
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonRelease &&
-        (watched == ui->et_lic || watched == ui->Panel4 || watched == ui->Label4)) {
-        Oprogramie1Click();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, e);
 }
 
 void TForm1::changeEvent(QEvent* e)

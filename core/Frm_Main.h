@@ -103,6 +103,57 @@ public:
     void collapseReminders(int height);
     void expandReminders();
 
+    // --- navigation and task dispatch (Frm_Main_Nawigacja.cpp) ---
+    void p1Click();
+    void p2Click();
+    void p3Click();
+    void p4Click();
+    void P5Click();
+    void P7Click();
+    void Panel_wszClick();
+    void Zaladuj_Liste_menu(int group);
+    void lista_menuClick();
+    void lista_menuKeyPress(int key);
+    void Wykonaj_zadanie(int option);
+    void PC1Change(int page);
+    void Pomoc2Click();
+    void Cofnij_Pulpit1Click();
+    void close_przypomClick();
+    void StatystykiClick();
+    void rap_miesClick();
+    void raportyClick();
+    void sprzetClick();
+    void Odwiestatystyk1Click();
+    void wynajem_saliClick();
+    void et_OSPClick();
+    void StatusBar1DblClick();
+    void Panel4Click();
+    // Connected and a unit active; otherwise asks whether to open the unit list. False when the
+    // entry must not go on.
+    bool wymagajJednostki();
+    // The status-bar notice of an entry whose module this installation does not offer yet.
+    void modulNiedostepny(const QString& modul);
+
+    // --- units: list, tiles and switching (Frm_Main_Jednostki.cpp) ---
+    void zmien_jednostkeClick();
+    // Makes the unit with this id the active one: working state, header, data years, lists,
+    // desktop reminders and counts. Returns false when the unit does not exist.
+    bool przelaczJednostke(const QString& nip);
+    void dyn_et_Click(int n);
+    void dyn_et_Czlonkowie_Click(int n);
+    void dyn_et_Akcje_Click(int n);
+    void dyn_et_Sprzet_Click(int n);
+    QString Znajdz_Ilosci(const QString& kind, const QString& nip);
+
+    // --- the managing account (Frm_Jednostka.cpp) ---
+    void JednostkaOSP1Click();
+
+    // --- users and login ---
+    void n_UserClick();
+    void Order_UsersClick();
+    void change_passClick();
+    void UnLog_MeClick();
+
     // Status bar panels 0-2.
     QLabel* statusPanel(int index) const;
     void setStatus(int index, const QString& text);
@@ -120,8 +171,15 @@ protected:
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;   // FormKeyPress / FormKeyDown
+    void resizeEvent(QResizeEvent* e) override;  // FormResize
 
 private:
+    // Signal wiring of each group of handlers, called once by the constructor.
+    void polaczNawigacje();
+    void polaczJednostki();
+    void polaczKonto();
+
     void setCaptionState(const QString& label, const QColor& colour);
     void lockAfterFailure(bool localFileMissing, bool hideSidePanel);
     void setProgress(int stage, const QString& what);
