@@ -1,0 +1,370 @@
+#include "Users.h"
+
+#include "Db.h"
+#include "Frm_Logowanie.h"
+#include "Frm_Main.h"
+#include "Helpers.h"
+#include "Passwords.h"
+
+#include <QDate>
+
+#include <stdexcept>
+
+namespace {
+
+using users::Rights;
+using users::User;
+
+const QString AdministratorName = QStringLiteral("Administrator");
+
+struct RightsColumn
+{
+    const char* name;
+    int Rights::*field;
+};
+
+// The rights columns in their fixed order, then the two date-lock flags.
+const QList<RightsColumn>& rightsColumns()
+{
+    static const QList<RightsColumn> columns = {
+        {"Cz_Add", &Rights::Cz_Add},
+        {"Cz_Edt", &Rights::Cz_Edt},
+        {"Cz_Del", &Rights::Cz_Del},
+        {"Cz_RO", &Rights::Cz_RO},
+        {"Cz_LOCK", &Rights::Cz_LOCK},
+        {"Ak_Add", &Rights::Ak_Add},
+        {"Ak_Edt", &Rights::Ak_Edt},
+        {"Ak_Del", &Rights::Ak_Del},
+        {"Ak_RO", &Rights::Ak_RO},
+        {"Ak_LOCK", &Rights::Ak_LOCK},
+        {"SP_Add", &Rights::Sp_Add},
+        {"SP_Edt", &Rights::Sp_Edt},
+        {"Sp_Del", &Rights::Sp_Del},
+        {"Sp_RO", &Rights::Sp_RO},
+        {"Sp_LOCK", &Rights::Sp_LOCK},
+        {"Cz_Lock_Data", &Rights::Cz_Lock_Data},
+        {"Sp_Lock_Data", &Rights::Sp_Lock_Data},
+    };
+    return columns;
+}
+
+// Every column of a user but the password.
+QString userColumns()
+{
+    QString out = QStringLiteral("id,Head_ID,NIP_ID,Czy_admin,Jednostka_OSP,Nazwa,User_Wersja,Blokuj");
+    for (const RightsColumn& c : rightsColumns())
+        out += QLatin1Char(',') + QLatin1String(c.name);
+    return out;
+}
+
+User readUser(const Sql& q)
+{
+    User u;
+    u.id = q.value(QStringLiteral("id")).toInt();
+    u.Head_ID = q.value(QStringLiteral("Head_ID")).toInt();
+    u.NIP_ID = q.value(QStringLiteral("NIP_ID")).toString();
+    u.Czy_admin = q.value(QStringLiteral("Czy_admin")).toInt();
+    u.Jednostka_OSP = q.value(QStringLiteral("Jednostka_OSP")).toString();
+    u.Nazwa = q.value(QStringLiteral("Nazwa")).toString();
+    u.User_Wersja = q.value(QStringLiteral("User_Wersja")).toString();
+    u.Blokuj = q.value(QStringLiteral("Blokuj")).toInt();
+    for (const RightsColumn& c : rightsColumns())
+        u.rights.*c.field = q.value(QLatin1String(c.name)).toInt();
+    return u;
+}
+
+QVariant nullInt()
+{
+    return QVariant(QMetaType::fromType<int>());
+}
+
+QVariant intOrNull(const QString& s)
+{
+    bool ok = false;
+    const int v = s.trimmed().toInt(&ok);
+    return ok ? QVariant(v) : nullInt();
+}
+
+// The working state's account.
+QVariant accountId()
+{
+    if (!Form1)
+        throw std::logic_error("the working state (main window) does not exist");
+    return intOrNull(Form1->HEAD_ID());
+}
+
+// A null QString would be bound as NULL; the columns hold "" for "none".
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString unitId(const QString& nip)
+{
+    return text(QString(nip).remove(QLatin1Char('-')).trimmed());
+}
+
+// A stored password matches the typed one; no stored password is the empty password.
+bool matches(const QVariant& stored, const QString& typed)
+{
+    const QString hash = stored.toString();
+    return hash.trimmed().isEmpty() ? typed.isEmpty() : passwords::verify(hash, typed);
+}
+
+const QString LoginWhere = QStringLiteral(
+    " FROM Users WHERE Head_ID=:head AND Nazwa=:nazwa AND User_Wersja='R' AND COALESCE(Blokuj,0)=0");
+
+QDate passwordDate()
+{
+    const QDate server = QDate::fromString(Form1->Data_serwera.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    return (server.isValid() ? server : QDate::currentDate()).addDays(30);
+}
+
+// The login picks one row by name, so an account can hold only one "Administrator" of kind "R".
+// The account row is locked first so that two installations cannot both pass the test.
+void refuseSecondAdministrator(const QVariant& head)
+{
+    Sql(db::hosted(), QStringLiteral("SELECT ID FROM Jednostki_Head WHERE ID=:head FOR UPDATE"))
+        .bind(QStringLiteral(":head"), head)
+        .exec();
+    Sql q(db::hosted(), QStringLiteral("SELECT COUNT(id) FROM Users WHERE Head_ID=:head AND Nazwa=:nazwa "
+                                       "AND User_Wersja='R'"));
+    q.bind(QStringLiteral(":head"), head).bind(QStringLiteral(":nazwa"), AdministratorName);
+    if (q.scalar().toInt() > 0)
+        throw DbError(QStringLiteral("To konto zarządcy ma już użytkownika Administrator. "
+                                     "Nie można utworzyć drugiego konta o tej nazwie."));
+}
+
+// The statement's value for Haslo; empty for "keep". The account's hash is copied inside the
+// database.
+QString passwordValue(const users::Password& haslo)
+{
+    switch (haslo.kind()) {
+    case users::Password::Kind::Plain:
+        return QStringLiteral(":Haslo");
+    case users::Password::Kind::OfAccount:
+        return QStringLiteral("(SELECT h.Haslo FROM Jednostki_Head h WHERE h.ID=:konto)");
+    case users::Password::Kind::Keep:
+        break;
+    }
+    return QString();
+}
+
+void bindPassword(Sql& q, const users::Password& haslo, const QVariant& head)
+{
+    if (haslo.kind() == users::Password::Kind::Plain)
+        q.bind(QStringLiteral(":Haslo"), passwords::hash(haslo.typed()));
+    else if (haslo.kind() == users::Password::Kind::OfAccount)
+        q.bind(QStringLiteral(":konto"), head);
+}
+
+void giveFullRights(TForm1* f)
+{
+    f->Cz_Add = f->Cz_Edt = f->Cz_Del = 1;
+    f->Ak_Add = f->Ak_Edt = f->Ak_Del = 1;
+    f->Sp_Add = f->Sp_Edt = f->Sp_Del = 1;
+    f->Cz_RO = f->Cz_LOCK = f->Ak_RO = f->Ak_LOCK = f->Sp_RO = f->Sp_LOCK = 0;
+}
+
+} // namespace
+
+namespace users {
+
+Rights Rights::full()
+{
+    Rights r;
+    r.Cz_Add = r.Cz_Edt = r.Cz_Del = 1;
+    r.Ak_Add = r.Ak_Edt = r.Ak_Del = 1;
+    r.Sp_Add = r.Sp_Edt = r.Sp_Del = 1;
+    return r;
+}
+
+Password Password::keep()
+{
+    return Password(Kind::Keep, QString());
+}
+
+Password Password::plain(const QString& typed)
+{
+    return Password(Kind::Plain, typed);
+}
+
+Password Password::ofAccount()
+{
+    return Password(Kind::OfAccount, QString());
+}
+
+QList<User> loadUsers(int headId, Filter filter)
+{
+    QString statement =
+        QStringLiteral("SELECT ") + userColumns() + QStringLiteral(" FROM Users WHERE Head_ID=:head");
+    if (filter != Filter::All)
+        statement += QStringLiteral(" AND User_Wersja=:kind");
+    Sql q(db::hosted(), statement + QStringLiteral(" ORDER BY Nazwa"));
+    q.bind(QStringLiteral(":head"), headId);
+    if (filter != Filter::All)
+        q.bind(QStringLiteral(":kind"), filter == Filter::R ? QStringLiteral("R") : QStringLiteral("N"));
+    q.exec();
+    QList<User> out;
+    while (q.next())
+        out.append(readUser(q));
+    return out;
+}
+
+std::optional<User> userByName(const QString& nazwa)
+{
+    Sql q(db::hosted(),
+          QStringLiteral("SELECT ") + userColumns() +
+              QStringLiteral(" FROM Users WHERE Head_ID=:head AND Nazwa=:nazwa ORDER BY Nazwa"));
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(nazwa)).exec();
+    if (!q.next())
+        return std::nullopt;
+    return readUser(q);
+}
+
+std::optional<User> checkLogin(const QString& nazwa, const QString& typed)
+{
+    Sql q(db::hosted(),
+          QStringLiteral("SELECT Haslo,") + userColumns() + LoginWhere + QStringLiteral(" ORDER BY id"));
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(nazwa)).exec();
+    if (!q.next() || !matches(q.value(QStringLiteral("Haslo")), typed))
+        return std::nullopt;
+    return readUser(q);
+}
+
+bool loginExists(const QString& nazwa)
+{
+    Sql q(db::hosted(), QStringLiteral("SELECT COUNT(id)") + LoginWhere);
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(nazwa));
+    return q.scalar().toInt() > 0;
+}
+
+bool setLoginPassword(const QString& nazwa, const QString& typed)
+{
+    Sql q(db::hosted(), QStringLiteral("UPDATE Users SET Haslo=:Haslo WHERE Head_ID=:head AND Nazwa=:nazwa "
+                                       "AND User_Wersja='R' AND COALESCE(Blokuj,0)=0"));
+    q.bind(QStringLiteral(":Haslo"), passwords::hash(typed))
+        .bind(QStringLiteral(":head"), accountId())
+        .bind(QStringLiteral(":nazwa"), text(nazwa))
+        .exec();
+    return q.rowsAffected() > 0;
+}
+
+bool accountPasswordEmpty()
+{
+    Sql q(db::hosted(), QStringLiteral("SELECT Haslo FROM Jednostki_Head WHERE ID=:head"));
+    q.bind(QStringLiteral(":head"), accountId()).exec();
+    return !q.next() || matches(q.value(0), QString());
+}
+
+bool deleteUser(int id)
+{
+    Sql q(db::hosted(), QStringLiteral("DELETE FROM Users WHERE id=:id AND Head_ID=:head"));
+    q.bind(QStringLiteral(":id"), id).bind(QStringLiteral(":head"), accountId()).exec();
+    return q.rowsAffected() > 0;
+}
+
+void setOwnPassword(int userId, const QString& typed, bool alsoAccount)
+{
+    const QString hash = passwords::hash(typed);
+    const QVariant head = accountId();
+    std::optional<DbTransaction> tx;
+    if (alsoAccount && !DbTransaction::active(db::hosted()))
+        tx.emplace(db::hosted());
+    if (alsoAccount) {
+        Sql(db::hosted(), QStringLiteral("UPDATE Jednostki_Head SET Haslo=:Haslo WHERE ID=:head"))
+            .bind(QStringLiteral(":Haslo"), hash)
+            .bind(QStringLiteral(":head"), head)
+            .exec();
+    }
+    Sql(db::hosted(), QStringLiteral("UPDATE Users SET Haslo=:Haslo WHERE id=:id AND Head_ID=:head"))
+        .bind(QStringLiteral(":Haslo"), hash)
+        .bind(QStringLiteral(":id"), userId)
+        .bind(QStringLiteral(":head"), head)
+        .exec();
+    if (tx)
+        tx->commit();
+}
+
+} // namespace users
+
+void Add_New_User(bool nowy, bool administrator, const users::Password& haslo, const QString& id,
+                  const QString& jednostka, const QString& rodzaj, const QString& nip, bool blokuj,
+                  const QString& nazwa, const users::Rights& rights)
+{
+    const QVariant head = accountId();
+    const QString stored = administrator ? AdministratorName : text(nazwa);
+    const users::Rights r = administrator ? users::Rights::full() : rights;
+    const QString password = passwordValue(haslo);
+    if (nowy && password.isEmpty())
+        throw std::invalid_argument("a new user needs a password");
+
+    QStringList columns{QStringLiteral("Jednostka_OSP"), QStringLiteral("User_Wersja"),
+                        QStringLiteral("Blokuj"), QStringLiteral("Data_hasla")};
+    for (const RightsColumn& c : rightsColumns())
+        columns.append(QLatin1String(c.name));
+
+    QString statement;
+    if (nowy) {
+        QStringList values;
+        for (const QString& c : std::as_const(columns))
+            values.append(QLatin1Char(':') + c);
+        statement = QStringLiteral("INSERT INTO Users (Head_ID,NIP_ID,Czy_admin,Nazwa,Haslo,") +
+                    columns.join(QLatin1Char(',')) +
+                    QStringLiteral(") VALUES (:Head_ID,:NIP_ID,:Czy_admin,:Nazwa,") + password +
+                    QLatin1Char(',') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    } else {
+        QStringList sets;
+        if (!password.isEmpty())
+            sets.append(QStringLiteral("Haslo=") + password);
+        for (const QString& c : std::as_const(columns))
+            sets.append(c + QStringLiteral("=:") + c);
+        statement = QStringLiteral("UPDATE Users SET ") + sets.join(QLatin1Char(',')) +
+                    QStringLiteral(" WHERE id=:id AND Head_ID=:Head_ID");
+    }
+
+    const bool guarded = nowy && rodzaj == QLatin1String("R") &&
+                         stored.trimmed().compare(AdministratorName, Qt::CaseInsensitive) == 0;
+    std::optional<DbTransaction> tx;
+    if (guarded && !DbTransaction::active(db::hosted()))
+        tx.emplace(db::hosted());
+    if (guarded)
+        refuseSecondAdministrator(head);
+
+    Sql q(db::hosted(), statement);
+    q.bind(QStringLiteral(":Head_ID"), head);
+    if (nowy) {
+        q.bind(QStringLiteral(":NIP_ID"), unitId(nip));
+        q.bind(QStringLiteral(":Czy_admin"), administrator ? 1 : 0);
+        q.bind(QStringLiteral(":Nazwa"), stored);
+    } else {
+        q.bind(QStringLiteral(":id"), intOrNull(id));
+    }
+    bindPassword(q, haslo, head);
+    q.bind(QStringLiteral(":Jednostka_OSP"), text(Popraw_polskie_znaki(jednostka).trimmed()));
+    q.bind(QStringLiteral(":User_Wersja"), text(rodzaj));
+    q.bind(QStringLiteral(":Blokuj"), blokuj ? 1 : 0);
+    q.bind(QStringLiteral(":Data_hasla"), passwordDate().toString(QStringLiteral("yyyy-MM-dd")));
+    for (const RightsColumn& c : rightsColumns())
+        q.bind(QLatin1Char(':') + QLatin1String(c.name), r.*c.field);
+    q.exec();
+    if (tx)
+        tx->commit();
+
+    // A program that has just created its administrator works with full rights before anyone logs in.
+    if (nowy && administrator)
+        giveFullRights(Form1);
+    if (F_Logowanie && rodzaj == QLatin1String("R") && !blokuj)
+        F_Logowanie->dodajUzytkownika(stored);
+}
+
+bool Jest_User(const QString& nip, const QString& nazwa)
+{
+    Sql q(db::hosted(),
+          QStringLiteral("SELECT COUNT(id) AS suma FROM Users WHERE NIP_ID=:nip AND Nazwa=:nazwa "
+                         "AND Head_ID=:head"));
+    q.bind(QStringLiteral(":nip"), unitId(nip))
+        .bind(QStringLiteral(":nazwa"), text(nazwa))
+        .bind(QStringLiteral(":head"), accountId());
+    return q.scalar().toInt() > 0;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The users of a managing account, their rights and passwords. Passwords are stored only as
+// Argon2id hashes and never leave this layer: callers hand in typed passwords and get back
+// yes/no answers.
+namespace users {
+
+// The fifteen rights in their fixed order, plus the two date-lock flags.
+struct Rights
+{
+    int Cz_Add = 0, Cz_Edt = 0, Cz_Del = 0, Cz_RO = 0, Cz_LOCK = 0;
+    int Ak_Add = 0, Ak_Edt = 0, Ak_Del = 0, Ak_RO = 0, Ak_LOCK = 0;
+    int Sp_Add = 0, Sp_Edt = 0, Sp_Del = 0, Sp_RO = 0, Sp_LOCK = 0;
+    int Cz_Lock_Data = 0, Sp_Lock_Data = 0;
+
+    // Add, edit and delete in all three areas; neither read-only nor locked.
+    static Rights full();
+    bool operator==(const Rights&) const = default;
+};
+
+// What a password write does.
+class Password
+{
+public:
+    static Password keep();                        // leave the stored hash (updates only)
+    static Password plain(const QString& typed);   // hash this typed password
+    static Password ofAccount();                   // copy the managing account's stored hash
+
+    enum class Kind { Keep, Plain, OfAccount };
+    Kind kind() const { return m_kind; }
+    const QString& typed() const { return m_typed; }
+
+private:
+    Password(Kind k, QString t) : m_kind(k), m_typed(std::move(t)) {}
+    Kind m_kind;
+    QString m_typed;
+};
+
+// A user row as the forms see it: never its password hash.
+struct User
+{
+    int id = 0;
+    int Head_ID = 0;
+    QString NIP_ID;
+    int Czy_admin = 0;
+    QString Jednostka_OSP;
+    QString Nazwa;
+    QString User_Wersja; // "R" or "N"
+    int Blokuj = 0;
+    Rights rights;
+};
+
+// Which users a list shows.
+enum class Filter { All, R, N };
+
+// The users of an account ordered by name, without their password hashes. Throws DbError.
+QList<User> loadUsers(int headId, Filter filter = Filter::All);
+
+// The user of the working state's account with this login name. Throws DbError.
+std::optional<User> userByName(const QString& nazwa);
+
+// The users who may log in to the working state's account (kind "R", not blocked) share one name
+// space: the login picks its row by name among them.
+
+// That user, when `typed` is the user's password. A user without a stored password is entered with
+// an empty one. Throws DbError.
+std::optional<User> checkLogin(const QString& nazwa, const QString& typed);
+
+// Whether that user exists. Throws DbError.
+bool loginExists(const QString& nazwa);
+
+// A new password for that user; false when there is no such user. Throws DbError.
+bool setLoginPassword(const QString& nazwa, const QString& typed);
+
+// Whether the working state's account has an empty password (none stored, or the hash of an empty
+// text). Throws DbError.
+bool accountPasswordEmpty();
+
+// Deletes a user of the working state's account; false when no such row was there. Throws DbError.
+bool deleteUser(int id);
+
+// A user's own new password. With `alsoAccount` (the administrator) it becomes the account's
+// password as well. Only the passwords change. Throws DbError.
+void setOwnPassword(int userId, const QString& typed, bool alsoAccount);
+
+} // namespace users
+
+// The user writer. `nowy` inserts, else updates row `id`. An administrator is stored under the
+// name "Administrator" with full rights, and a new one also gives the working state full rights.
+// Throws DbError.
+void Add_New_User(bool nowy, bool administrator, const users::Password& haslo, const QString& id,
+                  const QString& jednostka, const QString& rodzaj, const QString& nip, bool blokuj,
+                  const QString& nazwa = QString(), const users::Rights& rights = users::Rights());
+
+// Is the user name taken for this unit identifier within the working state's account?
+// Dashes of the identifier are ignored. Throws DbError.
+bool Jest_User(const QString& nip, const QString& nazwa);
