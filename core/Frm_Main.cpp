@@ -11,6 +11,7 @@
 #include "Launcher.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
+#include "Login.h"
 #include "StartupLoad.h"
 #include "ui_Frm_Main.h"
 
@@ -467,6 +468,12 @@ void TForm1::Timer1Timer()
             Odczyt_Ustawien();
             Ladowanie_danych();
 
+            // Nobody works without logging in: a cancelled login ends the program here.
+            if (!HEAD_ID().trimmed().isEmpty() && !pokazLogowanie(this)) {
+                emit startupFinished();
+                return;
+            }
+
             if (!NIP_ID().isEmpty()) {
                 try {
                     Laduj_Statystyke_wyjazdow();
@@ -617,4 +624,9 @@ void TForm1::Ustawienia1Click()
 void TForm1::openSettings(const QString& group)
 {
     settingsForm()->showOnGroup(group);
+}
+
+void TForm1::UnLog_MeClick()
+{
+    wylogujIZaloguj(this);
 }

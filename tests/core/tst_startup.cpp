@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Main.h"
+#include "Passwords.h"
 #include "StartupLoad.h"
 #include "TestEnv.h"
 
@@ -17,6 +18,8 @@
 #include <QTreeWidget>
 #include <QHeaderView>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -60,6 +63,22 @@ void writeFile(const QString& path, const QByteArray& content)
     f.write(content);
 }
 
+// Logs in through the login dialog as soon as it shows, with the given password.
+void logInWhenAsked(const QString& password)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, password] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != "TF_Logowanie")
+            return;
+        poll->stop();
+        poll->deleteLater();
+        modal->findChild<QLineEdit*>("haslo")->setText(password);
+        QTest::mouseClick(modal->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    poll->start(20);
+}
+
 // Sets row 1 of the local identifier store of the program folder.
 void setInstallationAccount(const QVariant& headId)
 {
@@ -98,6 +117,7 @@ private slots:
 
 private:
     void runStartup(TForm1& w);
+    void addUser(int account, const QString& name, const QString& password);
 
     std::unique_ptr<testenv::Database> database;
     std::unique_ptr<testenv::ProgramFolder> folder;
@@ -112,12 +132,21 @@ void TestStartup::init()
 {
     testenv::recordOutside();
     database->exec("DELETE FROM Jednostki_Head");
+    database->exec("DELETE FROM Users");
     database->exec("DELETE FROM Akcje");
 }
 
 void TestStartup::cleanup()
 {
     folder.reset();
+}
+
+void TestStartup::addUser(int account, const QString& name, const QString& password)
+{
+    database->exec(QString("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Jednostka_OSP, Nazwa, Haslo, User_Wersja, "
+                           "Blokuj) VALUES (%1, '', 0, 'Gmina', '%2', '%3', 'R', 0)")
+                       .arg(account)
+                       .arg(name, passwords::hash(password)));
 }
 
 void TestStartup::runStartup(TForm1& w)
@@ -261,7 +290,9 @@ void TestStartup::endStates()
         database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Adres, Kod, Miasto, e_mail, NIP, Wojewodztwo, Head_ID, "
                        "Pisz_logi, Ekwiwalent_Godz) VALUES (41, 'Gmina Żółkiewka', 'ul. Długa 1', '22-335', "
                        "'Żółkiewka', 'gmina@example.pl', '5640000000', 'lubelskie', 41, 1, 1)");
+        addUser(41, "Jan", "tajne");
         setInstallationAccount(41);
+        logInWhenAsked("tajne");
     }
 
     TForm1 w;
@@ -307,6 +338,7 @@ void TestStartup::endStates()
         QCOMPARE(w.Ekwiwalent_Godz, 1);
         QCOMPARE(w.Data_serwera, QDate::currentDate().toString("yyyy-MM-dd"));
         QCOMPARE(w.findChild<QLabel*>("Panel_Head")->text(), NoUnit);
+        QCOMPARE(w.Uzytkownik, QString("Jan"));
     }
     if (setup == "missing-account-row")
         QCOMPARE(w.findChild<QLabel*>("et_OSP")->text(), QString("Brak danych..."));
@@ -328,7 +360,10 @@ void TestStartup::accountIdFromHeadIdDat()
     folder->useDatabase(database->name());
     database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41), "
                    "(7, 'Remiza Siedem', 7)");
+    addUser(41, "Jan", "tajne");
+    addUser(7, "Ewa", "sekret");
     setInstallationAccount(41);
+    logInWhenAsked(account == "Remiza Siedem" ? "sekret" : "tajne");
     writeFile(folder->file("HEAD_ID.dat"), file);
 
     TForm1 w;
