@@ -468,8 +468,9 @@ void TForm1::Timer1Timer()
             Odczyt_Ustawien();
             Ladowanie_danych();
 
-            // Nobody works without logging in: a cancelled login ends the program here.
-            if (!HEAD_ID().trimmed().isEmpty() && !pokazLogowanie(this)) {
+            // Nobody works without logging in: a cancelled login ends the program here. An account id
+            // without its account row gets no login: it would create an administrator of nothing.
+            if (!HEAD_ID().trimmed().isEmpty() && Stan_polaczenia == 0 && !pokazLogowanie(this)) {
                 emit startupFinished();
                 return;
             }
