@@ -179,6 +179,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1)
     polaczNawigacje();
     polaczJednostki();
     polaczKonto();
+    polaczCzlonkow();
+    polaczEdytorCzlonka();
     connect(ui->Oprogramie1, &QAction::triggered, this, &TForm1::Oprogramie1Click);
     connect(ui->ustawienia, &QAction::triggered, this, &TForm1::ustawieniaClick);
     connect(ui->Ustawienia1, &QAction::triggered, this, &TForm1::Ustawienia1Click);

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 class QLabel;
+class QProgressBar;
+struct FiltrCzlonkow;
 class QLineEdit;
 namespace Ui {
 class TForm1;
@@ -148,6 +150,25 @@ public:
     // --- the managing account (Frm_Jednostka.cpp) ---
     void JednostkaOSP1Click();
 
+    // --- members page (members/Frm_Main_Czlonkowie.cpp) ---
+    // Fills lista_czlonek with the active unit's members, all of them ordered by surname when
+    // `filtr` is null, else those the filter selects. Rebuilds the commander and driver lists.
+    void Zaladuj_czlonkow(QProgressBar* pasek, bool panel, const FiltrCzlonkow* filtr = nullptr);
+    void Odswiez_czlonekClick();
+    void Szukaj_czlonekClick();
+    void cmb_filtr_czlonekChange();
+    void Label3Click();
+    void cmb_plecChange();
+    void cmb_rodzajChange();
+    void Lista_alfabetClick();
+    void usun_czlonekClick();
+    void wyslij_mail_czlonekClick();
+    void stat_czlonekClick();
+
+    // --- the member editor's openers (members/Frm_Main_Edytor.cpp) ---
+    void Nowyczonek1Click();
+    void Edytuj_czlonkaClick();
+
     // --- users and login ---
     void n_UserClick();
     void Order_UsersClick();
@@ -179,6 +200,8 @@ private:
     void polaczNawigacje();
     void polaczJednostki();
     void polaczKonto();
+    void polaczCzlonkow();
+    void polaczEdytorCzlonka();
 
     void setCaptionState(const QString& label, const QColor& colour);
     void lockAfterFailure(bool localFileMissing, bool hideSidePanel);

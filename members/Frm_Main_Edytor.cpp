@@ -1,0 +1,7 @@
+#include "Frm_Main.h"
+
+#include "ui_Frm_Main.h"
+
+void TForm1::polaczEdytorCzlonka()
+{
+}
