@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "EmbeddedServer.h"
 #include "Frm_Ustawienia.h"
+#include "Frm_Users.h"
 #include "Frm_about.h"
 #include "Launcher.h"
 #include "ProgramFolder.h"
@@ -632,4 +633,19 @@ void TForm1::openSettings(const QString& group)
 void TForm1::UnLog_MeClick()
 {
     wylogujIZaloguj(this);
+}
+
+void TForm1::n_UserClick()
+{
+    ::n_UserClick(this);
+}
+
+void TForm1::Order_UsersClick()
+{
+    ::Order_UsersClick(this);
+}
+
+void TForm1::change_passClick()
+{
+    ::change_passClick(this);
 }

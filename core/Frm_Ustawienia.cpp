@@ -1,5 +1,7 @@
 #include "Frm_Ustawienia.h"
 
+#include "Frm_Users.h"
+
 #include "BusyCursor.h"
 #include "Dialogs.h"
 #include "Documents.h"
@@ -89,6 +91,7 @@ TF_Ustawienia::TF_Ustawienia(QWidget* parent) : QDialog(parent), ui(new Ui::TF_U
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->Pomoc, &QPushButton::clicked, this, &TF_Ustawienia::PomocClick);
     connect(ui->Zmien_kolor, &QPushButton::clicked, this, &TF_Ustawienia::Zmien_kolorClick);
+    connect(ui->Zmien_haslo, &QPushButton::clicked, this, [this] { change_passClick(this); });
     connect(ui->ch_aktualizacje, &QCheckBox::clicked, this, &TF_Ustawienia::ch_aktualizacjeClick);
 }
 
