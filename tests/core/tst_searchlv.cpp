@@ -1,0 +1,391 @@
+#include "Dialogs.h"
+#include "Frm_SearchLV.h"
+#include "TestEnv.h"
+#include "ui_Frm_SearchLV.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(searchlv::Strona)
+
+namespace {
+
+// A members list as the members page lays it out: the id in the caption column, then surname,
+// first name, function and town.
+void fillMembers(QTreeWidget* list)
+{
+    list->clear();
+    list->setColumnCount(5);
+    list->setHeaderLabels({"id", "Nazwisko", "Imię", "Funkcja", "Miasto"});
+    const QList<QStringList> rows = {
+        {"1", "Żółkiewski", "Stanisław", "Prezes", "Łódź"},
+        {"2", "Kowalski", "Jan", "Naczelnik", "Gdańsk"},
+        {"3", "Nowak", "Łucja", "Skarbnik", "Kraków"},
+        {"4", "Wiśniewski", "Ewa", "Druh", "Zielona Góra"},
+        {"5", "Kowal", "Anna", "Sekretarz", "Łomża"},
+    };
+    for (const QStringList& r : rows)
+        new QTreeWidgetItem(list, r);
+}
+
+QStringList ids(const QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(0);
+    return out;
+}
+
+QStringList resultColumns(const TF_SearchLV& d)
+{
+    QStringList out;
+    for (int i = 0; i < d.ui->Lista->topLevelItemCount(); ++i)
+        out << d.ui->Lista->topLevelItem(i)->text(0) + ":" + d.ui->Lista->topLevelItem(i)->text(1);
+    return out;
+}
+
+// Acts on the search dialog once its pass has run to its end while it is shown modally.
+void whenSearched(const std::function<void(TF_SearchLV*)>& act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto* d = qobject_cast<TF_SearchLV*>(QApplication::activeModalWidget());
+        if (!d || d->szuka() || d->ui->Anuluj->text() == "STOP")
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(d);
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class TestSearchLV : public QObject
+{
+    Q_OBJECT
+  private slots:
+    void init();
+
+    void matchingRule_data();
+    void matchingRule();
+    void searchPass_data();
+    void searchPass();
+    void applyKeepsMatchingRows_data();
+    void applyKeepsMatchingRows();
+    void applyNeedsAChosenColumn();
+    void stop();
+    void escapeWaitsForThePass();
+    void openingProtocol_data();
+    void openingProtocol();
+    void openingFiltersAndKeepsMultipleSelection();
+    void quickSearchField();
+
+  private:
+    // Shows the dialog on `list` and waits for its pass.
+    void search(TF_SearchLV& d, QTreeWidget* list, const QString& phrase);
+
+    QTreeWidget list;
+};
+
+void TestSearchLV::init()
+{
+    testenv::recordOutside();
+    fillMembers(&list);
+    list.setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TestSearchLV::search(TF_SearchLV& d, QTreeWidget* source, const QString& phrase)
+{
+    QSignalSpy done(&d, &TF_SearchLV::przeszukano);
+    d.ui->fraza->setText(phrase);
+    d.Lista_zrodlowa = source;
+    d.show();
+    QVERIFY(done.wait(5000));
+}
+
+void TestSearchLV::matchingRule_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("middle of a surname") << "Kowalski"
+                                         << "wal" << true;
+    QTest::newRow("upper-case phrase") << "Kowalski"
+                                       << "KOWAL" << true;
+    QTest::newRow("Polish capitals") << "Żółkiewski"
+                                     << "żÓŁ" << true;
+    QTest::newRow("Ł is not L") << "Łucja"
+                                << "luc" << false;
+    QTest::newRow("ó is not o") << "Kraków"
+                                << "kow" << false;
+    QTest::newRow("phrase not trimmed") << "Kowalski"
+                                        << " kow" << false;
+    QTest::newRow("blank inside the cell") << "Zielona Góra"
+                                           << "a g" << true;
+    QTest::newRow("whole cell") << "Gdańsk"
+                                << "GDAŃSK" << true;
+}
+
+void TestSearchLV::matchingRule()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, phrase);
+    QFETCH(bool, found);
+    QCOMPARE(searchlv::zawiera(cell, phrase), found);
+}
+
+void TestSearchLV::searchPass_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("one column") << "kowal" << QStringList{"1:Nazwisko"} << "Wyszukiwanie zakończone!"
+                                << "Zastosuj";
+    QTest::newRow("several columns, in column order")
+        << "ł" << QStringList{"1:Nazwisko", "2:Imię", "4:Miasto"} << "Wyszukiwanie zakończone!"
+        << "Zastosuj";
+    QTest::newRow("caption column only") << "3" << QStringList{"0:id"} << "Wyszukiwanie zakończone!"
+                                         << "Zastosuj";
+    QTest::newRow("Polish letters, any case")
+        << "ŁÓDŹ" << QStringList{"4:Miasto"} << "Wyszukiwanie zakończone!"
+        << "Zastosuj";
+    QTest::newRow("not found") << "xyz" << QStringList{} << "Frazy nie znaleziono"
+                               << "Anuluj";
+}
+
+void TestSearchLV::searchPass()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, panel);
+    QFETCH(QString, button);
+
+    TF_SearchLV d;
+    search(d, &list, phrase);
+    QCOMPARE(resultColumns(d), columns);
+    QCOMPARE(d.ui->Panel->text(), panel);
+    QCOMPARE(d.ui->et_fraza->text(), "Fraza: " + phrase);
+    QCOMPARE(d.ui->Anuluj->text(), button);
+    QCOMPARE(d.ui->Lista->isVisible(), !columns.isEmpty());
+    QCOMPARE(d.windowTitle(),
+             columns.isEmpty() ? QString("Wyszukiwanie frazy...") : "Wyszukiwanie zakończone...");
+    if (!columns.isEmpty()) {
+        QCOMPARE(d.ui->Lista->currentItem(), d.ui->Lista->topLevelItem(0));
+        QVERIFY(d.ui->Lista->topLevelItem(0)->isSelected());
+    }
+    QCOMPARE(d.ui->Pasek1->value(), 0);
+    QCOMPARE(d.ui->Pasek2->value(), 0);
+    QCOMPARE(ids(&list).size(), 5); // searching alone removes nothing
+    if (QTest::currentDataTag() == QByteArray("several columns, in column order"))
+        testenv::screenshot(&d, "Frm_SearchLV");
+}
+
+void TestSearchLV::applyKeepsMatchingRows_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<int>("resultRow");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("surname, button") << "kow" << 0 << "button" << QStringList{"2", "5"};
+    QTest::newRow("second column found, Enter") << "ł" << 1 << "enter" << QStringList{"1", "3"};
+    QTest::newRow("town, double-click") << "ł" << 2 << "double-click" << QStringList{"1", "5"};
+    QTest::newRow("caption column") << "4" << 0 << "button" << QStringList{"4"};
+}
+
+void TestSearchLV::applyKeepsMatchingRows()
+{
+    QFETCH(QString, phrase);
+    QFETCH(int, resultRow);
+    QFETCH(QString, how);
+    QFETCH(QStringList, kept);
+
+    list.show();
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.topLevelItem(kept.last().toInt() - 1)->setSelected(true); // selected before the search
+    TF_SearchLV d;
+    search(d, &list, phrase);
+    QTreeWidgetItem* chosen = d.ui->Lista->topLevelItem(resultRow);
+    d.ui->Lista->setCurrentItem(chosen);
+    if (how == "button")
+        QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton);
+    else if (how == "enter")
+        QTest::keyClick(d.ui->Lista, Qt::Key_Return);
+    else
+        emit d.ui->Lista->itemDoubleClicked(chosen, 1);
+
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(!d.isVisible());
+    QCOMPARE(ids(&list), kept);
+    QVERIFY(list.findItems(kept.last(), Qt::MatchExactly).first()->isSelected());
+    QVERIFY(list.isVisible());
+    QVERIFY(list.updatesEnabled());
+    list.hide();
+}
+
+void TestSearchLV::applyNeedsAChosenColumn()
+{
+    TF_SearchLV d;
+    search(d, &list, "kow");
+    d.ui->Lista->clearSelection();
+    QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton);
+    QVERIFY(d.isVisible());
+    QCOMPARE(ids(&list).size(), 5);
+}
+
+void TestSearchLV::stop()
+{
+    // Before any match: the button is "STOP" from the moment the dialog shows.
+    {
+        TF_SearchLV d;
+        QSignalSpy done(&d, &TF_SearchLV::przeszukano);
+        d.ui->fraza->setText("Kowal");
+        d.Lista_zrodlowa = &list;
+        d.show();
+        QCOMPARE(d.ui->Anuluj->text(), QString("STOP"));
+        QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(d.ui->Panel->text(), QString("Wyszukiwanie zatrzymane !"));
+        QCOMPARE(d.ui->et_fraza->text(), QString());
+        QCOMPARE(d.ui->Anuluj->text(), QString("Anuluj"));
+        QCOMPARE(d.ui->Lista->topLevelItemCount(), 0);
+        QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+    }
+    // After the first match: the results found so far ("ł" would also match Imię and Miasto).
+    {
+        TF_SearchLV d;
+        connect(
+            d.ui->Lista->model(), &QAbstractItemModel::rowsInserted, &d,
+            [&d] { QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton); }, Qt::SingleShotConnection);
+        search(d, &list, "ł");
+        QCOMPARE(resultColumns(d), QStringList{"1:Nazwisko"});
+        QCOMPARE(d.ui->Panel->text(), QString("Wyszukiwanie zakończone!"));
+        QCOMPARE(d.ui->Anuluj->text(), QString("Zastosuj"));
+    }
+}
+
+void TestSearchLV::escapeWaitsForThePass()
+{
+    TF_SearchLV d;
+    bool visibleAfterEscape = false;
+    connect(
+        d.ui->Lista->model(), &QAbstractItemModel::rowsInserted, &d,
+        [&] {
+            QTest::keyClick(&d, Qt::Key_Escape);
+            visibleAfterEscape = d.isVisible();
+        },
+        Qt::SingleShotConnection);
+    search(d, &list, "ł");
+    QVERIFY(visibleAfterEscape);
+    QCOMPARE(resultColumns(d).size(), 3); // the pass ran to its end
+    QVERIFY(!d.isVisible());
+    QCOMPARE(ids(&list).size(), 5);
+}
+
+void TestSearchLV::openingProtocol_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<bool>("emptyList");
+    QTest::addColumn<searchlv::Strona>("page");
+    QTest::addColumn<QString>("message");
+    using searchlv::Strona;
+    QTest::newRow("placeholder") << searchlv::placeholder() << false << Strona::Czlonkowie << QString();
+    QTest::newRow("blank") << "   " << false << Strona::Czlonkowie << QString();
+    QTest::newRow("empty members list")
+        << "kow" << true << Strona::Czlonkowie << "Nie ma czego filtrować. Lista członków jest pusta";
+    QTest::newRow("empty equipment list")
+        << "kow" << true << Strona::Sprzet << "Nie ma czego filtrować. Lista sprzętów jest pusta";
+    QTest::newRow("empty competitions list")
+        << "kow" << true << Strona::Zawody << "Nie ma czego filtrować. Lista współzawodnictw jest pusta";
+    QTest::newRow("empty actions list")
+        << "kow" << true << Strona::Akcje << "Nie ma czego filtrować. Lista akcji - wyjazdów jest pusta";
+    QTest::newRow("empty log list") << "kow" << true << Strona::Logi
+                                    << "Nie ma czego filtrować. Lista logów jest pusta";
+}
+
+void TestSearchLV::openingProtocol()
+{
+    QFETCH(QString, phrase);
+    QFETCH(bool, emptyList);
+    QFETCH(searchlv::Strona, page);
+    QFETCH(QString, message);
+    if (emptyList)
+        list.clear();
+    QWidget owner;
+    QVERIFY(!TF_SearchLV::szukaj(&list, phrase, page, &owner));
+    QVERIFY(owner.findChildren<TF_SearchLV*>().isEmpty());
+    QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
+    if (message.isEmpty()) {
+        QVERIFY(Dialogs::shown().isEmpty());
+    } else {
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().first().caption, QString("Brak danych..."));
+        QCOMPARE(Dialogs::shown().first().text, message);
+        QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Information);
+    }
+}
+
+void TestSearchLV::openingFiltersAndKeepsMultipleSelection()
+{
+    QWidget owner;
+    QWidget* parentSeen = nullptr;
+    QString phraseSeen;
+    whenSearched([&](TF_SearchLV* d) {
+        parentSeen = d->parentWidget();
+        phraseSeen = d->ui->fraza->text();
+        QTest::mouseClick(d->ui->Anuluj, Qt::LeftButton);
+    });
+    QVERIFY(!TF_SearchLV::szukaj(&list, " Kow", searchlv::Strona::Czlonkowie, &owner));
+    QCOMPARE(parentSeen, &owner);
+    QCOMPARE(phraseSeen, QString(" Kow")); // the field's text as typed
+    QCOMPARE(ids(&list).size(), 5);        // " Kow" with its blank is in no cell: "Anuluj" closed it
+
+    whenSearched([](TF_SearchLV* d) { QTest::mouseClick(d->ui->Anuluj, Qt::LeftButton); });
+    QVERIFY(TF_SearchLV::szukaj(&list, "Kow", searchlv::Strona::Czlonkowie, &owner));
+    QCOMPARE(ids(&list), (QStringList{"2", "5"}));
+    QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(owner.findChildren<TF_SearchLV*>().isEmpty()); // freed after use
+}
+
+void TestSearchLV::quickSearchField()
+{
+    QWidget page;
+    auto* field = new QLineEdit(&page);
+    auto* pageList = new QTreeWidget(&page);
+    fillMembers(pageList);
+    TF_SearchLV::polaczPoleSzukania(field, pageList, searchlv::Strona::Czlonkowie, &page);
+    QCOMPARE(field->text(), searchlv::placeholder());
+    QCOMPARE(field->palette().color(QPalette::Text), QColor(128, 128, 128));
+
+    // Enter on the placeholder opens nothing.
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(page.findChildren<TF_SearchLV*>().isEmpty());
+
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(field, &in);
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(field->palette().color(QPalette::Text), QColor(Qt::black));
+
+    field->setText("wiś");
+    whenSearched([](TF_SearchLV* d) { QTest::mouseClick(d->ui->Anuluj, Qt::LeftButton); });
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(ids(pageList), QStringList{"4"});
+    QCOMPARE(field->text(), QString("wiś")); // Enter leaves the text
+
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(field, &out);
+    QCOMPARE(field->text(), searchlv::placeholder());
+    QCOMPARE(field->palette().color(QPalette::Text), QColor(128, 128, 128));
+}
+
+QTEST_MAIN(TestSearchLV)
+#include "tst_searchlv.moc"
