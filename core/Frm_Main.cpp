@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "EmbeddedServer.h"
 #include "Frm_Ustawienia.h"
+#include "Frm_Jednostki_OSP.h"
 #include "Frm_Users.h"
 #include "Frm_about.h"
 #include "Launcher.h"
@@ -478,6 +479,12 @@ void TForm1::Timer1Timer()
                 return;
             }
 
+            if (!jestJednostka() && !HEAD_ID().trimmed().isEmpty() && Stan_polaczenia == 0) {
+                QApplication::restoreOverrideCursor();
+                unitListForm()->exec();
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            }
+
             if (!NIP_ID().isEmpty()) {
                 try {
                     Laduj_Statystyke_wyjazdow();
@@ -490,12 +497,8 @@ void TForm1::Timer1Timer()
                 ui->et_rok->setText(QStringLiteral("Rok: ") + Rok_roboczy);
                 ui->Panel_skierowania->setText(QStringLiteral("Skierowania na badania w roku: ") + Rok_roboczy);
                 try {
-                    Sql q(db::hosted(), QStringLiteral("SELECT DISTINCT Rok FROM Akcje WHERE NIP_ID=:nip ORDER BY Rok"));
-                    q.bind(QStringLiteral(":nip"), NIP_ID()).exec();
-                    if (!q.next() || q.value(0).isNull())
-                        Lista_lat.append(Rok_roboczy);
-                    else
-                        Laduj_Lista_Archiwow(NIP_ID());
+                    // The unit switch has built the list already; building it again keeps one entry per year.
+                    Laduj_Lista_Archiwow(NIP_ID());
                 } catch (const DbError& e) {
                     qWarning("Data years: %s", qPrintable(e.text()));
                 }

@@ -20,7 +20,6 @@ namespace {
 enum class Rule {
     CounterOrTableMax, // max(counter, highest id of the table) + 1
     CounterElseTable,  // counter + 1; while the counter is 0, the table's highest id + 1 (1 when empty)
-    CounterOnly,       // counter + 1
 };
 
 struct IdKind
@@ -41,8 +40,9 @@ const IdKind kIdKinds[] = {
      "SELECT MAX(id) AS maks FROM Sprzety LOCK IN SHARE MODE", "UPDATE MAX_ID SET Sprzet=:id WHERE id=1"},
     {"ZAWODY", Rule::CounterElseTable, "SELECT Zawody FROM MAX_ID WHERE id=1 FOR UPDATE",
      "SELECT MAX(id) AS maks FROM Zawody LOCK IN SHARE MODE", "UPDATE MAX_ID SET Zawody=:id WHERE id=1"},
-    {"HEAD_ID", Rule::CounterOnly, "SELECT Head_ID FROM MAX_ID WHERE id=1 FOR UPDATE", nullptr,
-     "UPDATE MAX_ID SET Head_ID=:id WHERE id=1"},
+    // Accounts registered before the counter existed must not be handed out again.
+    {"HEAD_ID", Rule::CounterOrTableMax, "SELECT Head_ID FROM MAX_ID WHERE id=1 FOR UPDATE",
+     "SELECT MAX(ID) AS maks FROM Jednostki_Head LOCK IN SHARE MODE", "UPDATE MAX_ID SET Head_ID=:id WHERE id=1"},
 };
 
 constexpr int MaxAttempts = 5;

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
 #include "Frm_Ustawienia.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
     KestrovApplication app(argc, argv);
     TForm1 mainWindow;
     settingsForm();
+    unitListForm();
     mainWindow.show();
     return app.exec();
 }

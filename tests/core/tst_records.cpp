@@ -38,7 +38,7 @@ KindTables tablesOf(const QString& kind)
         return {QStringLiteral("Sprzet"), QStringLiteral("Sprzety")};
     if (kind == QLatin1String("ZAWODY"))
         return {QStringLiteral("Zawody"), QStringLiteral("Zawody")};
-    return {QStringLiteral("Head_ID"), QString()};
+    return {QStringLiteral("Head_ID"), QStringLiteral("Jednostki_Head")};
 }
 
 const QStringList AllCounters{"Czlonek", "Akcja", "Sprzet", "Zawody", "Usery", "Head_ID"};
@@ -159,7 +159,7 @@ void TestRecords::init()
 {
     testenv::recordOutside();
     database->exec("UPDATE MAX_ID SET Czlonek=0, Akcja=0, Sprzet=0, Zawody=0, Usery=0, Head_ID=0 WHERE id=1");
-    for (const char* table : {"Czlonkowie", "Akcje", "Sprzety", "Zawody", "Logi", "Archiwa"})
+    for (const char* table : {"Czlonkowie", "Akcje", "Sprzety", "Zawody", "Logi", "Archiwa", "Jednostki_Head"})
         database->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     Form1->Data_serwera = QStringLiteral("2021-03-15");
     Form1->Uzytkownik = QStringLiteral("Administrator");
@@ -213,6 +213,8 @@ void TestRecords::nastepneId_data()
     QTest::newRow("competition: counter 0, empty table") << "ZAWODY" << 0 << QList<int>{} << 1 << 0;
     QTest::newRow("account: first") << "HEAD_ID" << 0 << QList<int>{} << 1 << 1;
     QTest::newRow("account: next") << "HEAD_ID" << 99 << QList<int>{} << 100 << 100;
+    QTest::newRow("account: accounts older than the counter") << "HEAD_ID" << 0 << QList<int>{3, 7} << 8 << 8;
+    QTest::newRow("account: counter above accounts") << "HEAD_ID" << 12 << QList<int>{3} << 13 << 13;
 }
 
 void TestRecords::nastepneId()
@@ -227,8 +229,9 @@ void TestRecords::nastepneId()
     for (const QString& column : AllCounters)
         setCounter(column, column == t.counter ? counterBefore : 500);
     for (int id : tableIds)
-        database->exec(
-            QStringLiteral("INSERT INTO %1 (NIP_ID,id) VALUES ('%2',%3)").arg(t.table, Unit).arg(id));
+        database->exec(kind == "HEAD_ID"
+                           ? QStringLiteral("INSERT INTO Jednostki_Head (ID,Head_ID) VALUES (%1,%1)").arg(id)
+                           : QStringLiteral("INSERT INTO %1 (NIP_ID,id) VALUES ('%2',%3)").arg(t.table, Unit).arg(id));
 
     QCOMPARE(Nastepne_ID(kind), expected);
     QCOMPARE(counter(t.counter), stored);

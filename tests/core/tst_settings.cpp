@@ -499,6 +499,7 @@ void TestSettings::startupReadsTheSettings()
         Sql(db::local(), "UPDATE Ustawienia SET Port_SMTP=2525, Przypomnienia=0 WHERE id=1").exec();
     }
     TForm1 w;
+    testenv::ModalCloser closer; // the account editor of an installation without an account
     QSignalSpy finished(&w, &TForm1::startupFinished);
     w.show();
     w.FormActivate();

@@ -151,6 +151,8 @@ void TestStartup::addUser(int account, const QString& name, const QString& passw
 
 void TestStartup::runStartup(TForm1& w)
 {
+    // The account editor (state 1) and the unit list open modally: close them once they show.
+    testenv::ModalCloser closer({"TF_Logowanie"});
     QSignalSpy finished(&w, &TForm1::startupFinished);
     w.show();
     w.FormActivate();

@@ -10,6 +10,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 #include <QtTest>
@@ -52,6 +55,21 @@ void screenshot(QWidget* widget, const QString& name)
     const QString dir = qEnvironmentVariable("KESTROV_SCREENSHOTS");
     if (!dir.isEmpty())
         widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+ModalCloser::ModalCloser(const QStringList& leaveAlone) : m_timer(new QTimer)
+{
+    QObject::connect(m_timer, &QTimer::timeout, [leaveAlone] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && !leaveAlone.contains(dialog->objectName()))
+            dialog->done(QDialog::Rejected);
+    });
+    m_timer->start(20);
+}
+
+ModalCloser::~ModalCloser()
+{
+    delete m_timer;
 }
 
 void recordOutside()

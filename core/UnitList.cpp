@@ -1,0 +1,80 @@
+#include "UnitList.h"
+
+#include "Db.h"
+#include "Helpers.h"
+
+#include <QDate>
+#include <QSet>
+
+namespace unitlist {
+
+QList<Unit> load(const QString& headId)
+{
+    QList<Unit> units;
+    bool ok = false;
+    const int head = headId.trimmed().toInt(&ok);
+    if (!ok || head == 0)
+        return units;
+    Sql q(db::hosted(), QStringLiteral("SELECT id_osp, NIP_ID, Nazwa, NIP, Kod, Miasto FROM Jednostka_OSP "
+                                       "WHERE Head_ID=:head ORDER BY Nazwa"));
+    q.bind(QStringLiteral(":head"), head).exec();
+    QSet<QString> listed;
+    while (q.next()) {
+        const QVariant id = q.value(QStringLiteral("NIP_ID"));
+        if (id.isNull() || listed.contains(id.toString()))
+            continue;
+        listed.insert(id.toString());
+        Unit u;
+        u.id_osp = q.value(QStringLiteral("id_osp")).toString();
+        u.NIP_ID = id.toString();
+        u.Nazwa = Popraw_polskie_znaki(q.value(QStringLiteral("Nazwa")).toString().trimmed());
+        u.NIP = q.value(QStringLiteral("NIP")).toString();
+        u.Kod = q.value(QStringLiteral("Kod")).toString();
+        u.Miasto = Popraw_polskie_znaki(q.value(QStringLiteral("Miasto")).toString().trimmed());
+        units.append(u);
+    }
+    return units;
+}
+
+std::optional<UnitRecord> loadUnit(const QString& nip)
+{
+    Sql q(
+        db::hosted(),
+        QStringLiteral("SELECT Nazwa, Adres, Miasto, Kod, e_mail, NIP FROM Jednostka_OSP WHERE NIP_ID=:nip"));
+    q.bind(QStringLiteral(":nip"), nip).exec();
+    if (!q.next())
+        return std::nullopt;
+    UnitRecord r;
+    r.Nazwa = Popraw_polskie_znaki(q.value(QStringLiteral("Nazwa")).toString()).trimmed();
+    r.Adres = q.value(QStringLiteral("Adres")).toString();
+    r.Miasto = q.value(QStringLiteral("Miasto")).toString();
+    r.Kod = q.value(QStringLiteral("Kod")).toString();
+    r.e_mail = q.value(QStringLiteral("e_mail")).toString();
+    r.NIP = q.value(QStringLiteral("NIP")).toString();
+    return r;
+}
+
+QString countYear(const QString& workingYear)
+{
+    return workingYear.isEmpty() ? QString::number(QDate::currentDate().year()) : workingYear;
+}
+
+std::optional<int> count(const QString& kind, const QString& nip, const QString& year)
+{
+    QString statement;
+    if (kind == QLatin1String("A"))
+        statement = QStringLiteral("SELECT COUNT(id) AS Suma FROM Akcje WHERE NIP_ID=:nip AND Rok=:rok");
+    else if (kind == QLatin1String("S"))
+        statement = QStringLiteral("SELECT COUNT(id) AS Suma FROM Sprzety WHERE NIP_ID=:nip");
+    else if (kind == QLatin1String("C"))
+        statement = QStringLiteral("SELECT COUNT(id) AS Suma FROM Czlonkowie WHERE NIP_ID=:nip");
+    else
+        return std::nullopt;
+    Sql q(db::hosted(), statement);
+    q.bind(QStringLiteral(":nip"), nip);
+    if (kind == QLatin1String("A"))
+        q.bind(QStringLiteral(":rok"), year);
+    return q.scalar().toInt();
+}
+
+} // namespace unitlist

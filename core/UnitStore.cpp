@@ -1,0 +1,175 @@
+#include "UnitStore.h"
+
+#include "Db.h"
+
+namespace unit_store {
+namespace {
+
+// The columns hold "" for "none"; a null QString would be bound as NULL.
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+// An account id as the INT columns take it; a text that is no number matches no row.
+QVariant accountId(const QString& headId)
+{
+    bool ok = false;
+    const int id = headId.trimmed().toInt(&ok);
+    return ok ? QVariant(id) : QVariant(QMetaType::fromType<int>());
+}
+
+void bindDane(Sql& q, const Dane& d)
+{
+    q.bind(QStringLiteral(":Nazwa"), text(d.Nazwa))
+        .bind(QStringLiteral(":Adres"), text(d.Adres))
+        .bind(QStringLiteral(":Kod"), text(d.Kod))
+        .bind(QStringLiteral(":Miasto"), text(d.Miasto))
+        .bind(QStringLiteral(":NIP"), text(d.NIP))
+        .bind(QStringLiteral(":e_mail"), text(d.e_mail))
+        .bind(QStringLiteral(":tel"), text(d.tel))
+        .bind(QStringLiteral(":Wojewodztwo"), text(d.Wojewodztwo));
+}
+
+Dane readDane(const Sql& q)
+{
+    Dane d;
+    d.Nazwa = q.value(QStringLiteral("Nazwa")).toString();
+    d.Adres = q.value(QStringLiteral("Adres")).toString();
+    d.Kod = q.value(QStringLiteral("Kod")).toString();
+    d.Miasto = q.value(QStringLiteral("Miasto")).toString();
+    d.NIP = q.value(QStringLiteral("NIP")).toString();
+    d.e_mail = q.value(QStringLiteral("e_mail")).toString();
+    d.tel = q.value(QStringLiteral("tel")).toString();
+    d.Wojewodztwo = q.value(QStringLiteral("Wojewodztwo")).toString();
+    return d;
+}
+
+const QString DaneColumns = QStringLiteral("Nazwa,Adres,Kod,Miasto,NIP,e_mail,tel,Wojewodztwo");
+
+} // namespace
+
+std::optional<Dane> loadAccount(const QString& headId)
+{
+    Sql q(db::hosted(),
+          QStringLiteral("SELECT ") + DaneColumns + QStringLiteral(" FROM Jednostki_Head WHERE ID=:id"));
+    q.bind(QStringLiteral(":id"), accountId(headId)).exec();
+    if (!q.next())
+        return std::nullopt;
+    return readDane(q);
+}
+
+void insertAccount(int id, const Dane& d, const QString& passwordHash, const QString& date,
+                   const QString& time)
+{
+    Sql q(db::hosted(),
+          QStringLiteral(
+              "INSERT INTO Jednostki_Head (ID,Head_ID,Int_Head_ID,Nazwa,Haslo,Adres,Kod,Miasto,NIP,e_mail,"
+              "tel,Wojewodztwo,d_ost_log,g_ost_log,Data_rej) VALUES (:id,:Head_ID,:Int_Head_ID,:Nazwa,"
+              ":Haslo,:Adres,:Kod,:Miasto,:NIP,:e_mail,:tel,:Wojewodztwo,:d_ost_log,:g_ost_log,:Data_rej)"));
+    q.bind(QStringLiteral(":id"), id)
+        .bind(QStringLiteral(":Head_ID"), id)
+        .bind(QStringLiteral(":Int_Head_ID"), id);
+    bindDane(q, d);
+    q.bind(QStringLiteral(":Haslo"), text(passwordHash))
+        .bind(QStringLiteral(":d_ost_log"), text(date))
+        .bind(QStringLiteral(":g_ost_log"), text(time))
+        .bind(QStringLiteral(":Data_rej"), text(date))
+        .exec();
+}
+
+bool updateAccount(const QString& headId, const Dane& d)
+{
+    const QVariant id = accountId(headId);
+    Sql q(db::hosted(),
+          QStringLiteral("UPDATE Jednostki_Head SET Int_Head_ID=:Int_Head_ID,Nazwa=:Nazwa,Adres=:Adres,"
+                         "Kod=:Kod,Miasto=:Miasto,NIP=:NIP,e_mail=:e_mail,tel=:tel,"
+                         "Wojewodztwo=:Wojewodztwo WHERE ID=:id"));
+    q.bind(QStringLiteral(":Int_Head_ID"), id.isNull() ? QVariant(0) : id).bind(QStringLiteral(":id"), id);
+    bindDane(q, d);
+    q.exec();
+    if (q.rowsAffected() > 0)
+        return true;
+    // An update that changes nothing reports no rows; tell it apart from a missing row.
+    Sql exists(db::hosted(), QStringLiteral("SELECT COUNT(ID) FROM Jednostki_Head WHERE ID=:id"));
+    exists.bind(QStringLiteral(":id"), id);
+    return exists.scalar().toInt() > 0;
+}
+
+bool storeInstallationAccount(int id)
+{
+    Sql q(db::local(), QStringLiteral("UPDATE KSTV_Key SET HEAD_ID=:id WHERE id=1"));
+    q.bind(QStringLiteral(":id"), id).exec();
+    return q.rowsAffected() > 0;
+}
+
+bool nipTaken(const QString& nipId)
+{
+    Sql q(db::hosted(), QStringLiteral("SELECT COUNT(NIP_ID) AS Suma FROM Jednostka_OSP WHERE NIP_ID=:nip"));
+    q.bind(QStringLiteral(":nip"), text(nipId));
+    return q.scalar().toInt() > 0;
+}
+
+int insertUnit(const QString& nipId, const QString& headId, const Dane& d, const QString& passwordHash,
+               const QString& date, const Przelaczniki& s)
+{
+    Sql q(db::hosted(),
+          QStringLiteral(
+              "INSERT INTO Jednostka_OSP (NIP_ID,Head_ID,Nazwa,Haslo,Adres,Kod,Miasto,NIP,e_mail,tel,"
+              "Wojewodztwo,Ost_Log,Data_rej,Pisz_logi,New_karta_drogowa,Ekwiwalent_Godz) VALUES (:NIP_ID,"
+              ":Head_ID,:Nazwa,:Haslo,:Adres,:Kod,:Miasto,:NIP,:e_mail,:tel,:Wojewodztwo,:Ost_Log,"
+              ":Data_rej,:Pisz_logi,:New_karta_drogowa,:Ekwiwalent_Godz)"));
+    q.bind(QStringLiteral(":NIP_ID"), text(nipId)).bind(QStringLiteral(":Head_ID"), accountId(headId));
+    bindDane(q, d);
+    q.bind(QStringLiteral(":Haslo"), text(passwordHash))
+        .bind(QStringLiteral(":Ost_Log"), text(date))
+        .bind(QStringLiteral(":Data_rej"), text(date))
+        .bind(QStringLiteral(":Pisz_logi"), s.Pisz_logi)
+        .bind(QStringLiteral(":New_karta_drogowa"), s.New_karta_drogowa)
+        .bind(QStringLiteral(":Ekwiwalent_Godz"), s.Ekwiwalent_Godz)
+        .exec();
+    return q.lastInsertId().toInt();
+}
+
+std::optional<Jednostka> loadUnit(int idOsp, const QString& headId)
+{
+    Sql q(db::hosted(), QStringLiteral("SELECT id_osp,NIP_ID,") + DaneColumns +
+                            QStringLiteral(" FROM Jednostka_OSP WHERE id_osp=:id AND Head_ID=:head"));
+    q.bind(QStringLiteral(":id"), idOsp).bind(QStringLiteral(":head"), accountId(headId)).exec();
+    if (!q.next())
+        return std::nullopt;
+    Jednostka j;
+    j.id_osp = q.value(QStringLiteral("id_osp")).toInt();
+    j.NIP_ID = q.value(QStringLiteral("NIP_ID")).toString();
+    j.dane = readDane(q);
+    return j;
+}
+
+std::optional<QString> updateUnit(int idOsp, const QString& headId, const Dane& d)
+{
+    const QVariant head = accountId(headId);
+    Sql find(db::hosted(),
+             QStringLiteral("SELECT NIP_ID FROM Jednostka_OSP WHERE id_osp=:id AND Head_ID=:head"));
+    find.bind(QStringLiteral(":id"), idOsp).bind(QStringLiteral(":head"), head).exec();
+    if (!find.next())
+        return std::nullopt;
+    const QString nipId = find.value(0).toString();
+
+    Sql q(db::hosted(),
+          QStringLiteral("UPDATE Jednostka_OSP SET Nazwa=:Nazwa,Kod=:Kod,Miasto=:Miasto,Adres=:Adres,"
+                         "e_mail=:e_mail,tel=:tel,Wojewodztwo=:Wojewodztwo "
+                         "WHERE id_osp=:id AND Head_ID=:head"));
+    q.bind(QStringLiteral(":Nazwa"), text(d.Nazwa))
+        .bind(QStringLiteral(":Kod"), text(d.Kod))
+        .bind(QStringLiteral(":Miasto"), text(d.Miasto))
+        .bind(QStringLiteral(":Adres"), text(d.Adres))
+        .bind(QStringLiteral(":e_mail"), text(d.e_mail))
+        .bind(QStringLiteral(":tel"), text(d.tel))
+        .bind(QStringLiteral(":Wojewodztwo"), text(d.Wojewodztwo))
+        .bind(QStringLiteral(":id"), idOsp)
+        .bind(QStringLiteral(":head"), head)
+        .exec();
+    return text(nipId);
+}
+
+} // namespace unit_store

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The rows of the managing account (Jednostki_Head) and of its units (Jednostka_OSP), and the
+// installation's record of its account id (local KSTV_Key). Every value is bound; every function
+// throws DbError. Passwords arrive here only as hashes and are never read back.
+namespace unit_store {
+
+// The name and address data shared by the account row and a unit row.
+struct Dane
+{
+    QString Nazwa, Adres, Kod, Miasto, NIP, e_mail, tel, Wojewodztwo;
+};
+
+// The account's switches that every unit row carries a copy of.
+struct Przelaczniki
+{
+    int Pisz_logi = 0, New_karta_drogowa = 0, Ekwiwalent_Godz = 0;
+};
+
+// The account row `ID` = headId; nullopt when there is none.
+std::optional<Dane> loadAccount(const QString& headId);
+
+// Inserts the account row with ID = Head_ID = Int_Head_ID = id. `date` is the registration date
+// (also the last login date), `time` the last login time. Runs in the caller's transaction.
+void insertAccount(int id, const Dane& d, const QString& passwordHash, const QString& date,
+                   const QString& time);
+
+// Updates the name and address data of the account row; the password stays. False when the
+// account has no row.
+bool updateAccount(const QString& headId, const Dane& d);
+
+// Records the account id in row 1 of the local KSTV_Key; false when the row is missing.
+bool storeInstallationAccount(int id);
+
+// Whether a unit with this identifier (tax number without dashes) exists in any account.
+bool nipTaken(const QString& nipId);
+
+// Inserts a unit of the account and returns its id_osp. Runs in the caller's transaction.
+int insertUnit(const QString& nipId, const QString& headId, const Dane& d, const QString& passwordHash,
+               const QString& date, const Przelaczniki& s);
+
+struct Jednostka
+{
+    int id_osp = 0;
+    QString NIP_ID;
+    Dane dane;
+};
+
+// A unit of the account, without its password.
+std::optional<Jednostka> loadUnit(int idOsp, const QString& headId);
+
+// Updates the name, address, e-mail, telephone and province of a unit of the account; the tax
+// number and the password stay. Returns the unit's identifier; nullopt when the account has no
+// such unit.
+std::optional<QString> updateUnit(int idOsp, const QString& headId, const Dane& d);
+
+} // namespace unit_store
