@@ -141,6 +141,8 @@ void TestLogin::initTestCase()
     folder = std::make_unique<testenv::ProgramFolder>();
     folder->useDatabase(database->name());
     main = std::make_unique<TForm1>();
+    // Showing the window must not run the start-up sequence: these tests drive the login themselves.
+    main->Zamykanie = 1;
     QString error;
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
 }
