@@ -142,7 +142,10 @@ void TestLogin::initTestCase()
     folder->useDatabase(database->name());
     main = std::make_unique<TForm1>();
     // Showing the window must not run the start-up sequence: these tests drive the login themselves.
+    // Its first activation is used up while the closing flag holds it back.
     main->Zamykanie = 1;
+    main->FormActivate();
+    main->Zamykanie = 0;
     QString error;
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
 }
