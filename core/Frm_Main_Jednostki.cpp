@@ -106,6 +106,7 @@ bool TForm1::przelaczJednostke(const QString& nip)
         tile->setActive(tile->nip() == nip);
     if (F_Jednostki_OSP)
         F_Jednostki_OSP->zaznaczPolaczona(nip);
+    Zaladuj_czlonkow(ui->Progress, false);
 
     setStatus(0, QStringLiteral("Rok: ") + Rok_roboczy);
     ui->et_rok->setText(QStringLiteral("Rok: ") + Rok_roboczy);

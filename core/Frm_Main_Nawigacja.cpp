@@ -31,7 +31,6 @@ const QString NaPulpicie = QStringLiteral("Jesteś w: PULPIT");
 
 // Names of the modules this installation does not offer yet, as the status bar reports them.
 namespace modul {
-const QString Czlonkowie = QStringLiteral("Członkowie OSP");
 const QString Akcje = QStringLiteral("Akcje - Wyjazdy");
 const QString Sprzety = QStringLiteral("Sprzęty");
 const QString Zawody = QStringLiteral("Współzawodnictwo");
@@ -570,13 +569,24 @@ bool pokazGrupe(TForm1* f, QPushButton* panel, int grupa, bool potrzebaJednostki
     return true;
 }
 
+// The members page: the list is loaded only while it is empty.
+void pokazCzlonkow(TForm1* f)
+{
+    if (f->ui->lista_czlonek->topLevelItemCount() == 0)
+        f->Zaladuj_czlonkow(f->ui->Progress, true);
+    f->ui->PC1->setCurrentIndex(3);
+    f->setStatus(1, QStringLiteral("Jesteś w: Lista członków OSP"));
+    f->setStatus(2, QStringLiteral("Zapisanych Członków: ") + QString::number(f->ui->lista_czlonek->topLevelItemCount()));
+}
+
 } // namespace
 
 void TForm1::p1Click()
 {
+    BusyCursor busy;
     if (!pokazGrupe(this, ui->p1, 0, true))
         return;
-    modulNiedostepny(modul::Czlonkowie);
+    pokazCzlonkow(this);
 }
 
 void TForm1::p2Click()
@@ -680,7 +690,8 @@ void TForm1::Wykonaj_zadanie(int option)
         ui->Nowyczonek1->trigger();
         break;
     case 1:
-        zPolaczeniem(this, modul::Czlonkowie);
+        if (Polaczono == 1)
+            pokazCzlonkow(this);
         break;
     case 2:
         zJednostka(this, modul::Zarzad);

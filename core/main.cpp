@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
+#include "Frm_Nowy_czlonek.h"
 #include "Frm_Ustawienia.h"
 
 int main(int argc, char** argv)
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     TForm1 mainWindow;
     settingsForm();
     unitListForm();
+    memberEditor();
     mainWindow.show();
     return app.exec();
 }

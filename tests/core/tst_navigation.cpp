@@ -214,7 +214,7 @@ const QList<Entry> Entries = {
     {"klik:Panel_rok_godz", Check::Ask, "modul:Statystyki"},
     {"klik:Powiadomienia", Check::Warn, "modul:Przypomnienia"},
     // The options of the side panel's lists, run by a click in the list.
-    {"opcja:1", Check::Conn, "modul:Członkowie OSP"},
+    {"opcja:1", Check::Conn, "czlonkowie"},
     {"opcja:2", Check::Ask, "modul:Zarząd OSP"},
     {"opcja:3", Check::None, "okno:TF_Jednostka"},
     {"opcja:5", Check::Conn, "modul:Akcje - Wyjazdy"},
@@ -321,6 +321,8 @@ std::unique_ptr<TForm1> TestNavigation::window(int connected, bool unit)
         w->ui->NIP_ID->setText(Unit);
         w->ui->Panel_Head->setText("     OSP Testowa");
     }
+    // A loaded members list: the members page shows it without going to the database.
+    new QTreeWidgetItem(w->ui->lista_czlonek, QStringList{"1", "Kowalski", "Jan"});
     w->ui->PC1->setCurrentIndex(0);
     w->setStatus(1, QString());
     w->setStatus(2, QString());
@@ -395,8 +397,13 @@ void TestNavigation::verifyOutcome(TForm1& w, const ModalCloser& closer, const Q
     if (kind != "okno")
         QVERIFY2(closer.captions.isEmpty(), qPrintable(closer.captions.join(", ")));
 
-    QCOMPARE(w.statusPanel(2)->text(), kind == "modul" ? notice(arg) : QString());
-    if (kind == "strona") {
+    QCOMPARE(w.statusPanel(2)->text(), kind == "modul"        ? notice(arg)
+                                       : kind == "czlonkowie" ? QString("Zapisanych Członków: 1")
+                                                              : QString());
+    if (kind == "czlonkowie") {
+        QCOMPARE(w.ui->PC1->currentIndex(), 3);
+        QCOMPARE(w.statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
+    } else if (kind == "strona") {
         QCOMPARE(w.ui->PC1->currentIndex(), arg.section(':', 0, 0).toInt());
         QCOMPARE(w.statusPanel(1)->text(), arg.section(':', 1));
     } else {
@@ -489,7 +496,7 @@ void TestNavigation::groups_data()
     QTest::addColumn<QString>("outcome"); // "", "pytanie", "modul:<name>", "pulpit:<status 1>", "bez zmian"
 
     const QList<std::tuple<QString, bool, QString>> groups = {
-        {"p1", true, "modul:Członkowie OSP"},
+        {"p1", true, "czlonkowie"},
         {"p2", true, "modul:Akcje - Wyjazdy"},
         {"p3", true, "modul:Sprzęty"},
         {"p4", false, "pulpit:Jesteś w: Inne opcje"},
@@ -549,6 +556,10 @@ void TestNavigation::groups()
         QCOMPARE(w->statusPanel(2)->text(), notice(outcome.section(':', 1)));
         QCOMPARE(w->statusPanel(1)->text(), QString("przed"));
         QCOMPARE(w->ui->PC1->currentIndex(), 5);
+    } else if (outcome == "czlonkowie") {
+        QCOMPARE(w->ui->PC1->currentIndex(), 3);
+        QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
+        QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 1"));
     } else if (outcome.startsWith("pulpit:")) {
         QCOMPARE(w->ui->PC1->currentIndex(), 0);
         QCOMPARE(w->statusPanel(1)->text(), outcome.section(':', 1));

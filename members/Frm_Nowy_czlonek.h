@@ -1,0 +1,182 @@
+#pragma once
+
+#include "MemberStore.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDialog>
+#include <QLabel>
+
+#include <stdexcept>
+
+class QAbstractButton;
+class QGroupBox;
+class QLineEdit;
+namespace Ui {
+class TF_Nowy_czlonek;
+}
+
+// A reminder switch shown as a clickable panel whose look is its state: green "TAK" on a lowered
+// bevel (on), maroon on a raised bevel (off), grey "Nie ustawiono..." while reminders are switched
+// off in the settings (unavailable). The save reads the state back from the look.
+class ReminderPanel : public QLabel
+{
+    Q_OBJECT
+  public:
+    enum class State { On, Off, Unavailable };
+
+    explicit ReminderPanel(QWidget* parent = nullptr);
+
+    State state() const;
+    bool isOn() const { return state() == State::On; }
+    // `byClick` gives the caption the arrow ("<- Przypominaj - TAK") that a click or a new member
+    // shows; loading a stored member shows it without.
+    void setState(State state, bool byClick);
+
+    static const QColor OnColour;          // green 0x8000
+    static const QColor OffColour;         // maroon 128
+    static const QColor UnavailableColour; // grey 0x808080
+
+  signals:
+    // A click or Space on the panel; the owner decides what it changes.
+    void clicked();
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// A stored date of the member that is not a date: the member cannot be shown until it is repaired.
+class BlednaData : public std::runtime_error
+{
+  public:
+    explicit BlednaData(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString& text() const { return m_text; }
+
+  private:
+    QString m_text;
+};
+
+namespace member_editor {
+
+// A countdown to an expiry date: "<expired head>N] dni" once today is past the date, else
+// "<pending head>N dni"; N is the number of whole days between the two dates, without sign.
+struct Odliczanie
+{
+    QString tekst;
+    bool wygasle = false;
+};
+Odliczanie odliczanie(const QDate& data, const QDate& dzis, const QString& wygasle,
+                      const QString& oczekujace);
+
+} // namespace member_editor
+
+// The member editor: registers a new member of the active unit, shows and changes a stored one.
+// One instance lives for the whole run (memberEditor()); every opening shows it modally.
+class TF_Nowy_czlonek : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit TF_Nowy_czlonek(QWidget* parent = nullptr);
+    ~TF_Nowy_czlonek() override;
+
+    // 1 when something on the member page changed since the member was opened or last saved.
+    int Zmiana = 0;
+
+    // Fills the editor with the member `id` of the active unit; `item` is the member's row in the
+    // main window's members list ("" or "-1": none) and `prefiksStazu` the text before the length
+    // of service. False when the unit has no such member. Throws DbError when the database fails
+    // and BlednaData for a stored date that is not a date; the editor is then left as it was.
+    bool Wczytaj_czlonka(const QString& id, const QString& item, const QString& prefiksStazu);
+
+    // Prepares an empty form for a new member (dates today, boxes unticked, reminder panels).
+    void przygotujNowego();
+
+    // A read-only opening: nothing can be saved until the editor closes.
+    void ustawTylkoDoOdczytu(bool on);
+    bool tylkoDoOdczytu() const { return m_tylkoDoOdczytu; }
+
+    // The member on the form as a record of the active unit.
+    Czlonek fromWidgets() const;
+
+    // The save itself; closes the editor after a successful save when `zamknij`. A failed save
+    // keeps the editor open with the input and the change mark set. True when the member is stored.
+    bool Zapisz_Czlonka(bool zamknij);
+
+    // --- handlers ---
+    void FormActivate(bool pokazanie);
+    void ZapiszClick();
+    void AnulujClick();
+    void NowyClick();
+    void OK2Click();
+    void PC1Change(int strona);
+    void Inne_ustClick();
+    void HistoriaClick();
+    void DrukujClick();
+    void drukuj_skierowanieClick();
+    void StatystykiClick();
+    void pomocClick();
+    void cmb_szabChange(int index);
+    void Data_urodzeniaExit();
+    void Data_slozbyExit();
+    void PESELExit();
+    void NIPExit();
+    void kodExit();
+    void Data_bad_lekarskieChange();
+    void Data_bad_psychologChange();
+    void D_uprawnieniaChange();
+    void Panel_bad_lekarskieClick(ReminderPanel* panel);
+    void uprawnieniaClick();
+    void ch_koniec_sluzbyClick();
+    void ch_prawo_jazdyClick();
+    void ch_funkcjaClick();
+    void et_mail2Click();
+    void et_pocztaClick();
+    void Ukryj1Click();
+    void ukryj2Click();
+    void ukryj3Click();
+
+  protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // FormClose: whatever closes the window clears it for the next opening.
+    void done(int r) override;
+
+  private:
+    enum class Sprawdzenie { Zapis, Inne, Historia };
+
+    bool nowy() const;
+    bool przypomnieniaWlaczone() const;
+    void oznaczZmiane();
+    void polaczZmiany();
+    void uzupelnijRodzaje();
+    void pokazStrone(int strona);
+    bool sprawdzEmail(bool pokazPierwszaStrone);
+    bool sprawdzWymagane(Sprawdzenie rodzaj);
+    void rozwin(QAbstractButton* przycisk);
+    void przelaczPanel(QAbstractButton* przycisk, QWidget* zawartosc);
+    void odswiezWidocznosc();
+    void odliczPrzyAktywacji();
+    void ustawOdliczanie(QLabel* label, const QDate& data, const QString& wygasle, const QString& oczekujace);
+    void wyczyscOdliczanie(QLabel* label, const QColor& kolor);
+    void ustawPanele(ReminderPanel::State stan, bool byClick);
+    void wejscie(QWidget* pole);
+    void wyjscie(QWidget* pole);
+    void przywrocKolory(QWidget* pole);
+    void zapiszWiersz(const Czlonek& c, bool nowyCzlonek);
+    void modulNiedostepny(const QString& modul);
+
+    Ui::TF_Nowy_czlonek* ui;
+    bool m_wypelnianie = false; // the form is being filled by the program, not by the user
+    bool m_zmianaStrony = false;
+    bool m_tylkoDoOdczytu = false;
+    QString m_prefiksStazu;
+    QList<QWidget*> m_pola; // the fields with focus aids
+};
+
+// The member editor of the run.
+extern TF_Nowy_czlonek* F_Nowy_czlonek;
+
+// F_Nowy_czlonek, created on first use as a child of the main window.
+TF_Nowy_czlonek* memberEditor();

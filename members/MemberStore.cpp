@@ -1,0 +1,173 @@
+#include "MemberStore.h"
+
+#include "Records.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+
+#include <utility>
+
+namespace {
+
+using Column = std::pair<const char*, QVariant>;
+
+// A null QString would be bound as NULL; the columns take empty texts instead.
+QVariant t(const QString& s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+// The columns that an edit rewrites, in the order of the table.
+QList<Column> editedColumns(const Czlonek& c)
+{
+    return {
+        {"Nazwisko", t(c.Nazwisko)},
+        {"Imie", t(c.Imie)},
+        {"Imie2", t(c.Imie2)},
+        {"Imie_ojca", t(c.Imie_ojca)},
+        {"Rodzaj", t(c.Rodzaj)},
+        {"Grupa", t(c.Grupa)},
+        {"data_urodzenia", t(c.data_urodzenia)},
+        {"Miejsce_urodzenia", t(c.Miejsce_urodzenia)},
+        {"PESEL", t(c.PESEL)},
+        {"NIP", t(c.NIP)},
+        {"Seria_dowod_od", t(c.Seria_dowod_od)},
+        {"Adres", t(c.Adres)},
+        {"Miasto", t(c.Miasto)},
+        {"Kod", t(c.Kod)},
+        {"tel_kom", t(c.tel_kom)},
+        {"tel_stac", t(c.tel_stac)},
+        {"e_mail", t(c.e_mail)},
+        {"Data_rozpoczecia_sluzby", t(c.Data_rozpoczecia_sluzby)},
+        {"Data_konca_sluzby", t(c.Data_konca_sluzby)},
+        {"Data_badania_lekarskie", t(c.Data_badania_lekarskie)},
+        {"Data_bad_przycholog", t(c.Data_bad_przycholog)},
+        {"Przypominaj_bad_lekarskie", c.Przypominaj_bad_lekarskie},
+        {"Przypominaj_bad_psycholog", c.Przypominaj_bad_psycholog},
+        {"Funkcja", t(c.Funkcja)},
+        {"Uwagi", t(c.Uwagi)},
+        {"Prawo_jazdy", t(c.Prawo_jazdy)},
+        {"D_uprawnienia", t(c.D_uprawnienia)},
+        {"ma_uprawnienia", c.ma_uprawnienia},
+        {"Nr_zaswiadczenia", t(c.Nr_zaswiadczenia)},
+        {"Przypominaj_uprawnienia", c.Przypominaj_uprawnienia},
+        {"ch_funkcja", c.ch_funkcja},
+        {"Konto_bankowe", t(c.Konto_bankowe)},
+        {"Nr_Legitymacji", t(c.Nr_Legitymacji)},
+    };
+}
+
+// A text column as read; NULL reads as an empty text.
+QString text(const Sql& q, const char* column)
+{
+    return q.value(QLatin1String(column)).toString();
+}
+
+int flag(const Sql& q, const char* column)
+{
+    return q.value(QLatin1String(column)).toInt();
+}
+
+Sql& bindAll(Sql& q, const QList<Column>& columns)
+{
+    for (const Column& column : columns)
+        q.bind(QLatin1Char(':') + QLatin1String(column.first), column.second);
+    return q;
+}
+
+} // namespace
+
+std::optional<Czlonek> MemberStore::load(const QString& nip, int id) const
+{
+    Sql q(m_db,
+          QStringLiteral("SELECT NIP_ID,id,Nazwisko,Imie,Imie2,Imie_ojca,Rodzaj,Grupa,data_urodzenia,"
+                         "Miejsce_urodzenia,PESEL,NIP,Seria_dowod_od,Adres,Miasto,Kod,tel_kom,tel_stac,"
+                         "e_mail,Data_rozpoczecia_sluzby,Data_konca_sluzby,Data_badania_lekarskie,"
+                         "Data_bad_przycholog,Przypominaj_bad_lekarskie,Przypominaj_bad_psycholog,Funkcja,"
+                         "Data_rej,Uwagi,Rok,Prawo_jazdy,D_uprawnienia,ma_uprawnienia,Nr_zaswiadczenia,"
+                         "Przypominaj_uprawnienia,ch_funkcja,Konto_bankowe,Nr_Legitymacji,Ost_Edit "
+                         "FROM Czlonkowie WHERE NIP_ID=:nip AND id=:id"));
+    q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
+    if (!q.next())
+        return std::nullopt;
+
+    Czlonek c;
+    c.NIP_ID = text(q, "NIP_ID");
+    c.id = flag(q, "id");
+    c.Nazwisko = text(q, "Nazwisko");
+    c.Imie = text(q, "Imie");
+    c.Imie2 = text(q, "Imie2");
+    c.Imie_ojca = text(q, "Imie_ojca");
+    c.Rodzaj = text(q, "Rodzaj");
+    c.Grupa = text(q, "Grupa");
+    c.data_urodzenia = text(q, "data_urodzenia");
+    c.Miejsce_urodzenia = text(q, "Miejsce_urodzenia");
+    c.PESEL = text(q, "PESEL");
+    c.NIP = text(q, "NIP");
+    c.Seria_dowod_od = text(q, "Seria_dowod_od");
+    c.Adres = text(q, "Adres");
+    c.Miasto = text(q, "Miasto");
+    c.Kod = text(q, "Kod");
+    c.tel_kom = text(q, "tel_kom");
+    c.tel_stac = text(q, "tel_stac");
+    c.e_mail = text(q, "e_mail");
+    c.Data_rozpoczecia_sluzby = text(q, "Data_rozpoczecia_sluzby");
+    c.Data_konca_sluzby = text(q, "Data_konca_sluzby");
+    c.Data_badania_lekarskie = text(q, "Data_badania_lekarskie");
+    c.Data_bad_przycholog = text(q, "Data_bad_przycholog");
+    c.Przypominaj_bad_lekarskie = flag(q, "Przypominaj_bad_lekarskie");
+    c.Przypominaj_bad_psycholog = flag(q, "Przypominaj_bad_psycholog");
+    c.Funkcja = text(q, "Funkcja");
+    c.Data_rej = text(q, "Data_rej");
+    c.Uwagi = text(q, "Uwagi");
+    c.Rok = flag(q, "Rok");
+    c.Prawo_jazdy = text(q, "Prawo_jazdy");
+    c.D_uprawnienia = text(q, "D_uprawnienia");
+    c.ma_uprawnienia = flag(q, "ma_uprawnienia");
+    c.Nr_zaswiadczenia = text(q, "Nr_zaswiadczenia");
+    c.Przypominaj_uprawnienia = flag(q, "Przypominaj_uprawnienia");
+    c.ch_funkcja = flag(q, "ch_funkcja");
+    c.Konto_bankowe = text(q, "Konto_bankowe");
+    c.Nr_Legitymacji = text(q, "Nr_Legitymacji");
+    const QVariant stamp = q.value(QStringLiteral("Ost_Edit"));
+    if (!stamp.isNull())
+        c.Ost_Edit = stamp.toString();
+    return c;
+}
+
+int MemberStore::insert(Czlonek& c)
+{
+    const int id = Nastepne_ID(QStringLiteral("CZLONEK"), m_db);
+    if (id == -1)
+        return -1;
+    const QDate today = QDate::currentDate();
+    c.id = id;
+    c.Data_rej = today.toString(QStringLiteral("yyyy-MM-dd"));
+    c.Rok = today.year();
+
+    QList<Column> columns{{"NIP_ID", t(c.NIP_ID)}, {"id", c.id}, {"Data_rej", t(c.Data_rej)}, {"Rok", c.Rok}};
+    columns += editedColumns(c);
+    QStringList names, placeholders;
+    for (const Column& column : std::as_const(columns)) {
+        names.append(QLatin1String(column.first));
+        placeholders.append(QLatin1Char(':') + QLatin1String(column.first));
+    }
+    Sql q(m_db, QStringLiteral("INSERT INTO Czlonkowie (") + names.join(QLatin1Char(',')) +
+                    QStringLiteral(") VALUES (") + placeholders.join(QLatin1Char(',')) + QLatin1Char(')'));
+    bindAll(q, columns).exec();
+    return id;
+}
+
+void MemberStore::update(Czlonek& c)
+{
+    c.Ost_Edit = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QList<Column> columns = editedColumns(c);
+    columns.append({"Ost_Edit", *c.Ost_Edit});
+    QStringList assignments;
+    for (const Column& column : std::as_const(columns))
+        assignments.append(QLatin1String(column.first) + QStringLiteral("=:") + QLatin1String(column.first));
+    Sql q(m_db, QStringLiteral("UPDATE Czlonkowie SET ") + assignments.join(QLatin1Char(',')) +
+                    QStringLiteral(" WHERE NIP_ID=:nip AND id=:id"));
+    bindAll(q, columns).bind(QStringLiteral(":nip"), c.NIP_ID).bind(QStringLiteral(":id"), c.id).exec();
+}

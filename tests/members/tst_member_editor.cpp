@@ -1,0 +1,1308 @@
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Main.h"
+#include "Frm_Nowy_czlonek.h"
+#include "Frm_Ustawienia.h"
+#include "Helpers.h"
+#include "Launcher.h"
+#include "MemberRow.h"
+#include "TestEnv.h"
+#include "ui_Frm_Main.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString Unit = QStringLiteral("1111111111");
+const QString OtherUnit = QStringLiteral("2222222222");
+const QStringList Kinds{QStringLiteral("Członek czynny"), QStringLiteral("Członek wspierający"),
+                        QStringLiteral("Członek honorowy")};
+const int CounterStart = 200;
+
+const QColor Red(255, 0, 0);
+const QColor Navy(0, 0, 128);
+const QColor Green(0, 128, 0);
+const QColor Maroon(128, 0, 0);
+const QColor Grey(128, 128, 128);
+
+QDate today()
+{
+    return QDate::currentDate();
+}
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+template <class T> T* child(QObject* root, const QString& name)
+{
+    T* c = root->findChild<T*>(name);
+    if (!c)
+        qFatal("no control named %s", qPrintable(name));
+    return c;
+}
+
+QLineEdit* edit(QObject* root, const QString& name)
+{
+    return child<QLineEdit>(root, name);
+}
+
+QColor base(QWidget* w)
+{
+    return w->palette().color(QPalette::Base);
+}
+
+QColor textColour(QWidget* w)
+{
+    return w->palette().color(QPalette::WindowText);
+}
+
+void type(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->clear();
+    for (const QChar ch : text) {
+        // Polish letters are typed as text; QTest's key codes cover Latin-1 only.
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(e, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// Moves the focus out of `from`, as a click into another field does.
+void leave(TF_Nowy_czlonek* ed, QWidget* from)
+{
+    QWidget* to = from == edit(ed, "seria_dowod") ? static_cast<QWidget*>(edit(ed, "tel_stac"))
+                                                  : static_cast<QWidget*>(edit(ed, "seria_dowod"));
+    from->setFocus();
+    to->setFocus();
+}
+
+void click(QObject* root, const QString& name)
+{
+    child<QAbstractButton>(root, name)->click();
+}
+
+void addMember(const QString& nip, int id, const QVariantMap& values)
+{
+    QVariantMap row{{"Nazwisko", "Kowalski"},
+                    {"Imie", "Jan"},
+                    {"Imie_ojca", "Adam"},
+                    {"Rodzaj", Kinds.at(0)},
+                    {"Grupa", "Mężczyzna"},
+                    {"data_urodzenia", dateText(today().addYears(-40))},
+                    {"Data_rozpoczecia_sluzby", "2010-05-01"},
+                    {"Data_badania_lekarskie", dateText(today().addDays(100))},
+                    {"Data_bad_przycholog", dateText(today().addDays(200))},
+                    {"Funkcja", "Strażak"},
+                    {"e_mail", "jan@osp.pl"},
+                    {"Rok", 2010}};
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        row.insert(it.key(), it.value());
+    row.insert("NIP_ID", nip);
+    row.insert("id", id);
+    QStringList placeholders;
+    for (const QString& column : row.keys())
+        placeholders.append(QLatin1Char(':') + column);
+    QSqlQuery q(db::hosted());
+    q.prepare(QStringLiteral("INSERT INTO Czlonkowie (") + row.keys().join(',') +
+              QStringLiteral(") VALUES (") + placeholders.join(',') + QLatin1Char(')'));
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        qFatal("cannot add member %d", id);
+}
+
+QSqlRecord memberRow(int id, const QString& nip = Unit)
+{
+    QSqlQuery q(db::hosted());
+    q.prepare(QStringLiteral("SELECT * FROM Czlonkowie WHERE NIP_ID=:n AND id=:i"));
+    q.bindValue(":n", nip);
+    q.bindValue(":i", id);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.record();
+}
+
+QVariant scalar(const QString& sql)
+{
+    QSqlQuery q(db::hosted());
+    if (!q.exec(sql) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+int logRows()
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM Logi")).toInt();
+}
+
+QStringList rowTexts(QTreeWidgetItem* item)
+{
+    QStringList out;
+    for (int c = 0; c < MemberRow::ColumnCount; ++c)
+        out.append(item->text(c));
+    return out;
+}
+
+QList<Dialogs::Shown> boxes(const QString& caption)
+{
+    QList<Dialogs::Shown> out;
+    for (const Dialogs::Shown& s : Dialogs::shown()) {
+        if (s.caption == caption)
+            out.append(s);
+    }
+    return out;
+}
+
+bool refusedCZ()
+{
+    for (const Dialogs::Shown& s : Dialogs::shown()) {
+        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
+            s.text.contains("Członkowie OSP"))
+            return true;
+    }
+    return false;
+}
+
+// Closes the settings form as soon as one of the editor's fields opens it.
+void closeSettingsWhenShown(bool* seen)
+{
+    QTimer::singleShot(0, [seen] {
+        if (auto* s = qobject_cast<TF_Ustawienia*>(QApplication::activeModalWidget())) {
+            *seen = true;
+            s->reject();
+        }
+    });
+}
+
+} // namespace
+
+class TestMemberEditor : public QObject
+{
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void editSavesTheRowInPlace_data();
+    void editSavesTheRowInPlace();
+    void loadFillsTheForm();
+    void newMemberIsAdded_data();
+    void newMemberIsAdded();
+    void newInsideTheEditorSavesFirst();
+    void newMemberRowFollowsLaterSaves_data();
+    void newMemberRowFollowsLaterSaves();
+    void requiredFieldsTurnRed_data();
+    void requiredFieldsTurnRed();
+    void emailNeedsAnAt_data();
+    void emailNeedsAnAt();
+    void peselAndNipOnLeaving_data();
+    void peselAndNipOnLeaving();
+    void rights_data();
+    void rights();
+    void readOnlySavesThroughNoPath();
+    void newMemberNeedsAUnitAndTheAddRight();
+    void unchangedMemberIsNotWritten();
+    void changeMarkSurvivesChildWindows();
+    void failedSaveKeepsTheEditorOpen_data();
+    void failedSaveKeepsTheEditorOpen();
+    void missingOrBrokenMember_data();
+    void missingOrBrokenMember();
+    void agesAndService_data();
+    void agesAndService();
+    void countdownsAtActivation_data();
+    void countdownsAtActivation();
+    void countdownsOnChangeAndPanels();
+    void postalHint_data();
+    void postalHint();
+    void mailLink_data();
+    void mailLink();
+    void keysAndFolding();
+    void laterModulesSaySo();
+    void opensFast();
+    void screenshot();
+
+  private:
+    // Runs `open` (which shows the editor modally) and hands the editor to `act` while it is shown;
+    // the editor is closed afterwards if `act` left it open. False when the editor was not shown.
+    bool whileOpen(const std::function<void()>& open, const std::function<void(TF_Nowy_czlonek*)>& act);
+    bool openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act);
+    bool openNew(const std::function<void(TF_Nowy_czlonek*)>& act);
+    QTreeWidgetItem* listRow(int id) const;
+    void fillNewMember(TF_Nowy_czlonek* ed, const QString& surname);
+    void setRights(const QString& rights); // Add Edt Del RO LOCK as five digits
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+};
+
+void TestMemberEditor::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("member_editor");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    main = std::make_unique<TForm1>();
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    QVERIFY2(connections::openLocal(), "the local database does not open");
+}
+
+void TestMemberEditor::cleanupTestCase()
+{
+    main.reset();
+    folder.reset();
+}
+
+void TestMemberEditor::init()
+{
+    testenv::recordOutside();
+    database->exec("DELETE FROM Czlonkowie");
+    database->exec("DELETE FROM Logi");
+    database->exec(QStringLiteral("UPDATE MAX_ID SET Czlonek=%1 WHERE id=1").arg(CounterStart));
+
+    addMember(Unit, 101,
+              {{"Nazwisko", "Kowalski"}, {"Imie", "Jan"}, {"NIP", "123-456-32-18"}, {"ch_funkcja", 1}});
+    addMember(Unit, 102,
+              {{"Nazwisko", "Nowak"},
+               {"Imie", "Anna"},
+               {"Grupa", "Kobieta"},
+               {"e_mail", "anna@osp.pl"},
+               {"data_urodzenia", dateText(today().addYears(-17))}});
+    addMember(Unit, 103, {{"Nazwisko", "Wiśniewski"}, {"Imie", "Piotr"}, {"Rodzaj", "Członek dawny"}});
+    // The same id in another unit: statements by id must not reach it.
+    addMember(OtherUnit, 102, {{"Nazwisko", "Obcy"}, {"Imie", "Marek"}});
+
+    main->ui->NIP_ID->setText(Unit);
+    main->ui->Panel_Head->setText(QStringLiteral("      Aktywna Jednostka OSP: OSP Kestrów"));
+    main->ui->et_OSP->setText(QStringLiteral("OSP Kestrów"));
+    main->ui->HEAD_ID->setText(QStringLiteral("7"));
+    main->Polaczono = 1;
+    main->Data_serwera = dateText(today());
+    main->Uzytkownik = QStringLiteral("Administrator");
+    setRights(QStringLiteral("11100"));
+    main->Pisz_logi = 0;
+    main->Przypomnienia = 1;
+    main->Ile_dni = 7;
+    main->Podpowiadaj_miasto = 1;
+    main->Lista_rodzajow_czlonkow = Kinds;
+    main->Lista_dowodcow.clear();
+    main->Lista_miast.clear();
+    main->Zaladuj_czlonkow(main->ui->Progress, false);
+    QCOMPARE(main->ui->lista_czlonek->topLevelItemCount(), 3);
+    Dialogs::clearShown();
+}
+
+void TestMemberEditor::setRights(const QString& r)
+{
+    main->Cz_Add = r.at(0) == '1';
+    main->Cz_Edt = r.at(1) == '1';
+    main->Cz_Del = r.at(2) == '1';
+    main->Cz_RO = r.at(3) == '1';
+    main->Cz_LOCK = r.at(4) == '1';
+}
+
+bool TestMemberEditor::whileOpen(const std::function<void()>& open,
+                                 const std::function<void(TF_Nowy_czlonek*)>& act)
+{
+    bool seen = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, [&] {
+        auto* ed = qobject_cast<TF_Nowy_czlonek*>(QApplication::activeModalWidget());
+        if (!ed)
+            return;
+        seen = true;
+        ed->activateWindow();
+        if (QTest::qWaitForWindowActive(ed))
+            act(ed);
+        else
+            QTest::qFail("the editor did not become the active window", __FILE__, __LINE__);
+        if (ed->isVisible())
+            ed->reject();
+    });
+    timer.start(0);
+    open();
+    return seen;
+}
+
+bool TestMemberEditor::openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act)
+{
+    QTreeWidgetItem* row = listRow(id);
+    if (!row)
+        return false;
+    main->ui->lista_czlonek->setCurrentItem(row);
+    row->setSelected(true);
+    return whileOpen([this] { main->Edytuj_czlonkaClick(); }, act);
+}
+
+bool TestMemberEditor::openNew(const std::function<void(TF_Nowy_czlonek*)>& act)
+{
+    return whileOpen([this] { main->ui->Nowyczonek1->trigger(); }, act);
+}
+
+QTreeWidgetItem* TestMemberEditor::listRow(int id) const
+{
+    QTreeWidget* list = main->ui->lista_czlonek;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(0) == QString::number(id))
+            return list->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+void TestMemberEditor::fillNewMember(TF_Nowy_czlonek* ed, const QString& surname)
+{
+    type(edit(ed, "nazwisko"), surname);
+    type(edit(ed, "Imie"), "Maria");
+    type(edit(ed, "imie_ojca"), "Józef");
+    type(edit(ed, "funkcja"), "Ratownik");
+    child<QComboBox>(ed, "cmb_grupa")->setCurrentIndex(1);
+    child<QDateEdit>(ed, "Data_urodzenia")->setDate(today().addYears(-30));
+    child<QDateEdit>(ed, "Data_slozby")->setDate(QDate(2015, 3, 1));
+    type(edit(ed, "miasto"), "Legionowo");
+    type(edit(ed, "e_mail"), "maria@osp.pl");
+}
+
+// --- saving ---------------------------------------------------------------------------------------
+
+void TestMemberEditor::editSavesTheRowInPlace_data()
+{
+    QTest::addColumn<int>("logging");
+    QTest::newRow("logging on") << 1;
+    QTest::newRow("logging off") << 0;
+}
+
+void TestMemberEditor::editSavesTheRowInPlace()
+{
+    QFETCH(int, logging);
+    main->Pisz_logi = logging;
+    const int index = main->ui->lista_czlonek->indexOfTopLevelItem(listRow(102));
+
+    QVERIFY(openMember(102, [&](TF_Nowy_czlonek* ed) {
+        QCOMPARE(edit(ed, "nazwisko")->text(), QString("Nowak"));
+        QCOMPARE(ed->windowTitle(), QString("Edycja członka OSP"));
+        type(edit(ed, "nazwisko"), "Nowakowska");
+        type(edit(ed, "funkcja"), "Sekretarz");
+        type(edit(ed, "NIP"), "1234563218");
+        child<QCheckBox>(ed, "ch_koniec_sluzby")->setChecked(true);
+        child<QDateEdit>(ed, "Data_konca_sluzby")->setDate(QDate(2023, 12, 31));
+        child<QDateEdit>(ed, "Data_urodzenia")->setDate(today().addYears(-66));
+        type(edit(ed, "nr_legitymacji"), "  L-77  ");
+        click(ed, "Zapisz");
+        QVERIFY(!ed->isVisible());
+    }));
+
+    const QSqlRecord r = memberRow(102);
+    QCOMPARE(r.value("Nazwisko").toString(), QString("Nowakowska"));
+    QCOMPARE(r.value("Funkcja").toString(), QString("Sekretarz"));
+    QCOMPARE(r.value("NIP").toString(), QString("123-456-32-18"));
+    QCOMPARE(r.value("Data_konca_sluzby").toString(), QString("2023-12-31"));
+    QCOMPARE(r.value("Nr_Legitymacji").toString(), QString("L-77"));
+    QCOMPARE(r.value("Grupa").toString(), QString("Kobieta"));
+    QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                .match(r.value("Ost_Edit").toString())
+                .hasMatch());
+    QCOMPARE(memberRow(102, OtherUnit).value("Nazwisko").toString(), QString("Obcy"));
+
+    // The same row, rewritten in the loader's layout: bare age, the picture of the group.
+    QTreeWidget* list = main->ui->lista_czlonek;
+    QCOMPARE(list->topLevelItemCount(), 3);
+    QTreeWidgetItem* row = list->topLevelItem(index);
+    QCOMPARE(rowTexts(row),
+             (QStringList{"102", "Nowakowska", "Anna", "Sekretarz", Kinds.at(0), "66 lat", "2010-05-01",
+                          Wiek_w_latach(QString(), QDate(2010, 5, 1)), "anna@osp.pl"}));
+    QCOMPARE(row->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazZenski);
+
+    QCOMPARE(logRows(), logging);
+    if (logging) {
+        QSqlQuery q(db::hosted());
+        QVERIFY(q.exec("SELECT Typ, Operacja, Opis, NIP_ID FROM Logi") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("Członkowie OSP"));
+        QCOMPARE(q.value(1).toString(), QString("Edycja"));
+        QCOMPARE(q.value(2).toString(), QString("Nowakowska Anna"));
+        QCOMPARE(q.value(3).toString(), Unit);
+    }
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestMemberEditor::loadFillsTheForm()
+{
+    database->exec("UPDATE Czlonkowie SET Przypominaj_bad_lekarskie=1, ma_uprawnienia=1, Prawo_jazdy='B, C', "
+                   "Nr_zaswiadczenia='Z/12', D_uprawnienia='', Ost_Edit='', Konto_bankowe=' 12 3456 ', "
+                   "Uwagi='Linia 1\nLinia 2' WHERE id=101");
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        QCOMPARE(edit(ed, "NIP")->displayText(), QString("123-456-32-18"));
+        QCOMPARE(edit(ed, "Konto_bankowe")->text(), QString("12 3456"));
+        QCOMPARE(child<QLabel>(ed, "Ost_Edycja")->text(), QString("Ostatnia edycja:  "));
+        QCOMPARE(child<QLabel>(ed, "Panel_Caption")->text(), QString("Podgląd: Kowalski Jan"));
+        QCOMPARE(child<QLabel>(ed, "et_wiek")->text(), QString("Wiek: 40 lat"));
+        QVERIFY(child<QCheckBox>(ed, "ch_funkcja")->isChecked());
+        QVERIFY(child<QCheckBox>(ed, "ch_prawo_jazdy")->isChecked());
+        QVERIFY(child<QWidget>(ed, "grupa_prawo_jazdy")->isVisible());
+        QVERIFY(child<QCheckBox>(ed, "ch_prawo_jazdy")->font().bold());
+        QCOMPARE(child<QDateEdit>(ed, "D_uprawnienia")->date(), today());
+        QVERIFY(!child<QDateEdit>(ed, "Data_konca_sluzby")->isVisible());
+        QCOMPARE(child<QPlainTextEdit>(ed, "Uwagi")->toPlainText(), QString("Linia 1\nLinia 2"));
+        auto* lek = child<ReminderPanel>(ed, "Panel_bad_lekarskie");
+        QCOMPARE(lek->text(), QString("Przypominaj - TAK"));
+        QCOMPARE(textColour(lek), Green);
+        QCOMPARE(lek->frameShadow(), QFrame::Sunken);
+        QCOMPARE(child<ReminderPanel>(ed, "Panel_bad_psycholog")->text(), QString("Przypominaj - NIE"));
+        QCOMPARE(textColour(child<ReminderPanel>(ed, "Panel_bad_psycholog")), Maroon);
+        QVERIFY(child<QPushButton>(ed, "Nowy")->isVisible());
+        QVERIFY(child<QPushButton>(ed, "Drukuj")->isEnabled());
+    }));
+
+    // The next member has no NIP and a kind that the dictionary no longer holds.
+    QVERIFY(openMember(103, [&](TF_Nowy_czlonek* ed) {
+        QCOMPARE(edit(ed, "NIP")->displayText(), QString("   -   -  -  "));
+        QCOMPARE(child<QLabel>(ed, "Ost_Edycja")->text(), QString());
+        QVERIFY(!child<QCheckBox>(ed, "ch_funkcja")->isChecked());
+        QCOMPARE(child<QComboBox>(ed, "cmb_rodzaj")->currentText(), QString("Członek dawny"));
+        type(edit(ed, "tel_kom"), "600100200");
+        click(ed, "Zapisz");
+    }));
+    QCOMPARE(memberRow(103).value("Rodzaj").toString(), QString("Członek dawny"));
+    QCOMPARE(memberRow(103).value("tel_kom").toString(), QString("600100200"));
+}
+
+void TestMemberEditor::newMemberIsAdded_data()
+{
+    QTest::addColumn<int>("logging");
+    QTest::addColumn<bool>("commands");
+    QTest::newRow("logging on, commander") << 1 << true;
+    QTest::newRow("logging off") << 0 << false;
+}
+
+void TestMemberEditor::newMemberIsAdded()
+{
+    QFETCH(int, logging);
+    QFETCH(bool, commands);
+    main->Pisz_logi = logging;
+
+    QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
+        QCOMPARE(ed->windowTitle(), QString("Nowy członek OSP"));
+        QVERIFY(!child<QPushButton>(ed, "Nowy")->isVisible());
+        QVERIFY(!child<QPushButton>(ed, "Drukuj")->isEnabled());
+        QCOMPARE(child<QComboBox>(ed, "cmb_rodzaj")->currentText(), Kinds.at(0));
+        QCOMPARE(child<ReminderPanel>(ed, "uprawnienia")->text(), QString("<- Przypominaj - NIE"));
+        fillNewMember(ed, "Zielińska");
+        child<QCheckBox>(ed, "ch_funkcja")->setChecked(commands);
+        click(ed, "Zapisz");
+        QVERIFY(!ed->isVisible());
+    }));
+
+    const int id = CounterStart + 1;
+    const QSqlRecord r = memberRow(id);
+    QVERIFY(!r.isEmpty());
+    QCOMPARE(r.value("Nazwisko").toString(), QString("Zielińska"));
+    QCOMPARE(r.value("Grupa").toString(), QString("Kobieta"));
+    QCOMPARE(r.value("Rodzaj").toString(), Kinds.at(0));
+    QCOMPARE(r.value("Data_rej").toString(), dateText(today()));
+    QCOMPARE(r.value("Rok").toInt(), today().year());
+    QCOMPARE(r.value("Data_rozpoczecia_sluzby").toString(), QString("2015-03-01"));
+    QVERIFY(r.value("Ost_Edit").isNull());
+    // Blank fields are stored as the texts the editor shows, never as NULL.
+    QCOMPARE(r.value("PESEL").toString(), QString(""));
+    QVERIFY(!r.value("PESEL").isNull());
+    QCOMPARE(r.value("NIP").toString(), QString("   -   -  -  "));
+    QCOMPARE(r.value("Kod").toString(), QString("  -   "));
+    QCOMPARE(r.value("D_uprawnienia").toString(), QString(""));
+    QCOMPARE(r.value("Data_konca_sluzby").toString(), QString(""));
+    QCOMPARE(r.value("ma_uprawnienia").toInt(), 0);
+    QCOMPARE(r.value("ch_funkcja").toInt(), commands ? 1 : 0);
+    QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID WHERE id=1").toInt(), id);
+
+    QTreeWidget* list = main->ui->lista_czlonek;
+    QCOMPARE(list->topLevelItemCount(), 4);
+    QTreeWidgetItem* row = list->topLevelItem(3);
+    QCOMPARE(rowTexts(row),
+             (QStringList{QString::number(id), "Zielińska", "Maria", "Ratownik", Kinds.at(0), "30 lat",
+                          "2015-03-01", Wiek_w_latach(QString(), QDate(2015, 3, 1)), "maria@osp.pl"}));
+    QCOMPARE(row->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazZenski);
+    QCOMPARE(main->Lista_dowodcow.contains("Zielińska Maria"), commands);
+    QVERIFY(main->Lista_miast.contains("Legionowo"));
+    QCOMPARE(logRows(), logging);
+    if (logging)
+        QCOMPARE(scalar("SELECT Operacja FROM Logi").toString(), QString("Dodanie"));
+}
+
+void TestMemberEditor::newInsideTheEditorSavesFirst()
+{
+    QTreeWidgetItem* kowalski = listRow(101);
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        type(edit(ed, "funkcja"), "Naczelnik");
+        click(ed, "Nowy");
+        QCOMPARE(memberRow(101).value("Funkcja").toString(), QString("Naczelnik"));
+        QCOMPARE(ed->windowTitle(), QString("Nowy członek OSP"));
+        QCOMPARE(edit(ed, "nazwisko")->text(), QString());
+        QCOMPARE(edit(ed, "NIP")->displayText(), QString("   -   -  -  "));
+        QVERIFY(!child<QCheckBox>(ed, "ch_funkcja")->isChecked());
+        QVERIFY(!child<QPushButton>(ed, "Nowy")->isVisible());
+        fillNewMember(ed, "Lis");
+        click(ed, "Zapisz");
+        QVERIFY(!ed->isVisible());
+    }));
+    QCOMPARE(kowalski->text(MemberRow::Funkcja), QString("Naczelnik"));
+    QCOMPARE(kowalski->text(MemberRow::Nazwisko), QString("Kowalski"));
+    QCOMPARE(main->ui->lista_czlonek->topLevelItemCount(), 4);
+    QCOMPARE(memberRow(CounterStart + 1).value("Nazwisko").toString(), QString("Lis"));
+    QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalski"));
+}
+
+void TestMemberEditor::newMemberRowFollowsLaterSaves_data()
+{
+    QTest::addColumn<bool>("listLoaded");
+    QTest::newRow("list loaded") << true;
+    QTest::newRow("list not loaded yet") << false;
+}
+
+void TestMemberEditor::newMemberRowFollowsLaterSaves()
+{
+    QFETCH(bool, listLoaded);
+    QTreeWidget* list = main->ui->lista_czlonek;
+    if (!listLoaded)
+        list->clear();
+    QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
+        fillNewMember(ed, "Sowa");
+        click(ed, "Inne_ust"); // stores the new member and goes on to the other page
+        QCOMPARE(child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        click(ed, "OK2");
+        type(edit(ed, "funkcja"), "Kierowca");
+        click(ed, "Zapisz");
+        QVERIFY(!ed->isVisible());
+    }));
+    QCOMPARE(memberRow(CounterStart + 1).value("Funkcja").toString(), QString("Kierowca"));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE Nazwisko='Sowa'").toInt(), 1);
+    QCOMPARE(list->topLevelItemCount(), listLoaded ? 4 : 0);
+    if (listLoaded)
+        QCOMPARE(list->topLevelItem(3)->text(MemberRow::Funkcja), QString("Kierowca"));
+}
+
+// --- checks ---------------------------------------------------------------------------------------
+
+void TestMemberEditor::requiredFieldsTurnRed_data()
+{
+    QTest::addColumn<QStringList>("blank");
+    QTest::newRow("function only") << QStringList{"funkcja"};
+    QTest::newRow("surname and first name") << QStringList{"nazwisko", "Imie"};
+    QTest::newRow("father's name (blanks)") << QStringList{"imie_ojca"};
+    QTest::newRow("kind") << QStringList{"cmb_rodzaj"};
+    QTest::newRow("all five") << QStringList{"nazwisko", "Imie", "imie_ojca", "cmb_rodzaj", "funkcja"};
+}
+
+void TestMemberEditor::requiredFieldsTurnRed()
+{
+    QFETCH(QStringList, blank);
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        click(ed, "ukryj3"); // a folded panel is unfolded to show its red field
+        for (const QString& name : blank) {
+            if (name == "cmb_rodzaj")
+                child<QComboBox>(ed, name)->setEditText("  ");
+            else
+                type(edit(ed, name), "   ");
+        }
+        click(ed, "Zapisz");
+        QVERIFY(ed->isVisible());
+        for (const QString& name : {"nazwisko", "Imie", "imie_ojca", "cmb_rodzaj", "funkcja"})
+            QCOMPARE(base(child<QWidget>(ed, name)) == Red, blank.contains(name));
+        QCOMPARE(child<QToolButton>(ed, "ukryj3")->text(), QString("X"));
+        const QList<Dialogs::Shown> shown = boxes("Wypełnij pola...");
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().text, QString("Pola zaznaczone na czerwono nie mogą być puste"));
+        QCOMPARE(shown.first().icon, QMessageBox::Warning);
+    }));
+    QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalski"));
+    QVERIFY(memberRow(101).value("Ost_Edit").isNull());
+}
+
+void TestMemberEditor::emailNeedsAnAt_data()
+{
+    QTest::addColumn<QString>("mail");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("no @") << "jan.kowalski.osp.pl" << false;
+    QTest::newRow("blanks only") << "   " << true;
+    QTest::newRow("with @") << "jan@kestrow.pl" << true;
+}
+
+void TestMemberEditor::emailNeedsAnAt()
+{
+    QFETCH(QString, mail);
+    QFETCH(bool, saved);
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        click(ed, "ukryj2");
+        type(edit(ed, "e_mail"), mail);
+        click(ed, "Zapisz");
+        QCOMPARE(ed->isVisible(), !saved);
+        if (!saved) {
+            const QList<Dialogs::Shown> shown = boxes("Błąd w adresie e-mail");
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().text, QString("Wpisano niepoprawny adres e-mail"));
+            QCOMPARE(child<QToolButton>(ed, "ukryj2")->text(), QString("X"));
+            QCOMPARE(ed->focusWidget(), edit(ed, "e_mail"));
+        }
+    }));
+    QCOMPARE(memberRow(101).value("e_mail").toString(), saved ? mail : QString("jan@osp.pl"));
+}
+
+void TestMemberEditor::peselAndNipOnLeaving_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");   // the field's text after leaving it
+    QTest::addColumn<QString>("refusal"); // caption of the error box, or empty
+    QTest::newRow("PESEL valid") << "PESEL"
+                                 << "44051401359"
+                                 << "44051401359"
+                                 << "";
+    QTest::newRow("PESEL of 2002") << "PESEL"
+                                   << "02323112349"
+                                   << "02323112349"
+                                   << "";
+    QTest::newRow("PESEL wrong check digit") << "PESEL"
+                                             << "44051401358"
+                                             << "44051401358"
+                                             << "Błędny PESEL";
+    QTest::newRow("PESEL 30 February") << "PESEL"
+                                       << "90023012340"
+                                       << "90023012340"
+                                       << "Błędny PESEL";
+    QTest::newRow("PESEL partly typed") << "PESEL"
+                                        << "44051"
+                                        << "           "
+                                        << "";
+    QTest::newRow("NIP valid") << "NIP"
+                               << "5260250274"
+                               << "526-025-02-74"
+                               << "";
+    QTest::newRow("NIP wrong check digit") << "NIP"
+                                           << "5260250275"
+                                           << "526-025-02-75"
+                                           << "Błędny NIP";
+    QTest::newRow("NIP remainder 10") << "NIP"
+                                      << "1000000160"
+                                      << "100-000-01-60"
+                                      << "Błędny NIP";
+    QTest::newRow("NIP five digits") << "NIP"
+                                     << "52602"
+                                     << "   -   -  -  "
+                                     << "";
+}
+
+void TestMemberEditor::peselAndNipOnLeaving()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, refusal);
+    QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
+        QLineEdit* e = edit(ed, field);
+        type(e, typed);
+        QCOMPARE(base(e), QColor(255, 255, 204));
+        leave(ed, e);
+        QCOMPARE(e->displayText(), shown);
+        const QList<Dialogs::Shown> boxesShown = Dialogs::shown();
+        if (refusal.isEmpty()) {
+            QVERIFY(boxesShown.isEmpty());
+            QCOMPARE(base(e), QApplication::palette().color(QPalette::Base));
+            return;
+        }
+        QCOMPARE(boxesShown.size(), 1);
+        QCOMPARE(boxesShown.first().caption, refusal);
+        QCOMPARE(boxesShown.first().icon, QMessageBox::Critical);
+        const QString number = field == "PESEL" ? "PESEL" : "NIP";
+        QCOMPARE(
+            boxesShown.first().text,
+            QString("Wpisano błędny Numer %1!\r\nWpisz poprawny %1 lub pozostaw pole puste").arg(number));
+        QTRY_COMPARE(ed->focusWidget(), static_cast<QWidget*>(e));
+    }));
+}
+
+// --- rights ---------------------------------------------------------------------------------------
+
+void TestMemberEditor::rights_data()
+{
+    QTest::addColumn<QString>("rights"); // Add Edt Del RO LOCK
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("locked") << "11101" << false << false;
+    QTest::newRow("locked before read-only") << "00011" << false << false;
+    QTest::newRow("read-only") << "00010" << true << true;
+    QTest::newRow("no edit right") << "10100" << false << false;
+    QTest::newRow("edit right") << "01000" << true << false;
+}
+
+void TestMemberEditor::rights()
+{
+    QFETCH(QString, rights);
+    QFETCH(bool, shown);
+    QFETCH(bool, readOnly);
+    setRights(rights);
+    // A refusal leaves the editor in existence: the three in a row change nothing for later openings.
+    const int attempts = shown ? 1 : 3;
+    for (int i = 0; i < attempts; ++i) {
+        const bool opened = openMember(101, [&](TF_Nowy_czlonek* ed) {
+            QCOMPARE(child<QPushButton>(ed, "Zapisz")->isEnabled(), !readOnly);
+            QCOMPARE(ed->windowTitle(), readOnly ? QString("Podgląd członka OSP [TYLKO DO ODCZYTU]")
+                                                 : QString("Edycja członka OSP"));
+        });
+        QCOMPARE(opened, shown);
+        QCOMPARE(refusedCZ(), !shown);
+    }
+    setRights("11100");
+    Dialogs::clearShown();
+    QVERIFY(openMember(101,
+                       [&](TF_Nowy_czlonek* ed) { QVERIFY(child<QPushButton>(ed, "Zapisz")->isEnabled()); }));
+    QVERIFY(!refusedCZ());
+}
+
+void TestMemberEditor::readOnlySavesThroughNoPath()
+{
+    setRights("00010");
+    main->Cz_Add = 1; // even a user who may add saves nothing in a read-only view
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        type(edit(ed, "nazwisko"), "Zmieniony");
+        for (const QString& button : {"Inne_ust", "Drukuj", "Nowy", "Historia"}) {
+            Dialogs::clearShown();
+            click(ed, button);
+            QVERIFY2(refusedCZ(), qPrintable(button));
+            QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 0);
+        }
+        Dialogs::clearShown();
+        ed->ZapiszClick();
+        QVERIFY(refusedCZ());
+        QVERIFY(ed->isVisible());
+        QCOMPARE(edit(ed, "nazwisko")->text(), QString("Zmieniony"));
+    }));
+    QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalski"));
+    QVERIFY(memberRow(101).value("Ost_Edit").isNull());
+    QCOMPARE(memberRow(CounterStart + 1).isEmpty(), true);
+}
+
+void TestMemberEditor::newMemberNeedsAUnitAndTheAddRight()
+{
+    setRights("01100");
+    QVERIFY(!openNew([](TF_Nowy_czlonek*) {}));
+    QVERIFY(refusedCZ());
+
+    setRights("11100");
+    Dialogs::clearShown();
+    main->ui->Panel_Head->setText(TForm1::BrakJednostki);
+    QVERIFY(!openNew([](TF_Nowy_czlonek*) {}));
+    const QList<Dialogs::Shown> shown = boxes("Połącz się...");
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QString("Musisz połączyć się z którąś z Jednostek OSP\r\nCzy uruchomić okno "
+                                         "połączenie do jednostki OSP"));
+    QVERIFY(!refusedCZ());
+}
+
+// --- the change mark --------------------------------------------------------------------------------
+
+void TestMemberEditor::unchangedMemberIsNotWritten()
+{
+    main->Pisz_logi = 1;
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        QCOMPARE(ed->Zmiana, 0);
+        click(ed, "Zapisz");
+        QVERIFY(!ed->isVisible());
+    }));
+    QVERIFY(memberRow(101).value("Ost_Edit").isNull());
+    QCOMPARE(logRows(), 0);
+
+    // Opening after a change that was cancelled starts unchanged again.
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        type(edit(ed, "Imie2"), "Paweł");
+        QCOMPARE(ed->Zmiana, 1);
+        QTest::keyClick(ed, Qt::Key_Escape);
+        QVERIFY(!ed->isVisible());
+    }));
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        QCOMPARE(ed->Zmiana, 0);
+        QCOMPARE(edit(ed, "Imie2")->text(), QString());
+    }));
+    QVERIFY(memberRow(101).value("Ost_Edit").isNull());
+}
+
+void TestMemberEditor::changeMarkSurvivesChildWindows()
+{
+    main->Przypomnienia = 0;
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        type(edit(ed, "nazwisko"), "Kowalczyk");
+        bool settings = false;
+        closeSettingsWhenShown(&settings);
+        QTest::mouseClick(child<QLabel>(ed, "et_poczta"), Qt::LeftButton);
+        QVERIFY(settings);
+        QCOMPARE(ed->Zmiana, 1);
+
+        // The grey reminder panel offers the settings too.
+        auto* panel = child<ReminderPanel>(ed, "Panel_bad_lekarskie");
+        QCOMPARE(panel->text(), QString("Nie ustawiono..."));
+        QCOMPARE(textColour(panel), Grey);
+        Dialogs::queueAnswer(int(QMessageBox::Yes));
+        settings = false;
+        closeSettingsWhenShown(&settings);
+        QTest::mouseClick(panel, Qt::LeftButton);
+        QVERIFY(settings);
+        QCOMPARE(boxes("Ustaw przypomnienia...").size(), 1);
+        QCOMPARE(panel->text(), QString("Nie ustawiono..."));
+        QCOMPARE(ed->Zmiana, 1);
+        QCOMPARE(edit(ed, "nazwisko")->text(), QString("Kowalczyk"));
+        click(ed, "Zapisz");
+        QVERIFY(!ed->isVisible());
+    }));
+    QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalczyk"));
+}
+
+void TestMemberEditor::failedSaveKeepsTheEditorOpen_data()
+{
+    QTest::addColumn<bool>("newMember");
+    QTest::newRow("edit") << false;
+    QTest::newRow("new member") << true;
+}
+
+void TestMemberEditor::failedSaveKeepsTheEditorOpen()
+{
+    QFETCH(bool, newMember);
+    const QStringList before = rowTexts(listRow(101));
+    bool dropped = false;
+    auto restore = qScopeGuard([&] {
+        if (dropped)
+            database->exec("ALTER TABLE Czlonkowie ADD COLUMN Uwagi TEXT NULL");
+    });
+
+    const auto act = [&](TF_Nowy_czlonek* ed) {
+        if (newMember)
+            fillNewMember(ed, "Bąk");
+        else
+            type(edit(ed, "nazwisko"), "Kowalewski");
+        database->exec("ALTER TABLE Czlonkowie DROP COLUMN Uwagi");
+        dropped = true;
+        click(ed, "Zapisz");
+        QVERIFY(ed->isVisible());
+        QCOMPARE(ed->Zmiana, 1);
+        QCOMPARE(edit(ed, "nazwisko")->text(), newMember ? QString("Bąk") : QString("Kowalewski"));
+        const QList<Dialogs::Shown> shown =
+            boxes(newMember ? "Błąd zapisu nowego rekordu" : "Błąd zapisu edycji...");
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().text.startsWith(newMember ? "Błąd zapisu! \r\n" : "Błąd zapisu! "));
+        QVERIFY2(shown.first().text.contains("Uwagi"), qPrintable(shown.first().text));
+        QCOMPARE(shown.first().icon, QMessageBox::Critical);
+        QCOMPARE(rowTexts(listRow(101)), before);
+        QCOMPARE(main->ui->lista_czlonek->topLevelItemCount(), 3);
+        QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID WHERE id=1").toInt(), CounterStart);
+
+        // Once the database is whole again the same input is saved.
+        database->exec("ALTER TABLE Czlonkowie ADD COLUMN Uwagi TEXT NULL");
+        dropped = false;
+        click(ed, "Zapisz");
+        QVERIFY(!ed->isVisible());
+    };
+    QVERIFY(newMember ? openNew(act) : openMember(101, act));
+    if (newMember)
+        QCOMPARE(memberRow(CounterStart + 1).value("Nazwisko").toString(), QString("Bąk"));
+    else
+        QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalewski"));
+}
+
+void TestMemberEditor::missingOrBrokenMember_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("deleted meanwhile") << "DELETE FROM Czlonkowie WHERE NIP_ID='1111111111' AND id=101"
+                                       << "Usunięty wpis";
+    QTest::newRow("birth date not a date") << "UPDATE Czlonkowie SET data_urodzenia='31-02-1990' WHERE id=101"
+                                           << "Błędna data...";
+}
+
+void TestMemberEditor::missingOrBrokenMember()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, caption);
+    database->exec(statement);
+    QVERIFY(!openMember(101, [](TF_Nowy_czlonek*) {}));
+    QCOMPARE(boxes(caption).size(), 1);
+    // An empty date is no error: the member opens with today in its place.
+    database->exec("UPDATE Czlonkowie SET data_urodzenia='' WHERE id=102");
+    QVERIFY(openMember(
+        102, [](TF_Nowy_czlonek* ed) { QCOMPARE(child<QDateEdit>(ed, "Data_urodzenia")->date(), today()); }));
+}
+
+// --- dates and countdowns ---------------------------------------------------------------------------
+
+void TestMemberEditor::agesAndService_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QString>("service");
+    QTest::newRow("birthday today") << today().addYears(-40) << "Wiek: 40 lat"
+                                    << "40 lat";
+    QTest::newRow("birthday tomorrow") << today().addYears(-40).addDays(1) << "Wiek: 39 lat"
+                                       << "39 lat";
+    QTest::newRow("born today") << today() << "Wiek: 0 lat"
+                                << "0 lat";
+    QTest::newRow("22 years") << today().addYears(-22) << "Wiek: 22 lata"
+                              << "22 lata";
+    QTest::newRow("one year") << today().addYears(-1) << "Wiek: 1 rok"
+                              << "1 rok";
+}
+
+void TestMemberEditor::agesAndService()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, age);
+    QFETCH(QString, service);
+    QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
+        auto* birth = child<QDateEdit>(ed, "Data_urodzenia");
+        birth->setFocus();
+        birth->setDate(date);
+        leave(ed, birth);
+        QCOMPARE(child<QLabel>(ed, "et_wiek")->text(), age);
+        auto* start = child<QDateEdit>(ed, "Data_slozby");
+        start->setFocus();
+        start->setDate(date);
+        leave(ed, start);
+        QCOMPARE(child<QLabel>(ed, "et_staz")->text(), service);
+    }));
+}
+
+void TestMemberEditor::countdownsAtActivation_data()
+{
+    QTest::addColumn<bool>("reminders");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("days"); // the stored date, from today
+    QTest::addColumn<int>("flag"); // the stored reminder switch
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    const QColor none;
+    QTest::newRow("medical today") << true << "Data_badania_lekarskie" << 0 << 1 << "et_lekarskie"
+                                   << "Bad. Lekarskie za: 0 dni" << Navy;
+    QTest::newRow("medical yesterday") << true << "Data_badania_lekarskie" << -1 << 1 << "et_lekarskie"
+                                       << "Wygasłe Bad. Lekarskie [-1] dni" << Red;
+    QTest::newRow("medical, panel off") << true << "Data_badania_lekarskie" << 10 << 0 << "et_lekarskie"
+                                        << "" << none;
+    QTest::newRow("psychological in 45 days") << true << "Data_bad_przycholog" << 45 << 1 << "et_psycholog"
+                                              << "Bad. Psychologiczne za: 45 dni" << Navy;
+    QTest::newRow("psychological expired, panel off")
+        << true << "Data_bad_przycholog" << -3 << 0 << "et_psycholog"
+        << "" << none;
+    QTest::newRow("rights in 30 days") << true << "D_uprawnienia" << 30 << 1 << "et_uprawnienia_za"
+                                       << "Uprawnienie wygasa za: 30 dni" << Navy;
+    QTest::newRow("rights expired, panel off") << true << "D_uprawnienia" << -5 << 0 << "et_uprawnienia_za"
+                                               << "Wygasłe uprawnienie [-5] dni" << Red;
+    QTest::newRow("rights pending, panel off") << true << "D_uprawnienia" << 30 << 0 << "et_uprawnienia_za"
+                                               << "" << none;
+    QTest::newRow("reminders off") << false << "Data_badania_lekarskie" << 0 << 1 << "et_lekarskie"
+                                   << "" << none;
+}
+
+void TestMemberEditor::countdownsAtActivation()
+{
+    QFETCH(bool, reminders);
+    QFETCH(QString, column);
+    QFETCH(int, days);
+    QFETCH(int, flag);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    main->Przypomnienia = reminders ? 1 : 0;
+    const QString flagColumn = column == "Data_badania_lekarskie" ? "Przypominaj_bad_lekarskie"
+                               : column == "Data_bad_przycholog"  ? "Przypominaj_bad_psycholog"
+                                                                  : "Przypominaj_uprawnienia";
+    QSqlQuery q(db::hosted());
+    q.prepare(QStringLiteral("UPDATE Czlonkowie SET ma_uprawnienia=1, %1=:d, %2=:f WHERE id=101")
+                  .arg(column, flagColumn));
+    q.bindValue(":d", dateText(today().addDays(days)));
+    q.bindValue(":f", flag);
+    QVERIFY(q.exec());
+
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        auto* l = child<QLabel>(ed, label);
+        QCOMPARE(l->text(), text);
+        if (colour.isValid()) {
+            QCOMPARE(textColour(l), colour);
+            QVERIFY(!l->font().bold());
+        }
+        if (!reminders) {
+            for (const QString& panel : {"Panel_bad_lekarskie", "Panel_bad_psycholog", "uprawnienia"})
+                QCOMPARE(child<ReminderPanel>(ed, panel)->text(), QString("Nie ustawiono..."));
+        }
+    }));
+}
+
+void TestMemberEditor::countdownsOnChangeAndPanels()
+{
+    database->exec("UPDATE Czlonkowie SET Przypominaj_bad_lekarskie=1, ma_uprawnienia=1 WHERE id=101");
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        auto* medical = child<ReminderPanel>(ed, "Panel_bad_lekarskie");
+        auto* label = child<QLabel>(ed, "et_lekarskie");
+        QCOMPARE(label->text(), QString("Bad. Lekarskie za: 100 dni"));
+        child<QDateEdit>(ed, "Data_bad_lekarskie")->setDate(today().addDays(-2));
+        QCOMPARE(ed->Zmiana, 1);
+        QCOMPARE(label->text(), QString("Wygasłe Bad. lekarskie [-2] dni"));
+        QCOMPARE(textColour(label), Red);
+
+        QTest::mouseClick(medical, Qt::LeftButton);
+        QCOMPARE(medical->text(), QString("<- Przypominaj - NIE"));
+        QCOMPARE(textColour(medical), Maroon);
+        QCOMPARE(medical->frameShadow(), QFrame::Raised);
+        QCOMPARE(label->text(), QString());
+        QTest::mouseClick(medical, Qt::LeftButton);
+        QCOMPARE(medical->text(), QString("<- Przypominaj - TAK"));
+        QCOMPARE(medical->frameShadow(), QFrame::Sunken);
+        QCOMPARE(label->text(), QString("Wygasłe Bad. lekarskie [-2] dni"));
+
+        child<QDateEdit>(ed, "D_uprawnienia")->setDate(today().addDays(12));
+        QCOMPARE(child<QLabel>(ed, "et_uprawnienia_za")->text(), QString("Uprawnienia wygasną za: 12 dni"));
+        QTest::mouseClick(child<ReminderPanel>(ed, "uprawnienia"), Qt::LeftButton);
+        click(ed, "Zapisz");
+    }));
+    const QSqlRecord r = memberRow(101);
+    QCOMPARE(r.value("Data_badania_lekarskie").toString(), dateText(today().addDays(-2)));
+    QCOMPARE(r.value("Przypominaj_bad_lekarskie").toInt(), 1);
+    QCOMPARE(r.value("Przypominaj_uprawnienia").toInt(), 1);
+    QCOMPARE(r.value("D_uprawnienia").toString(), dateText(today().addDays(12)));
+
+    // With reminders off only the psychological countdown follows its date.
+    main->Przypomnienia = 0;
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        child<QDateEdit>(ed, "Data_bad_lekarskie")->setDate(today().addDays(5));
+        QCOMPARE(child<QLabel>(ed, "et_lekarskie")->text(), QString());
+        child<QDateEdit>(ed, "Data_bad_psycholog")->setDate(today().addDays(5));
+        QCOMPARE(child<QLabel>(ed, "et_psycholog")->text(), QString("Bad. Psychologiczne za: 5 dni"));
+    }));
+}
+
+// --- field aids -----------------------------------------------------------------------------------------
+
+void TestMemberEditor::postalHint_data()
+{
+    QTest::addColumn<int>("hint");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("town");     // typed before the code
+    QTest::addColumn<QString>("expected"); // town after leaving the code
+    QTest::newRow("town found") << 1 << "05-120"
+                                << ""
+                                << "Legionowo";
+    QTest::newRow("typed town kept") << 1 << "05-120"
+                                     << "Kraków"
+                                     << "Kraków";
+    QTest::newRow("unknown code") << 1 << "99-999"
+                                  << ""
+                                  << "";
+    QTest::newRow("hints off") << 0 << "05-120"
+                               << ""
+                               << "";
+}
+
+void TestMemberEditor::postalHint()
+{
+    QFETCH(int, hint);
+    QFETCH(QString, code);
+    QFETCH(QString, town);
+    QFETCH(QString, expected);
+    main->Podpowiadaj_miasto = hint;
+    QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
+        QCOMPARE(child<QLabel>(ed, "et_poczta")->text(), hint ? QString("<- Podpowiadaj miejscowość: TAK")
+                                                              : QString("<- Podpowiadaj miejscowość: NIE"));
+        type(edit(ed, "miasto"), town);
+        QLineEdit* kod = edit(ed, "kod");
+        type(kod, QString(code).remove('-'));
+        leave(ed, kod);
+        QCOMPARE(edit(ed, "miasto")->text(), expected);
+        QCOMPARE(base(kod), QApplication::palette().color(QPalette::Base));
+        QCOMPARE(textColour(child<QLabel>(ed, "et_kod")), QColor(0, 0, 0));
+    }));
+}
+
+void TestMemberEditor::mailLink_data()
+{
+    QTest::addColumn<QString>("mail");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("address") << "jan@osp.pl"
+                             << "mailto:jan@osp.pl"
+                             << "";
+    QTest::newRow("no @") << "jan.osp.pl"
+                          << ""
+                          << "Adres e-mail jest nie poprawny";
+    QTest::newRow("blank") << "  "
+                           << ""
+                           << "";
+    QTest::newRow("a subject cannot be slipped in") << "jan@osp.pl?subject=x&cc=y@z.pl"
+                                                    << "mailto:jan@osp.pl%3Fsubject=x&cc=y@z.pl"
+                                                    << "";
+}
+
+void TestMemberEditor::mailLink()
+{
+    QFETCH(QString, mail);
+    QFETCH(QString, url);
+    QFETCH(QString, warning);
+    QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
+        type(edit(ed, "e_mail"), mail);
+        QTest::mouseClick(child<QLabel>(ed, "et_mail2"), Qt::LeftButton);
+        if (url.isEmpty()) {
+            QVERIFY(Launcher::calls().isEmpty());
+        } else {
+            QCOMPARE(Launcher::calls().size(), 1);
+            QCOMPARE(Launcher::calls().first().verb, QString("open"));
+            QCOMPARE(Launcher::calls().first().target, url);
+        }
+        const QList<Dialogs::Shown> shown = boxes("Błąd w adresie e-mail");
+        QCOMPARE(shown.size(), warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty()) {
+            QCOMPARE(shown.first().text, warning);
+            QCOMPARE(ed->focusWidget(), edit(ed, "e_mail"));
+        }
+    }));
+}
+
+void TestMemberEditor::keysAndFolding()
+{
+    QVERIFY(QDir().mkpath(folder->file("Help")));
+    QFile page(folder->file("Help/Czlonek.htm"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
+        QLineEdit* surname = edit(ed, "nazwisko");
+        surname->setFocus();
+        QTest::keyClick(surname, Qt::Key_Return);
+        QCOMPARE(ed->focusWidget(), edit(ed, "Imie"));
+        QVERIFY(ed->isVisible());
+
+        auto* fold = child<QToolButton>(ed, "Ukryj1");
+        fold->click();
+        QCOMPARE(fold->text(), QString("O"));
+        QCOMPARE(fold->toolTip(), QString("Pokaż panel"));
+        QVERIFY(!surname->isVisible());
+        fold->click();
+        QCOMPARE(fold->text(), QString("X"));
+        QCOMPARE(fold->toolTip(), QString("Ukryj panel"));
+        QVERIFY(surname->isVisible());
+
+        QTest::keyClick(surname, Qt::Key_F1);
+        QCOMPARE(Launcher::calls().size(), 1);
+        QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), folder->file("Help/Czlonek.htm"));
+        QTest::keyClick(surname, Qt::Key_Escape);
+        QVERIFY(!ed->isVisible());
+    }));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie").toInt(), 4);
+}
+
+void TestMemberEditor::laterModulesSaySo()
+{
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        auto* pages = child<QTabWidget>(ed, "PC1");
+        type(edit(ed, "Imie2"), "Paweł");
+        click(ed, "Inne_ust");
+        QCOMPARE(memberRow(101).value("Imie2").toString(), QString("Paweł"));
+        QCOMPARE(ed->Zmiana, 0);
+        QCOMPARE(pages->currentIndex(), 1);
+        QVERIFY(child<QPushButton>(ed, "OK2")->isVisible());
+        QVERIFY(child<QLabel>(ed, "et_inne")->text().contains("nie jest jeszcze dostępny w tej instalacji."));
+        QTest::keyClick(ed, Qt::Key_Escape);
+        QCOMPARE(pages->currentIndex(), 0);
+        QVERIFY(!child<QPushButton>(ed, "OK2")->isVisible());
+        QVERIFY(ed->isVisible());
+
+        pages->setCurrentIndex(2); // the tab works like the "Skierowania" button
+        QCOMPARE(pages->currentIndex(), 2);
+        click(ed, "OK2");
+        QCOMPARE(pages->currentIndex(), 0);
+
+        const QStringList modules{"Karta członka", "Skierowania na badania", "Statystyka wyjazdów członka"};
+        for (const QString& button : {"Drukuj", "drukuj_skierowanie", "Statystyki"})
+            click(ed, button);
+        const QList<Dialogs::Shown> shown = boxes("Moduł niedostępny");
+        QCOMPARE(shown.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(shown.at(i).text,
+                     "Moduł " + modules.at(i) + " nie jest jeszcze dostępny w tej instalacji.");
+    }));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie").toInt(), 4);
+}
+
+// --- speed and looks --------------------------------------------------------------------------------------
+
+void TestMemberEditor::opensFast()
+{
+    TF_Nowy_czlonek* ed = memberEditor();
+    QVERIFY(ed->Wczytaj_czlonka("101", "0", QString())); // a warm connection
+    QElapsedTimer timer;
+    qint64 worst = 0, total = 0;
+    const int runs = 20;
+    for (int i = 0; i < runs; ++i) {
+        timer.start();
+        QVERIFY(ed->Wczytaj_czlonka(i % 2 ? "101" : "102", "0", QString()));
+        const qint64 ns = timer.nsecsElapsed();
+        worst = std::max(worst, ns);
+        total += ns;
+    }
+    ed->reject();
+    qInfo("Opening a member (load and fill): %.2f ms on average, %.2f ms at worst", total / runs / 1e6,
+          worst / 1e6);
+
+    // From the list to the editor on the screen, for the record.
+    QElapsedTimer shown;
+    qint64 untilShown = 0;
+    shown.start();
+    QVERIFY(openMember(102, [&](TF_Nowy_czlonek*) { untilShown = shown.nsecsElapsed(); }));
+    qInfo("From Edytuj_czlonkaClick to the shown editor: %.2f ms", untilShown / 1e6);
+    QVERIFY2(worst < 200'000'000, "opening a member took longer than 200 ms");
+}
+
+void TestMemberEditor::screenshot()
+{
+    database->exec(
+        "UPDATE Czlonkowie SET Imie2='Paweł', Miejsce_urodzenia='Legionowo', PESEL='44051401359', "
+        "Seria_dowod_od='ABC123456', Nr_Legitymacji='L-101', Adres='ul. Strażacka 5', Kod='05-120', "
+        "Miasto='Legionowo', tel_kom='600 100 200', tel_stac='22 123 45 67', "
+        "Konto_bankowe='12 1020 0000 0000 0000 1234 5678', Przypominaj_bad_lekarskie=1, "
+        "Data_badania_lekarskie=DATE_FORMAT(CURDATE() - INTERVAL 3 DAY, '%Y-%m-%d'), "
+        "ma_uprawnienia=1, Prawo_jazdy='B, C', Nr_zaswiadczenia='UP/2021/17', "
+        "D_uprawnienia=DATE_FORMAT(CURDATE() + INTERVAL 200 DAY, '%Y-%m-%d'), Przypominaj_uprawnienia=1, "
+        "Uwagi='Kierowca samochodu GBA.', Ost_Edit='2024-05-06 18:20:00' WHERE id=101");
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        ed->resize(ed->sizeHint().expandedTo(QSize(960, 700)));
+        QTest::qWait(20);
+        testenv::screenshot(ed, "member_editor");
+        const QString shots = qEnvironmentVariable("KESTROV_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            child<QToolButton>(ed, "Ukryj1")->click();
+            QTest::qWait(20);
+            testenv::screenshot(ed, "member_editor_folded");
+        }
+    }));
+}
+
+QTEST_MAIN(TestMemberEditor)
+#include "tst_member_editor.moc"

@@ -1,0 +1,1193 @@
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Main.h"
+#include "Helpers.h"
+#include "Launcher.h"
+#include "ListView.h"
+#include "MemberList.h"
+#include "MemberRow.h"
+#include "TestEnv.h"
+#include "ui_Frm_Main.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(FiltrCzlonkow)
+
+namespace {
+
+const QString Unit = QStringLiteral("1111111111");
+const QString OtherUnit = QStringLiteral("2222222222");
+const QString DatesUnit = QStringLiteral("3333333333");
+const QString BlankDatesUnit = QStringLiteral("4444444444");
+const QString EmptyUnit = QStringLiteral("5555555555");
+const QStringList Kinds = {"Członek czynny", "Członek wspierający", "Członek honorowy", "MDP"};
+
+QString today()
+{
+    return QDate::currentDate().toString("yyyy-MM-dd");
+}
+
+// A birth date for an age of `years` full years today; `daysLater` moves it on (the birthday still
+// to come this year makes the member a year younger).
+QString born(int years, int daysLater = 0)
+{
+    return QDate::currentDate().addYears(-years).addDays(daysLater).toString("yyyy-MM-dd");
+}
+
+struct Member
+{
+    Member(const QString& nip, int id, const QString& nazwisko, const QString& imie, const QString& rodzaj,
+           const QString& grupa, const QString& urodzony, const QString& poczatek,
+           const QString& funkcja = "Strażak", const QString& miasto = {}, const QString& mail = {},
+           int chFunkcja = 0, const QString& prawoJazdy = {})
+        : nip(nip), id(id), nazwisko(nazwisko), imie(imie), rodzaj(rodzaj), grupa(grupa), urodzony(urodzony),
+          poczatek(poczatek), funkcja(funkcja), miasto(miasto), mail(mail), chFunkcja(chFunkcja),
+          prawoJazdy(prawoJazdy)
+    {
+    }
+    QString nip;
+    int id;
+    QString nazwisko, imie, rodzaj, grupa, urodzony, poczatek, funkcja, miasto, mail;
+    int chFunkcja;
+    QString prawoJazdy;
+};
+
+QString sqlText(const QString& s)
+{
+    return "'" + QString(s).replace("\\", "\\\\").replace("'", "''") + "'";
+}
+
+QString insert(const Member& m)
+{
+    return QString("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Rodzaj,Grupa,data_urodzenia,"
+                   "Data_rozpoczecia_sluzby,Funkcja,Miasto,e_mail,ch_funkcja,Prawo_jazdy) VALUES "
+                   "(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13)")
+        .arg(sqlText(m.nip))
+        .arg(m.id)
+        .arg(sqlText(m.nazwisko), sqlText(m.imie), sqlText(m.rodzaj), sqlText(m.grupa), sqlText(m.urodzony),
+             sqlText(m.poczatek), sqlText(m.funkcja), sqlText(m.miasto), sqlText(m.mail))
+        .arg(m.chFunkcja)
+        .arg(m.prawoJazdy.isNull() ? QString("NULL") : sqlText(m.prawoJazdy));
+}
+
+// The unit of the filter cases: Polish letters next to their plain twins, surnames with LIKE's
+// special characters, service starts around the filter bounds, every kind and group.
+QList<Member> unitMembers()
+{
+    return {
+        {Unit, 1, "Ćwik", "Jan", "Członek czynny", "Mężczyzna", born(40), "2010-05-01", "Naczelnik",
+         "  Kraków  ", "jan.cwik@osp.pl", 1, "B"},
+        {Unit, 2, "Cwik", "Adam", "Członek wspierający", "Mężczyzna", born(18, 1), "2015-01-01"},
+        {Unit, 3, "Kowalska", "Anna", "Członek czynny", "Kobieta", born(66), "2010-05-01", "Skarbnik",
+         "kraków", "", -1},
+        {Unit, 4, "Kowalski", "Piotr", "Członek czynny", "Mężczyzna", born(18), "2010-05-02", "Kierowca",
+         "Wieliczka", "", 0, "   "},
+        {Unit, 5, "Łukasik", "Ewa", "MDP", "Dziewczyna", born(12), "2020-03-03"},
+        {Unit, 6, "Mazur_Wolska", "Zofia", "Członek honorowy", "Kobieta", born(66, 1), "2009-12-31"},
+        {Unit, 7, "Mazurkiewicz", "Marek", "Członek czynny", "Mężczyzna", born(30), "2011-01-01"},
+        {Unit, 8, "Ku%ba", "Jerzy", "Członek wspierający", "Mężczyzna", born(45), "2012-02-02"},
+        {Unit, 9, "Kuźba", "Tomasz", "Członek czynny", "Mężczyzna", born(50), "2013-03-03"},
+        {Unit, 10, "O\\Brien", "Sean", "MDP", "Chłopiec", born(9), "2014-04-04"},
+        {Unit, 11, "OBrien", "Patrick", "Członek czynny", "Mężczyzna", born(35), "2014-04-05"},
+        {Unit, 12, "Nowak", "Staś", "MDP", "Chłopiec", born(10), "2021-06-06"},
+        {Unit, 13, "Ćwik", "Jan", "Członek czynny", "Mężczyzna", born(41), "2010-04-30", "Strażak", "Kraków",
+         "", 1, "C"},
+        {OtherUnit, 20, "Ćwik", "Obcy", "Członek czynny", "Mężczyzna", born(40), "2010-05-01", "Strażak",
+         "Gdów"},
+        {OtherUnit, 21, "Obcy", "Jan", "MDP", "Chłopiec", born(12), "2010-05-01"},
+        // The dates unit: one birth date no reader understands, one day-first date, and a blank.
+        {DatesUnit, 31, "Adamski", "Adam", "Członek czynny", "Mężczyzna", born(30), "2001-01-01"},
+        {DatesUnit, 32, "Bednarz", "Bartosz", "Członek czynny", "Mężczyzna", "19xx-zz-01", "2001-01-01"},
+        {DatesUnit, 33, "Cieślak", "Celina", "Członek czynny", "Kobieta", "", "2001-01-01"},
+        {DatesUnit, 34, "Dudek", "Dariusz", "Członek czynny", "Mężczyzna", born(20), "01.02.2003"},
+        {DatesUnit, 35, "Ember", "Edyta", "Członek czynny", "Kobieta", born(70), "2001-01-01"},
+        {BlankDatesUnit, 41, "Fijałek", "Filip", "Członek czynny", "Mężczyzna", "", ""},
+        {BlankDatesUnit, 42, "Gajda", "Gabriela", "Członek czynny", "Kobieta", born(25), ""},
+    };
+}
+
+QList<int> ids(const QTreeWidget* list)
+{
+    QList<int> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(MemberRow::Id).toInt();
+    return out;
+}
+
+QList<int> sorted(QList<int> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+QTreeWidgetItem* row(const QTreeWidget* list, int id)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(MemberRow::Id).toInt() == id)
+            return list->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+bool red(const QTreeWidgetItem* item, int column)
+{
+    const QVariant v = item->data(column, Qt::ForegroundRole);
+    return v.isValid() && v.value<QBrush>().color() == QColor(255, 0, 0);
+}
+
+// Closes every modal window that opens while it lives, remembering its class and named texts.
+class ModalCloser
+{
+  public:
+    ModalCloser()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            QHash<QString, QString> seen;
+            seen["class"] = QString::fromLatin1(modal->metaObject()->className());
+            for (const char* name : {"Panel1", "user_error", "id_error", "czy_zamknac", "fraza"}) {
+                if (QWidget* w = modal->findChild<QWidget*>(name))
+                    seen[name] = w->property("text").toString();
+            }
+            if (QWidget* repair = modal->findChild<QWidget*>("napraw_blad"))
+                seen["napraw_blad"] = repair->isVisibleTo(modal) ? "visible" : "hidden";
+            if (QWidget* group = modal->findChild<QWidget*>("GroupBox1"))
+                seen["GroupBox1"] = group->isVisibleTo(modal) ? "visible" : "hidden";
+            windows << seen;
+            modal->close();
+        });
+        m_timer.start();
+    }
+
+    QList<QHash<QString, QString>> windows;
+
+  private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestMembersPage : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // the statement and the rows, without a window
+    void statements_data();
+    void statements();
+    void escapeLike_data();
+    void escapeLike();
+    void ageRule_data();
+    void ageRule();
+    void loaderRowEqualsEditorRow_data();
+    void loaderRowEqualsEditorRow();
+    void mailLink_data();
+    void mailLink();
+
+    // the page
+    void listsTheUnitWithCount();
+    void emptyUnitLeavesEmptyList();
+    void membersGroupLoadsOnlyAnEmptyList();
+    void filters_data();
+    void filters();
+    void surnameFilterNeedsText();
+    void filterPanel_data();
+    void filterPanel();
+    void hideAndShowFilters();
+    void alphabet_data();
+    void alphabet();
+    void redRowsByAge();
+    void sortsByValue_data();
+    void sortsByValue();
+    void typeToJump_data();
+    void typeToJump();
+    void enablingFollowsSelection();
+    void deleteWithSubRecords_data();
+    void deleteWithSubRecords();
+    void deleteRefusedOrDeclined_data();
+    void deleteRefusedOrDeclined();
+    void deleteFailureKeepsEverything();
+    void malformedDateDoesNotCutList();
+    void blankDatesAreNoError();
+    void failedLoadOpensConnectionTest();
+    void mail();
+    void laterModules_data();
+    void laterModules();
+    void quickSearch();
+    void screenshot();
+
+  private:
+    std::unique_ptr<TForm1> okno(const QString& nip = Unit);
+    void subRecords(const QString& nip, int id);
+    int subRecordCount(const QString& nip, int id) const;
+
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> database;
+};
+
+void TestMembersPage::initTestCase()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    database = std::make_unique<testenv::Database>("members_page");
+    folder->useDatabase(database->name());
+    for (const Member& m : unitMembers())
+        database->exec(insert(m));
+}
+
+void TestMembersPage::init()
+{
+    testenv::recordOutside();
+}
+
+void TestMembersPage::cleanup()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    // Members from 50 on belong to single tests.
+    database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
+    database->exec("DELETE FROM Czlonkowie WHERE id >= 50");
+    for (const char* table :
+         {"Czlonek_Odznaczenia", "Czlonek_Skladki", "Czlonek_Szkolenia", "Czlonek_Wyposazenie",
+          "Czlonek_skierowanie", "Akcje_czlonkowie", "Zawody_czlonkowie"})
+        database->exec(QString("DELETE FROM %1 WHERE id_czlonek >= 50").arg(QLatin1String(table)));
+}
+
+std::unique_ptr<TForm1> TestMembersPage::okno(const QString& nip)
+{
+    auto w = std::make_unique<TForm1>();
+    // The first activation without the start-up sequence: the test sets the state itself.
+    w->Zamykanie = 1;
+    w->FormActivate();
+    w->Zamykanie = 0;
+    w->resize(1280, 800);
+    w->show();
+    if (!connections::openHosted())
+        qFatal("cannot open the hosted connection");
+    w->Polaczono = 1;
+    w->ui->NIP_ID->setText(nip);
+    w->ui->Panel_Head->setText("     OSP Testowa");
+    w->Data_serwera = today();
+    w->Lista_rodzajow_czlonkow = Kinds;
+    w->Cz_Add = w->Cz_Edt = w->Cz_Del = 1;
+    w->ui->PC1->setCurrentIndex(3);
+    testenv::recordOutside();
+    return w;
+}
+
+// --- the statement and the rows -------------------------------------------------------------------
+
+void TestMembersPage::statements_data()
+{
+    QTest::addColumn<FiltrCzlonkow>("filtr");
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QStringList>("values");
+
+    QTest::newRow("all") << FiltrCzlonkow::wszyscy() << " ORDER BY Nazwisko" << QStringList{":nip=123"};
+    QTest::newRow("surname") << FiltrCzlonkow::wedlugNazwiska("O'Ku%")
+                             << " AND Nazwisko LIKE :nazwisko ESCAPE '\\\\' ORDER BY Nazwisko"
+                             << QStringList{":nip=123", ":nazwisko=O'Ku\\%%"};
+    QTest::newRow("one day") << FiltrCzlonkow::wedlugDat(QDate(2010, 5, 1), QDate(2010, 5, 1))
+                             << " AND Data_rozpoczecia_sluzby=:od ORDER BY Nazwisko"
+                             << QStringList{":nip=123", ":od=2010-05-01"};
+    QTest::newRow("range") << FiltrCzlonkow::wedlugDat(QDate(2010, 5, 1), QDate(2011, 1, 2))
+                           << " AND Data_rozpoczecia_sluzby BETWEEN :od AND :do ORDER BY Nazwisko"
+                           << QStringList{":nip=123", ":do=2011-01-02", ":od=2010-05-01"};
+    QTest::newRow("kind") << FiltrCzlonkow::wedlugRodzaju("MDP") << " AND Rodzaj=:rodzaj ORDER BY Nazwisko"
+                          << QStringList{":nip=123", ":rodzaj=MDP"};
+    QTest::newRow("group") << FiltrCzlonkow::wedlugGrupy("Kobieta") << " AND Grupa=:grupa ORDER BY Nazwisko"
+                           << QStringList{":nip=123", ":grupa=Kobieta"};
+    QTest::newRow("letter") << FiltrCzlonkow::wedlugLitery("Ł")
+                            << " AND Nazwisko LIKE :nazwisko ESCAPE '\\\\' ORDER BY Nazwisko,Imie"
+                            << QStringList{":nip=123", ":nazwisko=Ł%"};
+    QTest::newRow("letter All") << FiltrCzlonkow::wedlugLitery("") << " ORDER BY Nazwisko,Imie"
+                                << QStringList{":nip=123"};
+}
+
+void TestMembersPage::statements()
+{
+    QFETCH(FiltrCzlonkow, filtr);
+    QFETCH(QString, tail);
+    QFETCH(QStringList, values);
+    const MemberList::Zapytanie z = MemberList::zapytanie("123", filtr);
+    QCOMPARE(z.sql,
+             "SELECT id,Nazwisko,Imie,e_mail,Funkcja,Rodzaj,data_urodzenia,Data_rozpoczecia_sluzby,Grupa,"
+             "Miasto,ch_funkcja,Prawo_jazdy FROM Czlonkowie WHERE NIP_ID=:nip" +
+                 tail);
+    QStringList bound;
+    for (const auto& [name, value] : z.wartosci)
+        bound << name + "=" + value.toString();
+    QCOMPARE(bound, values);
+}
+
+void TestMembersPage::escapeLike_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("plain") << "Kowal"
+                           << "Kowal";
+    QTest::newRow("percent") << "50%"
+                             << "50\\%";
+    QTest::newRow("underscore") << "a_b"
+                                << "a\\_b";
+    QTest::newRow("backslash") << "O\\B"
+                               << "O\\\\B";
+    QTest::newRow("quote stays") << "O'Hara"
+                                 << "O'Hara";
+    QTest::newRow("polish") << "Żółć"
+                            << "Żółć";
+}
+
+void TestMembersPage::escapeLike()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(MemberList::escapeLike(in), out);
+}
+
+void TestMembersPage::ageRule_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("isRed");
+    QTest::newRow("17") << "17 lat" << true;
+    QTest::newRow("18") << "18 lat" << false;
+    QTest::newRow("65") << "65 lat" << false;
+    QTest::newRow("66") << "66 lat" << true;
+    QTest::newRow("1 rok") << "1 rok" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("no blank") << "12" << false;
+    QTest::newRow("no number") << "abc lat" << false;
+}
+
+void TestMembersPage::ageRule()
+{
+    QFETCH(QString, cell);
+    QFETCH(bool, isRed);
+    QCOMPARE(MemberList::czerwonyWiek(cell), isRed);
+}
+
+void TestMembersPage::loaderRowEqualsEditorRow_data()
+{
+    QTest::addColumn<QString>("urodzony");
+    QTest::addColumn<QString>("poczatek");
+    QTest::addColumn<QString>("grupa");
+    QTest::newRow("stored form") << born(40) << "2010-05-01"
+                                 << "Mężczyzna";
+    QTest::newRow("birthday to come") << born(17, 1) << "2010-12-31"
+                                      << "Kobieta";
+    QTest::newRow("short parts") << "1980-3-7"
+                                 << "2001-1-1"
+                                 << "Chłopiec";
+    QTest::newRow("day-first") << "07.03.1980"
+                               << "01-01-2001"
+                               << "Dziewczyna";
+    QTest::newRow("unreadable") << "abc"
+                                << "2010-02-30"
+                                << "";
+    QTest::newRow("blank") << ""
+                           << "  "
+                           << "M";
+    QTest::newRow("blanks around") << " 1970-01-01 "
+                                   << "2001-01-01"
+                                   << "Kobieta";
+}
+
+void TestMembersPage::loaderRowEqualsEditorRow()
+{
+    QFETCH(QString, urodzony);
+    QFETCH(QString, poczatek);
+    QFETCH(QString, grupa);
+    auto w = okno();
+    Czlonek c;
+    c.id = 77;
+    c.Nazwisko = "Wi\u0139\u203Aniewski"; // letters in the wrong encoding: both repair them
+    c.Imie = "Józef";
+    c.Funkcja = "Kierowca";
+    c.Rodzaj = "Członek czynny";
+    c.Grupa = grupa;
+    c.data_urodzenia = urodzony;
+    c.Data_rozpoczecia_sluzby = poczatek;
+    c.e_mail = "jozef@osp.pl";
+
+    QTreeWidget list;
+    list.setColumnCount(MemberRow::ColumnCount);
+    {
+        ListView::Filler filler(&list);
+        MemberList::Wiersze wiersze;
+        wiersze.dodaj(filler, c);
+    }
+    ListView::Item* editor = MemberRow::append(&list, c);
+    MemberList::kolorujWiersz(editor);
+    const QTreeWidgetItem* loader = list.topLevelItem(0);
+    QCOMPARE(MemberRow::texts(c).at(MemberRow::Nazwisko), Popraw_polskie_znaki(c.Nazwisko));
+    for (int col = 0; col < MemberRow::ColumnCount; ++col) {
+        for (int role :
+             {int(Qt::DisplayRole), int(Qt::TextAlignmentRole), int(Qt::UserRole), int(Qt::ForegroundRole)})
+            QCOMPARE(loader->data(col, role), editor->data(col, role));
+        QCOMPARE(loader->icon(col).cacheKey(), editor->icon(col).cacheKey());
+    }
+}
+
+void TestMembersPage::mailLink_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("plain") << "jan.cwik@osp.pl" << QByteArray("mailto:jan.cwik@osp.pl");
+    QTest::newRow("polish letters") << "żaneta@osp.pl" << QByteArray("mailto:%C5%BCaneta@osp.pl");
+    QTest::newRow("no attachment") << "a@b.pl?attach=/etc/passwd"
+                                   << QByteArray("mailto:a@b.pl%3Fattach=/etc/passwd");
+    QTest::newRow("no header") << "a@b.pl\r\nBcc: c@d.pl" << QByteArray("mailto:a@b.pl%0D%0ABcc:%20c@d.pl");
+    QTest::newRow("percent kept") << "a%41@b.pl" << QByteArray("mailto:a%2541@b.pl");
+    QTest::newRow("no fragment") << "a@b.pl#x" << QByteArray("mailto:a@b.pl%23x");
+}
+
+void TestMembersPage::mailLink()
+{
+    QFETCH(QString, address);
+    QFETCH(QByteArray, encoded);
+    const QUrl url = MemberList::adresMailto(address);
+    QCOMPARE(url.toEncoded(), encoded);
+    QCOMPARE(url.scheme(), QString("mailto"));
+    QCOMPARE(url.path(QUrl::FullyDecoded), address);
+    QVERIFY(!url.hasQuery());
+    QVERIFY(!url.hasFragment());
+}
+
+// --- the page ------------------------------------------------------------------------------------------
+
+void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
+{
+    auto w = okno();
+    w->ui->PC1->setCurrentIndex(0);
+    w->p1Click();
+    QCOMPARE(w->ui->PC1->currentIndex(), 3);
+    QCOMPARE(sorted(ids(w->ui->lista_czlonek)), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
+    QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
+
+    // A second click shows the loaded list as it is: a member added meanwhile is not read.
+    database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('" + Unit + "', 60, 'Nowy', 'Jan')");
+    w->ui->PC1->setCurrentIndex(0);
+    w->p1Click();
+    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 13);
+    QCOMPARE(w->ui->PC1->currentIndex(), 3);
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestMembersPage::listsTheUnitWithCount()
+{
+    auto w = okno();
+    w->Lista_miast = {"KRAKÓW", "Gdańsk"};
+    w->Lista_dowodcow = {"Stary Dowódca"};
+    w->ui->cmb_filtr_czlonek->setCurrentIndex(2);
+    w->ui->data_od_czlonek->show();
+    w->Odswiez_czlonekClick();
+
+    QTreeWidget* list = w->ui->lista_czlonek;
+    QCOMPARE(sorted(ids(list)), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
+    QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
+    QCOMPARE(w->ui->cmb_filtr_czlonek->currentIndex(), 0);
+    QVERIFY(w->ui->data_od_czlonek->isHidden());
+    QCOMPARE(w->ui->Progress->value(), 0);
+    QVERIFY(w->ui->Panel_Progress->isHidden());
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    // By surname in the Polish order: C before Ć, Ł after K.
+    const QList<int> order = ids(list);
+    QVERIFY(order.indexOf(2) < order.indexOf(1));
+    QVERIFY(order.indexOf(9) < order.indexOf(5));
+
+    // One row as the member editor writes it, the picture by the group.
+    const QTreeWidgetItem* cwik = row(list, 1);
+    QCOMPARE(cwik->text(MemberRow::Nazwisko), QString("Ćwik"));
+    QCOMPARE(cwik->text(MemberRow::Imie), QString("Jan"));
+    QCOMPARE(cwik->text(MemberRow::Funkcja), QString("Naczelnik"));
+    QCOMPARE(cwik->text(MemberRow::Rodzaj), QString("Członek czynny"));
+    QCOMPARE(cwik->text(MemberRow::Wiek), QString("40 lat"));
+    QCOMPARE(cwik->text(MemberRow::Poczatek_sluzby), QString("2010-05-01"));
+    QCOMPARE(cwik->text(MemberRow::Email), QString("jan.cwik@osp.pl"));
+    QCOMPARE(cwik->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazMeski);
+    QCOMPARE(row(list, 3)->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazZenski);
+    QCOMPARE(row(list, 10)->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazMeski);
+
+    // Commanders (any non-zero flag) and drivers (a licence that is not blank), each name once;
+    // towns trimmed, once whatever their case, added to those of earlier loads.
+    QCOMPARE(w->Lista_dowodcow, (QStringList{"Ćwik Jan", "Kowalska Anna"}));
+    QCOMPARE(w->Lista_kierowcow, (QStringList{"Ćwik Jan"}));
+    QCOMPARE(w->Lista_miast, (QStringList{"KRAKÓW", "Gdańsk", "Wieliczka"}));
+}
+
+void TestMembersPage::emptyUnitLeavesEmptyList()
+{
+    auto w = okno(EmptyUnit);
+    w->Odswiez_czlonekClick();
+    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 0);
+    QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
+    QCOMPARE(w->ui->Progress->value(), 0);
+    QVERIFY(w->Lista_dowodcow.isEmpty());
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestMembersPage::filters_data()
+{
+    QTest::addColumn<int>("filtr");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("od");
+    QTest::addColumn<QDate>("doDnia");
+    QTest::addColumn<QList<int>>("expected");
+    const QDate none;
+    const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+
+    QTest::newRow("all") << 0 << "" << none << none << all;
+    QTest::newRow("surname Ćw") << 1 << "Ćw" << none << none << QList<int>{1, 13};
+    QTest::newRow("surname ćw, any case") << 1 << "ćw" << none << none << QList<int>{1, 13};
+    QTest::newRow("surname Cw is not Ćw") << 1 << "Cw" << none << none << QList<int>{2};
+    QTest::newRow("surname Kowal") << 1 << "Kowal" << none << none << QList<int>{3, 4};
+    QTest::newRow("underscore is literal") << 1 << "Mazur_" << none << none << QList<int>{6};
+    QTest::newRow("percent is literal") << 1 << "Ku%" << none << none << QList<int>{8};
+    QTest::newRow("backslash is literal") << 1 << "O\\" << none << none << QList<int>{10};
+    QTest::newRow("quote") << 1 << "O'" << none << none << QList<int>{};
+    QTest::newRow("Ł is not L") << 1 << "L" << none << none << QList<int>{};
+    QTest::newRow("other unit absent") << 1 << "Obcy" << none << none << QList<int>{};
+    QTest::newRow("one day uses =") << 2 << "" << QDate(2010, 5, 1) << QDate(2010, 5, 1) << QList<int>{1, 3};
+    QTest::newRow("range with both bounds")
+        << 2 << "" << QDate(2010, 4, 30) << QDate(2010, 5, 2) << QList<int>{1, 3, 4, 13};
+    QTest::newRow("range over a year end")
+        << 2 << "" << QDate(2009, 12, 31) << QDate(2011, 1, 1) << QList<int>{1, 3, 4, 6, 7, 13};
+    QTest::newRow("from after to") << 2 << "" << QDate(2010, 5, 2) << QDate(2010, 5, 1) << QList<int>{};
+    QTest::newRow("kind czynny") << 3 << "Członek czynny" << none << none
+                                 << QList<int>{1, 3, 4, 7, 9, 11, 13};
+    QTest::newRow("kind MDP") << 3 << "MDP" << none << none << QList<int>{5, 10, 12};
+    QTest::newRow("kind honorowy") << 3 << "Członek honorowy" << none << none << QList<int>{6};
+    QTest::newRow("men") << 4 << "Mężczyzna" << none << none << QList<int>{1, 2, 4, 7, 8, 9, 11, 13};
+    QTest::newRow("women") << 4 << "Kobieta" << none << none << QList<int>{3, 6};
+    QTest::newRow("boys") << 4 << "Chłopiec" << none << none << QList<int>{10, 12};
+    QTest::newRow("girls") << 4 << "Dziewczyna" << none << none << QList<int>{5};
+    QTest::newRow("sex: everybody") << 4 << "Wszyscy członkowie" << none << none << all;
+}
+
+void TestMembersPage::filters()
+{
+    QFETCH(int, filtr);
+    QFETCH(QString, text);
+    QFETCH(QDate, od);
+    QFETCH(QDate, doDnia);
+    QFETCH(QList<int>, expected);
+    auto w = okno();
+    w->ui->cmb_filtr_czlonek->setCurrentIndex(filtr);
+    w->cmb_filtr_czlonekChange();
+    switch (filtr) {
+    case 1:
+        w->ui->edt_szukaj_czlonek->setText(text);
+        w->Szukaj_czlonekClick();
+        break;
+    case 2:
+        w->ui->data_od_czlonek->setDate(od);
+        w->ui->data_do_czlonek->setDate(doDnia);
+        QTest::mouseClick(w->ui->Szukaj_czlonek, Qt::LeftButton);
+        break;
+    case 3: // choosing a kind runs the filter
+        w->ui->cmb_rodzaj->setCurrentText(text);
+        QCOMPARE(w->ui->cmb_rodzaj->currentText(), text);
+        w->cmb_rodzajChange();
+        break;
+    case 4: // choosing a sex runs the filter; "everybody" reloads the unit and hides the combo
+        w->ui->cmb_plec->setCurrentText(text);
+        w->cmb_plecChange();
+        QCOMPARE(w->ui->cmb_plec->isHidden(), text == "Wszyscy członkowie");
+        break;
+    default:
+        w->Szukaj_czlonekClick();
+        break;
+    }
+    QCOMPARE(sorted(ids(w->ui->lista_czlonek)), expected);
+    QCOMPARE(w->statusPanel(2)->text(), "Zapisanych Członków: " + QString::number(expected.size()));
+    QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestMembersPage::surnameFilterNeedsText()
+{
+    auto w = okno();
+    w->Odswiez_czlonekClick();
+    w->ui->cmb_filtr_czlonek->setCurrentIndex(1);
+    w->cmb_filtr_czlonekChange();
+    w->ui->edt_szukaj_czlonek->setText("   ");
+    QTest::keyClick(w->ui->edt_szukaj_czlonek, Qt::Key_Return);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Wpisz nazwisko..."));
+    QCOMPARE(Dialogs::shown().at(0).text, QString("Wpisz w polu nazwisko członka do wyszukania"));
+    QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
+    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 13);
+}
+
+void TestMembersPage::filterPanel_data()
+{
+    QTest::addColumn<int>("filtr");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("all") << 0 << "" << QStringList{};
+    QTest::newRow("surname") << 1
+                             << "Wpisz nazwisko...:" << QStringList{"et_od_do_czlonek", "edt_szukaj_czlonek"};
+    QTest::newRow("dates") << 2 << "od:"
+                           << QStringList{"et_od_do_czlonek", "data_od_czlonek", "et_do_czlonek",
+                                          "data_do_czlonek"};
+    QTest::newRow("kind") << 3 << "Wybierz rodzaj..." << QStringList{"et_od_do_czlonek", "cmb_rodzaj"};
+    QTest::newRow("sex") << 4 << "Wybierz płeć..." << QStringList{"et_od_do_czlonek", "cmb_plec"};
+}
+
+void TestMembersPage::filterPanel()
+{
+    QFETCH(int, filtr);
+    QFETCH(QString, label);
+    QFETCH(QStringList, shown);
+    auto w = okno();
+    w->ui->cmb_plec->setCurrentIndex(3);
+    w->ui->cmb_filtr_czlonek->setCurrentIndex(filtr);
+    w->cmb_filtr_czlonekChange();
+    for (const char* name : {"et_od_do_czlonek", "edt_szukaj_czlonek", "data_od_czlonek", "et_do_czlonek",
+                             "data_do_czlonek", "cmb_rodzaj", "cmb_plec"})
+        QVERIFY2(w->findChild<QWidget*>(name)->isVisible() == shown.contains(name), name);
+    if (!label.isEmpty())
+        QCOMPARE(w->ui->et_od_do_czlonek->text(), label);
+    if (filtr == 3) { // the kinds come from the dictionary on first use, the first one chosen
+        QCOMPARE(w->ui->cmb_rodzaj->count(), Kinds.size());
+        QCOMPARE(w->ui->cmb_rodzaj->currentText(), Kinds.first());
+    }
+    if (filtr == 4)
+        QCOMPARE(w->ui->cmb_plec->currentText(), QString("Mężczyzna"));
+    // Nothing loads until the filter runs.
+    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 0);
+}
+
+void TestMembersPage::hideAndShowFilters()
+{
+    auto w = okno();
+    w->ui->cmb_filtr_czlonek->setCurrentIndex(2);
+    w->cmb_filtr_czlonekChange();
+    QCOMPARE(w->ui->Label3->text(), QString("Ukryj filtry"));
+    QTest::mouseClick(w->ui->Label3, Qt::LeftButton);
+    QCOMPARE(w->ui->Label3->text(), QString("Pokaż filtry"));
+    for (QWidget* x : std::initializer_list<QWidget*>{w->ui->cmb_filtr_czlonek, w->ui->Szukaj_czlonek,
+                                                      w->ui->data_od_czlonek, w->ui->data_do_czlonek})
+        QVERIFY(x->isHidden());
+    QVERIFY(w->ui->Label3->isVisible());
+    QTest::mouseClick(w->ui->Label3, Qt::LeftButton);
+    QCOMPARE(w->ui->Label3->text(), QString("Ukryj filtry"));
+    for (QWidget* x : std::initializer_list<QWidget*>{w->ui->cmb_filtr_czlonek, w->ui->Szukaj_czlonek,
+                                                      w->ui->data_od_czlonek, w->ui->data_do_czlonek})
+        QVERIFY(x->isVisible());
+    QVERIFY(w->ui->cmb_rodzaj->isHidden());
+}
+
+void TestMembersPage::alphabet_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("All") << "All" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    QTest::newRow("C") << "C" << QList<int>{2};
+    QTest::newRow("Ć") << "Ć" << QList<int>{1, 13};
+    QTest::newRow("K") << "K" << QList<int>{3, 4, 8, 9};
+    QTest::newRow("Ł") << "Ł" << QList<int>{5};
+    QTest::newRow("O") << "O" << QList<int>{10, 11};
+    QTest::newRow("Ż") << "Ż" << QList<int>{};
+}
+
+void TestMembersPage::alphabet()
+{
+    QFETCH(QString, letter);
+    QFETCH(QList<int>, expected);
+    auto w = okno();
+    QListWidget* letters = w->ui->Lista_alfabet;
+    QCOMPARE(letters->count(), 29);
+    QCOMPARE(letters->item(0)->text(), QString("All"));
+    QCOMPARE(letters->item(28)->text(), QString("Ż"));
+    w->ui->cmb_filtr_czlonek->setCurrentIndex(1);
+    w->setStatus(1, "gdzie indziej");
+    const QList<QListWidgetItem*> found = letters->findItems(letter, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    letters->scrollToItem(found.first());
+    QTest::mouseClick(letters->viewport(), Qt::LeftButton, {},
+                      letters->visualItemRect(found.first()).center());
+    QCOMPARE(sorted(ids(w->ui->lista_czlonek)), expected);
+    QCOMPARE(w->statusPanel(2)->text(), "Zapisanych Członków: " + QString::number(expected.size()));
+    // The filter combo and the place in the status bar stay; no loading panel.
+    QCOMPARE(w->ui->cmb_filtr_czlonek->currentIndex(), 1);
+    QCOMPARE(w->statusPanel(1)->text(), QString("gdzie indziej"));
+    if (letter == "All") { // by surname, then first name: Kowalska Anna before Kowalski Piotr
+        const QList<int> order = ids(w->ui->lista_czlonek);
+        QVERIFY(order.indexOf(3) < order.indexOf(4));
+        QVERIFY(order.indexOf(2) < order.indexOf(1));
+    }
+}
+
+void TestMembersPage::redRowsByAge()
+{
+    auto w = okno();
+    w->Odswiez_czlonekClick();
+    QTreeWidget* list = w->ui->lista_czlonek;
+    // 17 (a birthday still to come) and 66 are red; 18 and 65 are not; children are red.
+    const QHash<int, bool> expected{{2, true}, {3, true},  {4, false}, {6, false},
+                                    {5, true}, {10, true}, {1, false}, {12, true}};
+    QCOMPARE(row(list, 2)->text(MemberRow::Wiek), QString("17 lat"));
+    QCOMPARE(row(list, 4)->text(MemberRow::Wiek), QString("18 lat"));
+    QCOMPARE(row(list, 6)->text(MemberRow::Wiek), QString("65 lat"));
+    QCOMPARE(row(list, 3)->text(MemberRow::Wiek), QString("66 lat"));
+    for (int column : {MemberRow::Wiek, MemberRow::Nazwisko, MemberRow::Email}) {
+        ListView::sortByColumn(list, &w->Sortowanie, column);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            for (int c = 0; c < MemberRow::ColumnCount; ++c)
+                QVERIFY2(red(row(list, it.key()), c) == it.value(),
+                         qPrintable(QString("member %1 column %2").arg(it.key()).arg(c)));
+        }
+    }
+}
+
+void TestMembersPage::sortsByValue_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QList<int>>("ascending");
+    // Ages 9, 10, 12, 17 ... 66: as text "10" and "12" would come before "9".
+    QTest::newRow("age") << int(MemberRow::Wiek) << QList<int>{10, 12, 5, 2, 4, 7, 11, 1, 13, 8, 9, 6, 3};
+    QTest::newRow("start of service")
+        << int(MemberRow::Poczatek_sluzby) << QList<int>{6, 13, 1, 3, 4, 7, 8, 9, 10, 11, 2, 5, 12};
+}
+
+void TestMembersPage::sortsByValue()
+{
+    QFETCH(int, column);
+    QFETCH(QList<int>, ascending);
+    auto w = okno();
+    w->Odswiez_czlonekClick();
+    QTreeWidget* list = w->ui->lista_czlonek;
+    QHeaderView* header = list->header();
+    const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    QVERIFY(w->Sortowanie.Sortuj_rosnaco);
+    QCOMPARE(w->Sortowanie.Kolumna_sortowania, column);
+    QList<int> order = ids(list);
+    // Members 1 and 3 share a start date; their order between them is free.
+    if (column == MemberRow::Poczatek_sluzby && order.indexOf(3) < order.indexOf(1))
+        order.swapItemsAt(order.indexOf(3), order.indexOf(1));
+    QCOMPARE(order, ascending);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    QVERIFY(!w->Sortowanie.Sortuj_rosnaco);
+    QCOMPARE(ids(list).first(), ascending.last());
+}
+
+void TestMembersPage::typeToJump_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("surname"); // empty: the current row stays
+    QTest::newRow("ł finds Ł") << "ł"
+                               << "Łukasik";
+    QTest::newRow("Ł") << "Ł"
+                       << "Łukasik";
+    QTest::newRow("c finds C, not Ć") << "c"
+                                      << "Cwik";
+    QTest::newRow("ć finds Ć") << "ć"
+                               << "Ćwik";
+    QTest::newRow("k finds the first K") << "k"
+                                         << "Kuźba";
+    QTest::newRow("no surname") << "x"
+                                << "";
+    QTest::newRow("digit") << "1"
+                           << "";
+    QTest::newRow("sign") << "%"
+                          << "";
+}
+
+void TestMembersPage::typeToJump()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, surname);
+    auto w = okno();
+    w->Odswiez_czlonekClick();
+    QTreeWidget* list = w->ui->lista_czlonek;
+    // Z to A: the jump goes to the first row from the top, not to the first one loaded.
+    ListView::sortByColumn(list, &w->Sortowanie, MemberRow::Nazwisko);
+    ListView::sortByColumn(list, &w->Sortowanie, MemberRow::Nazwisko);
+    list->setCurrentItem(row(list, 12));
+    // Typed as a keyboard delivers it: QTest's own typing knows no Polish letters.
+    const int key = typed.at(0).toUpper().unicode();
+    QTest::sendKeyEvent(QTest::Press, list, Qt::Key(key), typed, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, list, Qt::Key(key), typed, Qt::NoModifier);
+    QTreeWidgetItem* current = list->currentItem();
+    if (surname.isEmpty()) {
+        QCOMPARE(current->text(MemberRow::Id), QString("12"));
+        return;
+    }
+    QCOMPARE(current->text(MemberRow::Nazwisko), surname);
+    QVERIFY(current->isSelected());
+    for (int i = 0; i < list->indexOfTopLevelItem(current); ++i)
+        QVERIFY(!list->topLevelItem(i)->text(MemberRow::Nazwisko).startsWith(surname.left(1)));
+}
+
+void TestMembersPage::enablingFollowsSelection()
+{
+    auto w = okno();
+    w->Odswiez_czlonekClick();
+    QTreeWidget* list = w->ui->lista_czlonek;
+    QVERIFY(!w->ui->Edytuj_czlonka->isEnabled());
+    QVERIFY(!w->ui->usun_czlonek->isEnabled());
+    list->setCurrentItem(row(list, 4));
+    QVERIFY(w->ui->Edytuj_czlonka->isEnabled());
+    QVERIFY(w->ui->usun_czlonek->isEnabled());
+
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(w->ui->menu_czlonek->isVisible());
+    for (QAction* a : {w->ui->Nowyczonek1, w->ui->Edytuj1, w->ui->stat_czlonek, w->ui->Odswiez1,
+                       w->ui->wyslij_mail_czlonek, w->ui->Usun1})
+        QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+    w->ui->menu_czlonek->close();
+
+    list->clearSelection();
+    QVERIFY(!w->ui->Edytuj_czlonka->isEnabled());
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(w->ui->menu_czlonek->isVisible());
+    for (QAction* a : {w->ui->Edytuj1, w->ui->stat_czlonek, w->ui->wyslij_mail_czlonek, w->ui->Usun1})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    QVERIFY(w->ui->Nowyczonek1->isEnabled());
+    QVERIFY(w->ui->Odswiez1->isEnabled());
+    QStringList captions;
+    for (QAction* a : w->ui->menu_czlonek->actions())
+        captions << (a->isSeparator() ? "---" : a->text());
+    QCOMPARE(captions, (QStringList{"Nowy członek", "Edytuj", "---", "Statystyka członka", "---", "Odśwież",
+                                    "---", "Wyślij e-mail", "---", "Usuń"}));
+    QCOMPARE(w->ui->Usun1->shortcut(), QKeySequence(Qt::Key_Delete));
+    w->ui->menu_czlonek->close();
+}
+
+void TestMembersPage::subRecords(const QString& nip, int id)
+{
+    for (const char* table :
+         {"Czlonek_Odznaczenia", "Czlonek_Skladki", "Czlonek_Szkolenia", "Czlonek_Wyposazenie"}) {
+        for (int i = 0; i < 2; ++i)
+            database->exec(
+                QString("INSERT INTO %1 (NIP_ID, id_czlonek, Data_rej) VALUES ('%2', %3, '2020-01-01')")
+                    .arg(QLatin1String(table), nip)
+                    .arg(id));
+    }
+    database->exec(QString("INSERT INTO Czlonek_skierowanie (NIP_ID, id_czlonek, Nazwisko, Typ) VALUES "
+                           "('%1', %2, 'Usuwany', 0)")
+                       .arg(nip)
+                       .arg(id));
+    database->exec(QString("INSERT INTO Akcje_czlonkowie (NIP_ID, id_akcji, id_czlonek) VALUES ('%1', 5, %2)")
+                       .arg(nip)
+                       .arg(id));
+    database->exec(QString("INSERT INTO Zawody_czlonkowie (NIP_ID, ID_zaw, id_czlonek) VALUES ('%1', 6, %2)")
+                       .arg(nip)
+                       .arg(id));
+}
+
+int TestMembersPage::subRecordCount(const QString& nip, int id) const
+{
+    int n = 0;
+    for (const char* table :
+         {"Czlonek_Odznaczenia", "Czlonek_Skladki", "Czlonek_Szkolenia", "Czlonek_Wyposazenie"})
+        n += database->count(QLatin1String(table), QString("NIP_ID='%1' AND id_czlonek=%2").arg(nip).arg(id));
+    return n;
+}
+
+void TestMembersPage::deleteWithSubRecords_data()
+{
+    QTest::addColumn<int>("logs");
+    QTest::newRow("logging on") << 1;
+    QTest::newRow("logging off") << 0;
+}
+
+void TestMembersPage::deleteWithSubRecords()
+{
+    QFETCH(int, logs);
+    const int id = 50 + logs;
+    database->exec(insert({Unit, id, "Usuwany", "Jan", "Członek czynny", "Mężczyzna", born(30), "2001-01-01",
+                           "Strażak", "", "", 1}));
+    database->exec(
+        insert({OtherUnit, id, "Obcy", "Zostaje", "Członek czynny", "Mężczyzna", born(30), "2001-01-01"}));
+    subRecords(Unit, id);
+    subRecords(OtherUnit, id);
+    const int logsBefore = database->count("Logi");
+
+    auto w = okno();
+    w->Pisz_logi = logs;
+    w->Odswiez_czlonekClick();
+    QTreeWidget* list = w->ui->lista_czlonek;
+    QVERIFY(w->Lista_dowodcow.contains("Usuwany Jan"));
+    list->setFocus();
+    list->setCurrentItem(row(list, id));
+    Dialogs::queueAnswer(1);
+    QTest::keyClick(list, Qt::Key_Delete);
+
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięcie..."));
+    QCOMPARE(Dialogs::shown().at(0).text,
+             QString("Czy napewno czcesz na stałe usunąć członka\r\nUsuwany Jan?"));
+    QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
+    QCOMPARE(database->count("Czlonkowie", QString("NIP_ID='%1' AND id=%2").arg(Unit).arg(id)), 0);
+    QCOMPARE(subRecordCount(Unit, id), 0);
+    // Referrals, action and competition entries stay, and so does everything of the other unit.
+    for (const char* table : {"Czlonek_skierowanie", "Akcje_czlonkowie", "Zawody_czlonkowie"})
+        QCOMPARE(
+            database->count(QLatin1String(table), QString("NIP_ID='%1' AND id_czlonek=%2").arg(Unit).arg(id)),
+            1);
+    QCOMPARE(database->count("Czlonkowie", QString("NIP_ID='%1' AND id=%2").arg(OtherUnit).arg(id)), 1);
+    QCOMPARE(subRecordCount(OtherUnit, id), 8);
+
+    QVERIFY(!row(list, id));
+    QCOMPARE(list->topLevelItemCount(), 13);
+    QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
+    QVERIFY(!w->Lista_dowodcow.contains("Usuwany Jan"));
+    QCOMPARE(database->count("Logi"), logsBefore + logs);
+    if (logs)
+        QCOMPARE(
+            database->count("Logi", QString("NIP_ID='%1' AND Typ='Członkowie OSP' AND Operacja='Usunięcie' "
+                                            "AND Opis='Usuwany Jan'")
+                                        .arg(Unit)),
+            1);
+}
+
+void TestMembersPage::deleteRefusedOrDeclined_data()
+{
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("no delete right") << 0 << 1 << "Odmowa dostępu!";
+    QTest::newRow("answer no") << 1 << 0 << "Usunięcie...";
+}
+
+void TestMembersPage::deleteRefusedOrDeclined()
+{
+    QFETCH(int, right);
+    QFETCH(int, answer);
+    QFETCH(QString, caption);
+    database->exec(
+        insert({Unit, 60, "Zostaje", "Jan", "Członek czynny", "Mężczyzna", born(30), "2001-01-01"}));
+    subRecords(Unit, 60);
+    auto w = okno();
+    w->Cz_Del = right;
+    w->Odswiez_czlonekClick();
+    QTreeWidget* list = w->ui->lista_czlonek;
+    list->setCurrentItem(row(list, 60));
+    Dialogs::queueAnswer(answer);
+    w->ui->usun_czlonek->trigger();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, caption);
+    if (!right)
+        QVERIFY(Dialogs::shown().at(0).text.endsWith("Członkowie OSP"));
+    QCOMPARE(database->count("Czlonkowie", "id=60"), 1);
+    QCOMPARE(subRecordCount(Unit, 60), 8);
+    QVERIFY(row(list, 60));
+}
+
+void TestMembersPage::deleteFailureKeepsEverything()
+{
+    database->exec(
+        insert({Unit, 70, "Chroniony", "Jan", "Członek czynny", "Mężczyzna", born(30), "2001-01-01"}));
+    subRecords(Unit, 70);
+    // The third of the four sub-record deletes fails; the two before it must come back.
+    database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Czlonek_Szkolenia FOR EACH ROW "
+                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Szkolenia zablokowane'");
+    auto w = okno();
+    w->Pisz_logi = 1;
+    w->Odswiez_czlonekClick();
+    QTreeWidget* list = w->ui->lista_czlonek;
+    list->setCurrentItem(row(list, 70));
+    const int logsBefore = database->count("Logi");
+    Dialogs::queueAnswer(1);
+    w->ui->Usun1->trigger();
+
+    QCOMPARE(Dialogs::shown().size(), 2);
+    const Dialogs::Shown error = Dialogs::shown().at(1);
+    QCOMPARE(error.caption, QString("Błąd usuwania..."));
+    QVERIFY2(error.text.startsWith("Błąd usuwania! \r\n"), qPrintable(error.text));
+    QVERIFY2(error.text.contains("Szkolenia zablokowane"), qPrintable(error.text));
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(database->count("Czlonkowie", "id=70"), 1);
+    QCOMPARE(subRecordCount(Unit, 70), 8);
+    QCOMPARE(database->count("Logi"), logsBefore);
+    QVERIFY(row(list, 70));
+    QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 14"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestMembersPage::malformedDateDoesNotCutList()
+{
+    auto w = okno(DatesUnit);
+    ModalCloser closer;
+    w->Odswiez_czlonekClick();
+    QTreeWidget* list = w->ui->lista_czlonek;
+    QCOMPARE(ids(list), (QList<int>{31, 32, 33, 34, 35}));
+    QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 5"));
+    QCOMPARE(row(list, 32)->text(MemberRow::Wiek), QString());
+    QCOMPARE(row(list, 33)->text(MemberRow::Wiek), QString());
+    QCOMPARE(row(list, 34)->text(MemberRow::Wiek), QString("20 lat"));
+    QCOMPARE(row(list, 35)->text(MemberRow::Wiek), QString("70 lat"));
+    QVERIFY(red(row(list, 35), 0));
+    // The connection-test window offers the repair for the first member with such a date.
+    QCOMPARE(closer.windows.size(), 1);
+    const auto& seen = closer.windows.first();
+    QCOMPARE(seen["class"], QString("TF_Net_Error"));
+    QCOMPARE(seen["id_error"], QString("32"));
+    QCOMPARE(seen["user_error"], QString("Bednarz Bartosz"));
+    QCOMPARE(seen["czy_zamknac"], QString("0"));
+    QCOMPARE(seen["GroupBox1"], QString("hidden"));
+    QCOMPARE(seen["napraw_blad"], QString("visible"));
+    QVERIFY2(seen["Panel1"].startsWith("Błąd: ") && seen["Panel1"].contains("is not a valid date"),
+             qPrintable(seen["Panel1"]));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestMembersPage::blankDatesAreNoError()
+{
+    auto w = okno(BlankDatesUnit);
+    ModalCloser closer;
+    w->Odswiez_czlonekClick();
+    QCOMPARE(ids(w->ui->lista_czlonek), (QList<int>{41, 42}));
+    QCOMPARE(row(w->ui->lista_czlonek, 41)->text(MemberRow::Wiek), QString());
+    QCOMPARE(row(w->ui->lista_czlonek, 42)->text(MemberRow::Staz), QString());
+    QCOMPARE(closer.windows.size(), 0);
+}
+
+void TestMembersPage::failedLoadOpensConnectionTest()
+{
+    auto w = okno();
+    w->Odswiez_czlonekClick();
+    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 13);
+    connections::closeHosted();
+    ModalCloser closer;
+    w->Odswiez_czlonekClick();
+    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 0);
+    QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
+    QCOMPARE(closer.windows.size(), 1);
+    QCOMPARE(closer.windows.first()["class"], QString("TF_Net_Error"));
+    QVERIFY(closer.windows.first()["Panel1"].startsWith("Błąd: "));
+    QCOMPARE(closer.windows.first()["id_error"], QString());
+    QCOMPARE(closer.windows.first()["napraw_blad"], QString("hidden"));
+    QVERIFY(w->ui->Panel_Progress->isHidden());
+    QCOMPARE(w->ui->Progress->value(), 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestMembersPage::mail()
+{
+    database->exec(insert({Unit, 80, "Zażółć", "Gęślą", "Członek czynny", "Kobieta", born(30), "2001-01-01",
+                           "Strażak", "", " żaneta+osp@straż.pl?cc=x@y.pl "}));
+    auto w = okno();
+    w->Odswiez_czlonekClick();
+    QTreeWidget* list = w->ui->lista_czlonek;
+
+    // Without a selected row nothing happens.
+    w->ui->wyslij_mail_czlonek->trigger();
+    QVERIFY(Launcher::calls().isEmpty());
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    list->setCurrentItem(row(list, 2));
+    w->ui->wyslij_mail_czlonek->trigger();
+    QVERIFY(Launcher::calls().isEmpty());
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak adresu..."));
+    QCOMPARE(Dialogs::shown().at(0).text,
+             QString("Na wybranego członka nie zarejestrowano żadnego adresu e-mail"));
+
+    list->setCurrentItem(row(list, 80));
+    w->ui->wyslij_mail_czlonek->trigger();
+    QCOMPARE(Launcher::calls().size(), 1);
+    const Launcher::Call call = Launcher::calls().first();
+    QCOMPARE(call.verb, QString("open"));
+    const QUrl url(call.target);
+    QCOMPARE(url.scheme(), QString("mailto"));
+    QCOMPARE(url.path(QUrl::FullyDecoded), QString("żaneta+osp@straż.pl?cc=x@y.pl"));
+    QVERIFY(!url.hasQuery());
+    QCOMPARE(url.toEncoded(), QByteArray("mailto:%C5%BCaneta+osp@stra%C5%BC.pl%3Fcc=x@y.pl"));
+}
+
+void TestMembersPage::laterModules_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("needsRow");
+    QTest::addColumn<QString>("module");
+    QTest::newRow("statistics") << "stat_czlonek" << true << "Statystyka wyjazdów członka";
+    QTest::newRow("export wizard") << "K_eksportu_czlonek" << false << "Kreator eksportu";
+    QTest::newRow("export") << "Eksportuj_czlonek" << false << "Eksport danych";
+}
+
+void TestMembersPage::laterModules()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, needsRow);
+    QFETCH(QString, module);
+    auto w = okno();
+    w->Odswiez_czlonekClick();
+    QAction* a = w->findChild<QAction*>(action);
+    QVERIFY(a);
+    w->setStatus(2, QString());
+    a->trigger();
+    QCOMPARE(w->statusPanel(2)->text(),
+             needsRow ? QString() : "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
+    w->ui->lista_czlonek->setCurrentItem(row(w->ui->lista_czlonek, 1));
+    a->trigger();
+    QCOMPARE(w->statusPanel(2)->text(), "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestMembersPage::quickSearch()
+{
+    auto w = okno(EmptyUnit);
+    w->Odswiez_czlonekClick();
+    QLineEdit* field = w->ui->znajdz_czlonek;
+    field->setFocus();
+    QTest::keyClicks(field, "Kow");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
+    QCOMPARE(Dialogs::shown().at(0).text, QString("Nie ma czego filtrować. Lista członków jest pusta"));
+
+    w->ui->NIP_ID->setText(Unit);
+    w->Odswiez_czlonekClick();
+    ModalCloser closer;
+    field->setFocus();
+    field->setText("Kow");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(closer.windows.size(), 1);
+    QCOMPARE(closer.windows.first()["class"], QString("TF_SearchLV"));
+    QCOMPARE(closer.windows.first()["fraza"], QString("Kow"));
+    QCOMPARE(w->ui->lista_czlonek->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+void TestMembersPage::screenshot()
+{
+    auto w = okno();
+    w->ui->et_OSP->setText("OSP Testowa");
+    w->Odswiez_czlonekClick();
+    w->ui->lista_czlonek->setCurrentItem(row(w->ui->lista_czlonek, 4));
+    w->ui->cmb_filtr_czlonek->setCurrentIndex(2);
+    w->cmb_filtr_czlonekChange();
+    QApplication::processEvents();
+    QCOMPARE(w->ui->PC1->currentWidget()->objectName(), QString("A_czlonek"));
+    testenv::screenshot(w.get(), "members_page");
+}
+
+QTEST_MAIN(TestMembersPage)
+#include "tst_members_page.moc"
