@@ -326,7 +326,7 @@ void TestUnitList::connectFromTheList()
     QFETCH(QString, how);
 
     w->Lista_miast << "Stare Miasto";
-    ListView::addRow(child<QTreeWidget>(w.get(), "lista_czlonek"), {"9", "Członek innej jednostki"});
+    ListView::addRow(child<QTreeWidget>(w.get(), "lista_czlonek"), {"999", "Członek innej jednostki"});
     ListView::addRow(child<QTreeWidget>(w.get(), "Lista_akcji"), {"9", "Akcja innej jednostki"});
     TF_Jednostki_OSP* list = shownList();
     select(list, nip);
@@ -354,8 +354,11 @@ void TestUnitList::connectFromTheList()
     QCOMPARE(w->Lista_lat, years);
     QCOMPARE(w->statusPanel(0)->text(), "Rok: " + thisYear());
     QCOMPARE(child<QLabel>(w.get(), "et_rok")->text(), "Rok: " + thisYear());
-    QVERIFY(w->Lista_miast.isEmpty());
-    QCOMPARE(child<QTreeWidget>(w.get(), "lista_czlonek")->topLevelItemCount(), 0);
+    QVERIFY(!w->Lista_miast.contains("Stare Miasto"));
+    // The members list holds the new unit's members only; the other lists wait for their pages.
+    auto* members = child<QTreeWidget>(w.get(), "lista_czlonek");
+    QCOMPARE(members->topLevelItemCount(), database->count("Czlonkowie", "NIP_ID='" + nip + "'"));
+    QVERIFY(members->findItems("999", Qt::MatchExactly, 0).isEmpty());
     QCOMPARE(child<QTreeWidget>(w.get(), "Lista_akcji")->topLevelItemCount(), 0);
     // The connected row carries the mark, the others none.
     for (int i = 0; i < child<QTreeWidget>(list, "Lista")->topLevelItemCount(); ++i) {
@@ -431,7 +434,9 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
     list->ZalogujClick();
     QCOMPARE(w->NIP_ID(), Alfa);
 
+    // The members list is not reloaded: a row added meanwhile stays.
     ListView::addRow(child<QTreeWidget>(w.get(), "lista_czlonek"), {"1", "Nowak"});
+    const int alfaMembers = child<QTreeWidget>(w.get(), "lista_czlonek")->topLevelItemCount();
     list->show();
     select(list, Alfa);
     list->ZalogujClick();
@@ -440,7 +445,7 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
     QCOMPARE(Dialogs::shown().first().text, QString("Jesteś już zalogowany do Jednostki: OSP Alfa"));
     QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Information);
     QVERIFY(list->isVisible());
-    QCOMPARE(child<QTreeWidget>(w.get(), "lista_czlonek")->topLevelItemCount(), 1);
+    QCOMPARE(child<QTreeWidget>(w.get(), "lista_czlonek")->topLevelItemCount(), alfaMembers);
 
     // Without a selected row nothing happens.
     Dialogs::clearShown();
