@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -151,6 +152,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1)
     QToolTip::setPalette(tips);
 
     QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
+    ui->Image7->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
     ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
 
     const QString miesiac = nazwaMiesiaca(today.month());
