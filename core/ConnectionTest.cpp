@@ -40,24 +40,7 @@ QString withProbe(const HostedSettings& s, bool selectDatabase,
         if (!d.isValid()) {
             result = QStringLiteral("Brak sterownika bazy MySQL/MariaDB (QMYSQL).");
         } else {
-            QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(ConnectTimeoutMs / 1000)};
-            if (s.embedded())
-                options << QStringLiteral("UNIX_SOCKET=") + EmbeddedServer::instance().socketPath();
-            else if (!s.socket.isEmpty())
-                options << QStringLiteral("UNIX_SOCKET=") + s.socket;
-            else {
-                d.setHostName(s.host);
-                d.setPort(s.port);
-            }
-            if (!s.sslCa.isEmpty())
-                options << QStringLiteral("SSL_CA=") + s.sslCa;
-            if (!s.sslCert.isEmpty())
-                options << QStringLiteral("SSL_CERT=") + s.sslCert;
-            if (!s.sslKey.isEmpty())
-                options << QStringLiteral("SSL_KEY=") + s.sslKey;
-            d.setConnectOptions(options.join(QLatin1Char(';')));
-            d.setUserName(s.embedded() && s.user.isEmpty() ? QStringLiteral("root") : s.user);
-            d.setPassword(s.password);
+            connections::configure(d, s);
             if (selectDatabase)
                 d.setDatabaseName(s.database);
             result = work(d);

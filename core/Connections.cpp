@@ -102,19 +102,10 @@ bool openLocal(QString* error)
     return true;
 }
 
-bool openHosted(QString* error)
+void configure(QSqlDatabase& d, const HostedSettings& s)
 {
-    closeHosted();
-    const HostedSettings s = readHostedSettings();
-    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QLatin1String(db::HostedConnection));
-    if (!d.isValid()) {
-        setError(error, QStringLiteral("Brak sterownika bazy MySQL/MariaDB (QMYSQL)."));
-        return false;
-    }
     QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5")};
     if (s.embedded()) {
-        if (!EmbeddedServer::instance().ensureRunning(error))
-            return false;
         options << QStringLiteral("UNIX_SOCKET=") + EmbeddedServer::instance().socketPath();
     } else if (!s.socket.isEmpty()) {
         options << QStringLiteral("UNIX_SOCKET=") + s.socket;
@@ -131,6 +122,20 @@ bool openHosted(QString* error)
     d.setConnectOptions(options.join(QLatin1Char(';')));
     d.setUserName(s.embedded() && s.user.isEmpty() ? QStringLiteral("root") : s.user);
     d.setPassword(s.password);
+}
+
+bool openHosted(QString* error)
+{
+    closeHosted();
+    const HostedSettings s = readHostedSettings();
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QLatin1String(db::HostedConnection));
+    if (!d.isValid()) {
+        setError(error, QStringLiteral("Brak sterownika bazy MySQL/MariaDB (QMYSQL)."));
+        return false;
+    }
+    if (s.embedded() && !EmbeddedServer::instance().ensureRunning(error))
+        return false;
+    configure(d, s);
 
     if (s.embedded()) {
         // The private server starts empty: create its database before selecting it.

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSqlDatabase;
+
 // Where the hosted database lives: the [Baza] group of KestrovDesk.ini in the program folder.
 // With neither HostName nor Socket set, the program runs its own private MariaDB server.
 struct HostedSettings
@@ -30,6 +32,10 @@ bool localFileExists();
 // Opens the hosted database; with the embedded default, starts the private server first.
 // Creates the schema when the database has none yet.
 bool openHosted(QString* error = nullptr);
+
+// Puts the server address, the five-second connect timeout, TLS files and the account of `s` on `d`
+// (the database is left for the caller to select).
+void configure(QSqlDatabase& d, const HostedSettings& s);
 
 void closeLocal();
 void closeHosted();

@@ -1,6 +1,7 @@
 #include "Frm_Jednostka.h"
 
 #include "BusyCursor.h"
+#include "Colours.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
@@ -36,6 +37,8 @@ const QStringList TF_Jednostka::Wojewodztwa = {
     QStringLiteral("ŚWIĘTOKRZYSKIE"), QStringLiteral("WARMIŃSKO-MAZURSKIE"),
     QStringLiteral("WIELKOPOLSKIE"),  QStringLiteral("ZACHODNIOPOMORSKIE")};
 
+using namespace kolory;
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -49,22 +52,6 @@ const QString NipBlank = QStringLiteral("   -   -  -  ");
 const QString ExampleMail = QStringLiteral("zarzad.osp@example.com");
 const QString SaveErrorCaption = QStringLiteral("Błąd zapisu nowego rekordu");
 const QString AdministratorName = QStringLiteral("Administrator");
-
-const QColor Red(255, 0, 0);
-const QColor Maroon(128, 0, 0);
-const QColor Black(0, 0, 0);
-const QColor Blue(0, 0, 255);
-const QColor White(255, 255, 255);
-const QColor FocusYellow(255, 255, 204);
-const QColor ReadOnlyGrey(238, 238, 238);
-const QColor Navy(0, 0, 128);
-
-void setColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette p = w->palette();
-    p.setColor(role, colour);
-    w->setPalette(p);
-}
 
 // The fifteen rights of the working state, put back when a save that changed them is undone.
 class RightsSnapshot

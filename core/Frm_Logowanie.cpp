@@ -1,6 +1,7 @@
 #include "Frm_Logowanie.h"
 
 #include "BusyCursor.h"
+#include "Colours.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
@@ -18,7 +19,6 @@ TF_Logowanie* F_Logowanie = nullptr;
 
 namespace {
 
-const QColor LightYellow(255, 255, 204);
 const QColor EmptyRed(255, 213, 213);
 
 } // namespace
@@ -235,7 +235,7 @@ void TF_Logowanie::hasloChange()
         setHasloColour(EmptyRed);
         return;
     }
-    setHasloColour(LightYellow);
+    setHasloColour(kolory::FocusYellow);
     ui->OK->setEnabled(true);
 }
 
@@ -271,7 +271,7 @@ bool TF_Logowanie::eventFilter(QObject* watched, QEvent* e)
             break;
         }
         case QEvent::FocusIn:
-            setHasloColour(LightYellow);
+            setHasloColour(kolory::FocusYellow);
             break;
         case QEvent::FocusOut:
             setHasloColour(Qt::white);

@@ -1,6 +1,7 @@
 #include "Frm_Users.h"
 
 #include "BusyCursor.h"
+#include "Colours.h"
 #include "Dialogs.h"
 #include "Frm_Main.h"
 #include "Helpers.h"
@@ -19,6 +20,8 @@
 
 TF_Users* F_Users = nullptr;
 
+using namespace kolory;
+
 namespace {
 
 const QString ModeNew = QStringLiteral("NU");
@@ -34,15 +37,6 @@ const QString RightsTitle = QStringLiteral(" Uprawnienia ");
 const QString RightsTitleReadOnly = QStringLiteral(" Uprawnienia - TYLKO DO ODCZYTU ");
 const QString KindCaption = QStringLiteral("Konto użytkownika gminy");
 const QString AdministratorKindCaption = QStringLiteral("Wbudowane Konto Administratora Gminy");
-
-const QColor Red(255, 0, 0);
-const QColor Green(0, 255, 0);
-const QColor Black(0, 0, 0);
-const QColor Blue(0, 0, 255);
-const QColor White(255, 255, 255);
-const QColor BlinkPink(255, 185, 185);
-const QColor FocusYellow(255, 255, 204);
-const QColor ListGreen(0, 128, 0);
 
 const int BlinkTicks = 6;
 
@@ -61,18 +55,11 @@ protected:
             return;
         option->displayAlignment = Qt::AlignCenter;
         const QString text = index.data().toString();
-        option->palette.setColor(QPalette::Text, text == Tak ? ListGreen : (text == Nie ? Red : Blue));
+        option->palette.setColor(QPalette::Text, text == Tak ? Green : (text == Nie ? Red : Blue));
         if (text == Nie)
             option->font.setBold(true);
     }
 };
-
-void setColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette p = w->palette();
-    p.setColor(role, colour);
-    w->setPalette(p);
-}
 
 void setBold(QWidget* w, bool bold)
 {
@@ -172,7 +159,7 @@ PasswordStrength passwordStrength(const QString& password)
         s.colour = QColor(163, 209, 209);
         s.status = QStringLiteral("SILNE HASŁO");
     } else {
-        s.colour = Green;
+        s.colour = Lime;
         s.status = QStringLiteral("BARDZO SILNE HASŁO");
     }
     return s;
@@ -372,8 +359,7 @@ bool TF_Users::eventFilter(QObject* watched, QEvent* e)
         QLabel* label =
             edit == ui->Nazwa_user ? ui->et_nazwa : (edit == ui->Haslo ? ui->et_haslo : ui->et_haslo2);
         const bool in = e->type() == QEvent::FocusIn;
-        setColour(label, QPalette::WindowText, in ? Blue : Black);
-        setColour(edit, QPalette::Base, in ? FocusYellow : White);
+        focusColours(edit, label, in, White);
     }
     return QDialog::eventFilter(watched, e);
 }
@@ -699,7 +685,7 @@ void TF_Users::HasloChange()
         {ui->ed, s.length},
     }};
     for (const auto& [indicator, on] : indicators)
-        setColour(indicator, QPalette::Window, on ? Green : Red);
+        setColour(indicator, QPalette::Window, on ? Lime : Red);
     ui->Pasek->setValue(s.score);
     ui->Pasek->setFormat(QString::number(s.score) + QStringLiteral(" %"));
     setColour(ui->Pasek, QPalette::Highlight, s.colour);
@@ -771,7 +757,7 @@ void TF_Users::Timer_licznikTimer()
     }
     ++m_ticks;
     const bool done = m_ticks >= BlinkTicks;
-    setColour(m_blinking, QPalette::Window, !done && m_ticks % 2 == 1 ? BlinkPink : White);
+    setColour(m_blinking, QPalette::Window, !done && m_ticks % 2 == 1 ? LightRed : White);
     if (done) {
         Timer_licznik.stop();
         m_blinking = nullptr;

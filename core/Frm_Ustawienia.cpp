@@ -3,6 +3,7 @@
 #include "Frm_Users.h"
 
 #include "BusyCursor.h"
+#include "Colours.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "Frm_Main.h"
@@ -24,24 +25,9 @@ TF_Ustawienia* settingsForm()
     return F_Ustawienia;
 }
 
+using namespace kolory;
+
 namespace {
-
-const QColor White(255, 255, 255);
-const QColor LightRed(255, 185, 185);
-const QColor FocusYellow(255, 255, 204);
-const QColor Red(255, 0, 0);
-
-QColor windowColour()
-{
-    return QApplication::palette().color(QPalette::Base);
-}
-
-void setBackground(QWidget* w, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette p = w->palette();
-    p.setColor(role, colour);
-    w->setPalette(p);
-}
 
 void setBold(QWidget* w, bool bold)
 {
@@ -60,8 +46,8 @@ TF_Ustawienia::TF_Ustawienia(QWidget* parent) : QDialog(parent), ui(new Ui::TF_U
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     for (QGroupBox* g : findChildren<QGroupBox*>())
-        setBackground(g, QPalette::Window, White);
-    setBackground(ui->Panel_kolor, QPalette::Window, QColor(226, 226, 226));
+        setColour(g, QPalette::Window, White);
+    setColour(ui->Panel_kolor, QPalette::Window, QColor(226, 226, 226));
     ui->cmb_dni->setCurrentIndex(-1);
 
     const auto showColour = [this](bool on) {
@@ -135,7 +121,7 @@ void TF_Ustawienia::FormActivate()
     ui->ch_koloruj->setChecked(Form1->Koloruj_liste != 0);
     // With colouring off the stored colour means nothing; the sample keeps its own.
     if (Form1->Koloruj_liste != 0)
-        setBackground(ui->Panel_kolor, QPalette::Window, Form1->Kolor_listy);
+        setColour(ui->Panel_kolor, QPalette::Window, Form1->Kolor_listy);
     ui->ch_przypom->setChecked(Form1->Przypomnienia != 0);
     const int days = settings::indexForDays(Form1->Ile_dni);
     if (days >= 0)
@@ -171,7 +157,7 @@ void TF_Ustawienia::Timer1Timer()
         ++Licznik_migania;
         if (group) {
             const bool red = Licznik_migania % 2 == 1;
-            setBackground(group, QPalette::Window, red ? LightRed : White);
+            setColour(group, QPalette::Window, red ? LightRed : White);
             if (group == ui->GroupBox2)
                 setBold(ui->ch_przypom, red);
         }
@@ -179,7 +165,7 @@ void TF_Ustawienia::Timer1Timer()
     }
     Timer1.stop();
     if (group)
-        setBackground(group, QPalette::Window, White);
+        setColour(group, QPalette::Window, White);
     setBold(ui->ch_przypom, false);
     Licznik_migania = 0;
 }
@@ -189,16 +175,15 @@ void TF_Ustawienia::stopHighlight()
     Timer1.stop();
     Licznik_migania = 0;
     for (QGroupBox* g : {ui->GroupBox4, ui->GroupBox5})
-        setBackground(g, QPalette::Window, White);
-    setBackground(ui->GroupBox2, QPalette::Window, windowColour());
+        setColour(g, QPalette::Window, White);
+    setColour(ui->GroupBox2, QPalette::Window, windowColour());
     setBold(ui->ch_przypom, false);
 }
 
 bool TF_Ustawienia::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
-        setBackground(static_cast<QWidget*>(watched), QPalette::Base,
-                      e->type() == QEvent::FocusIn ? FocusYellow : windowColour());
+        focusColours(static_cast<QWidget*>(watched), nullptr, e->type() == QEvent::FocusIn, windowColour());
     }
     return QDialog::eventFilter(watched, e);
 }
@@ -222,7 +207,7 @@ void TF_Ustawienia::Zmien_kolorClick()
     const QColor chosen = QColorDialog::getColor(ui->Panel_kolor->palette().color(QPalette::Window), this,
                                                  QStringLiteral("Kolor wierszy"));
     if (chosen.isValid())
-        setBackground(ui->Panel_kolor, QPalette::Window, chosen);
+        setColour(ui->Panel_kolor, QPalette::Window, chosen);
 }
 
 void TF_Ustawienia::ch_aktualizacjeClick()
@@ -270,7 +255,7 @@ bool TF_Ustawienia::validate()
     bool blank = false;
     for (QLineEdit* e : {ui->user_name, ui->Password, ui->host}) {
         if (e->text().trimmed().isEmpty()) {
-            setBackground(e, QPalette::Base, Red);
+            setColour(e, QPalette::Base, Red);
             blank = true;
         }
     }
@@ -338,9 +323,9 @@ void TF_Ustawienia::done(int r)
     Licznik_migania = 0;
     ui->ktora_grupa->clear();
     for (QLineEdit* e : {ui->mail, ui->user_name, ui->host, ui->Password})
-        setBackground(e, QPalette::Base, windowColour());
+        setColour(e, QPalette::Base, windowColour());
     for (QGroupBox* g : {ui->GroupBox2, ui->GroupBox4, ui->GroupBox5})
-        setBackground(g, QPalette::Window, White);
+        setColour(g, QPalette::Window, White);
     setBold(ui->ch_przypom, false);
     QDialog::done(r);
 }

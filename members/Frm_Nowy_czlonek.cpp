@@ -1,6 +1,7 @@
 #include "Frm_Nowy_czlonek.h"
 
 #include "BusyCursor.h"
+#include "Colours.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
@@ -29,6 +30,8 @@ TF_Nowy_czlonek* memberEditor()
     return F_Nowy_czlonek;
 }
 
+using namespace kolory;
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -39,28 +42,6 @@ const QString PustyNIP = QStringLiteral("   -   -  -  ");
 const QString PustyKod = QStringLiteral("  -   ");
 const QString Ukryj = QStringLiteral("Ukryj panel");
 const QString Pokaz = QStringLiteral("Pokaż panel");
-
-const QColor LightYellow(255, 255, 204);
-const QColor White(255, 255, 255);
-const QColor Black(0, 0, 0);
-const QColor Blue(0, 0, 255);
-const QColor Red(255, 0, 0);
-const QColor Navy(0, 0, 128);
-const QColor Grey(128, 128, 128);
-const QColor Maroon(128, 0, 0);
-const QColor Purple(128, 0, 128);
-
-QColor windowColour()
-{
-    return QApplication::palette().color(QPalette::Base);
-}
-
-void setColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette p = w->palette();
-    p.setColor(role, colour);
-    w->setPalette(p);
-}
 
 void setBold(QWidget* w, bool bold, bool underline = false)
 {
@@ -968,7 +949,7 @@ void TF_Nowy_czlonek::wejscie(QWidget* pole)
     else if (pole == ui->Uwagi)
         setColour(pole, QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
     else if (qobject_cast<QLineEdit*>(pole))
-        setColour(pole, QPalette::Base, LightYellow);
+        setColour(pole, QPalette::Base, FocusYellow);
 }
 
 void TF_Nowy_czlonek::przywrocKolory(QWidget* pole)

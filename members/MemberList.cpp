@@ -1,5 +1,6 @@
 #include "MemberList.h"
 
+#include "Colours.h"
 #include "Frm_Main.h"
 #include "Helpers.h"
 #include "ListView.h"
@@ -89,8 +90,6 @@ void run(QSqlDatabase database, const QString& statement, const QString& nip, in
     if (!q.exec())
         throw Failure{q.lastError()};
 }
-
-const QColor Red(255, 0, 0);
 
 // Number of a digit run of `text` from `from` to `to` (exclusive), or -1.
 int digits(const QString& text, qsizetype from, qsizetype to)
@@ -249,7 +248,7 @@ void kolorujWiersz(QTreeWidgetItem* item)
     const bool czerwony = czerwonyWiek(item->text(MemberRow::Wiek));
     for (int c = 0; c < MemberRow::ColumnCount; ++c) {
         if (czerwony)
-            item->setForeground(c, Red);
+            item->setForeground(c, kolory::Red);
         else
             item->setData(c, Qt::ForegroundRole, QVariant());
     }
@@ -260,7 +259,7 @@ Wiersze::Wiersze(const QString& serverDate, int currentYear)
       m_month(m_server.month()), m_day(m_server.day()),
       m_year(currentYear), m_ikony{MemberRow::ikona(MemberRow::ObrazZenski),
                                    MemberRow::ikona(MemberRow::ObrazMeski)},
-      m_czerwony(Red)
+      m_czerwony(kolory::Red)
 {
 }
 
