@@ -10,8 +10,8 @@ ActionTotals countActions(const QString& nip, const QString& year, int month)
     if (month >= 1 && month <= 12)
         inner += QStringLiteral(" AND MONTH(Data_wyjazdu)=:mies");
     inner += QStringLiteral(" GROUP BY id, Data_wyjazdu, Suma_Godzin, Suma_Minut, Rodzaj_akcji");
-    Sql q(db::hosted(), QStringLiteral("SELECT COUNT(*), COALESCE(SUM(g),0), COALESCE(SUM(m),0) FROM (") + inner +
-                            QStringLiteral(") t"));
+    Sql q(db::hosted(), QStringLiteral("SELECT COUNT(*), COALESCE(SUM(g),0), COALESCE(SUM(m),0) FROM (") +
+                            inner + QStringLiteral(") t"));
     q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":rok"), year.toInt());
     if (month >= 1 && month <= 12)
         q.bind(QStringLiteral(":mies"), month);

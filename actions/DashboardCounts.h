@@ -12,7 +12,8 @@ struct ActionTotals
     QString countText() const { return QStringLiteral("Wyjazdów: ") + QString::number(count); }
     QString timeText() const
     {
-        return QString::number(hours) + QStringLiteral(" godz; ") + QString::number(minutes) + QStringLiteral(" min");
+        return QString::number(hours) + QStringLiteral(" godz; ") + QString::number(minutes) +
+               QStringLiteral(" min");
     }
 };
 

@@ -60,8 +60,8 @@ bool ensureSchema(QSqlDatabase database, const HostedSettings& s, QString* error
     try {
         db::runScript(database, hostedSchemaScript());
     } catch (const DbError& e) {
-        setError(error, QStringLiteral("Nie udało się utworzyć tabel bazy ") + s.database + QStringLiteral(": ") +
-                            e.text());
+        setError(error, QStringLiteral("Nie udało się utworzyć tabel bazy ") + s.database +
+                            QStringLiteral(": ") + e.text());
         return false;
     }
     return true;

@@ -19,7 +19,7 @@ struct Shown
     Kind kind;
     QString caption;
     QString text;
-    int windowKind = -1;                  // Okno_Komunikatu kind 0-5
+    int windowKind = -1; // Okno_Komunikatu kind 0-5
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
 };

@@ -80,10 +80,11 @@ bool EmbeddedServer::ensureRunning(QString* error)
     QDir().mkpath(programPath(QStringLiteral("mysql")));
     if (!QFileInfo::exists(dataDir() + QStringLiteral("/mysql"))) {
         QProcess init;
-        init.start(installer, QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dataDir(),
-                                          QStringLiteral("--auth-root-authentication-method=normal"),
-                                          QStringLiteral("--skip-test-db")}
-                                  + userArgs());
+        init.start(installer,
+                   QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dataDir(),
+                               QStringLiteral("--auth-root-authentication-method=normal"),
+                               QStringLiteral("--skip-test-db")} +
+                       userArgs());
         if (!init.waitForFinished(120000) || init.exitCode() != 0) {
             if (error)
                 *error = QStringLiteral("Nie udało się utworzyć bazy danych serwera MariaDB: ") +
@@ -96,14 +97,14 @@ bool EmbeddedServer::ensureRunning(QString* error)
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Should the program die without closing, the server is told to shut down too.
     m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process->start(server, QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dataDir(),
-                                         QStringLiteral("--socket=") + socketPath(),
-                                         QStringLiteral("--skip-networking"),
-                                         QStringLiteral("--pid-file=") + programPath(QStringLiteral("mysql/mysqld.pid")),
-                                         QStringLiteral("--log-error=") + programPath(QStringLiteral("mysql/error.log")),
-                                         QStringLiteral("--character-set-server=utf8mb4"),
-                                         QStringLiteral("--collation-server=utf8mb4_polish_ci")}
-                                 + userArgs());
+    m_process->start(
+        server, QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dataDir(),
+                            QStringLiteral("--socket=") + socketPath(), QStringLiteral("--skip-networking"),
+                            QStringLiteral("--pid-file=") + programPath(QStringLiteral("mysql/mysqld.pid")),
+                            QStringLiteral("--log-error=") + programPath(QStringLiteral("mysql/error.log")),
+                            QStringLiteral("--character-set-server=utf8mb4"),
+                            QStringLiteral("--collation-server=utf8mb4_polish_ci")} +
+                    userArgs());
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 60000) {

@@ -56,7 +56,7 @@ const QString AdministratorName = QStringLiteral("Administrator");
 // The fifteen rights of the working state, put back when a save that changed them is undone.
 class RightsSnapshot
 {
-  public:
+public:
     explicit RightsSnapshot(TForm1* f) : m_form(f)
     {
         for (std::size_t i = 0; i < m_values.size(); ++i)
@@ -77,7 +77,7 @@ class RightsSnapshot
         return r;
     }
 
-  private:
+private:
     std::array<int*, 15> fields() const
     {
         TForm1& f = *m_form;

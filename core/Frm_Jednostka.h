@@ -17,7 +17,7 @@ class TF_Jednostka;
 class TF_Jednostka : public QDialog
 {
     Q_OBJECT
-  public:
+public:
     explicit TF_Jednostka(QWidget* parent = nullptr);
     ~TF_Jednostka() override;
 
@@ -54,14 +54,14 @@ class TF_Jednostka : public QDialog
     // Prepares the form for its mode before it is laid out and shown.
     void setVisible(bool visible) override;
 
-  public slots:
+public slots:
     void reject() override; // the window's close: as "Anuluj"
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-  private:
+private:
     bool validate();
     bool mailAccepted();
     bool nipAccepted();

@@ -6,14 +6,14 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "EmbeddedServer.h"
-#include "Frm_Ustawienia.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Users.h"
+#include "Frm_Ustawienia.h"
 #include "Frm_about.h"
 #include "Launcher.h"
+#include "Login.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
-#include "Login.h"
 #include "StartupLoad.h"
 #include "ui_Frm_Main.h"
 
@@ -83,12 +83,11 @@ const ColumnLayout kColumns[] = {
 
 QString TForm1::nazwaMiesiaca(int month)
 {
-    static const QStringList names{QStringLiteral("STYCZEŃ"),  QStringLiteral("LUTY"),
-                                   QStringLiteral("MARZEC"),   QStringLiteral("KWIECIEŃ"),
-                                   QStringLiteral("MAJ"),      QStringLiteral("CZERWIEC"),
-                                   QStringLiteral("LIPIEC"),   QStringLiteral("SIERPIEŃ"),
-                                   QStringLiteral("WRZESIEŃ"), QStringLiteral("PAŹDZIERNIK"),
-                                   QStringLiteral("LISTOPAD"), QStringLiteral("GRUDZIEŃ")};
+    static const QStringList names{
+        QStringLiteral("STYCZEŃ"),     QStringLiteral("LUTY"),     QStringLiteral("MARZEC"),
+        QStringLiteral("KWIECIEŃ"),    QStringLiteral("MAJ"),      QStringLiteral("CZERWIEC"),
+        QStringLiteral("LIPIEC"),      QStringLiteral("SIERPIEŃ"), QStringLiteral("WRZESIEŃ"),
+        QStringLiteral("PAŹDZIERNIK"), QStringLiteral("LISTOPAD"), QStringLiteral("GRUDZIEŃ")};
     return month >= 1 && month <= 12 ? names.at(month - 1) : QString();
 }
 
@@ -127,10 +126,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1)
         QFile::copy(back, updater);
     }
 
-    Bledny_format_daty = Bledna_SysData(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)) ==
-                                 QLatin1String("OK")
-                             ? 0
-                             : 1;
+    Bledny_format_daty =
+        Bledna_SysData(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)) ==
+                QLatin1String("OK")
+            ? 0
+            : 1;
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 
     const QDate today = QDate::currentDate();
@@ -281,8 +281,9 @@ bool TForm1::Polaczenie_do_bazy_JET()
         setWindowTitle(windowTitle() + BladPolaczenia);
         ui->et_rok->hide();
         ui->GroupBox1->hide();
-        setCaptionState(QStringLiteral("BŁĄD! Brak bazy Kestrov na Twoim dysku! Zainstaluj ponownie aplikację..."),
-                        Qt::red);
+        setCaptionState(
+            QStringLiteral("BŁĄD! Brak bazy Kestrov na Twoim dysku! Zainstaluj ponownie aplikację..."),
+            Qt::red);
         lockAfterFailure(true, false);
         return false;
     }
@@ -309,7 +310,8 @@ bool TForm1::Polaczenie_do_MySQL()
     bool ok = connections::openHosted(&error);
     if (ok) {
         Stan_polaczenia = 0;
-        setCaptionState(QStringLiteral("Połączenie do bazy danych wykonano z powodzeniem"), QColor(0, 0x80, 0));
+        setCaptionState(QStringLiteral("Połączenie do bazy danych wykonano z powodzeniem"),
+                        QColor(0, 0x80, 0));
         QSqlQuery probe(db::hosted());
         // Row 1 of Hasla must be readable: a database without it is not this program's database.
         ok = probe.exec(QStringLiteral("SELECT Haslo FROM Hasla WHERE id=1"));
@@ -497,7 +499,8 @@ void TForm1::Timer1Timer()
                 setStatus(2, QString());
                 setStatus(0, QStringLiteral("Rok: ") + Rok_roboczy);
                 ui->et_rok->setText(QStringLiteral("Rok: ") + Rok_roboczy);
-                ui->Panel_skierowania->setText(QStringLiteral("Skierowania na badania w roku: ") + Rok_roboczy);
+                ui->Panel_skierowania->setText(QStringLiteral("Skierowania na badania w roku: ") +
+                                               Rok_roboczy);
                 try {
                     // The unit switch has built the list already; building it again keeps one entry per year.
                     Laduj_Lista_Archiwow(NIP_ID());
@@ -518,17 +521,19 @@ void TForm1::Timer1Timer()
         ui->JednostkaOSP1->trigger();
         break;
     case 2:
-        Dialogs::Okno_Komunikatu(QStringLiteral("Uszkodzona Instalacja..."),
-                                 QStringLiteral("Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Vandel!") +
-                                     CRLF + QStringLiteral("Ponowna instalacja Kestrov Vandel powinna naprawić problem"),
-                                 2);
+        Dialogs::Okno_Komunikatu(
+            QStringLiteral("Uszkodzona Instalacja..."),
+            QStringLiteral("Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Vandel!") + CRLF +
+                QStringLiteral("Ponowna instalacja Kestrov Vandel powinna naprawić problem"),
+            2);
         break;
     case 3:
         Dialogs::Okno_Komunikatu(
             QStringLiteral("Problem z połączeniem..."),
             QStringLiteral("Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel") + CRLF +
-                QStringLiteral("Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: "
-                               "zapory ogniowej, programu antywirusowego, itp."),
+                QStringLiteral(
+                    "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: "
+                    "zapory ogniowej, programu antywirusowego, itp."),
             2);
         break;
     default:
@@ -549,8 +554,9 @@ void TForm1::closeEvent(QCloseEvent* e)
 {
     BusyCursor busy;
     Stan_aktualizacji = 0;
-    for (QStringList* list : {&Lista_rodzajow_czlonkow, &Lista_rodzajow_akcji, &Lista_szkolen, &Lista_odznaczen,
-                              &Lista_dowodcow, &Lista_kierowcow, &Lista_miast, &Lista_lat, &Lista_jednostek})
+    for (QStringList* list :
+         {&Lista_rodzajow_czlonkow, &Lista_rodzajow_akcji, &Lista_szkolen, &Lista_odznaczen, &Lista_dowodcow,
+          &Lista_kierowcow, &Lista_miast, &Lista_lat, &Lista_jednostek})
         list->clear();
     connections::closeLocal();
     connections::closeHosted();

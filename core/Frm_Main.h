@@ -31,7 +31,7 @@ public:
     QString NIP_ID() const;
     QString HEAD_ID() const;
     static const QString BrakJednostki; // the no-unit caption of Panel_Head
-    bool jestJednostka() const;          // a unit is active
+    bool jestJednostka() const;         // a unit is active
 
     // --- fields of the working state ---
     int Polaczono = 0;
@@ -61,7 +61,7 @@ public:
     int Stan_aktualizacji = 0;
     quint16 Licznik_migania = 0;
     int Ostatni_szablon = 0;
-    ListView::SortState Sortowanie;      // Sortuj_rosnaco / Kolumna_sortowania of the list pages
+    ListView::SortState Sortowanie; // Sortuj_rosnaco / Kolumna_sortowania of the list pages
     float Stawka_ekwiwalentu = -1.0f;
     int Naglowek_jednostki = 0, Wniosek_rozszerzony = 0, Podsumowanie_godzin = 0;
     // copies of the local settings row
@@ -192,8 +192,8 @@ protected:
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;   // FormKeyPress / FormKeyDown
-    void resizeEvent(QResizeEvent* e) override;  // FormResize
+    void keyPressEvent(QKeyEvent* e) override;  // FormKeyPress / FormKeyDown
+    void resizeEvent(QResizeEvent* e) override; // FormResize
 
 private:
     // Signal wiring of each group of handlers, called once by the constructor.

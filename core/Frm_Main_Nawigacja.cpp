@@ -576,7 +576,8 @@ void pokazCzlonkow(TForm1* f)
         f->Zaladuj_czlonkow(f->ui->Progress, true);
     f->ui->PC1->setCurrentIndex(3);
     f->setStatus(1, QStringLiteral("Jesteś w: Lista członków OSP"));
-    f->setStatus(2, QStringLiteral("Zapisanych Członków: ") + QString::number(f->ui->lista_czlonek->topLevelItemCount()));
+    f->setStatus(2, QStringLiteral("Zapisanych Członków: ") +
+                        QString::number(f->ui->lista_czlonek->topLevelItemCount()));
 }
 
 } // namespace

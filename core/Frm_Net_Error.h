@@ -17,7 +17,7 @@ class TF_Net_Error;
 class TF_Net_Error : public QDialog
 {
     Q_OBJECT
-  public:
+public:
     // exec() returns this when the user chose to end the program (or the repair asks for a restart).
     static constexpr int ZakonczProgram = 2;
 
@@ -38,16 +38,16 @@ class TF_Net_Error : public QDialog
     // The pauses that let the user follow the test line by line, in ms; tests set them to 0.
     static void ustawPauzy(int pierwsza, int kolejna);
 
-  signals:
+signals:
     // The tests have run to their end with this many failed lines.
     void testyZakonczone(int bledy);
 
-  protected:
+protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-  private:
+private:
     QLabel* linia(int line) const;
     QLabel* obrazekOk(int line) const;
     QLabel* obrazekBledu(int line) const;

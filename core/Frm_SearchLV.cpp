@@ -85,7 +85,7 @@ void emptyBar(QProgressBar* bar)
 // The quick-search field of a list page.
 class QuickSearchField : public QObject
 {
-  public:
+public:
     QuickSearchField(QLineEdit* field, QTreeWidget* list, searchlv::Strona page, QWidget* owner)
         : QObject(field), m_field(field), m_list(list), m_page(page), m_owner(owner)
     {
@@ -94,7 +94,7 @@ class QuickSearchField : public QObject
             showPlaceholder();
     }
 
-  protected:
+protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         switch (e->type()) {
@@ -121,7 +121,7 @@ class QuickSearchField : public QObject
         return false;
     }
 
-  private:
+private:
     void showPlaceholder()
     {
         m_field->setText(searchlv::placeholder());

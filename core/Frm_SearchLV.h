@@ -35,7 +35,7 @@ int filtruj(QTreeWidget* lista, int kolumna, const QString& fraza, QProgressBar*
 class TF_SearchLV : public QDialog
 {
     Q_OBJECT
-  public:
+public:
     explicit TF_SearchLV(QWidget* parent = nullptr);
     ~TF_SearchLV() override;
 
@@ -60,16 +60,16 @@ class TF_SearchLV : public QDialog
     void Zastosuj();
     bool szuka() const { return m_running; }
 
-  signals:
+signals:
     // The search pass has run to its end (found, not found or stopped).
     void przeszukano();
 
-  protected:
+protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-  private:
+private:
     void start();
     void przeszukajCzesc();
     void zakoncz();

@@ -14,7 +14,7 @@ class TF_Ustawienia;
 class TF_Ustawienia : public QDialog
 {
     Q_OBJECT
-  public:
+public:
     explicit TF_Ustawienia(QWidget* parent = nullptr);
     ~TF_Ustawienia() override;
 
@@ -34,13 +34,13 @@ class TF_Ustawienia : public QDialog
     void ch_aktualizacjeClick();
     void PomocClick();
 
-  protected:
+protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void done(int r) override;
 
-  private:
+private:
     bool validate();
     QGroupBox* highlightedGroup() const;
     void stopHighlight();

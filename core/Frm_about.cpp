@@ -25,9 +25,9 @@ TF_about::TF_about(QWidget* parent, const QString& nipId, QAction* producerEntry
     m_links = {ui->link_www, ui->link_mail, ui->link_producent};
     for (QLabel* link : m_links)
         link->installEventFilter(this);
-    for (QWidget* w : QList<QWidget*>{this, ui->GroupBox_dystrybucja, ui->GroupBox_producent, ui->logo_dystrybucja,
-                                      ui->logo_producent, ui->dystr_nazwa, ui->dystr_opis, ui->prod_nazwa,
-                                      ui->et_dysk, ui->NIP_ID, ui->Image_about})
+    for (QWidget* w : QList<QWidget*>{
+             this, ui->GroupBox_dystrybucja, ui->GroupBox_producent, ui->logo_dystrybucja, ui->logo_producent,
+             ui->dystr_nazwa, ui->dystr_opis, ui->prod_nazwa, ui->et_dysk, ui->NIP_ID, ui->Image_about})
         w->installEventFilter(this);
     paintLinks(nullptr);
 
@@ -72,8 +72,8 @@ void TF_about::showEvent(QShowEvent* e)
 void TF_about::et_dyskDblClick()
 {
     QString answer;
-    if (!Dialogs::inputBox(this, QStringLiteral("Hasło Producenta..."), QStringLiteral("Wpisz w polu hasło Producenta"),
-                           answer, true) ||
+    if (!Dialogs::inputBox(this, QStringLiteral("Hasło Producenta..."),
+                           QStringLiteral("Wpisz w polu hasło Producenta"), answer, true) ||
         answer.isEmpty())
         return;
     const QString hash = iniValue(QStringLiteral("Producent/Haslo")).toString();
@@ -115,8 +115,9 @@ void TF_about::keyPressEvent(QKeyEvent* e)
 void TF_about::paintLinks(QLabel* hovered)
 {
     for (QLabel* link : std::as_const(m_links))
-        link->setStyleSheet(link == hovered ? QStringLiteral("color: rgb(255,0,0); text-decoration: underline;")
-                                            : QStringLiteral("color: rgb(0,0,255); text-decoration: underline;"));
+        link->setStyleSheet(link == hovered
+                                ? QStringLiteral("color: rgb(255,0,0); text-decoration: underline;")
+                                : QStringLiteral("color: rgb(0,0,255); text-decoration: underline;"));
 }
 
 void TF_about::openLink(QLabel* link)

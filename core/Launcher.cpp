@@ -23,8 +23,8 @@ QHash<QString, bool> g_apps;
 QStringList applicationDirs()
 {
     QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
-    for (const QString& d : {QStringLiteral("/usr/local/share/applications"),
-                             QStringLiteral("/usr/share/applications")}) {
+    for (const QString& d :
+         {QStringLiteral("/usr/local/share/applications"), QStringLiteral("/usr/share/applications")}) {
         if (!dirs.contains(d))
             dirs.append(d);
     }
@@ -107,8 +107,8 @@ bool hasApplicationFor(const QString& suffix)
 {
     if (g_recording)
         return g_apps.value(suffix.toLower(), false);
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix,
-                                                           QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return false;
     return desktopHandles(type.name());

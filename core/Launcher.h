@@ -11,8 +11,8 @@ namespace Launcher {
 
 struct Call
 {
-    QString verb;      // "start", "open", "print"
-    QString target;    // program path, file path or URL
+    QString verb;   // "start", "open", "print"
+    QString target; // program path, file path or URL
     QStringList arguments;
 };
 

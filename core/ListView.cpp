@@ -28,7 +28,8 @@ const QCollator& collator()
 // "1 234,50", "-3", "12.5" -> a number; anything else -> nullopt.
 std::optional<double> asNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^-?\\d{1,3}(?:[ \\x{00A0}]\\d{3})*(?:[.,]\\d+)?$|^-?\\d+(?:[.,]\\d+)?$"));
+    static const QRegularExpression number(
+        QStringLiteral("^-?\\d{1,3}(?:[ \\x{00A0}]\\d{3})*(?:[.,]\\d+)?$|^-?\\d+(?:[.,]\\d+)?$"));
     const QString t = text.trimmed();
     if (t.isEmpty() || !number.match(t).hasMatch())
         return std::nullopt;

@@ -13,19 +13,19 @@ struct Account
     QString user;
     QString password;
     enum class Tls { StartTls, Implicit, None };
-    Tls tls = Tls::StartTls;   // a login always travels encrypted: None is refused with a login
-    QString caFile;            // extra CA certificate to trust (tests, private servers)
+    Tls tls = Tls::StartTls; // a login always travels encrypted: None is refused with a login
+    QString caFile;          // extra CA certificate to trust (tests, private servers)
 };
 
 struct Message
 {
-    QString from;               // address, optionally "Name <address>"
+    QString from; // address, optionally "Name <address>"
     QString to;
     QString subject;
-    QString htmlBody;           // sent as text/html, quoted-printable, in `charset`
+    QString htmlBody; // sent as text/html, quoted-printable, in `charset`
     QString charset = QStringLiteral("windows-1250");
     bool highPriority = false;
-    QStringList attachments;    // file paths
+    QStringList attachments; // file paths
 };
 
 // The exact bytes of the message as it goes to the server (headers, CR LF line ends).

@@ -42,7 +42,8 @@ const IdKind kIdKinds[] = {
      "SELECT MAX(id) AS maks FROM Zawody LOCK IN SHARE MODE", "UPDATE MAX_ID SET Zawody=:id WHERE id=1"},
     // Accounts registered before the counter existed must not be handed out again.
     {"HEAD_ID", Rule::CounterOrTableMax, "SELECT Head_ID FROM MAX_ID WHERE id=1 FOR UPDATE",
-     "SELECT MAX(ID) AS maks FROM Jednostki_Head LOCK IN SHARE MODE", "UPDATE MAX_ID SET Head_ID=:id WHERE id=1"},
+     "SELECT MAX(ID) AS maks FROM Jednostki_Head LOCK IN SHARE MODE",
+     "UPDATE MAX_ID SET Head_ID=:id WHERE id=1"},
 };
 
 constexpr int MaxAttempts = 5;

@@ -35,8 +35,9 @@ Account loadAccount(const QString& headId)
     const int id = headId.trimmed().toInt(&ok);
     if (!ok)
         return a;
-    Sql q(db::hosted(), QStringLiteral("SELECT ID, Nazwa, Adres, Kod, Miasto, e_mail, NIP, Wojewodztwo, Head_ID, "
-                                       "Data_hasla, Pisz_logi, Ekwiwalent_Godz FROM Jednostki_Head WHERE ID=:id"));
+    Sql q(db::hosted(),
+          QStringLiteral("SELECT ID, Nazwa, Adres, Kod, Miasto, e_mail, NIP, Wojewodztwo, Head_ID, "
+                         "Data_hasla, Pisz_logi, Ekwiwalent_Godz FROM Jednostki_Head WHERE ID=:id"));
     q.bind(QStringLiteral(":id"), id).exec();
     if (!q.next())
         return a;
@@ -105,7 +106,8 @@ QStringList actionKinds()
 
 QStringList dataYears(const QString& nip, const QString& currentYear)
 {
-    Sql q(db::hosted(), QStringLiteral("SELECT Rok, COUNT(*) FROM Akcje WHERE NIP_ID=:nip GROUP BY Rok ORDER BY Rok"));
+    Sql q(db::hosted(),
+          QStringLiteral("SELECT Rok, COUNT(*) FROM Akcje WHERE NIP_ID=:nip GROUP BY Rok ORDER BY Rok"));
     q.bind(QStringLiteral(":nip"), nip).exec();
     QMap<int, int> perYear;
     bool first = true;

@@ -19,7 +19,7 @@ QString headIdOverride();
 
 struct Account
 {
-    bool found = false;   // a row with a name
+    bool found = false; // a row with a name
     QString id, nazwa, adres, kod, miasto, mail, nip, wojewodztwo, headId, dataHasla;
     int pisz_logi = 0;
     std::optional<int> ekwiwalentGodz;

@@ -28,9 +28,9 @@ struct Rights
 class Password
 {
 public:
-    static Password keep();                        // leave the stored hash (updates only)
-    static Password plain(const QString& typed);   // hash this typed password
-    static Password ofAccount();                   // copy the managing account's stored hash
+    static Password keep();                      // leave the stored hash (updates only)
+    static Password plain(const QString& typed); // hash this typed password
+    static Password ofAccount();                 // copy the managing account's stored hash
 
     enum class Kind { Keep, Plain, OfAccount };
     Kind kind() const { return m_kind; }

@@ -61,11 +61,11 @@ QString documentTitle(const QTextDocument& doc);
 // The preview window with its own A4 printer; the document must outlive it.
 class Preview
 {
-  public:
+public:
     Preview(const QTextDocument& doc, bool landscape);
     QPrintPreviewDialog& dialog() { return dialog_; }
 
-  private:
+private:
     QPrinter printer_;
     QPrintPreviewDialog dialog_;
 };

@@ -42,14 +42,14 @@ constexpr int PlecWszyscy = 4;
 // Calls `onClick` when the label is clicked.
 class Klikniecie : public QObject
 {
-  public:
+public:
     Klikniecie(QWidget* widget, std::function<void()> onClick)
         : QObject(widget), m_onClick(std::move(onClick))
     {
         widget->installEventFilter(this);
     }
 
-  protected:
+protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::MouseButtonRelease &&
@@ -58,7 +58,7 @@ class Klikniecie : public QObject
         return false;
     }
 
-  private:
+private:
     std::function<void()> m_onClick;
 };
 
@@ -78,13 +78,13 @@ QTreeWidgetItem* pierwszyNaLitere(QTreeWidget* lista, QChar litera)
 // surname that begins with it.
 class KlawiszeListy : public QObject
 {
-  public:
+public:
     explicit KlawiszeListy(TForm1* okno, QTreeWidget* lista) : QObject(lista), m_okno(okno), m_lista(lista)
     {
         lista->installEventFilter(this);
     }
 
-  protected:
+protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() != QEvent::KeyPress)
@@ -116,7 +116,7 @@ class KlawiszeListy : public QObject
         return true;
     }
 
-  private:
+private:
     TForm1* m_okno;
     QTreeWidget* m_lista;
 };

@@ -22,7 +22,7 @@ class TF_Nowy_czlonek;
 class ReminderPanel : public QLabel
 {
     Q_OBJECT
-  public:
+public:
     enum class State { On, Off, Unavailable };
 
     explicit ReminderPanel(QWidget* parent = nullptr);
@@ -37,11 +37,11 @@ class ReminderPanel : public QLabel
     static const QColor OffColour;         // maroon 128
     static const QColor UnavailableColour; // grey 0x808080
 
-  signals:
+signals:
     // A click or Space on the panel; the owner decides what it changes.
     void clicked();
 
-  protected:
+protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };
@@ -49,11 +49,11 @@ class ReminderPanel : public QLabel
 // A stored date of the member that is not a date: the member cannot be shown until it is repaired.
 class BlednaData : public std::runtime_error
 {
-  public:
+public:
     explicit BlednaData(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
     const QString& text() const { return m_text; }
 
-  private:
+private:
     QString m_text;
 };
 
@@ -76,7 +76,7 @@ Odliczanie odliczanie(const QDate& data, const QDate& dzis, const QString& wygas
 class TF_Nowy_czlonek : public QDialog
 {
     Q_OBJECT
-  public:
+public:
     explicit TF_Nowy_czlonek(QWidget* parent = nullptr);
     ~TF_Nowy_czlonek() override;
 
@@ -136,14 +136,14 @@ class TF_Nowy_czlonek : public QDialog
     void ukryj2Click();
     void ukryj3Click();
 
-  protected:
+protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     // FormClose: whatever closes the window clears it for the next opening.
     void done(int r) override;
 
-  private:
+private:
     enum class Sprawdzenie { Zapis, Inne, Historia };
 
     bool nowy() const;

@@ -109,14 +109,14 @@ void kolorujWiersz(QTreeWidgetItem* item);
 // long list fills fast.
 class Wiersze
 {
-  public:
+public:
     // Ages count against the main window's server date and this year, as Wiek_w_latach does.
     Wiersze();
     Wiersze(const QString& serverDate, int currentYear);
 
     QTreeWidgetItem* dodaj(ListView::Filler& filler, const Czlonek& c);
 
-  private:
+private:
     struct Wiek
     {
         QString tekst;
@@ -151,14 +151,14 @@ struct BladDaty
 // read leaves its cells empty and the load goes on; the first one is remembered.
 class Wczytywanie
 {
-  public:
+public:
     Wczytywanie(ListView::Filler& filler, QStringList& dowodcy, QStringList& kierowcy, QStringList& miasta);
 
     // Adds the statement's current row.
     void dodaj(const Sql& q);
     const BladDaty& bladDaty() const { return m_bladDaty; }
 
-  private:
+private:
     QString nazwa() const;
     void dopisz(QStringList& lista, QSet<QString>& znane);
 

@@ -55,7 +55,7 @@ struct Czlonek
 // and the id together. Failures throw DbError with the server's message.
 class MemberStore
 {
-  public:
+public:
     explicit MemberStore(QSqlDatabase database = db::hosted()) : m_db(database) {}
 
     // The member `id` of unit `nip`, or nothing when the unit has no such member.
@@ -70,6 +70,6 @@ class MemberStore
     // NIP_ID, id, Data_rej and Rok are never changed.
     void update(Czlonek& c);
 
-  private:
+private:
     QSqlDatabase m_db;
 };

@@ -54,7 +54,8 @@ void TestAbout::buildNumber()
 
 void TestAbout::shippedProducerPasswordIsAHashOfTheProducerPassword()
 {
-    QSettings shipped(qEnvironmentVariable("KESTROV_SOURCE_DIR") + "/resources/KestrovDesk.ini", QSettings::IniFormat);
+    QSettings shipped(qEnvironmentVariable("KESTROV_SOURCE_DIR") + "/resources/KestrovDesk.ini",
+                      QSettings::IniFormat);
     const QString hash = shipped.value("Producent/Haslo").toString();
     QVERIFY(hash.startsWith("$argon2id$"));
     QVERIFY(passwords::verify(hash, "kel_vorn"));

@@ -89,7 +89,7 @@ QString runTool(const QString& program, const QStringList& args, int* exitCode =
 class TestDocuments : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
 
     void documentBytes_data();

@@ -33,7 +33,7 @@ QString cp1250(const QByteArray& bytes)
 // A python http.server serving `root` on a loopback port of its own.
 class HttpServer
 {
-  public:
+public:
     explicit HttpServer(const QString& root)
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -60,7 +60,7 @@ class HttpServer
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
     }
 
-  private:
+private:
     QProcess m_process;
     quint16 m_port = 0;
 };
@@ -84,7 +84,7 @@ void writeFile(const QString& path, const QByteArray& content)
 class TestHelpers : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
@@ -112,7 +112,7 @@ class TestHelpers : public QObject
     void objectExists_data();
     void objectExists();
 
-  private:
+private:
     std::unique_ptr<testenv::ProgramFolder> folder;
     std::unique_ptr<HttpServer> http;
     QTemporaryDir served;

@@ -26,15 +26,15 @@ void TestImprimoCall::argumentsPerDocument_data()
     QTest::addColumn<QString>("document");
     QTest::addColumn<QStringList>("codes");
     QTest::addColumn<QStringList>("expected");
-    const auto row = [](const char* name, const QString& doc, const QStringList& codes, const QStringList& tail) {
-        QTest::newRow(name) << doc << codes << tail;
-    };
+    const auto row = [](const char* name, const QString& doc, const QStringList& codes,
+                        const QStringList& tail) { QTest::newRow(name) << doc << codes << tail; };
     row("board", "tmp_obj/zarzad.htm", imprimo::PreviewPortrait, {"0", "NIE"});
     row("member sheet", "tmp_obj/czlonek_rep.htm", imprimo::PreviewPortrait, {"0", "NIE"});
     row("referral", "tmp_obj/bad_lekarskie.htm", imprimo::PreviewLandscape, {"0", "TAK"});
     row("referral from the reminder window", "tmp_obj/bad_lekarskie.htm", imprimo::PrintNow, {"1"});
     row("road card", "tmp_obj/tankowania_raport.htm", imprimo::PrintPortrait, {"1", "NIE"});
-    row("equipment card: one joined argument", "tmp_obj/sprzet.htm", imprimo::PreviewLandscapeJoined, {"0,TAK"});
+    row("equipment card: one joined argument", "tmp_obj/sprzet.htm", imprimo::PreviewLandscapeJoined,
+        {"0,TAK"});
     row("report without codes", "tmp_obj/reports.htm", imprimo::NoCodes, {});
     row("help page", "Help/index.htm", imprimo::PreviewPortrait, {"0", "NIE"});
 }

@@ -20,19 +20,32 @@ void TestListView::compareTexts_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("sign");
-    QTest::newRow("numbers by value") << "9" << "10" << -1;
-    QTest::newRow("decimal comma") << "12,5" << "12,25" << 1;
-    QTest::newRow("groups of thousands") << "1 234,50" << "999,00" << 1;
-    QTest::newRow("negative") << "-3" << "2" << -1;
-    QTest::newRow("ages") << "35 lat" << "112 lat" << -1;
-    QTest::newRow("durations") << "12 godz, 5 min" << "12 godz, 30 min" << -1;
-    QTest::newRow("dates") << "2021-03-15" << "2021-11-02" << -1;
-    QTest::newRow("case-insensitive") << "kowalski" << "Kowalski" << 0;
-    QTest::newRow("C before Ć") << "Cebula" << "Ćwik" << -1;
-    QTest::newRow("Ć before D") << "Ćwik" << "Dąb" << -1;
-    QTest::newRow("Ł after L") << "Lis" << "Łoś" << -1;
-    QTest::newRow("Ż after Ź") << "Źrebiec" << "Żak" << -1;
-    QTest::newRow("Z before Ź") << "Zając" << "Źrebiec" << -1;
+    QTest::newRow("numbers by value") << "9"
+                                      << "10" << -1;
+    QTest::newRow("decimal comma") << "12,5"
+                                   << "12,25" << 1;
+    QTest::newRow("groups of thousands") << "1 234,50"
+                                         << "999,00" << 1;
+    QTest::newRow("negative") << "-3"
+                              << "2" << -1;
+    QTest::newRow("ages") << "35 lat"
+                          << "112 lat" << -1;
+    QTest::newRow("durations") << "12 godz, 5 min"
+                               << "12 godz, 30 min" << -1;
+    QTest::newRow("dates") << "2021-03-15"
+                           << "2021-11-02" << -1;
+    QTest::newRow("case-insensitive") << "kowalski"
+                                      << "Kowalski" << 0;
+    QTest::newRow("C before Ć") << "Cebula"
+                                << "Ćwik" << -1;
+    QTest::newRow("Ć before D") << "Ćwik"
+                                << "Dąb" << -1;
+    QTest::newRow("Ł after L") << "Lis"
+                               << "Łoś" << -1;
+    QTest::newRow("Ż after Ź") << "Źrebiec"
+                               << "Żak" << -1;
+    QTest::newRow("Z before Ź") << "Zając"
+                                << "Źrebiec" << -1;
 }
 
 void TestListView::compareTexts()

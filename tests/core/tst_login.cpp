@@ -89,7 +89,7 @@ int closedPort()
 class TestLogin : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -119,7 +119,7 @@ class TestLogin : public QObject
     void leavingEndsTheProgram();
     void screenshot();
 
-  private:
+private:
     void addUser(const QString& name, const QString& password, const QString& kind = "R", int blocked = 0,
                  int head = 7, int admin = 0, const QList<int>& rights = SomeRights);
     void setAccountPassword(const QString& password);

@@ -56,7 +56,8 @@ void TestMessageWindow::answerIsOneOnlyForYes()
         QVERIFY(modal);
         QTest::mouseClick(modal->findChild<QPushButton*>(button), Qt::LeftButton);
     });
-    QCOMPARE(Dialogs::Okno_Komunikatu("Zamknięcie...", "Czy napewno chcesz zamknąć Kestrov Vandel?", 3), result);
+    QCOMPARE(Dialogs::Okno_Komunikatu("Zamknięcie...", "Czy napewno chcesz zamknąć Kestrov Vandel?", 3),
+             result);
 }
 
 void TestMessageWindow::recordingAnswersFromTheQueue()
@@ -69,7 +70,8 @@ void TestMessageWindow::recordingAnswersFromTheQueue()
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięcie..."));
-    QCOMPARE(Dialogs::messageBox(nullptr, QMessageBox::Warning, "Połącz się...", "?", QMessageBox::Yes | QMessageBox::No),
+    QCOMPARE(Dialogs::messageBox(nullptr, QMessageBox::Warning, "Połącz się...", "?",
+                                 QMessageBox::Yes | QMessageBox::No),
              QMessageBox::No);
 }
 

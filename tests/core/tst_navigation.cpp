@@ -38,7 +38,7 @@ QString notice(const QString& module)
 // settings group it was led to).
 class ModalCloser
 {
-  public:
+public:
     ModalCloser()
     {
         m_timer.setInterval(5);
@@ -57,7 +57,7 @@ class ModalCloser
 
     QStringList classes, captions, groups;
 
-  private:
+private:
     QTimer m_timer;
 };
 
@@ -251,7 +251,7 @@ const QList<Entry> Entries = {
 class TestNavigation : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void cleanup();
 
@@ -286,7 +286,7 @@ class TestNavigation : public QObject
     void resizeSetsColumnWidths();
     void refreshDesktopCounts();
 
-  private:
+private:
     std::unique_ptr<TForm1> window(int connected, bool unit);
     void perform(TForm1& w, const QString& how);
     void verifyOutcome(TForm1& w, const ModalCloser& closer, const QString& outcome);

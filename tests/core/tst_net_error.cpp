@@ -111,7 +111,7 @@ QVariant stored(const testenv::Database& database, const QString& nip, int id, c
 class TestNetError : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
@@ -133,7 +133,7 @@ class TestNetError : public QObject
     void dateRepairTouchesOnlyTheMember();
     void repairFromTheWindow();
 
-  private:
+private:
     void addMember(const QString& nip, int id, const QStringList& dates);
     std::unique_ptr<TForm1> mainWindow(const QString& nip);
 

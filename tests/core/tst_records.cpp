@@ -159,7 +159,8 @@ void TestRecords::init()
 {
     testenv::recordOutside();
     database->exec("UPDATE MAX_ID SET Czlonek=0, Akcja=0, Sprzet=0, Zawody=0, Usery=0, Head_ID=0 WHERE id=1");
-    for (const char* table : {"Czlonkowie", "Akcje", "Sprzety", "Zawody", "Logi", "Archiwa", "Jednostki_Head"})
+    for (const char* table :
+         {"Czlonkowie", "Akcje", "Sprzety", "Zawody", "Logi", "Archiwa", "Jednostki_Head"})
         database->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     Form1->Data_serwera = QStringLiteral("2021-03-15");
     Form1->Uzytkownik = QStringLiteral("Administrator");
@@ -229,9 +230,10 @@ void TestRecords::nastepneId()
     for (const QString& column : AllCounters)
         setCounter(column, column == t.counter ? counterBefore : 500);
     for (int id : tableIds)
-        database->exec(kind == "HEAD_ID"
-                           ? QStringLiteral("INSERT INTO Jednostki_Head (ID,Head_ID) VALUES (%1,%1)").arg(id)
-                           : QStringLiteral("INSERT INTO %1 (NIP_ID,id) VALUES ('%2',%3)").arg(t.table, Unit).arg(id));
+        database->exec(
+            kind == "HEAD_ID"
+                ? QStringLiteral("INSERT INTO Jednostki_Head (ID,Head_ID) VALUES (%1,%1)").arg(id)
+                : QStringLiteral("INSERT INTO %1 (NIP_ID,id) VALUES ('%2',%3)").arg(t.table, Unit).arg(id));
 
     QCOMPARE(Nastepne_ID(kind), expected);
     QCOMPARE(counter(t.counter), stored);

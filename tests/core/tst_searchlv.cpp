@@ -70,7 +70,7 @@ void whenSearched(const std::function<void(TF_SearchLV*)>& act)
 class TestSearchLV : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
 
     void matchingRule_data();
@@ -87,7 +87,7 @@ class TestSearchLV : public QObject
     void openingFiltersAndKeepsMultipleSelection();
     void quickSearchField();
 
-  private:
+private:
     // Shows the dialog on `list` and waits for its pass.
     void search(TF_SearchLV& d, QTreeWidget* list, const QString& phrase);
 

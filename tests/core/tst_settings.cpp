@@ -103,7 +103,7 @@ QColor paintedColour(QWidget* w)
 class TestSettings : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -138,7 +138,7 @@ class TestSettings : public QObject
     void focusedEditsTurnYellow();
     void everyInputIsNamed();
 
-  private:
+private:
     // A main window connected to both databases of the current program folder.
     std::unique_ptr<TForm1> connectedWindow();
 

@@ -9,17 +9,17 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextStream>
 #include <QTreeWidget>
-#include <QHeaderView>
-#include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -48,7 +48,8 @@ bool namedEnabled(QObject* root, const QString& name)
 
 bool sidePanelShown(TForm1& w)
 {
-    const auto parts = w.findChild<QWidget*>("Panel_L")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto parts =
+        w.findChild<QWidget*>("Panel_L")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* part : parts) {
         if (!part->isHidden())
             return true;
@@ -143,10 +144,11 @@ void TestStartup::cleanup()
 
 void TestStartup::addUser(int account, const QString& name, const QString& password)
 {
-    database->exec(QString("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Jednostka_OSP, Nazwa, Haslo, User_Wersja, "
-                           "Blokuj) VALUES (%1, '', 0, 'Gmina', '%2', '%3', 'R', 0)")
-                       .arg(account)
-                       .arg(name, passwords::hash(password)));
+    database->exec(
+        QString("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Jednostka_OSP, Nazwa, Haslo, User_Wersja, "
+                "Blokuj) VALUES (%1, '', 0, 'Gmina', '%2', '%3', 'R', 0)")
+            .arg(account)
+            .arg(name, passwords::hash(password)));
 }
 
 void TestStartup::runStartup(TForm1& w)
@@ -169,8 +171,8 @@ void TestStartup::creationPreparesTheStateWithoutDatabases()
     QCOMPARE(w.Stan_polaczenia, 0);
     QCOMPARE(w.Stawka_ekwiwalentu, -1.0f);
     QCOMPARE(w.Przypomnienia_rozwiniete, 1);
-    for (int r : {w.Cz_Add, w.Cz_Edt, w.Cz_Del, w.Cz_RO, w.Cz_LOCK, w.Ak_Add, w.Ak_Edt, w.Ak_Del, w.Ak_RO, w.Ak_LOCK,
-                  w.Sp_Add, w.Sp_Edt, w.Sp_Del, w.Sp_RO, w.Sp_LOCK, w.Czy_admin})
+    for (int r : {w.Cz_Add, w.Cz_Edt, w.Cz_Del, w.Cz_RO, w.Cz_LOCK, w.Ak_Add, w.Ak_Edt, w.Ak_Del, w.Ak_RO,
+                  w.Ak_LOCK, w.Sp_Add, w.Sp_Edt, w.Sp_Del, w.Sp_RO, w.Sp_LOCK, w.Czy_admin})
         QCOMPARE(r, 0);
     QCOMPARE(w.findChild<QLabel*>("Panel_Head")->text(), NoUnit);
     QVERIFY(!w.jestJednostka());
@@ -197,12 +199,18 @@ void TestStartup::bledna_SysData_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("result");
-    QTest::newRow("year-first") << "2024-03-15" << "OK";
-    QTest::newRow("day-first with dots") << "15.03.2024" << "ERROR";
-    QTest::newRow("month-first with slashes") << "3/15/24" << "ERROR";
-    QTest::newRow("year-first with slashes") << "2024/03/15" << "ERROR";
-    QTest::newRow("day-first with dashes") << "15-03-2024" << "ERROR";
-    QTest::newRow("short year first") << "24-03-15" << "ERROR";
+    QTest::newRow("year-first") << "2024-03-15"
+                                << "OK";
+    QTest::newRow("day-first with dots") << "15.03.2024"
+                                         << "ERROR";
+    QTest::newRow("month-first with slashes") << "3/15/24"
+                                              << "ERROR";
+    QTest::newRow("year-first with slashes") << "2024/03/15"
+                                             << "ERROR";
+    QTest::newRow("day-first with dashes") << "15-03-2024"
+                                           << "ERROR";
+    QTest::newRow("short year first") << "24-03-15"
+                                      << "ERROR";
 }
 
 void TestStartup::bledna_SysData()
@@ -217,27 +225,27 @@ void TestStartup::endStates_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("connected");
-    QTest::addColumn<QString>("caption");        // message window, empty for none
+    QTest::addColumn<QString>("caption"); // message window, empty for none
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("label");          // Label1 of the loading page
+    QTest::addColumn<QString>("label"); // Label1 of the loading page
     QTest::addColumn<QStringList>("disabled");
     QTest::addColumn<QStringList>("enabled");
     QTest::addColumn<bool>("sidePanel");
     QTest::addColumn<bool>("yearShown");
     QTest::addColumn<bool>("accountEditor");
 
-    const QStringList alwaysLocked{"Plik1", "Sowniki1", "Raporty1", "raporty", "ustawienia", "terminarz", "sprzet",
-                                   "Jednostka", "Zarzad", "czas_pracy"};
-    const QStringList missingOnly{"Ustawienia1", "wszystkie_przypomnienia", "Zmierok1", "KanayRSS1",
-                                  "Powiadomieniaemail1", "polecenie_przelewu"};
+    const QStringList alwaysLocked{"Plik1",     "Sowniki1", "Raporty1",  "raporty", "ustawienia",
+                                   "terminarz", "sprzet",   "Jednostka", "Zarzad",  "czas_pracy"};
+    const QStringList missingOnly{"Ustawienia1", "wszystkie_przypomnienia", "Zmierok1",
+                                  "KanayRSS1",   "Powiadomieniaemail1",     "polecenie_przelewu"};
     const QString crlf = "\r\n";
 
     QTest::newRow("local file missing")
         << "no-local-file" << 2 << 0 << "Uszkodzona Instalacja..."
         << "Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Vandel!" + crlf +
                "Ponowna instalacja Kestrov Vandel powinna naprawić problem"
-        << "BŁĄD! Brak bazy Kestrov na Twoim dysku! Zainstaluj ponownie aplikację..." << alwaysLocked + missingOnly
-        << QStringList{"Administracja1"} << true << false << false;
+        << "BŁĄD! Brak bazy Kestrov na Twoim dysku! Zainstaluj ponownie aplikację..."
+        << alwaysLocked + missingOnly << QStringList{"Administracja1"} << true << false << false;
     QTest::newRow("local file damaged")
         << "damaged-local-file" << 2 << 0 << "Uszkodzona Instalacja..."
         << "Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Vandel!" + crlf +
@@ -247,19 +255,25 @@ void TestStartup::endStates_data()
     QTest::newRow("server unreachable")
         << "unreachable" << 3 << 0 << "Problem z połączeniem..."
         << "Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel" + crlf +
-               "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: zapory "
+               "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: "
+               "zapory "
                "ogniowej, programu antywirusowego, itp."
-        << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..." << alwaysLocked + QStringList{"Administracja1"}
-        << missingOnly << false << true << false;
-    QTest::newRow("no account data")
-        << "no-account" << 1 << 1 << "" << "" << "Połączenie do bazy danych wykonano z powodzeniem" << QStringList{}
-        << alwaysLocked + missingOnly + QStringList{"Administracja1"} << true << true << true;
-    QTest::newRow("account id without its row")
-        << "missing-account-row" << 1 << 1 << "" << "" << "Połączenie do bazy danych wykonano z powodzeniem"
-        << QStringList{} << alwaysLocked << true << true << true;
-    QTest::newRow("account present")
-        << "account" << 0 << 1 << "" << "" << "Połączenie do bazy danych wykonano z powodzeniem" << QStringList{}
-        << alwaysLocked + missingOnly + QStringList{"Administracja1"} << true << true << false;
+        << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    QTest::newRow("no account data") << "no-account" << 1 << 1 << ""
+                                     << ""
+                                     << "Połączenie do bazy danych wykonano z powodzeniem" << QStringList{}
+                                     << alwaysLocked + missingOnly + QStringList{"Administracja1"} << true
+                                     << true << true;
+    QTest::newRow("account id without its row") << "missing-account-row" << 1 << 1 << ""
+                                                << ""
+                                                << "Połączenie do bazy danych wykonano z powodzeniem"
+                                                << QStringList{} << alwaysLocked << true << true << true;
+    QTest::newRow("account present") << "account" << 0 << 1 << ""
+                                     << ""
+                                     << "Połączenie do bazy danych wykonano z powodzeniem" << QStringList{}
+                                     << alwaysLocked + missingOnly + QStringList{"Administracja1"} << true
+                                     << true << false;
 }
 
 void TestStartup::endStates()
@@ -276,7 +290,8 @@ void TestStartup::endStates()
     QFETCH(bool, yearShown);
     QFETCH(bool, accountEditor);
 
-    folder = std::make_unique<testenv::ProgramFolder>(setup != "no-local-file" && setup != "damaged-local-file");
+    folder =
+        std::make_unique<testenv::ProgramFolder>(setup != "no-local-file" && setup != "damaged-local-file");
     if (setup == "damaged-local-file")
         writeFile(folder->file("KSTV.db"), QByteArray(4096, 'x'));
     if (setup == "unreachable" || setup.startsWith("no-") || setup == "damaged-local-file")
@@ -289,9 +304,10 @@ void TestStartup::endStates()
     }
     if (setup == "account") {
         folder->useDatabase(database->name());
-        database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Adres, Kod, Miasto, e_mail, NIP, Wojewodztwo, Head_ID, "
-                       "Pisz_logi, Ekwiwalent_Godz) VALUES (41, 'Gmina Żółkiewka', 'ul. Długa 1', '22-335', "
-                       "'Żółkiewka', 'gmina@example.pl', '5640000000', 'lubelskie', 41, 1, 1)");
+        database->exec(
+            "INSERT INTO Jednostki_Head (ID, Nazwa, Adres, Kod, Miasto, e_mail, NIP, Wojewodztwo, Head_ID, "
+            "Pisz_logi, Ekwiwalent_Godz) VALUES (41, 'Gmina Żółkiewka', 'ul. Długa 1', '22-335', "
+            "'Żółkiewka', 'gmina@example.pl', '5640000000', 'lubelskie', 41, 1, 1)");
         addUser(41, "Jan", "tajne");
         setInstallationAccount(41);
         logInWhenAsked("tajne");
@@ -426,7 +442,8 @@ void TestStartup::serverDate()
     // A session half a day away from UTC has another date than the local clock.
     const int hour = QDateTime::currentDateTimeUtc().time().hour();
     const int offset = hour >= 11 ? 13 : -12;
-    Sql(db::hosted(), QString("SET time_zone = '%1%2:00'").arg(offset > 0 ? "+" : "-").arg(qAbs(offset), 2, 10, QChar('0')))
+    Sql(db::hosted(),
+        QString("SET time_zone = '%1%2:00'").arg(offset > 0 ? "+" : "-").arg(qAbs(offset), 2, 10, QChar('0')))
         .exec();
     const QString serverToday =
         QDateTime::currentDateTimeUtc().addSecs(offset * 3600).date().toString("yyyy-MM-dd");
@@ -485,15 +502,17 @@ void TestStartup::desktopCounts()
     QVERIFY(connections::openHosted());
     const QDate today = QDate::currentDate();
     const QString thisMonth = today.toString("yyyy-MM-15");
-    const QString otherMonth = today.month() == 1 ? today.toString("yyyy-02-10") : today.toString("yyyy-01-10");
+    const QString otherMonth =
+        today.month() == 1 ? today.toString("yyyy-02-10") : today.toString("yyyy-01-10");
     const QString year = today.toString("yyyy");
-    database->exec(QString("INSERT INTO Akcje (NIP_ID, id, Rok, Data_wyjazdu, Rodzaj_akcji, Suma_godzin, Suma_minut) "
-                           "VALUES ('1111111111', 1, '%1', '%2', 'Pożar', 2, 40), "
-                           "('1111111111', 2, '%1', '%2', 'Pożar', 0, 20), "
-                           "('1111111111', 3, '%1', '%2', 'Pożar', 0, 20), "
-                           "('1111111111', 4, '%1', '%3', 'Wypadek', 1, 0), "
-                           "('2222222222', 5, '%1', '%2', 'Pożar', 5, 0)")
-                       .arg(year, thisMonth, otherMonth));
+    database->exec(
+        QString("INSERT INTO Akcje (NIP_ID, id, Rok, Data_wyjazdu, Rodzaj_akcji, Suma_godzin, Suma_minut) "
+                "VALUES ('1111111111', 1, '%1', '%2', 'Pożar', 2, 40), "
+                "('1111111111', 2, '%1', '%2', 'Pożar', 0, 20), "
+                "('1111111111', 3, '%1', '%2', 'Pożar', 0, 20), "
+                "('1111111111', 4, '%1', '%3', 'Wypadek', 1, 0), "
+                "('2222222222', 5, '%1', '%2', 'Pożar', 5, 0)")
+            .arg(year, thisMonth, otherMonth));
 
     const ActionTotals month = countActions("1111111111", year, today.month());
     QCOMPARE(month.countText(), QString("Wyjazdów: 3"));

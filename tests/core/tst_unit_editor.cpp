@@ -175,7 +175,7 @@ const Dialogs::Shown* lastShown()
 class TestUnitEditor : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -200,7 +200,7 @@ class TestUnitEditor : public QObject
     void keysAndCancel();
     void focusColoursAndEnter();
 
-  private:
+private:
     void connect(TForm1& w);
     void runStartup(TForm1& w, const std::function<void(TF_Jednostka*)>& onEditorShown = {});
     void insertAccount(int id, const QString& name, const QVariant& province = QVariant());

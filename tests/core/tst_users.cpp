@@ -66,7 +66,7 @@ const QList<int> SomeRights = {0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0
 class TestUsers : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
@@ -86,7 +86,7 @@ class TestUsers : public QObject
     void administratorTest_data();
     void administratorTest();
 
-  private:
+private:
     void addAccount(int id, const QString& password);
     void setHead(int id);
 

@@ -73,7 +73,7 @@ class TestImprimo : public QObject
 {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase();
 
     void parsesArguments_data();
@@ -96,7 +96,7 @@ class TestImprimo : public QObject
     void reportsFailures();
     void reportsMissingDefaultPrinter();
 
-  private:
+private:
     QTemporaryDir tmp;
 };
 

@@ -206,7 +206,7 @@ void closeSettingsWhenShown(bool* seen)
 class TestMemberEditor : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
@@ -249,7 +249,7 @@ class TestMemberEditor : public QObject
     void opensFast();
     void screenshot();
 
-  private:
+private:
     // Runs `open` (which shows the editor modally) and hands the editor to `act` while it is shown;
     // the editor is closed afterwards if `act` left it open. False when the editor was not shown.
     bool whileOpen(const std::function<void()>& open, const std::function<void(TF_Nowy_czlonek*)>& act);

@@ -152,7 +152,7 @@ bool red(const QTreeWidgetItem* item, int column)
 // Closes every modal window that opens while it lives, remembering its class and named texts.
 class ModalCloser
 {
-  public:
+public:
     ModalCloser()
     {
         m_timer.setInterval(5);
@@ -178,7 +178,7 @@ class ModalCloser
 
     QList<QHash<QString, QString>> windows;
 
-  private:
+private:
     QTimer m_timer;
 };
 
@@ -188,7 +188,7 @@ class TestMembersPage : public QObject
 {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -237,7 +237,7 @@ class TestMembersPage : public QObject
     void quickSearch();
     void screenshot();
 
-  private:
+private:
     std::unique_ptr<TForm1> okno(const QString& nip = Unit);
     void subRecords(const QString& nip, int id);
     int subRecordCount(const QString& nip, int id) const;
@@ -486,7 +486,8 @@ void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
 
     // A second click shows the loaded list as it is: a member added meanwhile is not read.
-    database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('" + Unit + "', 60, 'Nowy', 'Jan')");
+    database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('" + Unit +
+                   "', 60, 'Nowy', 'Jan')");
     w->ui->PC1->setCurrentIndex(0);
     w->p1Click();
     QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 13);

@@ -4,14 +4,14 @@
 #include "Dialogs.h"
 #include "Launcher.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QApplication>
-#include <QDialog>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -133,7 +133,8 @@ Database::Database(const QString& purpose)
     {
         QSqlDatabase admin = serverConnection(m_connection + QStringLiteral("_admin"), QString());
         QSqlQuery q(admin);
-        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci").arg(m_name)))
+        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci")
+                        .arg(m_name)))
             qFatal("CREATE DATABASE failed: %s", qPrintable(q.lastError().text()));
     }
     QSqlDatabase::removeDatabase(m_connection + QStringLiteral("_admin"));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 class QTimer;
