@@ -207,7 +207,8 @@ void TForm1::Zaladuj_czlonkow(QProgressBar* pasek, bool panel, const FiltrCzlonk
             ui->Panel_Progress->show();
             ui->Panel_Progress->repaint();
         }
-        MemberList::Wczytywanie wczytywanie(filler, Lista_dowodcow, Lista_kierowcow, Lista_miast);
+        QList<QTreeWidgetItem*> wiersze;
+        MemberList::Wczytywanie wczytywanie(wiersze, Lista_dowodcow, Lista_kierowcow, Lista_miast);
         try {
             Sql q = z.przygotuj(db::hosted());
             q.exec();
@@ -225,6 +226,8 @@ void TForm1::Zaladuj_czlonkow(QProgressBar* pasek, bool panel, const FiltrCzlonk
         } catch (const DbError& e) {
             blad = e.text();
         }
+        // Whatever was read goes in, as far as the load came; updates are still off.
+        ui->lista_czlonek->addTopLevelItems(wiersze);
         bladDaty = wczytywanie.bladDaty();
         pasek->setValue(0);
         ui->Panel_Progress->hide();

@@ -246,6 +246,10 @@ bool czerwonyWiek(const QString& ageCell)
 void kolorujWiersz(QTreeWidgetItem* item)
 {
     const bool czerwony = czerwonyWiek(item->text(MemberRow::Wiek));
+    if (auto* row = dynamic_cast<MemberRow::Item*>(item)) {
+        row->setCzerwony(czerwony);
+        return;
+    }
     for (int c = 0; c < MemberRow::ColumnCount; ++c) {
         if (czerwony)
             item->setForeground(c, kolory::Red);
@@ -256,10 +260,7 @@ void kolorujWiersz(QTreeWidgetItem* item)
 
 Wiersze::Wiersze(const QString& serverDate, int currentYear)
     : m_serverDate(serverDate), m_server(QDate::fromString(serverDate.trimmed(), DateFormat)),
-      m_month(m_server.month()), m_day(m_server.day()),
-      m_year(currentYear), m_ikony{MemberRow::ikona(MemberRow::ObrazZenski),
-                                   MemberRow::ikona(MemberRow::ObrazMeski)},
-      m_czerwony(kolory::Red)
+      m_month(m_server.month()), m_day(m_server.day()), m_year(currentYear)
 {
 }
 
@@ -305,37 +306,29 @@ const QString& Wiersze::poprawione(const QString& text)
     return *it;
 }
 
-QTreeWidgetItem* Wiersze::dodaj(ListView::Filler& filler, const Czlonek& c)
+QTreeWidgetItem* Wiersze::wiersz(const Czlonek& c)
 {
     const Wiek& wiekCzlonka = wiek(c.data_urodzenia);
-    QTreeWidgetItem* item = filler.add({});
-    // From the last column back: the row's storage grows to its size once.
-    item->setText(MemberRow::Email, c.e_mail);
-    item->setText(MemberRow::Staz, wiek(c.Data_rozpoczecia_sluzby).tekst);
-    item->setText(MemberRow::Poczatek_sluzby, c.Data_rozpoczecia_sluzby);
-    item->setText(MemberRow::Wiek, wiekCzlonka.tekst);
-    item->setText(MemberRow::Rodzaj, c.Rodzaj);
-    item->setText(MemberRow::Funkcja, poprawione(c.Funkcja));
-    item->setText(MemberRow::Imie, poprawione(c.Imie));
-    item->setText(MemberRow::Nazwisko, poprawione(c.Nazwisko));
-    item->setText(MemberRow::Id, QString::number(c.id));
-    item->setTextAlignment(MemberRow::Wiek, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(MemberRow::Poczatek_sluzby, Qt::AlignCenter);
-    item->setTextAlignment(MemberRow::Staz, Qt::AlignRight | Qt::AlignVCenter);
-    const int obraz = MemberRow::obraz(c.Grupa);
-    item->setData(MemberRow::Nazwisko, Qt::UserRole, obraz);
-    item->setIcon(MemberRow::Nazwisko, m_ikony[obraz == MemberRow::ObrazMeski ? 1 : 0]);
-    // The colour is the row's data, so it stays with the row when the list is sorted.
-    if (wiekCzlonka.czerwony) {
-        for (int col = 0; col < MemberRow::ColumnCount; ++col)
-            item->setForeground(col, m_czerwony);
-    }
+    auto* item = new MemberRow::Item;
+    item->setTekst(MemberRow::Id, QString::number(c.id));
+    item->setTekst(MemberRow::Nazwisko, poprawione(c.Nazwisko));
+    item->setTekst(MemberRow::Imie, poprawione(c.Imie));
+    item->setTekst(MemberRow::Funkcja, poprawione(c.Funkcja));
+    item->setTekst(MemberRow::Rodzaj, c.Rodzaj);
+    item->setTekst(MemberRow::Wiek, wiekCzlonka.tekst);
+    item->setTekst(MemberRow::Poczatek_sluzby, c.Data_rozpoczecia_sluzby);
+    item->setTekst(MemberRow::Staz, wiek(c.Data_rozpoczecia_sluzby).tekst);
+    item->setTekst(MemberRow::Email, c.e_mail);
+    // The alignments come with the row's class; the picture and the colour are one number and
+    // one flag of the row, so they stay with it when the list is sorted.
+    item->setObraz(MemberRow::obraz(c.Grupa));
+    item->setCzerwony(wiekCzlonka.czerwony);
     return item;
 }
 
-Wczytywanie::Wczytywanie(ListView::Filler& filler, QStringList& dowodcy, QStringList& kierowcy,
+Wczytywanie::Wczytywanie(QList<QTreeWidgetItem*>& wiersze, QStringList& dowodcy, QStringList& kierowcy,
                          QStringList& miasta)
-    : m_filler(filler), m_dowodcy(dowodcy), m_kierowcy(kierowcy), m_miasta(miasta)
+    : m_wynik(wiersze), m_dowodcy(dowodcy), m_kierowcy(kierowcy), m_miasta(miasta)
 {
     m_dowodcy.clear();
     m_kierowcy.clear();
@@ -354,7 +347,7 @@ void Wczytywanie::dodaj(const Sql& q)
     m_c.data_urodzenia = q.value(K_data_urodzenia).toString();
     m_c.Data_rozpoczecia_sluzby = q.value(K_Data_rozpoczecia_sluzby).toString();
     m_c.Grupa = q.value(K_Grupa).toString();
-    m_wiersze.dodaj(m_filler, m_c);
+    m_wynik.append(m_wiersze.wiersz(m_c));
 
     const QVariant funkcja = q.value(K_ch_funkcja);
     if (!funkcja.isNull() && funkcja.toInt() != 0)

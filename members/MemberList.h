@@ -3,10 +3,8 @@
 #include "Db.h"
 #include "MemberStore.h"
 
-#include <QBrush>
 #include <QDate>
 #include <QHash>
-#include <QIcon>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -17,9 +15,6 @@
 #include <utility>
 
 class QTreeWidgetItem;
-namespace ListView {
-class Filler;
-}
 
 // Which members the members page lists: the whole unit, or the members one filter selects.
 struct FiltrCzlonkow
@@ -114,7 +109,8 @@ public:
     Wiersze();
     Wiersze(const QString& serverDate, int currentYear);
 
-    QTreeWidgetItem* dodaj(ListView::Filler& filler, const Czlonek& c);
+    // A new row, not yet in a list.
+    QTreeWidgetItem* wiersz(const Czlonek& c);
 
 private:
     struct Wiek
@@ -132,8 +128,6 @@ private:
     QHash<QString, Wiek> m_inne; // by the stored text, for texts not in the stored form
     QHash<QString, QString> m_poprawione;
     Wiek m_pusty;
-    QIcon m_ikony[2];
-    QBrush m_czerwony;
 };
 
 // The first member of a load whose date cannot be read.
@@ -152,7 +146,9 @@ struct BladDaty
 class Wczytywanie
 {
 public:
-    Wczytywanie(ListView::Filler& filler, QStringList& dowodcy, QStringList& kierowcy, QStringList& miasta);
+    // The rows go to `wiersze`, in the statement's order, for the caller to put in the list.
+    Wczytywanie(QList<QTreeWidgetItem*>& wiersze, QStringList& dowodcy, QStringList& kierowcy,
+                QStringList& miasta);
 
     // Adds the statement's current row.
     void dodaj(const Sql& q);
@@ -162,7 +158,7 @@ private:
     QString nazwa() const;
     void dopisz(QStringList& lista, QSet<QString>& znane);
 
-    ListView::Filler& m_filler;
+    QList<QTreeWidgetItem*>& m_wynik;
     QStringList &m_dowodcy, &m_kierowcy, &m_miasta;
     QSet<QString> m_dowodcyZnani, m_kierowcyZnani, m_miastaMale, m_miastaWidziane;
     Wiersze m_wiersze;

@@ -1,7 +1,9 @@
 #include "MemberRow.h"
 
+#include "Colours.h"
 #include "Helpers.h"
 
+#include <QBrush>
 #include <QDate>
 #include <QPainter>
 #include <QPixmap>
@@ -58,23 +60,107 @@ QStringList texts(const Czlonek& c)
             c.e_mail};
 }
 
+Qt::Alignment alignment(int column)
+{
+    switch (column) {
+    case Wiek:
+    case Staz:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case Poczatek_sluzby:
+        return Qt::AlignCenter;
+    default:
+        return {};
+    }
+}
+
+Item::Item(const QStringList& texts) : ListView::Item(QStringList())
+{
+    for (int column = 0; column < ColumnCount && column < texts.size(); ++column)
+        m_teksty[column] = texts.at(column);
+}
+
+QVariant Item::data(int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (column >= 0 && column < ColumnCount)
+            return m_teksty[column];
+        break;
+    case Qt::TextAlignmentRole:
+        if (const Qt::Alignment a = alignment(column))
+            return QVariant::fromValue(a);
+        break;
+    case Qt::ForegroundRole:
+        if (m_czerwony && column >= 0 && column < ColumnCount) {
+            static const QBrush red(kolory::Red);
+            return red;
+        }
+        break;
+    case Qt::UserRole:
+        if (m_obraz != 0 && column == Nazwisko)
+            return m_obraz;
+        break;
+    case Qt::DecorationRole:
+        if (m_obraz != 0 && column == Nazwisko)
+            return ikona(m_obraz);
+        break;
+    default:
+        break;
+    }
+    return ListView::Item::data(column, role);
+}
+
+void Item::setData(int column, int role, const QVariant& value)
+{
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < ColumnCount) {
+        const QString text = value.toString();
+        if (m_teksty[column] != text) {
+            m_teksty[column] = text;
+            emitDataChanged();
+        }
+        return;
+    }
+    ListView::Item::setData(column, role, value);
+}
+
+void Item::setObraz(int numer)
+{
+    if (m_obraz != numer) {
+        m_obraz = numer;
+        emitDataChanged();
+    }
+}
+
+void Item::setCzerwony(bool czerwony)
+{
+    if (m_czerwony != czerwony) {
+        m_czerwony = czerwony;
+        emitDataChanged();
+    }
+}
+
 void write(QTreeWidgetItem* item, const Czlonek& c)
 {
     const QStringList cells = texts(c);
     for (int column = 0; column < ColumnCount; ++column)
         item->setText(column, cells.at(column));
-    item->setTextAlignment(Wiek, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(Poczatek_sluzby, Qt::AlignCenter);
-    item->setTextAlignment(Staz, Qt::AlignRight | Qt::AlignVCenter);
     const int numer = obraz(c.Grupa);
+    if (auto* row = dynamic_cast<Item*>(item)) {
+        row->setObraz(numer);
+        return;
+    }
+    for (int column : {Wiek, Poczatek_sluzby, Staz})
+        item->setTextAlignment(column, alignment(column));
     item->setData(Nazwisko, Qt::UserRole, numer);
     item->setIcon(Nazwisko, ikona(numer));
 }
 
 ListView::Item* append(QTreeWidget* list, const Czlonek& c)
 {
-    ListView::Item* item = ListView::addRow(list, texts(c));
-    write(item, c);
+    auto* item = new Item(texts(c));
+    item->setObraz(obraz(c.Grupa));
+    list->addTopLevelItem(item);
     return item;
 }
 

@@ -29,6 +29,38 @@ QIcon ikona(int obraz);
 // by Wiek_w_latach; a date that cannot be read leaves its cell empty.
 QStringList texts(const Czlonek& c);
 
+// A row of the list. It keeps its nine texts itself, and what is the same in every row or follows
+// from one number is answered by data() instead of being stored per cell: the alignments of the
+// age, date and service columns, the picture of the surname cell (from its number) and the red
+// text of a row (a flag). A list of thousands of rows then fills and clears with a few
+// allocations per row; every role reads as it would from a row that stores it per cell.
+class Item : public ListView::Item
+{
+public:
+    Item() : ListView::Item(QStringList()) {}
+    explicit Item(const QStringList& texts);
+
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+    // The text of a cell without a copy into a QVariant and back.
+    const QString& tekst(int column) const { return m_teksty[column]; }
+    void setTekst(int column, const QString& text) { m_teksty[column] = text; }
+
+    // The picture number of the surname cell (ObrazMeski or ObrazZenski), 0 for none.
+    void setObraz(int numer);
+    // The text of every cell red, or the list's text colour.
+    void setCzerwony(bool czerwony);
+    bool czerwony() const { return m_czerwony; }
+
+private:
+    QString m_teksty[ColumnCount];
+    int m_obraz = 0;
+    bool m_czerwony = false;
+};
+
+// The alignment of a column's cells.
+Qt::Alignment alignment(int column);
+
 // Rewrites every cell of the row, the alignments and the picture.
 void write(QTreeWidgetItem* item, const Czlonek& c);
 

@@ -431,20 +431,23 @@ void TestMembersPage::loaderRowEqualsEditorRow()
 
     QTreeWidget list;
     list.setColumnCount(MemberRow::ColumnCount);
-    {
-        ListView::Filler filler(&list);
-        MemberList::Wiersze wiersze;
-        wiersze.dodaj(filler, c);
-    }
+    list.addTopLevelItem(MemberList::Wiersze().wiersz(c));
     ListView::Item* editor = MemberRow::append(&list, c);
     MemberList::kolorujWiersz(editor);
+    // A row of no special class keeps the look in its cells: the other two answer the same.
+    QTreeWidgetItem* plain = ListView::addRow(&list, {});
+    MemberRow::write(plain, c);
+    MemberList::kolorujWiersz(plain);
     const QTreeWidgetItem* loader = list.topLevelItem(0);
     QCOMPARE(MemberRow::texts(c).at(MemberRow::Nazwisko), Popraw_polskie_znaki(c.Nazwisko));
     for (int col = 0; col < MemberRow::ColumnCount; ++col) {
         for (int role :
-             {int(Qt::DisplayRole), int(Qt::TextAlignmentRole), int(Qt::UserRole), int(Qt::ForegroundRole)})
+             {int(Qt::DisplayRole), int(Qt::TextAlignmentRole), int(Qt::UserRole), int(Qt::ForegroundRole)}) {
             QCOMPARE(loader->data(col, role), editor->data(col, role));
+            QCOMPARE(loader->data(col, role), plain->data(col, role));
+        }
         QCOMPARE(loader->icon(col).cacheKey(), editor->icon(col).cacheKey());
+        QCOMPARE(loader->icon(col).cacheKey(), plain->icon(col).cacheKey());
     }
 }
 
