@@ -273,18 +273,23 @@ void TForm1::lockAfterFailure(bool localFileMissing, bool hideSidePanel)
     }
 }
 
+void TForm1::polaczenieNieudane(int stan, const QString& komunikat, bool brakPliku)
+{
+    Stan_polaczenia = stan;
+    Polaczono = 0;
+    setWindowTitle(windowTitle() + BladPolaczenia);
+    ui->GroupBox1->hide();
+    setCaptionState(komunikat, Qt::red);
+    // A missing file leaves the repair entries and the side panel; a failed connection leaves neither.
+    lockAfterFailure(brakPliku, !brakPliku);
+}
+
 bool TForm1::Polaczenie_do_bazy_JET()
 {
     if (!connections::localFileExists()) {
-        Stan_polaczenia = 2;
-        Polaczono = 0;
-        setWindowTitle(windowTitle() + BladPolaczenia);
-        ui->et_rok->hide();
-        ui->GroupBox1->hide();
-        setCaptionState(
-            QStringLiteral("BŁĄD! Brak bazy Kestrov na Twoim dysku! Zainstaluj ponownie aplikację..."),
-            Qt::red);
-        lockAfterFailure(true, false);
+        polaczenieNieudane(
+            2, QStringLiteral("BŁĄD! Brak bazy Kestrov na Twoim dysku! Zainstaluj ponownie aplikację..."),
+            true);
         return false;
     }
     if (connections::openLocal()) {
@@ -295,12 +300,7 @@ bool TForm1::Polaczenie_do_bazy_JET()
         ui->GroupBox1->show();
         return true;
     }
-    setWindowTitle(windowTitle() + BladPolaczenia);
-    Stan_polaczenia = 2;
-    Polaczono = 0;
-    ui->GroupBox1->hide();
-    setCaptionState(QStringLiteral("BŁĄD! Nie udało się połączyć z bazą danych..."), Qt::red);
-    lockAfterFailure(false, true);
+    polaczenieNieudane(2, QStringLiteral("BŁĄD! Nie udało się połączyć z bazą danych..."), false);
     return false;
 }
 
@@ -325,12 +325,7 @@ bool TForm1::Polaczenie_do_MySQL()
     }
     if (!error.isEmpty())
         qWarning("Hosted database: %s", qPrintable(error));
-    Polaczono = 0;
-    setWindowTitle(windowTitle() + BladPolaczenia);
-    Stan_polaczenia = 3;
-    ui->GroupBox1->hide();
-    setCaptionState(QStringLiteral("BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."), Qt::red);
-    lockAfterFailure(false, true);
+    polaczenieNieudane(3, QStringLiteral("BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."), false);
     return false;
 }
 

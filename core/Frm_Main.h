@@ -205,6 +205,8 @@ private:
 
     void setCaptionState(const QString& label, const QColor& colour);
     void lockAfterFailure(bool localFileMissing, bool hideSidePanel);
+    // The failure state of a connection: caption, state code, loading page and locked controls.
+    void polaczenieNieudane(int stan, const QString& komunikat, bool brakPliku);
     void setProgress(int stage, const QString& what);
     void readBuildNumber();
 
