@@ -4,6 +4,7 @@
 #include "EmbeddedServer.h"
 #include "ProgramFolder.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -177,3 +178,11 @@ void closeHosted()
 }
 
 } // namespace connections
+
+QString get_Data_MySQL()
+{
+    QSqlQuery q(db::hosted());
+    if (db::hosted().isOpen() && q.exec(QStringLiteral("SELECT CurDate() AS Data")) && q.next())
+        return q.value(0).toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}

@@ -41,3 +41,6 @@ void closeLocal();
 void closeHosted();
 
 } // namespace connections
+
+// The hosted server's date as "yyyy-MM-dd", or this computer's date while the server cannot answer.
+QString get_Data_MySQL();

@@ -1,10 +1,10 @@
 #include "Documents.h"
 
 #include "BusyCursor.h"
-#include "Dialogs.h"
-#include "Frm_Main.h"
 #include "Launcher.h"
+#include "Notices.h"
 #include "ProgramFolder.h"
+#include "WorkingState.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,7 +90,7 @@ QString writeDocument(const HtmlDocument& doc, const QString& footer)
 
 QString writeDocument(const HtmlDocument& doc)
 {
-    return writeDocument(doc, Form1 ? Form1->Stopka_wydruku : QString());
+    return writeDocument(doc, state().Stopka_wydruku);
 }
 
 void print(const QString& path, const QStringList& codes, [[maybe_unused]] bool hiddenFallback)
@@ -123,7 +123,7 @@ void Pokaz_pomoc(const QString& page, const QStringList& codes)
     else if (QFileInfo::exists(path))
         Launcher::openFile(path);
     else
-        Dialogs::messageBox(nullptr, QMessageBox::Warning, QStringLiteral("Brak aplikacji"), HelpMissing);
+        notices::messageBox(notices::Icon::Warning, QStringLiteral("Brak aplikacji"), HelpMissing);
 }
 
 void mainWindowHelp()
@@ -134,7 +134,7 @@ void mainWindowHelp()
         if (pagePresent)
             imprimo::start(path, imprimo::PreviewPortrait);
         else
-            Dialogs::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."), HelpMissing, 1);
+            notices::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."), HelpMissing, 1);
     } else if (pagePresent) {
         Launcher::openFile(path);
     }
@@ -148,7 +148,7 @@ void dictionaryHelp(const QString& page)
     else if (QFileInfo::exists(path))
         Launcher::openFile(path);
     else
-        Dialogs::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."), HelpMissing, 1);
+        notices::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."), HelpMissing, 1);
 }
 
 } // namespace Documents

@@ -1,16 +1,14 @@
 #include "Helpers.h"
 
 #include "Db.h"
-#include "Dialogs.h"
-#include "Frm_Main.h"
 #include "Ini.h"
+#include "Notices.h"
+#include "WorkingState.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QHostInfo>
-#include <QLabel>
 #include <QList>
-#include <QListWidget>
 #include <QSaveFile>
 #include <QStringConverter>
 
@@ -173,7 +171,7 @@ QString Konwertuj_date(const QString& text, const QString& today)
 
 QString Wiek_w_latach(const QString& prefix, const QDate& date)
 {
-    return Wiek_w_latach(prefix, date, Form1 ? Form1->Data_serwera : QString(), QDate::currentDate().year());
+    return Wiek_w_latach(prefix, date, state().Data_serwera, QDate::currentDate().year());
 }
 
 QString Wiek_w_latach(const QString& prefix, const QDate& date, const QString& serverDate, int currentYear)
@@ -229,13 +227,7 @@ bool Pobierz_plik_URL(const QString& url, const QString& path)
 bool net2()
 {
     const QString working = QStringLiteral("Sprawdzanie połączenia z Internetem...");
-    QString caption;
-    if (Form1) {
-        caption = Form1->windowTitle();
-        Form1->setStatus(2, working);
-        Form1->setWindowTitle(working);
-        Form1->statusPanel(2)->repaint(); // the lookup blocks the event loop
-    }
+    emit stateEvents().workingNotice(working);
 
     QString host = iniValue(QStringLiteral("Internet/Host")).toString().trimmed();
     if (host.isEmpty())
@@ -243,17 +235,14 @@ bool net2()
     const QHostInfo found = QHostInfo::fromName(host);
     const bool resolved = found.error() == QHostInfo::NoError && !found.addresses().isEmpty();
 
-    if (Form1) {
-        Form1->setWindowTitle(caption);
-        Form1->setStatus(2, QString());
-    }
+    emit stateEvents().workingNotice(QString());
     return resolved;
 }
 
 void Not_User_Right_Message(const QString& code)
 {
     if (code == QLatin1String("USER")) {
-        Dialogs::Okno_Komunikatu(RightsCaption,
+        notices::Okno_Komunikatu(RightsCaption,
                                  QStringLiteral("Zarządzać użytkownikami może tylko i wyłącznie użytkownik "
                                                 "zalogowany na koncie Administrator Gminy"),
                                  2);
@@ -265,8 +254,8 @@ void Not_User_Right_Message(const QString& code)
         {QStringLiteral("SP"), QStringLiteral("Sprzęty")},
         {QStringLiteral("DB"), QStringLiteral("Baza danych Kestrov")},
     };
-    const QString user = Form1 ? Form1->Uzytkownik : QString();
-    Dialogs::Okno_Komunikatu(RightsCaption,
+    const QString user = state().Uzytkownik;
+    notices::Okno_Komunikatu(RightsCaption,
                              QStringLiteral("Użytkowniku: ") + user +
                                  QStringLiteral("\r\nNie masz wystarczających uprawnień do modułu:\r\n") +
                                  modules.value(code),
@@ -275,22 +264,9 @@ void Not_User_Right_Message(const QString& code)
 
 void Komunikat_brak_zapisu()
 {
-    Dialogs::messageBox(
-        nullptr, QMessageBox::Critical, QStringLiteral("Kestrov"),
+    notices::messageBox(
+        notices::Icon::Critical, QStringLiteral("Kestrov"),
         QStringLiteral("Nie można zapisać do bazy!\r\nW komputerze zalogowany jesteś na koncie o "
                        "ograniczonym dostępie. Zaloguj się jako Administrator lub przydziel "
-                       "prawo Użytkownikowi do katalogu gdzie jest zainstalowany Kestrov"),
-        QMessageBox::Ok);
-}
-
-bool Object_Exists(const QListWidget* checkList, const QString& text)
-{
-    if (!checkList)
-        return false;
-    const QString wanted = text.trimmed();
-    for (int i = 0; i < checkList->count(); ++i) {
-        if (checkList->item(i)->text().trimmed() == wanted)
-            return true;
-    }
-    return false;
+                       "prawo Użytkownikowi do katalogu gdzie jest zainstalowany Kestrov"));
 }

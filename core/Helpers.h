@@ -3,8 +3,6 @@
 #include <QDate>
 #include <QString>
 
-class QListWidget;
-
 // Small routines shared by every part of the program. None of them throws: failures come back as an
 // empty text or false.
 
@@ -47,6 +45,3 @@ void Not_User_Right_Message(const QString& code);
 
 // The error shown when the program folder cannot be written.
 void Komunikat_brak_zapisu();
-
-// True when an item of the list, trimmed, equals the trimmed text (case-sensitive).
-bool Object_Exists(const QListWidget* checkList, const QString& text);

@@ -1,6 +1,6 @@
 #include "Launcher.h"
 
-#include "ImprimoCore.h"
+#include "Notices.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -10,7 +10,6 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTextDocument>
 #include <QTextStream>
 
 namespace Launcher {
@@ -98,9 +97,7 @@ bool print(const QString& path)
         g_calls.append({QStringLiteral("print"), path, {}});
         return true;
     }
-    QTextDocument doc;
-    QString error;
-    return imprimo::loadDocument(doc, path, &error) && imprimo::printToDefaultPrinter(doc, false, &error);
+    return notices::printDocument(path);
 }
 
 bool hasApplicationFor(const QString& suffix)

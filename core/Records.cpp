@@ -1,11 +1,10 @@
 #include "Records.h"
 
-#include "Dialogs.h"
-#include "Frm_Main.h"
 #include "Helpers.h"
+#include "Notices.h"
+#include "WorkingState.h"
 
 #include <QDate>
-#include <QLabel>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -177,22 +176,21 @@ void Dodaj_rok_archiwum(const QString& year)
 {
     Sql(db::hosted(), QStringLiteral("INSERT INTO Archiwa (Rok,NIP_ID) VALUES (:Rok,:NIP_ID)"))
         .bind(QStringLiteral(":Rok"), year.trimmed())
-        .bind(QStringLiteral(":NIP_ID"), Form1->NIP_ID())
+        .bind(QStringLiteral(":NIP_ID"), state().NIP_ID)
         .exec();
 }
 
 void Zapisz_log(const QString& kind, const QString& code, const QString& description)
 {
-    const QString data = Konwertuj_date(Form1->Data_serwera);
+    const QString data = Konwertuj_date(state().Data_serwera);
     const QDate date = QDate::fromString(data, QStringLiteral("yyyy-MM-dd"));
-    const QString headText = Form1->HEAD_ID().trimmed();
+    const QString headText = state().HEAD_ID.trimmed();
     bool numeric = false;
     const int headNumber = headText.toInt(&numeric);
     // A non-numeric account id goes to the server as it is, which refuses it.
     const QVariant headId = headText.isEmpty() ? QVariant(-1)
                             : numeric          ? QVariant(headNumber)
                                                : QVariant(headText);
-    const QLabel* unitName = Form1->findChild<QLabel*>(QStringLiteral("et_OSP"));
 
     Sql(db::hosted(),
         QStringLiteral("INSERT INTO Logi (Data,Rok,Godz,HEAD_ID,NIP_ID,Uzytkownik,Typ,Operacja,OSP,"
@@ -203,11 +201,11 @@ void Zapisz_log(const QString& kind, const QString& code, const QString& descrip
               date.isValid() ? QVariant(date.year()) : QVariant(QMetaType::fromType<int>()))
         .bind(QStringLiteral(":Godz"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")))
         .bind(QStringLiteral(":HEAD_ID"), headId)
-        .bind(QStringLiteral(":NIP_ID"), Form1->NIP_ID())
-        .bind(QStringLiteral(":Uzytkownik"), Form1->Uzytkownik.trimmed())
+        .bind(QStringLiteral(":NIP_ID"), state().NIP_ID)
+        .bind(QStringLiteral(":Uzytkownik"), state().Uzytkownik.trimmed())
         .bind(QStringLiteral(":Typ"), kind)
         .bind(QStringLiteral(":Operacja"), operationName(code))
-        .bind(QStringLiteral(":OSP"), unitName ? unitName->text().trimmed() : QString())
+        .bind(QStringLiteral(":OSP"), state().accountCaption.trimmed())
         .bind(QStringLiteral(":Opis"), description)
         .bind(QStringLiteral(":Wersja_KSTV"), QStringLiteral("Vandel"))
         .exec();
@@ -219,7 +217,7 @@ bool Zapisz_log_po_zapisie(const QString& kind, const QString& code, const QStri
         Zapisz_log(kind, code, description);
         return true;
     } catch (const DbError& e) {
-        Dialogs::Okno_Komunikatu(
+        notices::Okno_Komunikatu(
             QStringLiteral("Błąd zapisu logu..."),
             QStringLiteral("Dane zostały zapisane, ale nie udało się zapisać wpisu w dzienniku "
                            "zdarzeń:\r\n") +

@@ -27,7 +27,7 @@ void Dodaj_rok_archiwum(const QString& year);
 
 // Writes one row of the activity log: the object kind, the operation code ("ADD", "NEW", "EDT",
 // "DEL") and a description, stamped with the server date, the local time, the account, the unit
-// and the user. Callers log only when Form1->Pisz_logi is 1. Throws DbError.
+// and the user. Callers log only when state().Pisz_logi is 1. Throws DbError.
 void Zapisz_log(const QString& kind, const QString& code, const QString& description);
 
 // Zapisz_log for callers whose record is already committed: a failure of the log entry must not

@@ -1,7 +1,7 @@
 #include "Rights.h"
 
-#include "Frm_Main.h"
 #include "Helpers.h"
+#include "WorkingState.h"
 
 #include <stdexcept>
 
@@ -15,9 +15,7 @@ struct Flags
 
 Flags flags(Area area)
 {
-    if (!Form1)
-        throw std::logic_error("the working state (main window) does not exist");
-    const TForm1& f = *Form1;
+    const WorkingState& f = state();
     switch (area) {
     case Area::CZ:
         return {f.Cz_Add, f.Cz_Edt, f.Cz_Del, f.Cz_RO, f.Cz_LOCK};
@@ -81,9 +79,7 @@ bool canEdit(Area area)
 
 bool admin(const char* code)
 {
-    if (!Form1)
-        throw std::logic_error("the working state (main window) does not exist");
-    if (Form1->Czy_admin != 0)
+    if (state().Czy_admin != 0)
         return true;
     Not_User_Right_Message(QLatin1String(code));
     return false;

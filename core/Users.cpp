@@ -1,10 +1,9 @@
 #include "Users.h"
 
 #include "Db.h"
-#include "Frm_Logowanie.h"
-#include "Frm_Main.h"
 #include "Helpers.h"
 #include "Passwords.h"
+#include "WorkingState.h"
 
 #include <QDate>
 
@@ -88,9 +87,7 @@ QVariant intOrNull(const QString& s)
 // The working state's account.
 QVariant accountId()
 {
-    if (!Form1)
-        throw std::logic_error("the working state (main window) does not exist");
-    return intOrNull(Form1->HEAD_ID());
+    return intOrNull(state().HEAD_ID);
 }
 
 // A null QString would be bound as NULL; the columns hold "" for "none".
@@ -116,7 +113,7 @@ const QString LoginWhere = QStringLiteral(
 
 QDate passwordDate()
 {
-    const QDate server = QDate::fromString(Form1->Data_serwera.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QDate server = QDate::fromString(state().Data_serwera.trimmed(), QStringLiteral("yyyy-MM-dd"));
     return (server.isValid() ? server : QDate::currentDate()).addDays(30);
 }
 
@@ -156,14 +153,6 @@ void bindPassword(Sql& q, const users::Password& haslo, const QVariant& head)
         q.bind(QStringLiteral(":Haslo"), passwords::hash(haslo.typed()));
     else if (haslo.kind() == users::Password::Kind::OfAccount)
         q.bind(QStringLiteral(":konto"), head);
-}
-
-void giveFullRights(TForm1* f)
-{
-    f->Cz_Add = f->Cz_Edt = f->Cz_Del = 1;
-    f->Ak_Add = f->Ak_Edt = f->Ak_Del = 1;
-    f->Sp_Add = f->Sp_Edt = f->Sp_Del = 1;
-    f->Cz_RO = f->Cz_LOCK = f->Ak_RO = f->Ak_LOCK = f->Sp_RO = f->Sp_LOCK = 0;
 }
 
 } // namespace
@@ -353,9 +342,9 @@ void Add_New_User(bool nowy, bool administrator, const users::Password& haslo, c
 
     // A program that has just created its administrator works with full rights before anyone logs in.
     if (nowy && administrator)
-        giveFullRights(Form1);
-    if (F_Logowanie && rodzaj == QLatin1String("R") && !blokuj)
-        F_Logowanie->dodajUzytkownika(stored);
+        state().giveFullRights();
+    if (rodzaj == QLatin1String("R") && !blokuj)
+        emit stateEvents().userAdded(stored);
 }
 
 bool Jest_User(const QString& nip, const QString& nazwa)

@@ -5,14 +5,16 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
-#include "Frm_Main.h"
+#include "Frm_Ustawienia.h"
 #include "Helpers.h"
 #include "Launcher.h"
 #include "MemberList.h"
 #include "MemberRow.h"
+#include "MembersPage.h"
 #include "Records.h"
+#include "Shell.h"
+#include "WorkingState.h"
 #include "numcheck.h"
-#include "ui_Frm_Main.h"
 #include "ui_Frm_Nowy_czlonek.h"
 
 #include <QApplication>
@@ -26,7 +28,7 @@ TF_Nowy_czlonek* F_Nowy_czlonek = nullptr;
 TF_Nowy_czlonek* memberEditor()
 {
     if (!F_Nowy_czlonek)
-        F_Nowy_czlonek = new TF_Nowy_czlonek(Form1);
+        F_Nowy_czlonek = new TF_Nowy_czlonek(Shell::parentWindow());
     return F_Nowy_czlonek;
 }
 
@@ -163,7 +165,8 @@ Odliczanie odliczanie(const QDate& data, const QDate& dzis, const QString& wygas
 
 // --- the form -------------------------------------------------------------------------------------
 
-TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent) : QDialog(parent), ui(new Ui::TF_Nowy_czlonek)
+TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TF_Nowy_czlonek>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -178,7 +181,7 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent) : QDialog(parent), ui(new Ui::
     ui->Lista_hist->setColumnHidden(0, true);
 
     // FormCreate
-    ui->cmb_szab->setCurrentIndex(Form1 ? Form1->Ostatni_szablon : 0);
+    ui->cmb_szab->setCurrentIndex(state().Ostatni_szablon);
     const QDate today = QDate::currentDate();
     for (QDateEdit* d :
          {ui->Data_urodzenia, ui->Data_bad_lekarskie, ui->Data_bad_psycholog, ui->D_uprawnienia})
@@ -258,7 +261,6 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent) : QDialog(parent), ui(new Ui::
 
 TF_Nowy_czlonek::~TF_Nowy_czlonek()
 {
-    delete ui;
     if (F_Nowy_czlonek == this)
         F_Nowy_czlonek = nullptr;
 }
@@ -293,7 +295,7 @@ bool TF_Nowy_czlonek::nowy() const
 
 bool TF_Nowy_czlonek::przypomnieniaWlaczone() const
 {
-    return Form1->Przypomnienia != 0;
+    return state().Przypomnienia != 0;
 }
 
 void TF_Nowy_czlonek::oznaczZmiane()
@@ -304,9 +306,9 @@ void TF_Nowy_czlonek::oznaczZmiane()
 
 void TF_Nowy_czlonek::uzupelnijRodzaje()
 {
-    if (ui->cmb_rodzaj->count() == 0 && !Form1->Lista_rodzajow_czlonkow.isEmpty()) {
+    if (ui->cmb_rodzaj->count() == 0 && !state().Lista_rodzajow_czlonkow.isEmpty()) {
         const QString text = ui->cmb_rodzaj->currentText();
-        ui->cmb_rodzaj->addItems(Form1->Lista_rodzajow_czlonkow);
+        ui->cmb_rodzaj->addItems(state().Lista_rodzajow_czlonkow);
         ui->cmb_rodzaj->setEditText(text);
     }
 }
@@ -351,7 +353,7 @@ void TF_Nowy_czlonek::przygotujNowego()
     ui->ch_funkcja->setChecked(false);
     ui->et_wiek->clear();
     ui->et_staz->clear();
-    ustawPanele(Form1->Ile_dni != 0 ? ReminderPanel::State::Off : ReminderPanel::State::Unavailable, true);
+    ustawPanele(state().Ile_dni != 0 ? ReminderPanel::State::Off : ReminderPanel::State::Unavailable, true);
     ui->flaga->setText(QStringLiteral("0"));
     ui->item->clear();
     m_wypelnianie = false;
@@ -364,7 +366,7 @@ bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, co
     const int numer = id.trimmed().toInt(&ok);
     if (!ok)
         return false;
-    const std::optional<Czlonek> found = MemberStore().load(Form1->NIP_ID(), numer);
+    const std::optional<Czlonek> found = MemberStore().load(state().NIP_ID, numer);
     if (!found)
         return false;
     const Czlonek& c = *found;
@@ -463,15 +465,15 @@ void TF_Nowy_czlonek::showEvent(QShowEvent* e)
 void TF_Nowy_czlonek::FormActivate(bool pokazanie)
 {
     BusyCursor busy;
-    ui->et_poczta->setText(Form1->Podpowiadaj_miasto == 1
+    ui->et_poczta->setText(state().Podpowiadaj_miasto == 1
                                ? QStringLiteral("<- Podpowiadaj miejscowość: TAK")
                                : QStringLiteral("<- Podpowiadaj miejscowość: NIE"));
-    Form1->Ostatni_szablon = ui->cmb_szab->currentIndex();
+    state().Ostatni_szablon = ui->cmb_szab->currentIndex();
     pokazStrone(0);
 
     if (!nowy()) {
-        setWindowTitle(Form1->Cz_RO != 0 ? QStringLiteral("Podgląd członka OSP [TYLKO DO ODCZYTU]")
-                                         : QStringLiteral("Edycja członka OSP"));
+        setWindowTitle(state().Cz_RO != 0 ? QStringLiteral("Podgląd członka OSP [TYLKO DO ODCZYTU]")
+                                          : QStringLiteral("Edycja członka OSP"));
         ui->Panel_Caption->setText(QStringLiteral("Podgląd: ") + ui->nazwisko->text() + QLatin1Char(' ') +
                                    ui->Imie->text());
         for (QWidget* w : {ui->Statystyki, ui->Drukuj, ui->drukuj_skierowanie, ui->Historia})
@@ -578,7 +580,7 @@ void TF_Nowy_czlonek::NowyClick()
         Not_User_Right_Message(QStringLiteral("CZ"));
         return;
     }
-    if (Form1->Cz_Add == 0) {
+    if (state().Cz_Add == 0) {
         Not_User_Right_Message(QStringLiteral("CZ"));
         return;
     }
@@ -616,7 +618,8 @@ void TF_Nowy_czlonek::NowyClick()
             l->setText(QStringLiteral("Nie ustawiono funkcji przypominania..."));
         }
     } else {
-        const auto stan = Form1->Ile_dni != 0 ? ReminderPanel::State::Off : ReminderPanel::State::Unavailable;
+        const auto stan =
+            state().Ile_dni != 0 ? ReminderPanel::State::Off : ReminderPanel::State::Unavailable;
         ui->Panel_bad_lekarskie->setState(stan, true);
         ui->Panel_bad_psycholog->setState(stan, true);
     }
@@ -730,7 +733,7 @@ void TF_Nowy_czlonek::pomocClick()
 
 void TF_Nowy_czlonek::cmb_szabChange(int index)
 {
-    Form1->Ostatni_szablon = index;
+    state().Ostatni_szablon = index;
 }
 
 // --- checks and saving -------------------------------------------------------------------------------
@@ -788,8 +791,8 @@ void TF_Nowy_czlonek::ZapiszClick()
         if (ui->ch_funkcja->isChecked()) {
             const QString name =
                 ui->nazwisko->text().trimmed() + QLatin1Char(' ') + ui->Imie->text().trimmed();
-            if (!Form1->Lista_dowodcow.contains(name))
-                Form1->Lista_dowodcow.append(name);
+            if (!state().Lista_dowodcow.contains(name))
+                state().Lista_dowodcow.append(name);
         }
     }
     if (ui->flaga->text() != QLatin1String("1") || Zmiana == 1)
@@ -801,7 +804,7 @@ void TF_Nowy_czlonek::ZapiszClick()
 Czlonek TF_Nowy_czlonek::fromWidgets() const
 {
     Czlonek c;
-    c.NIP_ID = Form1->NIP_ID();
+    c.NIP_ID = state().NIP_ID;
     c.id = ui->id->text().toInt();
     c.Nazwisko = ui->nazwisko->text();
     c.Imie = ui->Imie->text();
@@ -880,19 +883,19 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool zamknij)
         return false;
     }
 
-    if (Form1->Pisz_logi == 1)
+    if (state().Pisz_logi == 1)
         Zapisz_log_po_zapisie(QStringLiteral("Członkowie OSP"),
                               nowyCzlonek ? QStringLiteral("ADD") : QStringLiteral("EDT"),
                               c.Nazwisko + QLatin1Char(' ') + c.Imie);
     if (nowyCzlonek) {
         if (c.ch_funkcja == 1) {
             const QString name = c.Nazwisko + QLatin1Char(' ') + c.Imie;
-            if (!Form1->Lista_dowodcow.contains(name))
-                Form1->Lista_dowodcow.append(name);
+            if (!state().Lista_dowodcow.contains(name))
+                state().Lista_dowodcow.append(name);
         }
         const QString miasto = c.Miasto.trimmed();
-        if (!miasto.isEmpty() && !containsIgnoringCase(Form1->Lista_miast, miasto))
-            Form1->Lista_miast.append(miasto);
+        if (!miasto.isEmpty() && !containsIgnoringCase(state().Lista_miast, miasto))
+            state().Lista_miast.append(miasto);
         ui->flaga->setText(QStringLiteral("1"));
         ui->id->setText(QString::number(c.id));
     }
@@ -908,7 +911,10 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool zamknij)
 // been loaded; an empty list is left for the page to load, which then shows him with the others.
 void TF_Nowy_czlonek::zapiszWiersz(const Czlonek& c, bool nowyCzlonek)
 {
-    QTreeWidget* lista = Form1->ui->lista_czlonek;
+    MembersPage* page = Shell::get() ? Shell::get()->page<MembersPage>() : nullptr;
+    if (!page)
+        return;
+    QTreeWidget* lista = page->list();
     if (nowyCzlonek) {
         // Later saves in the same opening keep the new row up to date too.
         if (lista->topLevelItemCount() > 0) {
@@ -1024,7 +1030,7 @@ void TF_Nowy_czlonek::NIPExit()
 
 void TF_Nowy_czlonek::kodExit()
 {
-    if (Form1->Podpowiadaj_miasto == 1 && ui->kod->displayText() != PustyKod &&
+    if (state().Podpowiadaj_miasto == 1 && ui->kod->displayText() != PustyKod &&
         ui->miasto->text().trimmed().isEmpty()) {
         BusyCursor busy;
         ui->miasto->setText(Miasto_dla_kodu(ui->kod->displayText().trimmed()));
@@ -1119,7 +1125,7 @@ void TF_Nowy_czlonek::Panel_bad_lekarskieClick(ReminderPanel* panel)
                         "Przypomnienia") +
                     CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-            Form1->openSettings(QStringLiteral("2"));
+            settingsForm()->showOnGroup(QStringLiteral("2"));
             FormActivate(false);
         }
         return;
@@ -1196,7 +1202,7 @@ void TF_Nowy_czlonek::et_mail2Click()
 
 void TF_Nowy_czlonek::et_pocztaClick()
 {
-    Form1->openSettings(QStringLiteral("4"));
+    settingsForm()->showOnGroup(QStringLiteral("4"));
     FormActivate(false);
 }
 

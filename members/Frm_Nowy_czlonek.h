@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QLabel>
 
+#include <memory>
+
 #include <stdexcept>
 
 class QAbstractButton;
@@ -167,7 +169,7 @@ private:
     void zapiszWiersz(const Czlonek& c, bool nowyCzlonek);
     void modulNiedostepny(const QString& modul);
 
-    Ui::TF_Nowy_czlonek* ui;
+    std::unique_ptr<Ui::TF_Nowy_czlonek> ui;
     bool m_wypelnianie = false; // the form is being filled by the program, not by the user
     bool m_zmianaStrony = false;
     bool m_tylkoDoOdczytu = false;

@@ -1,11 +1,11 @@
 #include "MemberList.h"
 
 #include "Colours.h"
-#include "Frm_Main.h"
 #include "Helpers.h"
 #include "ListView.h"
 #include "MemberDateRepair.h"
 #include "MemberRow.h"
+#include "WorkingState.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -264,7 +264,7 @@ Wiersze::Wiersze(const QString& serverDate, int currentYear)
 {
 }
 
-Wiersze::Wiersze() : Wiersze(Form1 ? Form1->Data_serwera : QString(), QDate::currentDate().year()) {}
+Wiersze::Wiersze() : Wiersze(state().Data_serwera, QDate::currentDate().year()) {}
 
 const Wiersze::Wiek& Wiersze::wiek(const QString& stored)
 {

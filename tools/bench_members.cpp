@@ -4,7 +4,7 @@
 //
 // Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as
 // the tests do. Creates a throw-away database, fills one unit with 20,000 members (a few of them
-// with dates the list cannot read), times TForm1::Zaladuj_czlonkow filling lista_czlonek and the
+// with dates the list cannot read), times MembersPage::Zaladuj_czlonkow filling lista_czlonek and the
 // same statement fetched bare through Qt SQL, prints both and their ratio, and drops the database.
 //
 //   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_members [members [runs]]
@@ -13,7 +13,10 @@
 #include "Db.h"
 #include "Frm_Main.h"
 #include "MemberList.h"
+#include "MembersPage.h"
+#include "WorkingState.h"
 #include "ui_Frm_Main.h"
+#include "ui_MembersPage.h"
 
 #include <QApplication>
 #include <QDate>
@@ -253,18 +256,19 @@ int main(int argc, char** argv)
     int status = 0;
     {
         auto w = std::make_unique<TForm1>();
-        w->Zamykanie = 1; // no start-up sequence: the state is set here
+        state().Zamykanie = 1; // no start-up sequence: the state is set here
         w->FormActivate();
-        w->Zamykanie = 0;
+        state().Zamykanie = 0;
         w->resize(1400, 900);
         w->show();
         QString error;
         if (!connections::openHosted(&error))
             fail(error);
-        w->Polaczono = 1;
-        w->ui->NIP_ID->setText(Unit);
-        w->ui->Panel_Head->setText(QStringLiteral("     OSP Benchmark"));
-        w->Data_serwera = w->get_Data_MySQL();
+        state().Polaczono = 1;
+        state().NIP_ID = Unit;
+        state().unitActive = true;
+        state().unitName = QStringLiteral("OSP Benchmark");
+        state().Data_serwera = get_Data_MySQL();
         w->ui->PC1->setCurrentIndex(3);
         QApplication::processEvents();
 
@@ -292,20 +296,20 @@ int main(int argc, char** argv)
             windowAt = -1;
             closer.start();
             clock.start();
-            w->Zaladuj_czlonkow(w->ui->Progress, true);
+            w->members->Zaladuj_czlonkow(w->progressBar(), true);
             const qint64 load = clock.nsecsElapsed();
             closer.stop();
             QElapsedTimer paint;
             paint.start();
-            w->ui->lista_czlonek->viewport()->repaint();
+            w->members->ui->lista_czlonek->viewport()->repaint();
             paints << ms(paint.nsecsElapsed());
             loads << ms(load);
             fills << ms(windowAt < 0 ? load : windowAt);
             bares << ms(bareFetch(&rows));
-            if (w->ui->lista_czlonek->topLevelItemCount() != count || rows != count)
+            if (w->members->ui->lista_czlonek->topLevelItemCount() != count || rows != count)
                 fail(QStringLiteral("expected %1 rows, list %2, fetch %3")
                          .arg(count)
-                         .arg(w->ui->lista_czlonek->topLevelItemCount())
+                         .arg(w->members->ui->lista_czlonek->topLevelItemCount())
                          .arg(rows));
         }
         std::printf("%-6s %14s %14s %14s %12s %8s\n", "run", "loader (ms)", "list full (ms)",
@@ -320,8 +324,8 @@ int main(int argc, char** argv)
         std::printf(
             "ratio = time until the list is full (the unreadable-date window is extra) / bare fetch; "
             "aim: within 2x. Run 1 fills an empty list, later runs also clear the previous 20,000 rows.\n");
-        std::printf("commanders %lld, drivers %lld, towns %lld\n", qlonglong(w->Lista_dowodcow.size()),
-                    qlonglong(w->Lista_kierowcow.size()), qlonglong(w->Lista_miast.size()));
+        std::printf("commanders %lld, drivers %lld, towns %lld\n", qlonglong(state().Lista_dowodcow.size()),
+                    qlonglong(state().Lista_kierowcow.size()), qlonglong(state().Lista_miast.size()));
         w.reset();
     }
     dropDatabase();

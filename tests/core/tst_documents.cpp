@@ -1,9 +1,9 @@
 #include "Dialogs.h"
 #include "Documents.h"
-#include "Frm_Main.h"
 #include "Imprimo.h"
 #include "Launcher.h"
 #include "TestEnv.h"
+#include "WorkingState.h"
 
 #include <QDate>
 #include <QDir>
@@ -149,7 +149,7 @@ void TestDocuments::documentBytes()
 void TestDocuments::footerIsTheProgramsStartDate()
 {
     testenv::ProgramFolder folder(false);
-    TForm1 w;
+    resetState();
     const Documents::HtmlDocument doc{"zawody.htm", {"<p>Zawody</p>"}};
 
     const QByteArray first = readAll(Documents::writeDocument(doc));
@@ -158,7 +158,7 @@ void TestDocuments::footerIsTheProgramsStartDate()
                              today + "</font></div>\r\n<p>Zawody</p>\r\n"));
 
     // A program started the day before keeps printing that day's date.
-    w.Stopka_wydruku = "<div align=right><font size=1 color=black>Wydrukowano: 2024-02-29</font></div>";
+    state().Stopka_wydruku = "<div align=right><font size=1 color=black>Wydrukowano: 2024-02-29</font></div>";
     const QByteArray second = readAll(Documents::writeDocument(doc));
     QVERIFY(second.contains("</div><div align=right><font size=1 color=black>Wydrukowano: 2024-02-29</font>"
                             "</div>\r\n<p>Zawody</p>"));
@@ -276,14 +276,14 @@ void TestDocuments::printHandsTheDocumentOn()
 void TestDocuments::drukujHtmlWritesAndPrints()
 {
     testenv::ProgramFolder folder(false);
-    TForm1 w;
+    resetState();
     touch(folder.file("Imprimo"));
 
     const QString path =
         Documents::Drukuj_HTML({"tankowania_raport.htm", {"<b>KARTA DROGOWA</b>"}}, imprimo::PrintPortrait);
 
     QCOMPARE(path, folder.file("tmp_obj/tankowania_raport.htm"));
-    QVERIFY(readAll(path).contains(w.Stopka_wydruku.toLatin1() + "\r\n<b>KARTA DROGOWA</b>\r\n"));
+    QVERIFY(readAll(path).contains(state().Stopka_wydruku.toLatin1() + "\r\n<b>KARTA DROGOWA</b>\r\n"));
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls().first().arguments, (QStringList{path, "1", "NIE"}));
     QVERIFY(!QApplication::overrideCursor());
@@ -451,7 +451,7 @@ void TestDocuments::printsThroughImprimo()
     testenv::ProgramFolder folder(false);
     QString document = helpSource(source);
     if (source == "writer") {
-        TForm1 w;
+        resetState();
         document = Documents::writeDocument({"zarzad.htm",
                                              {"<h3>Zarząd OSP Żółkiewka</h3>", "<table class=\"b1\">",
                                               "<tr><td class=\"b1\">Grzegorz Brzęczyszczykiewicz</td><td "

@@ -1,9 +1,10 @@
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
-#include "Frm_Main.h"
 #include "Helpers.h"
 #include "TestEnv.h"
+#include "Widgets.h"
+#include "WorkingState.h"
 
 #include <QDir>
 #include <QFile>
@@ -342,13 +343,13 @@ void TestHelpers::yearWords()
 void TestHelpers::wiekWLatachUsesTheServerDateOfTheMainWindow()
 {
     const QDate today = QDate::currentDate();
-    QCOMPARE(Wiek_w_latach("Wiek: ", today.addYears(-30)), QString()); // no main window
+    resetState();
+    QCOMPARE(Wiek_w_latach("Wiek: ", today.addYears(-30)), QString()); // no server date yet
 
-    TForm1 w;
-    w.Data_serwera = today.toString(Ymd);
+    state().Data_serwera = today.toString(Ymd);
     QCOMPARE(Wiek_w_latach("Wiek: ", today.addYears(-30)), QString("Wiek: 30 lat"));
     QCOMPARE(Wiek_w_latach("Wiek: ", today.addYears(-30).addDays(1)), QString("Wiek: 29 lat"));
-    w.Data_serwera.clear();
+    state().Data_serwera.clear();
     QCOMPARE(Wiek_w_latach("Wiek: ", today.addYears(-30)), QString());
 }
 
@@ -421,17 +422,12 @@ void TestHelpers::net2()
     QFETCH(bool, reachable);
     folder->setIni("Internet/Host", host);
 
-    QCOMPARE(::net2(), reachable); // without a main window
-
-    TForm1 w;
-    w.setWindowTitle("Kestrov Vandel 5.3 [VD]");
-    w.setStatus(2, "Gotowe");
-    QSignalSpy captions(&w, &QWidget::windowTitleChanged);
+    // The check announces itself while it blocks, and ends the notice whatever it found.
+    QSignalSpy notices(&stateEvents(), &StateEvents::workingNotice);
     QCOMPARE(::net2(), reachable);
-    QCOMPARE(captions.size(), 2);
-    QCOMPARE(captions.at(0).at(0).toString(), QString("Sprawdzanie połączenia z Internetem..."));
-    QCOMPARE(w.windowTitle(), QString("Kestrov Vandel 5.3 [VD]"));
-    QCOMPARE(w.statusPanel(2)->text(), QString());
+    QCOMPARE(notices.size(), 2);
+    QCOMPARE(notices.at(0).at(0).toString(), QString("Sprawdzanie połączenia z Internetem..."));
+    QCOMPARE(notices.at(1).at(0).toString(), QString());
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -455,8 +451,8 @@ void TestHelpers::notUserRightMessage()
 {
     QFETCH(QString, code);
     QFETCH(QString, text);
-    TForm1 w;
-    w.Uzytkownik = "Jan Kowalski";
+    resetState();
+    state().Uzytkownik = "Jan Kowalski";
     Not_User_Right_Message(code);
     QCOMPARE(Dialogs::shown().size(), 1);
     const Dialogs::Shown& s = Dialogs::shown().first();

@@ -1,9 +1,9 @@
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
-#include "Frm_Main.h"
 #include "Records.h"
 #include "TestEnv.h"
+#include "WorkingState.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -88,11 +88,6 @@ private:
     QString m_error;
 };
 
-QLineEdit* hiddenEdit(const char* name)
-{
-    return Form1->findChild<QLineEdit*>(QLatin1String(name));
-}
-
 } // namespace
 
 class TestRecords : public QObject
@@ -136,7 +131,6 @@ private:
 
     std::unique_ptr<testenv::Database> database;
     std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> window;
 };
 
 void TestRecords::initTestCase()
@@ -144,14 +138,13 @@ void TestRecords::initTestCase()
     database = std::make_unique<testenv::Database>("records");
     folder = std::make_unique<testenv::ProgramFolder>(false);
     folder->useDatabase(database->name());
-    window = std::make_unique<TForm1>();
+    resetState();
     QString error;
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
 }
 
 void TestRecords::cleanupTestCase()
 {
-    window.reset();
     folder.reset();
 }
 
@@ -162,11 +155,11 @@ void TestRecords::init()
     for (const char* table :
          {"Czlonkowie", "Akcje", "Sprzety", "Zawody", "Logi", "Archiwa", "Jednostki_Head"})
         database->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-    Form1->Data_serwera = QStringLiteral("2021-03-15");
-    Form1->Uzytkownik = QStringLiteral("Administrator");
-    hiddenEdit("NIP_ID")->setText(Unit);
-    hiddenEdit("HEAD_ID")->setText(QStringLiteral("7"));
-    Form1->findChild<QLabel*>("et_OSP")->setText(QStringLiteral("OSP Kestrów"));
+    state().Data_serwera = QStringLiteral("2021-03-15");
+    state().Uzytkownik = QStringLiteral("Administrator");
+    state().NIP_ID = Unit;
+    state().HEAD_ID = QStringLiteral("7");
+    state().accountCaption = QStringLiteral("OSP Kestrów");
 }
 
 void TestRecords::setCounter(const QString& column, int value) const
@@ -511,10 +504,10 @@ void TestRecords::logRowCarriesEveryColumn()
     QFETCH(QString, data);
     QFETCH(QVariant, rok);
 
-    Form1->Data_serwera = serverDate;
-    Form1->Uzytkownik = QStringLiteral("  Jan Kowalski ");
-    hiddenEdit("HEAD_ID")->setText(QStringLiteral("17"));
-    Form1->findChild<QLabel*>("et_OSP")->setText(QStringLiteral("  OSP Łęczyca Górna  "));
+    state().Data_serwera = serverDate;
+    state().Uzytkownik = QStringLiteral("  Jan Kowalski ");
+    state().HEAD_ID = QStringLiteral("17");
+    state().accountCaption = QStringLiteral("  OSP Łęczyca Górna  ");
 
     const QTime before = QTime::currentTime();
     Zapisz_log("Członkowie OSP", "ADD", "Kowalski Jan (id 13)");
@@ -591,8 +584,8 @@ void TestRecords::logAccountId()
     QFETCH(QString, nipId);
     QFETCH(int, stored);
 
-    hiddenEdit("HEAD_ID")->setText(headId);
-    hiddenEdit("NIP_ID")->setText(nipId);
+    state().HEAD_ID = headId;
+    state().NIP_ID = nipId;
     Zapisz_log("Dane Bazy: Kestrov", "DEL", "2019");
     QSqlQuery row = lastLogRow();
     QCOMPARE(row.value("HEAD_ID").toInt(), stored);

@@ -1,11 +1,11 @@
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
-#include "Frm_Main.h"
 #include "Passwords.h"
 #include "Rights.h"
 #include "TestEnv.h"
 #include "Users.h"
+#include "WorkingState.h"
 
 #include <QLineEdit>
 #include <QSqlRecord>
@@ -31,10 +31,11 @@ int rowId(const QString& where)
     return userRow(where).value(QStringLiteral("id")).toInt();
 }
 
-QList<int> stateRights(const TForm1& f)
+QList<int> stateRights()
 {
-    return {f.Cz_Add, f.Cz_Edt,  f.Cz_Del, f.Cz_RO,  f.Cz_LOCK, f.Ak_Add, f.Ak_Edt, f.Ak_Del,
-            f.Ak_RO,  f.Ak_LOCK, f.Sp_Add, f.Sp_Edt, f.Sp_Del,  f.Sp_RO,  f.Sp_LOCK};
+    return {state().Cz_Add, state().Cz_Edt, state().Cz_Del, state().Cz_RO, state().Cz_LOCK,
+            state().Ak_Add, state().Ak_Edt, state().Ak_Del, state().Ak_RO, state().Ak_LOCK,
+            state().Sp_Add, state().Sp_Edt, state().Sp_Del, state().Sp_RO, state().Sp_LOCK};
 }
 
 QList<int> rowRights(const QSqlRecord& r)
@@ -92,7 +93,6 @@ private:
 
     std::unique_ptr<testenv::Database> database;
     std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestUsers::initTestCase()
@@ -100,14 +100,13 @@ void TestUsers::initTestCase()
     database = std::make_unique<testenv::Database>("users");
     folder = std::make_unique<testenv::ProgramFolder>();
     folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
+    resetState();
     QString error;
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
 }
 
 void TestUsers::cleanupTestCase()
 {
-    main.reset();
     folder.reset();
 }
 
@@ -122,7 +121,7 @@ void TestUsers::addAccount(int id, const QString& password)
 
 void TestUsers::setHead(int id)
 {
-    main->findChild<QLineEdit*>("HEAD_ID")->setText(QString::number(id));
+    state().HEAD_ID = QString::number(id);
 }
 
 void TestUsers::init()
@@ -133,10 +132,11 @@ void TestUsers::init()
     addAccount(Account, AccountPassword);
     addAccount(OtherAccount, "inne");
     setHead(Account);
-    main->Data_serwera = "2024-02-20";
-    for (int* r : {&main->Cz_Add, &main->Cz_Edt, &main->Cz_Del, &main->Cz_RO, &main->Cz_LOCK, &main->Ak_Add,
-                   &main->Ak_Edt, &main->Ak_Del, &main->Ak_RO, &main->Ak_LOCK, &main->Sp_Add, &main->Sp_Edt,
-                   &main->Sp_Del, &main->Sp_RO, &main->Sp_LOCK, &main->Czy_admin})
+    state().Data_serwera = "2024-02-20";
+    for (int* r : {&state().Cz_Add, &state().Cz_Edt, &state().Cz_Del, &state().Cz_RO, &state().Cz_LOCK,
+                   &state().Ak_Add, &state().Ak_Edt, &state().Ak_Del, &state().Ak_RO, &state().Ak_LOCK,
+                   &state().Sp_Add, &state().Sp_Edt, &state().Sp_Del, &state().Sp_RO, &state().Sp_LOCK,
+                   &state().Czy_admin})
         *r = 0;
 }
 
@@ -158,7 +158,7 @@ void TestUsers::newAdministrator()
     QFETCH(QString, serverDate);
     QFETCH(QString, kind);
     QFETCH(QString, passwordDate);
-    main->Data_serwera = serverDate;
+    state().Data_serwera = serverDate;
 
     Add_New_User(true, true, users::Password::plain("Start-1"), QString(), "  OSP &quot;Dąb&quot;  ", kind,
                  "123-456-78-90", false, "Jan Kowalski", someRights());
@@ -179,8 +179,8 @@ void TestUsers::newAdministrator()
     QVERIFY(passwords::verify(hash, "Start-1"));
 
     // The working state may work at once, but is not made an administrator by this.
-    QCOMPARE(stateRights(*main), FullRights.mid(0, 15));
-    QCOMPARE(main->Czy_admin, 0);
+    QCOMPARE(stateRights(), FullRights.mid(0, 15));
+    QCOMPARE(state().Czy_admin, 0);
 }
 
 void TestUsers::newUserKeepsItsNameAndRights()
@@ -193,7 +193,7 @@ void TestUsers::newUserKeepsItsNameAndRights()
     QCOMPARE(r.value("Blokuj").toInt(), 1);
     QVERIFY(passwords::verify(r.value("Haslo").toString(), "abc"));
     QVERIFY(!passwords::verify(r.value("Haslo").toString(), "ABC"));
-    QCOMPARE(stateRights(*main), QList<int>(15, 0));
+    QCOMPARE(stateRights(), QList<int>(15, 0));
 
     // A user of the account without a unit identifier is stored with an empty one, not NULL.
     Add_New_User(true, false, users::Password::plain("x"), QString(), "OSP Dąb", "R", QString(), false,
@@ -216,7 +216,7 @@ void TestUsers::updateKeepsIdentityAndMovesPasswordDate()
     const QString oldHash = userRow("1=1").value("Haslo").toString();
 
     setHead(Account);
-    main->Data_serwera = "2025-01-10";
+    state().Data_serwera = "2025-01-10";
     Add_New_User(false, false, users::Password::keep(), QString::number(id), "OSP Inna", "N", "555-555-55-55",
                  true, "Zmieniona", someRights());
     QSqlRecord r = userRow("1=1");
@@ -402,10 +402,11 @@ void TestUsers::rightsOrder()
     QFETCH(bool, del);
     QFETCH(QString, module);
 
-    main->Uzytkownik = "Nowak";
-    int* fields[3][5] = {{&main->Cz_LOCK, &main->Cz_RO, &main->Cz_Edt, &main->Cz_Add, &main->Cz_Del},
-                         {&main->Ak_LOCK, &main->Ak_RO, &main->Ak_Edt, &main->Ak_Add, &main->Ak_Del},
-                         {&main->Sp_LOCK, &main->Sp_RO, &main->Sp_Edt, &main->Sp_Add, &main->Sp_Del}};
+    state().Uzytkownik = "Nowak";
+    int* fields[3][5] = {
+        {&state().Cz_LOCK, &state().Cz_RO, &state().Cz_Edt, &state().Cz_Add, &state().Cz_Del},
+        {&state().Ak_LOCK, &state().Ak_RO, &state().Ak_Edt, &state().Ak_Add, &state().Ak_Del},
+        {&state().Sp_LOCK, &state().Sp_RO, &state().Sp_Edt, &state().Sp_Add, &state().Sp_Del}};
     for (int a = 0; a < 3; ++a) {
         for (int i = 0; i < 5; ++i)
             *fields[a][i] = a == area ? flags.at(i) : 1;
@@ -457,8 +458,8 @@ void TestUsers::administratorTest()
     QFETCH(int, admin);
     QFETCH(QString, code);
     QFETCH(QString, refusal);
-    main->Uzytkownik = "Nowak";
-    main->Czy_admin = admin;
+    state().Uzytkownik = "Nowak";
+    state().Czy_admin = admin;
     const QByteArray c = code.toLatin1();
     QCOMPARE(rights::admin(c.constData()), admin != 0);
     if (refusal.isEmpty()) {

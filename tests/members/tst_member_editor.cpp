@@ -7,8 +7,11 @@
 #include "Helpers.h"
 #include "Launcher.h"
 #include "MemberRow.h"
+#include "MembersPage.h"
 #include "TestEnv.h"
+#include "WorkingState.h"
 #include "ui_Frm_Main.h"
+#include "ui_MembersPage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -300,33 +303,34 @@ void TestMemberEditor::init()
     // The same id in another unit: statements by id must not reach it.
     addMember(OtherUnit, 102, {{"Nazwisko", "Obcy"}, {"Imie", "Marek"}});
 
-    main->ui->NIP_ID->setText(Unit);
-    main->ui->Panel_Head->setText(QStringLiteral("      Aktywna Jednostka OSP: OSP Kestrów"));
+    state().NIP_ID = Unit;
+    state().unitActive = true;
+    state().unitName = QStringLiteral("OSP Kestrów");
     main->ui->et_OSP->setText(QStringLiteral("OSP Kestrów"));
-    main->ui->HEAD_ID->setText(QStringLiteral("7"));
-    main->Polaczono = 1;
-    main->Data_serwera = dateText(today());
-    main->Uzytkownik = QStringLiteral("Administrator");
+    state().HEAD_ID = QStringLiteral("7");
+    state().Polaczono = 1;
+    state().Data_serwera = dateText(today());
+    state().Uzytkownik = QStringLiteral("Administrator");
     setRights(QStringLiteral("11100"));
-    main->Pisz_logi = 0;
-    main->Przypomnienia = 1;
-    main->Ile_dni = 7;
-    main->Podpowiadaj_miasto = 1;
-    main->Lista_rodzajow_czlonkow = Kinds;
-    main->Lista_dowodcow.clear();
-    main->Lista_miast.clear();
-    main->Zaladuj_czlonkow(main->ui->Progress, false);
-    QCOMPARE(main->ui->lista_czlonek->topLevelItemCount(), 3);
+    state().Pisz_logi = 0;
+    state().Przypomnienia = 1;
+    state().Ile_dni = 7;
+    state().Podpowiadaj_miasto = 1;
+    state().Lista_rodzajow_czlonkow = Kinds;
+    state().Lista_dowodcow.clear();
+    state().Lista_miast.clear();
+    main->members->Zaladuj_czlonkow(main->progressBar(), false);
+    QCOMPARE(main->members->ui->lista_czlonek->topLevelItemCount(), 3);
     Dialogs::clearShown();
 }
 
 void TestMemberEditor::setRights(const QString& r)
 {
-    main->Cz_Add = r.at(0) == '1';
-    main->Cz_Edt = r.at(1) == '1';
-    main->Cz_Del = r.at(2) == '1';
-    main->Cz_RO = r.at(3) == '1';
-    main->Cz_LOCK = r.at(4) == '1';
+    state().Cz_Add = r.at(0) == '1';
+    state().Cz_Edt = r.at(1) == '1';
+    state().Cz_Del = r.at(2) == '1';
+    state().Cz_RO = r.at(3) == '1';
+    state().Cz_LOCK = r.at(4) == '1';
 }
 
 bool TestMemberEditor::whileOpen(const std::function<void()>& open,
@@ -358,19 +362,19 @@ bool TestMemberEditor::openMember(int id, const std::function<void(TF_Nowy_czlon
     QTreeWidgetItem* row = listRow(id);
     if (!row)
         return false;
-    main->ui->lista_czlonek->setCurrentItem(row);
+    main->members->ui->lista_czlonek->setCurrentItem(row);
     row->setSelected(true);
-    return whileOpen([this] { main->Edytuj_czlonkaClick(); }, act);
+    return whileOpen([this] { main->members->Edytuj_czlonkaClick(); }, act);
 }
 
 bool TestMemberEditor::openNew(const std::function<void(TF_Nowy_czlonek*)>& act)
 {
-    return whileOpen([this] { main->ui->Nowyczonek1->trigger(); }, act);
+    return whileOpen([this] { main->members->ui->Nowyczonek1->trigger(); }, act);
 }
 
 QTreeWidgetItem* TestMemberEditor::listRow(int id) const
 {
-    QTreeWidget* list = main->ui->lista_czlonek;
+    QTreeWidget* list = main->members->ui->lista_czlonek;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         if (list->topLevelItem(i)->text(0) == QString::number(id))
             return list->topLevelItem(i);
@@ -403,8 +407,8 @@ void TestMemberEditor::editSavesTheRowInPlace_data()
 void TestMemberEditor::editSavesTheRowInPlace()
 {
     QFETCH(int, logging);
-    main->Pisz_logi = logging;
-    const int index = main->ui->lista_czlonek->indexOfTopLevelItem(listRow(102));
+    state().Pisz_logi = logging;
+    const int index = main->members->ui->lista_czlonek->indexOfTopLevelItem(listRow(102));
 
     QVERIFY(openMember(102, [&](TF_Nowy_czlonek* ed) {
         QCOMPARE(edit(ed, "nazwisko")->text(), QString("Nowak"));
@@ -433,7 +437,7 @@ void TestMemberEditor::editSavesTheRowInPlace()
     QCOMPARE(memberRow(102, OtherUnit).value("Nazwisko").toString(), QString("Obcy"));
 
     // The same row, rewritten in the loader's layout: bare age, the picture of the group.
-    QTreeWidget* list = main->ui->lista_czlonek;
+    QTreeWidget* list = main->members->ui->lista_czlonek;
     QCOMPARE(list->topLevelItemCount(), 3);
     QTreeWidgetItem* row = list->topLevelItem(index);
     QCOMPARE(rowTexts(row),
@@ -506,7 +510,7 @@ void TestMemberEditor::newMemberIsAdded()
 {
     QFETCH(int, logging);
     QFETCH(bool, commands);
-    main->Pisz_logi = logging;
+    state().Pisz_logi = logging;
 
     QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
         QCOMPARE(ed->windowTitle(), QString("Nowy członek OSP"));
@@ -541,15 +545,15 @@ void TestMemberEditor::newMemberIsAdded()
     QCOMPARE(r.value("ch_funkcja").toInt(), commands ? 1 : 0);
     QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID WHERE id=1").toInt(), id);
 
-    QTreeWidget* list = main->ui->lista_czlonek;
+    QTreeWidget* list = main->members->ui->lista_czlonek;
     QCOMPARE(list->topLevelItemCount(), 4);
     QTreeWidgetItem* row = list->topLevelItem(3);
     QCOMPARE(rowTexts(row),
              (QStringList{QString::number(id), "Zielińska", "Maria", "Ratownik", Kinds.at(0), "30 lat",
                           "2015-03-01", Wiek_w_latach(QString(), QDate(2015, 3, 1)), "maria@osp.pl"}));
     QCOMPARE(row->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazZenski);
-    QCOMPARE(main->Lista_dowodcow.contains("Zielińska Maria"), commands);
-    QVERIFY(main->Lista_miast.contains("Legionowo"));
+    QCOMPARE(state().Lista_dowodcow.contains("Zielińska Maria"), commands);
+    QVERIFY(state().Lista_miast.contains("Legionowo"));
     QCOMPARE(logRows(), logging);
     if (logging)
         QCOMPARE(scalar("SELECT Operacja FROM Logi").toString(), QString("Dodanie"));
@@ -573,7 +577,7 @@ void TestMemberEditor::newInsideTheEditorSavesFirst()
     }));
     QCOMPARE(kowalski->text(MemberRow::Funkcja), QString("Naczelnik"));
     QCOMPARE(kowalski->text(MemberRow::Nazwisko), QString("Kowalski"));
-    QCOMPARE(main->ui->lista_czlonek->topLevelItemCount(), 4);
+    QCOMPARE(main->members->ui->lista_czlonek->topLevelItemCount(), 4);
     QCOMPARE(memberRow(CounterStart + 1).value("Nazwisko").toString(), QString("Lis"));
     QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalski"));
 }
@@ -588,7 +592,7 @@ void TestMemberEditor::newMemberRowFollowsLaterSaves_data()
 void TestMemberEditor::newMemberRowFollowsLaterSaves()
 {
     QFETCH(bool, listLoaded);
-    QTreeWidget* list = main->ui->lista_czlonek;
+    QTreeWidget* list = main->members->ui->lista_czlonek;
     if (!listLoaded)
         list->clear();
     QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
@@ -787,7 +791,7 @@ void TestMemberEditor::rights()
 void TestMemberEditor::readOnlySavesThroughNoPath()
 {
     setRights("00010");
-    main->Cz_Add = 1; // even a user who may add saves nothing in a read-only view
+    state().Cz_Add = 1; // even a user who may add saves nothing in a read-only view
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         type(edit(ed, "nazwisko"), "Zmieniony");
         for (const QString& button : {"Inne_ust", "Drukuj", "Nowy", "Historia"}) {
@@ -815,7 +819,8 @@ void TestMemberEditor::newMemberNeedsAUnitAndTheAddRight()
 
     setRights("11100");
     Dialogs::clearShown();
-    main->ui->Panel_Head->setText(TForm1::BrakJednostki);
+    state().unitActive = false;
+    state().unitName.clear();
     QVERIFY(!openNew([](TF_Nowy_czlonek*) {}));
     const QList<Dialogs::Shown> shown = boxes("Połącz się...");
     QCOMPARE(shown.size(), 1);
@@ -828,7 +833,7 @@ void TestMemberEditor::newMemberNeedsAUnitAndTheAddRight()
 
 void TestMemberEditor::unchangedMemberIsNotWritten()
 {
-    main->Pisz_logi = 1;
+    state().Pisz_logi = 1;
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         QCOMPARE(ed->Zmiana, 0);
         click(ed, "Zapisz");
@@ -853,7 +858,7 @@ void TestMemberEditor::unchangedMemberIsNotWritten()
 
 void TestMemberEditor::changeMarkSurvivesChildWindows()
 {
-    main->Przypomnienia = 0;
+    state().Przypomnienia = 0;
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         type(edit(ed, "nazwisko"), "Kowalczyk");
         bool settings = false;
@@ -916,7 +921,7 @@ void TestMemberEditor::failedSaveKeepsTheEditorOpen()
         QVERIFY2(shown.first().text.contains("Uwagi"), qPrintable(shown.first().text));
         QCOMPARE(shown.first().icon, QMessageBox::Critical);
         QCOMPARE(rowTexts(listRow(101)), before);
-        QCOMPARE(main->ui->lista_czlonek->topLevelItemCount(), 3);
+        QCOMPARE(main->members->ui->lista_czlonek->topLevelItemCount(), 3);
         QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID WHERE id=1").toInt(), CounterStart);
 
         // Once the database is whole again the same input is saved.
@@ -1033,7 +1038,7 @@ void TestMemberEditor::countdownsAtActivation()
     QFETCH(QString, label);
     QFETCH(QString, text);
     QFETCH(QColor, colour);
-    main->Przypomnienia = reminders ? 1 : 0;
+    state().Przypomnienia = reminders ? 1 : 0;
     const QString flagColumn = column == "Data_badania_lekarskie" ? "Przypominaj_bad_lekarskie"
                                : column == "Data_bad_przycholog"  ? "Przypominaj_bad_psycholog"
                                                                   : "Przypominaj_uprawnienia";
@@ -1092,7 +1097,7 @@ void TestMemberEditor::countdownsOnChangeAndPanels()
     QCOMPARE(r.value("D_uprawnienia").toString(), dateText(today().addDays(12)));
 
     // With reminders off only the psychological countdown follows its date.
-    main->Przypomnienia = 0;
+    state().Przypomnienia = 0;
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         child<QDateEdit>(ed, "Data_bad_lekarskie")->setDate(today().addDays(5));
         QCOMPARE(child<QLabel>(ed, "et_lekarskie")->text(), QString());
@@ -1129,7 +1134,7 @@ void TestMemberEditor::postalHint()
     QFETCH(QString, code);
     QFETCH(QString, town);
     QFETCH(QString, expected);
-    main->Podpowiadaj_miasto = hint;
+    state().Podpowiadaj_miasto = hint;
     QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
         QCOMPARE(child<QLabel>(ed, "et_poczta")->text(), hint ? QString("<- Podpowiadaj miejscowość: TAK")
                                                               : QString("<- Podpowiadaj miejscowość: NIE"));

@@ -7,8 +7,12 @@
 #include "ListView.h"
 #include "MemberList.h"
 #include "MemberRow.h"
+#include "MembersPage.h"
+#include "Page.h"
 #include "TestEnv.h"
+#include "WorkingState.h"
 #include "ui_Frm_Main.h"
+#include "ui_MembersPage.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -277,19 +281,20 @@ std::unique_ptr<TForm1> TestMembersPage::okno(const QString& nip)
 {
     auto w = std::make_unique<TForm1>();
     // The first activation without the start-up sequence: the test sets the state itself.
-    w->Zamykanie = 1;
+    state().Zamykanie = 1;
     w->FormActivate();
-    w->Zamykanie = 0;
+    state().Zamykanie = 0;
     w->resize(1280, 800);
     w->show();
     if (!connections::openHosted())
         qFatal("cannot open the hosted connection");
-    w->Polaczono = 1;
-    w->ui->NIP_ID->setText(nip);
-    w->ui->Panel_Head->setText("     OSP Testowa");
-    w->Data_serwera = today();
-    w->Lista_rodzajow_czlonkow = Kinds;
-    w->Cz_Add = w->Cz_Edt = w->Cz_Del = 1;
+    state().Polaczono = 1;
+    state().NIP_ID = nip;
+    state().unitActive = true;
+    state().unitName = "OSP Testowa";
+    state().Data_serwera = today();
+    state().Lista_rodzajow_czlonkow = Kinds;
+    state().Cz_Add = state().Cz_Edt = state().Cz_Del = 1;
     w->ui->PC1->setCurrentIndex(3);
     testenv::recordOutside();
     return w;
@@ -484,7 +489,8 @@ void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
     w->ui->PC1->setCurrentIndex(0);
     w->p1Click();
     QCOMPARE(w->ui->PC1->currentIndex(), 3);
-    QCOMPARE(sorted(ids(w->ui->lista_czlonek)), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    QCOMPARE(sorted(ids(w->members->ui->lista_czlonek)),
+             (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
 
@@ -493,7 +499,7 @@ void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
                    "', 60, 'Nowy', 'Jan')");
     w->ui->PC1->setCurrentIndex(0);
     w->p1Click();
-    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 13);
+    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 13);
     QCOMPARE(w->ui->PC1->currentIndex(), 3);
     QVERIFY(Dialogs::shown().isEmpty());
 }
@@ -501,19 +507,19 @@ void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
 void TestMembersPage::listsTheUnitWithCount()
 {
     auto w = okno();
-    w->Lista_miast = {"KRAKÓW", "Gdańsk"};
-    w->Lista_dowodcow = {"Stary Dowódca"};
-    w->ui->cmb_filtr_czlonek->setCurrentIndex(2);
-    w->ui->data_od_czlonek->show();
-    w->Odswiez_czlonekClick();
+    state().Lista_miast = {"KRAKÓW", "Gdańsk"};
+    state().Lista_dowodcow = {"Stary Dowódca"};
+    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(2);
+    w->members->ui->data_od_czlonek->show();
+    w->members->Odswiez_czlonekClick();
 
-    QTreeWidget* list = w->ui->lista_czlonek;
+    QTreeWidget* list = w->members->ui->lista_czlonek;
     QCOMPARE(sorted(ids(list)), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
-    QCOMPARE(w->ui->cmb_filtr_czlonek->currentIndex(), 0);
-    QVERIFY(w->ui->data_od_czlonek->isHidden());
-    QCOMPARE(w->ui->Progress->value(), 0);
+    QCOMPARE(w->members->ui->cmb_filtr_czlonek->currentIndex(), 0);
+    QVERIFY(w->members->ui->data_od_czlonek->isHidden());
+    QCOMPARE(w->progressBar()->value(), 0);
     QVERIFY(w->ui->Panel_Progress->isHidden());
     QVERIFY(Dialogs::shown().isEmpty());
 
@@ -537,19 +543,19 @@ void TestMembersPage::listsTheUnitWithCount()
 
     // Commanders (any non-zero flag) and drivers (a licence that is not blank), each name once;
     // towns trimmed, once whatever their case, added to those of earlier loads.
-    QCOMPARE(w->Lista_dowodcow, (QStringList{"Ćwik Jan", "Kowalska Anna"}));
-    QCOMPARE(w->Lista_kierowcow, (QStringList{"Ćwik Jan"}));
-    QCOMPARE(w->Lista_miast, (QStringList{"KRAKÓW", "Gdańsk", "Wieliczka"}));
+    QCOMPARE(state().Lista_dowodcow, (QStringList{"Ćwik Jan", "Kowalska Anna"}));
+    QCOMPARE(state().Lista_kierowcow, (QStringList{"Ćwik Jan"}));
+    QCOMPARE(state().Lista_miast, (QStringList{"KRAKÓW", "Gdańsk", "Wieliczka"}));
 }
 
 void TestMembersPage::emptyUnitLeavesEmptyList()
 {
     auto w = okno(EmptyUnit);
-    w->Odswiez_czlonekClick();
-    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 0);
+    w->members->Odswiez_czlonekClick();
+    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
-    QCOMPARE(w->ui->Progress->value(), 0);
-    QVERIFY(w->Lista_dowodcow.isEmpty());
+    QCOMPARE(w->progressBar()->value(), 0);
+    QVERIFY(state().Lista_dowodcow.isEmpty());
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -599,33 +605,33 @@ void TestMembersPage::filters()
     QFETCH(QDate, doDnia);
     QFETCH(QList<int>, expected);
     auto w = okno();
-    w->ui->cmb_filtr_czlonek->setCurrentIndex(filtr);
-    w->cmb_filtr_czlonekChange();
+    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(filtr);
+    w->members->cmb_filtr_czlonekChange();
     switch (filtr) {
     case 1:
-        w->ui->edt_szukaj_czlonek->setText(text);
-        w->Szukaj_czlonekClick();
+        w->members->ui->edt_szukaj_czlonek->setText(text);
+        w->members->Szukaj_czlonekClick();
         break;
     case 2:
-        w->ui->data_od_czlonek->setDate(od);
-        w->ui->data_do_czlonek->setDate(doDnia);
-        QTest::mouseClick(w->ui->Szukaj_czlonek, Qt::LeftButton);
+        w->members->ui->data_od_czlonek->setDate(od);
+        w->members->ui->data_do_czlonek->setDate(doDnia);
+        QTest::mouseClick(w->members->ui->Szukaj_czlonek, Qt::LeftButton);
         break;
     case 3: // choosing a kind runs the filter
-        w->ui->cmb_rodzaj->setCurrentText(text);
-        QCOMPARE(w->ui->cmb_rodzaj->currentText(), text);
-        w->cmb_rodzajChange();
+        w->members->ui->cmb_rodzaj->setCurrentText(text);
+        QCOMPARE(w->members->ui->cmb_rodzaj->currentText(), text);
+        w->members->cmb_rodzajChange();
         break;
     case 4: // choosing a sex runs the filter; "everybody" reloads the unit and hides the combo
-        w->ui->cmb_plec->setCurrentText(text);
-        w->cmb_plecChange();
-        QCOMPARE(w->ui->cmb_plec->isHidden(), text == "Wszyscy członkowie");
+        w->members->ui->cmb_plec->setCurrentText(text);
+        w->members->cmb_plecChange();
+        QCOMPARE(w->members->ui->cmb_plec->isHidden(), text == "Wszyscy członkowie");
         break;
     default:
-        w->Szukaj_czlonekClick();
+        w->members->Szukaj_czlonekClick();
         break;
     }
-    QCOMPARE(sorted(ids(w->ui->lista_czlonek)), expected);
+    QCOMPARE(sorted(ids(w->members->ui->lista_czlonek)), expected);
     QCOMPARE(w->statusPanel(2)->text(), "Zapisanych Członków: " + QString::number(expected.size()));
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
     QVERIFY(Dialogs::shown().isEmpty());
@@ -634,16 +640,16 @@ void TestMembersPage::filters()
 void TestMembersPage::surnameFilterNeedsText()
 {
     auto w = okno();
-    w->Odswiez_czlonekClick();
-    w->ui->cmb_filtr_czlonek->setCurrentIndex(1);
-    w->cmb_filtr_czlonekChange();
-    w->ui->edt_szukaj_czlonek->setText("   ");
-    QTest::keyClick(w->ui->edt_szukaj_czlonek, Qt::Key_Return);
+    w->members->Odswiez_czlonekClick();
+    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(1);
+    w->members->cmb_filtr_czlonekChange();
+    w->members->ui->edt_szukaj_czlonek->setText("   ");
+    QTest::keyClick(w->members->ui->edt_szukaj_czlonek, Qt::Key_Return);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Wpisz nazwisko..."));
     QCOMPARE(Dialogs::shown().at(0).text, QString("Wpisz w polu nazwisko członka do wyszukania"));
     QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
-    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 13);
+    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 13);
 }
 
 void TestMembersPage::filterPanel_data()
@@ -667,42 +673,44 @@ void TestMembersPage::filterPanel()
     QFETCH(QString, label);
     QFETCH(QStringList, shown);
     auto w = okno();
-    w->ui->cmb_plec->setCurrentIndex(3);
-    w->ui->cmb_filtr_czlonek->setCurrentIndex(filtr);
-    w->cmb_filtr_czlonekChange();
+    w->members->ui->cmb_plec->setCurrentIndex(3);
+    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(filtr);
+    w->members->cmb_filtr_czlonekChange();
     for (const char* name : {"et_od_do_czlonek", "edt_szukaj_czlonek", "data_od_czlonek", "et_do_czlonek",
                              "data_do_czlonek", "cmb_rodzaj", "cmb_plec"})
         QVERIFY2(w->findChild<QWidget*>(name)->isVisible() == shown.contains(name), name);
     if (!label.isEmpty())
-        QCOMPARE(w->ui->et_od_do_czlonek->text(), label);
+        QCOMPARE(w->members->ui->et_od_do_czlonek->text(), label);
     if (filtr == 3) { // the kinds come from the dictionary on first use, the first one chosen
-        QCOMPARE(w->ui->cmb_rodzaj->count(), Kinds.size());
-        QCOMPARE(w->ui->cmb_rodzaj->currentText(), Kinds.first());
+        QCOMPARE(w->members->ui->cmb_rodzaj->count(), Kinds.size());
+        QCOMPARE(w->members->ui->cmb_rodzaj->currentText(), Kinds.first());
     }
     if (filtr == 4)
-        QCOMPARE(w->ui->cmb_plec->currentText(), QString("Mężczyzna"));
+        QCOMPARE(w->members->ui->cmb_plec->currentText(), QString("Mężczyzna"));
     // Nothing loads until the filter runs.
-    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 0);
+    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 0);
 }
 
 void TestMembersPage::hideAndShowFilters()
 {
     auto w = okno();
-    w->ui->cmb_filtr_czlonek->setCurrentIndex(2);
-    w->cmb_filtr_czlonekChange();
-    QCOMPARE(w->ui->Label3->text(), QString("Ukryj filtry"));
-    QTest::mouseClick(w->ui->Label3, Qt::LeftButton);
-    QCOMPARE(w->ui->Label3->text(), QString("Pokaż filtry"));
-    for (QWidget* x : std::initializer_list<QWidget*>{w->ui->cmb_filtr_czlonek, w->ui->Szukaj_czlonek,
-                                                      w->ui->data_od_czlonek, w->ui->data_do_czlonek})
+    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(2);
+    w->members->cmb_filtr_czlonekChange();
+    QCOMPARE(w->members->ui->Label3->text(), QString("Ukryj filtry"));
+    QTest::mouseClick(w->members->ui->Label3, Qt::LeftButton);
+    QCOMPARE(w->members->ui->Label3->text(), QString("Pokaż filtry"));
+    for (QWidget* x :
+         std::initializer_list<QWidget*>{w->members->ui->cmb_filtr_czlonek, w->members->ui->Szukaj_czlonek,
+                                         w->members->ui->data_od_czlonek, w->members->ui->data_do_czlonek})
         QVERIFY(x->isHidden());
-    QVERIFY(w->ui->Label3->isVisible());
-    QTest::mouseClick(w->ui->Label3, Qt::LeftButton);
-    QCOMPARE(w->ui->Label3->text(), QString("Ukryj filtry"));
-    for (QWidget* x : std::initializer_list<QWidget*>{w->ui->cmb_filtr_czlonek, w->ui->Szukaj_czlonek,
-                                                      w->ui->data_od_czlonek, w->ui->data_do_czlonek})
+    QVERIFY(w->members->ui->Label3->isVisible());
+    QTest::mouseClick(w->members->ui->Label3, Qt::LeftButton);
+    QCOMPARE(w->members->ui->Label3->text(), QString("Ukryj filtry"));
+    for (QWidget* x :
+         std::initializer_list<QWidget*>{w->members->ui->cmb_filtr_czlonek, w->members->ui->Szukaj_czlonek,
+                                         w->members->ui->data_od_czlonek, w->members->ui->data_do_czlonek})
         QVERIFY(x->isVisible());
-    QVERIFY(w->ui->cmb_rodzaj->isHidden());
+    QVERIFY(w->members->ui->cmb_rodzaj->isHidden());
 }
 
 void TestMembersPage::alphabet_data()
@@ -723,24 +731,24 @@ void TestMembersPage::alphabet()
     QFETCH(QString, letter);
     QFETCH(QList<int>, expected);
     auto w = okno();
-    QListWidget* letters = w->ui->Lista_alfabet;
+    QListWidget* letters = w->members->ui->Lista_alfabet;
     QCOMPARE(letters->count(), 29);
     QCOMPARE(letters->item(0)->text(), QString("All"));
     QCOMPARE(letters->item(28)->text(), QString("Ż"));
-    w->ui->cmb_filtr_czlonek->setCurrentIndex(1);
+    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(1);
     w->setStatus(1, "gdzie indziej");
     const QList<QListWidgetItem*> found = letters->findItems(letter, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     letters->scrollToItem(found.first());
     QTest::mouseClick(letters->viewport(), Qt::LeftButton, {},
                       letters->visualItemRect(found.first()).center());
-    QCOMPARE(sorted(ids(w->ui->lista_czlonek)), expected);
+    QCOMPARE(sorted(ids(w->members->ui->lista_czlonek)), expected);
     QCOMPARE(w->statusPanel(2)->text(), "Zapisanych Członków: " + QString::number(expected.size()));
     // The filter combo and the place in the status bar stay; no loading panel.
-    QCOMPARE(w->ui->cmb_filtr_czlonek->currentIndex(), 1);
+    QCOMPARE(w->members->ui->cmb_filtr_czlonek->currentIndex(), 1);
     QCOMPARE(w->statusPanel(1)->text(), QString("gdzie indziej"));
     if (letter == "All") { // by surname, then first name: Kowalska Anna before Kowalski Piotr
-        const QList<int> order = ids(w->ui->lista_czlonek);
+        const QList<int> order = ids(w->members->ui->lista_czlonek);
         QVERIFY(order.indexOf(3) < order.indexOf(4));
         QVERIFY(order.indexOf(2) < order.indexOf(1));
     }
@@ -749,8 +757,8 @@ void TestMembersPage::alphabet()
 void TestMembersPage::redRowsByAge()
 {
     auto w = okno();
-    w->Odswiez_czlonekClick();
-    QTreeWidget* list = w->ui->lista_czlonek;
+    w->members->Odswiez_czlonekClick();
+    QTreeWidget* list = w->members->ui->lista_czlonek;
     // 17 (a birthday still to come) and 66 are red; 18 and 65 are not; children are red.
     const QHash<int, bool> expected{{2, true}, {3, true},  {4, false}, {6, false},
                                     {5, true}, {10, true}, {1, false}, {12, true}};
@@ -759,7 +767,7 @@ void TestMembersPage::redRowsByAge()
     QCOMPARE(row(list, 6)->text(MemberRow::Wiek), QString("65 lat"));
     QCOMPARE(row(list, 3)->text(MemberRow::Wiek), QString("66 lat"));
     for (int column : {MemberRow::Wiek, MemberRow::Nazwisko, MemberRow::Email}) {
-        ListView::sortByColumn(list, &w->Sortowanie, column);
+        ListView::sortByColumn(list, &Page::sortState(), column);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             for (int c = 0; c < MemberRow::ColumnCount; ++c)
                 QVERIFY2(red(row(list, it.key()), c) == it.value(),
@@ -783,21 +791,21 @@ void TestMembersPage::sortsByValue()
     QFETCH(int, column);
     QFETCH(QList<int>, ascending);
     auto w = okno();
-    w->Odswiez_czlonekClick();
-    QTreeWidget* list = w->ui->lista_czlonek;
+    w->members->Odswiez_czlonekClick();
+    QTreeWidget* list = w->members->ui->lista_czlonek;
     QHeaderView* header = list->header();
     const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                         header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
-    QVERIFY(w->Sortowanie.Sortuj_rosnaco);
-    QCOMPARE(w->Sortowanie.Kolumna_sortowania, column);
+    QVERIFY(Page::sortState().Sortuj_rosnaco);
+    QCOMPARE(Page::sortState().Kolumna_sortowania, column);
     QList<int> order = ids(list);
     // Members 1 and 3 share a start date; their order between them is free.
     if (column == MemberRow::Poczatek_sluzby && order.indexOf(3) < order.indexOf(1))
         order.swapItemsAt(order.indexOf(3), order.indexOf(1));
     QCOMPARE(order, ascending);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
-    QVERIFY(!w->Sortowanie.Sortuj_rosnaco);
+    QVERIFY(!Page::sortState().Sortuj_rosnaco);
     QCOMPARE(ids(list).first(), ascending.last());
 }
 
@@ -828,11 +836,11 @@ void TestMembersPage::typeToJump()
     QFETCH(QString, typed);
     QFETCH(QString, surname);
     auto w = okno();
-    w->Odswiez_czlonekClick();
-    QTreeWidget* list = w->ui->lista_czlonek;
+    w->members->Odswiez_czlonekClick();
+    QTreeWidget* list = w->members->ui->lista_czlonek;
     // Z to A: the jump goes to the first row from the top, not to the first one loaded.
-    ListView::sortByColumn(list, &w->Sortowanie, MemberRow::Nazwisko);
-    ListView::sortByColumn(list, &w->Sortowanie, MemberRow::Nazwisko);
+    ListView::sortByColumn(list, &Page::sortState(), MemberRow::Nazwisko);
+    ListView::sortByColumn(list, &Page::sortState(), MemberRow::Nazwisko);
     list->setCurrentItem(row(list, 12));
     // Typed as a keyboard delivers it: QTest's own typing knows no Polish letters.
     const int key = typed.at(0).toUpper().unicode();
@@ -852,36 +860,37 @@ void TestMembersPage::typeToJump()
 void TestMembersPage::enablingFollowsSelection()
 {
     auto w = okno();
-    w->Odswiez_czlonekClick();
-    QTreeWidget* list = w->ui->lista_czlonek;
-    QVERIFY(!w->ui->Edytuj_czlonka->isEnabled());
-    QVERIFY(!w->ui->usun_czlonek->isEnabled());
+    w->members->Odswiez_czlonekClick();
+    QTreeWidget* list = w->members->ui->lista_czlonek;
+    QVERIFY(!w->members->ui->Edytuj_czlonka->isEnabled());
+    QVERIFY(!w->members->ui->usun_czlonek->isEnabled());
     list->setCurrentItem(row(list, 4));
-    QVERIFY(w->ui->Edytuj_czlonka->isEnabled());
-    QVERIFY(w->ui->usun_czlonek->isEnabled());
+    QVERIFY(w->members->ui->Edytuj_czlonka->isEnabled());
+    QVERIFY(w->members->ui->usun_czlonek->isEnabled());
 
     emit list->customContextMenuRequested(QPoint(5, 5));
-    QTRY_VERIFY(w->ui->menu_czlonek->isVisible());
-    for (QAction* a : {w->ui->Nowyczonek1, w->ui->Edytuj1, w->ui->stat_czlonek, w->ui->Odswiez1,
-                       w->ui->wyslij_mail_czlonek, w->ui->Usun1})
+    QTRY_VERIFY(w->members->ui->menu_czlonek->isVisible());
+    for (QAction* a : {w->members->ui->Nowyczonek1, w->members->ui->Edytuj1, w->members->ui->stat_czlonek,
+                       w->members->ui->Odswiez1, w->members->ui->wyslij_mail_czlonek, w->members->ui->Usun1})
         QVERIFY2(a->isEnabled(), qPrintable(a->text()));
-    w->ui->menu_czlonek->close();
+    w->members->ui->menu_czlonek->close();
 
     list->clearSelection();
-    QVERIFY(!w->ui->Edytuj_czlonka->isEnabled());
+    QVERIFY(!w->members->ui->Edytuj_czlonka->isEnabled());
     emit list->customContextMenuRequested(QPoint(5, 5));
-    QTRY_VERIFY(w->ui->menu_czlonek->isVisible());
-    for (QAction* a : {w->ui->Edytuj1, w->ui->stat_czlonek, w->ui->wyslij_mail_czlonek, w->ui->Usun1})
+    QTRY_VERIFY(w->members->ui->menu_czlonek->isVisible());
+    for (QAction* a : {w->members->ui->Edytuj1, w->members->ui->stat_czlonek,
+                       w->members->ui->wyslij_mail_czlonek, w->members->ui->Usun1})
         QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-    QVERIFY(w->ui->Nowyczonek1->isEnabled());
-    QVERIFY(w->ui->Odswiez1->isEnabled());
+    QVERIFY(w->members->ui->Nowyczonek1->isEnabled());
+    QVERIFY(w->members->ui->Odswiez1->isEnabled());
     QStringList captions;
-    for (QAction* a : w->ui->menu_czlonek->actions())
+    for (QAction* a : w->members->ui->menu_czlonek->actions())
         captions << (a->isSeparator() ? "---" : a->text());
     QCOMPARE(captions, (QStringList{"Nowy członek", "Edytuj", "---", "Statystyka członka", "---", "Odśwież",
                                     "---", "Wyślij e-mail", "---", "Usuń"}));
-    QCOMPARE(w->ui->Usun1->shortcut(), QKeySequence(Qt::Key_Delete));
-    w->ui->menu_czlonek->close();
+    QCOMPARE(w->members->ui->Usun1->shortcut(), QKeySequence(Qt::Key_Delete));
+    w->members->ui->menu_czlonek->close();
 }
 
 void TestMembersPage::subRecords(const QString& nip, int id)
@@ -935,10 +944,10 @@ void TestMembersPage::deleteWithSubRecords()
     const int logsBefore = database->count("Logi");
 
     auto w = okno();
-    w->Pisz_logi = logs;
-    w->Odswiez_czlonekClick();
-    QTreeWidget* list = w->ui->lista_czlonek;
-    QVERIFY(w->Lista_dowodcow.contains("Usuwany Jan"));
+    state().Pisz_logi = logs;
+    w->members->Odswiez_czlonekClick();
+    QTreeWidget* list = w->members->ui->lista_czlonek;
+    QVERIFY(state().Lista_dowodcow.contains("Usuwany Jan"));
     list->setFocus();
     list->setCurrentItem(row(list, id));
     Dialogs::queueAnswer(1);
@@ -962,7 +971,7 @@ void TestMembersPage::deleteWithSubRecords()
     QVERIFY(!row(list, id));
     QCOMPARE(list->topLevelItemCount(), 13);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
-    QVERIFY(!w->Lista_dowodcow.contains("Usuwany Jan"));
+    QVERIFY(!state().Lista_dowodcow.contains("Usuwany Jan"));
     QCOMPARE(database->count("Logi"), logsBefore + logs);
     if (logs)
         QCOMPARE(
@@ -990,12 +999,12 @@ void TestMembersPage::deleteRefusedOrDeclined()
         insert({Unit, 60, "Zostaje", "Jan", "Członek czynny", "Mężczyzna", born(30), "2001-01-01"}));
     subRecords(Unit, 60);
     auto w = okno();
-    w->Cz_Del = right;
-    w->Odswiez_czlonekClick();
-    QTreeWidget* list = w->ui->lista_czlonek;
+    state().Cz_Del = right;
+    w->members->Odswiez_czlonekClick();
+    QTreeWidget* list = w->members->ui->lista_czlonek;
     list->setCurrentItem(row(list, 60));
     Dialogs::queueAnswer(answer);
-    w->ui->usun_czlonek->trigger();
+    w->members->ui->usun_czlonek->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, caption);
     if (!right)
@@ -1014,13 +1023,13 @@ void TestMembersPage::deleteFailureKeepsEverything()
     database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Czlonek_Szkolenia FOR EACH ROW "
                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Szkolenia zablokowane'");
     auto w = okno();
-    w->Pisz_logi = 1;
-    w->Odswiez_czlonekClick();
-    QTreeWidget* list = w->ui->lista_czlonek;
+    state().Pisz_logi = 1;
+    w->members->Odswiez_czlonekClick();
+    QTreeWidget* list = w->members->ui->lista_czlonek;
     list->setCurrentItem(row(list, 70));
     const int logsBefore = database->count("Logi");
     Dialogs::queueAnswer(1);
-    w->ui->Usun1->trigger();
+    w->members->ui->Usun1->trigger();
 
     QCOMPARE(Dialogs::shown().size(), 2);
     const Dialogs::Shown error = Dialogs::shown().at(1);
@@ -1040,8 +1049,8 @@ void TestMembersPage::malformedDateDoesNotCutList()
 {
     auto w = okno(DatesUnit);
     ModalCloser closer;
-    w->Odswiez_czlonekClick();
-    QTreeWidget* list = w->ui->lista_czlonek;
+    w->members->Odswiez_czlonekClick();
+    QTreeWidget* list = w->members->ui->lista_czlonek;
     QCOMPARE(ids(list), (QList<int>{31, 32, 33, 34, 35}));
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 5"));
     QCOMPARE(row(list, 32)->text(MemberRow::Wiek), QString());
@@ -1067,22 +1076,22 @@ void TestMembersPage::blankDatesAreNoError()
 {
     auto w = okno(BlankDatesUnit);
     ModalCloser closer;
-    w->Odswiez_czlonekClick();
-    QCOMPARE(ids(w->ui->lista_czlonek), (QList<int>{41, 42}));
-    QCOMPARE(row(w->ui->lista_czlonek, 41)->text(MemberRow::Wiek), QString());
-    QCOMPARE(row(w->ui->lista_czlonek, 42)->text(MemberRow::Staz), QString());
+    w->members->Odswiez_czlonekClick();
+    QCOMPARE(ids(w->members->ui->lista_czlonek), (QList<int>{41, 42}));
+    QCOMPARE(row(w->members->ui->lista_czlonek, 41)->text(MemberRow::Wiek), QString());
+    QCOMPARE(row(w->members->ui->lista_czlonek, 42)->text(MemberRow::Staz), QString());
     QCOMPARE(closer.windows.size(), 0);
 }
 
 void TestMembersPage::failedLoadOpensConnectionTest()
 {
     auto w = okno();
-    w->Odswiez_czlonekClick();
-    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 13);
+    w->members->Odswiez_czlonekClick();
+    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 13);
     connections::closeHosted();
     ModalCloser closer;
-    w->Odswiez_czlonekClick();
-    QCOMPARE(w->ui->lista_czlonek->topLevelItemCount(), 0);
+    w->members->Odswiez_czlonekClick();
+    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
     QCOMPARE(closer.windows.size(), 1);
     QCOMPARE(closer.windows.first()["class"], QString("TF_Net_Error"));
@@ -1090,7 +1099,7 @@ void TestMembersPage::failedLoadOpensConnectionTest()
     QCOMPARE(closer.windows.first()["id_error"], QString());
     QCOMPARE(closer.windows.first()["napraw_blad"], QString("hidden"));
     QVERIFY(w->ui->Panel_Progress->isHidden());
-    QCOMPARE(w->ui->Progress->value(), 0);
+    QCOMPARE(w->progressBar()->value(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
@@ -1099,16 +1108,16 @@ void TestMembersPage::mail()
     database->exec(insert({Unit, 80, "Zażółć", "Gęślą", "Członek czynny", "Kobieta", born(30), "2001-01-01",
                            "Strażak", "", " żaneta+osp@straż.pl?cc=x@y.pl "}));
     auto w = okno();
-    w->Odswiez_czlonekClick();
-    QTreeWidget* list = w->ui->lista_czlonek;
+    w->members->Odswiez_czlonekClick();
+    QTreeWidget* list = w->members->ui->lista_czlonek;
 
     // Without a selected row nothing happens.
-    w->ui->wyslij_mail_czlonek->trigger();
+    w->members->ui->wyslij_mail_czlonek->trigger();
     QVERIFY(Launcher::calls().isEmpty());
     QVERIFY(Dialogs::shown().isEmpty());
 
     list->setCurrentItem(row(list, 2));
-    w->ui->wyslij_mail_czlonek->trigger();
+    w->members->ui->wyslij_mail_czlonek->trigger();
     QVERIFY(Launcher::calls().isEmpty());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak adresu..."));
@@ -1116,7 +1125,7 @@ void TestMembersPage::mail()
              QString("Na wybranego członka nie zarejestrowano żadnego adresu e-mail"));
 
     list->setCurrentItem(row(list, 80));
-    w->ui->wyslij_mail_czlonek->trigger();
+    w->members->ui->wyslij_mail_czlonek->trigger();
     QCOMPARE(Launcher::calls().size(), 1);
     const Launcher::Call call = Launcher::calls().first();
     QCOMPARE(call.verb, QString("open"));
@@ -1143,14 +1152,14 @@ void TestMembersPage::laterModules()
     QFETCH(bool, needsRow);
     QFETCH(QString, module);
     auto w = okno();
-    w->Odswiez_czlonekClick();
+    w->members->Odswiez_czlonekClick();
     QAction* a = w->findChild<QAction*>(action);
     QVERIFY(a);
     w->setStatus(2, QString());
     a->trigger();
     QCOMPARE(w->statusPanel(2)->text(),
              needsRow ? QString() : "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
-    w->ui->lista_czlonek->setCurrentItem(row(w->ui->lista_czlonek, 1));
+    w->members->ui->lista_czlonek->setCurrentItem(row(w->members->ui->lista_czlonek, 1));
     a->trigger();
     QCOMPARE(w->statusPanel(2)->text(), "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
     QVERIFY(Dialogs::shown().isEmpty());
@@ -1159,8 +1168,8 @@ void TestMembersPage::laterModules()
 void TestMembersPage::quickSearch()
 {
     auto w = okno(EmptyUnit);
-    w->Odswiez_czlonekClick();
-    QLineEdit* field = w->ui->znajdz_czlonek;
+    w->members->Odswiez_czlonekClick();
+    QLineEdit* field = w->members->ui->znajdz_czlonek;
     field->setFocus();
     QTest::keyClicks(field, "Kow");
     QTest::keyClick(field, Qt::Key_Return);
@@ -1168,8 +1177,8 @@ void TestMembersPage::quickSearch()
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
     QCOMPARE(Dialogs::shown().at(0).text, QString("Nie ma czego filtrować. Lista członków jest pusta"));
 
-    w->ui->NIP_ID->setText(Unit);
-    w->Odswiez_czlonekClick();
+    state().NIP_ID = Unit;
+    w->members->Odswiez_czlonekClick();
     ModalCloser closer;
     field->setFocus();
     field->setText("Kow");
@@ -1177,17 +1186,17 @@ void TestMembersPage::quickSearch()
     QCOMPARE(closer.windows.size(), 1);
     QCOMPARE(closer.windows.first()["class"], QString("TF_SearchLV"));
     QCOMPARE(closer.windows.first()["fraza"], QString("Kow"));
-    QCOMPARE(w->ui->lista_czlonek->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(w->members->ui->lista_czlonek->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
 void TestMembersPage::screenshot()
 {
     auto w = okno();
     w->ui->et_OSP->setText("OSP Testowa");
-    w->Odswiez_czlonekClick();
-    w->ui->lista_czlonek->setCurrentItem(row(w->ui->lista_czlonek, 4));
-    w->ui->cmb_filtr_czlonek->setCurrentIndex(2);
-    w->cmb_filtr_czlonekChange();
+    w->members->Odswiez_czlonekClick();
+    w->members->ui->lista_czlonek->setCurrentItem(row(w->members->ui->lista_czlonek, 4));
+    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(2);
+    w->members->cmb_filtr_czlonekChange();
     QApplication::processEvents();
     QCOMPARE(w->ui->PC1->currentWidget()->objectName(), QString("A_czlonek"));
     testenv::screenshot(w.get(), "members_page");

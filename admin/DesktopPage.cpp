@@ -1,0 +1,253 @@
+#include "DesktopPage.h"
+
+#include "BusyCursor.h"
+#include "DashboardCounts.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Jednostki_OSP.h"
+#include "Frm_Ustawienia.h"
+#include "Shell.h"
+#include "UnitList.h"
+#include "UnitSwitch.h"
+#include "UnitTile.h"
+#include "Widgets.h"
+#include "WorkingState.h"
+#include "ui_DesktopPage.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTreeWidget>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const int ReminderHeaderHeight = 22; // as the page lays out the reminders header
+
+} // namespace
+
+QString DesktopPage::monthName(int month)
+{
+    static const QStringList names{
+        QStringLiteral("STYCZEŃ"),     QStringLiteral("LUTY"),     QStringLiteral("MARZEC"),
+        QStringLiteral("KWIECIEŃ"),    QStringLiteral("MAJ"),      QStringLiteral("CZERWIEC"),
+        QStringLiteral("LIPIEC"),      QStringLiteral("SIERPIEŃ"), QStringLiteral("WRZESIEŃ"),
+        QStringLiteral("PAŹDZIERNIK"), QStringLiteral("LISTOPAD"), QStringLiteral("GRUDZIEŃ")};
+    return month >= 1 && month <= 12 ? names.at(month - 1) : QString();
+}
+
+namespace {
+
+void notAvailable(const QString& module)
+{
+    if (Shell* shell = Shell::get())
+        shell->notAvailable(module);
+}
+
+} // namespace
+
+DesktopPage::DesktopPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::DesktopPage>())
+{
+    ui->setupUi(this);
+    ui->Image7->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
+    ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
+
+    const QString month = monthName(QDate::currentDate().month());
+    const QString year = state().Rok_roboczy;
+    ui->Panel_rok_ilosc->setText(QStringLiteral("Wyjazdy - ") + year);
+    ui->Panel_rok_godz->setText(QStringLiteral("Czas pracy - ") + year);
+    ui->Panel_mies_ilosc->setText(QStringLiteral("Wyjazdy - ") + month);
+    ui->Panel_mies_godz->setText(QStringLiteral("Czas pracy - ") + month);
+    // The four count panels share the width equally.
+    for (int i = 0; i < ui->uklad_info->count(); ++i)
+        ui->uklad_info->setStretch(i, 1);
+
+    const QList<int> reminderColumns{0, 250, 350, 0};
+    for (int c = 0; c < reminderColumns.size(); ++c) {
+        ui->Lista_przypom->setColumnHidden(c, reminderColumns[c] == 0);
+        if (reminderColumns[c] > 0)
+            ui->Lista_przypom->setColumnWidth(c, reminderColumns[c]);
+    }
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { ui->Menu_pulpit->popup(mapToGlobal(p)); });
+    connect(ui->Odwiestatystyk1, &QAction::triggered, this, &DesktopPage::Odwiestatystyk1Click);
+    connect(ui->Odwieprzypomnienia1, &QAction::triggered, this, [] {
+        const WorkingState& s = state();
+        if (s.Polaczono == 1 && !s.NIP_ID.isEmpty() && s.Przypomnienia != 0)
+            notAvailable(QStringLiteral("Przypomnienia"));
+    });
+    const auto details = [this] {
+        if (!ui->Lista_przypom->selectedItems().isEmpty())
+            notAvailable(QStringLiteral("Przypomnienia"));
+    };
+    connect(ui->przypom_szcz, &QAction::triggered, this, details);
+    connect(ui->Lista_przypom, &QTreeWidget::itemDoubleClicked, this, details);
+    connect(ui->Lista_przypom, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        ui->Menu_przypom->popup(ui->Lista_przypom->viewport()->mapToGlobal(p));
+    });
+    const auto entry = [this](const char* action) {
+        return [this, action] { emit entryRequested(QLatin1String(action)); };
+    };
+    connect(ui->Powiadomienia, &QToolButton::clicked, this, entry("Wszystkieprzypomnienia1"));
+    connect(ui->close_przypom, &QToolButton::clicked, this, &DesktopPage::close_przypomClick);
+    connect(ui->animacja, &QToolButton::clicked, this, entry("ZestawienieroczneAkcje1"));
+    new ClickFilter(ui->Panel_przyp_nag, [this] { close_przypomClick(); });
+    new ClickFilter(ui->Image7, entry("ZestawienieroczneAkcje1"));
+    new ClickFilter(ui->Panel_rok_ilosc, entry("ZestawienieroczneAkcje1"));
+    new ClickFilter(ui->Panel_rok_godz, entry("Statystyki"));
+    new ClickFilter(ui->et_lic, entry("Oprogramie1"));
+
+    connect(&stateEvents(), &StateEvents::unitChanged, this, &DesktopPage::unitChanged);
+}
+
+DesktopPage::~DesktopPage() = default;
+
+void DesktopPage::Laduj_Statystyke_wyjazdow()
+{
+    const WorkingState& s = state();
+    const ActionTotals month = countActions(s.NIP_ID, s.Rok_roboczy, QDate::currentDate().month());
+    ui->et_stat_m->setText(month.countText());
+    ui->et_godz_m->setText(month.timeText());
+    const ActionTotals year = countActions(s.NIP_ID, s.Rok_roboczy);
+    ui->et_stat_r->setText(year.countText());
+    ui->et_godz_r->setText(year.timeText());
+}
+
+void DesktopPage::Odwiestatystyk1Click()
+{
+    if (state().Polaczono != 1)
+        return;
+    BusyCursor busy;
+    try {
+        Laduj_Statystyke_wyjazdow();
+    } catch (const DbError& e) {
+        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
+                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + CRLF + e.text(), 2);
+    }
+    ui->Panel_rok_ilosc->setText(QStringLiteral("Wyjazdy - ") + state().Rok_roboczy);
+    ui->Panel_rok_godz->setText(QStringLiteral("Czas pracy - ") + state().Rok_roboczy);
+}
+
+void DesktopPage::showRemindersSetting(bool on, int collapsedHeight)
+{
+    const QColor header = on ? QColor(128, 128, 128) : QColor(128, 0, 128);
+    ui->Panel_przyp_nag->setStyleSheet(
+        QStringLiteral("#Panel_przyp_nag { background-color: %1; }").arg(header.name()));
+    if (on)
+        return;
+    ui->Panel_przyp_nag->setText(QStringLiteral("Brak ustawionych przypomnień!"));
+    collapseReminders(collapsedHeight);
+}
+
+void DesktopPage::collapseReminders(int height)
+{
+    ui->Lista_przypom->hide();
+    ui->Panel_przyp_nag->setFixedHeight(height);
+    ui->Panel_przypomnienia->setMaximumHeight(height);
+    // The space above takes what the panel leaves, so the strip sits at the bottom.
+    ui->uklad_przypomnienia->setStretch(0, 1);
+    ui->close_przypom->setText(QStringLiteral("/\\"));
+    ui->close_przypom->setToolTip(QStringLiteral("Pokaż przypomnienia"));
+    ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
+}
+
+void DesktopPage::expandReminders()
+{
+    ui->uklad_przypomnienia->setStretch(0, 0);
+    ui->Panel_przypomnienia->setMaximumHeight(QWIDGETSIZE_MAX);
+    ui->Panel_przyp_nag->setFixedHeight(ReminderHeaderHeight);
+    ui->Lista_przypom->show();
+    ui->close_przypom->setText(QStringLiteral("\\/"));
+    ui->close_przypom->setToolTip(QStringLiteral("Ukryj przypomnienia"));
+    ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
+}
+
+void DesktopPage::close_przypomClick()
+{
+    WorkingState& s = state();
+    if (!ui->Lista_przypom->isHidden()) {
+        collapseReminders(19);
+    } else if (s.Przypomnienia == 0 && s.Przypomnienia_rozwiniete == 1) {
+        const auto answer = Dialogs::messageBox(
+            this, QMessageBox::Warning, QStringLiteral("Ustaw przypomnienia..."),
+            QStringLiteral("Nie masz ustawionej funkcji Przypominania o zdarzeniach") + CRLF +
+                QStringLiteral("Aby mieć możliwość używania Przypomnień, należy w ustawieniach włączyć opcję "
+                               "Przypomnienia") +
+                CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            settingsForm()->showOnGroup(QStringLiteral("2"));
+        else
+            s.Przypomnienia_rozwiniete = 0;
+    } else {
+        expandReminders();
+    }
+    ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
+}
+
+QWidget* DesktopPage::tileBox() const
+{
+    return ui->Box_kafelki;
+}
+
+QVBoxLayout* DesktopPage::tileLayout() const
+{
+    return ui->Box_uklad;
+}
+
+bool DesktopPage::switchFromTile(int n)
+{
+    const QString number = QString::number(n);
+    auto* tile = ui->Box_kafelki->findChild<UnitTile*>(QStringLiteral("PJ_") + number);
+    if (!tile) {
+        unitListForm()->exec();
+        return false;
+    }
+    const auto* edit = tile->findChild<QLineEdit*>(QStringLiteral("Edt_") + number);
+    return edit && switchUnit(edit->text());
+}
+
+void DesktopPage::dyn_et_Click(int n)
+{
+    switchFromTile(n);
+}
+
+void DesktopPage::dyn_et_Czlonkowie_Click(int n)
+{
+    if (switchFromTile(n))
+        emit groupRequested(0);
+}
+
+void DesktopPage::dyn_et_Akcje_Click(int n)
+{
+    if (switchFromTile(n))
+        emit groupRequested(1);
+}
+
+void DesktopPage::dyn_et_Sprzet_Click(int n)
+{
+    if (switchFromTile(n))
+        emit groupRequested(2);
+}
+
+void DesktopPage::unitChanged(const QString& nip)
+{
+    for (UnitTile* tile : ui->Box_kafelki->findChildren<UnitTile*>(QString(), Qt::FindDirectChildrenOnly))
+        tile->setActive(tile->nip() == nip);
+    Laduj_Statystyke_wyjazdow();
+}
+
+void DesktopPage::fitColumns(int width, int)
+{
+    QTreeWidget* reminders = ui->Lista_przypom;
+    if (width - reminders->columnWidth(1) - 30 >= 50)
+        fitColumn(reminders, 2, width - reminders->columnWidth(1) - 260);
+}
+
+QString Znajdz_Ilosci(const QString& kind, const QString& nip)
+{
+    const std::optional<int> n = unitlist::count(kind, nip, unitlist::countYear(state().Rok_roboczy));
+    return n ? QString::number(*n) : QString();
+}

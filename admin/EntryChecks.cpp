@@ -1,0 +1,41 @@
+#include "EntryChecks.h"
+
+#include "Dialogs.h"
+#include "Frm_Jednostki_OSP.h"
+#include "WorkingState.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+} // namespace
+
+void askForUnit(QWidget* parent)
+{
+    if (Dialogs::messageBox(parent, QMessageBox::Warning, QStringLiteral("Połącz się..."),
+                            QStringLiteral("Musisz połączyć się z którąś z Jednostek OSP") + CRLF +
+                                QStringLiteral("Czy uruchomić okno połączenie do jednostki OSP"),
+                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        unitListForm()->exec();
+}
+
+bool requireUnit(QWidget* parent)
+{
+    if (state().Polaczono != 1)
+        return false;
+    if (state().hasUnit())
+        return true;
+    askForUnit(parent);
+    return false;
+}
+
+bool warnWithoutUnit(QWidget* parent)
+{
+    if (state().Polaczono != 1)
+        return false;
+    if (state().hasUnit())
+        return true;
+    Dialogs::messageBox(parent, QMessageBox::Warning, QStringLiteral("Połącz się..."),
+                        QStringLiteral("Musisz połączyć się z którąś Jednostką OSP"));
+    return false;
+}

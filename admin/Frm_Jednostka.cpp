@@ -1,0 +1,785 @@
+#include "Frm_Jednostka.h"
+
+#include "BusyCursor.h"
+#include "Colours.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Documents.h"
+#include "Frm_Jednostki_OSP.h"
+#include "Frm_about.h"
+#include "Helpers.h"
+#include "Passwords.h"
+#include "ProgramFolder.h"
+#include "Records.h"
+#include "Rights.h"
+#include "Shell.h"
+#include "UnitSwitch.h"
+#include "Users.h"
+#include "WorkingState.h"
+#include "numcheck.h"
+#include "ui_Frm_Jednostka.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTime>
+#include <QTreeWidget>
+
+#include <array>
+
+TF_Jednostka* F_Jednostka = nullptr;
+
+const QStringList TF_Jednostka::Wojewodztwa = {
+    QStringLiteral("DOLNOŚLĄSKIE"),   QStringLiteral("KUJAWSKO-POMORSKIE"),
+    QStringLiteral("LUBELSKIE"),      QStringLiteral("LUBUSKIE"),
+    QStringLiteral("ŁÓDZKIE"),        QStringLiteral("MAŁOPOLSKIE"),
+    QStringLiteral("MAZOWIECKIE"),    QStringLiteral("OPOLSKIE"),
+    QStringLiteral("PODKARPACKIE"),   QStringLiteral("PODLASKIE"),
+    QStringLiteral("POMORSKIE"),      QStringLiteral("ŚLĄSKIE"),
+    QStringLiteral("ŚWIĘTOKRZYSKIE"), QStringLiteral("WARMIŃSKO-MAZURSKIE"),
+    QStringLiteral("WIELKOPOLSKIE"),  QStringLiteral("ZACHODNIOPOMORSKIE")};
+
+using namespace kolory;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString ModeAccount = QStringLiteral("R");
+const QString ModeNewUnit = QStringLiteral("NN");
+const QString ModeEditUnit = QStringLiteral("NE");
+const QString FlagNew = QStringLiteral("0");
+const QString FlagEdit = QStringLiteral("1");
+const QString KodBlank = QStringLiteral("  -   ");
+const QString NipBlank = QStringLiteral("   -   -  -  ");
+const QString ExampleMail = QStringLiteral("zarzad.osp@example.com");
+const QString SaveErrorCaption = QStringLiteral("Błąd zapisu nowego rekordu");
+const QString AdministratorName = QStringLiteral("Administrator");
+
+// The fifteen rights of the working state, put back when a save that changed them is undone.
+class RightsSnapshot
+{
+public:
+    explicit RightsSnapshot(WorkingState* f) : m_form(f)
+    {
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            m_values[i] = *fields()[i];
+    }
+    void restore() const
+    {
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            *fields()[i] = m_values[i];
+    }
+    users::Rights rights() const
+    {
+        users::Rights r;
+        const auto& v = m_values;
+        r.Cz_Add = v[0], r.Cz_Edt = v[1], r.Cz_Del = v[2], r.Cz_RO = v[3], r.Cz_LOCK = v[4];
+        r.Ak_Add = v[5], r.Ak_Edt = v[6], r.Ak_Del = v[7], r.Ak_RO = v[8], r.Ak_LOCK = v[9];
+        r.Sp_Add = v[10], r.Sp_Edt = v[11], r.Sp_Del = v[12], r.Sp_RO = v[13], r.Sp_LOCK = v[14];
+        return r;
+    }
+
+private:
+    std::array<int*, 15> fields() const
+    {
+        WorkingState& f = *m_form;
+        return {&f.Cz_Add, &f.Cz_Edt,  &f.Cz_Del, &f.Cz_RO,  &f.Cz_LOCK, &f.Ak_Add, &f.Ak_Edt, &f.Ak_Del,
+                &f.Ak_RO,  &f.Ak_LOCK, &f.Sp_Add, &f.Sp_Edt, &f.Sp_Del,  &f.Sp_RO,  &f.Sp_LOCK};
+    }
+    WorkingState* m_form;
+    std::array<int, 15> m_values{};
+};
+
+QString digitsOf(const QString& nip)
+{
+    return QString(nip).remove(QLatin1Char('-')).trimmed();
+}
+
+} // namespace
+
+TF_Jednostka::TF_Jednostka(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Jednostka>())
+{
+    ui->setupUi(this);
+    // No border icons: the form is left through its own buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setColour(this, QPalette::Window, White);
+    setColour(ui->Label1, QPalette::Window, QColor(235, 240, 250));
+    setColour(ui->Label1, QPalette::WindowText, Navy);
+    setColour(ui->et_wymagane, QPalette::WindowText, Maroon);
+
+    ui->cmb_woj->addItems(Wojewodztwa);
+    ui->cmb_woj->setCurrentIndex(1);
+    // The typed password shows as "#".
+    ui->Haslo->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
+    setColour(ui->et_pas, QPalette::WindowText, Blue);
+
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->nazwa, ui->Ulica, ui->kod, ui->Miasto, ui->tel, ui->mail,
+                                         ui->cmb_woj, ui->NIP, ui->Nazwa_User, ui->Haslo, ui->et_pas})
+        w->installEventFilter(this);
+
+    connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Jednostka::ZapiszClick);
+    connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Jednostka::AnulujClick);
+    connect(ui->pomoc, &QPushButton::clicked, this, &TF_Jednostka::pomocClick);
+    connect(ui->about_kstv, &QPushButton::clicked, this, &TF_Jednostka::about_kstvClick);
+    connect(ui->kod, &QLineEdit::textChanged, this, [this] { m_kodChanged = true; });
+    connect(ui->NIP, &QLineEdit::textChanged, this, [this] { m_nipRejected.clear(); });
+
+    F_Jednostka = this;
+}
+
+TF_Jednostka::~TF_Jednostka()
+{
+    if (F_Jednostka == this)
+        F_Jednostka = nullptr;
+}
+
+QString TF_Jednostka::Typ() const
+{
+    return ui->Typ->text();
+}
+
+QString TF_Jednostka::flaga() const
+{
+    return ui->flaga->text();
+}
+
+bool TF_Jednostka::rejestracja() const
+{
+    return Typ() == ModeAccount && flaga() == FlagNew;
+}
+
+void TF_Jednostka::selectProvince(const QString& name)
+{
+    const int index = name.isEmpty() ? -1 : Wojewodztwa.indexOf(name);
+    ui->cmb_woj->setCurrentIndex(index < 0 ? 1 : index);
+}
+
+void TF_Jednostka::prepareAccount(const QString& headId)
+{
+    ui->Typ->setText(ModeAccount);
+    ui->Zapisz->show();
+    std::optional<unit_store::Dane> a;
+    if (!headId.trimmed().isEmpty())
+        a = unit_store::loadAccount(headId);
+    if (!a) {
+        ui->flaga->setText(FlagNew);
+        ui->id->clear();
+        selectProvince(QString());
+        return;
+    }
+    ui->flaga->setText(FlagEdit);
+    ui->id->setText(headId.trimmed());
+    ui->nazwa->setText(a->Nazwa);
+    ui->Ulica->setText(a->Adres);
+    ui->kod->setText(a->Kod);
+    ui->Miasto->setText(a->Miasto);
+    ui->NIP->setText(a->NIP);
+    ui->mail->setText(a->e_mail);
+    ui->tel->setText(a->tel);
+    selectProvince(a->Wojewodztwo);
+}
+
+void TF_Jednostka::prepareNewUnit(const QString& wojewodztwo)
+{
+    ui->Typ->setText(ModeNewUnit);
+    ui->flaga->setText(FlagNew);
+    ui->Nazwa_User->setText(QStringLiteral("Admin-OSP"));
+    ui->Zapisz->show();
+    selectProvince(wojewodztwo);
+    ui->id->setText(state().HEAD_ID);
+}
+
+bool TF_Jednostka::prepareUnitEdit(int idOsp)
+{
+    const std::optional<unit_store::Jednostka> j = unit_store::loadUnit(idOsp, state().HEAD_ID);
+    if (!j)
+        return false;
+    ui->Typ->setText(ModeEditUnit);
+    ui->flaga->setText(FlagEdit);
+    ui->id->setText(QString::number(j->id_osp));
+    ui->nazwa->setText(Popraw_polskie_znaki(j->dane.Nazwa).trimmed());
+    ui->Ulica->setText(j->dane.Adres);
+    ui->kod->setText(j->dane.Kod);
+    ui->Miasto->setText(j->dane.Miasto);
+    ui->mail->setText(j->dane.e_mail);
+    ui->tel->setText(j->dane.tel);
+    ui->NIP->setText(j->dane.NIP);
+    ui->NIP->setReadOnly(true);
+    selectProvince(j->dane.Wojewodztwo);
+    ui->Zapisz->show();
+    return true;
+}
+
+void TF_Jednostka::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        FormActivate();
+    QDialog::setVisible(visible);
+}
+
+void TF_Jednostka::FormActivate()
+{
+    const bool account = Typ() == ModeAccount;
+    const bool unitEdit = Typ() == ModeEditUnit;
+    QString caption;
+    if (flaga() != FlagNew) {
+        caption =
+            account ? QStringLiteral("Zarządca OSP - Edycja") : QStringLiteral("Jednostka OSP - Edycja");
+        // An existing unit's password is never shown, and the account password changes elsewhere.
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->Nazwa_User, ui->et_nazwa_user, ui->et_pas,
+                                                          ui->Haslo, ui->et_haslo})
+            w->hide();
+        const bool hasNumber = ui->NIP->displayText() != NipBlank;
+        ui->NIP->setReadOnly(hasNumber);
+        setColour(ui->NIP, QPalette::Base, hasNumber ? ReadOnlyGrey : White);
+    } else {
+        caption = account ? QStringLiteral("Zarządca OSP - Rejestracja")
+                          : QStringLiteral("Jednostka OSP - Rejestracja");
+        if (account)
+            ui->Nazwa_User->setText(AdministratorName);
+        ui->Nazwa_User->setEnabled(!account);
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->Nazwa_User, ui->et_nazwa_user, ui->et_pas,
+                                                          ui->Haslo, ui->et_haslo})
+            w->show();
+        ui->NIP->setReadOnly(false);
+    }
+    ui->et_nazwa->setText(account ? QStringLiteral("Nazwa zarządcy *") : QStringLiteral("Nazwa jednostki *"));
+    setWindowTitle(caption);
+    ui->Label1->setText(caption);
+
+    const QColor required = unitEdit ? Black : Maroon;
+    for (QLabel* l : {ui->et_nazwa, ui->et_ulica, ui->et_miasto, ui->et_haslo, ui->et_nazwa_user})
+        setLabelColour(l, required);
+    for (QLabel* l : {ui->et_kod, ui->et_tel, ui->et_woj, ui->et_nip})
+        setLabelColour(l, Black);
+    setLabelColour(ui->et_mail, flaga() == FlagNew ? Maroon : Black);
+    m_kodChanged = false;
+}
+
+QLabel* TF_Jednostka::labelOf(const QWidget* field) const
+{
+    const std::pair<const QWidget*, QLabel*> pairs[] = {
+        {ui->nazwa, ui->et_nazwa},          {ui->Ulica, ui->et_ulica}, {ui->kod, ui->et_kod},
+        {ui->Miasto, ui->et_miasto},        {ui->tel, ui->et_tel},     {ui->mail, ui->et_mail},
+        {ui->cmb_woj, ui->et_woj},          {ui->NIP, ui->et_nip},     {ui->Haslo, ui->et_haslo},
+        {ui->Nazwa_User, ui->et_nazwa_user}};
+    for (const auto& [f, l] : pairs) {
+        if (f == field)
+            return l;
+    }
+    return nullptr;
+}
+
+void TF_Jednostka::setFieldColour(QWidget* field, const QColor& colour)
+{
+    setColour(field, QPalette::Base, colour);
+}
+
+void TF_Jednostka::setLabelColour(QLabel* label, const QColor& colour)
+{
+    setColour(label, QPalette::WindowText, colour);
+}
+
+void TF_Jednostka::focusIn(QWidget* field)
+{
+    if (field == ui->NIP) {
+        NIPEnter();
+        return;
+    }
+    if (field != ui->cmb_woj)
+        setFieldColour(field, FocusYellow);
+    setLabelColour(labelOf(field), Blue);
+}
+
+void TF_Jednostka::focusOut(QWidget* field)
+{
+    const bool unitEdit = Typ() == ModeEditUnit;
+    if (field == ui->NIP) {
+        NIPExit();
+        return;
+    }
+    if (field == ui->kod) {
+        setFieldColour(field, White);
+        setLabelColour(ui->et_kod, Black);
+        kodExit();
+        return;
+    }
+    if (field == ui->cmb_woj) {
+        setLabelColour(ui->et_woj, Black);
+        return;
+    }
+    setFieldColour(field, White);
+    QColor label = unitEdit ? Black : Maroon;
+    if (field == ui->tel)
+        label = Black;
+    else if (field == ui->mail && !unitEdit)
+        label = ui->mail->text().trimmed().isEmpty() ? Maroon : Black;
+    setLabelColour(labelOf(field), label);
+}
+
+bool TF_Jednostka::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == ui->et_pas) {
+        if (e->type() == QEvent::MouseButtonRelease) {
+            et_pasClick();
+            return true;
+        }
+        if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
+            QFont f = ui->et_pas->font();
+            f.setUnderline(e->type() == QEvent::Enter);
+            ui->et_pas->setFont(f);
+        }
+        return QDialog::eventFilter(watched, e);
+    }
+    auto* field = qobject_cast<QWidget*>(watched);
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+        focusIn(field);
+        break;
+    case QEvent::FocusOut: {
+        // Leaving the window or opening a pop-up is not leaving the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            focusOut(field);
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TF_Jednostka::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F1:
+        pomocClick();
+        return;
+    case Qt::Key_Escape:
+        // The new modes are left only by saving or by "Anuluj".
+        if (flaga() != FlagNew)
+            done(QDialog::Rejected);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        focusNextChild();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void TF_Jednostka::NIPEnter()
+{
+    if (ui->NIP->isReadOnly())
+        return;
+    setFieldColour(ui->NIP, FocusYellow);
+    setLabelColour(ui->et_nip, Blue);
+}
+
+void TF_Jednostka::NIPExit()
+{
+    if (ui->NIP->isReadOnly())
+        return;
+    if (ui->NIP->hasAcceptableInput()) {
+        if (W_NIP(digitsOf(ui->NIP->text())) == 0) {
+            m_nipRejected = ui->NIP->text();
+            Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błędny NIP"),
+                                QStringLiteral("Wpisano błędny Numer NIP!") + CRLF +
+                                    QStringLiteral("Musisz wpisać poprawny numer NIP"));
+            // After the focus change that is under way.
+            QMetaObject::invokeMethod(ui->NIP, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+            return;
+        }
+    } else {
+        ui->NIP->clear();
+    }
+    setLabelColour(ui->et_nip, Black);
+    setFieldColour(ui->NIP, White);
+}
+
+bool TF_Jednostka::nipAccepted()
+{
+    if (ui->NIP->isReadOnly() || W_NIP(nipId()) != 0)
+        return true;
+    // The refusal was shown when the field was left; the click that left it must not save.
+    if (m_nipRejected != ui->NIP->text()) {
+        m_nipRejected = ui->NIP->text();
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błędny NIP"),
+                            QStringLiteral("Wpisano błędny Numer NIP!") + CRLF +
+                                QStringLiteral("Musisz wpisać poprawny numer NIP"));
+    }
+    ui->NIP->setFocus();
+    return false;
+}
+
+void TF_Jednostka::kodExit()
+{
+    if (!m_kodChanged)
+        return;
+    m_kodChanged = false;
+    BusyCursor busy;
+    ui->Miasto->setText(Miasto_dla_kodu(ui->kod->displayText().trimmed()));
+}
+
+void TF_Jednostka::et_pasClick()
+{
+    const bool hidden = ui->Haslo->echoMode() == QLineEdit::Password;
+    ui->Haslo->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+    const QString caption = hidden ? QStringLiteral("Ukryj hasło") : QStringLiteral("Pokaż hasło");
+    ui->et_pas->setText(caption);
+    ui->et_pas->setAccessibleName(caption);
+}
+
+void TF_Jednostka::pomocClick()
+{
+    Documents::Pokaz_pomoc(QStringLiteral("uwagi.htm"));
+}
+
+void TF_Jednostka::about_kstvClick()
+{
+    {
+        TF_about about(this, state().NIP_ID, Shell::get() ? Shell::get()->producerAction() : nullptr);
+        about.exec();
+    }
+    FormActivate();
+}
+
+void TF_Jednostka::AnulujClick()
+{
+    if (!rejestracja()) {
+        done(QDialog::Rejected);
+        return;
+    }
+    const auto answer = Dialogs::messageBox(
+        this, QMessageBox::Warning, QStringLiteral("Zamkniecie..."),
+        QStringLiteral("Nie można prawować z Kestrov Vandel bez rejestracji Jednostki OSP") + CRLF +
+            QStringLiteral("Czy chcesz zamknąć Kestrov Vandel?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    done(QDialog::Rejected);
+    if (QWidget* main = Shell::parentWindow()) {
+        state().Zamykanie = 1;
+        // Closing the main window ends the program; it runs once the caller of this form has returned.
+        QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void TF_Jednostka::reject()
+{
+    if (rejestracja())
+        AnulujClick();
+    else
+        QDialog::reject();
+}
+
+QString TF_Jednostka::nipId() const
+{
+    return digitsOf(ui->NIP->text());
+}
+
+unit_store::Dane TF_Jednostka::fromWidgets() const
+{
+    unit_store::Dane d;
+    d.Nazwa = ui->nazwa->text().trimmed();
+    d.Adres = ui->Ulica->text().trimmed();
+    d.Kod = ui->kod->displayText().trimmed();
+    d.Miasto = ui->Miasto->text().trimmed();
+    d.NIP = ui->NIP->displayText().trimmed();
+    d.e_mail = ui->mail->text().trimmed();
+    d.tel = ui->tel->text().trimmed();
+    d.Wojewodztwo = ui->cmb_woj->currentText();
+    return d;
+}
+
+bool TF_Jednostka::validate()
+{
+    const bool newUnit = Typ() == ModeNewUnit;
+    bool painted = false;
+    auto require = [&](QWidget* field, bool empty) {
+        if (!empty)
+            return;
+        setFieldColour(field, Red);
+        painted = true;
+    };
+    require(ui->nazwa, ui->nazwa->text().trimmed().isEmpty());
+    require(ui->Ulica, ui->Ulica->text().trimmed().isEmpty());
+    require(ui->Miasto, ui->Miasto->text().trimmed().isEmpty());
+    require(ui->kod, ui->kod->displayText() == KodBlank);
+    if (Typ() != ModeEditUnit)
+        require(ui->mail, ui->mail->text().trimmed().isEmpty());
+    require(ui->NIP, ui->NIP->displayText() == NipBlank);
+    if (newUnit) {
+        require(ui->Haslo, !ui->Haslo->isHidden() && ui->Haslo->text().trimmed().isEmpty());
+        require(ui->Nazwa_User, !ui->Nazwa_User->isHidden() && ui->Nazwa_User->text().trimmed().isEmpty());
+    } else if (Typ() == ModeAccount) {
+        require(ui->Haslo, !ui->Haslo->isHidden() && ui->Haslo->text().isEmpty());
+    }
+    if (!painted)
+        return true;
+    Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
+                        QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+    return false;
+}
+
+bool TF_Jednostka::mailAccepted()
+{
+    const QString mail = ui->mail->text().trimmed();
+    if (mail.isEmpty())
+        return true;
+    const QString first = QStringLiteral("W polu: [adres e-mail] wpisano błędny adres e-mail!");
+    const QString example = QStringLiteral("Poprawny format adresu np.: ") + ExampleMail;
+    if (!mail.contains(QLatin1Char('@'))) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Błędne mail..."),
+                            first + CRLF + example);
+    } else if (!mail.contains(QLatin1Char('.'))) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Błędne dane..."),
+                            first + CRLF +
+                                QStringLiteral("Jeżeli nie chcesz wpisać adresu e-mail pozostaw pole puste") +
+                                CRLF + example);
+    } else {
+        return true;
+    }
+    ui->mail->setFocus();
+    return false;
+}
+
+void TF_Jednostka::ZapiszClick()
+{
+    if (!validate())
+        return;
+    ui->Nazwa_User->setText(ui->Nazwa_User->text().trimmed());
+    if (Typ() == ModeEditUnit) {
+        zapiszJednostke();
+        return;
+    }
+    if (!nipAccepted())
+        return;
+    if (Typ() == ModeNewUnit) {
+        zapiszNowaJednostke();
+        return;
+    }
+    if (!mailAccepted())
+        return;
+    if (flaga() == FlagNew)
+        zapiszRejestracje();
+    else
+        zapiszKonto();
+}
+
+void TF_Jednostka::showSaveError(const QString& caption, const QString& error)
+{
+    Dialogs::messageBox(this, QMessageBox::Critical, caption, QStringLiteral("Błąd zapisu! ") + CRLF + error);
+}
+
+void TF_Jednostka::zapiszRejestracje()
+{
+    WorkingState* f = &state();
+    const unit_store::Dane d = fromWidgets();
+    const QString previousHead = f->HEAD_ID;
+    const RightsSnapshot rights(f);
+    int id = -1;
+    try {
+        BusyCursor busy;
+        const QString hash = passwords::hash(ui->Haslo->text());
+        const QString date = Konwertuj_date(get_Data_MySQL());
+        const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+        // The account row, its administrator and the id counter are one write.
+        DbTransaction tx(db::hosted());
+        id = Nastepne_ID(QStringLiteral("HEAD_ID"));
+        if (id != -1) {
+            unit_store::insertAccount(id, d, hash, date, time);
+            // The user writer files the administrator under the working state's account.
+            f->HEAD_ID = QString::number(id);
+            Add_New_User(true, true, users::Password::ofAccount(), QString(), d.Nazwa, ModeAccount, d.NIP,
+                         false);
+            tx.commit();
+        }
+    } catch (const std::exception& e) {
+        f->HEAD_ID = previousHead;
+        rights.restore();
+        const auto* dbError = dynamic_cast<const DbError*>(&e);
+        showSaveError(SaveErrorCaption, dbError ? dbError->text() : QString::fromUtf8(e.what()));
+        return;
+    }
+    if (id == -1) {
+        Dialogs::messageBox(
+            this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
+            QStringLiteral("Wystąpił błąd zapisu danych do bazy danych! Operacja zapisu została "
+                           "przerwana!"));
+        return;
+    }
+    f->Polaczono = 1;
+    f->Dane_jednostki = 1;
+    copyAccountToState(d);
+    storeInstallationAccount(id);
+    accept();
+}
+
+void TF_Jednostka::zapiszKonto()
+{
+    WorkingState* f = &state();
+    const unit_store::Dane d = fromWidgets();
+    try {
+        BusyCursor busy;
+        DbTransaction tx(db::hosted());
+        if (!unit_store::updateAccount(f->HEAD_ID, d))
+            throw DbError(QStringLiteral("Konto zarządcy nr ") + f->HEAD_ID +
+                          QStringLiteral(" nie istnieje w bazie danych."));
+        tx.commit();
+    } catch (const DbError& e) {
+        showSaveError(SaveErrorCaption, e.text());
+        return;
+    }
+    f->Dane_jednostki = 1;
+    copyAccountToState(d);
+    storeInstallationAccount(f->HEAD_ID.toInt());
+    accept();
+}
+
+void TF_Jednostka::copyAccountToState(const unit_store::Dane& d)
+{
+    WorkingState* f = &state();
+    f->accountCaption = d.Nazwa;
+    f->Nazwa_konta = d.Nazwa;
+    f->Adres_konta = d.Adres;
+    f->Kod_konta = d.Kod;
+    f->Miasto_konta = d.Miasto;
+    f->Wojewodztwo = d.Wojewodztwo;
+    // While a unit is active these fields describe that unit, which every write of its data uses.
+    if (!f->hasUnit()) {
+        f->nazwa = d.Nazwa;
+        f->adres = d.Adres;
+        f->miasto = d.Miasto;
+        f->kod = d.Kod;
+        f->mail = d.e_mail;
+        f->NIP = d.NIP;
+    }
+    emit stateEvents().accountChanged();
+}
+
+void TF_Jednostka::storeInstallationAccount(int id)
+{
+    try {
+        unit_store::storeInstallationAccount(id);
+    } catch (const DbError& e) {
+        if (!QFileInfo(programPath(QStringLiteral("KSTV.db"))).isWritable())
+            Komunikat_brak_zapisu();
+        else
+            showSaveError(SaveErrorCaption, e.text());
+    }
+}
+
+void TF_Jednostka::zapiszNowaJednostke()
+{
+    if (!rights::admin("USER"))
+        return;
+    WorkingState* f = &state();
+    const unit_store::Dane d = fromWidgets();
+    const QString nip = nipId();
+    const QString nazwaUser = ui->Nazwa_User->text();
+    const bool administrator = nazwaUser.toUpper().contains(QStringLiteral("ADMIN-OSP"));
+    const QString stored = administrator ? AdministratorName : nazwaUser;
+    const RightsSnapshot rights(f);
+    try {
+        std::optional<BusyCursor> busy(std::in_place);
+        if (unit_store::nipTaken(nip)) {
+            busy.reset();
+            Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Duplikat OSP..."),
+                                QStringLiteral("Wpisany NIP jest już zarejestrowany w bazie Kestrov!"));
+            return;
+        }
+        if (Jest_User(nip, stored)) {
+            busy.reset();
+            Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Duplikat nazwy..."),
+                                QStringLiteral("W Kestrov jest już zarejestrowany użytkownik: ") + stored);
+            return;
+        }
+        const QString hash = passwords::hash(ui->Haslo->text());
+        const QString date = Konwertuj_date(get_Data_MySQL());
+        const unit_store::Przelaczniki switches{f->Pisz_logi, f->New_karta_drogowa, f->Ekwiwalent_Godz};
+        // The unit and its first user are one write.
+        DbTransaction tx(db::hosted());
+        unit_store::insertUnit(nip, f->HEAD_ID, d, hash, date, switches);
+        Add_New_User(true, administrator, users::Password::plain(ui->Haslo->text()), QString(), d.Nazwa,
+                     QStringLiteral("N"), d.NIP, false, stored, rights.rights());
+        tx.commit();
+    } catch (const std::exception& e) {
+        rights.restore();
+        const auto* dbError = dynamic_cast<const DbError*>(&e);
+        showSaveError(SaveErrorCaption, dbError ? dbError->text() : QString::fromUtf8(e.what()));
+        return;
+    }
+    // The new unit is listed; it becomes active only when the user connects it.
+    if (F_Jednostki_OSP)
+        F_Jednostki_OSP->Odwielist1Click();
+    accept();
+}
+
+void TF_Jednostka::zapiszJednostke()
+{
+    if (!rights::admin("USER"))
+        return;
+    WorkingState* f = &state();
+    const unit_store::Dane d = fromWidgets();
+    const int idOsp = ui->id->text().toInt();
+    std::optional<QString> nip;
+    try {
+        BusyCursor busy;
+        nip = unit_store::updateUnit(idOsp, f->HEAD_ID, d);
+    } catch (const DbError& e) {
+        showSaveError(QStringLiteral("Błąd zapisu..."), e.text());
+        return;
+    }
+    if (!nip) {
+        showSaveError(QStringLiteral("Błąd zapisu..."),
+                      QStringLiteral("Jednostka OSP nie istnieje w bazie danych Twojego konta."));
+        return;
+    }
+    if (F_Jednostki_OSP) {
+        auto* list = F_Jednostki_OSP->findChild<QTreeWidget*>(QStringLiteral("Lista"));
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = list->topLevelItem(i);
+            if (row->text(TF_Jednostki_OSP::Id) != ui->id->text())
+                continue;
+            row->setText(TF_Jednostki_OSP::Nazwa, d.Nazwa);
+            row->setText(TF_Jednostki_OSP::Miejscowosc, d.Kod + QLatin1Char(' ') + d.Miasto);
+        }
+    }
+    // The header and the working state show the active unit as it is now stored.
+    if (!nip->isEmpty() && *nip == f->NIP_ID)
+        switchUnit(*nip);
+    accept();
+}
+
+void Nowa_jednostka(QWidget* owner)
+{
+    if (!rights::admin("USER"))
+        return;
+    TF_Jednostka form(owner);
+    form.prepareNewUnit(state().Wojewodztwo);
+    form.exec();
+}
+
+bool Edytuj_jednostke(QWidget* owner, int idOsp)
+{
+    TF_Jednostka form(owner);
+    {
+        BusyCursor busy;
+        if (!form.prepareUnitEdit(idOsp))
+            return false;
+    }
+    form.exec();
+    return true;
+}

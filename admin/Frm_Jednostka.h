@@ -1,0 +1,96 @@
+#pragma once
+
+#include "UnitStore.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+namespace Ui {
+class TF_Jednostka;
+}
+
+// The editor of the managing account and of its units. The mode lives in the hidden edits `Typ`
+// and `flaga`: "R"/"0" registers the account, "R"/"1" edits it, "NN"/"0" creates a unit, "NE"/"1"
+// edits a unit. `id` holds the account id, or the unit's id_osp when a unit is edited.
+class TF_Jednostka : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Jednostka(QWidget* parent = nullptr);
+    ~TF_Jednostka() override;
+
+    std::unique_ptr<Ui::TF_Jednostka> ui;
+
+    // The sixteen provinces in the order of the combo.
+    static const QStringList Wojewodztwa;
+    // Selects the province; "KUJAWSKO-POMORSKIE" when the name is empty or not among them.
+    void selectProvince(const QString& name);
+
+    // Fills the form for the managing account: its row for editing, or registration when the id is
+    // empty or has no row. Throws DbError.
+    void prepareAccount(const QString& headId);
+    // Fills the form for a new unit of the working state's account.
+    void prepareNewUnit(const QString& wojewodztwo);
+    // Fills the form for a unit of the working state's account; false when there is no such unit.
+    // The unit's password is not loaded. Throws DbError.
+    bool prepareUnitEdit(int idOsp);
+
+    QString Typ() const;
+    QString flaga() const;
+    bool rejestracja() const; // registering the account
+
+    void FormActivate();
+    void ZapiszClick();
+    void AnulujClick();
+    void pomocClick();
+    void about_kstvClick();
+    void et_pasClick();
+    void NIPEnter();
+    void NIPExit();
+    void kodExit();
+
+    // Prepares the form for its mode before it is laid out and shown.
+    void setVisible(bool visible) override;
+
+public slots:
+    void reject() override; // the window's close: as "Anuluj"
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool validate();
+    bool mailAccepted();
+    bool nipAccepted();
+    unit_store::Dane fromWidgets() const;
+    QString nipId() const;
+    void zapiszRejestracje();
+    void zapiszKonto();
+    void zapiszNowaJednostke();
+    void zapiszJednostke();
+    void copyAccountToState(const unit_store::Dane& d);
+    void storeInstallationAccount(int id);
+    void showSaveError(const QString& caption, const QString& error);
+    QLabel* labelOf(const QWidget* field) const;
+    void focusIn(QWidget* field);
+    void focusOut(QWidget* field);
+    void setFieldColour(QWidget* field, const QColor& colour);
+    void setLabelColour(QLabel* label, const QColor& colour);
+
+    bool m_kodChanged = false;
+    QString m_nipRejected; // the complete tax number whose refusal was just shown
+};
+
+// The editor while it is open.
+extern TF_Jednostka* F_Jednostka;
+
+// The unit list's entries: each creates the editor owned by `owner`, fills it and shows it modally.
+// A new unit needs the administrator; otherwise the "USER" refusal is shown.
+void Nowa_jednostka(QWidget* owner);
+// Returns false when the account has no unit with this id_osp. Throws DbError.
+bool Edytuj_jednostke(QWidget* owner, int idOsp);

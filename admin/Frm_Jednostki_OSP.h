@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ListView.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+
+class QTreeWidgetItem;
+namespace Ui {
+class TF_Jednostki_OSP;
+}
+
+// The unit list: the units of the managing account, from which the user connects one (makes it
+// the active unit), creates a new one or edits one. It also builds the unit tiles of the desktop.
+// Created once and shown modally; its list survives between showings.
+class TF_Jednostki_OSP : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Jednostki_OSP(QWidget* parent = nullptr);
+    ~TF_Jednostki_OSP() override;
+
+    std::unique_ptr<Ui::TF_Jednostki_OSP> ui;
+
+    QTimer Timer1; // the deferred first load after the window is shown
+    ListView::SortState Sortowanie;
+
+    // Columns of the list: caption id_osp, NIP_ID (shown as the connected mark), name, NIP, town.
+    enum Column { Id, NipId, Nazwa, Nip, Miejscowosc };
+
+    void FormActivate();
+    void Timer1Timer();
+    // Reloads the list, the main window's unit names and ids, and the desktop tiles.
+    void Odwielist1Click();
+    void Odswiez_Kafelki();
+    void ZalogujClick();
+    void Nowa_OSPClick();
+    void edit_ospClick();
+    void AnulujClick();
+    void ListaClick();
+
+    // Marks the row of the unit `nip` as the connected one.
+    void zaznaczPolaczona(const QString& nip);
+
+public slots:
+    void reject() override; // Esc: as "Anuluj"
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QTreeWidgetItem* wybrany() const;
+    void pokazLadowanie(bool on);
+};
+
+extern TF_Jednostki_OSP* F_Jednostki_OSP;
+
+// The unit list of the program, created on first use with the main window as its parent.
+TF_Jednostki_OSP* unitListForm();

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TF_Logowanie;
+}
+
+// The login dialog: the person at the keyboard picks one of the account's users and types that
+// user's password. It can be left only by logging in or by ending the program.
+class TF_Logowanie : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Logowanie(QWidget* parent);
+    ~TF_Logowanie() override;
+
+    std::unique_ptr<Ui::TF_Logowanie> ui;
+
+    // Adds a name to the user list unless it is there already.
+    void dodajUzytkownika(const QString& nazwa);
+
+    void FormActivate();
+    void OKClick();
+    void AnulujClick();
+    void Zapomnialem_haslaClick();
+    void pomocClick();
+    void about_kstvClick();
+    void et_passClick();
+    void cmb_usersChange();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Closing the window asks as the Anuluj button does.
+    void reject() override;
+
+private:
+    void hasloChange();
+    void setHasloColour(const QColor& c);
+};
+
+// The login dialog while it is shown; the user writer adds new users of the account to its list.
+extern TF_Logowanie* F_Logowanie;

@@ -1,0 +1,391 @@
+#include "Frm_Net_Error.h"
+
+#include "BusyCursor.h"
+#include "ConnectionTest.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "MemberDateRepair.h"
+#include "Shell.h"
+#include "WorkingState.h"
+#include "ui_Frm_Net_Error.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace {
+
+int pauseFirst = 800;
+int pauseNext = 400;
+
+const QString CRLF = QStringLiteral("\r\n");
+const QColor Grey(128, 128, 128);
+const QColor Green(0, 128, 0);
+
+enum class Picture { Ok, Error, Pointer };
+
+QPixmap picture(Picture kind, qreal dpr)
+{
+    const int size = 16;
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (kind) {
+    case Picture::Ok:
+        p.setPen(QPen(QColor(0, 150, 0), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)});
+        break;
+    case Picture::Error:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 0, 0));
+        p.drawEllipse(QRectF(1, 1, 14, 14));
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+        break;
+    case Picture::Pointer: {
+        QPainterPath arrow;
+        arrow.moveTo(2, 5);
+        arrow.lineTo(8, 5);
+        arrow.lineTo(8, 1.5);
+        arrow.lineTo(14.5, 8);
+        arrow.lineTo(8, 14.5);
+        arrow.lineTo(8, 11);
+        arrow.lineTo(2, 11);
+        arrow.closeSubpath();
+        p.fillPath(arrow, QColor(0, 0, 128));
+        break;
+    }
+    }
+    return pm;
+}
+
+void setLook(QLabel* label, const QColor& colour, int pointSize)
+{
+    QFont f = label->font();
+    f.setPointSize(pointSize);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
+QString activeUnit()
+{
+    return state().NIP_ID;
+}
+
+// The window's answer "end the program": the main window closes, which ends the program.
+void endProgram()
+{
+    Shell* shell = Shell::get();
+    if (!shell)
+        return;
+    // The main window, activated again while it closes, must not start the start-up again.
+    state().Zamykanie = 1;
+    state().Polaczono = 0;
+    shell->closeProgram();
+}
+
+void showWindow(TF_Net_Error& w)
+{
+    if (w.exec() == TF_Net_Error::ZakonczProgram)
+        endProgram();
+}
+
+} // namespace
+
+TF_Net_Error::TF_Net_Error(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Net_Error>())
+{
+    ui->setupUi(this);
+    // No title-bar buttons: the window is left through "Anuluj" or by the repair.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The pointer and the result pictures come and go; their columns keep their width.
+    auto* grid = static_cast<QGridLayout*>(ui->GroupBox1->layout());
+    for (int column : {0, 2})
+        grid->setColumnMinimumWidth(column, 20);
+    // The window follows its content: the lines come and go with the way it was opened.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    const qreal dpr = devicePixelRatioF();
+    ui->Img->setPixmap(picture(Picture::Pointer, dpr));
+    for (int line = 1; line <= 3; ++line) {
+        obrazekOk(line)->setPixmap(picture(Picture::Ok, dpr));
+        obrazekBledu(line)->setPixmap(picture(Picture::Error, dpr));
+        obrazekBledu(line)->installEventFilter(this);
+        rysujSzaro(line);
+    }
+    connect(ui->Test, &QPushButton::clicked, this, &TF_Net_Error::TestClick);
+    connect(ui->napraw_blad, &QPushButton::clicked, this, &TF_Net_Error::napraw_bladClick);
+    connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Net_Error::AnulujClick);
+}
+
+TF_Net_Error::~TF_Net_Error()
+{
+    if (m_cursor)
+        QApplication::restoreOverrideCursor();
+}
+
+void TF_Net_Error::ustawPauzy(int pierwsza, int kolejna)
+{
+    pauseFirst = pierwsza;
+    pauseNext = kolejna;
+}
+
+QLabel* TF_Net_Error::linia(int line) const
+{
+    return line == 1 ? ui->et1 : line == 2 ? ui->et2 : ui->et3;
+}
+
+QLabel* TF_Net_Error::obrazekOk(int line) const
+{
+    return line == 1 ? ui->Img_o1 : line == 2 ? ui->Img_o2 : ui->Img_o3;
+}
+
+QLabel* TF_Net_Error::obrazekBledu(int line) const
+{
+    return line == 1 ? ui->Img_e1 : line == 2 ? ui->Img_e2 : ui->Img_e3;
+}
+
+void TF_Net_Error::showEvent(QShowEvent* e)
+{
+    if (ui->id_error->text().isEmpty()) {
+        ui->user_error->clear();
+        ui->napraw_blad->hide();
+    } else {
+        ui->napraw_blad->show();
+    }
+    ui->Test->show();
+    QDialog::showEvent(e);
+}
+
+void TF_Net_Error::rysujSzaro(int line)
+{
+    setLook(linia(line), Grey, 8);
+}
+
+void TF_Net_Error::wskaz(int line)
+{
+    auto* grid = static_cast<QGridLayout*>(ui->GroupBox1->layout());
+    grid->removeWidget(ui->Img);
+    grid->addWidget(ui->Img, line - 1, 0);
+    ui->Img->show();
+    setLook(linia(line), Qt::black, 10);
+    // The checks that follow block; the user must see which line they belong to.
+    grid->activate();
+    ui->GroupBox1->repaint();
+}
+
+void TF_Net_Error::wynik(int line, bool ok, const QString& opis)
+{
+    m_opis[line] = opis;
+    obrazekOk(line)->setVisible(ok);
+    obrazekBledu(line)->setVisible(!ok);
+    obrazekBledu(line)->setToolTip(opis.isEmpty() ? QStringLiteral("Informacje o błędzie") : opis);
+    if (!ok)
+        ++m_bledy;
+}
+
+void TF_Net_Error::TestClick()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    // Opened by the members list the lines are hidden; the user who asks for the tests sees them.
+    ui->GroupBox1->show();
+    ui->Test->setEnabled(false);
+    ui->napraw_blad->setEnabled(false);
+    ui->Anuluj->setEnabled(false);
+    ui->Panel1->setText(QStringLiteral("Testowanie..."));
+    ui->Panel1->setStyleSheet(QStringLiteral("color: red;"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_cursor = true;
+    ui->user_error->clear();
+    ui->Img->hide();
+    for (int line = 1; line <= 3; ++line) {
+        obrazekOk(line)->hide();
+        obrazekBledu(line)->hide();
+        m_opis[line].clear();
+        rysujSzaro(line);
+    }
+    m_bledy = 0;
+
+    m_plan = {
+        {pauseFirst, [this] { wskaz(1); }},
+        {pauseNext,
+         [this] {
+             const conntest::Krok k = conntest::jednostka(activeUnit());
+             wynik(1, k.ok(), k.blad);
+         }},
+        {pauseNext,
+         [this] {
+             rysujSzaro(1);
+             wskaz(2);
+         }},
+        {0,
+         [this] {
+             const conntest::Wynik w = conntest::testLokalny();
+             wynik(2, w.ok(), w.opis());
+         }},
+        {pauseNext,
+         [this] {
+             rysujSzaro(2);
+             wskaz(3);
+         }},
+        {0,
+         [this] {
+             const conntest::Wynik w = conntest::testZdalny();
+             wynik(3, w.ok(), w.opis());
+             ui->Img->hide();
+         }},
+        {pauseNext,
+         [this] {
+             rysujSzaro(3);
+             podsumuj();
+         }},
+    };
+    m_krok = 0;
+    nastepnyKrok();
+}
+
+void TF_Net_Error::nastepnyKrok()
+{
+    if (m_krok >= m_plan.size())
+        return;
+    QTimer::singleShot(m_plan[m_krok].first, this, [this] {
+        const auto step = m_plan[m_krok++].second;
+        step();
+        nastepnyKrok();
+    });
+}
+
+void TF_Net_Error::podsumuj()
+{
+    if (m_bledy > 0) {
+        ui->Panel1->setText(QStringLiteral("Nie wszystkie testy wypadły pomyślnie!"));
+        ui->Panel1->setStyleSheet(QStringLiteral("color: red;"));
+        ui->czy_zamknac->setText(QStringLiteral("1"));
+    } else {
+        ui->Panel1->setText(QStringLiteral("Wszystkie testy wypadły pomyślnie..."));
+        ui->Panel1->setStyleSheet(QStringLiteral("color: %1;").arg(Green.name()));
+        ui->czy_zamknac->setText(QStringLiteral("0"));
+    }
+    QApplication::restoreOverrideCursor();
+    m_cursor = false;
+    ui->Test->setEnabled(true);
+    ui->napraw_blad->setEnabled(true);
+    ui->Anuluj->setEnabled(true);
+    m_running = false;
+    emit testyZakonczone(m_bledy);
+}
+
+void TF_Net_Error::Img_eClick(int line)
+{
+    static const QString texts[] = {
+        QString(),
+        QStringLiteral(
+            "Nie zarejestrowano identyfikatora Jednostki OSP, a to oznacza że nie można wprowadzać, "
+            "przeglądać żadnych informacji\r\n") +
+            QStringLiteral("Wpisz identyfikator Jednostki OSP!"),
+        QStringLiteral("Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Lumenta!\r\nPonowna "
+                       "instalacja Kestrov Lumenta powinna naprawić problem"),
+        QStringLiteral(
+            "Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Lumenta\r\nSprawdź czy masz "
+            "poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: zapory ogniowej, "
+            "programu antywirusowego, itp."),
+    };
+    if (line < 1 || line > 3)
+        return;
+    QString text = texts[line];
+    // Which step failed, and the server's own words, for whoever helps the user.
+    if (line > 1 && !m_opis[line].isEmpty())
+        text += CRLF + CRLF + m_opis[line];
+    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Informacje o błędzie"), text);
+}
+
+void TF_Net_Error::AnulujClick()
+{
+    if (m_running)
+        return;
+    if (ui->czy_zamknac->text() != QLatin1String("1")) {
+        done(QDialog::Rejected);
+        return;
+    }
+    if (Dialogs::messageBox(
+            this, QMessageBox::Warning, QStringLiteral("Zamkniecie..."),
+            QStringLiteral("Nie można prawować z Kestrov Lumenta bez poprawnego połączenia\r\nCzy "
+                           "chcesz zamknąć Kestrov Lumenta?"),
+            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        done(ZakonczProgram);
+}
+
+void TF_Net_Error::reject()
+{
+    AnulujClick();
+}
+
+void TF_Net_Error::napraw_bladClick()
+{
+    bool ok = false;
+    const int id = ui->id_error->text().toInt(&ok);
+    if (m_running || !ok)
+        return;
+    memberdates::Raport r;
+    try {
+        BusyCursor busy;
+        r = memberdates::napraw(activeUnit(), id);
+    } catch (const DbError& e) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QApplication::applicationName(), e.text());
+        return;
+    }
+    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Komunikat..."),
+                        memberdates::komunikat(ui->user_error->text(), r));
+    done(ZakonczProgram);
+}
+
+bool TF_Net_Error::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        for (int line = 1; line <= 3; ++line) {
+            if (watched == obrazekBledu(line)) {
+                Img_eClick(line);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void otworzTestPolaczenia(QWidget* parent)
+{
+    TF_Net_Error w(parent);
+    w.ui->GroupBox1->show();
+    w.ui->czy_zamknac->setText(QStringLiteral("0"));
+    showWindow(w);
+}
+
+void pokazBladLadowania(QWidget* parent, const QString& error)
+{
+    TF_Net_Error w(parent);
+    w.ui->Panel1->setText(QStringLiteral("Błąd: ") + error);
+    w.ui->czy_zamknac->setText(QStringLiteral("1"));
+    showWindow(w);
+}
+
+void pokazBladLadowaniaCzlonkow(QWidget* parent, const QString& error, int idCzlonka, const QString& czlonek)
+{
+    TF_Net_Error w(parent);
+    w.ui->czy_zamknac->setText(QStringLiteral("0"));
+    w.ui->GroupBox1->hide();
+    if (memberdates::jestBledemDaty(error) && idCzlonka > 0) {
+        w.ui->id_error->setText(QString::number(idCzlonka));
+        w.ui->user_error->setText(czlonek);
+    } else {
+        w.ui->id_error->clear();
+        w.ui->user_error->clear();
+    }
+    w.ui->Panel1->setText(QStringLiteral("Błąd: ") + error);
+    showWindow(w);
+}

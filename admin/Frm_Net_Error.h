@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+
+#include <memory>
+
+#include <functional>
+
+class QLabel;
+namespace Ui {
+class TF_Net_Error;
+}
+
+// The connection test: a unit is active, the local database opens, the hosted database answers.
+// Also the window in which the list loaders report a load error; for a member whose dates cannot be
+// read it offers to repair them.
+class TF_Net_Error : public QDialog
+{
+    Q_OBJECT
+public:
+    // exec() returns this when the user chose to end the program (or the repair asks for a restart).
+    static constexpr int ZakonczProgram = 2;
+
+    explicit TF_Net_Error(QWidget* parent = nullptr);
+    ~TF_Net_Error() override;
+
+    // Callers set Panel1, user_error, czy_zamknac ("1": leaving asks whether to end the program),
+    // id_error (the member whose dates failed) and the visibility of GroupBox1 before showing it.
+    std::unique_ptr<Ui::TF_Net_Error> ui;
+
+    void TestClick();
+    void napraw_bladClick();
+    void AnulujClick();
+    // The explanation of a failed line (1-3).
+    void Img_eClick(int line);
+    bool testuje() const { return m_running; }
+
+    // The pauses that let the user follow the test line by line, in ms; tests set them to 0.
+    static void ustawPauzy(int pierwsza, int kolejna);
+
+signals:
+    // The tests have run to their end with this many failed lines.
+    void testyZakonczone(int bledy);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QLabel* linia(int line) const;
+    QLabel* obrazekOk(int line) const;
+    QLabel* obrazekBledu(int line) const;
+    void rysujSzaro(int line);
+    void wskaz(int line);
+    void wynik(int line, bool ok, const QString& opis);
+    void podsumuj();
+    void nastepnyKrok();
+
+    bool m_running = false;
+    bool m_cursor = false;
+    int m_bledy = 0;
+    QString m_opis[4];
+    QList<QPair<int, std::function<void()>>> m_plan;
+    int m_krok = 0;
+};
+
+// "Narzędzia" → "Testy połączenia": the test window; ends the program when the user asks to.
+void otworzTestPolaczenia(QWidget* parent);
+
+// A list loader (equipment, competitions, actions) could not load its list: the window with
+// "Błąd: " + the error; leaving it asks whether to end the program.
+void pokazBladLadowania(QWidget* parent, const QString& error);
+
+// The members list could not be loaded. When the error is a date that cannot be read
+// (memberdates::jestBledemDaty) and `idCzlonka` names the member, the window offers to repair that
+// member's dates; `czlonek` is his surname, a blank and his first name.
+void pokazBladLadowaniaCzlonkow(QWidget* parent, const QString& error, int idCzlonka = 0,
+                                const QString& czlonek = QString());

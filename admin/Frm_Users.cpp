@@ -1,0 +1,875 @@
+#include "Frm_Users.h"
+
+#include "BusyCursor.h"
+#include "Colours.h"
+#include "Dialogs.h"
+#include "Helpers.h"
+#include "Rights.h"
+#include "Widgets.h"
+#include "WorkingState.h"
+#include "ui_Frm_Users.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <memory>
+
+TF_Users* F_Users = nullptr;
+
+using namespace kolory;
+
+namespace {
+
+const QString ModeNew = QStringLiteral("NU");
+const QString ModeList = QStringLiteral("ZAZ");
+const QString ModeEdit = QStringLiteral("EDT");
+const QString ModePassword = QStringLiteral("PAS");
+
+const QString CaptionNew = QStringLiteral("Nowy");
+const QString CaptionManage = QStringLiteral("Zarządzaj");
+const QString Tak = QStringLiteral("TAK");
+const QString Nie = QStringLiteral("NIE");
+const QString RightsTitle = QStringLiteral(" Uprawnienia ");
+const QString RightsTitleReadOnly = QStringLiteral(" Uprawnienia - TYLKO DO ODCZYTU ");
+const QString KindCaption = QStringLiteral("Konto użytkownika gminy");
+const QString AdministratorKindCaption = QStringLiteral("Wbudowane Konto Administratora Gminy");
+
+const int BlinkTicks = 6;
+
+// The list draws the administrator flag, the rights and the kind in colour: granted green,
+// refused red and bold, anything else blue.
+class UsersListDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() < users_list::Admin)
+            return;
+        option->displayAlignment = Qt::AlignCenter;
+        const QString text = index.data().toString();
+        option->palette.setColor(QPalette::Text, text == Tak ? Green : (text == Nie ? Red : Blue));
+        if (text == Nie)
+            option->font.setBold(true);
+    }
+};
+
+QString yesNo(int flag)
+{
+    return flag != 0 ? Tak : Nie;
+}
+
+// The rights of a row in their fixed order.
+std::array<int, 15> asArray(const users::Rights& r)
+{
+    return {r.Cz_Add, r.Cz_Edt,  r.Cz_Del, r.Cz_RO,  r.Cz_LOCK, r.Ak_Add, r.Ak_Edt, r.Ak_Del,
+            r.Ak_RO,  r.Ak_LOCK, r.Sp_Add, r.Sp_Edt, r.Sp_Del,  r.Sp_RO,  r.Sp_LOCK};
+}
+
+users::Rights fromArray(const std::array<int, 15>& a, int czLockData, int spLockData)
+{
+    users::Rights r;
+    r.Cz_Add = a[0], r.Cz_Edt = a[1], r.Cz_Del = a[2], r.Cz_RO = a[3], r.Cz_LOCK = a[4];
+    r.Ak_Add = a[5], r.Ak_Edt = a[6], r.Ak_Del = a[7], r.Ak_RO = a[8], r.Ak_LOCK = a[9];
+    r.Sp_Add = a[10], r.Sp_Edt = a[11], r.Sp_Del = a[12], r.Sp_RO = a[13], r.Sp_LOCK = a[14];
+    r.Cz_Lock_Data = czLockData;
+    r.Sp_Lock_Data = spLockData;
+    return r;
+}
+
+QStringList listRow(const users::User& u)
+{
+    QStringList row{QString::number(u.id), Popraw_polskie_znaki(u.Nazwa),
+                    Popraw_polskie_znaki(u.Jednostka_OSP), yesNo(u.Czy_admin)};
+    for (int flag : asArray(u.rights))
+        row.append(yesNo(flag));
+    row << u.User_Wersja << QString::number(u.Blokuj) << QString::number(u.rights.Cz_Lock_Data)
+        << QString::number(u.rights.Sp_Lock_Data);
+    return row;
+}
+
+// The unit identifier at the index of the account's unit list.
+QString unitIdAt(int index)
+{
+    const QStringList& ids = state().Lista_NIP;
+    return index >= 0 && index < ids.size() ? ids.at(index) : QString();
+}
+
+} // namespace
+
+PasswordStrength passwordStrength(const QString& password)
+{
+    PasswordStrength s;
+    if (!password.trimmed().isEmpty()) {
+        for (const QChar ch : password) {
+            const char16_t c = ch.unicode();
+            if (c >= 65 && c <= 90)
+                s.capitals = true;
+            else if (c >= 97 && c <= 122)
+                s.small = true;
+            else if (c >= 48 && c <= 57)
+                s.digits = true;
+            else if ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96))
+                s.specials = true;
+        }
+        s.length = password.size() > 7;
+        for (bool on : {s.capitals, s.small, s.specials, s.digits, s.length})
+            s.score += on ? 20 : 0;
+    }
+    if (password.trimmed().isEmpty()) {
+        s.colour = Red;
+        s.status = QStringLiteral("BRAK HASŁA");
+    } else if (s.score <= 20) {
+        s.colour = Red;
+        s.status = QStringLiteral("BARDZO SŁABE HASŁO");
+    } else if (s.score <= 40) {
+        s.colour = QColor(255, 128, 0);
+        s.status = QStringLiteral("SŁABE HASŁO");
+    } else if (s.score <= 60) {
+        s.colour = QColor(128, 128, 255);
+        s.status = QStringLiteral("ŚREDNIE HASŁO");
+    } else if (s.score <= 80) {
+        s.colour = QColor(163, 209, 209);
+        s.status = QStringLiteral("SILNE HASŁO");
+    } else {
+        s.colour = Lime;
+        s.status = QStringLiteral("BARDZO SILNE HASŁO");
+    }
+    return s;
+}
+
+TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Users>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    ui->PageControl1->setCurrentWidget(ui->A_Pocz);
+    ui->et_haslo_bez_zmian->hide();
+
+    m_panels = {ui->Cz_Add, ui->cz_edt, ui->cz_del, ui->cz_ro, ui->cz_lock,
+                ui->ak_add, ui->ak_edt, ui->ak_del, ui->ak_ro, ui->ak_lock,
+                ui->sp_add, ui->sp_edt, ui->sp_del, ui->sp_ro, ui->sp_lock};
+    m_areas = {ui->GroupBox1, ui->GroupBox2, ui->GroupBox3};
+    for (QGroupBox* g : m_areas)
+        setColour(g, QPalette::Window, White);
+    // A new form offers read only in every area.
+    for (int i = 0; i < 15; ++i) {
+        m_panels[i]->setOn(i % 5 == area_rights::RO);
+        connect(m_panels[i], &RightsPanel::clicked, this,
+                [this, i] { rightsPanelClick(i / 5, static_cast<area_rights::Right>(i % 5)); });
+    }
+
+    // The typed password shows as "#"; the character is taken when the echo mode is set.
+    for (QLineEdit* e : {ui->Haslo, ui->haslo2}) {
+        e->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
+        e->setEchoMode(QLineEdit::Normal);
+        e->setEchoMode(QLineEdit::Password);
+    }
+    for (QLineEdit* e : {ui->Nazwa_user, ui->Haslo, ui->haslo2})
+        e->installEventFilter(this);
+
+    auto* lista = ui->Lista;
+    lista->setHeaderLabels({QStringLiteral("id"),
+                            QStringLiteral("Nazwa Użytkownika"),
+                            QStringLiteral("Gmina / Jednostka OSP"),
+                            QStringLiteral("Admin"),
+                            QStringLiteral("CZ-Dod"),
+                            QStringLiteral("CZ-Edy"),
+                            QStringLiteral("CZ-Del"),
+                            QStringLiteral("CZ-RO"),
+                            QStringLiteral("CZ-LOCK"),
+                            QStringLiteral("AK-Dod"),
+                            QStringLiteral("AK-Edy"),
+                            QStringLiteral("AK-Del"),
+                            QStringLiteral("AK-RO"),
+                            QStringLiteral("AK-LOCK"),
+                            QStringLiteral("SP-Dod"),
+                            QStringLiteral("SP-Edy"),
+                            QStringLiteral("SP-Del"),
+                            QStringLiteral("SP-RO"),
+                            QStringLiteral("SP-LOCK"),
+                            QStringLiteral("U"),
+                            QStringLiteral("Blok"),
+                            QStringLiteral("Cz_Lock_data"),
+                            QStringLiteral("Sp_Lock_Data")});
+    lista->setItemDelegate(new UsersListDelegate(lista));
+    lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista->header()->setStretchLastSection(false);
+    // Every column fits its caption and its widest value, so the list needs no scrolling sideways.
+    const QFontMetrics captions(lista->header()->font());
+    QFont bold = lista->font();
+    bold.setBold(true);
+    const QFontMetrics values(bold);
+    const int padding = 16;
+    lista->setColumnWidth(users_list::Nazwa, 140);
+    lista->setColumnWidth(users_list::Jednostka, 170);
+    for (int c = users_list::Admin; c <= users_list::U; ++c) {
+        const QString caption = lista->headerItem()->text(c);
+        lista->setColumnWidth(
+            c, std::max(captions.horizontalAdvance(caption), values.horizontalAdvance(Nie)) + padding);
+    }
+    int listWidth = 2 * lista->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    for (int c = users_list::Nazwa; c <= users_list::U; ++c)
+        listWidth += lista->columnWidth(c);
+    for (int c : {users_list::Id, users_list::Blok, users_list::CzLockData, users_list::SpLockData})
+        lista->setColumnHidden(c, true);
+    ListView::attach(lista, &m_sort);
+    connect(lista, &QTreeWidget::itemDoubleClicked, this, &TF_Users::ListaDblClick);
+
+    m_popup = new QMenu(this);
+    QMenu* show = m_popup->addMenu(QStringLiteral("Pokaż konta"));
+    show->menuAction()->setObjectName(QStringLiteral("Pokaz_konta"));
+    auto* group = new QActionGroup(this);
+    struct FilterEntry
+    {
+        const char* name;
+        QString caption;
+        users::Filter filter;
+    };
+    const std::array<FilterEntry, 3> filters = {{
+        {"Wszystkie", QStringLiteral("Wszystkie"), users::Filter::All},
+        {"Tylko_gmina", QStringLiteral("Tylko dla Gminy"), users::Filter::R},
+        {"Tylko_OSP", QStringLiteral("Tylko dla OSP"), users::Filter::N},
+    }};
+    for (const FilterEntry& entry : filters) {
+        QAction* a = show->addAction(entry.caption);
+        a->setObjectName(QLatin1String(entry.name));
+        a->setCheckable(true);
+        a->setChecked(entry.filter == users::Filter::All);
+        group->addAction(a);
+        const users::Filter filter = entry.filter;
+        connect(a, &QAction::triggered, this, [this, filter] { Odswiez_Users(filter); });
+    }
+    m_popup->addSeparator();
+    QAction* nowy = m_popup->addAction(QStringLiteral("Nowy użytkownik"), this, &TF_Users::NowyClick);
+    nowy->setObjectName(QStringLiteral("Nowy_user"));
+    QAction* edytuj = m_popup->addAction(QStringLiteral("Edytuj użytkownika"), this, &TF_Users::EdytujClick);
+    edytuj->setObjectName(QStringLiteral("Edytuj_user"));
+    QAction* usun = m_popup->addAction(QStringLiteral("Usuń użytkownika"), this, &TF_Users::Del_UserClick);
+    usun->setObjectName(QStringLiteral("Del_User"));
+    usun->setShortcut(QKeySequence::Delete);
+    usun->setShortcutContext(Qt::WidgetShortcut);
+    lista->addAction(usun);
+    connect(lista, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_popup->popup(ui->Lista->viewport()->mapToGlobal(at)); });
+
+    Timer1.setInterval(200);
+    Timer1.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, &TF_Users::Timer1Timer);
+    Timer_licznik.setInterval(250);
+    connect(&Timer_licznik, &QTimer::timeout, this, &TF_Users::Timer_licznikTimer);
+
+    connect(ui->Nowy, &QPushButton::clicked, this, &TF_Users::NowyClick);
+    connect(ui->Edytuj, &QPushButton::clicked, this, &TF_Users::EdytujClick);
+    connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Users::ZapiszClick);
+    connect(ui->Zamknij, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->user_gmina, &QCheckBox::clicked, this, &TF_Users::user_gminaClick);
+    connect(ui->cmb_OSP, &QComboBox::activated, this, &TF_Users::cmb_OSPChange);
+    connect(ui->ch_blok_user, &QCheckBox::toggled, this, &TF_Users::ch_blok_userClick);
+    connect(ui->et_pas, &QLabel::linkActivated, this, &TF_Users::et_pasClick);
+    connect(ui->Haslo, &QLineEdit::textChanged, this, &TF_Users::HasloChange);
+    HasloChange();
+
+    // The window keeps the size that fits every page, the whole list and the legend.
+    const QMargins margins = layout()->contentsMargins();
+    setFixedSize(std::max(sizeHint().width(), listWidth + margins.left() + margins.right()),
+                 sizeHint().height());
+    F_Users = this;
+}
+
+TF_Users::~TF_Users()
+{
+    if (F_Users == this)
+        F_Users = nullptr;
+}
+
+void TF_Users::prepareMode(const QString& m)
+{
+    ui->flaga->setText(m);
+    // Only the list offers blocking a user.
+    if (m != ModeList)
+        ui->ch_blok_user->setChecked(false);
+    ui->ch_blok_user->setVisible(m == ModeList);
+    if (m != ModePassword)
+        return;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->cmb_OSP, ui->et_osp, ui->Grupa1, ui->GroupBox4})
+        w->hide();
+    // Only the password is asked for, so the window fits the name, the password and the meter
+    // (and the kind, which the load shows again).
+    // Widgets hidden before the window is first shown leave their layouts' sizes stale.
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    ui->PageControl1->updateGeometry();
+    setFixedSize(sizeHint());
+    ui->user_gmina->hide();
+}
+
+QString TF_Users::mode() const
+{
+    return ui->flaga->text();
+}
+
+users::Filter TF_Users::filter() const
+{
+    if (findChild<QAction*>(QStringLiteral("Tylko_gmina"))->isChecked())
+        return users::Filter::R;
+    if (findChild<QAction*>(QStringLiteral("Tylko_OSP"))->isChecked())
+        return users::Filter::N;
+    return users::Filter::All;
+}
+
+void TF_Users::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    FormActivate();
+}
+
+bool TF_Users::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && !edit->isReadOnly() && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        QLabel* label =
+            edit == ui->Nazwa_user ? ui->et_nazwa : (edit == ui->Haslo ? ui->et_haslo : ui->et_haslo2);
+        const bool in = e->type() == QEvent::FocusIn;
+        focusColours(edit, label, in, White);
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TF_Users::fillUnits()
+{
+    if (ui->cmb_OSP->count() > 0)
+        return;
+    ui->cmb_OSP->addItems(state().Lista_jednostek);
+    selectUnit(state().nazwa);
+}
+
+void TF_Users::selectUnit(const QString& name)
+{
+    const int index = name.isEmpty() ? -1 : ui->cmb_OSP->findText(name, Qt::MatchExactly);
+    ui->cmb_OSP->setCurrentIndex(index);
+    ui->NIP->setText(unitIdAt(index));
+}
+
+void TF_Users::setNameEditable(bool editable)
+{
+    ui->Nazwa_user->setReadOnly(!editable);
+    setColour(ui->Nazwa_user, QPalette::Base,
+              editable ? White : QApplication::palette().color(QPalette::Button));
+}
+
+void TF_Users::showPasswordNote(bool show)
+{
+    ui->et_haslo_bez_zmian->setVisible(show);
+    ui->Haslo->setToolTip(show ? ui->et_haslo_bez_zmian->text() : QString());
+}
+
+void TF_Users::setRightsGroupReadOnly(bool readOnly)
+{
+    ui->Grupa1->setTitle(readOnly ? RightsTitleReadOnly : RightsTitle);
+    ui->Grupa1->setEnabled(!readOnly);
+}
+
+void TF_Users::FormActivate()
+{
+    ui->NIP->clear();
+    fillUnits();
+    if (ui->NIP->text().isEmpty() && ui->cmb_OSP->currentIndex() >= 0)
+        ui->NIP->setText(unitIdAt(ui->cmb_OSP->currentIndex()));
+
+    const QString m = mode();
+    if (m == ModeNew) {
+        ui->GroupBox4->hide();
+        setWindowTitle(QStringLiteral("Nowy użytkownik..."));
+        setNameEditable(true);
+        ui->user_gmina->setChecked(true);
+        applyKind();
+        ui->PageControl1->setCurrentWidget(ui->A_Nowy);
+        ui->Nowy->setText(CaptionManage);
+        ui->Edytuj->hide();
+        ui->haslo2->show();
+        ui->et_haslo2->show();
+        showPasswordNote(false);
+        ui->Nazwa_user->clear();
+        ui->Haslo->clear();
+        ui->Nazwa_user->setFocus();
+        return;
+    }
+    ui->GroupBox4->setVisible(m == ModeList);
+    setNameEditable(false);
+    ui->PageControl1->setCurrentWidget(ui->A_Pocz);
+    ui->Nowy->setText(CaptionNew);
+    ui->Edytuj->show();
+    ui->Zapisz->hide();
+    if (m == ModePassword)
+        ui->Nowy->hide();
+    Timer1.start();
+}
+
+void TF_Users::Timer1Timer()
+{
+    Timer1.stop();
+    BusyCursor busy;
+    const QString m = mode();
+    ui->Grupa1->setVisible(m != ModePassword);
+    if (m == ModeList) {
+        Odswiez_Users();
+        ui->PageControl1->setCurrentWidget(ui->A_zaz);
+    } else if (m == ModeEdit || m == ModePassword) {
+        Edit_User();
+    }
+    if (m == ModePassword)
+        setWindowTitle(QStringLiteral("Zmiana hasła dla: ") + ui->Nazwa_user->text());
+}
+
+void TF_Users::Edit_User()
+{
+    const std::optional<users::User> u = users::userByName(state().Uzytkownik);
+    ui->id->setText(u ? QString::number(u->id) : QString());
+    ui->Nazwa_user->setText(u ? u->Nazwa : state().Uzytkownik);
+    ui->Haslo->clear();
+    ui->haslo2->clear();
+    m_rowUnit = u ? u->Jednostka_OSP : QString();
+
+    ui->user_gmina->show();
+    ui->cmb_OSP->show();
+    ui->et_osp->show();
+    const bool kindN = u && u->User_Wersja == QLatin1String("N");
+    ui->user_gmina->setChecked(!kindN);
+    if (kindN) {
+        fillUnits();
+        selectUnit(u->Jednostka_OSP);
+    }
+    applyKind();
+
+    const bool admin = state().Czy_admin != 0;
+    setRightsGroupReadOnly(!admin);
+    ui->cmb_OSP->setEnabled(admin);
+    ui->et_osp->setEnabled(admin);
+    ui->user_gmina->setEnabled(false);
+    if (u)
+        setRights(u->rights);
+
+    // A new password is typed twice, in every mode.
+    ui->haslo2->show();
+    ui->et_haslo2->show();
+    showPasswordNote(mode() != ModePassword);
+    ui->Edytuj->hide();
+    ui->Zapisz->show();
+    ui->Nowy->setText(CaptionManage);
+    ui->PageControl1->setCurrentWidget(ui->A_Nowy);
+}
+
+void TF_Users::Odswiez_Users(users::Filter filter)
+{
+    BusyCursor busy;
+    ListView::Filler fill(ui->Lista);
+    for (const users::User& u : users::loadUsers(state().HEAD_ID.toInt(), filter))
+        fill.add(listRow(u));
+}
+
+void TF_Users::NowyClick()
+{
+    if (ui->Nowy->text() != CaptionNew) {
+        ui->GroupBox4->show();
+        setWindowTitle(QStringLiteral("Zarządzaj użytkownikami..."));
+        if (!rights::admin("USER"))
+            return;
+        setNameEditable(false);
+        if (ui->Lista->topLevelItemCount() == 0)
+            Odswiez_Users(filter());
+        ui->Nowy->setText(CaptionNew);
+        ui->flaga->setText(ModeList);
+        ui->id->clear();
+        ui->Edytuj->show();
+        ui->Zapisz->hide();
+        ui->PageControl1->setCurrentWidget(ui->A_zaz);
+        return;
+    }
+
+    ui->ch_blok_user->setChecked(false);
+    ui->ch_blok_user->hide();
+    ui->GroupBox4->hide();
+    setWindowTitle(QStringLiteral("Nowy użytkownik..."));
+    setBold(ui->Grupa1, false);
+    setColour(ui->Grupa1, QPalette::WindowText, Black);
+    ui->user_gmina->setText(KindCaption);
+    ui->user_gmina->setEnabled(true);
+    ui->user_gmina->setChecked(true);
+    applyKind();
+    if (!rights::admin("USER"))
+        return;
+    fillUnits();
+    if (ui->cmb_OSP->currentIndex() < 0)
+        selectUnit(state().nazwa);
+    setNameEditable(true);
+    ui->haslo2->show();
+    ui->et_haslo2->show();
+    showPasswordNote(false);
+    ui->PageControl1->setCurrentWidget(ui->A_Nowy);
+    ui->Edytuj->hide();
+    ui->flaga->setText(ModeNew);
+    ui->id->clear();
+    ui->Zapisz->show();
+    setRightsGroupReadOnly(false);
+    ui->Nowy->setText(CaptionManage);
+    ui->Nazwa_user->clear();
+    ui->Haslo->clear();
+    ui->haslo2->clear();
+    ui->Nazwa_user->setFocus();
+}
+
+void TF_Users::EdytujClick()
+{
+    const QList<QTreeWidgetItem*> selected = ui->Lista->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QTreeWidgetItem* row = selected.first();
+    BusyCursor busy;
+    setNameEditable(false);
+    ui->id->setText(row->text(users_list::Id));
+    ui->Nazwa_user->setText(row->text(users_list::Nazwa));
+    ui->Haslo->clear();
+    ui->haslo2->clear();
+    m_rowUnit = row->text(users_list::Jednostka);
+    ui->ch_blok_user->setChecked(row->text(users_list::Blok) != QLatin1String("0"));
+    ch_blok_userClick(ui->ch_blok_user->isChecked());
+
+    const bool admin = row->text(users_list::Admin) == Tak;
+    if (admin) {
+        ui->user_gmina->setEnabled(false);
+        ui->ch_blok_user->setChecked(false);
+        ui->ch_blok_user->hide();
+        ui->user_gmina->setText(AdministratorKindCaption);
+    } else {
+        ui->user_gmina->setText(KindCaption);
+        ui->ch_blok_user->show();
+        ui->user_gmina->setEnabled(true);
+    }
+    if (row->text(users_list::U) == QLatin1String("N")) {
+        ui->NIP->clear();
+        ui->user_gmina->setChecked(false);
+        fillUnits();
+        selectUnit(m_rowUnit);
+    } else {
+        ui->user_gmina->setChecked(true);
+    }
+    applyKind();
+    if (admin) {
+        ui->et_osp->hide();
+        ui->cmb_OSP->hide();
+    }
+
+    std::array<int, 15> flags{};
+    for (int i = 0; i < 15; ++i)
+        flags[i] = row->text(users_list::FirstRight + i) == Tak ? 1 : 0;
+    setRights(fromArray(flags, row->text(users_list::CzLockData) != QLatin1String("0") ? 1 : 0,
+                        row->text(users_list::SpLockData) != QLatin1String("0") ? 1 : 0));
+
+    ui->haslo2->show();
+    ui->et_haslo2->show();
+    showPasswordNote(true);
+    ui->Zapisz->show();
+    ui->Nowy->setText(CaptionManage);
+    ui->Edytuj->hide();
+    setRightsGroupReadOnly(admin);
+    setBold(ui->Grupa1, admin);
+    ui->PageControl1->setCurrentWidget(ui->A_Nowy);
+}
+
+void TF_Users::ListaDblClick()
+{
+    ui->flaga->setText(ModeEdit);
+    EdytujClick();
+}
+
+void TF_Users::setRights(const users::Rights& r)
+{
+    const std::array<int, 15> flags = asArray(r);
+    for (int i = 0; i < 15; ++i)
+        m_panels[i]->setOn(flags[i] != 0);
+    ui->Cz_block_data->setChecked(r.Cz_Lock_Data != 0);
+    ui->Sp_block_data->setChecked(r.Sp_Lock_Data != 0);
+}
+
+users::Rights TF_Users::rightsFromPanels() const
+{
+    std::array<int, 15> flags{};
+    for (int i = 0; i < 15; ++i)
+        flags[i] = m_panels[i]->isOn() ? 1 : 0;
+    return fromArray(flags, ui->Cz_block_data->isChecked() ? 1 : 0, ui->Sp_block_data->isChecked() ? 1 : 0);
+}
+
+void TF_Users::rightsPanelClick(int area, area_rights::Right right)
+{
+    area_rights::States states{};
+    for (int i = 0; i < 5; ++i)
+        states[i] = m_panels[area * 5 + i]->isOn();
+    states = area_rights::afterClick(states, right);
+    for (int i = 0; i < 5; ++i)
+        m_panels[area * 5 + i]->setOn(states[i]);
+}
+
+void TF_Users::applyKind()
+{
+    const bool gmina = ui->user_gmina->isChecked();
+    setBold(ui->user_gmina, gmina);
+    ui->cmb_OSP->setVisible(!gmina);
+    ui->et_osp->setVisible(!gmina);
+    if (gmina)
+        ui->NIP->clear();
+    else if (ui->NIP->text().isEmpty() && ui->cmb_OSP->currentIndex() >= 0)
+        ui->NIP->setText(unitIdAt(ui->cmb_OSP->currentIndex()));
+}
+
+void TF_Users::user_gminaClick()
+{
+    applyKind();
+}
+
+void TF_Users::cmb_OSPChange(int index)
+{
+    ui->NIP->setText(unitIdAt(index));
+}
+
+void TF_Users::ch_blok_userClick(bool checked)
+{
+    setColour(ui->ch_blok_user, QPalette::WindowText, checked ? Red : Black);
+}
+
+void TF_Users::et_pasClick()
+{
+    const bool hidden = ui->Haslo->echoMode() == QLineEdit::Password;
+    ui->Haslo->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+    const QString caption = hidden ? QStringLiteral("Ukryj hasło") : QStringLiteral("Pokaż hasło");
+    ui->et_pas->setText(QStringLiteral("<a href=\"#\">") + caption + QStringLiteral("</a>"));
+    ui->et_pas->setAccessibleName(caption);
+}
+
+void TF_Users::HasloChange()
+{
+    const PasswordStrength s = passwordStrength(ui->Haslo->text());
+    const std::array<std::pair<QWidget*, bool>, 5> indicators = {{
+        {ui->ew, s.capitals},
+        {ui->em, s.small},
+        {ui->es, s.specials},
+        {ui->ec, s.digits},
+        {ui->ed, s.length},
+    }};
+    for (const auto& [indicator, on] : indicators)
+        setColour(indicator, QPalette::Window, on ? Lime : Red);
+    ui->Pasek->setValue(s.score);
+    ui->Pasek->setFormat(QString::number(s.score) + QStringLiteral(" %"));
+    setColour(ui->Pasek, QPalette::Highlight, s.colour);
+    ui->et_status_hasla->setText(s.status);
+}
+
+bool TF_Users::validate()
+{
+    const QString m = mode();
+    bool painted = false;
+    const auto paintBlank = [&painted](QLineEdit* e) {
+        if (!e->text().trimmed().isEmpty())
+            return;
+        setColour(e, QPalette::Base, Red);
+        painted = true;
+    };
+    paintBlank(ui->Nazwa_user);
+    // A blank new password would be stored; only an edit may leave the password as it is.
+    if (m == ModeNew || m == ModePassword) {
+        paintBlank(ui->Haslo);
+        paintBlank(ui->haslo2);
+    }
+    if (painted) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
+                            QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        return false;
+    }
+    if (!ui->cmb_OSP->isHidden() && ui->cmb_OSP->currentIndex() < 0) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wybierz Jednostkę..."),
+                            QStringLiteral("Musisz wybrać Jednostkę OSP"));
+        ui->cmb_OSP->setFocus();
+        return false;
+    }
+    // Own password changes do not show the rights at all.
+    if (m == ModePassword)
+        return true;
+    static const std::array<QString, 3> modules = {
+        QStringLiteral("Członkowie"), QStringLiteral("Akcje - Wyjazdy"), QStringLiteral("Sprzęty")};
+    for (int area = 0; area < 3; ++area) {
+        bool any = false;
+        for (int i = 0; i < 5; ++i)
+            any = any || m_panels[area * 5 + i]->isOn();
+        if (any)
+            continue;
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wybierz pozioem dostępu"),
+                            QStringLiteral("Nie wybrano żadnego poziomu dostępu (np. Dodawanie, Edycja, "
+                                           "Zablokowane...) dla modułu ") +
+                                modules[area]);
+        blink(m_areas[area]);
+        return false;
+    }
+    return true;
+}
+
+void TF_Users::blink(QGroupBox* group)
+{
+    if (m_blinking && m_blinking != group)
+        setColour(m_blinking, QPalette::Window, White);
+    m_blinking = group;
+    m_ticks = 0;
+    Timer_licznik.start();
+}
+
+void TF_Users::Timer_licznikTimer()
+{
+    if (!m_blinking) {
+        Timer_licznik.stop();
+        return;
+    }
+    ++m_ticks;
+    const bool done = m_ticks >= BlinkTicks;
+    setColour(m_blinking, QPalette::Window, !done && m_ticks % 2 == 1 ? LightRed : White);
+    if (done) {
+        Timer_licznik.stop();
+        m_blinking = nullptr;
+    }
+}
+
+void TF_Users::ZapiszClick()
+{
+    if (!validate())
+        return;
+    const QString m = mode();
+    const QString haslo = ui->Haslo->text();
+    const auto refuse = [this](const QString& caption, const QString& text, QWidget* focus) {
+        Dialogs::messageBox(this, QMessageBox::Warning, caption, text);
+        focus->setFocus();
+    };
+    const auto passwordsDiffer = [&] {
+        if (haslo == ui->haslo2->text())
+            return false;
+        refuse(QStringLiteral("Różne hasła..."), QStringLiteral("Hasło i powtórzone hasło nie są identyczne"),
+               ui->Haslo);
+        return true;
+    };
+
+    if (m == ModePassword) {
+        if (passwordsDiffer())
+            return;
+        if (ui->id->text().isEmpty()) {
+            refuse(QStringLiteral("Brak konta..."),
+                   QStringLiteral("Nie znaleziono konta użytkownika: ") + ui->Nazwa_user->text(),
+                   ui->Zamknij);
+            return;
+        }
+        {
+            BusyCursor busy;
+            users::setOwnPassword(ui->id->text().toInt(), haslo, state().Czy_admin != 0);
+        }
+        accept();
+        return;
+    }
+
+    const QString name = ui->Nazwa_user->text().trimmed();
+    ui->Nazwa_user->setText(name);
+    const bool gmina = ui->user_gmina->isChecked();
+    const bool nowy = m == ModeNew;
+    if (nowy) {
+        bool duplicate = false;
+        {
+            BusyCursor busy;
+            duplicate = Jest_User(ui->NIP->text(), name);
+            // The login picks a row by name among the account's users of kind "R", whatever their
+            // unit identifier, so a new one must not share a name with any of them.
+            if (!duplicate && gmina) {
+                for (const users::User& u : users::loadUsers(state().HEAD_ID.toInt(), users::Filter::R))
+                    duplicate = duplicate || u.Nazwa.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+            }
+        }
+        if (duplicate) {
+            refuse(QStringLiteral("Duplikat nazwy..."),
+                   QStringLiteral("W Kestrov Vandel jest już zarejestrowany użytkownik: ") + name,
+                   ui->Nazwa_user);
+            return;
+        }
+    }
+    if ((nowy || !haslo.isEmpty() || !ui->haslo2->text().isEmpty()) && passwordsDiffer())
+        return;
+
+    QString unit = gmina ? state().accountCaption : ui->cmb_OSP->currentText();
+    // The administrator's unit cannot be chosen in the editor; it stays as listed.
+    if (!gmina && ui->cmb_OSP->currentIndex() < 0)
+        unit = m_rowUnit;
+    const users::Password password =
+        nowy || !haslo.isEmpty() ? users::Password::plain(haslo) : users::Password::keep();
+    {
+        BusyCursor busy;
+        Add_New_User(nowy, false, password, ui->id->text(), unit,
+                     gmina ? QStringLiteral("R") : QStringLiteral("N"), ui->NIP->text(),
+                     ui->ch_blok_user->isChecked(), name, rightsFromPanels());
+    }
+    accept();
+}
+
+void TF_Users::Del_UserClick()
+{
+    const QList<QTreeWidgetItem*> selected = ui->Lista->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* row = selected.first();
+    if (row->text(users_list::Admin) == Tak) {
+        Dialogs::Okno_Komunikatu(QStringLiteral("Konto wbudowane!"),
+                                 QStringLiteral("Nie można usunąć wbudowanego konta: Administrator Gminy"),
+                                 2);
+        return;
+    }
+    if (Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięcie konta..."),
+                            QStringLiteral("Czy na pewno chcesz usunąć konto: ") +
+                                row->text(users_list::Nazwa) + QStringLiteral("\r\nJednostka: ") +
+                                row->text(users_list::Jednostka),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    BusyCursor busy;
+    users::deleteUser(row->text(users_list::Id).toInt());
+    delete row;
+}
+
+// --- the main window's entries ------------------------------------------------------------------
+
+void n_UserClick(QWidget* owner)
+{
+    if (!rights::admin("USER"))
+        return;
+    TF_Users form(owner);
+    form.prepareMode(ModeNew);
+    form.exec();
+}
+
+void Order_UsersClick(QWidget* owner)
+{
+    if (!rights::admin("USER"))
+        return;
+    auto busy = std::make_unique<BusyCursor>();
+    TF_Users form(owner);
+    form.prepareMode(ModeList);
+    busy.reset();
+    form.exec();
+}
+
+void change_passClick(QWidget* owner)
+{
+    auto busy = std::make_unique<BusyCursor>();
+    TF_Users form(owner);
+    form.prepareMode(ModePassword);
+    busy.reset();
+    form.exec();
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "ListView.h"
+#include "RightsPanel.h"
+#include "Users.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTreeWidgetItem;
+namespace Ui {
+class TF_Users;
+}
+
+// How strong a typed password looks. Advisory only: saving never depends on it.
+struct PasswordStrength
+{
+    bool capitals = false; // A-Z
+    bool small = false;    // a-z
+    bool specials = false; // the printable ASCII signs between the letters and digits
+    bool digits = false;   // 0-9
+    bool length = false;   // more than seven characters
+    int score = 0;         // 20 for each of the above
+    QColor colour;         // of the bar
+    QString status;        // "BRAK HASŁA" for a blank password
+};
+
+PasswordStrength passwordStrength(const QString& password);
+
+// The columns of the users list. The password is never listed, so the column after the unit name is
+// the administrator flag.
+namespace users_list {
+
+enum Column {
+    Id,                  // row caption; hidden
+    Nazwa,               // "Nazwa Użytkownika"
+    Jednostka,           // "Gmina / Jednostka OSP"
+    Admin,               // "Admin": TAK / NIE
+    FirstRight,          // "CZ-Dod" .. "SP-LOCK": the fifteen rights in their fixed order, TAK / NIE
+    U = FirstRight + 15, // "U": the kind, R or N
+    Blok,                // "Blok": Blokuj as text; hidden
+    CzLockData,          // "Cz_Lock_data"; hidden
+    SpLockData,          // "Sp_Lock_Data"; hidden
+    Count
+};
+
+} // namespace users_list
+
+// The users form: an administrator creates, lists, edits, blocks and deletes the users of the
+// managing account and sets their rights; any user changes his own password. The mode lives in
+// the hidden edit `flaga`: "NU" new user, "ZAZ" the list, "EDT" a listed user, "PAS" own password.
+class TF_Users : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Users(QWidget* parent = nullptr);
+    ~TF_Users() override;
+
+    std::unique_ptr<Ui::TF_Users> ui;
+
+    QTimer Timer1;        // the deferred load after the form is shown
+    QTimer Timer_licznik; // blinks the rights group of an area left without any right
+
+    // Sets the mode ("NU", "ZAZ", "PAS") as the menu entries open the form: blocking is offered
+    // only with the list; an own password change shows neither the kind, the unit nor the rights.
+    void prepareMode(const QString& mode);
+
+    void FormActivate();
+    void Timer1Timer();
+    void Timer_licznikTimer();
+    void Edit_User();
+    void Odswiez_Users(users::Filter filter = users::Filter::All);
+    void NowyClick();
+    void EdytujClick();
+    void ListaDblClick();
+    void ZapiszClick();
+    void Del_UserClick();
+    void user_gminaClick();
+    void cmb_OSPChange(int index);
+    void ch_blok_userClick(bool checked);
+    void et_pasClick();
+    void HasloChange();
+
+    // The list's pop-up menu.
+    QMenu* popup() const { return m_popup; }
+    // The fifteen rights panels in their fixed order.
+    const std::array<RightsPanel*, 15>& rightsPanels() const { return m_panels; }
+    // The filter the pop-up menu has check-marked.
+    users::Filter filter() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QString mode() const;
+    void fillUnits();
+    void selectUnit(const QString& name);
+    void applyKind();
+    void setNameEditable(bool editable);
+    void setRights(const users::Rights& r);
+    users::Rights rightsFromPanels() const;
+    void rightsPanelClick(int area, area_rights::Right right);
+    bool validate();
+    void blink(QGroupBox* group);
+    void showPasswordNote(bool show);
+    void setRightsGroupReadOnly(bool readOnly);
+
+    std::array<RightsPanel*, 15> m_panels{};
+    std::array<QGroupBox*, 3> m_areas{};
+    QMenu* m_popup = nullptr;
+    ListView::SortState m_sort;
+    QGroupBox* m_blinking = nullptr;
+    int m_ticks = 0;
+    QString m_rowUnit; // the unit name of the edited row
+};
+
+// The users form while it is open.
+extern TF_Users* F_Users;
+
+// The main window's entries (and the settings form's "Zmień hasło", which is change_passClick).
+// Each opens the form modally as a child of `owner` and frees it afterwards.
+void n_UserClick(QWidget* owner);      // "Nowy użytkownik": administrators only
+void Order_UsersClick(QWidget* owner); // "Zarządzaj użytkownikami": administrators only
+void change_passClick(QWidget* owner); // "Zmień hasło dostępu": the logged-in user's own password

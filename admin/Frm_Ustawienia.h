@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+
+class QGroupBox;
+namespace Ui {
+class TF_Ustawienia;
+}
+
+// The settings form: shows the main window's copies of the settings and saves them into the local
+// row, the account's switches and the postal-hint marker. Created once for the whole run; callers
+// can open it with one group blinking to lead the user there.
+class TF_Ustawienia : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Ustawienia(QWidget* parent = nullptr);
+    ~TF_Ustawienia() override;
+
+    QTimer Timer1; // blinks the group of ktora_grupa
+    int Licznik_migania = 0;
+
+    // Shows the form modally on its first page.
+    int showPlain();
+    // Shows it modally with a group blinking: "2" reminders, "3" outgoing mail, "4" start-up and
+    // postal hint; any other code blinks nothing.
+    int showOnGroup(const QString& code);
+
+    void FormActivate();
+    void Timer1Timer();
+    void ZapiszClick();
+    void Zmien_kolorClick();
+    void ch_aktualizacjeClick();
+    void PomocClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void done(int r) override;
+
+private:
+    bool validate();
+    QGroupBox* highlightedGroup() const;
+    void stopHighlight();
+
+    std::unique_ptr<Ui::TF_Ustawienia> ui;
+};
+
+// The settings form of the run, owned by the main window.
+extern TF_Ustawienia* F_Ustawienia;
+
+// F_Ustawienia, created on first use as a child of the main window.
+TF_Ustawienia* settingsForm();

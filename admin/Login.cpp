@@ -1,0 +1,197 @@
+#include "Login.h"
+
+#include "BusyCursor.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Logowanie.h"
+#include "Ini.h"
+#include "Shell.h"
+#include "Users.h"
+#include "WorkingState.h"
+#include "ui_Frm_Logowanie.h"
+
+#include <QApplication>
+#include <QTime>
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace login {
+
+QStringList userNames(const QString& headId)
+{
+    Sql q(db::hosted(), QStringLiteral("SELECT Nazwa FROM Users WHERE Head_ID=:head AND User_Wersja='R' "
+                                       "AND COALESCE(Blokuj,0)=0 ORDER BY Nazwa"));
+    q.bind(QStringLiteral(":head"), headId.trimmed().toInt()).exec();
+    QStringList names;
+    while (q.next())
+        names.append(q.value(0).toString());
+    return names;
+}
+
+QString expiryText(const QString& dataHasla, const QDate& today)
+{
+    const QDate expiry = QDate::fromString(dataHasla.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!expiry.isValid())
+        return QString();
+    if (today >= expiry)
+        return QStringLiteral("Hasło wygasło! Ustaw nowe hasło!");
+    return QStringLiteral("Hasło wygasa za: ") + QString::number(today.daysTo(expiry)) +
+           QStringLiteral(" dni");
+}
+
+void stampLastLogin(const QString& headId)
+{
+    if (headId.trimmed().isEmpty())
+        return;
+    try {
+        QString date;
+        try {
+            const QVariant server = Sql(db::hosted(), QStringLiteral("SELECT CurDate() AS Data")).scalar();
+            date = server.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        } catch (const DbError&) {
+        }
+        if (date.isEmpty())
+            date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        Sql(db::hosted(),
+            QStringLiteral("UPDATE Jednostki_Head SET d_ost_log=:d_ost_log,g_ost_log=:g_ost_log "
+                           "WHERE ID=:head"))
+            .bind(QStringLiteral(":d_ost_log"), date)
+            .bind(QStringLiteral(":g_ost_log"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")))
+            .bind(QStringLiteral(":head"), headId.trimmed().toInt())
+            .exec();
+    } catch (const DbError& e) {
+        qWarning("Last login stamp: %s", qPrintable(e.text()));
+    }
+}
+
+QString temporaryPassword(int length)
+{
+    static const QByteArray alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+    QString out;
+    for (int i = 0; i < length; ++i)
+        out += QLatin1Char(
+            alphabet.at(static_cast<int>(randombytes_uniform(static_cast<uint32_t>(alphabet.size())))));
+    return out;
+}
+
+std::optional<ReminderSettings> reminderSettings(const QString& serverPassword)
+{
+    auto value = [](const char* key) {
+        return iniValue(QStringLiteral("Przypomnienie/") + QLatin1String(key)).toString().trimmed();
+    };
+    ReminderSettings s;
+    s.account.host = value("Host");
+    s.account.user = value("User");
+    s.from = value("From");
+    s.account.password = iniValue(QStringLiteral("Przypomnienie/Password")).toString();
+    if (s.account.password.isEmpty())
+        s.account.password = serverPassword.trimmed();
+    s.account.caFile = value("CaFile");
+    bool ok = false;
+    const int port = value("Port").toInt(&ok);
+    s.account.port = ok && port > 0 ? port : 587;
+    s.account.tls = s.account.port == 465 ? mail::Account::Tls::Implicit : mail::Account::Tls::StartTls;
+    if (s.account.host.isEmpty() || s.account.user.isEmpty() || s.from.isEmpty() ||
+        s.account.password.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+mail::Message reminderMessage(const QString& from, const QString& nazwa, const QString& user,
+                              const QString& temporary, const QString& address)
+{
+    const QString n = nazwa.toHtmlEscaped();
+    mail::Message m;
+    m.from = from;
+    m.to = address.trimmed();
+    m.subject = QStringLiteral("Kestrov Vandel - ") + nazwa;
+    m.charset = QStringLiteral("windows-1250");
+    m.highPriority = true;
+    m.htmlBody = QStringLiteral("Dzień dobry: <i><b>") + n + QStringLiteral("</b></i><br>") +
+                 QStringLiteral("Otrzymaliśmy informację przypomnienia hasła dostępu<br>") +
+                 QStringLiteral("Zarządca OSP: ") + n + QStringLiteral("<br>") +
+                 QStringLiteral("Konto-Użytkownik do Kestrov Vandel: <b>") + user.toHtmlEscaped() +
+                 QStringLiteral("</b><br>") + QStringLiteral("Hasło tymczasowe do Kestrov Vandel: <b>") +
+                 temporary.toHtmlEscaped() + QStringLiteral("</b><br>") + QStringLiteral("Adres e-mail: ") +
+                 address.trimmed().toHtmlEscaped() + QStringLiteral("<br><br>") +
+                 QStringLiteral("---------------------------------------<br>") +
+                 QStringLiteral("Pozdrawiamy: zespół Kestrov");
+    return m;
+}
+
+Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& user, const QString& nazwa,
+                               const QString& address, QString* error)
+{
+    if (!users::loginExists(user))
+        return Reminder::NoSuchUser;
+    const QString temporary = temporaryPassword();
+    if (!mail::send(settings.account, reminderMessage(settings.from, nazwa, user, temporary, address), error))
+        return Reminder::MailFailed;
+    return users::setLoginPassword(user, temporary) ? Reminder::Sent : Reminder::NoSuchUser;
+}
+
+} // namespace login
+
+void Zaladuj_Loginy()
+{
+    QComboBox* list = F_Logowanie->ui->cmb_users;
+    list->clear();
+    const QStringList names = login::userNames(state().HEAD_ID);
+    if (names.isEmpty()) {
+        // The writer puts the new administrator on the list itself.
+        Add_New_User(true, true, users::Password::ofAccount(), QString(), state().nazwa, QStringLiteral("R"),
+                     state().NIP_ID, false);
+    } else {
+        list->addItems(names);
+    }
+    list->setCurrentIndex(list->count() == 1 ? 0 : -1);
+}
+
+bool pokazLogowanie(QWidget* parent)
+{
+    TF_Logowanie dialog(parent);
+    struct Reference
+    {
+        explicit Reference(TF_Logowanie* d) { F_Logowanie = d; }
+        ~Reference() { F_Logowanie = nullptr; }
+    } reference(&dialog);
+
+    try {
+        Zaladuj_Loginy();
+    } catch (const DbError& e) {
+        // The dialog still comes up: it is the only way on, or out of the program.
+        Dialogs::Okno_Komunikatu(
+            QStringLiteral("Błąd zapytania..."),
+            QStringLiteral("Wystąpił niespodziewany błąd: ") + QStringLiteral("\r\n") + e.text(), 2);
+    }
+    dialog.ui->flaga->setText(QStringLiteral("1"));
+    // Callers may hold the busy cursor; the person at the keyboard gets the normal one.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int result = dialog.exec();
+    QApplication::restoreOverrideCursor();
+    if (result == QDialog::Accepted)
+        return true;
+    if (Shell* shell = Shell::get())
+        shell->closeProgram();
+    return false;
+}
+
+void wylogujIZaloguj(QWidget* parent)
+{
+    if (Dialogs::Okno_Komunikatu(QStringLiteral("Wylogowanie..."),
+                                 QStringLiteral("Czy na pewno chcesz się wylogować?"), 4) != 1)
+        return;
+    {
+        BusyCursor busy;
+        if (Shell* shell = Shell::get()) {
+            shell->showDesktop();
+            shell->setStatus(2, QString());
+            shell->setStatus(1, QStringLiteral("Logowanie..."));
+        }
+    }
+    pokazLogowanie(parent);
+}

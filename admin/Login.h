@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Mail.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+// The login without its window: who may log in, the expiry line, the last-login stamp and the
+// forgotten-password request.
+namespace login {
+
+// The names offered at login: users of kind "R" of the account who are not blocked, by name.
+// Throws DbError.
+QStringList userNames(const QString& headId);
+
+// The password-expiry line for the account's expiry date ("yyyy-MM-dd"); empty, and the line
+// hidden, when no date is set.
+QString expiryText(const QString& dataHasla, const QDate& today);
+
+// Stamps the account's last login with the server's date and the local time. A failure only
+// warns: it never turns a successful login into an error.
+void stampLastLogin(const QString& headId);
+
+// A random password from letters and digits that cannot be mistaken for one another.
+QString temporaryPassword(int length = 12);
+
+// The account that sends the reminder: [Przypomnienie] of KestrovDesk.ini (Host, Port, User,
+// Password, From, CaFile). Without a password there, `serverPassword` (the hosted one) is used.
+// nullopt when the server, the login, the sender or the password is missing.
+struct ReminderSettings
+{
+    mail::Account account;
+    QString from;
+};
+std::optional<ReminderSettings> reminderSettings(const QString& serverPassword);
+
+// The reminder mail carrying a user's temporary password. `nazwa` is the account's name.
+mail::Message reminderMessage(const QString& from, const QString& nazwa, const QString& user,
+                              const QString& temporary, const QString& address);
+
+enum class Reminder { Sent, NoSuchUser, MailFailed };
+
+// Gives the user (of the working state's account) a new temporary password and mails it to the
+// account's address. The password is stored only after the server accepted the mail, so a failed
+// mail leaves the old one working. Throws DbError.
+Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& user, const QString& nazwa,
+                               const QString& address, QString* error = nullptr);
+
+} // namespace login
+
+// Fills the login dialog's user list (F_Logowanie). An account with no user who may log in first
+// gets its built-in administrator, with the account's password. Throws DbError.
+void Zaladuj_Loginy();
+
+// Shows the login dialog modally, as the start-up and the log-out do. True once a user has logged
+// in; false when the person chose to end the program: the main window is then closed.
+bool pokazLogowanie(QWidget* parent);
+
+// "Wyloguj mnie": asks, then returns to the desktop page and shows the login dialog again.
+void wylogujIZaloguj(QWidget* parent);

@@ -1,0 +1,621 @@
+#include "Frm_Main.h"
+
+#include "ActionsPage.h"
+#include "BoardPage.h"
+#include "BusyCursor.h"
+#include "CompetitionsPage.h"
+#include "Connections.h"
+#include "Db.h"
+#include "DesktopPage.h"
+#include "Dialogs.h"
+#include "EmbeddedServer.h"
+#include "EquipmentPage.h"
+#include "Frm_Jednostki_OSP.h"
+#include "Frm_Users.h"
+#include "Frm_Ustawienia.h"
+#include "Frm_about.h"
+#include "Launcher.h"
+#include "ListView.h"
+#include "LogPage.h"
+#include "Login.h"
+#include "MembersPage.h"
+#include "NewsPage.h"
+#include "ProgramFolder.h"
+#include "ReferralsPage.h"
+#include "Settings.h"
+#include "StartupLoad.h"
+#include "StartupPage.h"
+#include "Tasks.h"
+#include "TemplatesPage.h"
+#include "WorkingState.h"
+#include "ui_Frm_Main.h"
+#include "ui_StartupPage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+
+#include <QProgressBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <array>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString BladPolaczenia = QStringLiteral(" - BŁĄD Połączenia do bazy!");
+
+// Enables or disables a menu, menu item, tool button or widget by its name.
+void setNamedEnabled(QObject* root, const QString& name, bool on)
+{
+    QObject* o = root->findChild<QObject*>(name);
+    if (auto* menu = qobject_cast<QMenu*>(o))
+        menu->menuAction()->setEnabled(on);
+    else if (auto* action = qobject_cast<QAction*>(o))
+        action->setEnabled(on);
+    else if (auto* widget = qobject_cast<QWidget*>(o))
+        widget->setEnabled(on);
+}
+
+} // namespace
+
+QString TForm1::Bledna_SysData(const QString& shortDateText)
+{
+    if (shortDateText.contains(QLatin1Char('.')) || shortDateText.contains(QLatin1Char('/')))
+        return QStringLiteral("ERROR");
+    bool ok = false;
+    shortDateText.left(4).toInt(&ok);
+    return ok && shortDateText.size() >= 4 ? QStringLiteral("OK") : QStringLiteral("ERROR");
+}
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
+{
+    Form1 = this;
+    // A new main window starts a new working state.
+    resetState();
+    Page::sortState() = {};
+    WorkingState& s = state();
+    ui->setupUi(this);
+    BusyCursor busy;
+
+    for (int i = 0; i < 3; ++i) {
+        m_status[i] = new QLabel(this);
+        m_status[i]->setObjectName(QStringLiteral("StatusBar1_%1").arg(i));
+        m_status[i]->setMinimumWidth(i == 2 ? 260 : 160);
+        statusBar()->addWidget(m_status[i], i == 2 ? 1 : 0);
+    }
+    setStatus(0, QStringLiteral("Rok: -"));
+
+    Timer1.setInterval(200);
+    Timer1.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    // Updates delivered with the program replace the updater before it can run.
+    const QString back = programPath(QStringLiteral("KVST_Back"));
+    if (QFile::exists(back)) {
+        const QString updater = programPath(QStringLiteral("KSTV_Update"));
+        QFile::remove(updater);
+        QFile::copy(back, updater);
+    }
+
+    s.Bledny_format_daty =
+        Bledna_SysData(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)) ==
+                QLatin1String("OK")
+            ? 0
+            : 1;
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+
+    readBuildNumber();
+
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xDF, 0xDF));
+    QToolTip::setPalette(tips);
+
+    QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
+    // The dictionaries menu holds only the maintenance entry of the producer view.
+    ui->Sowniki1->menuAction()->setVisible(ui->Add_dictionary->isVisible());
+    connect(ui->Add_dictionary, &QAction::visibleChanged, this,
+            [this] { ui->Sowniki1->menuAction()->setVisible(ui->Add_dictionary->isVisible()); });
+    buildPages();
+    ui->lista_menu->setColumnHidden(0, true);
+
+    registerTasks();
+    connectTasks();
+}
+
+TForm1::~TForm1()
+{
+    QFile::remove(programPath(QStringLiteral("Message.dat")));
+    connections::closeHosted();
+    connections::closeLocal();
+    EmbeddedServer::instance().stop();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::readBuildNumber()
+{
+    TF_about about(this, QString(), ui->Add_dictionary);
+    state().Kompilacja = TF_about::buildNumber(about.buildLine());
+    state().Kompilacja_tekst = QString::number(state().Kompilacja);
+}
+
+QLabel* TForm1::statusPanel(int index) const
+{
+    return m_status[index];
+}
+
+void TForm1::setStatus(int index, const QString& text)
+{
+    m_status[index]->setText(text);
+}
+
+void TForm1::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+    QMainWindow::changeEvent(e);
+}
+
+void TForm1::FormActivate()
+{
+    if (m_activatedOnce)
+        return;
+    m_activatedOnce = true;
+    if (!state().Zamykanie)
+        Timer1.start();
+}
+
+void TForm1::setCaptionState(const QString& label, const QColor& colour)
+{
+    startup->ui->Label1->setText(label);
+    startup->ui->Label1->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
+void TForm1::lockAfterFailure(bool localFileMissing, bool hideSidePanel)
+{
+    for (const char* name : {"Plik1", "Sowniki1", "Raporty1", "raporty", "ustawienia", "terminarz", "sprzet",
+                             "Jednostka", "Zarzad", "czas_pracy"})
+        setNamedEnabled(this, QLatin1String(name), false);
+    setNamedEnabled(this, QStringLiteral("Administracja1"), localFileMissing);
+    if (localFileMissing) {
+        for (const char* name : {"Ustawienia1", "wszystkie_przypomnienia", "Zmierok1", "KanayRSS1",
+                                 "Powiadomieniaemail1", "polecenie_przelewu"})
+            setNamedEnabled(this, QLatin1String(name), false);
+        ui->et_rok->hide();
+    }
+    if (hideSidePanel) {
+        for (QWidget* w : ui->Panel_L->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            w->hide();
+    }
+}
+
+void TForm1::polaczenieNieudane(int stan, const QString& komunikat, bool brakPliku)
+{
+    state().Stan_polaczenia = stan;
+    state().Polaczono = 0;
+    setWindowTitle(windowTitle() + BladPolaczenia);
+    startup->ui->GroupBox1->hide();
+    setCaptionState(komunikat, Qt::red);
+    // A missing file leaves the repair entries and the side panel; a failed connection leaves neither.
+    lockAfterFailure(brakPliku, !brakPliku);
+}
+
+bool TForm1::Polaczenie_do_bazy_JET()
+{
+    if (!connections::localFileExists()) {
+        polaczenieNieudane(
+            2, QStringLiteral("BŁĄD! Brak bazy Kestrov na Twoim dysku! Zainstaluj ponownie aplikację..."),
+            true);
+        return false;
+    }
+    if (connections::openLocal()) {
+        state().Stan_polaczenia = 0;
+        state().Polaczono = 1;
+        setCaptionState(QStringLiteral("Połączenie do lokalnej bazy danych wykonano z powodzeniem"),
+                        QColor(0, 0x80, 0));
+        startup->ui->GroupBox1->show();
+        return true;
+    }
+    polaczenieNieudane(2, QStringLiteral("BŁĄD! Nie udało się połączyć z bazą danych..."), false);
+    return false;
+}
+
+bool TForm1::Polaczenie_do_MySQL()
+{
+    QString error;
+    bool ok = connections::openHosted(&error);
+    if (ok) {
+        state().Stan_polaczenia = 0;
+        setCaptionState(QStringLiteral("Połączenie do bazy danych wykonano z powodzeniem"),
+                        QColor(0, 0x80, 0));
+        QSqlQuery probe(db::hosted());
+        // Row 1 of Hasla must be readable: a database without it is not this program's database.
+        ok = probe.exec(QStringLiteral("SELECT Haslo FROM Hasla WHERE id=1"));
+        if (!ok)
+            error = probe.lastError().text();
+    }
+    if (ok) {
+        startup->ui->GroupBox1->show();
+        state().Polaczono = 1;
+        return true;
+    }
+    if (!error.isEmpty())
+        qWarning("Hosted database: %s", qPrintable(error));
+    polaczenieNieudane(3, QStringLiteral("BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."), false);
+    return false;
+}
+
+void TForm1::setProgress(int stage, const QString& what)
+{
+    startup->ui->et_akcja->setText(QStringLiteral("Akcja: Ładowanie danych [%1] z [9]").arg(stage));
+    startup->ui->et_akcja2->setText(what);
+    startup->ui->Pasek->setValue(stage);
+    startup->ui->Pasek2->setValue(0);
+    startup->ui->et_akcja->repaint();
+    startup->ui->et_akcja2->repaint();
+}
+
+void TForm1::Wstaw_Head_ID()
+{
+    const QString line = startup::headIdOverride();
+    if (!line.isEmpty())
+        state().HEAD_ID = line;
+}
+
+void TForm1::Ladowanie_danych()
+{
+    startup->ui->Pasek->setMaximum(9);
+    startup->ui->Pasek2->setValue(0);
+    setProgress(1, QStringLiteral("Jednostka OSP"));
+
+    WorkingState& s = state();
+    try {
+        const std::optional<QVariant> key = startup::installationAccountId();
+        if (!key)
+            s.NIP_ID.clear();
+        if (key && !key->isNull()) {
+            s.HEAD_ID = QString::number(key->toLongLong());
+            Wstaw_Head_ID();
+            s.Stan_polaczenia = 0;
+        } else {
+            s.HEAD_ID.clear();
+            s.Stan_polaczenia = 1;
+        }
+    } catch (const DbError& e) {
+        // An unreadable identifier store leaves the installation without an account.
+        s.HEAD_ID.clear();
+        s.Stan_polaczenia = 1;
+        qWarning("KSTV_Key: %s", qPrintable(e.text()));
+    }
+
+    try {
+        if (!s.HEAD_ID.isEmpty()) {
+            startup->ui->Pasek->setValue(1);
+            const startup::Account a = startup::loadAccount(s.HEAD_ID);
+            if (!a.found) {
+                s.Stan_polaczenia = 1;
+                s.Dane_jednostki = 0;
+                s.accountCaption = QStringLiteral("Brak danych...");
+                ui->et_OSP->setText(s.accountCaption);
+            } else {
+                s.Dane_jednostki = 1;
+                s.Stan_polaczenia = 0;
+                s.HEAD_ID = a.headId;
+                s.Data_hasla = a.dataHasla;
+                s.nazwa = a.nazwa;
+                s.adres = a.adres;
+                s.miasto = a.miasto;
+                s.kod = a.kod;
+                s.mail = a.mail;
+                s.Wojewodztwo = a.wojewodztwo;
+                s.NIP = a.nip;
+                s.Nazwa_konta = a.nazwa;
+                s.Adres_konta = a.adres;
+                s.Miasto_konta = a.miasto;
+                s.Kod_konta = a.kod;
+                s.Pisz_logi = a.pisz_logi;
+                s.accountCaption = a.nazwa;
+                ui->et_OSP->setText(s.accountCaption);
+            }
+            if (a.ekwiwalentGodz)
+                s.Ekwiwalent_Godz = *a.ekwiwalentGodz;
+        }
+
+        s.Haslo_konta_serwera = startup::hostedPassword(4);
+        s.Data_serwera = get_Data_MySQL();
+
+        setProgress(2, QStringLiteral("Słowniki Rodzaje członków OSP"));
+        s.Lista_rodzajow_czlonkow = startup::memberKinds();
+        startup->ui->Pasek2->setMaximum(std::max<qsizetype>(1, s.Lista_rodzajow_czlonkow.size()));
+        startup->ui->Pasek2->setValue(startup->ui->Pasek2->maximum());
+
+        setProgress(3, QStringLiteral("Słowniki Rodzaje szkoleń"));
+        s.Lista_szkolen = startup::trainingKinds();
+
+        setProgress(8, QStringLiteral("Ładowanie rodzajów Interwencji"));
+        actions->resetKindFilter();
+        for (const QString& k : startup::actionKinds()) {
+            if (!s.Lista_rodzajow_akcji.contains(k))
+                s.Lista_rodzajow_akcji.append(k);
+        }
+        startup->ui->Pasek->setValue(0);
+        startup->ui->Pasek2->setValue(0);
+    } catch (const DbError& e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
+                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + CRLF + e.text(), 2);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+void TForm1::Laduj_Lista_Archiwow(const QString& nip)
+{
+    state().Lista_lat = startup::dataYears(nip, state().Rok_biezacy);
+}
+
+void TForm1::Timer1Timer()
+{
+    WorkingState& s = state();
+    {
+        BusyCursor busy;
+        Timer1.stop();
+
+        s.Jest_Word = Launcher::hasApplicationFor(QStringLiteral("odt")) ? 1 : 0;
+        s.Jest_Excel = Launcher::hasApplicationFor(QStringLiteral("xlsx")) ? 1 : 0;
+
+        if (Polaczenie_do_bazy_JET())
+            Polaczenie_do_MySQL();
+
+        if (s.Stan_polaczenia == 0) {
+            s.Podpowiadaj_miasto = QFile::exists(programPath(QStringLiteral("pkod.dat"))) ? 1 : 0;
+            Odczyt_Ustawien();
+            Ladowanie_danych();
+
+            // Nobody works without logging in: a cancelled login ends the program here. An account id
+            // without its account row gets no login: it would create an administrator of nothing.
+            if (!s.HEAD_ID.trimmed().isEmpty() && s.Stan_polaczenia == 0 && !pokazLogowanie(this)) {
+                emit startupFinished();
+                return;
+            }
+
+            if (!s.hasUnit() && !s.HEAD_ID.trimmed().isEmpty() && s.Stan_polaczenia == 0) {
+                QApplication::restoreOverrideCursor();
+                unitListForm()->exec();
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            }
+
+            if (!s.NIP_ID.isEmpty()) {
+                try {
+                    desktop->Laduj_Statystyke_wyjazdow();
+                } catch (const DbError& e) {
+                    qWarning("Desktop counts: %s", qPrintable(e.text()));
+                }
+                repaint();
+                setStatus(2, QString());
+                setStatus(0, QStringLiteral("Rok: ") + s.Rok_roboczy);
+                ui->et_rok->setText(QStringLiteral("Rok: ") + s.Rok_roboczy);
+                findChild<QLabel*>(QStringLiteral("Panel_skierowania"))
+                    ->setText(QStringLiteral("Skierowania na badania w roku: ") + s.Rok_roboczy);
+                try {
+                    // The unit switch has built the list already; building it again keeps one entry per year.
+                    Laduj_Lista_Archiwow(s.NIP_ID);
+                } catch (const DbError& e) {
+                    qWarning("Data years: %s", qPrintable(e.text()));
+                }
+            }
+        }
+
+        if (s.Polaczono == 1) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+            showDesktop();
+        }
+    }
+
+    switch (s.Stan_polaczenia) {
+    case 1:
+        ui->JednostkaOSP1->trigger();
+        break;
+    case 2:
+        Dialogs::Okno_Komunikatu(
+            QStringLiteral("Uszkodzona Instalacja..."),
+            QStringLiteral("Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Vandel!") + CRLF +
+                QStringLiteral("Ponowna instalacja Kestrov Vandel powinna naprawić problem"),
+            2);
+        break;
+    case 3:
+        Dialogs::Okno_Komunikatu(
+            QStringLiteral("Problem z połączeniem..."),
+            QStringLiteral("Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel") + CRLF +
+                QStringLiteral(
+                    "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: "
+                    "zapory ogniowej, programu antywirusowego, itp."),
+            2);
+        break;
+    default:
+        ui->ToolBar1->setFocus();
+        break;
+    }
+    emit startupFinished();
+}
+
+void TForm1::Zamknij1Click()
+{
+    if (Dialogs::Okno_Komunikatu(QStringLiteral("Zamknięcie..."),
+                                 QStringLiteral("Czy napewno chcesz zamknąć Kestrov Vandel?"), 3) == 1)
+        close();
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    BusyCursor busy;
+    WorkingState& s = state();
+    s.Stan_aktualizacji = 0;
+    for (QStringList* list :
+         {&s.Lista_rodzajow_czlonkow, &s.Lista_rodzajow_akcji, &s.Lista_szkolen, &s.Lista_odznaczen,
+          &s.Lista_dowodcow, &s.Lista_kierowcow, &s.Lista_miast, &s.Lista_lat, &s.Lista_jednostek})
+        list->clear();
+    connections::closeLocal();
+    connections::closeHosted();
+    s.Polaczono = 0;
+    e->accept();
+}
+
+void TForm1::Oprogramie1Click()
+{
+    TF_about about(this, state().NIP_ID, ui->Add_dictionary);
+    about.exec();
+}
+
+void TForm1::Odczyt_Ustawien()
+{
+    const settings::Ustawienia u = settings::load();
+    WorkingState& s = state();
+    s.Ustawienia_zapisane = u.Ustawienia_zapisane;
+    s.Koloruj_liste = u.Koloruj_liste;
+    s.Kolor_listy = u.Kolor_listy;
+    s.Przypomnienia = u.Przypomnienia;
+    s.Ile_dni = u.Ile_dni;
+    s.Port_SMTP = u.Port_SMTP;
+    s.Email_SMTP = u.Email_SMTP;
+    s.Password_SMTP = u.Password_SMTP;
+    s.User_SMTP = u.User_SMTP;
+    s.Host_SMTP = u.Host_SMTP;
+    s.Laduj_slowniki = u.Laduj_slowniki;
+    s.Sprawdzaj_aktualizacje = u.Sprawdzaj_aktualizacje;
+    s.Wyswietlaj_reklamy = u.Wyswietlaj_reklamy;
+    ListView::setColouring(s.Koloruj_liste != 0, s.Kolor_listy);
+    if (s.Ustawienia_zapisane == 1)
+        desktop->showRemindersSetting(s.Przypomnienia != 0, 19);
+}
+
+void TForm1::ustawieniaClick()
+{
+    if (state().Polaczono == 1)
+        settingsForm()->showPlain();
+}
+
+void TForm1::Ustawienia1Click()
+{
+    ustawieniaClick();
+}
+
+void TForm1::openSettings(const QString& group)
+{
+    settingsForm()->showOnGroup(group);
+}
+
+// --- pages and the shell --------------------------------------------------------------------------
+
+void TForm1::buildPages()
+{
+    // The order is the stack's: page numbers stay what the handlers expect.
+    desktop = new DesktopPage;
+    startup = new StartupPage;
+    members = new MembersPage;
+    actions = new ActionsPage;
+    logs = new LogPage;
+    for (Page* page : std::initializer_list<Page*>{
+             desktop, startup, new BoardPage, members, new EquipmentPage, actions, new TemplatesPage,
+             new CompetitionsPage, new NewsPage, new ReferralsPage, logs}) {
+        ui->PC1->addWidget(page);
+        page->attachShellActions(ui->Cofnij_Pulpit1, ui->Zamknij1);
+    }
+    ui->PC1->setCurrentIndex(1);
+
+    connect(desktop, &DesktopPage::groupRequested, this, [this](int group) {
+        const std::array<void (TForm1::*)(), 3> groups{&TForm1::p1Click, &TForm1::p2Click, &TForm1::p3Click};
+        (this->*groups.at(group))();
+    });
+    connect(desktop, &DesktopPage::entryRequested, this, [this](const QString& action) {
+        if (const tasks::Task* task = tasks::byAction(action))
+            run(*task);
+    });
+
+    StateEvents& events = stateEvents();
+    connect(&events, &StateEvents::unitChanged, this, &TForm1::unitChanged);
+    connect(&events, &StateEvents::accountChanged, this,
+            [this] { ui->et_OSP->setText(state().accountCaption); });
+    connect(&events, &StateEvents::userChanged, this, [this] {
+        ui->et_Uzytkownik->setText(QStringLiteral(" Zalogowany(a): ") + state().Uzytkownik);
+        ui->et_Uzytkownik->repaint();
+    });
+    connect(&events, &StateEvents::workingNotice, this, [this](const QString& text) {
+        // The notice stands in the title and the status bar while the work blocks the event loop.
+        if (!text.isEmpty()) {
+            m_caption = windowTitle();
+            setStatus(2, text);
+            setWindowTitle(text);
+            statusPanel(2)->repaint();
+        } else {
+            setWindowTitle(m_caption);
+            setStatus(2, QString());
+        }
+    });
+}
+
+void TForm1::unitChanged()
+{
+    const WorkingState& s = state();
+    ui->Panel_Head->setStyleSheet(QStringLiteral("#Panel_Head { color: rgb(0,0,128); }"));
+    ui->Panel_Head->setText(QStringLiteral("     ") + s.unitName);
+    ui->Image11->show();
+    setStatus(0, QStringLiteral("Rok: ") + s.Rok_roboczy);
+    ui->et_rok->setText(QStringLiteral("Rok: ") + s.Rok_roboczy);
+}
+
+void TForm1::showPage(Page* page)
+{
+    ui->PC1->setCurrentWidget(page);
+}
+
+void TForm1::showDesktop()
+{
+    if (ui->PC1->currentIndex() != 0)
+        ui->PC1->setCurrentIndex(0);
+}
+
+QList<Page*> TForm1::pages() const
+{
+    QList<Page*> all;
+    for (int i = 0; i < ui->PC1->count(); ++i)
+        all.append(static_cast<Page*>(ui->PC1->widget(i)));
+    return all;
+}
+
+QProgressBar* TForm1::progressBar()
+{
+    return ui->Progress;
+}
+
+void TForm1::showProgressPanel(const QString& caption)
+{
+    ui->Panel_Progress->hide();
+    ui->Panel_Progress_caption->setText(caption);
+    const int height = ui->Panel_Progress->height();
+    ui->Panel_Progress->setGeometry(ui->Panel_L->width() + 30, ui->centralwidget->height() / 2 - height,
+                                    ui->PC1->width() - 60, height);
+    ui->Panel_Progress->raise();
+    ui->Panel_Progress->show();
+    ui->Panel_Progress->repaint();
+}
+
+void TForm1::hideProgressPanel()
+{
+    ui->Panel_Progress->hide();
+}
+
+QAction* TForm1::producerAction()
+{
+    return ui->Add_dictionary;
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Shell.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class ActionsPage;
+class DesktopPage;
+class LogPage;
+class MembersPage;
+class StartupPage;
+namespace tasks {
+struct Task;
+}
+namespace Ui {
+class TForm1;
+}
+
+// The main window: menus, tool bar, side panel, header, status bar and the stack of pages, and the
+// start-up sequence. The working state it shows lives in state().
+class TForm1 : public QMainWindow, public Shell
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    DesktopPage* desktop = nullptr;
+    StartupPage* startup = nullptr;
+    MembersPage* members = nullptr;
+    ActionsPage* actions = nullptr;
+    LogPage* logs = nullptr;
+
+    // --- start-up ---
+    static QString Bledna_SysData(const QString& shortDateText);
+    void FormActivate();
+    void Timer1Timer();
+    void Zamknij1Click();
+    bool Polaczenie_do_bazy_JET();
+    bool Polaczenie_do_MySQL();
+    void Ladowanie_danych();
+    void Wstaw_Head_ID();
+    void Laduj_Lista_Archiwow(const QString& nip);
+    void Odczyt_Ustawien();
+
+    void Oprogramie1Click();
+    void ustawieniaClick();
+    void Ustawienia1Click();
+    // Opens the settings form with a group blinking ("2" reminders, "3" mail, "4" start-up).
+    void openSettings(const QString& group);
+
+    // --- navigation and task dispatch (Navigation.cpp) ---
+    void p1Click();
+    void p2Click();
+    void p3Click();
+    void p4Click();
+    void P5Click();
+    void P7Click();
+    void Panel_wszClick();
+    void Zaladuj_Liste_menu(int group);
+    void lista_menuClick();
+    void lista_menuKeyPress(int key);
+    void Wykonaj_zadanie(int option);
+    void PC1Change(int page);
+    void Pomoc2Click();
+    void Cofnij_Pulpit1Click();
+    void raportyClick();
+    void sprzetClick();
+    void wynajem_saliClick();
+    void et_OSPClick();
+    void StatusBar1DblClick();
+    void Panel4Click();
+    void zmien_jednostkeClick();
+    void JednostkaOSP1Click();
+    void n_UserClick();
+    void Order_UsersClick();
+    void change_passClick();
+    void UnLog_MeClick();
+
+    // --- Shell ---
+    QMainWindow* window() override { return this; }
+    void setStatus(int panel, const QString& text) override;
+    void runTask(int option) override { Wykonaj_zadanie(option); }
+    void showPage(Page* page) override;
+    void showDesktop() override;
+    QList<Page*> pages() const override;
+    QProgressBar* progressBar() override;
+    void showProgressPanel(const QString& caption) override;
+    void hideProgressPanel() override;
+    QAction* producerAction() override;
+    void closeProgram() override { close(); }
+
+    // Status bar panels 0-2.
+    QLabel* statusPanel(int index) const;
+
+    QTimer Timer1;
+
+signals:
+    // The start-up sequence has run to its end state.
+    void startupFinished();
+
+protected:
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;  // FormKeyPress / FormKeyDown
+    void resizeEvent(QResizeEvent* e) override; // FormResize
+
+private:
+    void buildPages();
+    void registerTasks();
+    void connectTasks();
+    // Runs a row of the task table after the checks it names.
+    void run(const tasks::Task& task);
+    void showGroupList(QList<int> numbers);
+    bool showGroup(class QPushButton* panel, int group, bool needsUnit);
+    void closeOptionList();
+    void fitColumns();
+
+    void unitChanged();
+    void setCaptionState(const QString& label, const QColor& colour);
+    void lockAfterFailure(bool localFileMissing, bool hideSidePanel);
+    // The failure state of a connection: caption, state code, loading page and locked controls.
+    void polaczenieNieudane(int stan, const QString& komunikat, bool brakPliku);
+    void setProgress(int stage, const QString& what);
+    void readBuildNumber();
+
+    QLabel* m_status[3] = {};
+    QString m_caption; // the window title while a service's notice replaces it
+    bool m_activatedOnce = false;
+};
+
+extern TForm1* Form1;

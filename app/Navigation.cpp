@@ -1,0 +1,621 @@
+#include "Frm_Main.h"
+
+#include "ActionsPage.h"
+#include "BusyCursor.h"
+#include "Db.h"
+#include "DesktopPage.h"
+#include "Dialogs.h"
+#include "Documents.h"
+#include "EntryChecks.h"
+#include "Frm_Jednostka.h"
+#include "Frm_Jednostki_OSP.h"
+#include "Frm_Users.h"
+#include "LogPage.h"
+#include "Login.h"
+#include "MembersPage.h"
+#include "Rights.h"
+#include "Tasks.h"
+#include "UnitTile.h"
+#include "Widgets.h"
+#include "WorkingState.h"
+#include "ui_Frm_Main.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using tasks::Task;
+using tasks::UnitRule;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString NaPulpicie = QStringLiteral("Jesteś w: PULPIT");
+
+// Names of the modules this installation does not offer yet, as the status bar reports them.
+namespace module {
+const QString Akcje = QStringLiteral("Akcje - Wyjazdy");
+const QString Sprzety = QStringLiteral("Sprzęty");
+const QString Zawody = QStringLiteral("Współzawodnictwo");
+const QString Zarzad = QStringLiteral("Zarząd OSP");
+const QString Skierowania = QStringLiteral("Skierowania na badania");
+const QString Szablony = QStringLiteral("Szablony dokumentów");
+const QString Raporty = QStringLiteral("Kreator raportów");
+const QString Statystyki = QStringLiteral("Statystyki");
+const QString StatystykiGlobalne = QStringLiteral("Statystyki globalne");
+const QString StatystykaWyjazdow = QStringLiteral("Roczna statystyka wyjazdów");
+const QString Zestawienie = QStringLiteral("Zestawienie roczne");
+const QString ZestawienieUS = QStringLiteral("Ogólny raport roczny");
+const QString CzasPracy = QStringLiteral("Czas pracy");
+const QString Terminarz = QStringLiteral("Terminarz");
+const QString Przypomnienia = QStringLiteral("Przypomnienia");
+const QString PowiadomieniaEmail = QStringLiteral("Powiadomienia e-mail");
+const QString Imieniny = QStringLiteral("Edytor Imienin - Kalendarium");
+const QString RSS = QStringLiteral("Kanały RSS");
+const QString Logi = QStringLiteral("Zapisy logów");
+const QString LataDanych = QStringLiteral("Lata danych");
+const QString Slowniki = QStringLiteral("Słowniki akcji");
+const QString Przelew = QStringLiteral("Polecenie przelewu");
+const QString CzyscBaze = QStringLiteral("Czyść bazę danych");
+const QString AnalizaBazy = QStringLiteral("Wysyłanie bazy do analizy");
+const QString NaprawBaze = QStringLiteral("Napraw bazę");
+const QString ImportBazy = QStringLiteral("Import bazy Kestrov");
+const QString PlikiTymczasowe = QStringLiteral("Oczyszczanie plików tymczasowych");
+const QString TestyPolaczenia = QStringLiteral("Testy połączenia");
+const QString XmlGlance = QStringLiteral("XmlGlance");
+const QString SystemInfo = QStringLiteral("System Info");
+const QString Lupa = QStringLiteral("Lupa");
+const QString ZdalnaPomoc = QStringLiteral("Zdalna pomoc");
+const QString Fendrel = QStringLiteral("Fendrel");
+const QString OSPInfo = QStringLiteral("OSP Info");
+const QString StronaAplikacji = QStringLiteral("Strona aplikacji");
+const QString WiadomoscProducent = QStringLiteral("Wiadomość do producenta");
+const QString Aktualizacje = QStringLiteral("Aktualizacje");
+const QString Mapa = QStringLiteral("Mapa akcji");
+} // namespace module
+
+// "Pokaż wszystkie opcje": each option with the label it has in its group.
+const int AllOptions[] = {1,  2,  3,  5,  6,  8,  9,  10, 11, 12, 16, 34, 17,
+                          18, 19, 27, 32, 30, 21, 24, 25, 31, 35, 39, 29};
+
+// Fills the option list: the hidden caption column holds the option number, the second the label.
+void fillOptionList(QTreeWidget* list, const QList<int>& numbers)
+{
+    list->setUpdatesEnabled(false);
+    list->clear();
+    QList<QTreeWidgetItem*> rows;
+    for (int n : numbers) {
+        const Task* t = tasks::byNumber(n);
+        rows.append(new QTreeWidgetItem(QStringList{QString::number(n), t ? t->caption : QString()}));
+    }
+    list->addTopLevelItems(rows);
+    list->setUpdatesEnabled(true);
+}
+
+QList<QPushButton*> groupButtons(const Ui::TForm1* ui)
+{
+    return {ui->p1, ui->p2, ui->p3, ui->p4, ui->P5, ui->P7, ui->Panel_wsz};
+}
+
+// The chosen group is drawn silver, the others grey; the form's style sheet reads `wybrany`.
+void paintGroups(const Ui::TForm1* ui, const QPushButton* chosen)
+{
+    for (QPushButton* b : groupButtons(ui)) {
+        const bool now = b == chosen;
+        if (b->property("wybrany").toBool() == now)
+            continue;
+        b->setProperty("wybrany", now);
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+    }
+}
+
+} // namespace
+
+// --- the task table -------------------------------------------------------------------------------
+
+void TForm1::registerTasks()
+{
+    tasks::clear();
+    const auto missing = [this](const QString& name) { return [this, name] { notAvailable(name); }; };
+    const auto row = [](int number, const char* caption, QList<int> groups, QStringList actions,
+                        bool connection, UnitRule unit, std::function<void()> run) {
+        Task t;
+        t.number = number;
+        t.caption = QString::fromUtf8(caption);
+        t.groups = std::move(groups);
+        t.actions = std::move(actions);
+        t.needsConnection = connection;
+        t.unit = unit;
+        t.run = std::move(run);
+        return t;
+    };
+    const auto entry = [&row](QStringList actions, bool connection, UnitRule unit,
+                              std::function<void()> run) {
+        return row(-1, "", {}, std::move(actions), connection, unit, std::move(run));
+    };
+    constexpr bool Conn = true;
+    constexpr bool Any = false;
+    const UnitRule None = UnitRule::None, Ask = UnitRule::Ask, Warn = UnitRule::Warn;
+
+    tasks::add({
+        row(0, "", {}, {}, Any, None, [this] { members->Nowyczonek1Click(); }),
+        row(1, "Lista członków", {0}, {}, Conn, None, [this] { members->open(); }),
+        row(2, "Zarząd", {0}, {"ZarzadOSP1", "Zarzad"}, Conn, Ask, missing(module::Zarzad)),
+        row(3, "Jednostka OSP", {0}, {"JednostkaOSP1", "Jednostka"}, Any, None,
+            [this] { JednostkaOSP1Click(); }),
+        row(33, "Skierowania", {0}, {}, Conn, None, missing(module::Skierowania)),
+        row(4, "", {}, {}, Conn, None, missing(module::Akcje)),
+        row(5, "Lista wyjazdów", {1}, {}, Conn, None, missing(module::Akcje)),
+        row(6, "Czas pracy", {1}, {"czas_pracy"}, Conn, Ask, missing(module::CzasPracy)),
+        row(7, "", {}, {}, Conn, None, missing(module::Sprzety)),
+        row(8, "Lista - Samochody", {2}, {}, Conn, None, missing(module::Sprzety)),
+        row(9, "Lista - Sprzęt", {2}, {}, Conn, None, missing(module::Sprzety)),
+        row(10, "Lista - Inne", {2}, {}, Conn, None, missing(module::Sprzety)),
+        row(40, "Środki trwałe", {2}, {}, Conn, None, missing(module::Sprzety)),
+        row(11, "Wszystkie sprzęty", {2}, {}, Conn, None, missing(module::Sprzety)),
+        row(12, "Ustawienia aplikacji", {3}, {"ustawienia", "Ustawienia1"}, Any, None,
+            [this] { ustawieniaClick(); }),
+        row(16, "Szablony dokumentów", {3}, {"Szblonydokumentw1", "Szablonydokumentow1"}, Conn, None,
+            missing(module::Szablony)),
+        row(34, "Własne szablony badań", {3}, {"Own_szblony"}, Any, None,
+            [this] {
+                Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Kestrov Vandel"),
+                                    QStringLiteral("Moduł w trakcie realizacji"));
+            }),
+        row(17, "Raporty", {3}, {"rap_mies"}, Conn, Ask, missing(module::Raporty)),
+        row(18, "Statystyki", {3}, {"Statystyki"}, Conn, Ask, missing(module::Statystyki)),
+        row(19, "Terminarz", {3}, {"terminarz"}, Conn, Warn, missing(module::Terminarz)),
+        row(27, "Zestawienie roczne", {3}, {"Zestawienie"}, Conn, Ask, missing(module::Zestawienie)),
+        row(32, "Ogólny raport roczny", {3}, {"Zestawienie_US"}, Conn, Ask, missing(module::ZestawienieUS)),
+        row(30, "Statystyki globalne", {3}, {"Statystykiglobalne2"}, Conn, Ask,
+            missing(module::StatystykiGlobalne)),
+        row(24, "Wszystkie przypomnienia", {3}, {"wszystkie_przypomnienia", "Wszystkieprzypomnienia1"}, Conn,
+            Warn, missing(module::Przypomnienia)),
+        row(25, "Zdalna Pomoc", {3}, {"ZdalnapomocTeamViewer1"}, Any, None, missing(module::ZdalnaPomoc)),
+        row(31, "Fendrel", {3}, {"Fendrel"}, Any, None, missing(module::Fendrel)),
+        row(36, "Nowy użytkownik", {5}, {"n_User"}, Any, None, [this] { n_UserClick(); }),
+        row(37, "Zarządzaj użytkownikami", {5}, {"Order_Users"}, Any, None, [this] { Order_UsersClick(); }),
+        row(38, "Zmień hasło dostępu", {5}, {"change_pass"}, Any, None, [this] { change_passClick(); }),
+        row(35, "Zapisy logów", {3, 5}, {"Logs_PC"}, Conn, None, missing(module::Logi)),
+        row(39, "Wyloguj mnie", {5}, {"UnLog_Me"}, Any, None, [this] { UnLog_MeClick(); }),
+        row(29, "Cofnij", {3}, {}, Any, None, [this] { closeOptionList(); }),
+        row(21, "Lista współzawodnictw", {4}, {}, Conn, None, missing(module::Zawody)),
+        row(20, "", {}, {}, Conn, None, missing(module::Zawody)),
+        row(15, "", {}, {"Powiadomieniaemail1"}, Conn, Warn,
+            [this] {
+                if (!state().Password_SMTP.isEmpty()) {
+                    notAvailable(module::PowiadomieniaEmail);
+                    return;
+                }
+                if (Dialogs::messageBox(
+                        this, QMessageBox::Warning, QStringLiteral("Ustawienia poczty..."),
+                        QStringLiteral("Aby powiadomienia e-mail były aktywne najpierw musisz zapisać dane "
+                                       "poczty SMTP (poczta wychodząca)") +
+                            CRLF + QStringLiteral("Czy uruchomić okno ustawień poczty?"),
+                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+                    openSettings(QStringLiteral("3"));
+            }),
+        row(26, "", {}, {"KanayRSS1"}, Conn, None, missing(module::RSS)),
+        row(28, "", {}, {}, Any, None,
+            [this] {
+                if (actions->mapRowCount() == 0) {
+                    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak akcji..."),
+                                        QStringLiteral("Nie wybrano żadnych akcji do pokazania na mapie") +
+                                            CRLF + QStringLiteral("Najpierw dodaj akcje do mapy"));
+                    return;
+                }
+                notAvailable(module::Mapa);
+            }),
+    });
+
+    // Entries of the menus, the tool bar and the pop-ups without an option number.
+    QList<Task> entries{
+        entry({"Zamknij1"}, Any, None, [this] { Zamknij1Click(); }),
+        entry({"Oprogramie1"}, Any, None, [this] { Oprogramie1Click(); }),
+        entry({"Cofnij_Pulpit1"}, Any, None, [this] { Cofnij_Pulpit1Click(); }),
+        entry({"Pomoc2"}, Any, None, [this] { Pomoc2Click(); }),
+        entry({"sprzet"}, Any, None, [this] { sprzetClick(); }),
+        entry({"raporty"}, Any, None, [this] { raportyClick(); }),
+        entry({"wynajem_sali"}, Any, None, [this] { wynajem_saliClick(); }),
+        entry({"Add_dictionary"}, Conn, None, missing(module::Slowniki)),
+        entry({"ZestawienieroczneAkcje1"}, Conn, Warn, missing(module::StatystykaWyjazdow)),
+        entry({"Zestawienieroczneakcji1"}, Conn, Ask,
+              [this] {
+                  if (warnWithoutUnit(this))
+                      notAvailable(module::StatystykaWyjazdow);
+              }),
+        entry({"clera_db"}, Conn, Ask,
+              [this] {
+                  if (rights::admin("DB"))
+                      notAvailable(module::CzyscBaze);
+              }),
+        // The maintenance entries must work without a connection: they repair or replace the local file.
+        entry({"analiza_bazy"}, Any, None, missing(module::AnalizaBazy)),
+        entry({"Naprawbaz1"}, Any, None, missing(module::NaprawBaze)),
+        entry({"KSTV_Import"}, Any, None, missing(module::ImportBazy)),
+        entry({"Oczytymczasowepliki1"}, Any, None, missing(module::PlikiTymczasowe)),
+        entry({"Zmierok1"}, Conn, Warn, missing(module::LataDanych)),
+        entry({"EdytorImieninKalendarium1"}, Any, None, missing(module::Imieniny)),
+        entry({"polecenie_przelewu"}, Conn, None, missing(module::Przelew)),
+        entry({"estypoczenia1"}, Any, None, missing(module::TestyPolaczenia)),
+        entry({"XmlGlance1"}, Any, None, missing(module::XmlGlance)),
+        entry({"SystemInfo1"}, Any, None, missing(module::SystemInfo)),
+        entry({"Lupa1"}, Any, None, missing(module::Lupa)),
+        entry({"PolskiZwiazekOSP1", "Bezpieczenstwo1", "Statutwzorcowy1", "PodstawyprawneOSP1"}, Any, None,
+              missing(module::OSPInfo)),
+        entry({"Stonaaplikacji1"}, Any, None, missing(module::StronaAplikacji)),
+        entry({"WyslijdoProducentawiadomosc1"}, Any, None, missing(module::WiadomoscProducent)),
+        entry({"New_aktualizacje", "Sprawdaktualizacje1"}, Any, None, missing(module::Aktualizacje)),
+    };
+    // The equipment pop-up runs the options of the equipment group once a unit is active.
+    const std::pair<const char*, int> equipment[] = {{"ListaSamochody1", 8},
+                                                     {"ListaSprzet1", 9},
+                                                     {"ListaInne1", 10},
+                                                     {"Srodkitrwale1", 40},
+                                                     {"Wszystkiesprzety1", 11}};
+    for (const auto& [action, option] : equipment)
+        entries.append(entry({action}, Conn, Ask, [this, option = option] { Wykonaj_zadanie(option); }));
+    tasks::add(entries);
+}
+
+void TForm1::connectTasks()
+{
+    for (const Task& t : tasks::rows()) {
+        for (const QString& name : t.actions) {
+            if (auto* action = findChild<QAction*>(name))
+                connect(action, &QAction::triggered, this, [this, name] {
+                    if (const Task* task = tasks::byAction(name))
+                        run(*task);
+                });
+        }
+    }
+
+    // Side panel groups and the option list.
+    connect(ui->p1, &QPushButton::clicked, this, &TForm1::p1Click);
+    connect(ui->p2, &QPushButton::clicked, this, &TForm1::p2Click);
+    connect(ui->p3, &QPushButton::clicked, this, &TForm1::p3Click);
+    connect(ui->p4, &QPushButton::clicked, this, &TForm1::p4Click);
+    connect(ui->P5, &QPushButton::clicked, this, &TForm1::P5Click);
+    connect(ui->P7, &QPushButton::clicked, this, &TForm1::P7Click);
+    connect(ui->Panel_wsz, &QPushButton::clicked, this, &TForm1::Panel_wszClick);
+    connect(ui->lista_menu, &QTreeWidget::itemClicked, this, [this] { lista_menuClick(); });
+    ui->lista_menu->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    connect(ui->PC1, &QStackedWidget::currentChanged, this, &TForm1::PC1Change);
+    ui->Panel3->setText(QStringLiteral("Menu opcji"));
+
+    // The header and the side panel.
+    connect(ui->zmien_jednostke, &QToolButton::clicked, this, &TForm1::zmien_jednostkeClick);
+    for (QWidget* header : std::initializer_list<QWidget*>{ui->Panel_Head, ui->Image11})
+        new ClickFilter(header, [this] { zmien_jednostkeClick(); });
+    ui->Image11->setPixmap(connectedUnitIcon().pixmap(20, 20));
+    for (QWidget* about : std::initializer_list<QWidget*>{ui->Panel4, ui->Label4, ui->et_zarzadca})
+        new ClickFilter(about, [this] { Panel4Click(); });
+    new ClickFilter(ui->et_OSP, [this] { et_OSPClick(); });
+    new ClickFilter(ui->et_rok, [this] { StatusBar1DblClick(); });
+    new ClickFilter(ui->et_aktualizacje, [this] { notAvailable(module::Aktualizacje); });
+
+    ui->StatusBar1->installEventFilter(this);
+    for (int i = 0; i < 3; ++i)
+        statusPanel(i)->installEventFilter(this);
+    ui->lista_menu->installEventFilter(this);
+    ui->PC1->installEventFilter(this);
+}
+
+void TForm1::run(const Task& task)
+{
+    if (task.needsConnection && state().Polaczono != 1)
+        return;
+    if (task.unit == UnitRule::Ask && !requireUnit(this))
+        return;
+    if (task.unit == UnitRule::Warn && !warnWithoutUnit(this))
+        return;
+    if (task.allowed && !task.allowed())
+        return;
+    if (task.run)
+        task.run();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (watched == ui->StatusBar1 || watched == statusPanel(0) || watched == statusPanel(1) ||
+            watched == statusPanel(2)) {
+            StatusBar1DblClick();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == ui->lista_menu) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                lista_menuKeyPress(key);
+                return true;
+            }
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == ui->PC1)
+            fitColumns();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TForm1::fitColumns()
+{
+    for (Page* page : pages())
+        page->fitColumns(ui->PC1->width(), ui->PC1->height());
+}
+
+// --- the side panel groups ----------------------------------------------------------------------
+
+void TForm1::closeOptionList()
+{
+    ui->lista_menu->hide();
+    ui->Image_logo->show();
+    ui->Panel3->setText(QStringLiteral("Menu opcji"));
+    paintGroups(ui.get(), nullptr);
+}
+
+// Steps shared by every group: the checks, the caption, the option list and the colours. False when
+// the group must not go on.
+bool TForm1::showGroup(QPushButton* panel, int group, bool needsUnit)
+{
+    if (state().Polaczono != 1)
+        return false;
+    if (needsUnit && !state().hasUnit()) {
+        askForUnit(this);
+        return false;
+    }
+    ui->Panel3->setText(panel->text());
+    ui->Image_logo->hide();
+    ui->Panel_wsz->setText(QStringLiteral("Pokaż wszystkie opcje"));
+    Zaladuj_Liste_menu(group);
+    paintGroups(ui.get(), panel);
+    ui->lista_menu->show();
+    return true;
+}
+
+void TForm1::p1Click()
+{
+    BusyCursor busy;
+    if (!showGroup(ui->p1, 0, true))
+        return;
+    members->open();
+}
+
+void TForm1::p2Click()
+{
+    if (!showGroup(ui->p2, 1, true))
+        return;
+    notAvailable(module::Akcje);
+}
+
+void TForm1::p3Click()
+{
+    if (!showGroup(ui->p3, 2, true))
+        return;
+    notAvailable(module::Sprzety);
+}
+
+void TForm1::p4Click()
+{
+    BusyCursor busy;
+    if (!showGroup(ui->p4, 3, false))
+        return;
+    showDesktop();
+    setStatus(1, QStringLiteral("Jesteś w: Inne opcje"));
+    setStatus(2, QString());
+}
+
+void TForm1::P5Click()
+{
+    if (!showGroup(ui->P5, 4, true))
+        return;
+    notAvailable(module::Zawody);
+}
+
+void TForm1::P7Click()
+{
+    BusyCursor busy;
+    if (!showGroup(ui->P7, 5, false))
+        return;
+    // The logs page's year filter offers the data years of the unit.
+    logs->offerYears(state().Lista_lat, state().Rok_roboczy);
+}
+
+void TForm1::Panel_wszClick()
+{
+    BusyCursor busy;
+    if (!showGroup(ui->Panel_wsz, 6, false))
+        return;
+    fillOptionList(ui->lista_menu, QList<int>(std::begin(AllOptions), std::end(AllOptions)));
+    showDesktop();
+    setStatus(1, QStringLiteral("Jesteś w: Wszystkie opcje"));
+}
+
+void TForm1::Zaladuj_Liste_menu(int group)
+{
+    fillOptionList(ui->lista_menu, tasks::group(group));
+}
+
+// --- running an option --------------------------------------------------------------------------
+
+void TForm1::lista_menuClick()
+{
+    const QList<QTreeWidgetItem*> chosen = ui->lista_menu->selectedItems();
+    if (chosen.isEmpty())
+        return;
+    if (!state().hasUnit()) {
+        askForUnit(this);
+        return;
+    }
+    Wykonaj_zadanie(chosen.first()->text(0).toInt());
+}
+
+void TForm1::lista_menuKeyPress(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    const QList<QTreeWidgetItem*> chosen = ui->lista_menu->selectedItems();
+    if (!chosen.isEmpty())
+        Wykonaj_zadanie(chosen.first()->text(0).toInt());
+}
+
+void TForm1::Wykonaj_zadanie(int option)
+{
+    if (const Task* task = tasks::byNumber(option))
+        run(*task);
+}
+
+// --- pages, keys and help -----------------------------------------------------------------------
+
+void TForm1::PC1Change(int page)
+{
+    if (page == 0)
+        setStatus(1, NaPulpicie);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* e)
+{
+    auto* page = static_cast<Page*>(ui->PC1->currentWidget());
+    if (e->key() == Qt::Key_Escape) {
+        const QString back = page->escapeTo();
+        if (!back.isEmpty()) {
+            ui->PC1->setCurrentWidget(ui->PC1->findChild<Page*>(back));
+        } else if (ui->PC1->currentIndex() != 0) {
+            ui->ToolBar1->show();
+            ui->PC1->setCurrentIndex(0);
+            closeOptionList();
+            setStatus(1, NaPulpicie);
+            setStatus(2, QString());
+        }
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_F1) {
+        Pomoc2Click();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Z && e->modifiers() == Qt::ControlModifier) {
+        if (QLineEdit* edit = page->searchEdit())
+            edit->setFocus(Qt::ShortcutFocusReason);
+        e->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+void TForm1::Pomoc2Click()
+{
+    Documents::mainWindowHelp();
+}
+
+void TForm1::Cofnij_Pulpit1Click()
+{
+    BusyCursor busy;
+    closeOptionList();
+    ui->ToolBar1->show();
+    for (Page* page : pages())
+        page->leave();
+    ui->PC1->setCurrentIndex(0);
+    setStatus(2, QString());
+    setStatus(1, NaPulpicie);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    fitColumns();
+}
+
+// --- small handlers -----------------------------------------------------------------------------
+
+void TForm1::raportyClick()
+{
+    ui->Menu_raport->popup(QCursor::pos());
+}
+
+void TForm1::sprzetClick()
+{
+    ui->menu_sprzet->popup(QCursor::pos());
+}
+
+void TForm1::wynajem_saliClick()
+{
+    if (state().Polaczono != 1)
+        return;
+    setStatus(1, QStringLiteral("Jesteś w Wynajem sali"));
+    ui->PC1->setCurrentIndex(8);
+}
+
+void TForm1::et_OSPClick()
+{
+    if (state().Polaczono == 1)
+        JednostkaOSP1Click();
+}
+
+void TForm1::StatusBar1DblClick()
+{
+    if (const Task* t = tasks::byAction(QStringLiteral("Zmierok1")))
+        run(*t);
+}
+
+void TForm1::Panel4Click()
+{
+    Oprogramie1Click();
+}
+
+void TForm1::zmien_jednostkeClick()
+{
+    unitListForm()->exec();
+}
+
+void TForm1::JednostkaOSP1Click()
+{
+    TF_Jednostka form(this);
+    try {
+        BusyCursor busy;
+        form.prepareAccount(state().HEAD_ID);
+    } catch (const DbError& e) {
+        // Opening the registration here would create a second account for an installation that has one.
+        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
+                                 QStringLiteral("Wystąpił niespodziewany błąd: \r\n") + e.text(), 2);
+        return;
+    }
+    form.exec();
+}
+
+void TForm1::n_UserClick()
+{
+    ::n_UserClick(this);
+}
+
+void TForm1::Order_UsersClick()
+{
+    ::Order_UsersClick(this);
+}
+
+void TForm1::change_passClick()
+{
+    ::change_passClick(this);
+}
+
+void TForm1::UnLog_MeClick()
+{
+    wylogujIZaloguj(this);
+}

@@ -1,0 +1,43 @@
+#include "WorkingState.h"
+
+#include <QDate>
+
+namespace {
+
+WorkingState started()
+{
+    WorkingState s;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    s.Rok_roboczy = today.left(4);
+    s.Rok_biezacy = s.Rok_roboczy;
+    s.Stopka_wydruku = QStringLiteral("<div align=right><font size=1 color=black>Wydrukowano: ") + today +
+                       QStringLiteral("</font></div>");
+    return s;
+}
+
+} // namespace
+
+WorkingState& state()
+{
+    static WorkingState s = started();
+    return s;
+}
+
+void resetState()
+{
+    state() = started();
+}
+
+void WorkingState::giveFullRights()
+{
+    Cz_Add = Cz_Edt = Cz_Del = 1;
+    Ak_Add = Ak_Edt = Ak_Del = 1;
+    Sp_Add = Sp_Edt = Sp_Del = 1;
+    Cz_RO = Cz_LOCK = Ak_RO = Ak_LOCK = Sp_RO = Sp_LOCK = 0;
+}
+
+StateEvents& stateEvents()
+{
+    static StateEvents events;
+    return events;
+}

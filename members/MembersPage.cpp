@@ -1,0 +1,498 @@
+#include "MembersPage.h"
+
+#include "BusyCursor.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "EntryChecks.h"
+#include "Frm_Net_Error.h"
+#include "Frm_Nowy_czlonek.h"
+#include "Frm_SearchLV.h"
+#include "Launcher.h"
+#include "MemberList.h"
+#include "MemberRow.h"
+#include "Records.h"
+#include "Rights.h"
+#include "Shell.h"
+#include "Widgets.h"
+#include "WorkingState.h"
+#include "ui_MembersPage.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString Zapisanych = QStringLiteral("Zapisanych Członków: ");
+const QString NaLiscie = QStringLiteral("Jesteś w: Lista członków OSP");
+const QString Ukryj = QStringLiteral("Ukryj filtry");
+const QString Pokaz = QStringLiteral("Pokaż filtry");
+
+// Items of cmb_filtr_czlonek.
+enum Filtr { F_Wszyscy, F_Nazwisko, F_Daty, F_Rodzaj, F_Plec };
+// The last item of cmb_plec, "Wszyscy członkowie", lists the whole unit.
+constexpr int PlecWszyscy = 4;
+
+// The first row of the list whose surname begins with the letter, both in capitals.
+QTreeWidgetItem* pierwszyNaLitere(QTreeWidget* lista, QChar litera)
+{
+    const QString szukana = QString(litera).toUpper();
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lista->topLevelItem(i);
+        if (item->text(MemberRow::Nazwisko).left(1).toUpper() == szukana)
+            return item;
+    }
+    return nullptr;
+}
+
+// Keys of the members list: Enter opens the member, Del deletes him, a letter jumps to the first
+// surname that begins with it.
+class KlawiszeListy : public QObject
+{
+public:
+    explicit KlawiszeListy(MembersPage* okno, QTreeWidget* lista)
+        : QObject(lista), m_okno(okno), m_lista(lista)
+    {
+        lista->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            m_okno->Edytuj_czlonkaClick();
+            return true;
+        case Qt::Key_Delete:
+            m_okno->usun_czlonekClick();
+            return true;
+        default:
+            break;
+        }
+        const QString tekst = k->text();
+        if (tekst.size() != 1 || tekst.at(0).isSpace() || !tekst.at(0).isPrint())
+            return false;
+        if (tekst.at(0).isLetter()) {
+            if (QTreeWidgetItem* item = pierwszyNaLitere(m_lista, tekst.at(0))) {
+                m_lista->setCurrentItem(item);
+                m_lista->scrollToItem(item, QAbstractItemView::PositionAtTop);
+            }
+        }
+        // Digits and signs do nothing: the list's own type-ahead would search the hidden id column.
+        return true;
+    }
+
+private:
+    MembersPage* m_okno;
+    QTreeWidget* m_lista;
+};
+
+// The selected row: the current one when it is selected, else the first selected.
+QTreeWidgetItem* wybrany(QTreeWidget* lista)
+{
+    QTreeWidgetItem* current = lista->currentItem();
+    if (current && current->isSelected())
+        return current;
+    const QList<QTreeWidgetItem*> selected = lista->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+// The record buttons of the toolbar need a selected row.
+void wlaczPrzyciski(Ui::MembersPage* ui)
+{
+    const bool jest = wybrany(ui->lista_czlonek) != nullptr;
+    ui->Edytuj_czlonka->setEnabled(jest);
+    ui->usun_czlonek->setEnabled(jest);
+}
+
+QString nazwa(const QTreeWidgetItem* item)
+{
+    return item->text(MemberRow::Nazwisko) + QLatin1Char(' ') + item->text(MemberRow::Imie);
+}
+
+} // namespace
+
+MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::MembersPage>())
+{
+    ui->setupUi(this);
+    const QDate today = QDate::currentDate();
+    ui->data_od_czlonek->setDate(today);
+    ui->data_do_czlonek->setDate(today);
+    ui->cmb_filtr_czlonek->setCurrentIndex(0);
+    layOutColumns(ui->lista_czlonek, {0, 180, 110, 220, 150, 90, 90, 90, 200});
+
+    connect(ui->Odswiez_czlonek, &QAction::triggered, this, &MembersPage::Odswiez_czlonekClick);
+    connect(ui->Odswiez1, &QAction::triggered, this, &MembersPage::Odswiez_czlonekClick);
+    connect(ui->Szukaj_czlonek, &QPushButton::clicked, this, &MembersPage::Szukaj_czlonekClick);
+    connect(ui->edt_szukaj_czlonek, &QLineEdit::returnPressed, this, &MembersPage::Szukaj_czlonekClick);
+    connect(ui->cmb_filtr_czlonek, &QComboBox::activated, this, &MembersPage::cmb_filtr_czlonekChange);
+    connect(ui->cmb_rodzaj, &QComboBox::activated, this, &MembersPage::cmb_rodzajChange);
+    connect(ui->cmb_plec, &QComboBox::activated, this, &MembersPage::cmb_plecChange);
+    new ClickFilter(
+        ui->Label3, [this] { Label3Click(); }, false);
+    connect(ui->Lista_alfabet, &QListWidget::itemClicked, this, &MembersPage::Lista_alfabetClick);
+    connect(ui->Lista_alfabet, &QListWidget::itemActivated, this, &MembersPage::Lista_alfabetClick);
+
+    connect(ui->usun_czlonek, &QAction::triggered, this, &MembersPage::usun_czlonekClick);
+    connect(ui->Usun1, &QAction::triggered, this, &MembersPage::usun_czlonekClick);
+    connect(ui->wyslij_mail_czlonek, &QAction::triggered, this, &MembersPage::wyslij_mail_czlonekClick);
+    connect(ui->stat_czlonek, &QAction::triggered, this, &MembersPage::stat_czlonekClick);
+    connect(ui->Nowy_czlonek, &QAction::triggered, ui->Nowyczonek1, &QAction::trigger);
+    connect(ui->Edytuj_czlonka, &QAction::triggered, this, &MembersPage::Edytuj_czlonkaClick);
+    connect(ui->Edytuj1, &QAction::triggered, this, &MembersPage::Edytuj_czlonkaClick);
+    connect(ui->lista_czlonek, &QTreeWidget::itemDoubleClicked, this, &MembersPage::Edytuj_czlonkaClick);
+    connect(ui->K_eksportu_czlonek, &QAction::triggered, this,
+            [] { Shell::get()->notAvailable(QStringLiteral("Kreator eksportu")); });
+    connect(ui->Eksportuj_czlonek, &QAction::triggered, this,
+            [] { Shell::get()->notAvailable(QStringLiteral("Eksport danych")); });
+    connect(ui->Skierowania_czlonek, &QAction::triggered, this, [] { Shell::get()->runTask(33); });
+
+    new KlawiszeListy(this, ui->lista_czlonek);
+    connect(ui->lista_czlonek, &QTreeWidget::itemSelectionChanged, this,
+            [this] { wlaczPrzyciski(ui.get()); });
+    wlaczPrzyciski(ui.get());
+    connect(ui->lista_czlonek, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const bool jest = wybrany(ui->lista_czlonek) != nullptr;
+        for (QAction* a : {ui->Edytuj1, ui->Usun1, ui->wyslij_mail_czlonek, ui->stat_czlonek})
+            a->setEnabled(jest);
+        ui->menu_czlonek->popup(ui->lista_czlonek->viewport()->mapToGlobal(pos));
+    });
+    TF_SearchLV::polaczPoleSzukania(ui->znajdz_czlonek, ui->lista_czlonek, searchlv::Strona::Czlonkowie,
+                                    this);
+    connect(ui->Nowyczonek1, &QAction::triggered, this, &MembersPage::Nowyczonek1Click);
+    connect(&stateEvents(), &StateEvents::unitChanged, this, [this] {
+        clearList(ui->lista_czlonek);
+        if (Shell::get())
+            Zaladuj_czlonkow(Shell::get()->progressBar(), false);
+    });
+}
+
+MembersPage::~MembersPage() = default;
+
+void MembersPage::Zaladuj_czlonkow(QProgressBar* pasek, bool panel, const FiltrCzlonkow* filtr)
+{
+    const MemberList::Zapytanie z =
+        MemberList::zapytanie(state().NIP_ID, filtr ? *filtr : FiltrCzlonkow::wszyscy());
+    QString blad;
+    MemberList::BladDaty bladDaty;
+    {
+        BusyCursor busy;
+        pasek->setValue(0);
+        ListView::Filler filler(ui->lista_czlonek);
+        if (panel && Shell::get())
+            Shell::get()->showProgressPanel(QStringLiteral("Ładowanie Listy członków. Czekaj..."));
+        QList<QTreeWidgetItem*> wiersze;
+        WorkingState& s = state();
+        MemberList::Wczytywanie wczytywanie(wiersze, s.Lista_dowodcow, s.Lista_kierowcow, s.Lista_miast);
+        try {
+            Sql q = z.przygotuj(db::hosted());
+            q.exec();
+            pasek->setMaximum(std::max(q.query().size(), 1));
+            // The bar repaints at once on every change: a few steps a second are enough.
+            QElapsedTimer odPaska;
+            odPaska.start();
+            for (int licznik = 1; q.next(); ++licznik) {
+                wczytywanie.dodaj(q);
+                if ((licznik & 0xFF) == 0 && odPaska.elapsed() > 100) {
+                    pasek->setValue(licznik);
+                    odPaska.restart();
+                }
+            }
+        } catch (const DbError& e) {
+            blad = e.text();
+        }
+        // Whatever was read goes in, as far as the load came; updates are still off.
+        ui->lista_czlonek->addTopLevelItems(wiersze);
+        bladDaty = wczytywanie.bladDaty();
+        pasek->setValue(0);
+        if (Shell::get())
+            Shell::get()->hideProgressPanel();
+    }
+    wlaczPrzyciski(ui.get());
+    if (!blad.isEmpty())
+        pokazBladLadowaniaCzlonkow(this, blad);
+    else if (bladDaty.jest())
+        pokazBladLadowaniaCzlonkow(this, bladDaty.opis, bladDaty.id, bladDaty.czlonek);
+}
+
+void MembersPage::Odswiez_czlonekClick()
+{
+    ui->cmb_filtr_czlonek->setCurrentIndex(F_Wszyscy);
+    for (QWidget* pole : std::initializer_list<QWidget*>{ui->et_od_do_czlonek, ui->et_do_czlonek,
+                                                         ui->edt_szukaj_czlonek, ui->data_od_czlonek,
+                                                         ui->data_do_czlonek, ui->cmb_rodzaj, ui->cmb_plec})
+        pole->hide();
+    Zaladuj_czlonkow(Shell::get()->progressBar(), true);
+    Shell::get()->setStatus(2, Zapisanych + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    Shell::get()->setStatus(1, NaLiscie);
+}
+
+void MembersPage::Szukaj_czlonekClick()
+{
+    FiltrCzlonkow filtr;
+    switch (ui->cmb_filtr_czlonek->currentIndex()) {
+    case F_Nazwisko:
+        if (ui->edt_szukaj_czlonek->text().trimmed().isEmpty()) {
+            Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Wpisz nazwisko..."),
+                                QStringLiteral("Wpisz w polu nazwisko członka do wyszukania"));
+            ui->edt_szukaj_czlonek->setFocus();
+            return;
+        }
+        filtr = FiltrCzlonkow::wedlugNazwiska(ui->edt_szukaj_czlonek->text());
+        break;
+    case F_Daty:
+        filtr = FiltrCzlonkow::wedlugDat(ui->data_od_czlonek->date(), ui->data_do_czlonek->date());
+        break;
+    case F_Rodzaj:
+        filtr = FiltrCzlonkow::wedlugRodzaju(ui->cmb_rodzaj->currentText());
+        break;
+    case F_Plec:
+        // The sex combo's last item stands for the whole unit.
+        if (ui->cmb_plec->currentIndex() >= 0 && ui->cmb_plec->currentIndex() < PlecWszyscy)
+            filtr = FiltrCzlonkow::wedlugGrupy(ui->cmb_plec->currentText());
+        break;
+    default:
+        break;
+    }
+    Zaladuj_czlonkow(Shell::get()->progressBar(), true, &filtr);
+    Shell::get()->setStatus(2, Zapisanych + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    Shell::get()->setStatus(1, NaLiscie);
+}
+
+void MembersPage::cmb_filtr_czlonekChange()
+{
+    const int filtr = ui->cmb_filtr_czlonek->currentIndex();
+    ui->edt_szukaj_czlonek->setVisible(filtr == F_Nazwisko);
+    ui->data_od_czlonek->setVisible(filtr == F_Daty);
+    ui->data_do_czlonek->setVisible(filtr == F_Daty);
+    ui->et_do_czlonek->setVisible(filtr == F_Daty);
+    ui->et_od_do_czlonek->setVisible(filtr != F_Wszyscy);
+    switch (filtr) {
+    case F_Nazwisko:
+        ui->et_od_do_czlonek->setText(QStringLiteral("Wpisz nazwisko...:"));
+        ui->et_od_do_czlonek->setBuddy(ui->edt_szukaj_czlonek);
+        ui->edt_szukaj_czlonek->setFocus();
+        break;
+    case F_Daty:
+        ui->et_od_do_czlonek->setText(QStringLiteral("od:"));
+        ui->et_od_do_czlonek->setBuddy(ui->data_od_czlonek);
+        ui->data_od_czlonek->setFocus();
+        break;
+    case F_Rodzaj:
+        ui->et_od_do_czlonek->setText(QStringLiteral("Wybierz rodzaj..."));
+        ui->et_od_do_czlonek->setBuddy(ui->cmb_rodzaj);
+        if (ui->cmb_rodzaj->count() == 0)
+            ui->cmb_rodzaj->addItems(state().Lista_rodzajow_czlonkow);
+        if (ui->cmb_rodzaj->currentIndex() < 0 && ui->cmb_rodzaj->count() > 0)
+            ui->cmb_rodzaj->setCurrentIndex(0);
+        break;
+    case F_Plec:
+        ui->et_od_do_czlonek->setText(QStringLiteral("Wybierz płeć..."));
+        ui->et_od_do_czlonek->setBuddy(ui->cmb_plec);
+        ui->cmb_plec->setCurrentIndex(0);
+        break;
+    default:
+        break;
+    }
+    ui->cmb_rodzaj->setVisible(filtr == F_Rodzaj);
+    ui->cmb_plec->setVisible(filtr == F_Plec);
+}
+
+void MembersPage::Label3Click()
+{
+    if (ui->Label3->text() == Ukryj) {
+        ui->Label3->setText(Pokaz);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{ui->cmb_filtr_czlonek, ui->Szukaj_czlonek, ui->et_od_do_czlonek,
+                                             ui->et_do_czlonek, ui->edt_szukaj_czlonek, ui->data_od_czlonek,
+                                             ui->data_do_czlonek, ui->cmb_rodzaj, ui->cmb_plec})
+            w->hide();
+    } else {
+        ui->Label3->setText(Ukryj);
+        cmb_filtr_czlonekChange();
+        ui->cmb_filtr_czlonek->show();
+        ui->Szukaj_czlonek->show();
+    }
+}
+
+void MembersPage::cmb_plecChange()
+{
+    const int plec = ui->cmb_plec->currentIndex();
+    if (plec >= 0 && plec < PlecWszyscy) {
+        Szukaj_czlonekClick();
+    } else {
+        Odswiez_czlonekClick();
+        ui->cmb_plec->hide();
+    }
+}
+
+void MembersPage::cmb_rodzajChange()
+{
+    Szukaj_czlonekClick();
+}
+
+void MembersPage::Lista_alfabetClick()
+{
+    const QListWidgetItem* item = ui->Lista_alfabet->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const QString litera = item->text() == QLatin1String("All") ? QString() : item->text();
+    const FiltrCzlonkow filtr = FiltrCzlonkow::wedlugLitery(litera);
+    Zaladuj_czlonkow(Shell::get()->progressBar(), false, &filtr);
+    Shell::get()->setStatus(2, Zapisanych + QString::number(ui->lista_czlonek->topLevelItemCount()));
+}
+
+void MembersPage::usun_czlonekClick()
+{
+    if (!rights::canDelete(rights::Area::CZ))
+        return;
+    QTreeWidgetItem* item = wybrany(ui->lista_czlonek);
+    if (!item)
+        return;
+    const QString czlonek = nazwa(item);
+    if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
+                                 QStringLiteral("Czy napewno czcesz na stałe usunąć członka") + CRLF +
+                                     czlonek + QLatin1Char('?'),
+                                 4) != 1)
+        return;
+    try {
+        BusyCursor busy;
+        MemberList::usunCzlonka(db::hosted(), state().NIP_ID, item->text(MemberRow::Id).toInt());
+    } catch (const DbError& e) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."),
+                            QStringLiteral("Błąd usuwania! ") + CRLF + e.text());
+        return;
+    }
+    state().Lista_dowodcow.removeIf(
+        [&](const QString& n) { return n.compare(czlonek, Qt::CaseInsensitive) == 0; });
+    if (state().Pisz_logi == 1)
+        Zapisz_log_po_zapisie(QStringLiteral("Członkowie OSP"), QStringLiteral("DEL"), czlonek);
+    delete item;
+    Shell::get()->setStatus(2, Zapisanych + QString::number(ui->lista_czlonek->topLevelItemCount()));
+}
+
+void MembersPage::wyslij_mail_czlonekClick()
+{
+    const QTreeWidgetItem* item = wybrany(ui->lista_czlonek);
+    if (!item)
+        return;
+    const QString adres = item->text(MemberRow::Email).trimmed();
+    if (adres.isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak adresu..."),
+                            QStringLiteral("Na wybranego członka nie zarejestrowano żadnego adresu e-mail"));
+        return;
+    }
+    Launcher::open(MemberList::adresMailto(adres));
+}
+
+void MembersPage::stat_czlonekClick()
+{
+    if (!wybrany(ui->lista_czlonek))
+        return;
+    Shell::get()->notAvailable(QStringLiteral("Statystyka wyjazdów członka"));
+}
+
+void MembersPage::Nowyczonek1Click()
+{
+    if (!requireUnit(this))
+        return;
+    if (!rights::canAdd(rights::Area::CZ))
+        return;
+    TF_Nowy_czlonek* editor = memberEditor();
+    editor->przygotujNowego();
+    editor->exec();
+}
+
+void MembersPage::Edytuj_czlonkaClick()
+{
+    const QList<QTreeWidgetItem*> selected = ui->lista_czlonek->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* row = ui->lista_czlonek->currentItem();
+    if (!row || !row->isSelected())
+        row = selected.first();
+
+    const rights::Access access = rights::open(rights::Area::CZ);
+    if (access == rights::Access::Refused)
+        return;
+
+    TF_Nowy_czlonek* editor = memberEditor();
+    bool found = false;
+    QString blad, bladTytul;
+    {
+        BusyCursor busy;
+        try {
+            found = editor->Wczytaj_czlonka(
+                row->text(0), QString::number(ui->lista_czlonek->indexOfTopLevelItem(row)), QString());
+        } catch (const DbError& e) {
+            bladTytul = QStringLiteral("Błąd odczytu...");
+            blad = e.text();
+        } catch (const BlednaData& e) {
+            bladTytul = QStringLiteral("Błędna data...");
+            blad = e.text();
+        }
+    }
+    if (!blad.isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Critical, bladTytul, blad);
+        return;
+    }
+    if (!found) {
+        if (Dialogs::messageBox(
+                this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
+                QStringLiteral("Wybrany członek OSP został usunięty z bazy\r\nCzy mam ponownie "
+                               "załadować listę aktualnych członków?"),
+                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            Odswiez_czlonekClick();
+        return;
+    }
+    editor->ustawTylkoDoOdczytu(access == rights::Access::ReadOnly);
+    editor->exec();
+}
+
+void MembersPage::open()
+{
+    if (ui->lista_czlonek->topLevelItemCount() == 0)
+        Zaladuj_czlonkow(Shell::get()->progressBar(), true);
+    Shell::get()->showPage(this);
+    Shell::get()->setStatus(1, NaLiscie);
+    Shell::get()->setStatus(2, Zapisanych + QString::number(ui->lista_czlonek->topLevelItemCount()));
+}
+
+QTreeWidget* MembersPage::list() const
+{
+    return ui->lista_czlonek;
+}
+
+QLineEdit* MembersPage::searchEdit() const
+{
+    return ui->znajdz_czlonek;
+}
+
+void MembersPage::leave()
+{
+    // The edit shows the grey hint "Znajdź na liście [Ctrl+z]" while it is empty.
+    ui->znajdz_czlonek->clear();
+}
+
+void MembersPage::fitColumns(int width, int)
+{
+    fitColumn(ui->lista_czlonek, 8, width - columnsWidth(ui->lista_czlonek, {0, 1, 2, 3, 4, 5, 6, 7}) - 60);
+}

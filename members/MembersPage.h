@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Page.h"
+
+#include <memory>
+
+class QProgressBar;
+class QTreeWidget;
+struct FiltrCzlonkow;
+namespace Ui {
+class MembersPage;
+}
+
+// The members of the active unit: the list with its filters, alphabet and search, and the
+// openers of the member editor.
+class MembersPage : public Page
+{
+    Q_OBJECT
+public:
+    explicit MembersPage(QWidget* parent = nullptr);
+    ~MembersPage() override;
+
+    std::unique_ptr<Ui::MembersPage> ui;
+
+    // Shows the page; the list is loaded only while it is empty.
+    void open();
+    QTreeWidget* list() const;
+
+    // Fills lista_czlonek with the active unit's members, all of them ordered by surname when
+    // `filtr` is null, else those the filter selects. Rebuilds the commander and driver lists.
+    void Zaladuj_czlonkow(QProgressBar* pasek, bool panel, const FiltrCzlonkow* filtr = nullptr);
+    void Odswiez_czlonekClick();
+    void Szukaj_czlonekClick();
+    void cmb_filtr_czlonekChange();
+    void Label3Click();
+    void cmb_plecChange();
+    void cmb_rodzajChange();
+    void Lista_alfabetClick();
+    void usun_czlonekClick();
+    void wyslij_mail_czlonekClick();
+    void stat_czlonekClick();
+    void Nowyczonek1Click();
+    void Edytuj_czlonkaClick();
+
+    QLineEdit* searchEdit() const override;
+    void leave() override;
+    void fitColumns(int width, int height) override;
+};

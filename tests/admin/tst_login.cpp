@@ -1,0 +1,832 @@
+#include "BusyCursor.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Logowanie.h"
+#include "Frm_Main.h"
+#include "Frm_about.h"
+#include "Login.h"
+#include "Passwords.h"
+#include "SmtpServer.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+const QString AccountPassword = QStringLiteral("Konto1");
+const QString AccountMail = QStringLiteral("zarzad@osp.test");
+const QString AccountName = QStringLiteral("OSP Główna");
+const QString NullPassword = QStringLiteral("<NULL>");
+
+template <class T> T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+QStringList items(QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out.append(c->itemText(i));
+    return out;
+}
+
+QList<int> stateRights()
+{
+    return {state().Cz_Add, state().Cz_Edt, state().Cz_Del, state().Cz_RO, state().Cz_LOCK,
+            state().Ak_Add, state().Ak_Edt, state().Ak_Del, state().Ak_RO, state().Ak_LOCK,
+            state().Sp_Add, state().Sp_Edt, state().Sp_Del, state().Sp_RO, state().Sp_LOCK};
+}
+
+void setStateRights(int v)
+{
+    for (int* r : {&state().Cz_Add, &state().Cz_Edt, &state().Cz_Del, &state().Cz_RO, &state().Cz_LOCK,
+                   &state().Ak_Add, &state().Ak_Edt, &state().Ak_Del, &state().Ak_RO, &state().Ak_LOCK,
+                   &state().Sp_Add, &state().Sp_Edt, &state().Sp_Del, &state().Sp_RO, &state().Sp_LOCK})
+        *r = v;
+}
+
+const QList<int> FullRights = {1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0};
+const QList<int> SomeRights = {0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 1};
+
+QString sqlText(const QString& s)
+{
+    return s == NullPassword ? QStringLiteral("NULL") : QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString storedHash(const QString& name)
+{
+    QSqlQuery q(db::hosted());
+    q.prepare("SELECT Haslo FROM Users WHERE Nazwa=:n AND Head_ID=7");
+    q.bindValue(":n", name);
+    if (!q.exec() || !q.next())
+        qFatal("no user %s", qPrintable(name));
+    return q.value(0).toString();
+}
+
+// The port of a loopback socket that nobody listens on any more.
+int closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost);
+    const int port = s.serverPort();
+    s.close();
+    return port;
+}
+
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void firstDialogCreatesTheAdministrator_data();
+    void firstDialogCreatesTheAdministrator();
+    void onlyUsableAccountUsersAreOffered();
+    void password_data();
+    void password();
+    void initialFocus_data();
+    void initialFocus();
+    void expiryText_data();
+    void expiryText();
+    void expiryLineOnTheDialog_data();
+    void expiryLineOnTheDialog();
+    void failingStampDoesNotFailTheLogin();
+    void cancel_data();
+    void cancel();
+    void smallBehaviours();
+    void logOutAndInAsAnotherUser();
+    void forgottenPasswordRefusals_data();
+    void forgottenPasswordRefusals();
+    void forgottenPasswordMailsATemporaryPassword();
+    void forgottenPasswordMailFailureKeepsThePassword();
+    void temporaryPasswords();
+    void leavingEndsTheProgram();
+    void screenshot();
+
+private:
+    void addUser(const QString& name, const QString& password, const QString& kind = "R", int blocked = 0,
+                 int head = 7, int admin = 0, const QList<int>& rights = SomeRights);
+    void setAccountPassword(const QString& password);
+    void configureReminder(const QString& host, int port, const QString& password,
+                           const QString& caFile = {});
+    std::unique_ptr<TF_Logowanie> openDialog();
+    void logIn(TF_Logowanie* d, const QString& password);
+    QLineEdit* edit(const char* name) { return child<QLineEdit>(main.get(), name); }
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+};
+
+void TestLogin::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    database = std::make_unique<testenv::Database>("login");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    main = std::make_unique<TForm1>();
+    // Showing the window must not run the start-up sequence: these tests drive the login themselves.
+    // Its first activation is used up while the closing flag holds it back.
+    state().Zamykanie = 1;
+    main->FormActivate();
+    state().Zamykanie = 0;
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+}
+
+void TestLogin::cleanupTestCase()
+{
+    main.reset();
+    folder.reset();
+}
+
+void TestLogin::init()
+{
+    testenv::recordOutside();
+    database->exec("DELETE FROM Users");
+    database->exec("DELETE FROM Jednostki_Head");
+    database->exec(QStringLiteral("INSERT INTO Jednostki_Head (ID, Head_ID, Nazwa, Haslo, e_mail) VALUES "
+                                  "(7, 7, '%1', '%2', '%3'), (8, 8, 'OSP Obca', NULL, 'obca@osp.test')")
+                       .arg(AccountName, passwords::hash(AccountPassword), AccountMail));
+    state().HEAD_ID = "7";
+    state().NIP_ID = "1234567890";
+    state().nazwa = AccountName;
+    state().mail = AccountMail;
+    state().Data_hasla.clear();
+    state().Haslo_konta_serwera.clear();
+    state().Uzytkownik = "Administrator";
+    state().Czy_admin = 0;
+    state().Zamykanie = 0;
+    state().Polaczono = 1;
+    setStateRights(0);
+    for (const char* key : {"Host", "Port", "User", "Password", "From", "CaFile"})
+        folder->setIni(QStringLiteral("Przypomnienie/") + QLatin1String(key), QString());
+}
+
+void TestLogin::cleanup()
+{
+    F_Logowanie = nullptr;
+}
+
+void TestLogin::addUser(const QString& name, const QString& password, const QString& kind, int blocked,
+                        int head, int admin, const QList<int>& rights)
+{
+    QStringList values;
+    for (int r : rights)
+        values.append(QString::number(r));
+    const QString hash = password == NullPassword ? password : passwords::hash(password);
+    database->exec(
+        QStringLiteral("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Jednostka_OSP, Nazwa, Haslo, "
+                       "User_Wersja, Blokuj, Cz_Add, Cz_Edt, Cz_Del, Cz_RO, Cz_LOCK, Ak_Add, Ak_Edt, Ak_Del, "
+                       "Ak_RO, Ak_LOCK, SP_Add, SP_Edt, Sp_Del, Sp_RO, Sp_LOCK) VALUES "
+                       "(%1, '', %2, 'OSP', '%3', %4, '%5', %6, %7)")
+            .arg(head)
+            .arg(admin)
+            .arg(name, sqlText(hash), kind)
+            .arg(blocked)
+            .arg(values.join(',')));
+}
+
+void TestLogin::setAccountPassword(const QString& password)
+{
+    database->exec(QStringLiteral("UPDATE Jednostki_Head SET Haslo=%1 WHERE ID=7")
+                       .arg(sqlText(password == NullPassword ? password : passwords::hash(password))));
+}
+
+void TestLogin::configureReminder(const QString& host, int port, const QString& password,
+                                  const QString& caFile)
+{
+    folder->setIni("Przypomnienie/Host", host);
+    folder->setIni("Przypomnienie/Port", port);
+    folder->setIni("Przypomnienie/User", "przypomnienie");
+    folder->setIni("Przypomnienie/Password", password);
+    folder->setIni("Przypomnienie/From", "Kestrov <przypomnienie@kestrov.test>");
+    folder->setIni("Przypomnienie/CaFile", caFile);
+}
+
+std::unique_ptr<TF_Logowanie> TestLogin::openDialog()
+{
+    auto d = std::make_unique<TF_Logowanie>(main.get());
+    F_Logowanie = d.get();
+    Zaladuj_Loginy();
+    d->show();
+    d->activateWindow();
+    if (!QTest::qWaitForWindowActive(d.get()))
+        qWarning("the login dialog did not become active");
+    return d;
+}
+
+void TestLogin::logIn(TF_Logowanie* d, const QString& password)
+{
+    QLineEdit* haslo = child<QLineEdit>(d, "haslo");
+    haslo->clear();
+    QTest::keyClicks(haslo, password);
+    QTest::keyClick(haslo, Qt::Key_Return);
+}
+
+void TestLogin::firstDialogCreatesTheAdministrator_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::newRow("no users") << "";
+    QTest::newRow("all blocked") << "blocked";
+    QTest::newRow("only unit users") << "units";
+    QTest::newRow("only in another account") << "other";
+}
+
+void TestLogin::firstDialogCreatesTheAdministrator()
+{
+    QFETCH(QString, existing);
+    if (existing == "blocked") {
+        addUser("Kowalski", "k", "R", 1);
+        addUser("Nowak", "n", "R", -1);
+    } else if (existing == "units") {
+        addUser("Administrator", "a", "N", 0, 7, 1);
+        addUser("Nowak", "n", "N");
+    } else if (existing == "other") {
+        addUser("Administrator", "a", "R", 0, 8, 1);
+    }
+
+    auto d = openDialog();
+    auto* users = child<QComboBox>(d.get(), "cmb_users");
+    QCOMPARE(items(users), QStringList{"Administrator"});
+    QCOMPARE(users->currentIndex(), 0);
+    QCOMPARE(d->focusWidget(), child<QLineEdit>(d.get(), "haslo"));
+    QCOMPARE(database->count("Users", "Head_ID=7 AND User_Wersja='R' AND Nazwa='Administrator'"), 1);
+
+    QSqlQuery q(db::hosted());
+    QVERIFY(q.exec("SELECT * FROM Users WHERE Head_ID=7 AND User_Wersja='R' AND Nazwa='Administrator'") &&
+            q.next());
+    const QSqlRecord r = q.record();
+    QCOMPARE(r.value("Czy_admin").toInt(), 1);
+    QCOMPARE(r.value("Blokuj").toInt(), 0);
+    QCOMPARE(r.value("NIP_ID").toString(), QString("1234567890"));
+    QCOMPARE(r.value("Jednostka_OSP").toString(), AccountName);
+    QList<int> rights;
+    for (const char* c : {"Cz_Add", "Cz_Edt", "Cz_Del", "Cz_RO", "Cz_LOCK", "Ak_Add", "Ak_Edt", "Ak_Del",
+                          "Ak_RO", "Ak_LOCK", "SP_Add", "SP_Edt", "Sp_Del", "Sp_RO", "Sp_LOCK"})
+        rights.append(r.value(QLatin1String(c)).toInt());
+    QCOMPARE(rights, FullRights);
+    const QString hash = r.value("Haslo").toString();
+    QVERIFY2(hash.startsWith("$argon2id$"), qPrintable(hash));
+    QVERIFY(passwords::verify(hash, AccountPassword));
+
+    child<QLineEdit>(d.get(), "haslo")->setText(AccountPassword);
+    QTest::mouseClick(child<QPushButton>(d.get(), "OK"), Qt::LeftButton);
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QVERIFY(!d->isVisible());
+    QCOMPARE(state().Czy_admin, 1);
+    QCOMPARE(stateRights(), FullRights);
+    QCOMPARE(state().Uzytkownik, QString("Administrator"));
+    QCOMPARE(child<QLabel>(main.get(), "et_Uzytkownik")->text(), QString(" Zalogowany(a): Administrator"));
+    QCOMPARE(main->statusPanel(1)->text(), QString("Jesteś w: PULPIT"));
+    QCOMPARE(database->count("Jednostki_Head", "ID=7 AND d_ost_log=DATE_FORMAT(CURDATE(),'%Y-%m-%d') AND "
+                                               "g_ost_log REGEXP '^[0-9]{2}:[0-9]{2}:[0-9]{2}$'"),
+             1);
+    QCOMPARE(database->count("Jednostki_Head", "ID=8 AND d_ost_log IS NULL"), 1);
+}
+
+void TestLogin::onlyUsableAccountUsersAreOffered()
+{
+    addUser("Zenon", "z");
+    addUser("Łucja", "l");
+    addUser("Adam", "a");
+    addUser("Bogdan", "b", "R", 1);
+    addUser("Celina", "c", "N");
+    addUser("Obcy", "o", "R", 0, 8);
+
+    auto d = openDialog();
+    auto* users = child<QComboBox>(d.get(), "cmb_users");
+    QCOMPARE(items(users), QStringList({"Adam", "Łucja", "Zenon"}));
+    QCOMPARE(users->currentIndex(), -1);
+    QCOMPARE(d->focusWidget(), users);
+    QCOMPARE(database->count("Users", "Nazwa='Administrator'"), 0);
+
+    // OK without a name only points at the list.
+    QTest::mouseClick(child<QPushButton>(d.get(), "OK"), Qt::LeftButton);
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->focusWidget(), users);
+    users->hidePopup();
+
+    // Choosing a name moves on to the password.
+    QTest::keyClick(users, Qt::Key_Down);
+    QCOMPARE(users->currentText(), QString("Adam"));
+    QCOMPARE(d->focusWidget(), child<QLineEdit>(d.get(), "haslo"));
+}
+
+void TestLogin::password_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("vanished");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("right") << "Tajne-1"
+                           << "Tajne-1" << false << true;
+    QTest::newRow("wrong") << "Tajne-1"
+                           << "Tajne-2" << false << false;
+    QTest::newRow("differs in case") << "Tajne-1"
+                                     << "tajne-1" << false << false;
+    QTest::newRow("none stored, none typed") << NullPassword << "" << false << true;
+    QTest::newRow("none stored, one typed") << NullPassword << "x" << false << false;
+    QTest::newRow("empty stored, none typed") << ""
+                                              << "" << false << true;
+    QTest::newRow("empty stored, one typed") << ""
+                                             << " " << false << false;
+    QTest::newRow("row gone since listed") << NullPassword << "" << true << false;
+}
+
+void TestLogin::password()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, vanished);
+    QFETCH(bool, accepted);
+    addUser("Jan Kowalski", stored);
+    state().Czy_admin = 1;
+    state().Uzytkownik = "Poprzedni";
+    setStateRights(1);
+
+    auto d = openDialog();
+    QCOMPARE(child<QComboBox>(d.get(), "cmb_users")->currentText(), QString("Jan Kowalski"));
+    if (vanished)
+        database->exec("DELETE FROM Users");
+    logIn(d.get(), typed);
+
+    if (accepted) {
+        QVERIFY(Dialogs::shown().isEmpty());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(state().Czy_admin, 0);
+        QCOMPARE(stateRights(), SomeRights);
+        QCOMPARE(state().Uzytkownik, QString("Jan Kowalski"));
+        return;
+    }
+    QCOMPARE(Dialogs::shown().size(), 1);
+    const Dialogs::Shown& w = Dialogs::shown().at(0);
+    QCOMPARE(w.kind, Dialogs::Kind::MessageWindow);
+    QCOMPARE(w.windowKind, 2);
+    QCOMPARE(w.caption, QString("Błędne hasło..."));
+    QCOMPARE(w.text, QString("Na konto: Jan Kowalski wpisano błędne hasło dostępu!\r\nOdmowa dostępu!"));
+    QVERIFY(d->isVisible());
+    QCOMPARE(state().Czy_admin, 0);
+    QCOMPARE(stateRights(), QList<int>(15, 1));
+    QCOMPARE(state().Uzytkownik, QString("Poprzedni"));
+    auto* haslo = child<QLineEdit>(d.get(), "haslo");
+    QCOMPARE(d->focusWidget(), haslo);
+    QCOMPARE(haslo->selectedText(), typed);
+    QCOMPARE(database->count("Jednostki_Head", "d_ost_log IS NOT NULL"), 0);
+}
+
+void TestLogin::initialFocus_data()
+{
+    QTest::addColumn<QString>("accountPassword");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("account with a password") << "x"
+                                             << "haslo";
+    QTest::newRow("account without a password") << NullPassword << "OK";
+    QTest::newRow("account with an empty password") << ""
+                                                    << "OK";
+}
+
+void TestLogin::initialFocus()
+{
+    QFETCH(QString, accountPassword);
+    QFETCH(QString, focus);
+    setAccountPassword(accountPassword);
+    addUser("Jan", "j");
+    auto d = openDialog();
+    QCOMPARE(d->focusWidget()->objectName(), focus);
+}
+
+void TestLogin::expiryText_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("not a date") << "31-12-2024"
+                                << "";
+    QTest::newRow("yesterday") << "2024-03-09"
+                               << "Hasło wygasło! Ustaw nowe hasło!";
+    QTest::newRow("today") << "2024-03-10"
+                           << "Hasło wygasło! Ustaw nowe hasło!";
+    QTest::newRow("tomorrow") << "2024-03-11"
+                              << "Hasło wygasa za: 1 dni";
+    QTest::newRow("ten days") << "2024-03-20"
+                              << "Hasło wygasa za: 10 dni";
+    QTest::newRow("across a year") << "2025-03-10"
+                                   << "Hasło wygasa za: 365 dni";
+}
+
+void TestLogin::expiryText()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, text);
+    QCOMPARE(login::expiryText(date, QDate(2024, 3, 10)), text);
+}
+
+void TestLogin::expiryLineOnTheDialog_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("expired") << -1 << "Hasło wygasło! Ustaw nowe hasło!";
+    QTest::newRow("near") << 10 << "Hasło wygasa za: 10 dni";
+    QTest::newRow("far") << 200 << "Hasło wygasa za: 200 dni";
+    QTest::newRow("no date") << 0 << "";
+}
+
+void TestLogin::expiryLineOnTheDialog()
+{
+    QFETCH(int, days);
+    QFETCH(QString, text);
+    if (days != 0)
+        state().Data_hasla = QDate::currentDate().addDays(days).toString("yyyy-MM-dd");
+    addUser("Jan", "j");
+    auto d = openDialog();
+    auto* line = child<QLabel>(d.get(), "et_data_hasla");
+    QCOMPARE(line->isVisible(), !text.isEmpty());
+    QCOMPARE(line->text(), text);
+    QCOMPARE(main->statusPanel(1)->text(), QString("Logowanie..."));
+
+    // Expiry never blocks the login.
+    logIn(d.get(), "j");
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+}
+
+void TestLogin::failingStampDoesNotFailTheLogin()
+{
+    addUser("Jan", "j");
+    database->exec("ALTER TABLE Jednostki_Head MODIFY g_ost_log VARCHAR(2) NULL");
+    struct Restore
+    {
+        testenv::Database* db;
+        ~Restore() { db->exec("ALTER TABLE Jednostki_Head MODIFY g_ost_log VARCHAR(8) NULL"); }
+    } restore{database.get()};
+
+    auto d = openDialog();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Last login stamp: "));
+    logIn(d.get(), "j");
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(state().Uzytkownik, QString("Jan"));
+    QCOMPARE(main->statusPanel(1)->text(), QString("Jesteś w: PULPIT"));
+}
+
+void TestLogin::cancel_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no") << int(QMessageBox::No);
+    QTest::newRow("yes") << int(QMessageBox::Yes);
+}
+
+void TestLogin::cancel()
+{
+    QFETCH(int, answer);
+    addUser("Jan", "j");
+    auto d = openDialog();
+
+    // Esc is no way out.
+    QTest::keyClick(d.get(), Qt::Key_Escape);
+    QVERIFY(d->isVisible());
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    child<QPushButton>(d.get(), "OK")->setFocus();
+    Dialogs::queueAnswer(answer);
+    QTest::mouseClick(child<QPushButton>(d.get(), "Anuluj"), Qt::LeftButton);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    const Dialogs::Shown& box = Dialogs::shown().at(0);
+    QCOMPARE(box.caption, QString("Wyjście..."));
+    QCOMPARE(box.text, QString("Czy napewno chcesz wyjść z Kestrov Vandel?"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::No) {
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->focusWidget(), child<QLineEdit>(d.get(), "haslo"));
+        QCOMPARE(state().Zamykanie, 0);
+        QCOMPARE(state().Polaczono, 1);
+    } else {
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        QCOMPARE(state().Zamykanie, 1);
+        QCOMPARE(state().Polaczono, 0);
+    }
+}
+
+void TestLogin::smallBehaviours()
+{
+    addUser("Jan", "j");
+    auto d = openDialog();
+    auto* haslo = child<QLineEdit>(d.get(), "haslo");
+    auto* pass = child<QLabel>(d.get(), "et_pass");
+    QCOMPARE(d->windowTitle(), QString("Logowanie..."));
+    QVERIFY(!d->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!d->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    QCOMPARE(haslo->maxLength(), 25);
+
+    // What the field shows: pink while empty, light yellow while typed into.
+    auto colour = [haslo] {
+        const QImage image = haslo->grab().toImage();
+        return QColor(image.pixel(image.width() - 6, image.height() / 2));
+    };
+    QTest::keyClicks(haslo, "ab");
+    QCOMPARE(colour(), QColor(255, 255, 204));
+    haslo->clear();
+    QCOMPARE(colour(), QColor(255, 213, 213));
+
+    QTest::keyClicks(haslo, "sekret");
+    QCOMPARE(haslo->displayText() == "sekret", false);
+    QTest::mouseClick(pass, Qt::LeftButton);
+    QCOMPARE(pass->text(), QString("Ukryj hasło"));
+    QCOMPARE(haslo->displayText(), QString("sekret"));
+    QTest::mouseClick(pass, Qt::LeftButton);
+    QCOMPARE(pass->text(), QString("Pokaż hasło"));
+    QCOMPARE(haslo->echoMode(), QLineEdit::Password);
+
+    // F1 and the Pomoc button open the help page; this program folder has none.
+    QTest::keyClick(haslo, Qt::Key_F1);
+    QTest::mouseClick(child<QPushButton>(d.get(), "pomoc"), Qt::LeftButton);
+    QCOMPARE(Dialogs::shown().size(), 2);
+    for (const Dialogs::Shown& s : Dialogs::shown())
+        QCOMPARE(s.caption, QString("Brak aplikacji"));
+    QCOMPARE(child<QPushButton>(d.get(), "pomoc")->toolTip(), QString("Pomoc [F1]"));
+
+    // The about box comes and goes; the dialog then sets its focus again.
+    bool aboutShown = false;
+    QTimer::singleShot(0, [&aboutShown] {
+        auto* about = qobject_cast<TF_about*>(QApplication::activeModalWidget());
+        aboutShown = about != nullptr;
+        if (about)
+            about->accept();
+    });
+    child<QPushButton>(d.get(), "OK")->setFocus();
+    QTest::mouseClick(child<QPushButton>(d.get(), "about_kstv"), Qt::LeftButton);
+    QVERIFY(aboutShown);
+    QCOMPARE(d->focusWidget(), haslo);
+    QVERIFY(d->isVisible());
+}
+
+void TestLogin::logOutAndInAsAnotherUser()
+{
+    addUser("Administrator", "Admin1", "R", 0, 7, 1, FullRights);
+    addUser("Nowak", "Nowak1");
+    main->show();
+
+    auto loginAs = [](int index, const QString& password, QString* statusWhileShown, TForm1* w) {
+        QTimer::singleShot(0, [=] {
+            auto* d = qobject_cast<TF_Logowanie*>(QApplication::activeModalWidget());
+            if (!d)
+                qFatal("the login dialog is not shown");
+            if (statusWhileShown)
+                *statusWhileShown = w->statusPanel(1)->text();
+            auto* users = child<QComboBox>(d, "cmb_users");
+            QTest::keyClick(users, Qt::Key_Home);
+            for (int i = 0; i < index; ++i)
+                QTest::keyClick(users, Qt::Key_Down);
+            auto* haslo = child<QLineEdit>(d, "haslo");
+            QTest::keyClicks(haslo, password);
+            QTest::keyClick(haslo, Qt::Key_Return);
+        });
+    };
+    loginAs(0, "Admin1", nullptr, main.get());
+    QVERIFY(pokazLogowanie(main.get()));
+    QVERIFY(!F_Logowanie);
+    QCOMPARE(state().Czy_admin, 1);
+    QCOMPARE(stateRights(), FullRights);
+
+    auto* pages = child<QStackedWidget>(main.get(), "PC1");
+    pages->setCurrentIndex(3);
+    main->setStatus(2, "Ilość: 12");
+
+    // Answered "no", nothing happens.
+    wylogujIZaloguj(main.get());
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(pages->currentIndex(), 3);
+    QCOMPARE(state().Uzytkownik, QString("Administrator"));
+
+    Dialogs::clearShown();
+    Dialogs::queueAnswer(1);
+    QString statusWhileShown;
+    loginAs(1, "Nowak1", &statusWhileShown, main.get());
+    wylogujIZaloguj(main.get());
+    const Dialogs::Shown& question = Dialogs::shown().at(0);
+    QCOMPARE(question.caption, QString("Wylogowanie..."));
+    QCOMPARE(question.text, QString("Czy na pewno chcesz się wylogować?"));
+    QCOMPARE(question.windowKind, 4);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(statusWhileShown, QString("Logowanie..."));
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(main->statusPanel(2)->text(), QString());
+    QCOMPARE(main->statusPanel(1)->text(), QString("Jesteś w: PULPIT"));
+    QCOMPARE(state().Uzytkownik, QString("Nowak"));
+    QCOMPARE(child<QLabel>(main.get(), "et_Uzytkownik")->text(), QString(" Zalogowany(a): Nowak"));
+    QCOMPARE(state().Czy_admin, 0);
+    QCOMPARE(stateRights(), SomeRights);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    main->hide();
+}
+
+void TestLogin::forgottenPasswordRefusals_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("no account address")
+        << "no mail"
+        << "Brak adresu e-mail"
+        << "Nie można wysłać prośby\r\nZapomniałem hasła. Brak adresu e-mail w oknie Zarządca OSP"
+        << int(QMessageBox::Warning);
+    QTest::newRow("no user chosen") << "two users"
+                                    << "Wybierz konto..."
+                                    << "Wybierz z listy konto użytkownika" << int(QMessageBox::Warning);
+    QTest::newRow("mail not configured")
+        << "not configured"
+        << "Nie wysłano e-mail"
+        << "Wysyłanie poczty nie jest skonfigurowane. Hasło nie zostało wysłane...\r\n"
+           "Uzupełnij grupę [Przypomnienie] w pliku KestrovDesk.ini"
+        << int(QMessageBox::Critical);
+    QTest::newRow("question answered no")
+        << "answer no"
+        << "Zapytanie..."
+        << "Jeśli nie pamiętasz hasła, na adres e-mail: [zarzad@osp.test] zostanie przesłane nowe hasło "
+           "tymczasowe. Dotychczasowe hasło przestanie wtedy działać.\r\nCzy kontynuować?"
+        << int(QMessageBox::Question);
+}
+
+void TestLogin::forgottenPasswordRefusals()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+    addUser("Jan", "stare");
+    if (situation == "two users")
+        addUser("Adam", "a");
+    if (situation == "no mail")
+        state().mail = "   ";
+    if (situation != "not configured")
+        configureReminder("127.0.0.1", closedPort(), "smtp-haslo");
+    const QString before = storedHash("Jan");
+
+    auto d = openDialog();
+    QTest::mouseClick(child<QPushButton>(d.get(), "Zapomnialem_hasla"), Qt::LeftButton);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, caption);
+    QCOMPARE(Dialogs::shown().at(0).text, text);
+    QCOMPARE(int(Dialogs::shown().at(0).icon), icon);
+    QCOMPARE(storedHash("Jan"), before);
+    QVERIFY(d->isVisible());
+}
+
+void TestLogin::forgottenPasswordMailsATemporaryPassword()
+{
+    testenv::SmtpOptions options;
+    options.user = "przypomnienie";
+    options.password = "smtp-haslo";
+    testenv::SmtpServer smtp(options);
+    // The password of the mail account comes from the hosted database when the settings lack it.
+    configureReminder(smtp.host(), smtp.port(), "", smtp.caFile());
+    state().Haslo_konta_serwera = "smtp-haslo";
+    addUser("Jan", "stare-haslo");
+
+    auto d = openDialog();
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    QTest::mouseClick(child<QPushButton>(d.get(), "Zapomnialem_hasla"), Qt::LeftButton);
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown().at(1).caption, QString("Prośba wysłana..."));
+    QCOMPARE(
+        Dialogs::shown().at(1).text,
+        QString(
+            "Na adres e-mail: [zarzad@osp.test] zostało wysłane nowe hasło tymczasowe do Kestrov Vandel"));
+    QCOMPARE(Dialogs::shown().at(1).icon, QMessageBox::Information);
+
+    QTRY_COMPARE(smtp.messages().size(), 1);
+    const testenv::ReceivedMail m = smtp.messages().at(0);
+    QVERIFY(m.tls);
+    QCOMPARE(m.login, QString("przypomnienie"));
+    QCOMPARE(m.rcptTo, QStringList{AccountMail});
+    QCOMPARE(m.subject, QString("Kestrov Vandel - OSP Główna"));
+    QCOMPARE(m.contentType, QString("text/html"));
+    QCOMPARE(m.charset, QString("windows-1250"));
+    QVERIFY(m.raw.contains("Content-Transfer-Encoding: quoted-printable"));
+    QCOMPARE(m.header("X-Priority").left(1), QString("1"));
+    QVERIFY2(m.defects.isEmpty(), qPrintable(m.defects.join(", ")));
+    QVERIFY(
+        m.body.startsWith("Dzień dobry: <i><b>OSP Główna</b></i><br>Otrzymaliśmy informację przypomnienia "
+                          "hasła dostępu<br>Zarządca OSP: OSP Główna<br>Konto-Użytkownik do Kestrov Vandel: "
+                          "<b>Jan</b><br>Hasło tymczasowe do Kestrov Vandel: <b>"));
+    QVERIFY(m.body.trimmed().endsWith(
+        "</b><br>Adres e-mail: zarzad@osp.test<br><br>---------------------------------------<br>"
+        "Pozdrawiamy: zespół Kestrov"));
+    const QRegularExpressionMatch found =
+        QRegularExpression("Hasło tymczasowe do Kestrov Vandel: <b>([A-Za-z0-9]{12})</b>").match(m.body);
+    QVERIFY(found.hasMatch());
+    const QString temporary = found.captured(1);
+    QVERIFY(!m.body.contains("stare-haslo"));
+    QVERIFY(storedHash("Jan").startsWith("$argon2id$"));
+
+    // The old password no longer opens the account; the temporary one does.
+    Dialogs::clearShown();
+    logIn(d.get(), "stare-haslo");
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Błędne hasło..."));
+    logIn(d.get(), temporary);
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QCOMPARE(state().Uzytkownik, QString("Jan"));
+}
+
+void TestLogin::forgottenPasswordMailFailureKeepsThePassword()
+{
+    configureReminder("127.0.0.1", closedPort(), "smtp-haslo");
+    addUser("Jan", "stare-haslo");
+    const QString before = storedHash("Jan");
+
+    auto d = openDialog();
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Password reminder: "));
+    QTest::mouseClick(child<QPushButton>(d.get(), "Zapomnialem_hasla"), Qt::LeftButton);
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown().at(1).caption, QString("Nie wysłano e-mail"));
+    QCOMPARE(Dialogs::shown().at(1).text,
+             QString("Wystąpiły błędy wysyłania e-mail. Hasło nie zostało wysłane..."));
+    QCOMPARE(Dialogs::shown().at(1).icon, QMessageBox::Critical);
+    QCOMPARE(storedHash("Jan"), before);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestLogin::temporaryPasswords()
+{
+    const QRegularExpression allowed("^[A-HJ-NP-Za-km-z2-9]{12}$");
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString p = login::temporaryPassword();
+        QVERIFY2(allowed.match(p).hasMatch(), qPrintable(p));
+        seen.insert(p);
+    }
+    QCOMPARE(seen.size(), 50);
+}
+
+void TestLogin::leavingEndsTheProgram()
+{
+    addUser("Jan", "j");
+    main->show();
+    Qt::CursorShape cursorWhileShown = Qt::BusyCursor;
+    QTimer::singleShot(0, [&cursorWhileShown] {
+        auto* d = qobject_cast<TF_Logowanie*>(QApplication::activeModalWidget());
+        if (!d)
+            qFatal("the login dialog is not shown");
+        cursorWhileShown = QApplication::overrideCursor()->shape();
+        Dialogs::queueAnswer(int(QMessageBox::Yes));
+        QTest::mouseClick(child<QPushButton>(d, "Anuluj"), Qt::LeftButton);
+    });
+    {
+        // The start-up shows the dialog under its busy cursor.
+        BusyCursor busy;
+        QVERIFY(!pokazLogowanie(main.get()));
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QCOMPARE(cursorWhileShown, Qt::ArrowCursor);
+    QVERIFY(!F_Logowanie);
+    QCOMPARE(state().Zamykanie, 1);
+    QCOMPARE(state().Polaczono, 0);
+    QVERIFY(!main->isVisible());
+
+    // Closing the main window closed the connections; the next tests need the hosted one.
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+}
+
+void TestLogin::screenshot()
+{
+    addUser("Administrator", "a", "R", 0, 7, 1, FullRights);
+    addUser("Jan Kowalski", "j");
+    addUser("Łucja Nowak", "l");
+    state().Data_hasla = QDate::currentDate().addDays(10).toString("yyyy-MM-dd");
+    auto d = openDialog();
+    auto* users = child<QComboBox>(d.get(), "cmb_users");
+    users->setCurrentIndex(1);
+    QTest::keyClicks(child<QLineEdit>(d.get(), "haslo"), "tajne");
+    testenv::screenshot(d.get(), "Frm_Logowanie");
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,663 @@
+#include "ConnectionTest.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Main.h"
+#include "Frm_Net_Error.h"
+#include "MemberDateRepair.h"
+#include "MembersPage.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_Frm_Main.h"
+#include "ui_Frm_Net_Error.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QUuid>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(memberdates::Stan)
+
+namespace {
+
+const QString UnitA = QStringLiteral("1111111111");
+const QString UnitB = QStringLiteral("2222222222");
+const QString CRLF = QStringLiteral("\r\n");
+
+// A loopback port on which nobody listens.
+quint16 closedPort()
+{
+    QTcpServer s;
+    if (!s.listen(QHostAddress::LocalHost))
+        qFatal("no free loopback port");
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+// Runs a statement as root on the test server, outside any test database.
+void serverExec(const QString& statement)
+{
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QMYSQL", "neterr_admin");
+        d.setConnectOptions("UNIX_SOCKET=" + testenv::testSocket());
+        d.setUserName("root");
+        if (!d.open())
+            qFatal("test server: %s", qPrintable(d.lastError().text()));
+        QSqlQuery q(d);
+        if (!q.exec(statement))
+            qFatal("%s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("neterr_admin");
+}
+
+// Each expected step is "name: OK" or "name: fragment|fragment" (fragments of its error text).
+void compareSteps(const conntest::Wynik& w, const QStringList& expected)
+{
+    QStringList ran;
+    for (const conntest::Krok& k : w.kroki)
+        ran << k.nazwa + ": " + (k.ok() ? "OK" : k.blad);
+    QCOMPARE(w.kroki.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QString name = expected[i].section(": ", 0, 0);
+        const QString outcome = expected[i].section(": ", 1);
+        QCOMPARE(w.kroki[i].nazwa, name);
+        if (outcome == "OK") {
+            QVERIFY2(w.kroki[i].ok(), qPrintable(ran.join(" / ")));
+        } else {
+            QVERIFY2(!w.kroki[i].ok(), qPrintable(ran.join(" / ")));
+            for (const QString& fragment : outcome.split('|'))
+                QVERIFY2(w.kroki[i].blad.contains(fragment), qPrintable(w.kroki[i].blad));
+        }
+    }
+    QCOMPARE(w.ok(), expected.filter(QRegularExpression(": OK$")).size() == expected.size());
+}
+
+// Acts on the modal TF_Net_Error as soon as it shows.
+void whenShown(const std::function<void(TF_Net_Error*)>& act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto* w = qobject_cast<TF_Net_Error*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(w);
+    });
+    poll->start(10);
+}
+
+QVariant stored(const testenv::Database& database, const QString& nip, int id, const QString& column)
+{
+    QSqlQuery q(QSqlDatabase::database("testenv_" + database.name()));
+    q.prepare("SELECT " + column + " FROM Czlonkowie WHERE NIP_ID=:n AND id=:i");
+    q.bindValue(":n", nip);
+    q.bindValue(":i", id);
+    if (!q.exec() || !q.next())
+        qFatal("no member %s/%d", qPrintable(nip), id);
+    return q.value(0);
+}
+
+} // namespace
+
+class TestNetError : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void hostedSteps_data();
+    void hostedSteps();
+    void localSteps_data();
+    void localSteps();
+    void missingLocalFileLeavesTheConnectionAlone();
+    void windowTests_data();
+    void windowTests();
+    void leaving_data();
+    void leaving();
+    void openings_data();
+    void openings();
+    void dateRule_data();
+    void dateRule();
+    void dateRepairTouchesOnlyTheMember();
+    void repairFromTheWindow();
+
+private:
+    void addMember(const QString& nip, int id, const QStringList& dates);
+    std::unique_ptr<TForm1> mainWindow(const QString& nip);
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::Database> partial;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+    QString emptyDatabase;
+};
+
+void TestNetError::initTestCase()
+{
+    TF_Net_Error::ustawPauzy(0, 0);
+    database = std::make_unique<testenv::Database>("neterr");
+    partial = std::make_unique<testenv::Database>("neterr_part");
+    partial->exec("DROP TABLE Hasla");
+    partial->exec("DROP TABLE Logi");
+    emptyDatabase = "t_neterr_empty_" + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    serverExec("CREATE DATABASE `" + emptyDatabase + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci");
+}
+
+void TestNetError::cleanupTestCase()
+{
+    serverExec("DROP DATABASE IF EXISTS `" + emptyDatabase + "`");
+}
+
+void TestNetError::init()
+{
+    testenv::recordOutside();
+    database->exec("DELETE FROM Czlonkowie");
+}
+
+void TestNetError::cleanup()
+{
+    main.reset();
+    connections::closeHosted();
+    connections::closeLocal();
+    folder.reset();
+}
+
+std::unique_ptr<TForm1> TestNetError::mainWindow(const QString& nip)
+{
+    auto w = std::make_unique<TForm1>();
+    state().NIP_ID = nip;
+    return w;
+}
+
+void TestNetError::addMember(const QString& nip, int id, const QStringList& dates)
+{
+    QStringList values;
+    for (const QString& d : dates)
+        values << (d == "NULL" ? d : "'" + d + "'");
+    database->exec(QString("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, ") +
+                   memberdates::kolumny().join(", ") + ") VALUES ('" + nip + "', " + QString::number(id) +
+                   ", 'Nowak', 'Jan', " + values.join(", ") + ")");
+}
+
+void TestNetError::hostedSteps_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("all passes") << "ok"
+                                << QStringList{"Serwer bazy: OK", "Logowanie: OK", "Baza danych: OK",
+                                               "Tabele bazy: OK", "Połączenie programu z bazą: OK"};
+    QTest::newRow("nobody listens on the socket")
+        << "socket" << QStringList{"Serwer bazy: nie odpowiada na gnieździe|nobody-listens.sock"};
+    QTest::newRow("nobody listens on the port, Internet up")
+        << "tcp" << QStringList{"Serwer bazy: Serwer bazy danych 127.0.0.1:|nie odpowiada", "Internet: OK"};
+    QTest::newRow("nobody listens on the port, no Internet")
+        << "tcp-offline"
+        << QStringList{"Serwer bazy: nie odpowiada",
+                       "Internet: Brak połączenia z Internetem|nie-ma-takiego-hosta.invalid"};
+    QTest::newRow("wrong credentials")
+        << "credentials"
+        << QStringList{"Serwer bazy: OK", "Logowanie: Serwer odrzucił logowanie użytkownika nieznany"};
+    QTest::newRow("wrong database name")
+        << "database"
+        << QStringList{"Serwer bazy: OK", "Logowanie: OK",
+                       "Baza danych: Nie można otworzyć bazy nie_ma_takiej_bazy"};
+    QTest::newRow("database without tables")
+        << "empty"
+        << QStringList{"Serwer bazy: OK", "Logowanie: OK", "Baza danych: OK",
+                       "Tabele bazy: nie zawiera tabel programu"};
+    QTest::newRow("database missing some tables")
+        << "partial"
+        << QStringList{"Serwer bazy: OK", "Logowanie: OK", "Baza danych: OK",
+                       "Tabele bazy: brakuje tabel: Logi, Hasla"};
+}
+
+void TestNetError::hostedSteps()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, steps);
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    folder->setIni("Internet/Host", "localhost");
+    if (setup == "socket") {
+        folder->useUnreachableServer();
+    } else if (setup.startsWith("tcp")) {
+        folder->setIni("Baza/Socket", "");
+        folder->setIni("Baza/HostName", "127.0.0.1");
+        folder->setIni("Baza/Port", closedPort());
+        if (setup == "tcp-offline")
+            folder->setIni("Internet/Host", "nie-ma-takiego-hosta.invalid");
+    } else if (setup == "credentials") {
+        folder->setIni("Baza/User_Name", "nieznany");
+        folder->setIni("Baza/Password", "tajne-haslo");
+    } else if (setup == "database") {
+        folder->useDatabase("nie_ma_takiej_bazy");
+    } else if (setup == "empty") {
+        folder->useDatabase(emptyDatabase);
+    } else if (setup == "partial") {
+        folder->useDatabase(partial->name());
+    }
+    // The program's own connection is open before the test, as it is after start-up.
+    QVERIFY(setup != "ok" || connections::openHosted());
+
+    const conntest::Wynik w = conntest::testZdalny();
+    compareSteps(w, steps);
+    QVERIFY(!w.opis().contains("tajne-haslo"));
+    QCOMPARE(db::hosted().isOpen(), w.ok());
+    if (w.ok())
+        QCOMPARE(Sql(db::hosted(), "SELECT DATABASE()").scalar().toString(), database->name());
+    if (setup == "empty") {
+        // The check only looks: it creates nothing in a database that is not the program's.
+        QSqlDatabase probe = QSqlDatabase::addDatabase("QMYSQL", "neterr_probe");
+        probe.setConnectOptions("UNIX_SOCKET=" + testenv::testSocket());
+        probe.setUserName("root");
+        probe.setDatabaseName(emptyDatabase);
+        QVERIFY(probe.open());
+        QVERIFY(probe.tables().isEmpty());
+        probe.close();
+        probe = QSqlDatabase();
+        QSqlDatabase::removeDatabase("neterr_probe");
+    }
+}
+
+void TestNetError::localSteps_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("seeded file") << "seeded"
+                                 << QStringList{"Plik bazy lokalnej: OK", "Otwarcie bazy lokalnej: OK",
+                                                "Tabele bazy lokalnej: OK"};
+    QTest::newRow("no file") << "none" << QStringList{"Plik bazy lokalnej: Brak pliku|KSTV.db"};
+    QTest::newRow("damaged file") << "damaged"
+                                  << QStringList{
+                                         "Plik bazy lokalnej: OK",
+                                         "Otwarcie bazy lokalnej: Nie udało się otworzyć bazy lokalnej"};
+    QTest::newRow("database of something else")
+        << "foreign"
+        << QStringList{"Plik bazy lokalnej: OK", "Otwarcie bazy lokalnej: OK",
+                       "Tabele bazy lokalnej: brakuje tabel: Ustawienia, Kody_pocztowe, Imieniny, Szablony, "
+                       "KSTV_Key"};
+}
+
+void TestNetError::localSteps()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, steps);
+    folder = std::make_unique<testenv::ProgramFolder>(file == "seeded");
+    const QString path = folder->file("KSTV.db");
+    if (file == "damaged") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    } else if (file == "foreign") {
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "neterr_foreign");
+            d.setDatabaseName(path);
+            QVERIFY(d.open());
+            QSqlQuery(d).exec("CREATE TABLE Cos (id INTEGER)");
+            d.close();
+        }
+        QSqlDatabase::removeDatabase("neterr_foreign");
+    }
+    const conntest::Wynik w = conntest::testLokalny();
+    compareSteps(w, steps);
+    QCOMPARE(db::local().isOpen(), file == "seeded" || file == "foreign");
+}
+
+void TestNetError::missingLocalFileLeavesTheConnectionAlone()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    QVERIFY(connections::openLocal());
+    const QString opened = db::local().databaseName();
+    testenv::ProgramFolder withoutFile(false);
+    QVERIFY(!conntest::testLokalny().ok());
+    QVERIFY(db::local().isOpen());
+    QCOMPARE(db::local().databaseName(), opened);
+}
+
+void TestNetError::windowTests_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("localFile");
+    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QString>("failedLines");
+    QTest::newRow("all pass") << UnitA << true << true << "";
+    QTest::newRow("no active unit") << "" << true << true << "1";
+    QTest::newRow("no local file") << UnitA << false << true << "2";
+    QTest::newRow("server unreachable, no unit") << "" << true << false << "13";
+}
+
+void TestNetError::windowTests()
+{
+    QFETCH(QString, unit);
+    QFETCH(bool, localFile);
+    QFETCH(bool, serverUp);
+    QFETCH(QString, failedLines);
+
+    folder = std::make_unique<testenv::ProgramFolder>(localFile);
+    folder->useDatabase(database->name());
+    if (!serverUp)
+        folder->useUnreachableServer();
+    main = mainWindow(unit);
+    TF_Net_Error w(main.get());
+    w.ui->czy_zamknac->setText("0");
+    w.show();
+    QCOMPARE(w.ui->Panel1->text(), QString("Przeprowadź testy połączenia..."));
+    QSignalSpy finished(&w, &TF_Net_Error::testyZakonczone);
+    QTest::mouseClick(w.ui->Test, Qt::LeftButton);
+    QCOMPARE(w.ui->Panel1->text(), QString("Testowanie..."));
+    QVERIFY(!w.ui->Anuluj->isEnabled());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().first().toInt(), int(failedLines.size()));
+
+    const QLabel* ok[] = {w.ui->Img_o1, w.ui->Img_o2, w.ui->Img_o3};
+    const QLabel* err[] = {w.ui->Img_e1, w.ui->Img_e2, w.ui->Img_e3};
+    for (int line = 1; line <= 3; ++line) {
+        const bool failed = failedLines.contains(QString::number(line));
+        QCOMPARE(err[line - 1]->isVisible(), failed);
+        QCOMPARE(ok[line - 1]->isVisible(), !failed);
+    }
+    QVERIFY(!w.ui->Img->isVisible());
+    QVERIFY(w.ui->Anuluj->isEnabled() && w.ui->Test->isEnabled());
+    if (failedLines.isEmpty()) {
+        QCOMPARE(w.ui->Panel1->text(), QString("Wszystkie testy wypadły pomyślnie..."));
+        QVERIFY(w.ui->Panel1->styleSheet().contains("#008000"));
+        QCOMPARE(w.ui->czy_zamknac->text(), QString("0"));
+    } else {
+        QCOMPARE(w.ui->Panel1->text(), QString("Nie wszystkie testy wypadły pomyślnie!"));
+        QVERIFY(w.ui->Panel1->styleSheet().contains("red"));
+        QCOMPARE(w.ui->czy_zamknac->text(), QString("1"));
+    }
+    QCOMPARE(db::hosted().isOpen(), serverUp);
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    // A click on a failed line explains it; the database lines name the failing step.
+    static const QString explanations[] = {
+        "Nie zarejestrowano identyfikatora Jednostki OSP, a to oznacza że nie można wprowadzać, przeglądać "
+        "żadnych informacji\r\nWpisz identyfikator Jednostki OSP!",
+        "Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Lumenta!\r\nPonowna instalacja "
+        "Kestrov "
+        "Lumenta powinna naprawić problem",
+        "Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Lumenta\r\nSprawdź czy masz poprawnie "
+        "skonfigurowane połączenie z Internetem lub problem dotyczy: zapory ogniowej, programu "
+        "antywirusowego, itp."};
+    static const QString details[] = {"", "\r\n\r\nPlik bazy lokalnej: Brak pliku ",
+                                      "\r\n\r\nSerwer bazy: Serwer bazy danych nie odpowiada na gnieździe "};
+    for (const QChar c : failedLines) {
+        const int line = c.digitValue();
+        Dialogs::clearShown();
+        QTest::mouseClick(const_cast<QLabel*>(err[line - 1]), Qt::LeftButton);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().first().caption, QString("Informacje o błędzie"));
+        QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Information);
+        const QString text = Dialogs::shown().first().text;
+        QVERIFY2(text.startsWith(explanations[line - 1] + details[line - 1]), qPrintable(text));
+        if (line == 1)
+            QCOMPARE(text, explanations[0]);
+    }
+    if (failedLines == "13")
+        testenv::screenshot(&w, "Frm_Net_Error");
+}
+
+void TestNetError::leaving_data()
+{
+    QTest::addColumn<QString>("czyZamknac");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("result"); // -1: the window stays open
+    QTest::newRow("nothing to fear") << "0"
+                                     << "Anuluj" << 0 << false << int(QDialog::Rejected);
+    QTest::newRow("nothing to fear, Escape") << "0"
+                                             << "Escape" << 0 << false << int(QDialog::Rejected);
+    QTest::newRow("keeps working") << "1"
+                                   << "Anuluj" << int(QMessageBox::No) << true << -1;
+    QTest::newRow("ends the program")
+        << "1"
+        << "Anuluj" << int(QMessageBox::Yes) << true << TF_Net_Error::ZakonczProgram;
+    QTest::newRow("ends the program, Escape")
+        << "1"
+        << "Escape" << int(QMessageBox::Yes) << true << TF_Net_Error::ZakonczProgram;
+}
+
+void TestNetError::leaving()
+{
+    QFETCH(QString, czyZamknac);
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, result);
+
+    TF_Net_Error w;
+    QVERIFY(!w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    w.ui->czy_zamknac->setText(czyZamknac);
+    w.show();
+    Dialogs::queueAnswer(answer);
+    if (how == "Escape")
+        QTest::keyClick(&w, Qt::Key_Escape);
+    else
+        QTest::mouseClick(w.ui->Anuluj, Qt::LeftButton);
+
+    QCOMPARE(Dialogs::shown().size(), asked ? 1 : 0);
+    if (asked) {
+        const Dialogs::Shown& q = Dialogs::shown().first();
+        QCOMPARE(q.caption, QString("Zamkniecie..."));
+        QCOMPARE(q.text,
+                 QString("Nie można prawować z Kestrov Lumenta bez poprawnego połączenia\r\nCzy chcesz "
+                         "zamknąć Kestrov Lumenta?"));
+        QCOMPARE(q.icon, QMessageBox::Warning);
+        QCOMPARE(q.buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+    QCOMPARE(w.isVisible(), result == -1);
+    if (result != -1)
+        QCOMPARE(w.result(), result);
+}
+
+void TestNetError::openings_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("testsShown");
+    QTest::addColumn<bool>("repairOffered");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("czyZamknac");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("menu") << "menu"
+                          << "" << true << false << ""
+                          << "0"
+                          << "Przeprowadź testy połączenia...";
+    QTest::newRow("equipment list") << "list"
+                                    << "Lost connection to server" << true << false << ""
+                                    << "1"
+                                    << "Błąd: Lost connection to server";
+    QTest::newRow("members list, a date")
+        << "members" << memberdates::opisBledu("12.3.1980") << false << true << "Nowak Jan"
+        << "0"
+        << "Błąd: '12.3.1980' is not a valid date";
+    QTest::newRow("members list, another error") << "members"
+                                                 << "Lost connection to server" << false << false << ""
+                                                 << "0"
+                                                 << "Błąd: Lost connection to server";
+}
+
+void TestNetError::openings()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, error);
+    QFETCH(bool, testsShown);
+    QFETCH(bool, repairOffered);
+    QFETCH(QString, member);
+    QFETCH(QString, czyZamknac);
+    QFETCH(QString, panel);
+
+    main = mainWindow(UnitA);
+    // What the window shows, read while it is up and compared once it is gone.
+    struct Seen
+    {
+        bool shown = false;
+        QWidget* parent = nullptr;
+        QString title, member, idError, czyZamknac, panel;
+        bool tests = false, testButton = false, repair = false;
+    } seen;
+    whenShown([&seen](TF_Net_Error* w) {
+        seen.shown = true;
+        seen.parent = w->parentWidget();
+        seen.title = w->windowTitle();
+        seen.tests = w->ui->GroupBox1->isVisible();
+        seen.testButton = w->ui->Test->isVisible();
+        seen.repair = w->ui->napraw_blad->isVisible();
+        seen.member = w->ui->user_error->text();
+        seen.idError = w->ui->id_error->text();
+        seen.czyZamknac = w->ui->czy_zamknac->text();
+        seen.panel = w->ui->Panel1->text();
+        if (seen.repair)
+            testenv::screenshot(w, "Frm_Net_Error_daty");
+        // Leaving the load error of another list asks, and "yes" ends the program.
+        Dialogs::queueAnswer(int(QMessageBox::Yes));
+        QTest::mouseClick(w->ui->Anuluj, Qt::LeftButton);
+    });
+    if (opener == "menu")
+        otworzTestPolaczenia(main.get());
+    else if (opener == "list")
+        pokazBladLadowania(main.get(), error);
+    else
+        pokazBladLadowaniaCzlonkow(main.get(), error, 7, "Nowak Jan");
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.parent, main.get());
+    QCOMPARE(seen.title, QString("Test połączenia..."));
+    QCOMPARE(seen.tests, testsShown);
+    QVERIFY(seen.testButton);
+    QCOMPARE(seen.repair, repairOffered);
+    QCOMPARE(seen.member, member);
+    QCOMPARE(seen.idError, repairOffered ? QString("7") : QString());
+    QCOMPARE(seen.czyZamknac, czyZamknac);
+    QCOMPARE(seen.panel, panel);
+    QVERIFY(main->findChildren<TF_Net_Error*>().isEmpty());
+    QCOMPARE(state().Zamykanie, czyZamknac == "1" ? 1 : 0);
+}
+
+void TestNetError::dateRule_data()
+{
+    using memberdates::Stan;
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<Stan>("state");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("empty stays empty") << "" << Stan::Pusta << "";
+    QTest::newRow("blanks stay as they are") << "   " << Stan::Pusta << "   ";
+    QTest::newRow("year-first kept") << "1990-05-01" << Stan::Poprawna << "1990-05-01";
+    QTest::newRow("day-first dots") << "01.05.1990" << Stan::Naprawiona << "1990-05-01";
+    QTest::newRow("day-first dashes") << "01-05-1990" << Stan::Naprawiona << "1990-05-01";
+    QTest::newRow("one-digit month") << "01.5.1990" << Stan::Naprawiona << "1990-05-01";
+    QTest::newRow("one-digit day and month") << "12.3.1980" << Stan::Naprawiona << "1980-03-12";
+    QTest::newRow("single digits") << "1.5.1990" << Stan::Naprawiona << "1990-05-01";
+    QTest::newRow("year-first dots") << "1990.05.01" << Stan::Naprawiona << "1990-05-01";
+    QTest::newRow("year-first slashes") << "1990/05/01" << Stan::Naprawiona << "1990-05-01";
+    QTest::newRow("year-first slashes, short") << "1980/3/12" << Stan::Naprawiona << "1980-03-12";
+    QTest::newRow("year-first dashes, short") << "1990-5-1" << Stan::Naprawiona << "1990-05-01";
+    QTest::newRow("blanks around and inside") << " 01 . 05 . 1990 " << Stan::Naprawiona << "1990-05-01";
+    QTest::newRow("not a date") << "abc" << Stan::Nienaprawialna << "abc";
+    QTest::newRow("no such day, day-first") << "31.02.1990" << Stan::Nienaprawialna << "31.02.1990";
+    QTest::newRow("no such day, year-first") << "1990-02-30" << Stan::Nienaprawialna << "1990-02-30";
+    QTest::newRow("two separators") << "12.3-1980" << Stan::Nienaprawialna << "12.3-1980";
+    QTest::newRow("two-digit year") << "12.03.80" << Stan::Nienaprawialna << "12.03.80";
+}
+
+void TestNetError::dateRule()
+{
+    QFETCH(QString, in);
+    QFETCH(memberdates::Stan, state);
+    QFETCH(QString, out);
+    const memberdates::Poprawka p = memberdates::popraw(in);
+    QCOMPARE(p.stan, state);
+    QCOMPARE(p.tekst, out);
+    QCOMPARE(memberdates::bledna(in),
+             state == memberdates::Stan::Naprawiona || state == memberdates::Stan::Nienaprawialna);
+}
+
+void TestNetError::dateRepairTouchesOnlyTheMember()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    QVERIFY(connections::openHosted());
+    const QStringList mixed = {"12.3.1980", "", "NULL", "2020-01-15", "1980/3/12", "abc", "01.05.1990"};
+    addMember(UnitA, 1, mixed);
+    addMember(UnitB, 1, mixed); // the same id in another unit
+    addMember(UnitA, 2, {"1970-01-02", "1990-05-01", "NULL", "", "2021-12-31", "2001-01-01", "2010-10-10"});
+
+    const memberdates::Raport r = memberdates::napraw(UnitA, 1);
+    QVERIFY(r.znaleziono);
+    QCOMPARE(r.naprawione, 3);
+    QCOMPARE(r.pozostale, QStringList{"Data rejestracji [abc]"});
+    const QStringList repaired = {"1980-03-12", "", "NULL", "2020-01-15", "1980-03-12", "abc", "1990-05-01"};
+    for (int i = 0; i < memberdates::kolumny().size(); ++i) {
+        const QString column = memberdates::kolumny()[i];
+        const QVariant a = stored(*database, UnitA, 1, column);
+        QCOMPARE(a.isNull() ? QString("NULL") : a.toString(), repaired[i]);
+        const QVariant b = stored(*database, UnitB, 1, column);
+        QCOMPARE(b.isNull() ? QString("NULL") : b.toString(), mixed[i]);
+    }
+
+    // Dates that are all readable: nothing to repair, nothing written.
+    const memberdates::Raport clean = memberdates::napraw(UnitA, 2);
+    QVERIFY(clean.znaleziono);
+    QCOMPARE(clean.naprawione, 0);
+    QVERIFY(clean.pozostale.isEmpty());
+    QCOMPARE(stored(*database, UnitA, 2, "Data_badania_lekarskie").toString(), QString());
+    QCOMPARE(
+        memberdates::komunikat("Nowak Jan", clean),
+        QString(
+            "Dla członka: Nowak Jan naprawiono [0] błędnych wpisów daty\r\nUruchom ponownie Kestrov Vandel"));
+
+    QVERIFY(!memberdates::napraw(UnitB, 2).znaleziono); // member 2 belongs to unit A
+}
+
+void TestNetError::repairFromTheWindow()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    addMember(UnitA, 1, {"12.3.1980", "", "NULL", "2020-01-15", "1980/3/12", "abc", "01.05.1990"});
+    main = mainWindow(UnitA);
+
+    TF_Net_Error w(main.get());
+    w.ui->id_error->setText("1");
+    w.ui->user_error->setText("Nowak Jan");
+    w.ui->czy_zamknac->setText("0");
+    w.show();
+    QVERIFY(w.ui->napraw_blad->isVisible());
+
+    // Without a connection the statement fails: its message is shown and the window stays.
+    QTest::mouseClick(w.ui->napraw_blad, Qt::LeftButton);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Critical);
+    QVERIFY(w.isVisible());
+    QCOMPARE(stored(*database, UnitA, 1, "data_urodzenia").toString(), QString("12.3.1980"));
+
+    Dialogs::clearShown();
+    QVERIFY(connections::openHosted());
+    QTest::mouseClick(w.ui->napraw_blad, Qt::LeftButton);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().caption, QString("Komunikat..."));
+    QCOMPARE(Dialogs::shown().first().text,
+             QString("Dla członka: Nowak Jan naprawiono [3] błędnych wpisów daty\r\n"
+                     "Nie rozpoznano daty we wpisach (popraw je w oknie członka): Data rejestracji [abc]\r\n"
+                     "Uruchom ponownie Kestrov Vandel"));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), TF_Net_Error::ZakonczProgram);
+    QCOMPARE(stored(*database, UnitA, 1, "data_urodzenia").toString(), QString("1980-03-12"));
+}
+
+QTEST_MAIN(TestNetError)
+#include "tst_net_error.moc"

@@ -1,0 +1,1132 @@
+#include "ActionsPage.h"
+#include "Connections.h"
+#include "Db.h"
+#include "DesktopPage.h"
+#include "Dialogs.h"
+#include "Frm_Main.h"
+#include "Launcher.h"
+#include "LogPage.h"
+#include "MembersPage.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_ActionsPage.h"
+#include "ui_DesktopPage.h"
+#include "ui_Frm_Main.h"
+#include "ui_LogPage.h"
+#include "ui_MembersPage.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString Unit = QStringLiteral("1111111111");
+const QString Ask =
+    QStringLiteral("Musisz połączyć się z którąś z Jednostek OSP\r\nCzy uruchomić okno połączenie do "
+                   "jednostki OSP");
+const QString Warn = QStringLiteral("Musisz połączyć się z którąś Jednostką OSP");
+const QString OnDesktop = QStringLiteral("Jesteś w: PULPIT");
+
+QString notice(const QString& module)
+{
+    return "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.";
+}
+
+// Hides every modal window that opens while it lives, remembering its class and caption (and the
+// settings group it was led to).
+class ModalCloser
+{
+public:
+    ModalCloser()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            classes << QString::fromLatin1(modal->metaObject()->className());
+            captions << modal->windowTitle();
+            if (auto* group = modal->findChild<QLineEdit*>("ktora_grupa"))
+                groups << group->text();
+            modal->hide();
+        });
+        m_timer.start();
+    }
+
+    QStringList classes, captions, groups;
+
+private:
+    QTimer m_timer;
+};
+
+QStringList listRows(const QTreeWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
+    return rows;
+}
+
+// Options of each group as the side panel offers them.
+const QList<QStringList> Groups = {
+    {"1 Lista członków", "2 Zarząd", "3 Jednostka OSP", "33 Skierowania"},
+    {"5 Lista wyjazdów", "6 Czas pracy"},
+    {"8 Lista - Samochody", "9 Lista - Sprzęt", "10 Lista - Inne", "40 Środki trwałe",
+     "11 Wszystkie sprzęty"},
+    {"12 Ustawienia aplikacji", "16 Szablony dokumentów", "34 Własne szablony badań", "17 Raporty",
+     "18 Statystyki", "19 Terminarz", "27 Zestawienie roczne", "32 Ogólny raport roczny",
+     "30 Statystyki globalne", "24 Wszystkie przypomnienia", "25 Zdalna Pomoc", "31 Fendrel",
+     "35 Zapisy logów", "29 Cofnij"},
+    {"21 Lista współzawodnictw"},
+    {"36 Nowy użytkownik", "37 Zarządzaj użytkownikami", "38 Zmień hasło dostępu", "35 Zapisy logów",
+     "39 Wyloguj mnie"},
+};
+const QStringList AllOptions = {"1 Lista członków",
+                                "2 Zarząd",
+                                "3 Jednostka OSP",
+                                "5 Lista wyjazdów",
+                                "6 Czas pracy",
+                                "8 Lista - Samochody",
+                                "9 Lista - Sprzęt",
+                                "10 Lista - Inne",
+                                "11 Wszystkie sprzęty",
+                                "12 Ustawienia aplikacji",
+                                "16 Szablony dokumentów",
+                                "34 Własne szablony badań",
+                                "17 Raporty",
+                                "18 Statystyki",
+                                "19 Terminarz",
+                                "27 Zestawienie roczne",
+                                "32 Ogólny raport roczny",
+                                "30 Statystyki globalne",
+                                "21 Lista współzawodnictw",
+                                "24 Wszystkie przypomnienia",
+                                "25 Zdalna Pomoc",
+                                "31 Fendrel",
+                                "35 Zapisy logów",
+                                "39 Wyloguj mnie",
+                                "29 Cofnij"};
+
+// What an entry checks before its work: nothing, the connection, the connection and a unit with
+// the unit-list question, or the connection and a unit with the plain warning.
+enum class Check { None, Conn, Ask, Warn };
+
+struct Entry
+{
+    QString how; // "akcja:<action>", "opcja:<n>", "klik:<widget>", "dwuklik:StatusBar1"
+    Check check;
+    QString outcome; // see TestNavigation::verifyOutcome
+};
+
+QString expectedOutcome(const Entry& e, int connected, bool unit)
+{
+    // The option list asks for a unit before the option runs; the option then makes its own checks.
+    if (e.how.startsWith("opcja:") && !unit)
+        return "pytanie";
+    switch (e.check) {
+    case Check::None:
+        return e.outcome;
+    case Check::Conn:
+        return connected ? e.outcome : QString();
+    case Check::Ask:
+        return !connected ? QString() : !unit ? "pytanie" : e.outcome;
+    case Check::Warn:
+        return !connected ? QString() : !unit ? "ostrzezenie" : e.outcome;
+    }
+    return {};
+}
+
+const QList<Entry> Entries = {
+    // Main menu and main tool bar.
+    {"akcja:ZarzadOSP1", Check::Ask, "modul:Zarząd OSP"},
+    {"akcja:Zarzad", Check::Ask, "modul:Zarząd OSP"},
+    {"akcja:Szblonydokumentw1", Check::Conn, "modul:Szablony dokumentów"},
+    {"akcja:Szablonydokumentow1", Check::Conn, "modul:Szablony dokumentów"},
+    {"akcja:wynajem_sali", Check::Conn, "strona:8:Jesteś w Wynajem sali"},
+    {"akcja:Zamknij1", Check::None, "komunikat:Zamknięcie..."},
+    {"akcja:Add_dictionary", Check::Conn, "modul:Słowniki akcji"},
+    {"akcja:rap_mies", Check::Ask, "modul:Kreator raportów"},
+    {"akcja:Statystyki", Check::Ask, "modul:Statystyki"},
+    {"akcja:Statystykiglobalne2", Check::Ask, "modul:Statystyki globalne"},
+    {"akcja:ZestawienieroczneAkcje1", Check::Warn, "modul:Roczna statystyka wyjazdów"},
+    {"akcja:Zestawienieroczneakcji1", Check::Ask, "modul:Roczna statystyka wyjazdów"},
+    {"akcja:Zestawienie", Check::Ask, "modul:Zestawienie roczne"},
+    {"akcja:Zestawienie_US", Check::Ask, "modul:Ogólny raport roczny"},
+    {"akcja:czas_pracy", Check::Ask, "modul:Czas pracy"},
+    {"akcja:Own_szblony", Check::None, "komunikat:Kestrov Vandel"},
+    {"akcja:n_User", Check::None, "komunikat:Odmowa dostępu!"},
+    {"akcja:Order_Users", Check::None, "komunikat:Odmowa dostępu!"},
+    {"akcja:change_pass", Check::None, "okno:TF_Users"},
+    {"akcja:UnLog_Me", Check::None, "komunikat:Wylogowanie..."},
+    {"akcja:Logs_PC", Check::Conn, "modul:Zapisy logów"},
+    {"akcja:clera_db", Check::Ask, "komunikat:Odmowa dostępu!"},
+    {"akcja:analiza_bazy", Check::None, "modul:Wysyłanie bazy do analizy"},
+    {"akcja:Naprawbaz1", Check::None, "modul:Napraw bazę"},
+    {"akcja:KSTV_Import", Check::None, "modul:Import bazy Kestrov"},
+    {"akcja:Oczytymczasowepliki1", Check::None, "modul:Oczyszczanie plików tymczasowych"},
+    {"akcja:Ustawienia1", Check::Conn, "okno:Ustawienia..."},
+    {"akcja:ustawienia", Check::Conn, "okno:Ustawienia..."},
+    {"akcja:Zmierok1", Check::Warn, "modul:Lata danych"},
+    {"akcja:wszystkie_przypomnienia", Check::Warn, "modul:Przypomnienia"},
+    {"akcja:Wszystkieprzypomnienia1", Check::Warn, "modul:Przypomnienia"},
+    {"akcja:Powiadomieniaemail1", Check::Warn, "komunikat:Ustawienia poczty..."},
+    {"akcja:EdytorImieninKalendarium1", Check::None, "modul:Edytor Imienin - Kalendarium"},
+    {"akcja:KanayRSS1", Check::Conn, "modul:Kanały RSS"},
+    {"akcja:polecenie_przelewu", Check::Conn, "modul:Polecenie przelewu"},
+    {"akcja:estypoczenia1", Check::None, "modul:Testy połączenia"},
+    {"akcja:XmlGlance1", Check::None, "modul:XmlGlance"},
+    {"akcja:SystemInfo1", Check::None, "modul:System Info"},
+    {"akcja:Lupa1", Check::None, "modul:Lupa"},
+    {"akcja:PolskiZwiazekOSP1", Check::None, "modul:OSP Info"},
+    {"akcja:Bezpieczenstwo1", Check::None, "modul:OSP Info"},
+    {"akcja:Statutwzorcowy1", Check::None, "modul:OSP Info"},
+    {"akcja:PodstawyprawneOSP1", Check::None, "modul:OSP Info"},
+    {"akcja:Stonaaplikacji1", Check::None, "modul:Strona aplikacji"},
+    {"akcja:WyslijdoProducentawiadomosc1", Check::None, "modul:Wiadomość do producenta"},
+    {"akcja:New_aktualizacje", Check::None, "modul:Aktualizacje"},
+    {"akcja:Sprawdaktualizacje1", Check::None, "modul:Aktualizacje"},
+    {"akcja:ZdalnapomocTeamViewer1", Check::None, "modul:Zdalna pomoc"},
+    {"akcja:Fendrel", Check::None, "modul:Fendrel"},
+    {"akcja:Oprogramie1", Check::None, "okno:O programie..."},
+    {"akcja:terminarz", Check::Warn, "modul:Terminarz"},
+    {"akcja:sprzet", Check::None, "menu:menu_sprzet"},
+    {"akcja:raporty", Check::None, "menu:Menu_raport"},
+    {"akcja:ListaSamochody1", Check::Ask, "modul:Sprzęty"},
+    {"akcja:ListaSprzet1", Check::Ask, "modul:Sprzęty"},
+    {"akcja:ListaInne1", Check::Ask, "modul:Sprzęty"},
+    {"akcja:Srodkitrwale1", Check::Ask, "modul:Sprzęty"},
+    {"akcja:Wszystkiesprzety1", Check::Ask, "modul:Sprzęty"},
+    {"akcja:przypom_szcz", Check::None, ""},
+    // Clickable parts of the window.
+    {"klik:et_rok", Check::Warn, "modul:Lata danych"},
+    {"dwuklik:StatusBar1", Check::Warn, "modul:Lata danych"},
+    {"klik:et_OSP", Check::Conn, "okno:TF_Jednostka"},
+    {"klik:et_zarzadca", Check::None, "okno:O programie..."},
+    {"klik:et_lic", Check::None, "okno:O programie..."},
+    {"klik:Panel4", Check::None, "okno:O programie..."},
+    {"klik:Label4", Check::None, "okno:O programie..."},
+    {"klik:et_aktualizacje", Check::None, "modul:Aktualizacje"},
+    {"klik:Image7", Check::Warn, "modul:Roczna statystyka wyjazdów"},
+    {"klik:Panel_rok_ilosc", Check::Warn, "modul:Roczna statystyka wyjazdów"},
+    {"klik:animacja", Check::Warn, "modul:Roczna statystyka wyjazdów"},
+    {"klik:Panel_rok_godz", Check::Ask, "modul:Statystyki"},
+    {"klik:Powiadomienia", Check::Warn, "modul:Przypomnienia"},
+    // The options of the side panel's lists, run by a click in the list.
+    {"opcja:1", Check::Conn, "czlonkowie"},
+    {"opcja:2", Check::Ask, "modul:Zarząd OSP"},
+    {"opcja:3", Check::None, "okno:TF_Jednostka"},
+    {"opcja:5", Check::Conn, "modul:Akcje - Wyjazdy"},
+    {"opcja:6", Check::Ask, "modul:Czas pracy"},
+    {"opcja:8", Check::Conn, "modul:Sprzęty"},
+    {"opcja:9", Check::Conn, "modul:Sprzęty"},
+    {"opcja:10", Check::Conn, "modul:Sprzęty"},
+    {"opcja:40", Check::Conn, "modul:Sprzęty"},
+    {"opcja:11", Check::Conn, "modul:Sprzęty"},
+    {"opcja:12", Check::Conn, "okno:Ustawienia..."},
+    {"opcja:16", Check::Conn, "modul:Szablony dokumentów"},
+    {"opcja:34", Check::None, "komunikat:Kestrov Vandel"},
+    {"opcja:17", Check::Ask, "modul:Kreator raportów"},
+    {"opcja:18", Check::Ask, "modul:Statystyki"},
+    {"opcja:19", Check::Warn, "modul:Terminarz"},
+    {"opcja:27", Check::Ask, "modul:Zestawienie roczne"},
+    {"opcja:32", Check::Ask, "modul:Ogólny raport roczny"},
+    {"opcja:30", Check::Ask, "modul:Statystyki globalne"},
+    {"opcja:24", Check::Warn, "modul:Przypomnienia"},
+    {"opcja:25", Check::None, "modul:Zdalna pomoc"},
+    {"opcja:31", Check::None, "modul:Fendrel"},
+    {"opcja:35", Check::Conn, "modul:Zapisy logów"},
+    {"opcja:29", Check::None, "lista"},
+    {"opcja:21", Check::Conn, "modul:Współzawodnictwo"},
+    {"opcja:33", Check::Conn, "modul:Skierowania na badania"},
+    {"opcja:36", Check::None, "komunikat:Odmowa dostępu!"},
+    {"opcja:37", Check::None, "komunikat:Odmowa dostępu!"},
+    {"opcja:38", Check::None, "okno:TF_Users"},
+    {"opcja:39", Check::None, "komunikat:Wylogowanie..."},
+};
+
+} // namespace
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void entries_data();
+    void entries();
+    void everyMenuItemAndToolButtonIsCovered();
+    void groups_data();
+    void groups();
+    void optionLists_data();
+    void optionLists();
+    void chosenGroupIsPaintedSilver();
+    void unknownGroupLeavesTheListEmpty();
+    void optionsWithoutOperation_data();
+    void optionsWithoutOperation();
+    void enterRunsTheOptionWithoutTheUnitCheck();
+    void yesOpensTheUnitList();
+    void rightsAndSettingsBehindTheChecks();
+    void escape_data();
+    void escape();
+    void ctrlZ_data();
+    void ctrlZ();
+    void help_data();
+    void help();
+    void returnToDesktop();
+    void logsYearCombo();
+    void remindersToggle_data();
+    void remindersToggle();
+    void remindersRefresh_data();
+    void remindersRefresh();
+    void contextMenus();
+    void resizeSetsColumnWidths_data();
+    void resizeSetsColumnWidths();
+    void refreshDesktopCounts();
+
+private:
+    std::unique_ptr<TForm1> window(int connected, bool unit);
+    void perform(TForm1& w, const QString& how);
+    void verifyOutcome(TForm1& w, const ModalCloser& closer, const QString& outcome);
+
+    std::unique_ptr<testenv::ProgramFolder> folder;
+};
+
+void TestNavigation::init()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    testenv::recordOutside();
+}
+
+void TestNavigation::cleanup()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    folder.reset();
+}
+
+std::unique_ptr<TForm1> TestNavigation::window(int connected, bool unit)
+{
+    auto w = std::make_unique<TForm1>();
+    // The first activation without the start-up sequence: these tests set the state themselves.
+    state().Zamykanie = 1;
+    w->FormActivate();
+    state().Zamykanie = 0;
+    w->resize(1200, 800);
+    w->show();
+    state().Polaczono = connected;
+    if (unit) {
+        state().NIP_ID = Unit;
+        state().unitActive = true;
+        state().unitName = "OSP Testowa";
+    }
+    // A loaded members list: the members page shows it without going to the database.
+    new QTreeWidgetItem(w->members->ui->lista_czlonek, QStringList{"1", "Kowalski", "Jan"});
+    w->ui->PC1->setCurrentIndex(0);
+    w->setStatus(1, QString());
+    w->setStatus(2, QString());
+    testenv::recordOutside();
+    return w;
+}
+
+void TestNavigation::perform(TForm1& w, const QString& how)
+{
+    const QString what = how.section(':', 1);
+    if (how.startsWith("akcja:")) {
+        auto* action = w.findChild<QAction*>(what);
+        QVERIFY2(action, qPrintable(what));
+        action->trigger();
+    } else if (how.startsWith("klik:")) {
+        auto* widget = w.findChild<QWidget*>(what);
+        QVERIFY2(widget, qPrintable(what));
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(2, 2));
+    } else if (how.startsWith("dwuklik:")) {
+        QTest::mouseDClick(w.findChild<QWidget*>(what), Qt::LeftButton, {}, QPoint(2, 2));
+    } else if (how.startsWith("opcja:")) {
+        // The first group that offers the option, with its row clicked.
+        const QString number = what;
+        for (int group = 0; group < 6; ++group) {
+            w.Zaladuj_Liste_menu(group);
+            const auto found = w.ui->lista_menu->findItems(number, Qt::MatchExactly, 0);
+            if (found.isEmpty())
+                continue;
+            w.ui->lista_menu->show();
+            const QRect cell = w.ui->lista_menu->visualItemRect(found.first());
+            QTest::mouseClick(w.ui->lista_menu->viewport(), Qt::LeftButton, {}, cell.center());
+            QVERIFY(found.first()->isSelected());
+            return;
+        }
+        QFAIL(qPrintable("no group offers option " + number));
+    }
+}
+
+// "" nothing happens; "pytanie" the unit-list question; "ostrzezenie" the plain no-unit warning;
+// "modul:<name>" the notice of a missing module; "okno:<caption or class>" a modal window;
+// "komunikat:<caption>" a message; "strona:<page>:<status 1>"; "menu:<pop-up>"; "lista" the option
+// list closed.
+void TestNavigation::verifyOutcome(TForm1& w, const ModalCloser& closer, const QString& outcome)
+{
+    const QList<Dialogs::Shown>& shown = Dialogs::shown();
+    const QString kind = outcome.section(':', 0, 0);
+    const QString arg = outcome.section(':', 1);
+    QWidget* popup = QApplication::activePopupWidget();
+
+    if (kind == "pytanie" || kind == "ostrzezenie") {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, Dialogs::Kind::MessageBox);
+        QCOMPARE(shown[0].caption, QString("Połącz się..."));
+        QCOMPARE(shown[0].icon, QMessageBox::Warning);
+        if (kind == "pytanie") {
+            QCOMPARE(shown[0].text, Ask);
+            QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        } else {
+            QCOMPARE(shown[0].text, Warn);
+            QCOMPARE(shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        }
+    } else if (kind == "komunikat") {
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown[0].caption, arg);
+    } else if (kind == "okno") {
+        QTRY_COMPARE(closer.captions.size() + 0, 1);
+        QVERIFY2(closer.captions[0] == arg || closer.classes[0] == arg,
+                 qPrintable(closer.classes[0] + " " + closer.captions[0]));
+    } else {
+        QVERIFY2(shown.isEmpty(), shown.isEmpty() ? "" : qPrintable(shown[0].caption + ": " + shown[0].text));
+    }
+    if (kind != "okno")
+        QVERIFY2(closer.captions.isEmpty(), qPrintable(closer.captions.join(", ")));
+
+    QCOMPARE(w.statusPanel(2)->text(), kind == "modul"        ? notice(arg)
+                                       : kind == "czlonkowie" ? QString("Zapisanych Członków: 1")
+                                                              : QString());
+    if (kind == "czlonkowie") {
+        QCOMPARE(w.ui->PC1->currentIndex(), 3);
+        QCOMPARE(w.statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
+    } else if (kind == "strona") {
+        QCOMPARE(w.ui->PC1->currentIndex(), arg.section(':', 0, 0).toInt());
+        QCOMPARE(w.statusPanel(1)->text(), arg.section(':', 1));
+    } else {
+        QCOMPARE(w.ui->PC1->currentIndex(), 0);
+    }
+    if (kind == "menu") {
+        QVERIFY(popup);
+        QCOMPARE(popup->objectName(), arg);
+        popup->close();
+    } else {
+        QVERIFY2(!popup, popup ? qPrintable(popup->objectName()) : "");
+    }
+    if (kind == "lista") {
+        QVERIFY(w.ui->lista_menu->isHidden());
+        QVERIFY(!w.ui->Image_logo->isHidden());
+        QCOMPARE(w.ui->Panel3->text(), QString("Menu opcji"));
+    }
+    QVERIFY(Launcher::calls().isEmpty());
+}
+
+void TestNavigation::entries_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("connected");
+    QTest::addColumn<bool>("unit");
+    QTest::addColumn<QString>("outcome");
+    for (const Entry& e : Entries) {
+        for (int connected : {0, 1}) {
+            for (bool unit : {false, true}) {
+                QTest::addRow("%s conn=%d unit=%d", qPrintable(e.how), connected, int(unit))
+                    << e.how << connected << unit << expectedOutcome(e, connected, unit);
+            }
+        }
+    }
+}
+
+void TestNavigation::entries()
+{
+    QFETCH(QString, how);
+    QFETCH(int, connected);
+    QFETCH(bool, unit);
+    QFETCH(QString, outcome);
+    auto w = window(connected, unit);
+    ModalCloser closer;
+    perform(*w, how);
+    verifyOutcome(*w, closer, outcome);
+}
+
+// The table above names every action of the window but the account editor's two and the new-member
+// entry, which their own code wires, and the entries with tests of their own.
+void TestNavigation::everyMenuItemAndToolButtonIsCovered()
+{
+    auto w = window(1, true);
+    QSet<QString> covered{"JednostkaOSP1",       "Jednostka",      "Pomoc2",     "Odwiestatystyk1",
+                          "Odwieprzypomnienia1", "Cofnij_Pulpit1", "Nowyczonek1"};
+    for (const Entry& e : Entries) {
+        if (e.how.startsWith("akcja:"))
+            covered << e.how.section(':', 1);
+    }
+    // The main menu with its submenus, the main tool bar and the window's pop-up menus.
+    QList<QAction*> actions = w->ui->ToolBar1->actions();
+    QList<QMenu*> menus{w->ui->Menu_raport, w->ui->menu_sprzet, w->desktop->ui->Menu_pulpit,
+                        w->desktop->ui->Menu_przypom};
+    for (QAction* top : w->menuBar()->actions())
+        menus << top->menu();
+    while (!menus.isEmpty()) {
+        const QMenu* menu = menus.takeFirst();
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                menus << a->menu();
+            else
+                actions << a;
+        }
+    }
+    QStringList missing;
+    for (QAction* a : actions) {
+        if (a->isSeparator() || a->objectName().isEmpty())
+            continue;
+        if (!covered.contains(a->objectName()))
+            missing << a->objectName();
+    }
+    QVERIFY(actions.size() > 60);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+}
+
+void TestNavigation::groups_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("connected");
+    QTest::addColumn<bool>("unit");
+    QTest::addColumn<QString>("outcome"); // "", "pytanie", "modul:<name>", "pulpit:<status 1>", "bez zmian"
+
+    const QList<std::tuple<QString, bool, QString>> groups = {
+        {"p1", true, "czlonkowie"},
+        {"p2", true, "modul:Akcje - Wyjazdy"},
+        {"p3", true, "modul:Sprzęty"},
+        {"p4", false, "pulpit:Jesteś w: Inne opcje"},
+        {"P5", true, "modul:Współzawodnictwo"},
+        {"P7", false, "bez zmian"},
+        {"Panel_wsz", false, "pulpit:Jesteś w: Wszystkie opcje"},
+    };
+    for (const auto& [group, needsUnit, outcome] : groups) {
+        for (int connected : {0, 1}) {
+            for (bool unit : {false, true}) {
+                const QString expected = !connected ? QString() : (needsUnit && !unit) ? "pytanie" : outcome;
+                QTest::addRow("%s conn=%d unit=%d", qPrintable(group), connected, int(unit))
+                    << group << connected << unit << expected;
+            }
+        }
+    }
+}
+
+void TestNavigation::groups()
+{
+    QFETCH(QString, group);
+    QFETCH(int, connected);
+    QFETCH(bool, unit);
+    QFETCH(QString, outcome);
+    auto w = window(connected, unit);
+    w->ui->PC1->setCurrentIndex(5);
+    w->setStatus(1, "przed");
+    w->setStatus(2, "przed");
+    testenv::recordOutside();
+    auto* button = w->findChild<QPushButton*>(group);
+    const QString caption = button->text();
+
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    if (outcome.isEmpty() || outcome == "pytanie") {
+        QCOMPARE(Dialogs::shown().size(), outcome.isEmpty() ? 0 : 1);
+        if (outcome == "pytanie")
+            QCOMPARE(Dialogs::shown()[0].text, Ask);
+        QVERIFY(w->ui->lista_menu->isHidden());
+        QVERIFY(!w->ui->Image_logo->isHidden());
+        QCOMPARE(w->ui->Panel3->text(), QString("Menu opcji"));
+        QCOMPARE(w->ui->PC1->currentIndex(), 5);
+        QCOMPARE(w->statusPanel(2)->text(), QString("przed"));
+        for (auto* b : w->ui->Panel_grupy->findChildren<QPushButton*>())
+            QVERIFY(!b->property("wybrany").toBool());
+        return;
+    }
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(!w->ui->lista_menu->isHidden());
+    QVERIFY(w->ui->Image_logo->isHidden());
+    QCOMPARE(w->ui->Panel3->text(), caption);
+    QCOMPARE(w->ui->Panel_wsz->text(), QString("Pokaż wszystkie opcje"));
+    QVERIFY(w->ui->lista_menu->topLevelItemCount() > 0);
+    for (auto* b : w->ui->Panel_grupy->findChildren<QPushButton*>())
+        QCOMPARE(b->property("wybrany").toBool(), b == button);
+    if (outcome.startsWith("modul:")) {
+        QCOMPARE(w->statusPanel(2)->text(), notice(outcome.section(':', 1)));
+        QCOMPARE(w->statusPanel(1)->text(), QString("przed"));
+        QCOMPARE(w->ui->PC1->currentIndex(), 5);
+    } else if (outcome == "czlonkowie") {
+        QCOMPARE(w->ui->PC1->currentIndex(), 3);
+        QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
+        QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 1"));
+    } else if (outcome.startsWith("pulpit:")) {
+        QCOMPARE(w->ui->PC1->currentIndex(), 0);
+        QCOMPARE(w->statusPanel(1)->text(), outcome.section(':', 1));
+        QCOMPARE(w->statusPanel(2)->text(), group == "p4" ? QString() : QString("przed"));
+    } else {
+        QCOMPARE(w->ui->PC1->currentIndex(), 5);
+        QCOMPARE(w->statusPanel(1)->text(), QString("przed"));
+        QCOMPARE(w->statusPanel(2)->text(), QString("przed"));
+    }
+}
+
+void TestNavigation::optionLists_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList names{"p1", "p2", "p3", "p4", "P5", "P7"};
+    for (int i = 0; i < names.size(); ++i)
+        QTest::newRow(qPrintable(names[i])) << names[i] << Groups[i];
+    QTest::newRow("Panel_wsz") << "Panel_wsz" << AllOptions;
+}
+
+void TestNavigation::optionLists()
+{
+    QFETCH(QString, group);
+    QFETCH(QStringList, rows);
+    auto w = window(1, true);
+    // A group chosen before leaves nothing behind in the list.
+    QTest::mouseClick(w->ui->p3, Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>(group), Qt::LeftButton);
+    QCOMPARE(listRows(w->ui->lista_menu), rows);
+    QVERIFY(w->ui->lista_menu->isColumnHidden(0));
+    QVERIFY(w->ui->lista_menu->isHeaderHidden());
+}
+
+void TestNavigation::chosenGroupIsPaintedSilver()
+{
+    auto w = window(1, true);
+    const auto background = [](QPushButton* b) { return b->grab().toImage().pixelColor(4, 4); };
+    QTest::mouseClick(w->ui->p2, Qt::LeftButton);
+    QTest::mouseClick(w->ui->p4, Qt::LeftButton);
+    QCOMPARE(background(w->ui->p4), QColor(0xC0, 0xC0, 0xC0));
+    for (QPushButton* b : {w->ui->p1, w->ui->p2, w->ui->p3, w->ui->P5, w->ui->P7, w->ui->Panel_wsz})
+        QCOMPARE(background(b), QColor(0x80, 0x80, 0x80));
+    // Closing the list greys every group again, "Zarządzanie " too.
+    QTest::mouseClick(w->ui->P7, Qt::LeftButton);
+    w->Wykonaj_zadanie(29);
+    QCOMPARE(background(w->ui->P7), QColor(0x80, 0x80, 0x80));
+}
+
+void TestNavigation::unknownGroupLeavesTheListEmpty()
+{
+    auto w = window(1, true);
+    for (int group : {6, 7, -1}) {
+        w->Zaladuj_Liste_menu(0);
+        w->Zaladuj_Liste_menu(group);
+        QCOMPARE(w->ui->lista_menu->topLevelItemCount(), 0);
+    }
+}
+
+void TestNavigation::optionsWithoutOperation_data()
+{
+    QTest::addColumn<int>("option");
+    for (int option : {13, 14, 22, 23, 41, -1})
+        QTest::addRow("%d", option) << option;
+}
+
+void TestNavigation::optionsWithoutOperation()
+{
+    QFETCH(int, option);
+    auto w = window(1, true);
+    QTest::mouseClick(w->ui->p4, Qt::LeftButton);
+    w->setStatus(1, "przed");
+    ModalCloser closer;
+    w->Wykonaj_zadanie(option);
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(closer.captions.isEmpty());
+    QCOMPARE(w->statusPanel(1)->text(), QString("przed"));
+    QCOMPARE(w->statusPanel(2)->text(), QString());
+    QCOMPARE(w->ui->PC1->currentIndex(), 0);
+    QVERIFY(!w->ui->lista_menu->isHidden());
+}
+
+void TestNavigation::enterRunsTheOptionWithoutTheUnitCheck()
+{
+    auto w = window(1, false);
+    QTest::mouseClick(w->ui->p4, Qt::LeftButton);
+    auto* list = w->ui->lista_menu;
+    list->setFocus();
+    // No row chosen: neither Enter nor a click does anything.
+    QTest::keyClick(list, Qt::Key_Return);
+    w->lista_menuClick();
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(w->statusPanel(2)->text(), QString());
+
+    list->setCurrentItem(list->findItems("25", Qt::MatchExactly, 0).first());
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(w->statusPanel(2)->text(), notice("Zdalna pomoc"));
+
+    w->setStatus(2, QString());
+    QTest::keyClick(list, Qt::Key_Enter);
+    QCOMPARE(w->statusPanel(2)->text(), notice("Zdalna pomoc"));
+
+    // A click asks for the unit instead.
+    w->setStatus(2, QString());
+    w->lista_menuClick();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].text, Ask);
+    QCOMPARE(w->statusPanel(2)->text(), QString());
+}
+
+void TestNavigation::yesOpensTheUnitList()
+{
+    auto w = window(1, false);
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    ModalCloser closer;
+    QTest::mouseClick(w->ui->p1, Qt::LeftButton);
+    QCOMPARE(Dialogs::shown().first().text, Ask);
+    QTRY_COMPARE(closer.classes, QStringList{"TF_Jednostki_OSP"});
+    QVERIFY(w->ui->lista_menu->isHidden());
+}
+
+// The checks that follow the connection and unit tests: rights, the mail settings.
+void TestNavigation::rightsAndSettingsBehindTheChecks()
+{
+    auto w = window(1, true);
+    state().Czy_admin = 1;
+    w->ui->clera_db->trigger();
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(w->statusPanel(2)->text(), notice("Czyść bazę danych"));
+
+    w->setStatus(2, QString());
+    state().Password_SMTP = "tajne";
+    w->ui->Powiadomieniaemail1->trigger();
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(w->statusPanel(2)->text(), notice("Powiadomienia e-mail"));
+
+    // Without the mail password the question leads to the settings' mail group.
+    w->setStatus(2, QString());
+    state().Password_SMTP.clear();
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    ModalCloser closer;
+    w->Wykonaj_zadanie(15);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Ustawienia poczty..."));
+    QCOMPARE(Dialogs::shown()[0].text,
+             QString("Aby powiadomienia e-mail były aktywne najpierw musisz zapisać dane poczty SMTP (poczta "
+                     "wychodząca)\r\nCzy uruchomić okno ustawień poczty?"));
+    QTRY_COMPARE(closer.captions, QStringList{"Ustawienia..."});
+    QCOMPARE(closer.groups, QStringList{"3"});
+    QCOMPARE(w->statusPanel(2)->text(), QString());
+
+    // The map with no action chosen says so.
+    testenv::recordOutside();
+    w->Wykonaj_zadanie(28);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Brak akcji..."));
+    new QTreeWidgetItem(w->actions->ui->Lista_Mapa, QStringList{"7", "Pożar"});
+    w->Wykonaj_zadanie(28);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(w->statusPanel(2)->text(), notice("Mapa akcji"));
+}
+
+void TestNavigation::escape_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("desktopReset");
+    QTest::newRow("referrals back to members") << 9 << 3 << false;
+    QTest::newRow("members") << 3 << 0 << true;
+    QTest::newRow("actions") << 5 << 0 << true;
+    QTest::newRow("logs") << 10 << 0 << true;
+    QTest::newRow("loading page") << 1 << 0 << true;
+    QTest::newRow("desktop stays") << 0 << 0 << false;
+}
+
+void TestNavigation::escape()
+{
+    QFETCH(int, page);
+    QFETCH(int, after);
+    QFETCH(bool, desktopReset);
+    auto w = window(1, true);
+    QTest::mouseClick(w->ui->p4, Qt::LeftButton);
+    w->ui->PC1->setCurrentIndex(page);
+    w->ui->ToolBar1->hide();
+    w->setStatus(1, "przed");
+    w->setStatus(2, "przed");
+
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+
+    QCOMPARE(w->ui->PC1->currentIndex(), after);
+    QCOMPARE(w->ui->lista_menu->isHidden(), desktopReset);
+    QCOMPARE(w->ui->p4->property("wybrany").toBool(), !desktopReset);
+    QCOMPARE(w->ui->ToolBar1->isHidden(), !desktopReset);
+    QCOMPARE(w->statusPanel(1)->text(), desktopReset ? OnDesktop : QString("przed"));
+    QCOMPARE(w->statusPanel(2)->text(), desktopReset ? QString() : QString("przed"));
+    if (desktopReset) {
+        QCOMPARE(w->ui->Panel3->text(), QString("Menu opcji"));
+        QVERIFY(!w->ui->Image_logo->isHidden());
+    }
+}
+
+void TestNavigation::ctrlZ_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("edit"); // empty: the focus stays
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("members") << 3 << "znajdz_czlonek" << int(Qt::ControlModifier);
+    QTest::newRow("equipment") << 4 << "znajdz_sprzet" << int(Qt::ControlModifier);
+    QTest::newRow("actions") << 5 << "znajdz_akcje" << int(Qt::ControlModifier);
+    QTest::newRow("competitions") << 7 << "znajdz_zawody" << int(Qt::ControlModifier);
+    QTest::newRow("logs") << 10 << "Znajdz_logi" << int(Qt::ControlModifier);
+    QTest::newRow("templates") << 6 << "" << int(Qt::ControlModifier);
+    QTest::newRow("desktop") << 0 << "" << int(Qt::ControlModifier);
+    QTest::newRow("ctrl+shift") << 3 << "" << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("z alone") << 3 << "" << int(Qt::NoModifier);
+}
+
+void TestNavigation::ctrlZ()
+{
+    QFETCH(int, page);
+    QFETCH(QString, edit);
+    QFETCH(int, modifiers);
+    auto w = window(1, true);
+    w->ui->PC1->setCurrentIndex(page);
+    w->ui->ToolBar1->setFocus();
+    QWidget* before = w->focusWidget();
+    QTest::keyClick(w.get(), Qt::Key_Z, Qt::KeyboardModifiers(modifiers));
+    if (edit.isEmpty())
+        QCOMPARE(w->focusWidget(), before);
+    else
+        QCOMPARE(w->focusWidget(), w->findChild<QWidget*>(edit));
+}
+
+void TestNavigation::help_data()
+{
+    QTest::addColumn<bool>("page");
+    QTest::addColumn<bool>("imprimo");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("call"); // verb and target of the outside call, empty for none
+    QTest::addColumn<QString>("message");
+    QTest::newRow("F1, page, no Imprimo") << true << false << "F1"
+                                          << "open Help/index.htm"
+                                          << "";
+    QTest::newRow("menu, page, no Imprimo") << true << false << "Pomoc2"
+                                            << "open Help/index.htm"
+                                            << "";
+    QTest::newRow("F1, page and Imprimo") << true << true << "F1"
+                                          << "start Imprimo"
+                                          << "";
+    QTest::newRow("F1, no page, Imprimo") << false << true << "F1"
+                                          << ""
+                                          << "Brak aplikacji...";
+    QTest::newRow("F1, nothing") << false << false << "F1"
+                                 << ""
+                                 << "";
+}
+
+void TestNavigation::help()
+{
+    QFETCH(bool, page);
+    QFETCH(bool, imprimo);
+    QFETCH(QString, how);
+    QFETCH(QString, call);
+    QFETCH(QString, message);
+    QDir(folder->path()).mkpath("Help");
+    if (page) {
+        QFile f(folder->file("Help/index.htm"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    if (imprimo) {
+        QFile f(folder->file("Imprimo"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    auto w = window(1, true);
+    if (how == "F1")
+        QTest::keyClick(w.get(), Qt::Key_F1);
+    else
+        w->ui->Pomoc2->trigger();
+
+    if (call.isEmpty()) {
+        QVERIFY(Launcher::calls().isEmpty());
+    } else {
+        QCOMPARE(Launcher::calls().size(), 1);
+        const Launcher::Call& c = Launcher::calls()[0];
+        const QString target = c.target.startsWith("file:") ? QUrl(c.target).toLocalFile() : c.target;
+        QCOMPARE(c.verb + " " + QDir(folder->path()).relativeFilePath(target), call);
+        if (imprimo)
+            QCOMPARE(c.arguments, (QStringList{folder->file("Help/index.htm"), "0", "NIE"}));
+    }
+    QCOMPARE(Dialogs::shown().size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(Dialogs::shown()[0].caption, message);
+}
+
+void TestNavigation::returnToDesktop()
+{
+    auto w = window(1, true);
+    QTest::mouseClick(w->ui->p2, Qt::LeftButton);
+    w->ui->PC1->setCurrentIndex(5);
+    w->ui->ToolBar1->hide();
+    for (QLineEdit* e : {w->findChild<QLineEdit*>("znajdz_sprzet"), w->members->ui->znajdz_czlonek,
+                         w->actions->ui->znajdz_akcje, w->findChild<QLineEdit*>("znajdz_zawody")})
+        e->setText("Kowal");
+    w->setStatus(1, "Jesteś w Akcjach-wyjazdach");
+
+    w->ui->Cofnij_Pulpit1->trigger();
+
+    QCOMPARE(w->ui->PC1->currentIndex(), 0);
+    QCOMPARE(w->statusPanel(1)->text(), OnDesktop);
+    QCOMPARE(w->statusPanel(2)->text(), QString());
+    QVERIFY(!w->ui->ToolBar1->isHidden());
+    QVERIFY(w->ui->lista_menu->isHidden());
+    QVERIFY(!w->ui->Image_logo->isHidden());
+    QCOMPARE(w->ui->Panel3->text(), QString("Menu opcji"));
+    QVERIFY(!w->ui->p2->property("wybrany").toBool());
+    for (QLineEdit* e : {w->findChild<QLineEdit*>("znajdz_sprzet"), w->members->ui->znajdz_czlonek,
+                         w->actions->ui->znajdz_akcje, w->findChild<QLineEdit*>("znajdz_zawody")}) {
+        QVERIFY(e->text().isEmpty());
+        QCOMPARE(e->placeholderText(), QString("Znajdź na liście [Ctrl+z]"));
+    }
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    // Changing to the desktop in any way names it in the status bar.
+    w->ui->PC1->setCurrentIndex(4);
+    w->setStatus(1, QString());
+    w->ui->PC1->setCurrentIndex(0);
+    QCOMPARE(w->statusPanel(1)->text(), OnDesktop);
+}
+
+void TestNavigation::logsYearCombo()
+{
+    auto w = window(1, false);
+    state().Lista_lat = QStringList{"2021", "2022 ", "2023"};
+    state().Rok_roboczy = "2023";
+    QTest::mouseClick(w->ui->P7, Qt::LeftButton);
+    auto* years = w->logs->ui->cmb_rok_logi;
+    QCOMPARE(years->count(), 3);
+    QCOMPARE(years->currentText(), QString("2023"));
+
+    // A filled combo is not filled again; the working year is selected, also one without actions.
+    state().Lista_lat.append("2024");
+    state().Rok_roboczy = "2022";
+    QTest::mouseClick(w->ui->P7, Qt::LeftButton);
+    QCOMPARE(years->count(), 3);
+    QCOMPARE(years->currentIndex(), 1);
+
+    state().Rok_roboczy = "1999";
+    QTest::mouseClick(w->ui->P7, Qt::LeftButton);
+    QCOMPARE(years->currentIndex(), -1);
+}
+
+void TestNavigation::remindersToggle_data()
+{
+    QTest::addColumn<bool>("collapsed");
+    QTest::addColumn<int>("reminders");
+    QTest::addColumn<int>("expandedFlag");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("collapsedAfter");
+    QTest::addColumn<int>("flagAfter");
+    QTest::addColumn<QString>("settings"); // group of the settings form opened, "" none
+
+    const int no = QMessageBox::No, yes = QMessageBox::Yes;
+    QTest::newRow("filled collapses") << false << -1 << 1 << no << "button" << true << 1 << "";
+    QTest::newRow("filled collapses, reminders off") << false << 0 << 1 << no << "header" << true << 1 << "";
+    QTest::newRow("collapsed fills") << true << -1 << 1 << no << "button" << false << 1 << "";
+    QTest::newRow("off, asked before, fills") << true << 0 << 0 << no << "header" << false << 0 << "";
+    QTest::newRow("off, no") << true << 0 << 1 << no << "button" << true << 0 << "";
+    QTest::newRow("off, yes") << true << 0 << 1 << yes << "header" << true << 1 << "2";
+}
+
+void TestNavigation::remindersToggle()
+{
+    QFETCH(bool, collapsed);
+    QFETCH(int, reminders);
+    QFETCH(int, expandedFlag);
+    QFETCH(int, answer);
+    QFETCH(QString, how);
+    QFETCH(bool, collapsedAfter);
+    QFETCH(int, flagAfter);
+    QFETCH(QString, settings);
+    auto w = window(1, true);
+    state().Przypomnienia = reminders;
+    state().Przypomnienia_rozwiniete = expandedFlag;
+    if (collapsed)
+        w->desktop->collapseReminders(19);
+    Dialogs::queueAnswer(answer);
+    ModalCloser closer;
+
+    if (how == "button")
+        QTest::mouseClick(w->desktop->ui->close_przypom, Qt::LeftButton);
+    else
+        QTest::mouseClick(w->desktop->ui->Panel_przyp_nag, Qt::LeftButton, {}, QPoint(5, 5));
+
+    const bool asked = collapsed && reminders == 0 && expandedFlag == 1;
+    QCOMPARE(Dialogs::shown().size(), asked ? 1 : 0);
+    if (asked) {
+        const Dialogs::Shown& q = Dialogs::shown()[0];
+        QCOMPARE(q.caption, QString("Ustaw przypomnienia..."));
+        QCOMPARE(q.text,
+                 QString("Nie masz ustawionej funkcji Przypominania o zdarzeniach\r\nAby mieć możliwość "
+                         "używania Przypomnień, należy w ustawieniach włączyć opcję Przypomnienia\r\nCzy "
+                         "otworzyć okno ustawień?"));
+        QCOMPARE(q.icon, QMessageBox::Warning);
+        QCOMPARE(q.buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+    if (settings.isEmpty()) {
+        QVERIFY(closer.captions.isEmpty());
+    } else {
+        QCOMPARE(closer.captions, QStringList{"Ustawienia..."});
+        QCOMPARE(closer.groups, QStringList{settings});
+    }
+    QCOMPARE(w->desktop->ui->Lista_przypom->isHidden(), collapsedAfter);
+    QCOMPARE(w->desktop->ui->close_przypom->text(), collapsedAfter ? QString("/\\") : QString("\\/"));
+    const QString hint = collapsedAfter ? "Pokaż przypomnienia" : "Ukryj przypomnienia";
+    QCOMPARE(w->desktop->ui->close_przypom->toolTip(), hint);
+    QCOMPARE(w->desktop->ui->Panel_przyp_nag->toolTip(), hint);
+    QCOMPARE(state().Przypomnienia_rozwiniete, flagAfter);
+    if (collapsedAfter)
+        QCOMPARE(w->desktop->ui->Panel_przypomnienia->height(), 19);
+}
+
+void TestNavigation::remindersRefresh_data()
+{
+    QTest::addColumn<int>("connected");
+    QTest::addColumn<bool>("unit");
+    QTest::addColumn<int>("reminders");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("all set") << 1 << true << -1 << true;
+    QTest::newRow("reminders off") << 1 << true << 0 << false;
+    QTest::newRow("no unit") << 1 << false << -1 << false;
+    QTest::newRow("not connected") << 0 << true << -1 << false;
+}
+
+void TestNavigation::remindersRefresh()
+{
+    QFETCH(int, connected);
+    QFETCH(bool, unit);
+    QFETCH(int, reminders);
+    QFETCH(bool, runs);
+    auto w = window(connected, unit);
+    state().Przypomnienia = reminders;
+    w->desktop->ui->Odwieprzypomnienia1->trigger();
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(w->statusPanel(2)->text(), runs ? notice("Przypomnienia") : QString());
+
+    // The details need a chosen row.
+    w->setStatus(2, QString());
+    w->desktop->ui->przypom_szcz->trigger();
+    QCOMPARE(w->statusPanel(2)->text(), QString());
+    auto* row =
+        new QTreeWidgetItem(w->desktop->ui->Lista_przypom, QStringList{"1", "Badania lekarskie", "3 osoby"});
+    w->desktop->ui->Lista_przypom->setCurrentItem(row);
+    w->desktop->ui->przypom_szcz->trigger();
+    QCOMPARE(w->statusPanel(2)->text(), notice("Przypomnienia"));
+}
+
+void TestNavigation::contextMenus()
+{
+    auto w = window(1, true);
+    emit w->desktop->customContextMenuRequested(QPoint(10, 10));
+    QVERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget(), w->desktop->ui->Menu_pulpit);
+    w->desktop->ui->Menu_pulpit->close();
+    emit w->desktop->ui->Lista_przypom->customContextMenuRequested(QPoint(10, 10));
+    QCOMPARE(QApplication::activePopupWidget(), w->desktop->ui->Menu_przypom);
+    w->desktop->ui->Menu_przypom->close();
+}
+
+void TestNavigation::resizeSetsColumnWidths_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1900, 1000);
+    QTest::newRow("smallest") << QSize(900, 600);
+}
+
+void TestNavigation::resizeSetsColumnWidths()
+{
+    QFETCH(QSize, size);
+    auto w = window(1, true);
+    w->resize(size);
+    QTRY_COMPARE(w->size(), size);
+    QCoreApplication::processEvents();
+    const int width = w->ui->PC1->width();
+    QVERIFY(width > 500);
+    const auto sum = [](QTreeWidget* list, std::initializer_list<int> columns) {
+        int s = 0;
+        for (int c : columns)
+            s += list->columnWidth(c);
+        return s;
+    };
+    // No width below 50: the rules give less (or nothing) for narrow windows.
+    const auto rule = [](int w) { return std::max(w, 50); };
+
+    QCOMPARE(w->desktop->ui->Lista_przypom->columnWidth(2), rule(width - 250 - 260));
+    QCOMPARE(w->findChild<QTreeWidget*>("Lista_szablony")->columnWidth(1), rule(width - 250 - 30));
+    QCOMPARE(w->findChild<QTreeWidget*>("Lista_RSS")->columnWidth(0), rule(width - 14));
+    QCOMPARE(w->findChild<QFrame*>("Panel_RSS_g")->height(), w->ui->PC1->height() / 3);
+    QCOMPARE(w->members->ui->lista_czlonek->columnWidth(8),
+             rule(width - sum(w->members->ui->lista_czlonek, {0, 1, 2, 3, 4, 5, 6, 7}) - 60));
+    QCOMPARE(sum(w->members->ui->lista_czlonek, {1, 2, 3, 4, 5, 6, 7}), 930);
+    QCOMPARE(w->findChild<QTreeWidget*>("Lista_sprzet")->columnWidth(1),
+             rule(width -
+                  sum(w->findChild<QTreeWidget*>("Lista_sprzet"), {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60));
+    QCOMPARE(w->actions->ui->Lista_akcji->columnWidth(1),
+             rule(width - sum(w->actions->ui->Lista_akcji, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60));
+    QCOMPARE(sum(w->actions->ui->Lista_akcji, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 1260);
+    // The four desktop panels share the width.
+    const int quarter = w->desktop->ui->pp1->width();
+    for (QWidget* p : {w->desktop->ui->pp2, w->desktop->ui->pp3, w->desktop->ui->pp4})
+        QVERIFY(std::abs(p->width() - quarter) <= 1);
+    QVERIFY(std::abs(quarter - width / 4) <= 12);
+}
+
+void TestNavigation::refreshDesktopCounts()
+{
+    // Not connected: nothing.
+    {
+        auto w = window(0, true);
+        state().Rok_roboczy = "2019";
+        w->desktop->ui->Odwiestatystyk1->trigger();
+        QVERIFY(Dialogs::shown().isEmpty());
+        QVERIFY(w->desktop->ui->Panel_rok_ilosc->text() != "Wyjazdy - 2019");
+    }
+    if (testenv::testSocket().isEmpty())
+        QSKIP("no test database server");
+    testenv::Database database("navigation");
+    folder->useDatabase(database.name());
+    QVERIFY(connections::openHosted());
+    const QString year = QDate::currentDate().toString("yyyy");
+    database.exec(
+        QString("INSERT INTO Akcje (NIP_ID, id, Rok, Data_wyjazdu, Rodzaj_akcji, Suma_godzin, Suma_minut) "
+                "VALUES ('%1', 1, '%2', '%2-01-10', 'Pożar', 2, 40), "
+                "('%1', 2, '%2', '%2-01-11', 'Pożar', 1, 30), "
+                "('2222222222', 3, '%2', '%2-01-12', 'Pożar', 5, 0)")
+            .arg(Unit, year));
+    auto w = window(1, true);
+    state().Rok_roboczy = year;
+    w->desktop->ui->Panel_rok_ilosc->setText("Wyjazdy - 1999");
+    w->desktop->ui->Odwiestatystyk1->trigger();
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(w->desktop->ui->et_stat_r->text(), QString("Wyjazdów: 2"));
+    QCOMPARE(w->desktop->ui->et_godz_r->text(), QString("4 godz; 10 min"));
+    QCOMPARE(w->desktop->ui->Panel_rok_ilosc->text(), "Wyjazdy - " + year);
+    QCOMPARE(w->desktop->ui->Panel_rok_godz->text(), "Czas pracy - " + year);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    // A failing query is reported, and the captions still follow the year.
+    connections::closeHosted();
+    w->desktop->ui->Odwiestatystyk1->trigger();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"

@@ -1,0 +1,563 @@
+#include "Connections.h"
+#include "DashboardCounts.h"
+#include "Db.h"
+#include "DesktopPage.h"
+#include "Dialogs.h"
+#include "Frm_Main.h"
+#include "MembersPage.h"
+#include "Page.h"
+#include "Passwords.h"
+#include "StartupLoad.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString NoUnit = QStringLiteral("      Aktywna Jednostka OSP: BRAK");
+const QString ErrorSuffix = QStringLiteral(" - BŁĄD Połączenia do bazy!");
+
+bool namedEnabled(QObject* root, const QString& name)
+{
+    QObject* o = root->findChild<QObject*>(name);
+    if (!o)
+        qFatal("no control named %s", qPrintable(name));
+    QAction* action = qobject_cast<QAction*>(o);
+    if (auto* menu = qobject_cast<QMenu*>(o))
+        action = menu->menuAction();
+    if (action) {
+        // A hidden action always reports disabled; show it for a moment to read its own state.
+        const bool hidden = !action->isVisible();
+        action->setVisible(true);
+        const bool enabled = action->isEnabled();
+        action->setVisible(!hidden);
+        return enabled;
+    }
+    return qobject_cast<QWidget*>(o)->isEnabled();
+}
+
+bool sidePanelShown(TForm1& w)
+{
+    const auto parts =
+        w.findChild<QWidget*>("Panel_L")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* part : parts) {
+        if (!part->isHidden())
+            return true;
+    }
+    return false;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// Logs in through the login dialog as soon as it shows, with the given password.
+void logInWhenAsked(const QString& password)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, password] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != "TF_Logowanie")
+            return;
+        poll->stop();
+        poll->deleteLater();
+        modal->findChild<QLineEdit*>("haslo")->setText(password);
+        QTest::mouseClick(modal->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    poll->start(20);
+}
+
+// Sets row 1 of the local identifier store of the program folder.
+void setInstallationAccount(const QVariant& headId)
+{
+    QVERIFY(connections::openLocal());
+    Sql(db::local(), "UPDATE KSTV_Key SET HEAD_ID=:h WHERE id=1").bind(":h", headId).exec();
+    connections::closeLocal();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void creationPreparesTheStateWithoutDatabases();
+    void bledna_SysData_data();
+    void bledna_SysData();
+    void endStates_data();
+    void endStates();
+    void accountIdFromHeadIdDat_data();
+    void accountIdFromHeadIdDat();
+    void startupRunsOnceAndNotWhileClosing();
+    void closeQuestion_data();
+    void closeQuestion();
+    void serverDate();
+    void aboutBoxOpensFromTheMainWindow_data();
+    void aboutBoxOpensFromTheMainWindow();
+    void pageListsShareOneSortDirection();
+    void desktopCounts();
+    void dataYears_data();
+    void dataYears();
+
+private:
+    void runStartup(TForm1& w);
+    void addUser(int account, const QString& name, const QString& password);
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+};
+
+void TestStartup::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("startup");
+}
+
+void TestStartup::init()
+{
+    testenv::recordOutside();
+    database->exec("DELETE FROM Jednostki_Head");
+    database->exec("DELETE FROM Users");
+    database->exec("DELETE FROM Akcje");
+}
+
+void TestStartup::cleanup()
+{
+    folder.reset();
+}
+
+void TestStartup::addUser(int account, const QString& name, const QString& password)
+{
+    database->exec(
+        QString("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Jednostka_OSP, Nazwa, Haslo, User_Wersja, "
+                "Blokuj) VALUES (%1, '', 0, 'Gmina', '%2', '%3', 'R', 0)")
+            .arg(account)
+            .arg(name, passwords::hash(password)));
+}
+
+void TestStartup::runStartup(TForm1& w)
+{
+    // The account editor (state 1) and the unit list open modally: close them once they show.
+    testenv::ModalCloser closer({"TF_Logowanie"});
+    QSignalSpy finished(&w, &TForm1::startupFinished);
+    w.show();
+    w.FormActivate();
+    QVERIFY(finished.wait(60000) || finished.count() == 1);
+}
+
+void TestStartup::creationPreparesTheStateWithoutDatabases()
+{
+    folder = std::make_unique<testenv::ProgramFolder>(false);
+    TForm1 w;
+    QCOMPARE(w.windowTitle(), QString("Kestrov Vandel 5.3 [VD]"));
+    QCOMPARE(state().Uzytkownik, QString("Administrator"));
+    QCOMPARE(state().Polaczono, 0);
+    QCOMPARE(state().Stan_polaczenia, 0);
+    QCOMPARE(state().Stawka_ekwiwalentu, -1.0f);
+    QCOMPARE(state().Przypomnienia_rozwiniete, 1);
+    for (int r :
+         {state().Cz_Add, state().Cz_Edt, state().Cz_Del, state().Cz_RO, state().Cz_LOCK, state().Ak_Add,
+          state().Ak_Edt, state().Ak_Del, state().Ak_RO, state().Ak_LOCK, state().Sp_Add, state().Sp_Edt,
+          state().Sp_Del, state().Sp_RO, state().Sp_LOCK, state().Czy_admin})
+        QCOMPARE(r, 0);
+    QCOMPARE(w.findChild<QLabel*>("Panel_Head")->text(), NoUnit);
+    QVERIFY(!state().hasUnit());
+    QCOMPARE(w.findChild<QStackedWidget*>("PC1")->currentIndex(), 1);
+    const QString year = QString::number(QDate::currentDate().year());
+    QCOMPARE(state().Rok_roboczy, year);
+    QCOMPARE(state().Rok_biezacy, year);
+    QCOMPARE(state().Kompilacja, 2343);
+    QCOMPARE(state().Kompilacja_tekst, QString("2343"));
+    QCOMPARE(state().Stopka_wydruku, "<div align=right><font size=1 color=black>Wydrukowano: " +
+                                         QDate::currentDate().toString("yyyy-MM-dd") + "</font></div>");
+    QVERIFY(QFileInfo(folder->file("tmp_obj")).isDir());
+    QCOMPARE(w.findChild<QDateEdit*>("D_Logi1")->date(), QDate::currentDate());
+    QCOMPARE(w.findChild<QDateEdit*>("d_akcje_do")->date(), QDate::currentDate());
+    QCOMPARE(w.findChild<QLabel*>("Panel_rok_ilosc")->text(), "Wyjazdy - " + year);
+    QCOMPARE(w.findChild<QLabel*>("Panel_mies_godz")->text(),
+             "Czas pracy - " + DesktopPage::monthName(QDate::currentDate().month()));
+    QCOMPARE(DesktopPage::monthName(10), QString("PAŹDZIERNIK"));
+    QVERIFY(state().Lista_odznaczen.isEmpty());
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestStartup::bledna_SysData_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("year-first") << "2024-03-15"
+                                << "OK";
+    QTest::newRow("day-first with dots") << "15.03.2024"
+                                         << "ERROR";
+    QTest::newRow("month-first with slashes") << "3/15/24"
+                                              << "ERROR";
+    QTest::newRow("year-first with slashes") << "2024/03/15"
+                                             << "ERROR";
+    QTest::newRow("day-first with dashes") << "15-03-2024"
+                                           << "ERROR";
+    QTest::newRow("short year first") << "24-03-15"
+                                      << "ERROR";
+}
+
+void TestStartup::bledna_SysData()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    QCOMPARE(TForm1::Bledna_SysData(text), result);
+}
+
+void TestStartup::endStates_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("connectionState");
+    QTest::addColumn<int>("connected");
+    QTest::addColumn<QString>("caption"); // message window, empty for none
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label"); // Label1 of the loading page
+    QTest::addColumn<QStringList>("disabled");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<bool>("sidePanel");
+    QTest::addColumn<bool>("yearShown");
+    QTest::addColumn<bool>("accountEditor");
+
+    const QStringList alwaysLocked{"Plik1",     "Sowniki1", "Raporty1",  "raporty", "ustawienia",
+                                   "terminarz", "sprzet",   "Jednostka", "Zarzad",  "czas_pracy"};
+    const QStringList missingOnly{"Ustawienia1", "wszystkie_przypomnienia", "Zmierok1",
+                                  "KanayRSS1",   "Powiadomieniaemail1",     "polecenie_przelewu"};
+    const QString crlf = "\r\n";
+
+    QTest::newRow("local file missing")
+        << "no-local-file" << 2 << 0 << "Uszkodzona Instalacja..."
+        << "Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Vandel!" + crlf +
+               "Ponowna instalacja Kestrov Vandel powinna naprawić problem"
+        << "BŁĄD! Brak bazy Kestrov na Twoim dysku! Zainstaluj ponownie aplikację..."
+        << alwaysLocked + missingOnly << QStringList{"Administracja1"} << true << false << false;
+    QTest::newRow("local file damaged")
+        << "damaged-local-file" << 2 << 0 << "Uszkodzona Instalacja..."
+        << "Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Vandel!" + crlf +
+               "Ponowna instalacja Kestrov Vandel powinna naprawić problem"
+        << "BŁĄD! Nie udało się połączyć z bazą danych..." << alwaysLocked + QStringList{"Administracja1"}
+        << missingOnly << false << true << false;
+    QTest::newRow("server unreachable")
+        << "unreachable" << 3 << 0 << "Problem z połączeniem..."
+        << "Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel" + crlf +
+               "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: "
+               "zapory "
+               "ogniowej, programu antywirusowego, itp."
+        << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    QTest::newRow("no account data") << "no-account" << 1 << 1 << ""
+                                     << ""
+                                     << "Połączenie do bazy danych wykonano z powodzeniem" << QStringList{}
+                                     << alwaysLocked + missingOnly + QStringList{"Administracja1"} << true
+                                     << true << true;
+    QTest::newRow("account id without its row") << "missing-account-row" << 1 << 1 << ""
+                                                << ""
+                                                << "Połączenie do bazy danych wykonano z powodzeniem"
+                                                << QStringList{} << alwaysLocked << true << true << true;
+    QTest::newRow("account present") << "account" << 0 << 1 << ""
+                                     << ""
+                                     << "Połączenie do bazy danych wykonano z powodzeniem" << QStringList{}
+                                     << alwaysLocked + missingOnly + QStringList{"Administracja1"} << true
+                                     << true << false;
+}
+
+void TestStartup::endStates()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, connectionState);
+    QFETCH(int, connected);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+    QFETCH(QStringList, disabled);
+    QFETCH(QStringList, enabled);
+    QFETCH(bool, sidePanel);
+    QFETCH(bool, yearShown);
+    QFETCH(bool, accountEditor);
+
+    folder =
+        std::make_unique<testenv::ProgramFolder>(setup != "no-local-file" && setup != "damaged-local-file");
+    if (setup == "damaged-local-file")
+        writeFile(folder->file("KSTV.db"), QByteArray(4096, 'x'));
+    if (setup == "unreachable" || setup.startsWith("no-") || setup == "damaged-local-file")
+        folder->useUnreachableServer();
+    if (setup == "no-account")
+        folder->useDatabase(database->name());
+    if (setup == "missing-account-row") {
+        folder->useDatabase(database->name());
+        setInstallationAccount(41);
+    }
+    if (setup == "account") {
+        folder->useDatabase(database->name());
+        database->exec(
+            "INSERT INTO Jednostki_Head (ID, Nazwa, Adres, Kod, Miasto, e_mail, NIP, Wojewodztwo, Head_ID, "
+            "Pisz_logi, Ekwiwalent_Godz) VALUES (41, 'Gmina Żółkiewka', 'ul. Długa 1', '22-335', "
+            "'Żółkiewka', 'gmina@example.pl', '5640000000', 'lubelskie', 41, 1, 1)");
+        addUser(41, "Jan", "tajne");
+        setInstallationAccount(41);
+        logInWhenAsked("tajne");
+    }
+
+    TForm1 w;
+    QAction* jednostka = w.findChild<QAction*>("JednostkaOSP1");
+    QVERIFY(jednostka);
+    QSignalSpy editorOpened(jednostka, &QAction::triggered);
+    runStartup(w);
+
+    QCOMPARE(state().Stan_polaczenia, connectionState);
+    QCOMPARE(state().Polaczono, connected);
+    QCOMPARE(w.findChild<QLabel*>("Label1")->text(), label);
+    if (caption.isEmpty()) {
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+        QCOMPARE(w.windowTitle(), QString("Kestrov Vandel 5.3 [VD]"));
+        QCOMPARE(w.findChild<QStackedWidget*>("PC1")->currentIndex(), 0);
+    } else {
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().first().kind, Dialogs::Kind::MessageWindow);
+        QCOMPARE(Dialogs::shown().first().windowKind, 2);
+        QCOMPARE(Dialogs::shown().first().caption, caption);
+        QCOMPARE(Dialogs::shown().first().text, text);
+        QCOMPARE(w.windowTitle(), "Kestrov Vandel 5.3 [VD]" + ErrorSuffix);
+        QCOMPARE(w.findChild<QStackedWidget*>("PC1")->currentIndex(), 1);
+        QVERIFY(w.findChild<QWidget*>("GroupBox1")->isHidden());
+    }
+    for (const QString& name : disabled)
+        QVERIFY2(!namedEnabled(&w, name), qPrintable(name + " should be disabled"));
+    for (const QString& name : enabled)
+        QVERIFY2(namedEnabled(&w, name), qPrintable(name + " should be enabled"));
+    QCOMPARE(sidePanelShown(w), sidePanel);
+    QCOMPARE(!w.findChild<QWidget*>("et_rok")->isHidden(), yearShown);
+    QCOMPARE(editorOpened.count(), accountEditor ? 1 : 0);
+    w.resize(1280, 800);
+    testenv::screenshot(&w, "startup-" + setup);
+
+    if (setup == "account") {
+        QCOMPARE(state().HEAD_ID, QString("41"));
+        QCOMPARE(w.findChild<QLabel*>("et_OSP")->text(), QString("Gmina Żółkiewka"));
+        QCOMPARE(state().Nazwa_konta, QString("Gmina Żółkiewka"));
+        QCOMPARE(state().Miasto_konta, QString("Żółkiewka"));
+        QCOMPARE(state().Dane_jednostki, 1);
+        QCOMPARE(state().Pisz_logi, 1);
+        QCOMPARE(state().Ekwiwalent_Godz, 1);
+        QCOMPARE(state().Data_serwera, QDate::currentDate().toString("yyyy-MM-dd"));
+        QCOMPARE(w.findChild<QLabel*>("Panel_Head")->text(), NoUnit);
+        QCOMPARE(state().Uzytkownik, QString("Jan"));
+    }
+    if (setup == "missing-account-row")
+        QCOMPARE(w.findChild<QLabel*>("et_OSP")->text(), QString("Brak danych..."));
+}
+
+void TestStartup::accountIdFromHeadIdDat_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("account");
+    QTest::newRow("first line overrides") << QByteArray("7\r\n41\r\n") << "Remiza Siedem";
+    QTest::newRow("blank first line is ignored") << QByteArray("   \r\n7\r\n") << "Gmina Żółkiewka";
+}
+
+void TestStartup::accountIdFromHeadIdDat()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, account);
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41), "
+                   "(7, 'Remiza Siedem', 7)");
+    addUser(41, "Jan", "tajne");
+    addUser(7, "Ewa", "sekret");
+    setInstallationAccount(41);
+    logInWhenAsked(account == "Remiza Siedem" ? "sekret" : "tajne");
+    writeFile(folder->file("HEAD_ID.dat"), file);
+
+    TForm1 w;
+    runStartup(w);
+    QCOMPARE(state().Stan_polaczenia, 0);
+    QCOMPARE(w.findChild<QLabel*>("et_OSP")->text(), account);
+    // The override lasts for this run only: the stored id stays.
+    QVERIFY(connections::openLocal());
+    QCOMPARE(Sql(db::local(), "SELECT HEAD_ID FROM KSTV_Key WHERE id=1").scalar().toInt(), 41);
+}
+
+void TestStartup::startupRunsOnceAndNotWhileClosing()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    {
+        TForm1 w;
+        runStartup(w);
+        w.FormActivate();
+        QVERIFY(!w.Timer1.isActive());
+    }
+    TForm1 closing;
+    state().Zamykanie = 1;
+    closing.FormActivate();
+    QVERIFY(!closing.Timer1.isActive());
+}
+
+void TestStartup::closeQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("yes closes") << 1 << false;
+    QTest::newRow("no keeps running") << 0 << true;
+}
+
+void TestStartup::closeQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, stillOpen);
+    folder = std::make_unique<testenv::ProgramFolder>(false);
+    TForm1 w;
+    w.show();
+    Dialogs::queueAnswer(answer);
+    w.findChild<QAction*>("Zamknij1")->trigger();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().windowKind, 3);
+    QCOMPARE(Dialogs::shown().first().caption, QString("Zamknięcie..."));
+    QCOMPARE(Dialogs::shown().first().text, QString("Czy napewno chcesz zamknąć Kestrov Vandel?"));
+    QCOMPARE(w.isVisible(), stillOpen);
+}
+
+void TestStartup::serverDate()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    TForm1 w;
+    QVERIFY(w.Polaczenie_do_MySQL());
+    // A session half a day away from UTC has another date than the local clock.
+    const int hour = QDateTime::currentDateTimeUtc().time().hour();
+    const int offset = hour >= 11 ? 13 : -12;
+    Sql(db::hosted(),
+        QString("SET time_zone = '%1%2:00'").arg(offset > 0 ? "+" : "-").arg(qAbs(offset), 2, 10, QChar('0')))
+        .exec();
+    const QString serverToday =
+        QDateTime::currentDateTimeUtc().addSecs(offset * 3600).date().toString("yyyy-MM-dd");
+    QCOMPARE(get_Data_MySQL(), serverToday);
+    connections::closeHosted();
+    QCOMPARE(get_Data_MySQL(), QDate::currentDate().toString("yyyy-MM-dd"));
+}
+
+void TestStartup::aboutBoxOpensFromTheMainWindow_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("menu O programie") << "Oprogramie1";
+    QTest::newRow("side panel Panel4 label") << "Label4";
+    QTest::newRow("edition label of the desktop") << "et_lic";
+}
+
+void TestStartup::aboutBoxOpensFromTheMainWindow()
+{
+    QFETCH(QString, control);
+    folder = std::make_unique<testenv::ProgramFolder>(false);
+    TForm1 w;
+    w.show();
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        caption = modal->windowTitle();
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    if (auto* action = w.findChild<QAction*>(control))
+        action->trigger();
+    else
+        QTest::mouseClick(w.findChild<QWidget*>(control), Qt::LeftButton);
+    QCOMPARE(caption, QString("O programie..."));
+}
+
+void TestStartup::pageListsShareOneSortDirection()
+{
+    folder = std::make_unique<testenv::ProgramFolder>(false);
+    TForm1 w;
+    auto* members = w.findChild<QTreeWidget*>("lista_czlonek");
+    auto* logs = w.findChild<QTreeWidget*>("Lista_logi");
+    emit members->header()->sectionClicked(1);
+    QVERIFY(Page::sortState().Sortuj_rosnaco);
+    QCOMPARE(Page::sortState().Kolumna_sortowania, 1);
+    emit logs->header()->sectionClicked(2);
+    QVERIFY(!Page::sortState().Sortuj_rosnaco);
+    QCOMPARE(Page::sortState().Kolumna_sortowania, 2);
+    QVERIFY(members->isColumnHidden(0));
+}
+
+void TestStartup::desktopCounts()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    QVERIFY(connections::openHosted());
+    const QDate today = QDate::currentDate();
+    const QString thisMonth = today.toString("yyyy-MM-15");
+    const QString otherMonth =
+        today.month() == 1 ? today.toString("yyyy-02-10") : today.toString("yyyy-01-10");
+    const QString year = today.toString("yyyy");
+    database->exec(
+        QString("INSERT INTO Akcje (NIP_ID, id, Rok, Data_wyjazdu, Rodzaj_akcji, Suma_godzin, Suma_minut) "
+                "VALUES ('1111111111', 1, '%1', '%2', 'Pożar', 2, 40), "
+                "('1111111111', 2, '%1', '%2', 'Pożar', 0, 20), "
+                "('1111111111', 3, '%1', '%2', 'Pożar', 0, 20), "
+                "('1111111111', 4, '%1', '%3', 'Wypadek', 1, 0), "
+                "('2222222222', 5, '%1', '%2', 'Pożar', 5, 0)")
+            .arg(year, thisMonth, otherMonth));
+
+    const ActionTotals month = countActions("1111111111", year, today.month());
+    QCOMPARE(month.countText(), QString("Wyjazdów: 3"));
+    QCOMPARE(month.timeText(), QString("3 godz; 20 min"));
+    const ActionTotals all = countActions("1111111111", year);
+    QCOMPARE(all.countText(), QString("Wyjazdów: 4"));
+    QCOMPARE(all.timeText(), QString("4 godz; 20 min"));
+    const ActionTotals none = countActions("3333333333", year);
+    QCOMPARE(none.countText(), QString("Wyjazdów: 0"));
+    QCOMPARE(none.timeText(), QString("0 godz; 0 min"));
+    connections::closeHosted();
+}
+
+void TestStartup::dataYears_data()
+{
+    QTest::addColumn<QStringList>("actionYears");
+    QTest::addColumn<QStringList>("years");
+    QTest::newRow("gap in 2021") << QStringList{"2019", "2020", "2022"}
+                                 << QStringList{"2019", "2020", "2021 ", "2022", "2023"};
+    QTest::newRow("no actions") << QStringList{} << QStringList{"2023"};
+    QTest::newRow("only this year") << QStringList{"2023"} << QStringList{"2023"};
+}
+
+void TestStartup::dataYears()
+{
+    QFETCH(QStringList, actionYears);
+    QFETCH(QStringList, years);
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    QVERIFY(connections::openHosted());
+    int id = 100;
+    for (const QString& y : actionYears)
+        database->exec(QString("INSERT INTO Akcje (NIP_ID, id, Rok, Data_wyjazdu, Rodzaj_akcji, Suma_godzin, "
+                               "Suma_minut) VALUES ('1111111111', %1, '%2', '%2-05-01', 'Pożar', 1, 0)")
+                           .arg(++id)
+                           .arg(y));
+    QCOMPARE(startup::dataYears("1111111111", "2023"), years);
+    connections::closeHosted();
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

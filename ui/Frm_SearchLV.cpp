@@ -1,0 +1,343 @@
+#include "Frm_SearchLV.h"
+
+#include "BusyCursor.h"
+#include "Dialogs.h"
+#include "ui_Frm_SearchLV.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace searchlv {
+
+QString placeholder()
+{
+    return QStringLiteral("Znajdź na liście [Ctrl+z]");
+}
+
+QString pustaLista(Strona strona)
+{
+    const QString head = QStringLiteral("Nie ma czego filtrować. Lista ");
+    switch (strona) {
+    case Strona::Czlonkowie:
+        return head + QStringLiteral("członków jest pusta");
+    case Strona::Sprzet:
+        return head + QStringLiteral("sprzętów jest pusta");
+    case Strona::Zawody:
+        return head + QStringLiteral("współzawodnictw jest pusta");
+    case Strona::Akcje:
+        return head + QStringLiteral("akcji - wyjazdów jest pusta");
+    case Strona::Logi:
+        return head + QStringLiteral("logów jest pusta");
+    }
+    return QString();
+}
+
+bool zawiera(const QString& komorka, const QString& fraza)
+{
+    return komorka.toLower().contains(fraza.toLower());
+}
+
+int filtruj(QTreeWidget* lista, int kolumna, const QString& fraza, QProgressBar* pasek)
+{
+    const int count = lista->topLevelItemCount();
+    if (pasek) {
+        pasek->setRange(0, count);
+        pasek->setValue(0);
+    }
+    // From the end, so that removing a row does not move the ones still to be checked.
+    int kept = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = lista->topLevelItem(i);
+        if (zawiera(item->text(kolumna), fraza))
+            ++kept;
+        else
+            delete item;
+        if (pasek)
+            pasek->setValue(count - i);
+    }
+    return kept;
+}
+
+} // namespace searchlv
+
+namespace {
+
+const QString Stop = QStringLiteral("STOP");
+const QString Apply = QStringLiteral("Zastosuj");
+const QString Cancel = QStringLiteral("Anuluj");
+
+// Rows checked before the event loop gets its turn again: the STOP button and repaints stay live
+// on long lists.
+constexpr int RowsPerSlice = 200;
+
+// Leaves a progress bar empty; a Qt bar with a zero range would show a busy animation instead.
+void emptyBar(QProgressBar* bar)
+{
+    bar->setRange(0, 1);
+    bar->setValue(0);
+}
+
+// The quick-search field of a list page.
+class QuickSearchField : public QObject
+{
+public:
+    QuickSearchField(QLineEdit* field, QTreeWidget* list, searchlv::Strona page, QWidget* owner)
+        : QObject(field), m_field(field), m_list(list), m_page(page), m_owner(owner)
+    {
+        field->installEventFilter(this);
+        if (!field->hasFocus())
+            showPlaceholder();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            if (m_field->text() == searchlv::placeholder()) {
+                m_field->clear();
+                setColour(Qt::black);
+            }
+            break;
+        case QEvent::FocusOut:
+            showPlaceholder();
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                TF_SearchLV::szukaj(m_list, m_field->text(), m_page, m_owner);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void showPlaceholder()
+    {
+        m_field->setText(searchlv::placeholder());
+        setColour(QColor(128, 128, 128));
+    }
+    void setColour(const QColor& colour)
+    {
+        QPalette p = m_field->palette();
+        p.setColor(QPalette::Text, colour);
+        m_field->setPalette(p);
+    }
+
+    QLineEdit* m_field;
+    QTreeWidget* m_list;
+    searchlv::Strona m_page;
+    QWidget* m_owner;
+};
+
+} // namespace
+
+TF_SearchLV::TF_SearchLV(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_SearchLV>())
+{
+    ui->setupUi(this);
+    // The column's index is for the code, not for the eye.
+    ui->Lista->header()->setMinimumSectionSize(1);
+    ui->Lista->setColumnWidth(0, 1);
+    ui->Lista->installEventFilter(this);
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, &TF_SearchLV::przeszukajCzesc);
+    connect(ui->Anuluj, &QPushButton::clicked, this, &TF_SearchLV::AnulujClick);
+    connect(ui->Lista, &QTreeWidget::itemDoubleClicked, this, &TF_SearchLV::Zastosuj);
+}
+
+TF_SearchLV::~TF_SearchLV() = default;
+
+bool TF_SearchLV::szukaj(QTreeWidget* lista, const QString& fraza, const QString& pustaLista, QWidget* parent)
+{
+    if (fraza == searchlv::placeholder() || fraza.trimmed().isEmpty())
+        return false;
+    if (lista->topLevelItemCount() == 0) {
+        Dialogs::messageBox(parent, QMessageBox::Information, QStringLiteral("Brak danych..."), pustaLista);
+        return false;
+    }
+    std::unique_ptr<TF_SearchLV> dialog;
+    {
+        BusyCursor busy;
+        dialog = std::make_unique<TF_SearchLV>(parent);
+        dialog->ui->fraza->setText(fraza);
+        lista->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        dialog->Lista_zrodlowa = lista;
+    }
+    return dialog->exec() == QDialog::Accepted;
+}
+
+bool TF_SearchLV::szukaj(QTreeWidget* lista, const QString& fraza, searchlv::Strona strona, QWidget* parent)
+{
+    return szukaj(lista, fraza, searchlv::pustaLista(strona), parent);
+}
+
+void TF_SearchLV::polaczPoleSzukania(QLineEdit* pole, QTreeWidget* lista, searchlv::Strona strona,
+                                     QWidget* parent)
+{
+    new QuickSearchField(pole, lista, strona, parent);
+}
+
+void TF_SearchLV::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_started)
+        return;
+    m_started = true;
+    m_stop = false;
+    QTimer::singleShot(100, this, &TF_SearchLV::start);
+}
+
+void TF_SearchLV::start()
+{
+    if (!Lista_zrodlowa)
+        return;
+    const QString phrase = ui->fraza->text();
+    ui->Panel->setText(QStringLiteral("Szukam frazy. Czekaj..."));
+    ui->et_fraza->setText(QStringLiteral("Fraza: ") + phrase);
+    ui->Pasek1->setRange(0, Lista_zrodlowa->columnCount());
+    ui->Pasek1->setValue(0);
+    ui->Pasek2->setRange(0, Lista_zrodlowa->topLevelItemCount());
+    ui->Pasek2->setValue(0);
+    ui->Anuluj->setText(Stop);
+    m_column = 0;
+    m_row = 0;
+    m_columnStarted = false;
+    m_running = true;
+    m_timer.start();
+}
+
+void TF_SearchLV::nastepnaKolumna()
+{
+    ++m_column;
+    m_row = 0;
+    m_columnStarted = false;
+}
+
+void TF_SearchLV::przeszukajCzesc()
+{
+    const QString phrase = ui->fraza->text();
+    const int columns = Lista_zrodlowa->columnCount();
+    const int rows = Lista_zrodlowa->topLevelItemCount();
+    for (int budget = RowsPerSlice; budget > 0; --budget) {
+        if (m_stop || m_column >= columns) {
+            zakoncz();
+            return;
+        }
+        if (!m_columnStarted) {
+            ui->Pasek1->setValue(m_column + 1);
+            ui->Pasek2->setValue(0);
+            m_columnStarted = true;
+        }
+        if (m_row >= rows) {
+            nastepnaKolumna();
+            continue;
+        }
+        if (searchlv::zawiera(Lista_zrodlowa->topLevelItem(m_row)->text(m_column), phrase)) {
+            auto* result = new QTreeWidgetItem(ui->Lista);
+            result->setText(0, QString::number(m_column));
+            result->setText(1, Lista_zrodlowa->headerItem()->text(m_column));
+            ui->Pasek2->setValue(ui->Pasek2->maximum());
+            nastepnaKolumna();
+            continue;
+        }
+        ++m_row;
+        ui->Pasek2->setValue(m_row);
+    }
+}
+
+void TF_SearchLV::zakoncz()
+{
+    m_timer.stop();
+    m_running = false;
+    const QString phrase = ui->fraza->text();
+    if (ui->Lista->topLevelItemCount() == 0) {
+        if (m_stop) {
+            ui->et_fraza->clear();
+            ui->Panel->setText(QStringLiteral("Wyszukiwanie zatrzymane !"));
+        } else {
+            ui->Panel->setText(QStringLiteral("Frazy nie znaleziono"));
+            ui->et_fraza->setText(QStringLiteral("Fraza: ") + phrase);
+        }
+        ui->Anuluj->setText(Cancel);
+    } else {
+        setWindowTitle(QStringLiteral("Wyszukiwanie zakończone..."));
+        ui->Panel->setText(QStringLiteral("Wyszukiwanie zakończone!"));
+        ui->et_fraza->setText(QStringLiteral("Fraza: ") + phrase);
+        ui->Anuluj->setText(Apply);
+        ui->Lista->show();
+        ui->Lista->setFocus();
+        QTreeWidgetItem* first = ui->Lista->topLevelItem(0);
+        ui->Lista->setCurrentItem(first);
+        first->setSelected(true);
+    }
+    emptyBar(ui->Pasek1);
+    emptyBar(ui->Pasek2);
+    emit przeszukano();
+    if (m_closeWhenDone)
+        QDialog::reject();
+}
+
+void TF_SearchLV::AnulujClick()
+{
+    const QString role = ui->Anuluj->text();
+    if (role == Stop) {
+        m_stop = true;
+        ui->Lista->show();
+    } else if (role == Apply) {
+        Zastosuj();
+    } else {
+        QDialog::reject();
+    }
+}
+
+void TF_SearchLV::Zastosuj()
+{
+    if (m_running || !Lista_zrodlowa)
+        return;
+    QTreeWidgetItem* chosen = ui->Lista->currentItem();
+    if (!chosen || !chosen->isSelected())
+        return;
+    {
+        BusyCursor busy;
+        const bool wasHidden = Lista_zrodlowa->isHidden();
+        Lista_zrodlowa->hide();
+        Lista_zrodlowa->setUpdatesEnabled(false);
+        searchlv::filtruj(Lista_zrodlowa, chosen->text(0).toInt(), ui->fraza->text(), ui->Pasek1);
+        Lista_zrodlowa->setUpdatesEnabled(true);
+        if (!wasHidden)
+            Lista_zrodlowa->show();
+    }
+    accept();
+}
+
+void TF_SearchLV::reject()
+{
+    // Escape during a pass lets the pass run to its end first.
+    if (m_running) {
+        m_closeWhenDone = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+bool TF_SearchLV::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == ui->Lista && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Zastosuj();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}

@@ -1,0 +1,68 @@
+#include "Page.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Columns narrower than this are of no use; the width rules of the pages can reach zero or less.
+constexpr int NarrowestColumn = 50;
+
+} // namespace
+
+Page::Page(QWidget* parent) : QWidget(parent) {}
+
+void Page::attachShellActions(QAction* back, QAction* close)
+{
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        const QStringList names =
+            bar->property("shellActions").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (names.contains(back->objectName())) {
+            const QList<QAction*> present = bar->actions();
+            bar->insertAction(present.isEmpty() ? nullptr : present.first(), back);
+        }
+        if (names.contains(close->objectName()))
+            bar->addAction(close);
+    }
+}
+
+ListView::SortState& Page::sortState()
+{
+    static ListView::SortState shared;
+    return shared;
+}
+
+void Page::layOutColumns(QTreeWidget* list, const QList<int>& widths)
+{
+    int column = 0;
+    for (int width : widths) {
+        list->setColumnHidden(column, width == 0);
+        if (width > 0)
+            list->setColumnWidth(column, width);
+        ++column;
+    }
+    ListView::attach(list, &sortState());
+}
+
+void Page::fitColumn(QTreeWidget* list, int column, int width)
+{
+    list->setColumnWidth(column, std::max(width, NarrowestColumn));
+}
+
+int Page::columnsWidth(const QTreeWidget* list, std::initializer_list<int> columns)
+{
+    int sum = 0;
+    for (int c : columns)
+        sum += list->columnWidth(c);
+    return sum;
+}
+
+void Page::clearList(QTreeWidget* list)
+{
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->setUpdatesEnabled(true);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ListView.h"
+
+#include <QList>
+#include <QWidget>
+
+class QAction;
+class QLineEdit;
+class QTreeWidget;
+
+// A page of the main window's stack. A subsystem derives its page from this class, lays it out in
+// its own .ui and registers it where the app builds its pages.
+class Page : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Page(QWidget* parent = nullptr);
+
+    // The search edit Ctrl+Z goes to; null when the page has none.
+    virtual QLineEdit* searchEdit() const { return nullptr; }
+    // Called when the user goes back to the desktop with "Cofnij".
+    virtual void leave() {}
+    // The objectName of the page that Esc returns to; empty for the desktop.
+    virtual QString escapeTo() const { return {}; }
+    // The stretching columns take what the width of the pages leaves them.
+    virtual void fitColumns(int width, int height)
+    {
+        Q_UNUSED(width);
+        Q_UNUSED(height);
+    }
+
+    // Puts the shell's shared actions into the page's tool bars that name them in their
+    // "shellActions" property: the first one in front, the last one at the end.
+    void attachShellActions(QAction* back, QAction* close);
+
+    // The sort direction and column the main window's page lists share.
+    static ListView::SortState& sortState();
+
+protected:
+    // Column widths of a list; 0 hides a column that only carries an id. Attaches the sorting.
+    static void layOutColumns(QTreeWidget* list, const QList<int>& widths);
+    // Sets a column to a width, never narrower than a usable column.
+    static void fitColumn(QTreeWidget* list, int column, int width);
+    // The sum of the widths of the columns.
+    static int columnsWidth(const QTreeWidget* list, std::initializer_list<int> columns);
+    // Empties a list quickly.
+    static void clearList(QTreeWidget* list);
+};

@@ -1,0 +1,36 @@
+#include "Shell.h"
+
+#include <QMainWindow>
+
+namespace {
+
+Shell* g_shell = nullptr;
+
+} // namespace
+
+Shell* Shell::get()
+{
+    return g_shell;
+}
+
+Shell::Shell()
+{
+    g_shell = this;
+}
+
+Shell::~Shell()
+{
+    if (g_shell == this)
+        g_shell = nullptr;
+}
+
+void Shell::notAvailable(const QString& module)
+{
+    setStatus(2, QStringLiteral("Moduł ") + module +
+                     QStringLiteral(" nie jest jeszcze dostępny w tej instalacji."));
+}
+
+QWidget* Shell::parentWindow()
+{
+    return g_shell ? g_shell->window() : nullptr;
+}
