@@ -29,7 +29,7 @@
 
 TF_Jednostka* F_Jednostka = nullptr;
 
-const QStringList TF_Jednostka::Wojewodztwa = {
+const QStringList TF_Jednostka::Provinces = {
     QStringLiteral("DOLNOŚLĄSKIE"),   QStringLiteral("KUJAWSKO-POMORSKIE"),
     QStringLiteral("LUBELSKIE"),      QStringLiteral("LUBUSKIE"),
     QStringLiteral("ŁÓDZKIE"),        QStringLiteral("MAŁOPOLSKIE"),
@@ -39,7 +39,7 @@ const QStringList TF_Jednostka::Wojewodztwa = {
     QStringLiteral("ŚWIĘTOKRZYSKIE"), QStringLiteral("WARMIŃSKO-MAZURSKIE"),
     QStringLiteral("WIELKOPOLSKIE"),  QStringLiteral("ZACHODNIOPOMORSKIE")};
 
-using namespace kolory;
+using namespace colours;
 
 namespace {
 
@@ -49,7 +49,7 @@ const QString ModeNewUnit = QStringLiteral("NN");
 const QString ModeEditUnit = QStringLiteral("NE");
 const QString FlagNew = QStringLiteral("0");
 const QString FlagEdit = QStringLiteral("1");
-const QString KodBlank = QStringLiteral("  -   ");
+const QString BlankPostalCode = QStringLiteral("  -   ");
 const QString NipBlank = QStringLiteral("   -   -  -  ");
 const QString ExampleMail = QStringLiteral("zarzad.osp@example.com");
 const QString SaveErrorCaption = QStringLiteral("Błąd zapisu nowego rekordu");
@@ -108,7 +108,7 @@ TF_Jednostka::TF_Jednostka(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     setColour(ui->Label1, QPalette::WindowText, Navy);
     setColour(ui->et_wymagane, QPalette::WindowText, Maroon);
 
-    ui->cmb_woj->addItems(Wojewodztwa);
+    ui->cmb_woj->addItems(Provinces);
     ui->cmb_woj->setCurrentIndex(1);
     // The typed password shows as "#".
     ui->Haslo->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
@@ -123,7 +123,7 @@ TF_Jednostka::TF_Jednostka(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Jednostka::AnulujClick);
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Jednostka::pomocClick);
     connect(ui->about_kstv, &QPushButton::clicked, this, &TF_Jednostka::about_kstvClick);
-    connect(ui->kod, &QLineEdit::textChanged, this, [this] { m_kodChanged = true; });
+    connect(ui->kod, &QLineEdit::textChanged, this, [this] { m_postalCodeChanged = true; });
     connect(ui->NIP, &QLineEdit::textChanged, this, [this] { m_nipRejected.clear(); });
 
     F_Jednostka = this;
@@ -135,24 +135,24 @@ TF_Jednostka::~TF_Jednostka()
         F_Jednostka = nullptr;
 }
 
-QString TF_Jednostka::Typ() const
+QString TF_Jednostka::kind() const
 {
     return ui->Typ->text();
 }
 
-QString TF_Jednostka::flaga() const
+QString TF_Jednostka::flag() const
 {
     return ui->flaga->text();
 }
 
-bool TF_Jednostka::rejestracja() const
+bool TF_Jednostka::registering() const
 {
-    return Typ() == ModeAccount && flaga() == FlagNew;
+    return kind() == ModeAccount && flag() == FlagNew;
 }
 
 void TF_Jednostka::selectProvince(const QString& name)
 {
-    const int index = name.isEmpty() ? -1 : Wojewodztwa.indexOf(name);
+    const int index = name.isEmpty() ? -1 : Provinces.indexOf(name);
     ui->cmb_woj->setCurrentIndex(index < 0 ? 1 : index);
 }
 
@@ -160,7 +160,7 @@ void TF_Jednostka::prepareAccount(const QString& headId)
 {
     ui->Typ->setText(ModeAccount);
     ui->Zapisz->show();
-    std::optional<unit_store::Dane> a;
+    std::optional<unit_store::Details> a;
     if (!headId.trimmed().isEmpty())
         a = unit_store::loadAccount(headId);
     if (!a) {
@@ -181,33 +181,33 @@ void TF_Jednostka::prepareAccount(const QString& headId)
     selectProvince(a->Wojewodztwo);
 }
 
-void TF_Jednostka::prepareNewUnit(const QString& wojewodztwo)
+void TF_Jednostka::prepareNewUnit(const QString& province)
 {
     ui->Typ->setText(ModeNewUnit);
     ui->flaga->setText(FlagNew);
     ui->Nazwa_User->setText(QStringLiteral("Admin-OSP"));
     ui->Zapisz->show();
-    selectProvince(wojewodztwo);
+    selectProvince(province);
     ui->id->setText(state().HEAD_ID);
 }
 
-bool TF_Jednostka::prepareUnitEdit(int idOsp)
+bool TF_Jednostka::prepareUnitEdit(int unitId)
 {
-    const std::optional<unit_store::Jednostka> j = unit_store::loadUnit(idOsp, state().HEAD_ID);
+    const std::optional<unit_store::Unit> j = unit_store::loadUnit(unitId, state().HEAD_ID);
     if (!j)
         return false;
     ui->Typ->setText(ModeEditUnit);
     ui->flaga->setText(FlagEdit);
     ui->id->setText(QString::number(j->id_osp));
-    ui->nazwa->setText(Popraw_polskie_znaki(j->dane.Nazwa).trimmed());
-    ui->Ulica->setText(j->dane.Adres);
-    ui->kod->setText(j->dane.Kod);
-    ui->Miasto->setText(j->dane.Miasto);
-    ui->mail->setText(j->dane.e_mail);
-    ui->tel->setText(j->dane.tel);
-    ui->NIP->setText(j->dane.NIP);
+    ui->nazwa->setText(Popraw_polskie_znaki(j->details.Nazwa).trimmed());
+    ui->Ulica->setText(j->details.Adres);
+    ui->kod->setText(j->details.Kod);
+    ui->Miasto->setText(j->details.Miasto);
+    ui->mail->setText(j->details.e_mail);
+    ui->tel->setText(j->details.tel);
+    ui->NIP->setText(j->details.NIP);
     ui->NIP->setReadOnly(true);
-    selectProvince(j->dane.Wojewodztwo);
+    selectProvince(j->details.Wojewodztwo);
     ui->Zapisz->show();
     return true;
 }
@@ -221,10 +221,10 @@ void TF_Jednostka::setVisible(bool visible)
 
 void TF_Jednostka::FormActivate()
 {
-    const bool account = Typ() == ModeAccount;
-    const bool unitEdit = Typ() == ModeEditUnit;
+    const bool account = kind() == ModeAccount;
+    const bool unitEdit = kind() == ModeEditUnit;
     QString caption;
-    if (flaga() != FlagNew) {
+    if (flag() != FlagNew) {
         caption =
             account ? QStringLiteral("Zarządca OSP - Edycja") : QStringLiteral("Jednostka OSP - Edycja");
         // An existing unit's password is never shown, and the account password changes elsewhere.
@@ -254,8 +254,8 @@ void TF_Jednostka::FormActivate()
         setLabelColour(l, required);
     for (QLabel* l : {ui->et_kod, ui->et_tel, ui->et_woj, ui->et_nip})
         setLabelColour(l, Black);
-    setLabelColour(ui->et_mail, flaga() == FlagNew ? Maroon : Black);
-    m_kodChanged = false;
+    setLabelColour(ui->et_mail, flag() == FlagNew ? Maroon : Black);
+    m_postalCodeChanged = false;
 }
 
 QLabel* TF_Jednostka::labelOf(const QWidget* field) const
@@ -295,7 +295,7 @@ void TF_Jednostka::focusIn(QWidget* field)
 
 void TF_Jednostka::focusOut(QWidget* field)
 {
-    const bool unitEdit = Typ() == ModeEditUnit;
+    const bool unitEdit = kind() == ModeEditUnit;
     if (field == ui->NIP) {
         NIPExit();
         return;
@@ -367,7 +367,7 @@ void TF_Jednostka::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_Escape:
         // The new modes are left only by saving or by "Anuluj".
-        if (flaga() != FlagNew)
+        if (flag() != FlagNew)
             done(QDialog::Rejected);
         return;
     case Qt::Key_Return:
@@ -425,9 +425,9 @@ bool TF_Jednostka::nipAccepted()
 
 void TF_Jednostka::kodExit()
 {
-    if (!m_kodChanged)
+    if (!m_postalCodeChanged)
         return;
-    m_kodChanged = false;
+    m_postalCodeChanged = false;
     BusyCursor busy;
     ui->Miasto->setText(Miasto_dla_kodu(ui->kod->displayText().trimmed()));
 }
@@ -457,7 +457,7 @@ void TF_Jednostka::about_kstvClick()
 
 void TF_Jednostka::AnulujClick()
 {
-    if (!rejestracja()) {
+    if (!registering()) {
         done(QDialog::Rejected);
         return;
     }
@@ -478,7 +478,7 @@ void TF_Jednostka::AnulujClick()
 
 void TF_Jednostka::reject()
 {
-    if (rejestracja())
+    if (registering())
         AnulujClick();
     else
         QDialog::reject();
@@ -489,9 +489,9 @@ QString TF_Jednostka::nipId() const
     return digitsOf(ui->NIP->text());
 }
 
-unit_store::Dane TF_Jednostka::fromWidgets() const
+unit_store::Details TF_Jednostka::fromWidgets() const
 {
-    unit_store::Dane d;
+    unit_store::Details d;
     d.Nazwa = ui->nazwa->text().trimmed();
     d.Adres = ui->Ulica->text().trimmed();
     d.Kod = ui->kod->displayText().trimmed();
@@ -505,7 +505,7 @@ unit_store::Dane TF_Jednostka::fromWidgets() const
 
 bool TF_Jednostka::validate()
 {
-    const bool newUnit = Typ() == ModeNewUnit;
+    const bool newUnit = kind() == ModeNewUnit;
     bool painted = false;
     auto require = [&](QWidget* field, bool empty) {
         if (!empty)
@@ -516,14 +516,14 @@ bool TF_Jednostka::validate()
     require(ui->nazwa, ui->nazwa->text().trimmed().isEmpty());
     require(ui->Ulica, ui->Ulica->text().trimmed().isEmpty());
     require(ui->Miasto, ui->Miasto->text().trimmed().isEmpty());
-    require(ui->kod, ui->kod->displayText() == KodBlank);
-    if (Typ() != ModeEditUnit)
+    require(ui->kod, ui->kod->displayText() == BlankPostalCode);
+    if (kind() != ModeEditUnit)
         require(ui->mail, ui->mail->text().trimmed().isEmpty());
     require(ui->NIP, ui->NIP->displayText() == NipBlank);
     if (newUnit) {
         require(ui->Haslo, !ui->Haslo->isHidden() && ui->Haslo->text().trimmed().isEmpty());
         require(ui->Nazwa_User, !ui->Nazwa_User->isHidden() && ui->Nazwa_User->text().trimmed().isEmpty());
-    } else if (Typ() == ModeAccount) {
+    } else if (kind() == ModeAccount) {
         require(ui->Haslo, !ui->Haslo->isHidden() && ui->Haslo->text().isEmpty());
     }
     if (!painted)
@@ -560,22 +560,22 @@ void TF_Jednostka::ZapiszClick()
     if (!validate())
         return;
     ui->Nazwa_User->setText(ui->Nazwa_User->text().trimmed());
-    if (Typ() == ModeEditUnit) {
-        zapiszJednostke();
+    if (kind() == ModeEditUnit) {
+        saveUnit();
         return;
     }
     if (!nipAccepted())
         return;
-    if (Typ() == ModeNewUnit) {
-        zapiszNowaJednostke();
+    if (kind() == ModeNewUnit) {
+        saveNewUnit();
         return;
     }
     if (!mailAccepted())
         return;
-    if (flaga() == FlagNew)
-        zapiszRejestracje();
+    if (flag() == FlagNew)
+        saveRegistration();
     else
-        zapiszKonto();
+        saveAccount();
 }
 
 void TF_Jednostka::showSaveError(const QString& caption, const QString& error)
@@ -583,10 +583,10 @@ void TF_Jednostka::showSaveError(const QString& caption, const QString& error)
     Dialogs::messageBox(this, QMessageBox::Critical, caption, QStringLiteral("Błąd zapisu! ") + CRLF + error);
 }
 
-void TF_Jednostka::zapiszRejestracje()
+void TF_Jednostka::saveRegistration()
 {
     WorkingState* f = &state();
-    const unit_store::Dane d = fromWidgets();
+    const unit_store::Details d = fromWidgets();
     const QString previousHead = f->HEAD_ID;
     const RightsSnapshot rights(f);
     int id = -1;
@@ -627,10 +627,10 @@ void TF_Jednostka::zapiszRejestracje()
     accept();
 }
 
-void TF_Jednostka::zapiszKonto()
+void TF_Jednostka::saveAccount()
 {
     WorkingState* f = &state();
-    const unit_store::Dane d = fromWidgets();
+    const unit_store::Details d = fromWidgets();
     try {
         BusyCursor busy;
         DbTransaction tx(db::hosted());
@@ -648,7 +648,7 @@ void TF_Jednostka::zapiszKonto()
     accept();
 }
 
-void TF_Jednostka::copyAccountToState(const unit_store::Dane& d)
+void TF_Jednostka::copyAccountToState(const unit_store::Details& d)
 {
     WorkingState* f = &state();
     f->accountCaption = d.Nazwa;
@@ -681,16 +681,16 @@ void TF_Jednostka::storeInstallationAccount(int id)
     }
 }
 
-void TF_Jednostka::zapiszNowaJednostke()
+void TF_Jednostka::saveNewUnit()
 {
     if (!rights::admin("USER"))
         return;
     WorkingState* f = &state();
-    const unit_store::Dane d = fromWidgets();
+    const unit_store::Details d = fromWidgets();
     const QString nip = nipId();
-    const QString nazwaUser = ui->Nazwa_User->text();
-    const bool administrator = nazwaUser.toUpper().contains(QStringLiteral("ADMIN-OSP"));
-    const QString stored = administrator ? AdministratorName : nazwaUser;
+    const QString userName = ui->Nazwa_User->text();
+    const bool administrator = userName.toUpper().contains(QStringLiteral("ADMIN-OSP"));
+    const QString stored = administrator ? AdministratorName : userName;
     const RightsSnapshot rights(f);
     try {
         std::optional<BusyCursor> busy(std::in_place);
@@ -708,7 +708,7 @@ void TF_Jednostka::zapiszNowaJednostke()
         }
         const QString hash = passwords::hash(ui->Haslo->text());
         const QString date = Konwertuj_date(get_Data_MySQL());
-        const unit_store::Przelaczniki switches{f->Pisz_logi, f->New_karta_drogowa, f->Ekwiwalent_Godz};
+        const unit_store::Switches switches{f->Pisz_logi, f->New_karta_drogowa, f->Ekwiwalent_Godz};
         // The unit and its first user are one write.
         DbTransaction tx(db::hosted());
         unit_store::insertUnit(nip, f->HEAD_ID, d, hash, date, switches);
@@ -727,17 +727,17 @@ void TF_Jednostka::zapiszNowaJednostke()
     accept();
 }
 
-void TF_Jednostka::zapiszJednostke()
+void TF_Jednostka::saveUnit()
 {
     if (!rights::admin("USER"))
         return;
     WorkingState* f = &state();
-    const unit_store::Dane d = fromWidgets();
-    const int idOsp = ui->id->text().toInt();
+    const unit_store::Details d = fromWidgets();
+    const int unitId = ui->id->text().toInt();
     std::optional<QString> nip;
     try {
         BusyCursor busy;
-        nip = unit_store::updateUnit(idOsp, f->HEAD_ID, d);
+        nip = unit_store::updateUnit(unitId, f->HEAD_ID, d);
     } catch (const DbError& e) {
         showSaveError(QStringLiteral("Błąd zapisu..."), e.text());
         return;
@@ -753,8 +753,8 @@ void TF_Jednostka::zapiszJednostke()
             QTreeWidgetItem* row = list->topLevelItem(i);
             if (row->text(TF_Jednostki_OSP::Id) != ui->id->text())
                 continue;
-            row->setText(TF_Jednostki_OSP::Nazwa, d.Nazwa);
-            row->setText(TF_Jednostki_OSP::Miejscowosc, d.Kod + QLatin1Char(' ') + d.Miasto);
+            row->setText(TF_Jednostki_OSP::Name, d.Nazwa);
+            row->setText(TF_Jednostki_OSP::Town, d.Kod + QLatin1Char(' ') + d.Miasto);
         }
     }
     // The header and the working state show the active unit as it is now stored.
@@ -763,7 +763,7 @@ void TF_Jednostka::zapiszJednostke()
     accept();
 }
 
-void Nowa_jednostka(QWidget* owner)
+void createUnit(QWidget* owner)
 {
     if (!rights::admin("USER"))
         return;
@@ -772,12 +772,12 @@ void Nowa_jednostka(QWidget* owner)
     form.exec();
 }
 
-bool Edytuj_jednostke(QWidget* owner, int idOsp)
+bool editUnit(QWidget* owner, int unitId)
 {
     TF_Jednostka form(owner);
     {
         BusyCursor busy;
-        if (!form.prepareUnitEdit(idOsp))
+        if (!form.prepareUnitEdit(unitId))
             return false;
     }
     form.exec();

@@ -26,7 +26,7 @@ public:
     std::unique_ptr<Ui::TF_Jednostka> ui;
 
     // The sixteen provinces in the order of the combo.
-    static const QStringList Wojewodztwa;
+    static const QStringList Provinces;
     // Selects the province; "KUJAWSKO-POMORSKIE" when the name is empty or not among them.
     void selectProvince(const QString& name);
 
@@ -34,14 +34,14 @@ public:
     // empty or has no row. Throws DbError.
     void prepareAccount(const QString& headId);
     // Fills the form for a new unit of the working state's account.
-    void prepareNewUnit(const QString& wojewodztwo);
+    void prepareNewUnit(const QString& province);
     // Fills the form for a unit of the working state's account; false when there is no such unit.
     // The unit's password is not loaded. Throws DbError.
-    bool prepareUnitEdit(int idOsp);
+    bool prepareUnitEdit(int unitId);
 
-    QString Typ() const;
-    QString flaga() const;
-    bool rejestracja() const; // registering the account
+    QString kind() const;
+    QString flag() const;
+    bool registering() const; // registering the account
 
     void FormActivate();
     void ZapiszClick();
@@ -67,13 +67,13 @@ private:
     bool validate();
     bool mailAccepted();
     bool nipAccepted();
-    unit_store::Dane fromWidgets() const;
+    unit_store::Details fromWidgets() const;
     QString nipId() const;
-    void zapiszRejestracje();
-    void zapiszKonto();
-    void zapiszNowaJednostke();
-    void zapiszJednostke();
-    void copyAccountToState(const unit_store::Dane& d);
+    void saveRegistration();
+    void saveAccount();
+    void saveNewUnit();
+    void saveUnit();
+    void copyAccountToState(const unit_store::Details& d);
     void storeInstallationAccount(int id);
     void showSaveError(const QString& caption, const QString& error);
     QLabel* labelOf(const QWidget* field) const;
@@ -82,7 +82,7 @@ private:
     void setFieldColour(QWidget* field, const QColor& colour);
     void setLabelColour(QLabel* label, const QColor& colour);
 
-    bool m_kodChanged = false;
+    bool m_postalCodeChanged = false;
     QString m_nipRejected; // the complete tax number whose refusal was just shown
 };
 
@@ -91,6 +91,6 @@ extern TF_Jednostka* F_Jednostka;
 
 // The unit list's entries: each creates the editor owned by `owner`, fills it and shows it modally.
 // A new unit needs the administrator; otherwise the "USER" refusal is shown.
-void Nowa_jednostka(QWidget* owner);
+void createUnit(QWidget* owner);
 // Returns false when the account has no unit with this id_osp. Throws DbError.
-bool Edytuj_jednostke(QWidget* owner, int idOsp);
+bool editUnit(QWidget* owner, int unitId);

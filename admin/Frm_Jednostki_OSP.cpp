@@ -24,7 +24,7 @@ TF_Jednostki_OSP* F_Jednostki_OSP = nullptr;
 namespace {
 
 const QString Caption = QStringLiteral("Wybierz jednostkę do połączenia...");
-const QString Rok = QStringLiteral("Rok: ");
+const QString YearPrefix = QStringLiteral("Rok: ");
 
 // Rows with some air, so that a name is easy to hit.
 class RowDelegate : public QStyledItemDelegate
@@ -75,19 +75,19 @@ TF_Jednostki_OSP::TF_Jednostki_OSP(QWidget* parent)
 
     ui->Lista->setColumnHidden(Id, true);
     ui->Lista->setColumnWidth(NipId, 24);
-    ui->Lista->setColumnWidth(Nazwa, 330);
+    ui->Lista->setColumnWidth(Name, 330);
     ui->Lista->setColumnWidth(Nip, 120);
     ui->Lista->setIconSize(QSize(16, 16));
     ui->Lista->setItemDelegate(new RowDelegate(ui->Lista));
     ui->Lista->setItemDelegateForColumn(NipId, new MarkOnlyDelegate(ui->Lista));
     ui->Lista->header()->setSectionResizeMode(NipId, QHeaderView::Fixed);
-    ListView::attach(ui->Lista, &Sortowanie);
+    ListView::attach(ui->Lista, &sortState);
     ui->Lista->installEventFilter(this);
 
     Timer1.setInterval(300);
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, &TF_Jednostki_OSP::Timer1Timer);
-    connect(&stateEvents(), &StateEvents::unitChanged, this, &TF_Jednostki_OSP::zaznaczPolaczona);
+    connect(&stateEvents(), &StateEvents::unitChanged, this, &TF_Jednostki_OSP::markConnected);
 
     connect(ui->Zaloguj, &QPushButton::clicked, this, &TF_Jednostki_OSP::ZalogujClick);
     connect(ui->Polacz1, &QAction::triggered, this, &TF_Jednostki_OSP::ZalogujClick);
@@ -120,7 +120,7 @@ TF_Jednostki_OSP::~TF_Jednostki_OSP()
         F_Jednostki_OSP = nullptr;
 }
 
-QTreeWidgetItem* TF_Jednostki_OSP::wybrany() const
+QTreeWidgetItem* TF_Jednostki_OSP::selectedRow() const
 {
     const QList<QTreeWidgetItem*> rows = ui->Lista->selectedItems();
     return rows.isEmpty() ? nullptr : rows.first();
@@ -128,7 +128,7 @@ QTreeWidgetItem* TF_Jednostki_OSP::wybrany() const
 
 void TF_Jednostki_OSP::ListaClick()
 {
-    const bool row = wybrany() != nullptr;
+    const bool row = selectedRow() != nullptr;
     ui->Zaloguj->setEnabled(row);
     ui->edit_osp->setEnabled(row);
     ui->Polacz1->setEnabled(row);
@@ -156,7 +156,7 @@ void TF_Jednostki_OSP::Timer1Timer()
     Odwielist1Click();
 }
 
-void TF_Jednostki_OSP::pokazLadowanie(bool on)
+void TF_Jednostki_OSP::showLoading(bool on)
 {
     if (!on) {
         ui->Panel_ladowanie->hide();
@@ -174,7 +174,7 @@ void TF_Jednostki_OSP::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     if (ui->Panel_ladowanie->isVisible())
-        pokazLadowanie(true);
+        showLoading(true);
 }
 
 void TF_Jednostki_OSP::Odwielist1Click()
@@ -190,19 +190,19 @@ void TF_Jednostki_OSP::Odwielist1Click()
     QStringList& ids = state().Lista_NIP;
     ids.clear();
     ui->Pasek->setValue(0);
-    pokazLadowanie(true);
+    showLoading(true);
     QList<unitlist::Unit> units;
     try {
         units = unitlist::load(head);
     } catch (...) {
-        pokazLadowanie(false);
+        showLoading(false);
         throw;
     }
     ui->Pasek->setMaximum(std::max<qsizetype>(1, units.size()));
     {
         ListView::Filler rows(ui->Lista);
         for (const unitlist::Unit& u : std::as_const(units)) {
-            rows.add({u.id_osp, u.NIP_ID, u.Nazwa, u.NIP, u.miejscowosc()});
+            rows.add({u.id_osp, u.NIP_ID, u.Nazwa, u.NIP, u.locality()});
             state().Lista_jednostek.append(u.Nazwa);
             ids.append(u.NIP_ID);
             ui->Pasek->setValue(ui->Pasek->value() + 1);
@@ -212,15 +212,15 @@ void TF_Jednostki_OSP::Odwielist1Click()
     setWindowTitle(Caption);
     ui->StatusBar1->setText(QStringLiteral("W sumie Jednostek OSP: ") + QString::number(units.size()));
     if (state().hasUnit())
-        zaznaczPolaczona(state().NIP_ID);
+        markConnected(state().NIP_ID);
     ListaClick();
     try {
         Odswiez_Kafelki();
     } catch (...) {
-        pokazLadowanie(false);
+        showLoading(false);
         throw;
     }
-    pokazLadowanie(false);
+    showLoading(false);
 }
 
 void TF_Jednostki_OSP::Odswiez_Kafelki()
@@ -243,7 +243,7 @@ void TF_Jednostki_OSP::Odswiez_Kafelki()
     for (int n = 0; n < ui->Lista->topLevelItemCount(); ++n) {
         const QTreeWidgetItem* row = ui->Lista->topLevelItem(n);
         const QString nip = row->text(NipId);
-        auto* tile = new UnitTile(n, nip, row->text(Nazwa), box);
+        auto* tile = new UnitTile(n, nip, row->text(Name), box);
         tile->setCounts(year, Znajdz_Ilosci(QStringLiteral("A"), nip),
                         Znajdz_Ilosci(QStringLiteral("S"), nip), Znajdz_Ilosci(QStringLiteral("C"), nip));
         tile->setActive(!active.isEmpty() && nip == active);
@@ -255,7 +255,7 @@ void TF_Jednostki_OSP::Odswiez_Kafelki()
     }
 }
 
-void TF_Jednostki_OSP::zaznaczPolaczona(const QString& nip)
+void TF_Jednostki_OSP::markConnected(const QString& nip)
 {
     const QIcon mark = connectedUnitIcon();
     for (int i = 0; i < ui->Lista->topLevelItemCount(); ++i) {
@@ -288,13 +288,13 @@ void TF_Jednostki_OSP::ZalogujClick()
             return;
         }
     }
-    QTreeWidgetItem* row = wybrany();
+    QTreeWidgetItem* row = selectedRow();
     if (!row || !Shell::get())
         return;
     const QString nip = row->text(NipId).trimmed();
     if (state().hasUnit() && nip == state().NIP_ID.trimmed()) {
         Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Komunikat..."),
-                            QStringLiteral("Jesteś już zalogowany do Jednostki: ") + row->text(Nazwa));
+                            QStringLiteral("Jesteś już zalogowany do Jednostki: ") + row->text(Name));
         return;
     }
     {
@@ -307,17 +307,17 @@ void TF_Jednostki_OSP::ZalogujClick()
 
 void TF_Jednostki_OSP::Nowa_OSPClick()
 {
-    Nowa_jednostka(this);
+    createUnit(this);
     FormActivate();
 }
 
 void TF_Jednostki_OSP::edit_ospClick()
 {
-    const QTreeWidgetItem* row = wybrany();
+    const QTreeWidgetItem* row = selectedRow();
     if (!row || !rights::admin("USER"))
         return;
     // A unit that is no longer in the account drops out of the list.
-    if (!Edytuj_jednostke(this, row->text(Id).toInt()))
+    if (!editUnit(this, row->text(Id).toInt()))
         Odwielist1Click();
     FormActivate();
 }
@@ -349,8 +349,8 @@ void TF_Jednostki_OSP::done(int result)
     if (QLabel* year = Shell::parentWindow()
                            ? Shell::parentWindow()->findChild<QLabel*>(QStringLiteral("et_rok"))
                            : nullptr;
-        year && year->text() == Rok)
-        year->setText(Rok + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).left(4));
+        year && year->text() == YearPrefix)
+        year->setText(YearPrefix + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).left(4));
     QDialog::done(result);
 }
 
@@ -358,7 +358,7 @@ bool TF_Jednostki_OSP::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ui->Lista && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && wybrany()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selectedRow()) {
             ZalogujClick();
             return true;
         }

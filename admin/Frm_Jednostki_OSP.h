@@ -25,10 +25,10 @@ public:
     std::unique_ptr<Ui::TF_Jednostki_OSP> ui;
 
     QTimer Timer1; // the deferred first load after the window is shown
-    ListView::SortState Sortowanie;
+    ListView::SortState sortState;
 
     // Columns of the list: caption id_osp, NIP_ID (shown as the connected mark), name, NIP, town.
-    enum Column { Id, NipId, Nazwa, Nip, Miejscowosc };
+    enum Column { Id, NipId, Name, Nip, Town };
 
     void FormActivate();
     void Timer1Timer();
@@ -42,7 +42,7 @@ public:
     void ListaClick();
 
     // Marks the row of the unit `nip` as the connected one.
-    void zaznaczPolaczona(const QString& nip);
+    void markConnected(const QString& nip);
 
 public slots:
     void reject() override; // Esc: as "Anuluj"
@@ -54,8 +54,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QTreeWidgetItem* wybrany() const;
-    void pokazLadowanie(bool on);
+    QTreeWidgetItem* selectedRow() const;
+    void showLoading(bool on);
 };
 
 extern TF_Jednostki_OSP* F_Jednostki_OSP;

@@ -31,7 +31,7 @@ TF_Logowanie::TF_Logowanie(QWidget* parent) : QDialog(parent), ui(std::make_uniq
                    Qt::MSWindowsFixedSizeDialogHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->Image_klodka->setPixmap(QPixmap(QStringLiteral(":/pictures/logo_maly.png")));
-    setHasloColour(Qt::white);
+    setPasswordColour(Qt::white);
 
     ui->haslo->installEventFilter(this);
     ui->et_pass->installEventFilter(this);
@@ -43,15 +43,15 @@ TF_Logowanie::TF_Logowanie(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     connect(ui->about_kstv, &QPushButton::clicked, this, &TF_Logowanie::about_kstvClick);
     connect(ui->cmb_users, &QComboBox::activated, this, &TF_Logowanie::cmb_usersChange);
     connect(ui->haslo, &QLineEdit::textChanged, this, &TF_Logowanie::hasloChange);
-    connect(&stateEvents(), &StateEvents::userAdded, this, &TF_Logowanie::dodajUzytkownika);
+    connect(&stateEvents(), &StateEvents::userAdded, this, &TF_Logowanie::addUserName);
 }
 
 TF_Logowanie::~TF_Logowanie() = default;
 
-void TF_Logowanie::dodajUzytkownika(const QString& nazwa)
+void TF_Logowanie::addUserName(const QString& name)
 {
-    if (ui->cmb_users->findText(nazwa, Qt::MatchExactly) < 0)
-        ui->cmb_users->addItem(nazwa);
+    if (ui->cmb_users->findText(name, Qt::MatchExactly) < 0)
+        ui->cmb_users->addItem(name);
 }
 
 void TF_Logowanie::showEvent(QShowEvent* e)
@@ -152,8 +152,8 @@ void TF_Logowanie::reject()
 
 void TF_Logowanie::Zapomnialem_haslaClick()
 {
-    const QString adres = state().mail;
-    if (adres.trimmed().isEmpty()) {
+    const QString address = state().mail;
+    if (address.trimmed().isEmpty()) {
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Brak adresu e-mail"),
                             QStringLiteral("Nie można wysłać prośby") + QStringLiteral("\r\n") +
                                 QStringLiteral("Zapomniałem hasła. Brak adresu e-mail w oknie Zarządca OSP"));
@@ -176,7 +176,7 @@ void TF_Logowanie::Zapomnialem_haslaClick()
     }
     if (Dialogs::messageBox(
             this, QMessageBox::Question, QStringLiteral("Zapytanie..."),
-            QStringLiteral("Jeśli nie pamiętasz hasła, na adres e-mail: [") + adres +
+            QStringLiteral("Jeśli nie pamiętasz hasła, na adres e-mail: [") + address +
                 QStringLiteral("] zostanie przesłane nowe hasło tymczasowe. Dotychczasowe hasło "
                                "przestanie wtedy działać.") +
                 QStringLiteral("\r\n") + QStringLiteral("Czy kontynuować?"),
@@ -188,11 +188,11 @@ void TF_Logowanie::Zapomnialem_haslaClick()
     QString error;
     {
         BusyCursor busy;
-        result = login::sendTemporaryPassword(*settings, name, state().nazwa, adres, &error);
+        result = login::sendTemporaryPassword(*settings, name, state().nazwa, address, &error);
     }
     if (result == login::Reminder::Sent) {
         Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Prośba wysłana..."),
-                            QStringLiteral("Na adres e-mail: [") + adres +
+                            QStringLiteral("Na adres e-mail: [") + address +
                                 QStringLiteral("] zostało wysłane nowe hasło tymczasowe do Kestrov Vandel"));
         return;
     }
@@ -232,14 +232,14 @@ void TF_Logowanie::cmb_usersChange()
 void TF_Logowanie::hasloChange()
 {
     if (ui->haslo->text().isEmpty()) {
-        setHasloColour(EmptyRed);
+        setPasswordColour(EmptyRed);
         return;
     }
-    setHasloColour(kolory::FocusYellow);
+    setPasswordColour(colours::FocusYellow);
     ui->OK->setEnabled(true);
 }
 
-void TF_Logowanie::setHasloColour(const QColor& c)
+void TF_Logowanie::setPasswordColour(const QColor& c)
 {
     ui->haslo->setStyleSheet(QStringLiteral("QLineEdit#haslo { background-color: %1; }").arg(c.name()));
 }
@@ -271,10 +271,10 @@ bool TF_Logowanie::eventFilter(QObject* watched, QEvent* e)
             break;
         }
         case QEvent::FocusIn:
-            setHasloColour(kolory::FocusYellow);
+            setPasswordColour(colours::FocusYellow);
             break;
         case QEvent::FocusOut:
-            setHasloColour(Qt::white);
+            setPasswordColour(Qt::white);
             break;
         default:
             break;

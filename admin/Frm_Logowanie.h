@@ -20,7 +20,7 @@ public:
     std::unique_ptr<Ui::TF_Logowanie> ui;
 
     // Adds a name to the user list unless it is there already.
-    void dodajUzytkownika(const QString& nazwa);
+    void addUserName(const QString& name);
 
     void FormActivate();
     void OKClick();
@@ -40,7 +40,7 @@ protected:
 
 private:
     void hasloChange();
-    void setHasloColour(const QColor& c);
+    void setPasswordColour(const QColor& c);
 };
 
 // The login dialog while it is shown; the user writer adds new users of the account to its list.

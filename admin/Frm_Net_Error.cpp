@@ -92,7 +92,7 @@ void endProgram()
 
 void showWindow(TF_Net_Error& w)
 {
-    if (w.exec() == TF_Net_Error::ZakonczProgram)
+    if (w.exec() == TF_Net_Error::EndProgramResult)
         endProgram();
 }
 
@@ -112,10 +112,10 @@ TF_Net_Error::TF_Net_Error(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     const qreal dpr = devicePixelRatioF();
     ui->Img->setPixmap(picture(Picture::Pointer, dpr));
     for (int line = 1; line <= 3; ++line) {
-        obrazekOk(line)->setPixmap(picture(Picture::Ok, dpr));
-        obrazekBledu(line)->setPixmap(picture(Picture::Error, dpr));
-        obrazekBledu(line)->installEventFilter(this);
-        rysujSzaro(line);
+        okPicture(line)->setPixmap(picture(Picture::Ok, dpr));
+        errorPicture(line)->setPixmap(picture(Picture::Error, dpr));
+        errorPicture(line)->installEventFilter(this);
+        paintGrey(line);
     }
     connect(ui->Test, &QPushButton::clicked, this, &TF_Net_Error::TestClick);
     connect(ui->napraw_blad, &QPushButton::clicked, this, &TF_Net_Error::napraw_bladClick);
@@ -128,23 +128,23 @@ TF_Net_Error::~TF_Net_Error()
         QApplication::restoreOverrideCursor();
 }
 
-void TF_Net_Error::ustawPauzy(int pierwsza, int kolejna)
+void TF_Net_Error::setPauses(int first, int next)
 {
-    pauseFirst = pierwsza;
-    pauseNext = kolejna;
+    pauseFirst = first;
+    pauseNext = next;
 }
 
-QLabel* TF_Net_Error::linia(int line) const
+QLabel* TF_Net_Error::lineLabel(int line) const
 {
     return line == 1 ? ui->et1 : line == 2 ? ui->et2 : ui->et3;
 }
 
-QLabel* TF_Net_Error::obrazekOk(int line) const
+QLabel* TF_Net_Error::okPicture(int line) const
 {
     return line == 1 ? ui->Img_o1 : line == 2 ? ui->Img_o2 : ui->Img_o3;
 }
 
-QLabel* TF_Net_Error::obrazekBledu(int line) const
+QLabel* TF_Net_Error::errorPicture(int line) const
 {
     return line == 1 ? ui->Img_e1 : line == 2 ? ui->Img_e2 : ui->Img_e3;
 }
@@ -161,31 +161,32 @@ void TF_Net_Error::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
 }
 
-void TF_Net_Error::rysujSzaro(int line)
+void TF_Net_Error::paintGrey(int line)
 {
-    setLook(linia(line), Grey, 8);
+    setLook(lineLabel(line), Grey, 8);
 }
 
-void TF_Net_Error::wskaz(int line)
+void TF_Net_Error::pointAt(int line)
 {
     auto* grid = static_cast<QGridLayout*>(ui->GroupBox1->layout());
     grid->removeWidget(ui->Img);
     grid->addWidget(ui->Img, line - 1, 0);
     ui->Img->show();
-    setLook(linia(line), Qt::black, 10);
+    setLook(lineLabel(line), Qt::black, 10);
     // The checks that follow block; the user must see which line they belong to.
     grid->activate();
     ui->GroupBox1->repaint();
 }
 
-void TF_Net_Error::wynik(int line, bool ok, const QString& opis)
+void TF_Net_Error::showResult(int line, bool ok, const QString& description)
 {
-    m_opis[line] = opis;
-    obrazekOk(line)->setVisible(ok);
-    obrazekBledu(line)->setVisible(!ok);
-    obrazekBledu(line)->setToolTip(opis.isEmpty() ? QStringLiteral("Informacje o błędzie") : opis);
+    m_descriptions[line] = description;
+    okPicture(line)->setVisible(ok);
+    errorPicture(line)->setVisible(!ok);
+    errorPicture(line)->setToolTip(description.isEmpty() ? QStringLiteral("Informacje o błędzie")
+                                                         : description);
     if (!ok)
-        ++m_bledy;
+        ++m_failures;
 }
 
 void TF_Net_Error::TestClick()
@@ -205,65 +206,65 @@ void TF_Net_Error::TestClick()
     ui->user_error->clear();
     ui->Img->hide();
     for (int line = 1; line <= 3; ++line) {
-        obrazekOk(line)->hide();
-        obrazekBledu(line)->hide();
-        m_opis[line].clear();
-        rysujSzaro(line);
+        okPicture(line)->hide();
+        errorPicture(line)->hide();
+        m_descriptions[line].clear();
+        paintGrey(line);
     }
-    m_bledy = 0;
+    m_failures = 0;
 
     m_plan = {
-        {pauseFirst, [this] { wskaz(1); }},
+        {pauseFirst, [this] { pointAt(1); }},
         {pauseNext,
          [this] {
-             const conntest::Krok k = conntest::jednostka(activeUnit());
-             wynik(1, k.ok(), k.blad);
+             const conntest::Step k = conntest::unit(activeUnit());
+             showResult(1, k.ok(), k.error);
          }},
         {pauseNext,
          [this] {
-             rysujSzaro(1);
-             wskaz(2);
+             paintGrey(1);
+             pointAt(2);
          }},
         {0,
          [this] {
-             const conntest::Wynik w = conntest::testLokalny();
-             wynik(2, w.ok(), w.opis());
+             const conntest::Result w = conntest::testLocal();
+             showResult(2, w.ok(), w.description());
          }},
         {pauseNext,
          [this] {
-             rysujSzaro(2);
-             wskaz(3);
+             paintGrey(2);
+             pointAt(3);
          }},
         {0,
          [this] {
-             const conntest::Wynik w = conntest::testZdalny();
-             wynik(3, w.ok(), w.opis());
+             const conntest::Result w = conntest::testRemote();
+             showResult(3, w.ok(), w.description());
              ui->Img->hide();
          }},
         {pauseNext,
          [this] {
-             rysujSzaro(3);
-             podsumuj();
+             paintGrey(3);
+             summarize();
          }},
     };
-    m_krok = 0;
-    nastepnyKrok();
+    m_step = 0;
+    nextStep();
 }
 
-void TF_Net_Error::nastepnyKrok()
+void TF_Net_Error::nextStep()
 {
-    if (m_krok >= m_plan.size())
+    if (m_step >= m_plan.size())
         return;
-    QTimer::singleShot(m_plan[m_krok].first, this, [this] {
-        const auto step = m_plan[m_krok++].second;
+    QTimer::singleShot(m_plan[m_step].first, this, [this] {
+        const auto step = m_plan[m_step++].second;
         step();
-        nastepnyKrok();
+        nextStep();
     });
 }
 
-void TF_Net_Error::podsumuj()
+void TF_Net_Error::summarize()
 {
-    if (m_bledy > 0) {
+    if (m_failures > 0) {
         ui->Panel1->setText(QStringLiteral("Nie wszystkie testy wypadły pomyślnie!"));
         ui->Panel1->setStyleSheet(QStringLiteral("color: red;"));
         ui->czy_zamknac->setText(QStringLiteral("1"));
@@ -278,7 +279,7 @@ void TF_Net_Error::podsumuj()
     ui->napraw_blad->setEnabled(true);
     ui->Anuluj->setEnabled(true);
     m_running = false;
-    emit testyZakonczone(m_bledy);
+    emit testsFinished(m_failures);
 }
 
 void TF_Net_Error::Img_eClick(int line)
@@ -300,8 +301,8 @@ void TF_Net_Error::Img_eClick(int line)
         return;
     QString text = texts[line];
     // Which step failed, and the server's own words, for whoever helps the user.
-    if (line > 1 && !m_opis[line].isEmpty())
-        text += CRLF + CRLF + m_opis[line];
+    if (line > 1 && !m_descriptions[line].isEmpty())
+        text += CRLF + CRLF + m_descriptions[line];
     Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Informacje o błędzie"), text);
 }
 
@@ -318,7 +319,7 @@ void TF_Net_Error::AnulujClick()
             QStringLiteral("Nie można prawować z Kestrov Lumenta bez poprawnego połączenia\r\nCzy "
                            "chcesz zamknąć Kestrov Lumenta?"),
             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-        done(ZakonczProgram);
+        done(EndProgramResult);
 }
 
 void TF_Net_Error::reject()
@@ -332,24 +333,24 @@ void TF_Net_Error::napraw_bladClick()
     const int id = ui->id_error->text().toInt(&ok);
     if (m_running || !ok)
         return;
-    memberdates::Raport r;
+    memberdates::Report r;
     try {
         BusyCursor busy;
-        r = memberdates::napraw(activeUnit(), id);
+        r = memberdates::repairMember(activeUnit(), id);
     } catch (const DbError& e) {
         Dialogs::messageBox(this, QMessageBox::Critical, QApplication::applicationName(), e.text());
         return;
     }
     Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Komunikat..."),
-                        memberdates::komunikat(ui->user_error->text(), r));
-    done(ZakonczProgram);
+                        memberdates::reportText(ui->user_error->text(), r));
+    done(EndProgramResult);
 }
 
 bool TF_Net_Error::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         for (int line = 1; line <= 3; ++line) {
-            if (watched == obrazekBledu(line)) {
+            if (watched == errorPicture(line)) {
                 Img_eClick(line);
                 return true;
             }
@@ -358,7 +359,7 @@ bool TF_Net_Error::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void otworzTestPolaczenia(QWidget* parent)
+void openConnectionTest(QWidget* parent)
 {
     TF_Net_Error w(parent);
     w.ui->GroupBox1->show();
@@ -366,7 +367,7 @@ void otworzTestPolaczenia(QWidget* parent)
     showWindow(w);
 }
 
-void pokazBladLadowania(QWidget* parent, const QString& error)
+void showLoadError(QWidget* parent, const QString& error)
 {
     TF_Net_Error w(parent);
     w.ui->Panel1->setText(QStringLiteral("Błąd: ") + error);
@@ -374,14 +375,14 @@ void pokazBladLadowania(QWidget* parent, const QString& error)
     showWindow(w);
 }
 
-void pokazBladLadowaniaCzlonkow(QWidget* parent, const QString& error, int idCzlonka, const QString& czlonek)
+void showMembersLoadError(QWidget* parent, const QString& error, int memberId, const QString& memberName)
 {
     TF_Net_Error w(parent);
     w.ui->czy_zamknac->setText(QStringLiteral("0"));
     w.ui->GroupBox1->hide();
-    if (memberdates::jestBledemDaty(error) && idCzlonka > 0) {
-        w.ui->id_error->setText(QString::number(idCzlonka));
-        w.ui->user_error->setText(czlonek);
+    if (memberdates::isDateError(error) && memberId > 0) {
+        w.ui->id_error->setText(QString::number(memberId));
+        w.ui->user_error->setText(memberName);
     } else {
         w.ui->id_error->clear();
         w.ui->user_error->clear();

@@ -21,7 +21,7 @@ class TF_Net_Error : public QDialog
     Q_OBJECT
 public:
     // exec() returns this when the user chose to end the program (or the repair asks for a restart).
-    static constexpr int ZakonczProgram = 2;
+    static constexpr int EndProgramResult = 2;
 
     explicit TF_Net_Error(QWidget* parent = nullptr);
     ~TF_Net_Error() override;
@@ -35,14 +35,14 @@ public:
     void AnulujClick();
     // The explanation of a failed line (1-3).
     void Img_eClick(int line);
-    bool testuje() const { return m_running; }
+    bool isTesting() const { return m_running; }
 
     // The pauses that let the user follow the test line by line, in ms; tests set them to 0.
-    static void ustawPauzy(int pierwsza, int kolejna);
+    static void setPauses(int first, int next);
 
 signals:
     // The tests have run to their end with this many failed lines.
-    void testyZakonczone(int bledy);
+    void testsFinished(int failures);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -50,32 +50,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QLabel* linia(int line) const;
-    QLabel* obrazekOk(int line) const;
-    QLabel* obrazekBledu(int line) const;
-    void rysujSzaro(int line);
-    void wskaz(int line);
-    void wynik(int line, bool ok, const QString& opis);
-    void podsumuj();
-    void nastepnyKrok();
+    QLabel* lineLabel(int line) const;
+    QLabel* okPicture(int line) const;
+    QLabel* errorPicture(int line) const;
+    void paintGrey(int line);
+    void pointAt(int line);
+    void showResult(int line, bool ok, const QString& description);
+    void summarize();
+    void nextStep();
 
     bool m_running = false;
     bool m_cursor = false;
-    int m_bledy = 0;
-    QString m_opis[4];
+    int m_failures = 0;
+    QString m_descriptions[4];
     QList<QPair<int, std::function<void()>>> m_plan;
-    int m_krok = 0;
+    int m_step = 0;
 };
 
 // "Narzędzia" → "Testy połączenia": the test window; ends the program when the user asks to.
-void otworzTestPolaczenia(QWidget* parent);
+void openConnectionTest(QWidget* parent);
 
 // A list loader (equipment, competitions, actions) could not load its list: the window with
 // "Błąd: " + the error; leaving it asks whether to end the program.
-void pokazBladLadowania(QWidget* parent, const QString& error);
+void showLoadError(QWidget* parent, const QString& error);
 
 // The members list could not be loaded. When the error is a date that cannot be read
-// (memberdates::jestBledemDaty) and `idCzlonka` names the member, the window offers to repair that
-// member's dates; `czlonek` is his surname, a blank and his first name.
-void pokazBladLadowaniaCzlonkow(QWidget* parent, const QString& error, int idCzlonka = 0,
-                                const QString& czlonek = QString());
+// (memberdates::isDateError) and `memberId` names the member, the window offers to repair that
+// member's dates; `memberName` is his surname, a blank and his first name.
+void showMembersLoadError(QWidget* parent, const QString& error, int memberId = 0,
+                          const QString& memberName = QString());

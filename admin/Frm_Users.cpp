@@ -21,7 +21,7 @@
 
 TF_Users* F_Users = nullptr;
 
-using namespace kolory;
+using namespace colours;
 
 namespace {
 
@@ -32,8 +32,8 @@ const QString ModePassword = QStringLiteral("PAS");
 
 const QString CaptionNew = QStringLiteral("Nowy");
 const QString CaptionManage = QStringLiteral("Zarządzaj");
-const QString Tak = QStringLiteral("TAK");
-const QString Nie = QStringLiteral("NIE");
+const QString YesText = QStringLiteral("TAK");
+const QString NoText = QStringLiteral("NIE");
 const QString RightsTitle = QStringLiteral(" Uprawnienia ");
 const QString RightsTitleReadOnly = QStringLiteral(" Uprawnienia - TYLKO DO ODCZYTU ");
 const QString KindCaption = QStringLiteral("Konto użytkownika gminy");
@@ -56,15 +56,15 @@ protected:
             return;
         option->displayAlignment = Qt::AlignCenter;
         const QString text = index.data().toString();
-        option->palette.setColor(QPalette::Text, text == Tak ? Green : (text == Nie ? Red : Blue));
-        if (text == Nie)
+        option->palette.setColor(QPalette::Text, text == YesText ? Green : (text == NoText ? Red : Blue));
+        if (text == NoText)
             option->font.setBold(true);
     }
 };
 
 QString yesNo(int flag)
 {
-    return flag != 0 ? Tak : Nie;
+    return flag != 0 ? YesText : NoText;
 }
 
 // The rights of a row in their fixed order.
@@ -74,14 +74,14 @@ std::array<int, 15> asArray(const users::Rights& r)
             r.Ak_RO,  r.Ak_LOCK, r.Sp_Add, r.Sp_Edt, r.Sp_Del,  r.Sp_RO,  r.Sp_LOCK};
 }
 
-users::Rights fromArray(const std::array<int, 15>& a, int czLockData, int spLockData)
+users::Rights fromArray(const std::array<int, 15>& a, int memberDateLock, int equipmentDateLock)
 {
     users::Rights r;
     r.Cz_Add = a[0], r.Cz_Edt = a[1], r.Cz_Del = a[2], r.Cz_RO = a[3], r.Cz_LOCK = a[4];
     r.Ak_Add = a[5], r.Ak_Edt = a[6], r.Ak_Del = a[7], r.Ak_RO = a[8], r.Ak_LOCK = a[9];
     r.Sp_Add = a[10], r.Sp_Edt = a[11], r.Sp_Del = a[12], r.Sp_RO = a[13], r.Sp_LOCK = a[14];
-    r.Cz_Lock_Data = czLockData;
-    r.Sp_Lock_Data = spLockData;
+    r.Cz_Lock_Data = memberDateLock;
+    r.Sp_Lock_Data = equipmentDateLock;
     return r;
 }
 
@@ -176,53 +176,54 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     for (QLineEdit* e : {ui->Nazwa_user, ui->Haslo, ui->haslo2})
         e->installEventFilter(this);
 
-    auto* lista = ui->Lista;
-    lista->setHeaderLabels({QStringLiteral("id"),
-                            QStringLiteral("Nazwa Użytkownika"),
-                            QStringLiteral("Gmina / Jednostka OSP"),
-                            QStringLiteral("Admin"),
-                            QStringLiteral("CZ-Dod"),
-                            QStringLiteral("CZ-Edy"),
-                            QStringLiteral("CZ-Del"),
-                            QStringLiteral("CZ-RO"),
-                            QStringLiteral("CZ-LOCK"),
-                            QStringLiteral("AK-Dod"),
-                            QStringLiteral("AK-Edy"),
-                            QStringLiteral("AK-Del"),
-                            QStringLiteral("AK-RO"),
-                            QStringLiteral("AK-LOCK"),
-                            QStringLiteral("SP-Dod"),
-                            QStringLiteral("SP-Edy"),
-                            QStringLiteral("SP-Del"),
-                            QStringLiteral("SP-RO"),
-                            QStringLiteral("SP-LOCK"),
-                            QStringLiteral("U"),
-                            QStringLiteral("Blok"),
-                            QStringLiteral("Cz_Lock_data"),
-                            QStringLiteral("Sp_Lock_Data")});
-    lista->setItemDelegate(new UsersListDelegate(lista));
-    lista->setSelectionMode(QAbstractItemView::SingleSelection);
-    lista->header()->setStretchLastSection(false);
+    auto* list = ui->Lista;
+    list->setHeaderLabels({QStringLiteral("id"),
+                           QStringLiteral("Nazwa Użytkownika"),
+                           QStringLiteral("Gmina / Jednostka OSP"),
+                           QStringLiteral("Admin"),
+                           QStringLiteral("CZ-Dod"),
+                           QStringLiteral("CZ-Edy"),
+                           QStringLiteral("CZ-Del"),
+                           QStringLiteral("CZ-RO"),
+                           QStringLiteral("CZ-LOCK"),
+                           QStringLiteral("AK-Dod"),
+                           QStringLiteral("AK-Edy"),
+                           QStringLiteral("AK-Del"),
+                           QStringLiteral("AK-RO"),
+                           QStringLiteral("AK-LOCK"),
+                           QStringLiteral("SP-Dod"),
+                           QStringLiteral("SP-Edy"),
+                           QStringLiteral("SP-Del"),
+                           QStringLiteral("SP-RO"),
+                           QStringLiteral("SP-LOCK"),
+                           QStringLiteral("U"),
+                           QStringLiteral("Blok"),
+                           QStringLiteral("Cz_Lock_data"),
+                           QStringLiteral("Sp_Lock_Data")});
+    list->setItemDelegate(new UsersListDelegate(list));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->header()->setStretchLastSection(false);
     // Every column fits its caption and its widest value, so the list needs no scrolling sideways.
-    const QFontMetrics captions(lista->header()->font());
-    QFont bold = lista->font();
+    const QFontMetrics captions(list->header()->font());
+    QFont bold = list->font();
     bold.setBold(true);
     const QFontMetrics values(bold);
     const int padding = 16;
-    lista->setColumnWidth(users_list::Nazwa, 140);
-    lista->setColumnWidth(users_list::Jednostka, 170);
+    list->setColumnWidth(users_list::Name, 140);
+    list->setColumnWidth(users_list::Unit, 170);
     for (int c = users_list::Admin; c <= users_list::U; ++c) {
-        const QString caption = lista->headerItem()->text(c);
-        lista->setColumnWidth(
-            c, std::max(captions.horizontalAdvance(caption), values.horizontalAdvance(Nie)) + padding);
+        const QString caption = list->headerItem()->text(c);
+        list->setColumnWidth(
+            c, std::max(captions.horizontalAdvance(caption), values.horizontalAdvance(NoText)) + padding);
     }
-    int listWidth = 2 * lista->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    for (int c = users_list::Nazwa; c <= users_list::U; ++c)
-        listWidth += lista->columnWidth(c);
-    for (int c : {users_list::Id, users_list::Blok, users_list::CzLockData, users_list::SpLockData})
-        lista->setColumnHidden(c, true);
-    ListView::attach(lista, &m_sort);
-    connect(lista, &QTreeWidget::itemDoubleClicked, this, &TF_Users::ListaDblClick);
+    int listWidth = 2 * list->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    for (int c = users_list::Name; c <= users_list::U; ++c)
+        listWidth += list->columnWidth(c);
+    for (int c :
+         {users_list::Id, users_list::Blocked, users_list::MemberDateLock, users_list::EquipmentDateLock})
+        list->setColumnHidden(c, true);
+    ListView::attach(list, &m_sort);
+    connect(list, &QTreeWidget::itemDoubleClicked, this, &TF_Users::ListaDblClick);
 
     m_popup = new QMenu(this);
     QMenu* show = m_popup->addMenu(QStringLiteral("Pokaż konta"));
@@ -249,16 +250,18 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
         connect(a, &QAction::triggered, this, [this, filter] { Odswiez_Users(filter); });
     }
     m_popup->addSeparator();
-    QAction* nowy = m_popup->addAction(QStringLiteral("Nowy użytkownik"), this, &TF_Users::NowyClick);
-    nowy->setObjectName(QStringLiteral("Nowy_user"));
-    QAction* edytuj = m_popup->addAction(QStringLiteral("Edytuj użytkownika"), this, &TF_Users::EdytujClick);
-    edytuj->setObjectName(QStringLiteral("Edytuj_user"));
-    QAction* usun = m_popup->addAction(QStringLiteral("Usuń użytkownika"), this, &TF_Users::Del_UserClick);
-    usun->setObjectName(QStringLiteral("Del_User"));
-    usun->setShortcut(QKeySequence::Delete);
-    usun->setShortcutContext(Qt::WidgetShortcut);
-    lista->addAction(usun);
-    connect(lista, &QWidget::customContextMenuRequested, this,
+    QAction* newAction = m_popup->addAction(QStringLiteral("Nowy użytkownik"), this, &TF_Users::NowyClick);
+    newAction->setObjectName(QStringLiteral("Nowy_user"));
+    QAction* editAction =
+        m_popup->addAction(QStringLiteral("Edytuj użytkownika"), this, &TF_Users::EdytujClick);
+    editAction->setObjectName(QStringLiteral("Edytuj_user"));
+    QAction* deleteAction =
+        m_popup->addAction(QStringLiteral("Usuń użytkownika"), this, &TF_Users::Del_UserClick);
+    deleteAction->setObjectName(QStringLiteral("Del_User"));
+    deleteAction->setShortcut(QKeySequence::Delete);
+    deleteAction->setShortcutContext(Qt::WidgetShortcut);
+    list->addAction(deleteAction);
+    connect(list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_popup->popup(ui->Lista->viewport()->mapToGlobal(at)); });
 
     Timer1.setInterval(200);
@@ -536,14 +539,14 @@ void TF_Users::EdytujClick()
     BusyCursor busy;
     setNameEditable(false);
     ui->id->setText(row->text(users_list::Id));
-    ui->Nazwa_user->setText(row->text(users_list::Nazwa));
+    ui->Nazwa_user->setText(row->text(users_list::Name));
     ui->Haslo->clear();
     ui->haslo2->clear();
-    m_rowUnit = row->text(users_list::Jednostka);
-    ui->ch_blok_user->setChecked(row->text(users_list::Blok) != QLatin1String("0"));
+    m_rowUnit = row->text(users_list::Unit);
+    ui->ch_blok_user->setChecked(row->text(users_list::Blocked) != QLatin1String("0"));
     ch_blok_userClick(ui->ch_blok_user->isChecked());
 
-    const bool admin = row->text(users_list::Admin) == Tak;
+    const bool admin = row->text(users_list::Admin) == YesText;
     if (admin) {
         ui->user_gmina->setEnabled(false);
         ui->ch_blok_user->setChecked(false);
@@ -570,9 +573,9 @@ void TF_Users::EdytujClick()
 
     std::array<int, 15> flags{};
     for (int i = 0; i < 15; ++i)
-        flags[i] = row->text(users_list::FirstRight + i) == Tak ? 1 : 0;
-    setRights(fromArray(flags, row->text(users_list::CzLockData) != QLatin1String("0") ? 1 : 0,
-                        row->text(users_list::SpLockData) != QLatin1String("0") ? 1 : 0));
+        flags[i] = row->text(users_list::FirstRight + i) == YesText ? 1 : 0;
+    setRights(fromArray(flags, row->text(users_list::MemberDateLock) != QLatin1String("0") ? 1 : 0,
+                        row->text(users_list::EquipmentDateLock) != QLatin1String("0") ? 1 : 0));
 
     ui->haslo2->show();
     ui->et_haslo2->show();
@@ -620,11 +623,11 @@ void TF_Users::rightsPanelClick(int area, area_rights::Right right)
 
 void TF_Users::applyKind()
 {
-    const bool gmina = ui->user_gmina->isChecked();
-    setBold(ui->user_gmina, gmina);
-    ui->cmb_OSP->setVisible(!gmina);
-    ui->et_osp->setVisible(!gmina);
-    if (gmina)
+    const bool forMunicipality = ui->user_gmina->isChecked();
+    setBold(ui->user_gmina, forMunicipality);
+    ui->cmb_OSP->setVisible(!forMunicipality);
+    ui->et_osp->setVisible(!forMunicipality);
+    if (forMunicipality)
         ui->NIP->clear();
     else if (ui->NIP->text().isEmpty() && ui->cmb_OSP->currentIndex() >= 0)
         ui->NIP->setText(unitIdAt(ui->cmb_OSP->currentIndex()));
@@ -749,13 +752,13 @@ void TF_Users::ZapiszClick()
     if (!validate())
         return;
     const QString m = mode();
-    const QString haslo = ui->Haslo->text();
+    const QString typedPassword = ui->Haslo->text();
     const auto refuse = [this](const QString& caption, const QString& text, QWidget* focus) {
         Dialogs::messageBox(this, QMessageBox::Warning, caption, text);
         focus->setFocus();
     };
     const auto passwordsDiffer = [&] {
-        if (haslo == ui->haslo2->text())
+        if (typedPassword == ui->haslo2->text())
             return false;
         refuse(QStringLiteral("Różne hasła..."), QStringLiteral("Hasło i powtórzone hasło nie są identyczne"),
                ui->Haslo);
@@ -773,7 +776,7 @@ void TF_Users::ZapiszClick()
         }
         {
             BusyCursor busy;
-            users::setOwnPassword(ui->id->text().toInt(), haslo, state().Czy_admin != 0);
+            users::setOwnPassword(ui->id->text().toInt(), typedPassword, state().Czy_admin != 0);
         }
         accept();
         return;
@@ -781,16 +784,16 @@ void TF_Users::ZapiszClick()
 
     const QString name = ui->Nazwa_user->text().trimmed();
     ui->Nazwa_user->setText(name);
-    const bool gmina = ui->user_gmina->isChecked();
-    const bool nowy = m == ModeNew;
-    if (nowy) {
+    const bool forMunicipality = ui->user_gmina->isChecked();
+    const bool isNew = m == ModeNew;
+    if (isNew) {
         bool duplicate = false;
         {
             BusyCursor busy;
             duplicate = Jest_User(ui->NIP->text(), name);
             // The login picks a row by name among the account's users of kind "R", whatever their
             // unit identifier, so a new one must not share a name with any of them.
-            if (!duplicate && gmina) {
+            if (!duplicate && forMunicipality) {
                 for (const users::User& u : users::loadUsers(state().HEAD_ID.toInt(), users::Filter::R))
                     duplicate = duplicate || u.Nazwa.trimmed().compare(name, Qt::CaseInsensitive) == 0;
             }
@@ -802,19 +805,19 @@ void TF_Users::ZapiszClick()
             return;
         }
     }
-    if ((nowy || !haslo.isEmpty() || !ui->haslo2->text().isEmpty()) && passwordsDiffer())
+    if ((isNew || !typedPassword.isEmpty() || !ui->haslo2->text().isEmpty()) && passwordsDiffer())
         return;
 
-    QString unit = gmina ? state().accountCaption : ui->cmb_OSP->currentText();
+    QString unit = forMunicipality ? state().accountCaption : ui->cmb_OSP->currentText();
     // The administrator's unit cannot be chosen in the editor; it stays as listed.
-    if (!gmina && ui->cmb_OSP->currentIndex() < 0)
+    if (!forMunicipality && ui->cmb_OSP->currentIndex() < 0)
         unit = m_rowUnit;
     const users::Password password =
-        nowy || !haslo.isEmpty() ? users::Password::plain(haslo) : users::Password::keep();
+        isNew || !typedPassword.isEmpty() ? users::Password::plain(typedPassword) : users::Password::keep();
     {
         BusyCursor busy;
-        Add_New_User(nowy, false, password, ui->id->text(), unit,
-                     gmina ? QStringLiteral("R") : QStringLiteral("N"), ui->NIP->text(),
+        Add_New_User(isNew, false, password, ui->id->text(), unit,
+                     forMunicipality ? QStringLiteral("R") : QStringLiteral("N"), ui->NIP->text(),
                      ui->ch_blok_user->isChecked(), name, rightsFromPanels());
     }
     accept();
@@ -826,7 +829,7 @@ void TF_Users::Del_UserClick()
     if (selected.isEmpty())
         return;
     QTreeWidgetItem* row = selected.first();
-    if (row->text(users_list::Admin) == Tak) {
+    if (row->text(users_list::Admin) == YesText) {
         Dialogs::Okno_Komunikatu(QStringLiteral("Konto wbudowane!"),
                                  QStringLiteral("Nie można usunąć wbudowanego konta: Administrator Gminy"),
                                  2);
@@ -834,8 +837,8 @@ void TF_Users::Del_UserClick()
     }
     if (Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięcie konta..."),
                             QStringLiteral("Czy na pewno chcesz usunąć konto: ") +
-                                row->text(users_list::Nazwa) + QStringLiteral("\r\nJednostka: ") +
-                                row->text(users_list::Jednostka),
+                                row->text(users_list::Name) + QStringLiteral("\r\nJednostka: ") +
+                                row->text(users_list::Unit),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     BusyCursor busy;

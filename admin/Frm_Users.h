@@ -42,14 +42,14 @@ namespace users_list {
 
 enum Column {
     Id,                  // row caption; hidden
-    Nazwa,               // "Nazwa Użytkownika"
-    Jednostka,           // "Gmina / Jednostka OSP"
+    Name,                // "Nazwa Użytkownika"
+    Unit,                // "Gmina / Jednostka OSP"
     Admin,               // "Admin": TAK / NIE
     FirstRight,          // "CZ-Dod" .. "SP-LOCK": the fifteen rights in their fixed order, TAK / NIE
     U = FirstRight + 15, // "U": the kind, R or N
-    Blok,                // "Blok": Blokuj as text; hidden
-    CzLockData,          // "Cz_Lock_data"; hidden
-    SpLockData,          // "Sp_Lock_Data"; hidden
+    Blocked,             // "Blok": Blokuj as text; hidden
+    MemberDateLock,      // "Cz_Lock_data"; hidden
+    EquipmentDateLock,   // "Sp_Lock_Data"; hidden
     Count
 };
 

@@ -28,7 +28,7 @@ TF_Ustawienia* settingsForm()
     return F_Ustawienia;
 }
 
-using namespace kolory;
+using namespace colours;
 
 namespace {
 

@@ -27,14 +27,14 @@ QLineEdit* LogPage::searchEdit() const
 
 void LogPage::offerYears(const QStringList& years, const QString& workingYear)
 {
-    QComboBox* lata = ui->cmb_rok_logi;
-    if (lata->count() == 0)
-        lata->addItems(years);
+    QComboBox* yearCombo = ui->cmb_rok_logi;
+    if (yearCombo->count() == 0)
+        yearCombo->addItems(years);
     // A year without actions carries a trailing blank in the list of data years.
     int current = -1;
-    for (int i = 0; i < lata->count() && current < 0; ++i) {
-        if (lata->itemText(i).trimmed() == workingYear)
+    for (int i = 0; i < yearCombo->count() && current < 0; ++i) {
+        if (yearCombo->itemText(i).trimmed() == workingYear)
             current = i;
     }
-    lata->setCurrentIndex(current);
+    yearCombo->setCurrentIndex(current);
 }

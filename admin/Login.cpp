@@ -30,9 +30,9 @@ QStringList userNames(const QString& headId)
     return names;
 }
 
-QString expiryText(const QString& dataHasla, const QDate& today)
+QString expiryText(const QString& passwordDate, const QDate& today)
 {
-    const QDate expiry = QDate::fromString(dataHasla.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QDate expiry = QDate::fromString(passwordDate.trimmed(), QStringLiteral("yyyy-MM-dd"));
     if (!expiry.isValid())
         return QString();
     if (today >= expiry)
@@ -101,14 +101,14 @@ std::optional<ReminderSettings> reminderSettings(const QString& serverPassword)
     return s;
 }
 
-mail::Message reminderMessage(const QString& from, const QString& nazwa, const QString& user,
+mail::Message reminderMessage(const QString& from, const QString& accountName, const QString& user,
                               const QString& temporary, const QString& address)
 {
-    const QString n = nazwa.toHtmlEscaped();
+    const QString n = accountName.toHtmlEscaped();
     mail::Message m;
     m.from = from;
     m.to = address.trimmed();
-    m.subject = QStringLiteral("Kestrov Vandel - ") + nazwa;
+    m.subject = QStringLiteral("Kestrov Vandel - ") + accountName;
     m.charset = QStringLiteral("windows-1250");
     m.highPriority = true;
     m.htmlBody = QStringLiteral("Dzień dobry: <i><b>") + n + QStringLiteral("</b></i><br>") +
@@ -123,13 +123,14 @@ mail::Message reminderMessage(const QString& from, const QString& nazwa, const Q
     return m;
 }
 
-Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& user, const QString& nazwa,
-                               const QString& address, QString* error)
+Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& user,
+                               const QString& accountName, const QString& address, QString* error)
 {
     if (!users::loginExists(user))
         return Reminder::NoSuchUser;
     const QString temporary = temporaryPassword();
-    if (!mail::send(settings.account, reminderMessage(settings.from, nazwa, user, temporary, address), error))
+    if (!mail::send(settings.account, reminderMessage(settings.from, accountName, user, temporary, address),
+                    error))
         return Reminder::MailFailed;
     return users::setLoginPassword(user, temporary) ? Reminder::Sent : Reminder::NoSuchUser;
 }
@@ -151,7 +152,7 @@ void Zaladuj_Loginy()
     list->setCurrentIndex(list->count() == 1 ? 0 : -1);
 }
 
-bool pokazLogowanie(QWidget* parent)
+bool showLogin(QWidget* parent)
 {
     TF_Logowanie dialog(parent);
     struct Reference
@@ -180,7 +181,7 @@ bool pokazLogowanie(QWidget* parent)
     return false;
 }
 
-void wylogujIZaloguj(QWidget* parent)
+void logOutAndIn(QWidget* parent)
 {
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Wylogowanie..."),
                                  QStringLiteral("Czy na pewno chcesz się wylogować?"), 4) != 1)
@@ -193,5 +194,5 @@ void wylogujIZaloguj(QWidget* parent)
             shell->setStatus(1, QStringLiteral("Logowanie..."));
         }
     }
-    pokazLogowanie(parent);
+    showLogin(parent);
 }

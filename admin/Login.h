@@ -20,7 +20,7 @@ QStringList userNames(const QString& headId);
 
 // The password-expiry line for the account's expiry date ("yyyy-MM-dd"); empty, and the line
 // hidden, when no date is set.
-QString expiryText(const QString& dataHasla, const QDate& today);
+QString expiryText(const QString& passwordDate, const QDate& today);
 
 // Stamps the account's last login with the server's date and the local time. A failure only
 // warns: it never turns a successful login into an error.
@@ -39,8 +39,8 @@ struct ReminderSettings
 };
 std::optional<ReminderSettings> reminderSettings(const QString& serverPassword);
 
-// The reminder mail carrying a user's temporary password. `nazwa` is the account's name.
-mail::Message reminderMessage(const QString& from, const QString& nazwa, const QString& user,
+// The reminder mail carrying a user's temporary password. `accountName` is the account's name.
+mail::Message reminderMessage(const QString& from, const QString& accountName, const QString& user,
                               const QString& temporary, const QString& address);
 
 enum class Reminder { Sent, NoSuchUser, MailFailed };
@@ -48,8 +48,8 @@ enum class Reminder { Sent, NoSuchUser, MailFailed };
 // Gives the user (of the working state's account) a new temporary password and mails it to the
 // account's address. The password is stored only after the server accepted the mail, so a failed
 // mail leaves the old one working. Throws DbError.
-Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& user, const QString& nazwa,
-                               const QString& address, QString* error = nullptr);
+Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& user,
+                               const QString& accountName, const QString& address, QString* error = nullptr);
 
 } // namespace login
 
@@ -59,7 +59,7 @@ void Zaladuj_Loginy();
 
 // Shows the login dialog modally, as the start-up and the log-out do. True once a user has logged
 // in; false when the person chose to end the program: the main window is then closed.
-bool pokazLogowanie(QWidget* parent);
+bool showLogin(QWidget* parent);
 
 // "Wyloguj mnie": asks, then returns to the desktop page and shows the login dialog again.
-void wylogujIZaloguj(QWidget* parent);
+void logOutAndIn(QWidget* parent);

@@ -53,7 +53,7 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString BladPolaczenia = QStringLiteral(" - BŁĄD Połączenia do bazy!");
+const QString ConnectionErrorSuffix = QStringLiteral(" - BŁĄD Połączenia do bazy!");
 
 // Enables or disables a menu, menu item, tool button or widget by its name.
 void setNamedEnabled(QObject* root, const QString& name, bool on)
@@ -200,21 +200,21 @@ void TForm1::lockAfterFailure(bool localFileMissing, bool hideSidePanel)
     }
 }
 
-void TForm1::polaczenieNieudane(int stan, const QString& komunikat, bool brakPliku)
+void TForm1::connectionFailed(int connectionState, const QString& message, bool fileMissing)
 {
-    state().Stan_polaczenia = stan;
+    state().Stan_polaczenia = connectionState;
     state().Polaczono = 0;
-    setWindowTitle(windowTitle() + BladPolaczenia);
+    setWindowTitle(windowTitle() + ConnectionErrorSuffix);
     startup->ui->GroupBox1->hide();
-    setCaptionState(komunikat, Qt::red);
+    setCaptionState(message, Qt::red);
     // A missing file leaves the repair entries and the side panel; a failed connection leaves neither.
-    lockAfterFailure(brakPliku, !brakPliku);
+    lockAfterFailure(fileMissing, !fileMissing);
 }
 
 bool TForm1::Polaczenie_do_bazy_JET()
 {
     if (!connections::localFileExists()) {
-        polaczenieNieudane(
+        connectionFailed(
             2, QStringLiteral("BŁĄD! Brak bazy Kestrov na Twoim dysku! Zainstaluj ponownie aplikację..."),
             true);
         return false;
@@ -227,7 +227,7 @@ bool TForm1::Polaczenie_do_bazy_JET()
         startup->ui->GroupBox1->show();
         return true;
     }
-    polaczenieNieudane(2, QStringLiteral("BŁĄD! Nie udało się połączyć z bazą danych..."), false);
+    connectionFailed(2, QStringLiteral("BŁĄD! Nie udało się połączyć z bazą danych..."), false);
     return false;
 }
 
@@ -252,7 +252,7 @@ bool TForm1::Polaczenie_do_MySQL()
     }
     if (!error.isEmpty())
         qWarning("Hosted database: %s", qPrintable(error));
-    polaczenieNieudane(3, QStringLiteral("BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."), false);
+    connectionFailed(3, QStringLiteral("BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."), false);
     return false;
 }
 
@@ -312,24 +312,24 @@ void TForm1::Ladowanie_danych()
                 s.Dane_jednostki = 1;
                 s.Stan_polaczenia = 0;
                 s.HEAD_ID = a.headId;
-                s.Data_hasla = a.dataHasla;
-                s.nazwa = a.nazwa;
-                s.adres = a.adres;
-                s.miasto = a.miasto;
-                s.kod = a.kod;
+                s.Data_hasla = a.passwordDate;
+                s.nazwa = a.name;
+                s.adres = a.address;
+                s.miasto = a.town;
+                s.kod = a.postalCode;
                 s.mail = a.mail;
-                s.Wojewodztwo = a.wojewodztwo;
+                s.Wojewodztwo = a.province;
                 s.NIP = a.nip;
-                s.Nazwa_konta = a.nazwa;
-                s.Adres_konta = a.adres;
-                s.Miasto_konta = a.miasto;
-                s.Kod_konta = a.kod;
-                s.Pisz_logi = a.pisz_logi;
-                s.accountCaption = a.nazwa;
+                s.Nazwa_konta = a.name;
+                s.Adres_konta = a.address;
+                s.Miasto_konta = a.town;
+                s.Kod_konta = a.postalCode;
+                s.Pisz_logi = a.writeLog;
+                s.accountCaption = a.name;
                 ui->et_OSP->setText(s.accountCaption);
             }
-            if (a.ekwiwalentGodz)
-                s.Ekwiwalent_Godz = *a.ekwiwalentGodz;
+            if (a.hourlyAllowance)
+                s.Ekwiwalent_Godz = *a.hourlyAllowance;
         }
 
         s.Haslo_konta_serwera = startup::hostedPassword(4);
@@ -384,7 +384,7 @@ void TForm1::Timer1Timer()
 
             // Nobody works without logging in: a cancelled login ends the program here. An account id
             // without its account row gets no login: it would create an administrator of nothing.
-            if (!s.HEAD_ID.trimmed().isEmpty() && s.Stan_polaczenia == 0 && !pokazLogowanie(this)) {
+            if (!s.HEAD_ID.trimmed().isEmpty() && s.Stan_polaczenia == 0 && !showLogin(this)) {
                 emit startupFinished();
                 return;
             }

@@ -129,7 +129,7 @@ private:
     void setCaptionState(const QString& label, const QColor& colour);
     void lockAfterFailure(bool localFileMissing, bool hideSidePanel);
     // The failure state of a connection: caption, state code, loading page and locked controls.
-    void polaczenieNieudane(int stan, const QString& komunikat, bool brakPliku);
+    void connectionFailed(int connectionState, const QString& message, bool fileMissing);
     void setProgress(int stage, const QString& what);
     void readBuildNumber();
 

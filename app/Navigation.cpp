@@ -39,48 +39,48 @@ using tasks::UnitRule;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString NaPulpicie = QStringLiteral("Jesteś w: PULPIT");
+const QString OnDesktopStatus = QStringLiteral("Jesteś w: PULPIT");
 
 // Names of the modules this installation does not offer yet, as the status bar reports them.
 namespace module {
-const QString Akcje = QStringLiteral("Akcje - Wyjazdy");
-const QString Sprzety = QStringLiteral("Sprzęty");
-const QString Zawody = QStringLiteral("Współzawodnictwo");
-const QString Zarzad = QStringLiteral("Zarząd OSP");
-const QString Skierowania = QStringLiteral("Skierowania na badania");
-const QString Szablony = QStringLiteral("Szablony dokumentów");
-const QString Raporty = QStringLiteral("Kreator raportów");
-const QString Statystyki = QStringLiteral("Statystyki");
-const QString StatystykiGlobalne = QStringLiteral("Statystyki globalne");
-const QString StatystykaWyjazdow = QStringLiteral("Roczna statystyka wyjazdów");
-const QString Zestawienie = QStringLiteral("Zestawienie roczne");
-const QString ZestawienieUS = QStringLiteral("Ogólny raport roczny");
-const QString CzasPracy = QStringLiteral("Czas pracy");
-const QString Terminarz = QStringLiteral("Terminarz");
-const QString Przypomnienia = QStringLiteral("Przypomnienia");
-const QString PowiadomieniaEmail = QStringLiteral("Powiadomienia e-mail");
-const QString Imieniny = QStringLiteral("Edytor Imienin - Kalendarium");
+const QString Actions = QStringLiteral("Akcje - Wyjazdy");
+const QString Equipment = QStringLiteral("Sprzęty");
+const QString Competitions = QStringLiteral("Współzawodnictwo");
+const QString Board = QStringLiteral("Zarząd OSP");
+const QString Referrals = QStringLiteral("Skierowania na badania");
+const QString Templates = QStringLiteral("Szablony dokumentów");
+const QString ReportWizard = QStringLiteral("Kreator raportów");
+const QString Statistics = QStringLiteral("Statystyki");
+const QString GlobalStatistics = QStringLiteral("Statystyki globalne");
+const QString AnnualCalloutStatistics = QStringLiteral("Roczna statystyka wyjazdów");
+const QString AnnualSummary = QStringLiteral("Zestawienie roczne");
+const QString GeneralAnnualReport = QStringLiteral("Ogólny raport roczny");
+const QString WorkingTime = QStringLiteral("Czas pracy");
+const QString Planner = QStringLiteral("Terminarz");
+const QString Reminders = QStringLiteral("Przypomnienia");
+const QString EmailNotifications = QStringLiteral("Powiadomienia e-mail");
+const QString NameDays = QStringLiteral("Edytor Imienin - Kalendarium");
 const QString RSS = QStringLiteral("Kanały RSS");
-const QString Logi = QStringLiteral("Zapisy logów");
-const QString LataDanych = QStringLiteral("Lata danych");
-const QString Slowniki = QStringLiteral("Słowniki akcji");
-const QString Przelew = QStringLiteral("Polecenie przelewu");
-const QString CzyscBaze = QStringLiteral("Czyść bazę danych");
-const QString AnalizaBazy = QStringLiteral("Wysyłanie bazy do analizy");
-const QString NaprawBaze = QStringLiteral("Napraw bazę");
-const QString ImportBazy = QStringLiteral("Import bazy Kestrov");
-const QString PlikiTymczasowe = QStringLiteral("Oczyszczanie plików tymczasowych");
-const QString TestyPolaczenia = QStringLiteral("Testy połączenia");
+const QString LogRecords = QStringLiteral("Zapisy logów");
+const QString DataYears = QStringLiteral("Lata danych");
+const QString ActionDictionaries = QStringLiteral("Słowniki akcji");
+const QString TransferOrder = QStringLiteral("Polecenie przelewu");
+const QString ClearDatabase = QStringLiteral("Czyść bazę danych");
+const QString DatabaseAnalysis = QStringLiteral("Wysyłanie bazy do analizy");
+const QString RepairDatabase = QStringLiteral("Napraw bazę");
+const QString DatabaseImport = QStringLiteral("Import bazy Kestrov");
+const QString TemporaryFiles = QStringLiteral("Oczyszczanie plików tymczasowych");
+const QString ConnectionTests = QStringLiteral("Testy połączenia");
 const QString XmlGlance = QStringLiteral("XmlGlance");
 const QString SystemInfo = QStringLiteral("System Info");
-const QString Lupa = QStringLiteral("Lupa");
-const QString ZdalnaPomoc = QStringLiteral("Zdalna pomoc");
+const QString Magnifier = QStringLiteral("Lupa");
+const QString RemoteHelp = QStringLiteral("Zdalna pomoc");
 const QString Fendrel = QStringLiteral("Fendrel");
 const QString OSPInfo = QStringLiteral("OSP Info");
-const QString StronaAplikacji = QStringLiteral("Strona aplikacji");
-const QString WiadomoscProducent = QStringLiteral("Wiadomość do producenta");
-const QString Aktualizacje = QStringLiteral("Aktualizacje");
-const QString Mapa = QStringLiteral("Mapa akcji");
+const QString ProgramWebsite = QStringLiteral("Strona aplikacji");
+const QString MessageToProducer = QStringLiteral("Wiadomość do producenta");
+const QString Updates = QStringLiteral("Aktualizacje");
+const QString ActionMap = QStringLiteral("Mapa akcji");
 } // namespace module
 
 // "Pokaż wszystkie opcje": each option with the label it has in its group.
@@ -150,51 +150,52 @@ void TForm1::registerTasks()
     tasks::add({
         row(0, "", {}, {}, Any, None, [this] { members->Nowyczonek1Click(); }),
         row(1, "Lista członków", {0}, {}, Conn, None, [this] { members->open(); }),
-        row(2, "Zarząd", {0}, {"ZarzadOSP1", "Zarzad"}, Conn, Ask, missing(module::Zarzad)),
+        row(2, "Zarząd", {0}, {"ZarzadOSP1", "Zarzad"}, Conn, Ask, missing(module::Board)),
         row(3, "Jednostka OSP", {0}, {"JednostkaOSP1", "Jednostka"}, Any, None,
             [this] { JednostkaOSP1Click(); }),
-        row(33, "Skierowania", {0}, {}, Conn, None, missing(module::Skierowania)),
-        row(4, "", {}, {}, Conn, None, missing(module::Akcje)),
-        row(5, "Lista wyjazdów", {1}, {}, Conn, None, missing(module::Akcje)),
-        row(6, "Czas pracy", {1}, {"czas_pracy"}, Conn, Ask, missing(module::CzasPracy)),
-        row(7, "", {}, {}, Conn, None, missing(module::Sprzety)),
-        row(8, "Lista - Samochody", {2}, {}, Conn, None, missing(module::Sprzety)),
-        row(9, "Lista - Sprzęt", {2}, {}, Conn, None, missing(module::Sprzety)),
-        row(10, "Lista - Inne", {2}, {}, Conn, None, missing(module::Sprzety)),
-        row(40, "Środki trwałe", {2}, {}, Conn, None, missing(module::Sprzety)),
-        row(11, "Wszystkie sprzęty", {2}, {}, Conn, None, missing(module::Sprzety)),
+        row(33, "Skierowania", {0}, {}, Conn, None, missing(module::Referrals)),
+        row(4, "", {}, {}, Conn, None, missing(module::Actions)),
+        row(5, "Lista wyjazdów", {1}, {}, Conn, None, missing(module::Actions)),
+        row(6, "Czas pracy", {1}, {"czas_pracy"}, Conn, Ask, missing(module::WorkingTime)),
+        row(7, "", {}, {}, Conn, None, missing(module::Equipment)),
+        row(8, "Lista - Samochody", {2}, {}, Conn, None, missing(module::Equipment)),
+        row(9, "Lista - Sprzęt", {2}, {}, Conn, None, missing(module::Equipment)),
+        row(10, "Lista - Inne", {2}, {}, Conn, None, missing(module::Equipment)),
+        row(40, "Środki trwałe", {2}, {}, Conn, None, missing(module::Equipment)),
+        row(11, "Wszystkie sprzęty", {2}, {}, Conn, None, missing(module::Equipment)),
         row(12, "Ustawienia aplikacji", {3}, {"ustawienia", "Ustawienia1"}, Any, None,
             [this] { ustawieniaClick(); }),
         row(16, "Szablony dokumentów", {3}, {"Szblonydokumentw1", "Szablonydokumentow1"}, Conn, None,
-            missing(module::Szablony)),
+            missing(module::Templates)),
         row(34, "Własne szablony badań", {3}, {"Own_szblony"}, Any, None,
             [this] {
                 Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Kestrov Vandel"),
                                     QStringLiteral("Moduł w trakcie realizacji"));
             }),
-        row(17, "Raporty", {3}, {"rap_mies"}, Conn, Ask, missing(module::Raporty)),
-        row(18, "Statystyki", {3}, {"Statystyki"}, Conn, Ask, missing(module::Statystyki)),
-        row(19, "Terminarz", {3}, {"terminarz"}, Conn, Warn, missing(module::Terminarz)),
-        row(27, "Zestawienie roczne", {3}, {"Zestawienie"}, Conn, Ask, missing(module::Zestawienie)),
-        row(32, "Ogólny raport roczny", {3}, {"Zestawienie_US"}, Conn, Ask, missing(module::ZestawienieUS)),
+        row(17, "Raporty", {3}, {"rap_mies"}, Conn, Ask, missing(module::ReportWizard)),
+        row(18, "Statystyki", {3}, {"Statystyki"}, Conn, Ask, missing(module::Statistics)),
+        row(19, "Terminarz", {3}, {"terminarz"}, Conn, Warn, missing(module::Planner)),
+        row(27, "Zestawienie roczne", {3}, {"Zestawienie"}, Conn, Ask, missing(module::AnnualSummary)),
+        row(32, "Ogólny raport roczny", {3}, {"Zestawienie_US"}, Conn, Ask,
+            missing(module::GeneralAnnualReport)),
         row(30, "Statystyki globalne", {3}, {"Statystykiglobalne2"}, Conn, Ask,
-            missing(module::StatystykiGlobalne)),
+            missing(module::GlobalStatistics)),
         row(24, "Wszystkie przypomnienia", {3}, {"wszystkie_przypomnienia", "Wszystkieprzypomnienia1"}, Conn,
-            Warn, missing(module::Przypomnienia)),
-        row(25, "Zdalna Pomoc", {3}, {"ZdalnapomocTeamViewer1"}, Any, None, missing(module::ZdalnaPomoc)),
+            Warn, missing(module::Reminders)),
+        row(25, "Zdalna Pomoc", {3}, {"ZdalnapomocTeamViewer1"}, Any, None, missing(module::RemoteHelp)),
         row(31, "Fendrel", {3}, {"Fendrel"}, Any, None, missing(module::Fendrel)),
         row(36, "Nowy użytkownik", {5}, {"n_User"}, Any, None, [this] { n_UserClick(); }),
         row(37, "Zarządzaj użytkownikami", {5}, {"Order_Users"}, Any, None, [this] { Order_UsersClick(); }),
         row(38, "Zmień hasło dostępu", {5}, {"change_pass"}, Any, None, [this] { change_passClick(); }),
-        row(35, "Zapisy logów", {3, 5}, {"Logs_PC"}, Conn, None, missing(module::Logi)),
+        row(35, "Zapisy logów", {3, 5}, {"Logs_PC"}, Conn, None, missing(module::LogRecords)),
         row(39, "Wyloguj mnie", {5}, {"UnLog_Me"}, Any, None, [this] { UnLog_MeClick(); }),
         row(29, "Cofnij", {3}, {}, Any, None, [this] { closeOptionList(); }),
-        row(21, "Lista współzawodnictw", {4}, {}, Conn, None, missing(module::Zawody)),
-        row(20, "", {}, {}, Conn, None, missing(module::Zawody)),
+        row(21, "Lista współzawodnictw", {4}, {}, Conn, None, missing(module::Competitions)),
+        row(20, "", {}, {}, Conn, None, missing(module::Competitions)),
         row(15, "", {}, {"Powiadomieniaemail1"}, Conn, Warn,
             [this] {
                 if (!state().Password_SMTP.isEmpty()) {
-                    notAvailable(module::PowiadomieniaEmail);
+                    notAvailable(module::EmailNotifications);
                     return;
                 }
                 if (Dialogs::messageBox(
@@ -214,7 +215,7 @@ void TForm1::registerTasks()
                                             CRLF + QStringLiteral("Najpierw dodaj akcje do mapy"));
                     return;
                 }
-                notAvailable(module::Mapa);
+                notAvailable(module::ActionMap);
             }),
     });
 
@@ -227,35 +228,35 @@ void TForm1::registerTasks()
         entry({"sprzet"}, Any, None, [this] { sprzetClick(); }),
         entry({"raporty"}, Any, None, [this] { raportyClick(); }),
         entry({"wynajem_sali"}, Any, None, [this] { wynajem_saliClick(); }),
-        entry({"Add_dictionary"}, Conn, None, missing(module::Slowniki)),
-        entry({"ZestawienieroczneAkcje1"}, Conn, Warn, missing(module::StatystykaWyjazdow)),
+        entry({"Add_dictionary"}, Conn, None, missing(module::ActionDictionaries)),
+        entry({"ZestawienieroczneAkcje1"}, Conn, Warn, missing(module::AnnualCalloutStatistics)),
         entry({"Zestawienieroczneakcji1"}, Conn, Ask,
               [this] {
                   if (warnWithoutUnit(this))
-                      notAvailable(module::StatystykaWyjazdow);
+                      notAvailable(module::AnnualCalloutStatistics);
               }),
         entry({"clera_db"}, Conn, Ask,
               [this] {
                   if (rights::admin("DB"))
-                      notAvailable(module::CzyscBaze);
+                      notAvailable(module::ClearDatabase);
               }),
         // The maintenance entries must work without a connection: they repair or replace the local file.
-        entry({"analiza_bazy"}, Any, None, missing(module::AnalizaBazy)),
-        entry({"Naprawbaz1"}, Any, None, missing(module::NaprawBaze)),
-        entry({"KSTV_Import"}, Any, None, missing(module::ImportBazy)),
-        entry({"Oczytymczasowepliki1"}, Any, None, missing(module::PlikiTymczasowe)),
-        entry({"Zmierok1"}, Conn, Warn, missing(module::LataDanych)),
-        entry({"EdytorImieninKalendarium1"}, Any, None, missing(module::Imieniny)),
-        entry({"polecenie_przelewu"}, Conn, None, missing(module::Przelew)),
-        entry({"estypoczenia1"}, Any, None, missing(module::TestyPolaczenia)),
+        entry({"analiza_bazy"}, Any, None, missing(module::DatabaseAnalysis)),
+        entry({"Naprawbaz1"}, Any, None, missing(module::RepairDatabase)),
+        entry({"KSTV_Import"}, Any, None, missing(module::DatabaseImport)),
+        entry({"Oczytymczasowepliki1"}, Any, None, missing(module::TemporaryFiles)),
+        entry({"Zmierok1"}, Conn, Warn, missing(module::DataYears)),
+        entry({"EdytorImieninKalendarium1"}, Any, None, missing(module::NameDays)),
+        entry({"polecenie_przelewu"}, Conn, None, missing(module::TransferOrder)),
+        entry({"estypoczenia1"}, Any, None, missing(module::ConnectionTests)),
         entry({"XmlGlance1"}, Any, None, missing(module::XmlGlance)),
         entry({"SystemInfo1"}, Any, None, missing(module::SystemInfo)),
-        entry({"Lupa1"}, Any, None, missing(module::Lupa)),
+        entry({"Lupa1"}, Any, None, missing(module::Magnifier)),
         entry({"PolskiZwiazekOSP1", "Bezpieczenstwo1", "Statutwzorcowy1", "PodstawyprawneOSP1"}, Any, None,
               missing(module::OSPInfo)),
-        entry({"Stonaaplikacji1"}, Any, None, missing(module::StronaAplikacji)),
-        entry({"WyslijdoProducentawiadomosc1"}, Any, None, missing(module::WiadomoscProducent)),
-        entry({"New_aktualizacje", "Sprawdaktualizacje1"}, Any, None, missing(module::Aktualizacje)),
+        entry({"Stonaaplikacji1"}, Any, None, missing(module::ProgramWebsite)),
+        entry({"WyslijdoProducentawiadomosc1"}, Any, None, missing(module::MessageToProducer)),
+        entry({"New_aktualizacje", "Sprawdaktualizacje1"}, Any, None, missing(module::Updates)),
     };
     // The equipment pop-up runs the options of the equipment group once a unit is active.
     const std::pair<const char*, int> equipment[] = {{"ListaSamochody1", 8},
@@ -302,7 +303,7 @@ void TForm1::connectTasks()
         new ClickFilter(about, [this] { Panel4Click(); });
     new ClickFilter(ui->et_OSP, [this] { et_OSPClick(); });
     new ClickFilter(ui->et_rok, [this] { StatusBar1DblClick(); });
-    new ClickFilter(ui->et_aktualizacje, [this] { notAvailable(module::Aktualizacje); });
+    new ClickFilter(ui->et_aktualizacje, [this] { notAvailable(module::Updates); });
 
     ui->StatusBar1->installEventFilter(this);
     for (int i = 0; i < 3; ++i)
@@ -401,14 +402,14 @@ void TForm1::p2Click()
 {
     if (!showGroup(ui->p2, 1, true))
         return;
-    notAvailable(module::Akcje);
+    notAvailable(module::Actions);
 }
 
 void TForm1::p3Click()
 {
     if (!showGroup(ui->p3, 2, true))
         return;
-    notAvailable(module::Sprzety);
+    notAvailable(module::Equipment);
 }
 
 void TForm1::p4Click()
@@ -425,7 +426,7 @@ void TForm1::P5Click()
 {
     if (!showGroup(ui->P5, 4, true))
         return;
-    notAvailable(module::Zawody);
+    notAvailable(module::Competitions);
 }
 
 void TForm1::P7Click()
@@ -486,7 +487,7 @@ void TForm1::Wykonaj_zadanie(int option)
 void TForm1::PC1Change(int page)
 {
     if (page == 0)
-        setStatus(1, NaPulpicie);
+        setStatus(1, OnDesktopStatus);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* e)
@@ -500,7 +501,7 @@ void TForm1::keyPressEvent(QKeyEvent* e)
             ui->ToolBar1->show();
             ui->PC1->setCurrentIndex(0);
             closeOptionList();
-            setStatus(1, NaPulpicie);
+            setStatus(1, OnDesktopStatus);
             setStatus(2, QString());
         }
         e->accept();
@@ -534,7 +535,7 @@ void TForm1::Cofnij_Pulpit1Click()
         page->leave();
     ui->PC1->setCurrentIndex(0);
     setStatus(2, QString());
-    setStatus(1, NaPulpicie);
+    setStatus(1, OnDesktopStatus);
 }
 
 void TForm1::resizeEvent(QResizeEvent* e)
@@ -617,5 +618,5 @@ void TForm1::change_passClick()
 
 void TForm1::UnLog_MeClick()
 {
-    wylogujIZaloguj(this);
+    logOutAndIn(this);
 }

@@ -23,9 +23,9 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int ConnectTimeoutMs = 5000;
 
-Krok krok(const QString& nazwa, const QString& blad = QString())
+Step makeStep(const QString& name, const QString& error = QString())
 {
-    return Krok{nazwa, blad};
+    return Step{name, error};
 }
 
 // Runs `work` on a private connection built from the settings, so the checks never disturb the
@@ -63,45 +63,45 @@ bool reachedOverNetwork(const HostedSettings& s)
 
 } // namespace
 
-Krok jednostka(const QString& nipId)
+Step unit(const QString& nipId)
 {
-    const QString nazwa = QStringLiteral("Identyfikator jednostki OSP");
+    const QString name = QStringLiteral("Identyfikator jednostki OSP");
     if (nipId.trimmed().isEmpty())
-        return krok(nazwa, QStringLiteral("Nie wybrano aktywnej jednostki OSP."));
-    return krok(nazwa);
+        return makeStep(name, QStringLiteral("Nie wybrano aktywnej jednostki OSP."));
+    return makeStep(name);
 }
 
-Krok plikLokalny()
+Step localFile()
 {
-    const QString nazwa = QStringLiteral("Plik bazy lokalnej");
+    const QString name = QStringLiteral("Plik bazy lokalnej");
     if (!connections::localFileExists())
-        return krok(nazwa,
-                    QStringLiteral("Brak pliku ") + programPath(QLatin1String(connections::LocalFileName)));
-    return krok(nazwa);
+        return makeStep(name, QStringLiteral("Brak pliku ") +
+                                  programPath(QLatin1String(connections::LocalFileName)));
+    return makeStep(name);
 }
 
-Krok bazaLokalna()
+Step localDatabase()
 {
-    const QString nazwa = QStringLiteral("Otwarcie bazy lokalnej");
+    const QString name = QStringLiteral("Otwarcie bazy lokalnej");
     QString error;
     if (!connections::openLocal(&error)) {
         connections::closeLocal();
-        return krok(nazwa,
-                    QStringLiteral("Nie udało się otworzyć bazy lokalnej (") + error + QLatin1Char(')'));
+        return makeStep(name,
+                        QStringLiteral("Nie udało się otworzyć bazy lokalnej (") + error + QLatin1Char(')'));
     }
-    return krok(nazwa);
+    return makeStep(name);
 }
 
-Krok tabeleLokalne()
+Step localTables()
 {
-    const QString nazwa = QStringLiteral("Tabele bazy lokalnej");
+    const QString name = QStringLiteral("Tabele bazy lokalnej");
     static const QStringList needed = {QStringLiteral("Ustawienia"), QStringLiteral("Kody_pocztowe"),
                                        QStringLiteral("Imieniny"), QStringLiteral("Szablony"),
                                        QStringLiteral("KSTV_Key")};
     QSqlQuery q(db::local());
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-        return krok(nazwa, QStringLiteral("Nie można odczytać tabel bazy lokalnej (") + q.lastError().text() +
-                               QLatin1Char(')'));
+        return makeStep(name, QStringLiteral("Nie można odczytać tabel bazy lokalnej (") +
+                                  q.lastError().text() + QLatin1Char(')'));
     QSet<QString> present;
     while (q.next())
         present.insert(q.value(0).toString());
@@ -111,65 +111,66 @@ Krok tabeleLokalne()
             missing << t;
     }
     if (!missing.isEmpty())
-        return krok(nazwa,
-                    QStringLiteral("W bazie lokalnej brakuje tabel: ") + missing.join(QStringLiteral(", ")));
-    return krok(nazwa);
+        return makeStep(name, QStringLiteral("W bazie lokalnej brakuje tabel: ") +
+                                  missing.join(QStringLiteral(", ")));
+    return makeStep(name);
 }
 
-Krok serwer(const HostedSettings& s)
+Step server(const HostedSettings& s)
 {
-    const QString nazwa = QStringLiteral("Serwer bazy");
+    const QString name = QStringLiteral("Serwer bazy");
     if (s.embedded()) {
         QString error;
         if (!EmbeddedServer::instance().ensureRunning(&error))
-            return krok(nazwa, QStringLiteral("Prywatny serwer bazy danych nie działa (") + error +
-                                   QLatin1Char(')'));
-        return krok(nazwa);
+            return makeStep(name, QStringLiteral("Prywatny serwer bazy danych nie działa (") + error +
+                                      QLatin1Char(')'));
+        return makeStep(name);
     }
     if (!s.socket.isEmpty()) {
         QLocalSocket socket;
         socket.connectToServer(s.socket);
         if (!socket.waitForConnected(ConnectTimeoutMs))
-            return krok(nazwa, QStringLiteral("Serwer bazy danych nie odpowiada na gnieździe ") + s.socket +
-                                   QStringLiteral(" (") + socket.errorString() + QLatin1Char(')'));
+            return makeStep(name, QStringLiteral("Serwer bazy danych nie odpowiada na gnieździe ") +
+                                      s.socket + QStringLiteral(" (") + socket.errorString() +
+                                      QLatin1Char(')'));
         socket.abort();
-        return krok(nazwa);
+        return makeStep(name);
     }
     QTcpSocket socket;
     socket.connectToHost(s.host, static_cast<quint16>(s.port));
     if (!socket.waitForConnected(ConnectTimeoutMs))
-        return krok(nazwa,
-                    QStringLiteral("Serwer bazy danych %1:%2 nie odpowiada (").arg(s.host).arg(s.port) +
-                        socket.errorString() + QLatin1Char(')'));
+        return makeStep(name,
+                        QStringLiteral("Serwer bazy danych %1:%2 nie odpowiada (").arg(s.host).arg(s.port) +
+                            socket.errorString() + QLatin1Char(')'));
     socket.abort();
-    return krok(nazwa);
+    return makeStep(name);
 }
 
-Krok logowanie(const HostedSettings& s)
+Step login(const HostedSettings& s)
 {
-    const QString blad = withProbe(s, false, [&s](QSqlDatabase& d) {
+    const QString error = withProbe(s, false, [&s](QSqlDatabase& d) {
         if (d.open())
             return QString();
         return QStringLiteral("Serwer odrzucił logowanie użytkownika ") + userName(s) + QStringLiteral(" (") +
                d.lastError().text() + QLatin1Char(')');
     });
-    return krok(QStringLiteral("Logowanie"), blad);
+    return makeStep(QStringLiteral("Logowanie"), error);
 }
 
-Krok baza(const HostedSettings& s)
+Step database(const HostedSettings& s)
 {
-    const QString blad = withProbe(s, true, [&s](QSqlDatabase& d) {
+    const QString error = withProbe(s, true, [&s](QSqlDatabase& d) {
         if (d.open())
             return QString();
         return QStringLiteral("Nie można otworzyć bazy ") + s.database + QStringLiteral(" (") +
                d.lastError().text() + QLatin1Char(')');
     });
-    return krok(QStringLiteral("Baza danych"), blad);
+    return makeStep(QStringLiteral("Baza danych"), error);
 }
 
-Krok tabele(const HostedSettings& s)
+Step tables(const HostedSettings& s)
 {
-    const QString blad = withProbe(s, true, [&s](QSqlDatabase& d) {
+    const QString error = withProbe(s, true, [&s](QSqlDatabase& d) {
         if (!d.open())
             return QStringLiteral("Nie można otworzyć bazy ") + s.database + QStringLiteral(" (") +
                    d.lastError().text() + QLatin1Char(')');
@@ -181,7 +182,7 @@ Krok tabele(const HostedSettings& s)
         QSet<QString> present;
         while (q.next())
             present.insert(q.value(0).toString());
-        const QStringList schema = tabeleSchematu();
+        const QStringList schema = schemaTables();
         QStringList missing;
         for (const QString& t : schema) {
             if (!present.contains(t))
@@ -194,24 +195,24 @@ Krok tabele(const HostedSettings& s)
         return QStringLiteral("W bazie ") + s.database + QStringLiteral(" brakuje tabel: ") +
                missing.join(QStringLiteral(", "));
     });
-    return krok(QStringLiteral("Tabele bazy"), blad);
+    return makeStep(QStringLiteral("Tabele bazy"), error);
 }
 
-Krok internet()
+Step internet()
 {
-    const QString nazwa = QStringLiteral("Internet");
+    const QString name = QStringLiteral("Internet");
     if (net2())
-        return krok(nazwa);
+        return makeStep(name);
     QString host = iniValue(QStringLiteral("Internet/Host")).toString().trimmed();
     if (host.isEmpty())
         host = QString::fromLatin1(DefaultInternetHost);
-    return krok(nazwa, QStringLiteral("Brak połączenia z Internetem (nie odnaleziono adresu ") + host +
-                           QLatin1Char(')'));
+    return makeStep(name, QStringLiteral("Brak połączenia z Internetem (nie odnaleziono adresu ") + host +
+                              QLatin1Char(')'));
 }
 
-Krok polaczenie()
+Step programConnection()
 {
-    const QString nazwa = QStringLiteral("Połączenie programu z bazą");
+    const QString name = QStringLiteral("Połączenie programu z bazą");
     QString error;
     bool ok = connections::openHosted(&error);
     if (ok) {
@@ -224,61 +225,61 @@ Krok polaczenie()
     }
     if (!ok) {
         connections::closeHosted();
-        return krok(nazwa, QStringLiteral("Nie udało się połączyć z bazą (") + error + QLatin1Char(')'));
+        return makeStep(name, QStringLiteral("Nie udało się połączyć z bazą (") + error + QLatin1Char(')'));
     }
-    return krok(nazwa);
+    return makeStep(name);
 }
 
-bool Wynik::ok() const
+bool Result::ok() const
 {
-    for (const Krok& k : kroki) {
+    for (const Step& k : steps) {
         if (!k.ok())
             return false;
     }
     return true;
 }
 
-QString Wynik::opis() const
+QString Result::description() const
 {
     QStringList lines;
-    for (const Krok& k : kroki)
-        lines << k.nazwa + QStringLiteral(": ") + (k.ok() ? QStringLiteral("OK") : k.blad);
+    for (const Step& k : steps)
+        lines << k.name + QStringLiteral(": ") + (k.ok() ? QStringLiteral("OK") : k.error);
     return lines.join(CRLF);
 }
 
-Wynik testLokalny()
+Result testLocal()
 {
-    Wynik w;
-    for (Krok (*step)() : {&plikLokalny, &bazaLokalna, &tabeleLokalne}) {
-        w.kroki << step();
-        if (!w.kroki.last().ok())
+    Result w;
+    for (Step (*step)() : {&localFile, &localDatabase, &localTables}) {
+        w.steps << step();
+        if (!w.steps.last().ok())
             break;
     }
     return w;
 }
 
-Wynik testZdalny()
+Result testRemote()
 {
     const HostedSettings s = readHostedSettings();
-    Wynik w;
+    Result w;
     // The program's connection is opened again at the end, and only when every check passed.
     connections::closeHosted();
-    w.kroki << serwer(s);
-    if (!w.kroki.last().ok()) {
+    w.steps << server(s);
+    if (!w.steps.last().ok()) {
         if (reachedOverNetwork(s))
-            w.kroki << internet();
+            w.steps << internet();
         return w;
     }
-    for (Krok (*step)(const HostedSettings&) : {&logowanie, &baza, &tabele}) {
-        w.kroki << step(s);
-        if (!w.kroki.last().ok())
+    for (Step (*step)(const HostedSettings&) : {&login, &database, &tables}) {
+        w.steps << step(s);
+        if (!w.steps.last().ok())
             return w;
     }
-    w.kroki << polaczenie();
+    w.steps << programConnection();
     return w;
 }
 
-QStringList tabeleSchematu()
+QStringList schemaTables()
 {
     static const QStringList names = [] {
         QStringList found;

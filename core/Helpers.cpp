@@ -35,24 +35,37 @@ const QList<Repair>& repairs()
 {
     static const QList<Repair> list = [] {
         // Windows-1250 bytes of the letters written by the repairs.
-        const char* e_ogon = "\xEA";
-        const char* a_ogon = "\xB9";
-        const char* z_kropka = "\xBF";
-        const char* l_kreska = "\xB3";
-        const char* o_kreska = "\xF3";
-        const char* c_kreska = "\xE6";
-        const char* S_duze = "\x8C";
-        const char* s_kreska = "\x9C";
-        const char* n_kreska = "\xF1";
-        const char* E_ogon = "\xCA";
-        const char* L_kreska = "\xA3";
-        const char* z_kreska = "\x9F";
+        const char* eOgonek = "\xEA";
+        const char* aOgonek = "\xB9";
+        const char* zDotAbove = "\xBF";
+        const char* lStroke = "\xB3";
+        const char* oAcute = "\xF3";
+        const char* cAcute = "\xE6";
+        const char* capitalSAcute = "\x8C";
+        const char* sAcute = "\x9C";
+        const char* nAcute = "\xF1";
+        const char* capitalEOgonek = "\xCA";
+        const char* capitalLStroke = "\xA3";
+        const char* zAcute = "\x9F";
         const std::pair<const char*, const char*> rows[] = {
-            {"\xB6", s_kreska},       {"\xC4\x99", e_ogon},   {"\xC4\x85", a_ogon},   {"\xB1", a_ogon},
-            {"\xC5\xBC", z_kropka},   {"\xC5\x82", l_kreska}, {"\xC3\xB3", o_kreska}, {"\xC4\x87", c_kreska},
-            {"\xC5\x9B\x9B", S_duze}, {"\xC5\x9A", S_duze},   {"\xC5\x9B", s_kreska}, {"\xC5\x84", n_kreska},
-            {"\xE2\x80\x9E", "\""},   {"\xE2\x80\x9D", "\""}, {"&quot;", "\""},       {"\xC4", E_ogon},
-            {"\xC5", L_kreska},       {"\xA3\xBA", z_kreska},
+            {"\xB6", sAcute},
+            {"\xC4\x99", eOgonek},
+            {"\xC4\x85", aOgonek},
+            {"\xB1", aOgonek},
+            {"\xC5\xBC", zDotAbove},
+            {"\xC5\x82", lStroke},
+            {"\xC3\xB3", oAcute},
+            {"\xC4\x87", cAcute},
+            {"\xC5\x9B\x9B", capitalSAcute},
+            {"\xC5\x9A", capitalSAcute},
+            {"\xC5\x9B", sAcute},
+            {"\xC5\x84", nAcute},
+            {"\xE2\x80\x9E", "\""},
+            {"\xE2\x80\x9D", "\""},
+            {"&quot;", "\""},
+            {"\xC4", capitalEOgonek},
+            {"\xC5", capitalLStroke},
+            {"\xA3\xBA", zAcute},
         };
         QStringDecoder decode("windows-1250");
         QList<Repair> out;

@@ -30,17 +30,17 @@ const QList<Column>& columns()
     return list;
 }
 
-Poprawka rewritten(int year, int month, int day, const QString& stored)
+Repair rewritten(int year, int month, int day, const QString& stored)
 {
     const QDate d(year, month, day);
     if (!d.isValid())
-        return {Stan::Nienaprawialna, stored};
-    return {Stan::Naprawiona, d.toString(DateFormat)};
+        return {Status::Unreadable, stored};
+    return {Status::Repaired, d.toString(DateFormat)};
 }
 
 } // namespace
 
-const QStringList& kolumny()
+const QStringList& columnNames()
 {
     static const QStringList names = [] {
         QStringList n;
@@ -51,13 +51,13 @@ const QStringList& kolumny()
     return names;
 }
 
-Poprawka popraw(const QString& stored)
+Repair repairOf(const QString& stored)
 {
     const QString t = stored.trimmed();
     if (t.isEmpty())
-        return {Stan::Pusta, stored};
+        return {Status::Blank, stored};
     if (stored.size() == 10 && QDate::fromString(stored, DateFormat).isValid())
-        return {Stan::Poprawna, stored};
+        return {Status::Valid, stored};
 
     // One separator used twice; parts may carry blanks and miss their leading zero.
     static const QRegularExpression yearFirst(
@@ -70,45 +70,45 @@ Poprawka popraw(const QString& stored)
     m = dayFirst.match(t);
     if (m.hasMatch())
         return rewritten(m.captured(4).toInt(), m.captured(3).toInt(), m.captured(1).toInt(), stored);
-    return {Stan::Nienaprawialna, stored};
+    return {Status::Unreadable, stored};
 }
 
-bool bledna(const QString& stored)
+bool malformed(const QString& stored)
 {
-    const Stan s = popraw(stored).stan;
-    return s == Stan::Naprawiona || s == Stan::Nienaprawialna;
+    const Status s = repairOf(stored).status;
+    return s == Status::Repaired || s == Status::Unreadable;
 }
 
-QString opisBledu(const QString& stored)
+QString errorText(const QString& stored)
 {
     return QLatin1Char('\'') + stored + QStringLiteral("' is not a valid date");
 }
 
-bool jestBledemDaty(const QString& error)
+bool isDateError(const QString& error)
 {
     return error.contains(QLatin1String("is not a valid date"));
 }
 
-Raport napraw(const QString& nip, int id)
+Report repairMember(const QString& nip, int id)
 {
-    Raport r;
-    Sql read(db::hosted(), QStringLiteral("SELECT ") + kolumny().join(QLatin1Char(',')) +
+    Report r;
+    Sql read(db::hosted(), QStringLiteral("SELECT ") + columnNames().join(QLatin1Char(',')) +
                                QStringLiteral(" FROM Czlonkowie WHERE NIP_ID=:nip AND id=:id"));
     read.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
     if (!read.next())
         return r;
-    r.znaleziono = true;
+    r.found = true;
 
     QStringList assignments;
     QStringList values;
     for (int i = 0; i < columns().size(); ++i) {
         const QString stored = read.value(i).toString();
-        const Poprawka p = popraw(stored);
-        if (p.stan == Stan::Naprawiona) {
+        const Repair p = repairOf(stored);
+        if (p.status == Status::Repaired) {
             assignments << columns()[i].name + QStringLiteral("=:v") + QString::number(values.size());
-            values << p.tekst;
-        } else if (p.stan == Stan::Nienaprawialna) {
-            r.pozostale << columns()[i].label + QStringLiteral(" [") + stored + QLatin1Char(']');
+            values << p.text;
+        } else if (p.status == Status::Unreadable) {
+            r.unreadable << columns()[i].label + QStringLiteral(" [") + stored + QLatin1Char(']');
         }
     }
     read.query().finish();
@@ -121,18 +121,18 @@ Raport napraw(const QString& nip, int id)
     for (int i = 0; i < values.size(); ++i)
         write.bind(QStringLiteral(":v") + QString::number(i), values[i]);
     write.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
-    r.naprawione = values.size();
+    r.repaired = values.size();
     return r;
 }
 
-QString komunikat(const QString& czlonek, const Raport& r)
+QString reportText(const QString& member, const Report& r)
 {
     const QString crlf = QStringLiteral("\r\n");
-    QString text = QStringLiteral("Dla członka: ") + czlonek + QStringLiteral(" naprawiono [") +
-                   QString::number(r.naprawione) + QStringLiteral("] błędnych wpisów daty") + crlf;
-    if (!r.pozostale.isEmpty())
+    QString text = QStringLiteral("Dla członka: ") + member + QStringLiteral(" naprawiono [") +
+                   QString::number(r.repaired) + QStringLiteral("] błędnych wpisów daty") + crlf;
+    if (!r.unreadable.isEmpty())
         text += QStringLiteral("Nie rozpoznano daty we wpisach (popraw je w oknie członka): ") +
-                r.pozostale.join(QStringLiteral(", ")) + crlf;
+                r.unreadable.join(QStringLiteral(", ")) + crlf;
     return text + QStringLiteral("Uruchom ponownie Kestrov Vandel");
 }
 

@@ -9,44 +9,44 @@
 namespace memberdates {
 
 // The member's date columns, in the order they are checked and reported.
-const QStringList& kolumny();
+const QStringList& columnNames();
 
-enum class Stan {
-    Pusta,         // blank or NULL: left as it is
-    Poprawna,      // already "yyyy-MM-dd": left as it is
-    Naprawiona,    // rewritten into "yyyy-MM-dd"
-    Nienaprawialna // no date can be read from it: left as it is
+enum class Status {
+    Blank,     // blank or NULL: left as it is
+    Valid,     // already "yyyy-MM-dd": left as it is
+    Repaired,  // rewritten into "yyyy-MM-dd"
+    Unreadable // no date can be read from it: left as it is
 };
 
-struct Poprawka
+struct Repair
 {
-    Stan stan = Stan::Pusta;
-    QString tekst; // the value to store: the rewritten date, otherwise the stored text
+    Status status = Status::Blank;
+    QString text; // the value to store: the rewritten date, otherwise the stored text
 };
 
 // How one stored date text is to be repaired.
-Poprawka popraw(const QString& stored);
+Repair repairOf(const QString& stored);
 
 // True when a stored date text is not blank and not a valid "yyyy-MM-dd" date.
-bool bledna(const QString& stored);
+bool malformed(const QString& stored);
 
 // The text with which the members list reports such a date. It contains "is not a valid date", by
 // which the connection-test window knows to offer the repair.
-QString opisBledu(const QString& stored);
-bool jestBledemDaty(const QString& error);
+QString errorText(const QString& stored);
+bool isDateError(const QString& error);
 
-struct Raport
+struct Report
 {
-    bool znaleziono = false; // the member exists in the unit
-    int naprawione = 0;      // entries rewritten
-    QStringList pozostale;   // "column: text" of the entries no date could be read from
+    bool found = false;     // the member exists in the unit
+    int repaired = 0;       // entries rewritten
+    QStringList unreadable; // "column: text" of the entries no date could be read from
 };
 
 // Rewrites the malformed dates of the member `id` of the unit `nip` in one statement; other units'
 // rows are never touched. Throws DbError.
-Raport napraw(const QString& nip, int id);
+Report repairMember(const QString& nip, int id);
 
-// The report shown after the repair; `czlonek` is the member's surname and first name.
-QString komunikat(const QString& czlonek, const Raport& r);
+// The report shown after the repair; `member` is the member's surname and first name.
+QString reportText(const QString& member, const Report& r);
 
 } // namespace memberdates

@@ -211,7 +211,7 @@ void Zapisz_log(const QString& kind, const QString& code, const QString& descrip
         .exec();
 }
 
-bool Zapisz_log_po_zapisie(const QString& kind, const QString& code, const QString& description)
+bool logAfterSave(const QString& kind, const QString& code, const QString& description)
 {
     try {
         Zapisz_log(kind, code, description);

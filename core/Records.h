@@ -33,4 +33,4 @@ void Zapisz_log(const QString& kind, const QString& code, const QString& descrip
 // Zapisz_log for callers whose record is already committed: a failure of the log entry must not
 // read as a failed save, so it is shown as a message of its own saying that the data was saved.
 // Returns false when the entry could not be written; never throws DbError.
-bool Zapisz_log_po_zapisie(const QString& kind, const QString& code, const QString& description);
+bool logAfterSave(const QString& kind, const QString& code, const QString& description);

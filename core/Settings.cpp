@@ -109,8 +109,8 @@ Ustawienia load()
     u.Password_SMTP = q.value(QStringLiteral("Password_SMTP")).toString();
     u.User_SMTP = q.value(QStringLiteral("User_Name")).toString();
     u.Host_SMTP = q.value(QStringLiteral("Host")).toString();
-    const QVariant slowniki = q.value(QStringLiteral("Laduj_slowniki"));
-    u.Laduj_slowniki = slowniki.isNull() ? 1 : slowniki.toInt();
+    const QVariant dictionaries = q.value(QStringLiteral("Laduj_slowniki"));
+    u.Laduj_slowniki = dictionaries.isNull() ? 1 : dictionaries.toInt();
 
     // Files made before the update check and adverts existed lack the two last columns.
     const QSqlRecord row = q.query().record();
@@ -141,14 +141,14 @@ void save(const Ustawienia& u)
                   "Wyswietlaj_reklamy) VALUES (:id,:czy_kolorowac_liste,:kolor_listy,:Przypomnienia,"
                   ":ile_dni,:Port_SMTP,:e_mail,:User_Name,:Password_SMTP,:Host,:Laduj_slowniki,"
                   ":sprawdzaj_aktualizacje,:Wyswietlaj_reklamy)");
-    const bool koloruj = u.Koloruj_liste != 0;
-    const bool przypominaj = u.Przypomnienia != 0;
+    const bool colouring = u.Koloruj_liste != 0;
+    const bool reminders = u.Przypomnienia != 0;
     Sql q(db::local(), statement);
     q.bind(QStringLiteral(":id"), 1)
-        .bind(QStringLiteral(":czy_kolorowac_liste"), koloruj ? 1 : 0)
-        .bind(QStringLiteral(":kolor_listy"), koloruj ? colourToText(u.Kolor_listy) : QStringLiteral("0"))
-        .bind(QStringLiteral(":Przypomnienia"), przypominaj ? 1 : 0)
-        .bind(QStringLiteral(":ile_dni"), przypominaj ? u.Ile_dni : 0)
+        .bind(QStringLiteral(":czy_kolorowac_liste"), colouring ? 1 : 0)
+        .bind(QStringLiteral(":kolor_listy"), colouring ? colourToText(u.Kolor_listy) : QStringLiteral("0"))
+        .bind(QStringLiteral(":Przypomnienia"), reminders ? 1 : 0)
+        .bind(QStringLiteral(":ile_dni"), reminders ? u.Ile_dni : 0)
         .bind(QStringLiteral(":Port_SMTP"), u.Port_SMTP)
         .bind(QStringLiteral(":e_mail"), u.Email_SMTP)
         .bind(QStringLiteral(":User_Name"), u.User_SMTP)

@@ -42,21 +42,21 @@ Account loadAccount(const QString& headId)
     if (!q.next())
         return a;
     if (!q.value(QStringLiteral("Ekwiwalent_Godz")).isNull())
-        a.ekwiwalentGodz = q.value(QStringLiteral("Ekwiwalent_Godz")).toInt();
+        a.hourlyAllowance = q.value(QStringLiteral("Ekwiwalent_Godz")).toInt();
     if (q.value(QStringLiteral("Nazwa")).isNull())
         return a;
     a.found = true;
     a.id = q.value(QStringLiteral("ID")).toString();
-    a.nazwa = q.value(QStringLiteral("Nazwa")).toString();
-    a.adres = q.value(QStringLiteral("Adres")).toString();
-    a.kod = q.value(QStringLiteral("Kod")).toString();
-    a.miasto = q.value(QStringLiteral("Miasto")).toString();
+    a.name = q.value(QStringLiteral("Nazwa")).toString();
+    a.address = q.value(QStringLiteral("Adres")).toString();
+    a.postalCode = q.value(QStringLiteral("Kod")).toString();
+    a.town = q.value(QStringLiteral("Miasto")).toString();
     a.mail = q.value(QStringLiteral("e_mail")).toString();
     a.nip = q.value(QStringLiteral("NIP")).toString();
-    a.wojewodztwo = q.value(QStringLiteral("Wojewodztwo")).toString();
+    a.province = q.value(QStringLiteral("Wojewodztwo")).toString();
     a.headId = q.value(QStringLiteral("Head_ID")).toString();
-    a.dataHasla = q.value(QStringLiteral("Data_hasla")).toString();
-    a.pisz_logi = q.value(QStringLiteral("Pisz_logi")).toInt() != 0 ? 1 : 0;
+    a.passwordDate = q.value(QStringLiteral("Data_hasla")).toString();
+    a.writeLog = q.value(QStringLiteral("Pisz_logi")).toInt() != 0 ? 1 : 0;
     return a;
 }
 
@@ -113,11 +113,11 @@ QStringList dataYears(const QString& nip, const QString& currentYear)
     bool first = true;
     int firstYear = currentYear.toInt();
     while (q.next()) {
-        const QVariant rok = q.value(0);
-        if (first && !rok.isNull() && !rok.toString().trimmed().isEmpty())
-            firstYear = rok.toString().trimmed().toInt();
+        const QVariant year = q.value(0);
+        if (first && !year.isNull() && !year.toString().trimmed().isEmpty())
+            firstYear = year.toString().trimmed().toInt();
         first = false;
-        perYear[rok.toString().trimmed().toInt()] += q.value(1).toInt();
+        perYear[year.toString().trimmed().toInt()] += q.value(1).toInt();
     }
     QStringList years;
     const int current = currentYear.toInt();

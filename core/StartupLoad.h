@@ -20,9 +20,9 @@ QString headIdOverride();
 struct Account
 {
     bool found = false; // a row with a name
-    QString id, nazwa, adres, kod, miasto, mail, nip, wojewodztwo, headId, dataHasla;
-    int pisz_logi = 0;
-    std::optional<int> ekwiwalentGodz;
+    QString id, name, address, postalCode, town, mail, nip, province, headId, passwordDate;
+    int writeLog = 0;
+    std::optional<int> hourlyAllowance;
 };
 
 // The account row of Jednostki_Head. Throws DbError.

@@ -20,7 +20,7 @@ struct Unit
     QString Miasto; // letters repaired, trimmed
 
     // "Miejscowość" of the list: the postal code, a blank and the town.
-    QString miejscowosc() const { return Kod + QLatin1Char(' ') + Miasto; }
+    QString locality() const { return Kod + QLatin1Char(' ') + Miasto; }
 };
 
 // The units of the account `headId` by name. Rows without a unit identifier are left out and each

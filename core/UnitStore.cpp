@@ -19,7 +19,7 @@ QVariant accountId(const QString& headId)
     return ok ? QVariant(id) : QVariant(QMetaType::fromType<int>());
 }
 
-void bindDane(Sql& q, const Dane& d)
+void bindDetails(Sql& q, const Details& d)
 {
     q.bind(QStringLiteral(":Nazwa"), text(d.Nazwa))
         .bind(QStringLiteral(":Adres"), text(d.Adres))
@@ -31,9 +31,9 @@ void bindDane(Sql& q, const Dane& d)
         .bind(QStringLiteral(":Wojewodztwo"), text(d.Wojewodztwo));
 }
 
-Dane readDane(const Sql& q)
+Details readDetails(const Sql& q)
 {
-    Dane d;
+    Details d;
     d.Nazwa = q.value(QStringLiteral("Nazwa")).toString();
     d.Adres = q.value(QStringLiteral("Adres")).toString();
     d.Kod = q.value(QStringLiteral("Kod")).toString();
@@ -45,21 +45,21 @@ Dane readDane(const Sql& q)
     return d;
 }
 
-const QString DaneColumns = QStringLiteral("Nazwa,Adres,Kod,Miasto,NIP,e_mail,tel,Wojewodztwo");
+const QString DetailsColumns = QStringLiteral("Nazwa,Adres,Kod,Miasto,NIP,e_mail,tel,Wojewodztwo");
 
 } // namespace
 
-std::optional<Dane> loadAccount(const QString& headId)
+std::optional<Details> loadAccount(const QString& headId)
 {
     Sql q(db::hosted(),
-          QStringLiteral("SELECT ") + DaneColumns + QStringLiteral(" FROM Jednostki_Head WHERE ID=:id"));
+          QStringLiteral("SELECT ") + DetailsColumns + QStringLiteral(" FROM Jednostki_Head WHERE ID=:id"));
     q.bind(QStringLiteral(":id"), accountId(headId)).exec();
     if (!q.next())
         return std::nullopt;
-    return readDane(q);
+    return readDetails(q);
 }
 
-void insertAccount(int id, const Dane& d, const QString& passwordHash, const QString& date,
+void insertAccount(int id, const Details& d, const QString& passwordHash, const QString& date,
                    const QString& time)
 {
     Sql q(db::hosted(),
@@ -70,7 +70,7 @@ void insertAccount(int id, const Dane& d, const QString& passwordHash, const QSt
     q.bind(QStringLiteral(":id"), id)
         .bind(QStringLiteral(":Head_ID"), id)
         .bind(QStringLiteral(":Int_Head_ID"), id);
-    bindDane(q, d);
+    bindDetails(q, d);
     q.bind(QStringLiteral(":Haslo"), text(passwordHash))
         .bind(QStringLiteral(":d_ost_log"), text(date))
         .bind(QStringLiteral(":g_ost_log"), text(time))
@@ -78,7 +78,7 @@ void insertAccount(int id, const Dane& d, const QString& passwordHash, const QSt
         .exec();
 }
 
-bool updateAccount(const QString& headId, const Dane& d)
+bool updateAccount(const QString& headId, const Details& d)
 {
     const QVariant id = accountId(headId);
     Sql q(db::hosted(),
@@ -86,7 +86,7 @@ bool updateAccount(const QString& headId, const Dane& d)
                          "Kod=:Kod,Miasto=:Miasto,NIP=:NIP,e_mail=:e_mail,tel=:tel,"
                          "Wojewodztwo=:Wojewodztwo WHERE ID=:id"));
     q.bind(QStringLiteral(":Int_Head_ID"), id.isNull() ? QVariant(0) : id).bind(QStringLiteral(":id"), id);
-    bindDane(q, d);
+    bindDetails(q, d);
     q.exec();
     if (q.rowsAffected() > 0)
         return true;
@@ -110,8 +110,8 @@ bool nipTaken(const QString& nipId)
     return q.scalar().toInt() > 0;
 }
 
-int insertUnit(const QString& nipId, const QString& headId, const Dane& d, const QString& passwordHash,
-               const QString& date, const Przelaczniki& s)
+int insertUnit(const QString& nipId, const QString& headId, const Details& d, const QString& passwordHash,
+               const QString& date, const Switches& s)
 {
     Sql q(db::hosted(),
           QStringLiteral(
@@ -120,7 +120,7 @@ int insertUnit(const QString& nipId, const QString& headId, const Dane& d, const
               ":Head_ID,:Nazwa,:Haslo,:Adres,:Kod,:Miasto,:NIP,:e_mail,:tel,:Wojewodztwo,:Ost_Log,"
               ":Data_rej,:Pisz_logi,:New_karta_drogowa,:Ekwiwalent_Godz)"));
     q.bind(QStringLiteral(":NIP_ID"), text(nipId)).bind(QStringLiteral(":Head_ID"), accountId(headId));
-    bindDane(q, d);
+    bindDetails(q, d);
     q.bind(QStringLiteral(":Haslo"), text(passwordHash))
         .bind(QStringLiteral(":Ost_Log"), text(date))
         .bind(QStringLiteral(":Data_rej"), text(date))
@@ -131,26 +131,26 @@ int insertUnit(const QString& nipId, const QString& headId, const Dane& d, const
     return q.lastInsertId().toInt();
 }
 
-std::optional<Jednostka> loadUnit(int idOsp, const QString& headId)
+std::optional<Unit> loadUnit(int unitId, const QString& headId)
 {
-    Sql q(db::hosted(), QStringLiteral("SELECT id_osp,NIP_ID,") + DaneColumns +
+    Sql q(db::hosted(), QStringLiteral("SELECT id_osp,NIP_ID,") + DetailsColumns +
                             QStringLiteral(" FROM Jednostka_OSP WHERE id_osp=:id AND Head_ID=:head"));
-    q.bind(QStringLiteral(":id"), idOsp).bind(QStringLiteral(":head"), accountId(headId)).exec();
+    q.bind(QStringLiteral(":id"), unitId).bind(QStringLiteral(":head"), accountId(headId)).exec();
     if (!q.next())
         return std::nullopt;
-    Jednostka j;
+    Unit j;
     j.id_osp = q.value(QStringLiteral("id_osp")).toInt();
     j.NIP_ID = q.value(QStringLiteral("NIP_ID")).toString();
-    j.dane = readDane(q);
+    j.details = readDetails(q);
     return j;
 }
 
-std::optional<QString> updateUnit(int idOsp, const QString& headId, const Dane& d)
+std::optional<QString> updateUnit(int unitId, const QString& headId, const Details& d)
 {
     const QVariant head = accountId(headId);
     Sql find(db::hosted(),
              QStringLiteral("SELECT NIP_ID FROM Jednostka_OSP WHERE id_osp=:id AND Head_ID=:head"));
-    find.bind(QStringLiteral(":id"), idOsp).bind(QStringLiteral(":head"), head).exec();
+    find.bind(QStringLiteral(":id"), unitId).bind(QStringLiteral(":head"), head).exec();
     if (!find.next())
         return std::nullopt;
     const QString nipId = find.value(0).toString();
@@ -166,7 +166,7 @@ std::optional<QString> updateUnit(int idOsp, const QString& headId, const Dane& 
         .bind(QStringLiteral(":e_mail"), text(d.e_mail))
         .bind(QStringLiteral(":tel"), text(d.tel))
         .bind(QStringLiteral(":Wojewodztwo"), text(d.Wojewodztwo))
-        .bind(QStringLiteral(":id"), idOsp)
+        .bind(QStringLiteral(":id"), unitId)
         .bind(QStringLiteral(":head"), head)
         .exec();
     return text(nipId);

@@ -10,28 +10,28 @@
 namespace unit_store {
 
 // The name and address data shared by the account row and a unit row.
-struct Dane
+struct Details
 {
     QString Nazwa, Adres, Kod, Miasto, NIP, e_mail, tel, Wojewodztwo;
 };
 
 // The account's switches that every unit row carries a copy of.
-struct Przelaczniki
+struct Switches
 {
     int Pisz_logi = 0, New_karta_drogowa = 0, Ekwiwalent_Godz = 0;
 };
 
 // The account row `ID` = headId; nullopt when there is none.
-std::optional<Dane> loadAccount(const QString& headId);
+std::optional<Details> loadAccount(const QString& headId);
 
 // Inserts the account row with ID = Head_ID = Int_Head_ID = id. `date` is the registration date
 // (also the last login date), `time` the last login time. Runs in the caller's transaction.
-void insertAccount(int id, const Dane& d, const QString& passwordHash, const QString& date,
+void insertAccount(int id, const Details& d, const QString& passwordHash, const QString& date,
                    const QString& time);
 
 // Updates the name and address data of the account row; the password stays. False when the
 // account has no row.
-bool updateAccount(const QString& headId, const Dane& d);
+bool updateAccount(const QString& headId, const Details& d);
 
 // Records the account id in row 1 of the local KSTV_Key; false when the row is missing.
 bool storeInstallationAccount(int id);
@@ -40,22 +40,22 @@ bool storeInstallationAccount(int id);
 bool nipTaken(const QString& nipId);
 
 // Inserts a unit of the account and returns its id_osp. Runs in the caller's transaction.
-int insertUnit(const QString& nipId, const QString& headId, const Dane& d, const QString& passwordHash,
-               const QString& date, const Przelaczniki& s);
+int insertUnit(const QString& nipId, const QString& headId, const Details& d, const QString& passwordHash,
+               const QString& date, const Switches& s);
 
-struct Jednostka
+struct Unit
 {
     int id_osp = 0;
     QString NIP_ID;
-    Dane dane;
+    Details details;
 };
 
 // A unit of the account, without its password.
-std::optional<Jednostka> loadUnit(int idOsp, const QString& headId);
+std::optional<Unit> loadUnit(int unitId, const QString& headId);
 
 // Updates the name, address, e-mail, telephone and province of a unit of the account; the tax
 // number and the password stay. Returns the unit's identifier; nullopt when the account has no
 // such unit.
-std::optional<QString> updateUnit(int idOsp, const QString& headId, const Dane& d);
+std::optional<QString> updateUnit(int unitId, const QString& headId, const Details& d);
 
 } // namespace unit_store

@@ -134,9 +134,9 @@ void refuseSecondAdministrator(const QVariant& head)
 
 // The statement's value for Haslo; empty for "keep". The account's hash is copied inside the
 // database.
-QString passwordValue(const users::Password& haslo)
+QString passwordValue(const users::Password& passwordWrite)
 {
-    switch (haslo.kind()) {
+    switch (passwordWrite.kind()) {
     case users::Password::Kind::Plain:
         return QStringLiteral(":Haslo");
     case users::Password::Kind::OfAccount:
@@ -147,11 +147,11 @@ QString passwordValue(const users::Password& haslo)
     return QString();
 }
 
-void bindPassword(Sql& q, const users::Password& haslo, const QVariant& head)
+void bindPassword(Sql& q, const users::Password& passwordWrite, const QVariant& head)
 {
-    if (haslo.kind() == users::Password::Kind::Plain)
-        q.bind(QStringLiteral(":Haslo"), passwords::hash(haslo.typed()));
-    else if (haslo.kind() == users::Password::Kind::OfAccount)
+    if (passwordWrite.kind() == users::Password::Kind::Plain)
+        q.bind(QStringLiteral(":Haslo"), passwords::hash(passwordWrite.typed()));
+    else if (passwordWrite.kind() == users::Password::Kind::OfAccount)
         q.bind(QStringLiteral(":konto"), head);
 }
 
@@ -200,41 +200,41 @@ QList<User> loadUsers(int headId, Filter filter)
     return out;
 }
 
-std::optional<User> userByName(const QString& nazwa)
+std::optional<User> userByName(const QString& name)
 {
     Sql q(db::hosted(),
           QStringLiteral("SELECT ") + userColumns() +
               QStringLiteral(" FROM Users WHERE Head_ID=:head AND Nazwa=:nazwa ORDER BY Nazwa"));
-    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(nazwa)).exec();
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name)).exec();
     if (!q.next())
         return std::nullopt;
     return readUser(q);
 }
 
-std::optional<User> checkLogin(const QString& nazwa, const QString& typed)
+std::optional<User> checkLogin(const QString& name, const QString& typed)
 {
     Sql q(db::hosted(),
           QStringLiteral("SELECT Haslo,") + userColumns() + LoginWhere + QStringLiteral(" ORDER BY id"));
-    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(nazwa)).exec();
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name)).exec();
     if (!q.next() || !matches(q.value(QStringLiteral("Haslo")), typed))
         return std::nullopt;
     return readUser(q);
 }
 
-bool loginExists(const QString& nazwa)
+bool loginExists(const QString& name)
 {
     Sql q(db::hosted(), QStringLiteral("SELECT COUNT(id)") + LoginWhere);
-    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(nazwa));
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name));
     return q.scalar().toInt() > 0;
 }
 
-bool setLoginPassword(const QString& nazwa, const QString& typed)
+bool setLoginPassword(const QString& name, const QString& typed)
 {
     Sql q(db::hosted(), QStringLiteral("UPDATE Users SET Haslo=:Haslo WHERE Head_ID=:head AND Nazwa=:nazwa "
                                        "AND User_Wersja='R' AND COALESCE(Blokuj,0)=0"));
     q.bind(QStringLiteral(":Haslo"), passwords::hash(typed))
         .bind(QStringLiteral(":head"), accountId())
-        .bind(QStringLiteral(":nazwa"), text(nazwa))
+        .bind(QStringLiteral(":nazwa"), text(name))
         .exec();
     return q.rowsAffected() > 0;
 }
@@ -277,15 +277,15 @@ void setOwnPassword(int userId, const QString& typed, bool alsoAccount)
 
 } // namespace users
 
-void Add_New_User(bool nowy, bool administrator, const users::Password& haslo, const QString& id,
-                  const QString& jednostka, const QString& rodzaj, const QString& nip, bool blokuj,
-                  const QString& nazwa, const users::Rights& rights)
+void Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
+                  const QString& unitName, const QString& kind, const QString& nip, bool blocked,
+                  const QString& name, const users::Rights& rights)
 {
     const QVariant head = accountId();
-    const QString stored = administrator ? AdministratorName : text(nazwa);
+    const QString stored = administrator ? AdministratorName : text(name);
     const users::Rights r = administrator ? users::Rights::full() : rights;
-    const QString password = passwordValue(haslo);
-    if (nowy && password.isEmpty())
+    const QString password = passwordValue(passwordWrite);
+    if (isNew && password.isEmpty())
         throw std::invalid_argument("a new user needs a password");
 
     QStringList columns{QStringLiteral("Jednostka_OSP"), QStringLiteral("User_Wersja"),
@@ -294,7 +294,7 @@ void Add_New_User(bool nowy, bool administrator, const users::Password& haslo, c
         columns.append(QLatin1String(c.name));
 
     QString statement;
-    if (nowy) {
+    if (isNew) {
         QStringList values;
         for (const QString& c : std::as_const(columns))
             values.append(QLatin1Char(':') + c);
@@ -312,7 +312,7 @@ void Add_New_User(bool nowy, bool administrator, const users::Password& haslo, c
                     QStringLiteral(" WHERE id=:id AND Head_ID=:Head_ID");
     }
 
-    const bool guarded = nowy && rodzaj == QLatin1String("R") &&
+    const bool guarded = isNew && kind == QLatin1String("R") &&
                          stored.trimmed().compare(AdministratorName, Qt::CaseInsensitive) == 0;
     std::optional<DbTransaction> tx;
     if (guarded && !DbTransaction::active(db::hosted()))
@@ -322,17 +322,17 @@ void Add_New_User(bool nowy, bool administrator, const users::Password& haslo, c
 
     Sql q(db::hosted(), statement);
     q.bind(QStringLiteral(":Head_ID"), head);
-    if (nowy) {
+    if (isNew) {
         q.bind(QStringLiteral(":NIP_ID"), unitId(nip));
         q.bind(QStringLiteral(":Czy_admin"), administrator ? 1 : 0);
         q.bind(QStringLiteral(":Nazwa"), stored);
     } else {
         q.bind(QStringLiteral(":id"), intOrNull(id));
     }
-    bindPassword(q, haslo, head);
-    q.bind(QStringLiteral(":Jednostka_OSP"), text(Popraw_polskie_znaki(jednostka).trimmed()));
-    q.bind(QStringLiteral(":User_Wersja"), text(rodzaj));
-    q.bind(QStringLiteral(":Blokuj"), blokuj ? 1 : 0);
+    bindPassword(q, passwordWrite, head);
+    q.bind(QStringLiteral(":Jednostka_OSP"), text(Popraw_polskie_znaki(unitName).trimmed()));
+    q.bind(QStringLiteral(":User_Wersja"), text(kind));
+    q.bind(QStringLiteral(":Blokuj"), blocked ? 1 : 0);
     q.bind(QStringLiteral(":Data_hasla"), passwordDate().toString(QStringLiteral("yyyy-MM-dd")));
     for (const RightsColumn& c : rightsColumns())
         q.bind(QLatin1Char(':') + QLatin1String(c.name), r.*c.field);
@@ -341,19 +341,19 @@ void Add_New_User(bool nowy, bool administrator, const users::Password& haslo, c
         tx->commit();
 
     // A program that has just created its administrator works with full rights before anyone logs in.
-    if (nowy && administrator)
+    if (isNew && administrator)
         state().giveFullRights();
-    if (rodzaj == QLatin1String("R") && !blokuj)
+    if (kind == QLatin1String("R") && !blocked)
         emit stateEvents().userAdded(stored);
 }
 
-bool Jest_User(const QString& nip, const QString& nazwa)
+bool Jest_User(const QString& nip, const QString& name)
 {
     Sql q(db::hosted(),
           QStringLiteral("SELECT COUNT(id) AS suma FROM Users WHERE NIP_ID=:nip AND Nazwa=:nazwa "
                          "AND Head_ID=:head"));
     q.bind(QStringLiteral(":nip"), unitId(nip))
-        .bind(QStringLiteral(":nazwa"), text(nazwa))
+        .bind(QStringLiteral(":nazwa"), text(name))
         .bind(QStringLiteral(":head"), accountId());
     return q.scalar().toInt() > 0;
 }

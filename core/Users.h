@@ -63,20 +63,20 @@ enum class Filter { All, R, N };
 QList<User> loadUsers(int headId, Filter filter = Filter::All);
 
 // The user of the working state's account with this login name. Throws DbError.
-std::optional<User> userByName(const QString& nazwa);
+std::optional<User> userByName(const QString& name);
 
 // The users who may log in to the working state's account (kind "R", not blocked) share one name
 // space: the login picks its row by name among them.
 
 // That user, when `typed` is the user's password. A user without a stored password is entered with
 // an empty one. Throws DbError.
-std::optional<User> checkLogin(const QString& nazwa, const QString& typed);
+std::optional<User> checkLogin(const QString& name, const QString& typed);
 
 // Whether that user exists. Throws DbError.
-bool loginExists(const QString& nazwa);
+bool loginExists(const QString& name);
 
 // A new password for that user; false when there is no such user. Throws DbError.
-bool setLoginPassword(const QString& nazwa, const QString& typed);
+bool setLoginPassword(const QString& name, const QString& typed);
 
 // Whether the working state's account has an empty password (none stored, or the hash of an empty
 // text). Throws DbError.
@@ -91,13 +91,13 @@ void setOwnPassword(int userId, const QString& typed, bool alsoAccount);
 
 } // namespace users
 
-// The user writer. `nowy` inserts, else updates row `id`. An administrator is stored under the
+// The user writer. `isNew` inserts, else updates row `id`. An administrator is stored under the
 // name "Administrator" with full rights, and a new one also gives the working state full rights.
 // Throws DbError.
-void Add_New_User(bool nowy, bool administrator, const users::Password& haslo, const QString& id,
-                  const QString& jednostka, const QString& rodzaj, const QString& nip, bool blokuj,
-                  const QString& nazwa = QString(), const users::Rights& rights = users::Rights());
+void Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
+                  const QString& unitName, const QString& kind, const QString& nip, bool blocked,
+                  const QString& name = QString(), const users::Rights& rights = users::Rights());
 
 // Is the user name taken for this unit identifier within the working state's account?
 // Dashes of the identifier are ignored. Throws DbError.
-bool Jest_User(const QString& nip, const QString& nazwa);
+bool Jest_User(const QString& nip, const QString& name);

@@ -32,18 +32,18 @@ TF_Nowy_czlonek* memberEditor()
     return F_Nowy_czlonek;
 }
 
-using namespace kolory;
+using namespace colours;
 
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-const QString NowyCzlonek = QStringLiteral("Nowy członek OSP");
-const QString PustyPESEL = QStringLiteral("           ");
-const QString PustyNIP = QStringLiteral("   -   -  -  ");
-const QString PustyKod = QStringLiteral("  -   ");
-const QString Ukryj = QStringLiteral("Ukryj panel");
-const QString Pokaz = QStringLiteral("Pokaż panel");
+const QString NewMemberCaption = QStringLiteral("Nowy członek OSP");
+const QString BlankPesel = QStringLiteral("           ");
+const QString BlankNip = QStringLiteral("   -   -  -  ");
+const QString BlankPostalCode = QStringLiteral("  -   ");
+const QString HidePanel = QStringLiteral("Ukryj panel");
+const QString ShowPanel = QStringLiteral("Pokaż panel");
 
 void setBold(QWidget* w, bool bold, bool underline = false)
 {
@@ -68,8 +68,8 @@ std::optional<QDate> storedDate(const QString& text, const QString& column)
         return std::nullopt;
     const QDate d = QDate::fromString(Konwertuj_date(text.trimmed()), DateFormat);
     if (!d.isValid())
-        throw BlednaData(QStringLiteral("Data \"") + text + QStringLiteral("\" w polu ") + column +
-                         QStringLiteral(" nie jest poprawną datą."));
+        throw BadDate(QStringLiteral("Data \"") + text + QStringLiteral("\" w polu ") + column +
+                      QStringLiteral(" nie jest poprawną datą."));
     return d;
 }
 
@@ -78,10 +78,10 @@ bool containsIgnoringCase(const QStringList& list, const QString& text)
     return list.contains(text, Qt::CaseInsensitive);
 }
 
-QLabel* etykieta(QWidget* pole)
+QLabel* labelFor(QWidget* field)
 {
-    for (QLabel* l : pole->window()->findChildren<QLabel*>()) {
-        if (l->buddy() == pole)
+    for (QLabel* l : field->window()->findChildren<QLabel*>()) {
+        if (l->buddy() == field)
             return l;
     }
     return nullptr;
@@ -153,12 +153,13 @@ void ReminderPanel::keyPressEvent(QKeyEvent* e)
 
 namespace member_editor {
 
-Odliczanie odliczanie(const QDate& data, const QDate& dzis, const QString& wygasle, const QString& oczekujace)
+Countdown countdown(const QDate& date, const QDate& today, const QString& expiredHead,
+                    const QString& pendingHead)
 {
-    const qint64 dni = qAbs(dzis.daysTo(data));
-    if (dzis > data)
-        return {wygasle + QString::number(dni) + QStringLiteral("] dni"), true};
-    return {oczekujace + QString::number(dni) + QStringLiteral(" dni"), false};
+    const qint64 days = qAbs(today.daysTo(date));
+    if (today > date)
+        return {expiredHead + QString::number(days) + QStringLiteral("] dni"), true};
+    return {pendingHead + QString::number(days) + QStringLiteral(" dni"), false};
 }
 
 } // namespace member_editor
@@ -188,37 +189,37 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
         d->setDate(today);
     ui->Rok->setText(dateText(today).left(4).trimmed());
     ui->flaga->setText(QStringLiteral("0"));
-    odswiezWidocznosc();
+    refreshVisibility();
 
     // Focus aids on every field of the member page; the fold buttons ride on their panels' corners.
-    m_pola = {ui->nazwisko,
-              ui->Imie,
-              ui->Imie2,
-              ui->imie_ojca,
-              ui->miejsce_urodzenia,
-              ui->seria_dowod,
-              ui->nr_legitymacji,
-              ui->adres,
-              ui->miasto,
-              ui->tel_kom,
-              ui->tel_stac,
-              ui->e_mail,
-              ui->funkcja,
-              ui->prawo_jazdy,
-              ui->nr_zaswiadczenia,
-              ui->PESEL,
-              ui->NIP,
-              ui->kod,
-              ui->Konto_bankowe,
-              ui->cmb_rodzaj,
-              ui->cmb_grupa,
-              ui->Data_urodzenia,
-              ui->Data_slozby,
-              ui->Data_bad_lekarskie,
-              ui->Data_bad_psycholog,
-              ui->D_uprawnienia,
-              ui->Uwagi};
-    for (QWidget* w : std::as_const(m_pola))
+    m_fields = {ui->nazwisko,
+                ui->Imie,
+                ui->Imie2,
+                ui->imie_ojca,
+                ui->miejsce_urodzenia,
+                ui->seria_dowod,
+                ui->nr_legitymacji,
+                ui->adres,
+                ui->miasto,
+                ui->tel_kom,
+                ui->tel_stac,
+                ui->e_mail,
+                ui->funkcja,
+                ui->prawo_jazdy,
+                ui->nr_zaswiadczenia,
+                ui->PESEL,
+                ui->NIP,
+                ui->kod,
+                ui->Konto_bankowe,
+                ui->cmb_rodzaj,
+                ui->cmb_grupa,
+                ui->Data_urodzenia,
+                ui->Data_slozby,
+                ui->Data_bad_lekarskie,
+                ui->Data_bad_psycholog,
+                ui->D_uprawnienia,
+                ui->Uwagi};
+    for (QWidget* w : std::as_const(m_fields))
         w->installEventFilter(this);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->GroupBox1, ui->GroupBox2, ui->GroupBox3,
                                                       ui->et_mail2, ui->et_poczta, ui->Panel_bad_lekarskie,
@@ -233,7 +234,7 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
         ui->prawo_jazdy->setCursorPosition(cursor);
     });
 
-    polaczZmiany();
+    connectChanges();
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Nowy_czlonek::ZapiszClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Nowy_czlonek::AnulujClick);
     connect(ui->Nowy, &QPushButton::clicked, this, &TF_Nowy_czlonek::NowyClick);
@@ -245,9 +246,9 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     connect(ui->Statystyki, &QPushButton::clicked, this, &TF_Nowy_czlonek::StatystykiClick);
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Nowy_czlonek::pomocClick);
     connect(ui->cmb_szab, &QComboBox::currentIndexChanged, this, &TF_Nowy_czlonek::cmb_szabChange);
-    connect(ui->PC1, &QTabWidget::currentChanged, this, [this](int strona) {
-        if (!m_zmianaStrony)
-            PC1Change(strona);
+    connect(ui->PC1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (!m_changingTab)
+            PC1Change(page);
     });
     connect(ui->Panel_bad_lekarskie, &ReminderPanel::clicked, this,
             [this] { Panel_bad_lekarskieClick(ui->Panel_bad_lekarskie); });
@@ -265,19 +266,19 @@ TF_Nowy_czlonek::~TF_Nowy_czlonek()
         F_Nowy_czlonek = nullptr;
 }
 
-void TF_Nowy_czlonek::polaczZmiany()
+void TF_Nowy_czlonek::connectChanges()
 {
-    const auto zmiana = [this] { oznaczZmiane(); };
+    const auto changed = [this] { markChanged(); };
     for (QLineEdit* e :
          {ui->nazwisko, ui->Imie, ui->Imie2, ui->imie_ojca, ui->miejsce_urodzenia, ui->PESEL, ui->NIP,
           ui->seria_dowod, ui->nr_legitymacji, ui->adres, ui->kod, ui->miasto, ui->tel_kom, ui->tel_stac,
           ui->e_mail, ui->Konto_bankowe, ui->funkcja, ui->prawo_jazdy, ui->nr_zaswiadczenia})
-        connect(e, &QLineEdit::textChanged, this, zmiana);
-    connect(ui->Uwagi, &QPlainTextEdit::textChanged, this, zmiana);
-    connect(ui->cmb_grupa, &QComboBox::currentIndexChanged, this, zmiana);
-    connect(ui->cmb_rodzaj, &QComboBox::currentTextChanged, this, zmiana);
+        connect(e, &QLineEdit::textChanged, this, changed);
+    connect(ui->Uwagi, &QPlainTextEdit::textChanged, this, changed);
+    connect(ui->cmb_grupa, &QComboBox::currentIndexChanged, this, changed);
+    connect(ui->cmb_rodzaj, &QComboBox::currentTextChanged, this, changed);
     for (QDateEdit* d : {ui->Data_urodzenia, ui->Data_slozby, ui->Data_konca_sluzby})
-        connect(d, &QDateEdit::dateChanged, this, zmiana);
+        connect(d, &QDateEdit::dateChanged, this, changed);
     connect(ui->Data_bad_lekarskie, &QDateEdit::dateChanged, this,
             &TF_Nowy_czlonek::Data_bad_lekarskieChange);
     connect(ui->Data_bad_psycholog, &QDateEdit::dateChanged, this,
@@ -288,23 +289,23 @@ void TF_Nowy_czlonek::polaczZmiany()
     connect(ui->ch_funkcja, &QCheckBox::toggled, this, &TF_Nowy_czlonek::ch_funkcjaClick);
 }
 
-bool TF_Nowy_czlonek::nowy() const
+bool TF_Nowy_czlonek::isNew() const
 {
     return ui->flaga->text() == QLatin1String("0");
 }
 
-bool TF_Nowy_czlonek::przypomnieniaWlaczone() const
+bool TF_Nowy_czlonek::remindersOn() const
 {
     return state().Przypomnienia != 0;
 }
 
-void TF_Nowy_czlonek::oznaczZmiane()
+void TF_Nowy_czlonek::markChanged()
 {
-    if (!m_wypelnianie)
+    if (!m_filling)
         Zmiana = 1;
 }
 
-void TF_Nowy_czlonek::uzupelnijRodzaje()
+void TF_Nowy_czlonek::fillKinds()
 {
     if (ui->cmb_rodzaj->count() == 0 && !state().Lista_rodzajow_czlonkow.isEmpty()) {
         const QString text = ui->cmb_rodzaj->currentText();
@@ -313,38 +314,38 @@ void TF_Nowy_czlonek::uzupelnijRodzaje()
     }
 }
 
-void TF_Nowy_czlonek::ustawTylkoDoOdczytu(bool on)
+void TF_Nowy_czlonek::setReadOnly(bool on)
 {
-    m_tylkoDoOdczytu = on;
+    m_readOnly = on;
     ui->Zapisz->setEnabled(!on);
 }
 
-void TF_Nowy_czlonek::pokazStrone(int strona)
+void TF_Nowy_czlonek::showTab(int page)
 {
-    m_zmianaStrony = true;
-    ui->PC1->setCurrentIndex(strona);
-    m_zmianaStrony = false;
+    m_changingTab = true;
+    ui->PC1->setCurrentIndex(page);
+    m_changingTab = false;
 }
 
-void TF_Nowy_czlonek::modulNiedostepny(const QString& modul)
+void TF_Nowy_czlonek::moduleUnavailable(const QString& module)
 {
     Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Moduł niedostępny"),
-                        QStringLiteral("Moduł ") + modul +
+                        QStringLiteral("Moduł ") + module +
                             QStringLiteral(" nie jest jeszcze dostępny w tej instalacji."));
 }
 
 // --- opening and loading --------------------------------------------------------------------------
 
-void TF_Nowy_czlonek::ustawPanele(ReminderPanel::State stan, bool byClick)
+void TF_Nowy_czlonek::setPanels(ReminderPanel::State panelState, bool byClick)
 {
     for (ReminderPanel* p : {ui->Panel_bad_lekarskie, ui->Panel_bad_psycholog, ui->uprawnienia})
-        p->setState(stan, byClick);
+        p->setState(panelState, byClick);
 }
 
-void TF_Nowy_czlonek::przygotujNowego()
+void TF_Nowy_czlonek::prepareNew()
 {
-    uzupelnijRodzaje();
-    m_wypelnianie = true;
+    fillKinds();
+    m_filling = true;
     const QDate today = QDate::currentDate();
     for (QDateEdit* d : {ui->Data_slozby, ui->Data_urodzenia, ui->Data_konca_sluzby, ui->Data_bad_lekarskie,
                          ui->Data_bad_psycholog, ui->D_uprawnienia})
@@ -353,62 +354,63 @@ void TF_Nowy_czlonek::przygotujNowego()
     ui->ch_funkcja->setChecked(false);
     ui->et_wiek->clear();
     ui->et_staz->clear();
-    ustawPanele(state().Ile_dni != 0 ? ReminderPanel::State::Off : ReminderPanel::State::Unavailable, true);
+    setPanels(state().Ile_dni != 0 ? ReminderPanel::State::Off : ReminderPanel::State::Unavailable, true);
     ui->flaga->setText(QStringLiteral("0"));
     ui->item->clear();
-    m_wypelnianie = false;
-    odswiezWidocznosc();
+    m_filling = false;
+    refreshVisibility();
 }
 
-bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, const QString& prefiksStazu)
+bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, const QString& servicePrefix)
 {
     bool ok = false;
-    const int numer = id.trimmed().toInt(&ok);
+    const int memberId = id.trimmed().toInt(&ok);
     if (!ok)
         return false;
-    const std::optional<Czlonek> found = MemberStore().load(state().NIP_ID, numer);
+    const std::optional<Czlonek> found = MemberStore().load(state().NIP_ID, memberId);
     if (!found)
         return false;
     const Czlonek& c = *found;
 
     // Every date is read before the form changes, so a member that cannot be shown leaves it as it was.
     const QDate today = QDate::currentDate();
-    const QDate urodzenia = storedDate(c.data_urodzenia, QStringLiteral("data_urodzenia")).value_or(today);
-    const QDate sluzby =
+    const QDate born = storedDate(c.data_urodzenia, QStringLiteral("data_urodzenia")).value_or(today);
+    const QDate serviceStart =
         storedDate(c.Data_rozpoczecia_sluzby, QStringLiteral("Data_rozpoczecia_sluzby")).value_or(today);
-    const QDate lekarskie =
+    const QDate medical =
         storedDate(c.Data_badania_lekarskie, QStringLiteral("Data_badania_lekarskie")).value_or(today);
-    const QDate psycholog =
+    const QDate psychological =
         storedDate(c.Data_bad_przycholog, QStringLiteral("Data_bad_przycholog")).value_or(today);
-    const std::optional<QDate> koniec = storedDate(c.Data_konca_sluzby, QStringLiteral("Data_konca_sluzby"));
-    const QDate uprawnienia = storedDate(c.D_uprawnienia, QStringLiteral("D_uprawnienia")).value_or(today);
+    const std::optional<QDate> serviceEnd =
+        storedDate(c.Data_konca_sluzby, QStringLiteral("Data_konca_sluzby"));
+    const QDate licenceDate = storedDate(c.D_uprawnienia, QStringLiteral("D_uprawnienia")).value_or(today);
 
-    uzupelnijRodzaje();
-    m_wypelnianie = true;
+    fillKinds();
+    m_filling = true;
     ui->flaga->setText(QStringLiteral("1"));
     ui->Ost_Edycja->setText(c.Ost_Edit ? QStringLiteral("Ostatnia edycja: ") + *c.Ost_Edit + QLatin1Char(' ')
                                        : QString());
     ui->id->setText(QString::number(c.id));
     ui->item->setText(item);
-    m_prefiksStazu = prefiksStazu;
+    m_servicePrefix = servicePrefix;
 
     ui->nazwisko->setText(c.Nazwisko);
     ui->Imie->setText(c.Imie);
     ui->Imie2->setText(c.Imie2);
     ui->imie_ojca->setText(c.Imie_ojca);
-    const int rodzaj = ui->cmb_rodzaj->findText(c.Rodzaj, Qt::MatchExactly);
-    ui->cmb_rodzaj->setCurrentIndex(rodzaj);
-    if (rodzaj < 0)
+    const int kindIndex = ui->cmb_rodzaj->findText(c.Rodzaj, Qt::MatchExactly);
+    ui->cmb_rodzaj->setCurrentIndex(kindIndex);
+    if (kindIndex < 0)
         ui->cmb_rodzaj->setEditText(c.Rodzaj);
-    const int grupa = QStringList{QStringLiteral("Mężczyzna"), QStringLiteral("Kobieta"),
-                                  QStringLiteral("Chłopiec"), QStringLiteral("Dziewczyna")}
-                          .indexOf(c.Grupa);
-    if (grupa >= 0)
-        ui->cmb_grupa->setCurrentIndex(grupa);
-    ui->Data_urodzenia->setDate(urodzenia);
-    ui->et_wiek->setText(Wiek_w_latach(QStringLiteral("Wiek: "), urodzenia));
-    ui->Data_slozby->setDate(sluzby);
-    ui->et_staz->setText(Wiek_w_latach(prefiksStazu, sluzby));
+    const int groupIndex = QStringList{QStringLiteral("Mężczyzna"), QStringLiteral("Kobieta"),
+                                       QStringLiteral("Chłopiec"), QStringLiteral("Dziewczyna")}
+                               .indexOf(c.Grupa);
+    if (groupIndex >= 0)
+        ui->cmb_grupa->setCurrentIndex(groupIndex);
+    ui->Data_urodzenia->setDate(born);
+    ui->et_wiek->setText(Wiek_w_latach(QStringLiteral("Wiek: "), born));
+    ui->Data_slozby->setDate(serviceStart);
+    ui->et_staz->setText(Wiek_w_latach(servicePrefix, serviceStart));
     ui->miejsce_urodzenia->setText(c.Miejsce_urodzenia);
     ui->PESEL->setText(c.PESEL);
     ui->NIP->setText(c.NIP);
@@ -424,30 +426,30 @@ bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, co
     ui->Konto_bankowe->setText(c.Konto_bankowe.trimmed());
     ui->nr_legitymacji->setText(c.Nr_Legitymacji.trimmed());
     ui->ch_funkcja->setChecked(c.ch_funkcja != 0);
-    ui->ch_koniec_sluzby->setChecked(koniec.has_value());
-    if (koniec)
-        ui->Data_konca_sluzby->setDate(*koniec);
-    ui->Data_bad_lekarskie->setDate(lekarskie);
-    ui->Data_bad_psycholog->setDate(psycholog);
+    ui->ch_koniec_sluzby->setChecked(serviceEnd.has_value());
+    if (serviceEnd)
+        ui->Data_konca_sluzby->setDate(*serviceEnd);
+    ui->Data_bad_lekarskie->setDate(medical);
+    ui->Data_bad_psycholog->setDate(psychological);
     ui->ch_prawo_jazdy->setEnabled(true);
     ui->ch_prawo_jazdy->setChecked(c.ma_uprawnienia != 0);
     ui->prawo_jazdy->setText(c.Prawo_jazdy);
     ui->nr_zaswiadczenia->setText(c.Nr_zaswiadczenia);
-    ui->D_uprawnienia->setDate(uprawnienia);
-    if (przypomnieniaWlaczone()) {
-        const auto stan = [](int flag) {
+    ui->D_uprawnienia->setDate(licenceDate);
+    if (remindersOn()) {
+        const auto panelState = [](int flag) {
             return flag != 0 ? ReminderPanel::State::On : ReminderPanel::State::Off;
         };
-        ui->Panel_bad_lekarskie->setState(stan(c.Przypominaj_bad_lekarskie), false);
-        ui->Panel_bad_psycholog->setState(stan(c.Przypominaj_bad_psycholog), false);
-        ui->uprawnienia->setState(stan(c.Przypominaj_uprawnienia), false);
+        ui->Panel_bad_lekarskie->setState(panelState(c.Przypominaj_bad_lekarskie), false);
+        ui->Panel_bad_psycholog->setState(panelState(c.Przypominaj_bad_psycholog), false);
+        ui->uprawnienia->setState(panelState(c.Przypominaj_uprawnienia), false);
     } else {
-        ustawPanele(ReminderPanel::State::Unavailable, false);
+        setPanels(ReminderPanel::State::Unavailable, false);
         for (QLabel* l : {ui->et_lekarskie, ui->et_psycholog, ui->et_uprawnienia_za})
             l->clear();
     }
-    m_wypelnianie = false;
-    odswiezWidocznosc();
+    m_filling = false;
+    refreshVisibility();
     Zmiana = 0;
     return true;
 }
@@ -459,19 +461,19 @@ void TF_Nowy_czlonek::showEvent(QShowEvent* e)
         FormActivate(true);
 }
 
-// `pokazanie` is the activation of an opening. A return from one of the editor's own windows
+// `opening` is the activation of an opening. A return from one of the editor's own windows
 // re-prepares the captions and countdowns but keeps what the user has typed and the change mark,
 // so edits made before it are still saved.
-void TF_Nowy_czlonek::FormActivate(bool pokazanie)
+void TF_Nowy_czlonek::FormActivate(bool opening)
 {
     BusyCursor busy;
     ui->et_poczta->setText(state().Podpowiadaj_miasto == 1
                                ? QStringLiteral("<- Podpowiadaj miejscowość: TAK")
                                : QStringLiteral("<- Podpowiadaj miejscowość: NIE"));
     state().Ostatni_szablon = ui->cmb_szab->currentIndex();
-    pokazStrone(0);
+    showTab(0);
 
-    if (!nowy()) {
+    if (!isNew()) {
         setWindowTitle(state().Cz_RO != 0 ? QStringLiteral("Podgląd członka OSP [TYLKO DO ODCZYTU]")
                                           : QStringLiteral("Edycja członka OSP"));
         ui->Panel_Caption->setText(QStringLiteral("Podgląd: ") + ui->nazwisko->text() + QLatin1Char(' ') +
@@ -479,25 +481,25 @@ void TF_Nowy_czlonek::FormActivate(bool pokazanie)
         for (QWidget* w : {ui->Statystyki, ui->Drukuj, ui->drukuj_skierowanie, ui->Historia})
             w->setEnabled(true);
         ui->Nowy->show();
-        odliczPrzyAktywacji();
-        if (pokazanie) {
+        countdownsOnActivation();
+        if (opening) {
             Zmiana = 0;
             ui->nazwisko->setFocus();
         }
         return;
     }
 
-    setWindowTitle(NowyCzlonek);
-    ui->Panel_Caption->setText(NowyCzlonek);
+    setWindowTitle(NewMemberCaption);
+    ui->Panel_Caption->setText(NewMemberCaption);
     for (QWidget* w : {ui->Statystyki, ui->Historia, ui->Drukuj, ui->drukuj_skierowanie})
         w->setEnabled(false);
     ui->Nowy->hide();
-    if (!pokazanie)
+    if (!opening)
         return;
-    m_wypelnianie = true;
+    m_filling = true;
     ui->Konto_bankowe->clear();
-    rozwin(ui->Ukryj1);
-    rozwin(ui->ukryj2);
+    unfold(ui->Ukryj1);
+    unfold(ui->ukryj2);
     for (QLabel* l : {ui->Ost_Edycja, ui->et_lekarskie, ui->et_psycholog, ui->et_wiek, ui->et_staz})
         l->clear();
     ui->ch_prawo_jazdy->setEnabled(true);
@@ -505,14 +507,14 @@ void TF_Nowy_czlonek::FormActivate(bool pokazanie)
     ui->prawo_jazdy->setEnabled(true);
     ui->cmb_grupa->setCurrentIndex(0);
     ui->cmb_rodzaj->setCurrentIndex(ui->cmb_rodzaj->count() > 0 ? 0 : -1);
-    m_wypelnianie = false;
-    odswiezWidocznosc();
+    m_filling = false;
+    refreshVisibility();
     ui->nazwisko->setFocus();
 }
 
 void TF_Nowy_czlonek::done(int r)
 {
-    m_wypelnianie = true;
+    m_filling = true;
     ui->PESEL->setText(QString());
     ui->NIP->setText(QString());
     ui->kod->setText(QString());
@@ -522,10 +524,10 @@ void TF_Nowy_czlonek::done(int r)
         setColour(e, QPalette::Base, windowColour());
     }
     // The red marks go, and so does the highlight of the field that had the focus.
-    for (QWidget* pole : std::as_const(m_pola))
-        przywrocKolory(pole);
-    setWindowTitle(NowyCzlonek);
-    ui->Panel_Caption->setText(NowyCzlonek);
+    for (QWidget* field : std::as_const(m_fields))
+        restoreColours(field);
+    setWindowTitle(NewMemberCaption);
+    ui->Panel_Caption->setText(NewMemberCaption);
     ui->OK2->hide();
     ui->Uwagi->clear();
     ui->Lista_hist->clear();
@@ -534,9 +536,9 @@ void TF_Nowy_czlonek::done(int r)
         e->clear();
     for (QLabel* l : {ui->et_wiek, ui->et_staz, ui->et_uprawnienia_za})
         l->clear();
-    m_wypelnianie = false;
+    m_filling = false;
     ui->Zapisz->show();
-    ustawTylkoDoOdczytu(false);
+    setReadOnly(false);
     QDialog::done(r);
 }
 
@@ -576,7 +578,7 @@ void TF_Nowy_czlonek::keyPressEvent(QKeyEvent* e)
 
 void TF_Nowy_czlonek::NowyClick()
 {
-    if (m_tylkoDoOdczytu) {
+    if (m_readOnly) {
         Not_User_Right_Message(QStringLiteral("CZ"));
         return;
     }
@@ -590,13 +592,13 @@ void TF_Nowy_czlonek::NowyClick()
             return;
     }
     BusyCursor busy;
-    pokazStrone(0);
-    rozwin(ui->Ukryj1);
-    rozwin(ui->ukryj2);
+    showTab(0);
+    unfold(ui->Ukryj1);
+    unfold(ui->ukryj2);
     ui->Statystyki->setEnabled(false);
     ui->Historia->setEnabled(false);
 
-    m_wypelnianie = true;
+    m_filling = true;
     for (QLabel* l : {ui->Ost_Edycja, ui->et_lekarskie, ui->et_psycholog, ui->et_uprawnienia_za, ui->et_wiek,
                       ui->et_staz})
         l->clear();
@@ -612,24 +614,24 @@ void TF_Nowy_czlonek::NowyClick()
     ui->ch_prawo_jazdy->setChecked(false);
     ui->prawo_jazdy->setEnabled(true);
     ui->uprawnienia->setState(ReminderPanel::State::Off, true);
-    if (!przypomnieniaWlaczone()) {
+    if (!remindersOn()) {
         for (QLabel* l : {ui->et_lekarskie, ui->et_psycholog}) {
-            wyczyscOdliczanie(l, Grey);
+            clearCountdown(l, Grey);
             l->setText(QStringLiteral("Nie ustawiono funkcji przypominania..."));
         }
     } else {
-        const auto stan =
+        const auto panelState =
             state().Ile_dni != 0 ? ReminderPanel::State::Off : ReminderPanel::State::Unavailable;
-        ui->Panel_bad_lekarskie->setState(stan, true);
-        ui->Panel_bad_psycholog->setState(stan, true);
+        ui->Panel_bad_lekarskie->setState(panelState, true);
+        ui->Panel_bad_psycholog->setState(panelState, true);
     }
-    setWindowTitle(NowyCzlonek);
-    ui->Panel_Caption->setText(NowyCzlonek);
+    setWindowTitle(NewMemberCaption);
+    ui->Panel_Caption->setText(NewMemberCaption);
     ui->flaga->setText(QStringLiteral("0"));
     ui->item->clear();
     ui->id->clear();
-    m_wypelnianie = false;
-    odswiezWidocznosc();
+    m_filling = false;
+    refreshVisibility();
 
     ui->Nowy->hide();
     ui->Drukuj->setEnabled(false);
@@ -644,12 +646,12 @@ void TF_Nowy_czlonek::OK2Click()
     ui->Zapisz->show();
     ui->Nowy->show();
     ui->OK2->hide();
-    pokazStrone(0);
+    showTab(0);
 }
 
-void TF_Nowy_czlonek::PC1Change(int strona)
+void TF_Nowy_czlonek::PC1Change(int page)
 {
-    switch (strona) {
+    switch (page) {
     case 1:
         Inne_ustClick();
         break;
@@ -664,15 +666,15 @@ void TF_Nowy_czlonek::PC1Change(int strona)
 
 void TF_Nowy_czlonek::Inne_ustClick()
 {
-    if (!sprawdzEmail(true) || !sprawdzWymagane(Sprawdzenie::Inne))
+    if (!checkEmail(true) || !checkRequired(Check::Other))
         return;
     ui->Zapisz->show();
     ui->Nowy->show();
     {
         BusyCursor busy;
         // The sub-records belong to a stored member, so a new one is stored first.
-        if ((Zmiana == 1 || nowy()) && !Zapisz_Czlonka(false)) {
-            pokazStrone(0);
+        if ((Zmiana == 1 || isNew()) && !Zapisz_Czlonka(false)) {
+            showTab(0);
             return;
         }
     }
@@ -680,15 +682,15 @@ void TF_Nowy_czlonek::Inne_ustClick()
     ui->et_inne->setText(
         QStringLiteral("Moduł Wyposażenie, szkolenia, odznaczenia i składki nie jest jeszcze "
                        "dostępny w tej instalacji."));
-    pokazStrone(1);
+    showTab(1);
 }
 
 void TF_Nowy_czlonek::HistoriaClick()
 {
-    if (!sprawdzEmail(true) || !sprawdzWymagane(Sprawdzenie::Historia))
+    if (!checkEmail(true) || !checkRequired(Check::History))
         return;
-    if (nowy()) {
-        pokazStrone(0);
+    if (isNew()) {
+        showTab(0);
         return;
     }
     ui->Zapisz->show();
@@ -696,14 +698,14 @@ void TF_Nowy_czlonek::HistoriaClick()
     {
         BusyCursor busy;
         if (Zmiana == 1 && !Zapisz_Czlonka(false)) {
-            pokazStrone(0);
+            showTab(0);
             return;
         }
     }
     ui->OK2->show();
     ui->et_historia->setText(
         QStringLiteral("Moduł Historia skierowań nie jest jeszcze dostępny w tej instalacji."));
-    pokazStrone(2);
+    showTab(2);
 }
 
 void TF_Nowy_czlonek::DrukujClick()
@@ -713,17 +715,17 @@ void TF_Nowy_czlonek::DrukujClick()
         if (Zmiana == 1 && !Zapisz_Czlonka(false))
             return;
     }
-    modulNiedostepny(QStringLiteral("Karta członka"));
+    moduleUnavailable(QStringLiteral("Karta członka"));
 }
 
 void TF_Nowy_czlonek::drukuj_skierowanieClick()
 {
-    modulNiedostepny(QStringLiteral("Skierowania na badania"));
+    moduleUnavailable(QStringLiteral("Skierowania na badania"));
 }
 
 void TF_Nowy_czlonek::StatystykiClick()
 {
-    modulNiedostepny(QStringLiteral("Statystyka wyjazdów członka"));
+    moduleUnavailable(QStringLiteral("Statystyka wyjazdów członka"));
 }
 
 void TF_Nowy_czlonek::pomocClick()
@@ -738,44 +740,44 @@ void TF_Nowy_czlonek::cmb_szabChange(int index)
 
 // --- checks and saving -------------------------------------------------------------------------------
 
-bool TF_Nowy_czlonek::sprawdzEmail(bool pokazPierwszaStrone)
+bool TF_Nowy_czlonek::checkEmail(bool showFirstTab)
 {
     const QString mail = ui->e_mail->text().trimmed();
     if (mail.isEmpty() || mail.contains(QLatin1Char('@')))
         return true;
     Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Błąd w adresie e-mail"),
                         QStringLiteral("Wpisano niepoprawny adres e-mail"));
-    rozwin(ui->ukryj2);
-    if (pokazPierwszaStrone)
-        pokazStrone(0);
+    unfold(ui->ukryj2);
+    if (showFirstTab)
+        showTab(0);
     ui->e_mail->setFocus();
     return false;
 }
 
-bool TF_Nowy_czlonek::sprawdzWymagane(Sprawdzenie rodzaj)
+bool TF_Nowy_czlonek::checkRequired(Check check)
 {
-    QList<QWidget*> pola{ui->nazwisko, ui->Imie, ui->cmb_rodzaj, ui->funkcja};
-    if (rodzaj != Sprawdzenie::Historia)
-        pola.insert(2, ui->imie_ojca);
-    bool puste = false;
-    for (QWidget* pole : pola) {
+    QList<QWidget*> fields{ui->nazwisko, ui->Imie, ui->cmb_rodzaj, ui->funkcja};
+    if (check != Check::History)
+        fields.insert(2, ui->imie_ojca);
+    bool anyEmpty = false;
+    for (QWidget* field : fields) {
         const QString text =
-            pole == ui->cmb_rodzaj ? ui->cmb_rodzaj->currentText() : static_cast<QLineEdit*>(pole)->text();
+            field == ui->cmb_rodzaj ? ui->cmb_rodzaj->currentText() : static_cast<QLineEdit*>(field)->text();
         if (text.trimmed().isEmpty()) {
-            setColour(pole, QPalette::Base, Red);
-            puste = true;
+            setColour(field, QPalette::Base, Red);
+            anyEmpty = true;
         }
     }
-    if (!puste)
+    if (!anyEmpty)
         return true;
-    rozwin(ui->Ukryj1);
-    rozwin(ui->ukryj2);
-    if (rodzaj == Sprawdzenie::Zapis) {
-        rozwin(ui->ukryj3);
+    unfold(ui->Ukryj1);
+    unfold(ui->ukryj2);
+    if (check == Check::Save) {
+        unfold(ui->ukryj3);
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
                             QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
     } else {
-        pokazStrone(0);
+        showTab(0);
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
                             QStringLiteral("Najpierw wypełnij wszystkie pola zaznaczone na czerwono"));
     }
@@ -784,7 +786,7 @@ bool TF_Nowy_czlonek::sprawdzWymagane(Sprawdzenie rodzaj)
 
 void TF_Nowy_czlonek::ZapiszClick()
 {
-    if (!sprawdzEmail(false) || !sprawdzWymagane(Sprawdzenie::Zapis))
+    if (!checkEmail(false) || !checkRequired(Check::Save))
         return;
     {
         BusyCursor busy;
@@ -844,64 +846,64 @@ Czlonek TF_Nowy_czlonek::fromWidgets() const
     return c;
 }
 
-bool TF_Nowy_czlonek::Zapisz_Czlonka(bool zamknij)
+bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
 {
     // A read-only opening saves nothing, whichever button asks.
-    if (m_tylkoDoOdczytu) {
+    if (m_readOnly) {
         Not_User_Right_Message(QStringLiteral("CZ"));
         return false;
     }
-    const bool nowyCzlonek = nowy();
+    const bool isNewMember = isNew();
     Czlonek c = fromWidgets();
-    QString bladTytul, bladTekst;
+    QString errorCaption, errorText;
     {
         BusyCursor busy;
         try {
             MemberStore store;
             DbTransaction tx(db::hosted());
-            if (!nowyCzlonek) {
+            if (!isNewMember) {
                 store.update(c);
                 tx.commit();
             } else if (store.insert(c) != -1) {
                 tx.commit();
             } else {
-                bladTytul = QStringLiteral("Błąd zapisu...");
-                bladTekst =
+                errorCaption = QStringLiteral("Błąd zapisu...");
+                errorText =
                     QStringLiteral("Wystąpił błąd zapisu danych do bazy! Operacja zapisu została przerwana");
             }
         } catch (const DbError& e) {
-            bladTytul = nowyCzlonek ? QStringLiteral("Błąd zapisu nowego rekordu")
-                                    : QStringLiteral("Błąd zapisu edycji...");
-            bladTekst =
-                (nowyCzlonek ? QStringLiteral("Błąd zapisu! ") + CRLF : QStringLiteral("Błąd zapisu! ")) +
+            errorCaption = isNewMember ? QStringLiteral("Błąd zapisu nowego rekordu")
+                                       : QStringLiteral("Błąd zapisu edycji...");
+            errorText =
+                (isNewMember ? QStringLiteral("Błąd zapisu! ") + CRLF : QStringLiteral("Błąd zapisu! ")) +
                 e.text();
         }
     }
-    if (!bladTytul.isEmpty()) {
+    if (!errorCaption.isEmpty()) {
         Zmiana = 1;
-        Dialogs::messageBox(this, QMessageBox::Critical, bladTytul, bladTekst);
+        Dialogs::messageBox(this, QMessageBox::Critical, errorCaption, errorText);
         return false;
     }
 
     if (state().Pisz_logi == 1)
-        Zapisz_log_po_zapisie(QStringLiteral("Członkowie OSP"),
-                              nowyCzlonek ? QStringLiteral("ADD") : QStringLiteral("EDT"),
-                              c.Nazwisko + QLatin1Char(' ') + c.Imie);
-    if (nowyCzlonek) {
+        logAfterSave(QStringLiteral("Członkowie OSP"),
+                     isNewMember ? QStringLiteral("ADD") : QStringLiteral("EDT"),
+                     c.Nazwisko + QLatin1Char(' ') + c.Imie);
+    if (isNewMember) {
         if (c.ch_funkcja == 1) {
             const QString name = c.Nazwisko + QLatin1Char(' ') + c.Imie;
             if (!state().Lista_dowodcow.contains(name))
                 state().Lista_dowodcow.append(name);
         }
-        const QString miasto = c.Miasto.trimmed();
-        if (!miasto.isEmpty() && !containsIgnoringCase(state().Lista_miast, miasto))
-            state().Lista_miast.append(miasto);
+        const QString town = c.Miasto.trimmed();
+        if (!town.isEmpty() && !containsIgnoringCase(state().Lista_miast, town))
+            state().Lista_miast.append(town);
         ui->flaga->setText(QStringLiteral("1"));
         ui->id->setText(QString::number(c.id));
     }
-    zapiszWiersz(c, nowyCzlonek);
+    writeListRow(c, isNewMember);
     Zmiana = 0;
-    if (zamknij)
+    if (closeAfterSave)
         accept();
     return true;
 }
@@ -909,18 +911,18 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool zamknij)
 // The members list follows the save without a reload. An edited member's row is found by its index,
 // checked against the id in case the list changed meanwhile. A new member joins a list that has
 // been loaded; an empty list is left for the page to load, which then shows him with the others.
-void TF_Nowy_czlonek::zapiszWiersz(const Czlonek& c, bool nowyCzlonek)
+void TF_Nowy_czlonek::writeListRow(const Czlonek& c, bool isNewMember)
 {
     MembersPage* page = Shell::get() ? Shell::get()->page<MembersPage>() : nullptr;
     if (!page)
         return;
-    QTreeWidget* lista = page->list();
-    if (nowyCzlonek) {
+    QTreeWidget* list = page->list();
+    if (isNewMember) {
         // Later saves in the same opening keep the new row up to date too.
-        if (lista->topLevelItemCount() > 0) {
-            QTreeWidgetItem* row = MemberRow::append(lista, c);
-            MemberList::kolorujWiersz(row);
-            ui->item->setText(QString::number(lista->indexOfTopLevelItem(row)));
+        if (list->topLevelItemCount() > 0) {
+            QTreeWidgetItem* row = MemberRow::append(list, c);
+            MemberList::colourRow(row);
+            ui->item->setText(QString::number(list->indexOfTopLevelItem(row)));
         }
         return;
     }
@@ -929,60 +931,60 @@ void TF_Nowy_czlonek::zapiszWiersz(const Czlonek& c, bool nowyCzlonek)
     const int index = item.toInt(&ok);
     if (!ok || index < 0)
         return;
-    QTreeWidgetItem* row = lista->topLevelItem(index);
+    QTreeWidgetItem* row = list->topLevelItem(index);
     const QString id = QString::number(c.id);
     if (!row || row->text(MemberRow::Id) != id) {
         row = nullptr;
-        for (int i = 0; i < lista->topLevelItemCount() && !row; ++i) {
-            if (lista->topLevelItem(i)->text(MemberRow::Id) == id)
-                row = lista->topLevelItem(i);
+        for (int i = 0; i < list->topLevelItemCount() && !row; ++i) {
+            if (list->topLevelItem(i)->text(MemberRow::Id) == id)
+                row = list->topLevelItem(i);
         }
     }
     if (row) {
         MemberRow::write(row, c);
-        MemberList::kolorujWiersz(row);
+        MemberList::colourRow(row);
     }
 }
 
 // --- field aids --------------------------------------------------------------------------------------
 
-void TF_Nowy_czlonek::wejscie(QWidget* pole)
+void TF_Nowy_czlonek::fieldEntered(QWidget* field)
 {
-    if (QLabel* l = etykieta(pole))
+    if (QLabel* l = labelFor(field))
         setColour(l, QPalette::WindowText, Blue);
-    if (pole == ui->cmb_rodzaj || pole == ui->cmb_grupa)
-        setColour(pole, QPalette::Base, windowColour());
-    else if (pole == ui->Uwagi)
-        setColour(pole, QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
-    else if (qobject_cast<QLineEdit*>(pole))
-        setColour(pole, QPalette::Base, FocusYellow);
+    if (field == ui->cmb_rodzaj || field == ui->cmb_grupa)
+        setColour(field, QPalette::Base, windowColour());
+    else if (field == ui->Uwagi)
+        setColour(field, QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
+    else if (qobject_cast<QLineEdit*>(field))
+        setColour(field, QPalette::Base, FocusYellow);
 }
 
-void TF_Nowy_czlonek::przywrocKolory(QWidget* pole)
+void TF_Nowy_czlonek::restoreColours(QWidget* field)
 {
-    if (QLabel* l = etykieta(pole))
+    if (QLabel* l = labelFor(field))
         setColour(l, QPalette::WindowText, Black);
-    if (pole == ui->PESEL || pole == ui->NIP || pole == ui->kod || pole == ui->Konto_bankowe ||
-        pole == ui->cmb_rodzaj || pole == ui->cmb_grupa || pole == ui->Uwagi)
-        setColour(pole, QPalette::Base, windowColour());
-    else if (qobject_cast<QLineEdit*>(pole))
-        setColour(pole, QPalette::Base, White);
+    if (field == ui->PESEL || field == ui->NIP || field == ui->kod || field == ui->Konto_bankowe ||
+        field == ui->cmb_rodzaj || field == ui->cmb_grupa || field == ui->Uwagi)
+        setColour(field, QPalette::Base, windowColour());
+    else if (qobject_cast<QLineEdit*>(field))
+        setColour(field, QPalette::Base, White);
 }
 
-void TF_Nowy_czlonek::wyjscie(QWidget* pole)
+void TF_Nowy_czlonek::fieldLeft(QWidget* field)
 {
-    if (pole == ui->PESEL)
+    if (field == ui->PESEL)
         PESELExit();
-    else if (pole == ui->NIP)
+    else if (field == ui->NIP)
         NIPExit();
-    else if (pole == ui->kod)
+    else if (field == ui->kod)
         kodExit();
     else {
-        if (pole == ui->Data_urodzenia)
+        if (field == ui->Data_urodzenia)
             Data_urodzeniaExit();
-        else if (pole == ui->Data_slozby)
+        else if (field == ui->Data_slozby)
             Data_slozbyExit();
-        przywrocKolory(pole);
+        restoreColours(field);
     }
 }
 
@@ -1008,7 +1010,7 @@ void TF_Nowy_czlonek::PESELExit()
         QTimer::singleShot(0, ui->PESEL, [this] { ui->PESEL->setFocus(Qt::OtherFocusReason); });
         return;
     }
-    przywrocKolory(ui->PESEL);
+    restoreColours(ui->PESEL);
 }
 
 void TF_Nowy_czlonek::NIPExit()
@@ -1025,59 +1027,59 @@ void TF_Nowy_czlonek::NIPExit()
     } else {
         ui->NIP->setText(QString());
     }
-    przywrocKolory(ui->NIP);
+    restoreColours(ui->NIP);
 }
 
 void TF_Nowy_czlonek::kodExit()
 {
-    if (state().Podpowiadaj_miasto == 1 && ui->kod->displayText() != PustyKod &&
+    if (state().Podpowiadaj_miasto == 1 && ui->kod->displayText() != BlankPostalCode &&
         ui->miasto->text().trimmed().isEmpty()) {
         BusyCursor busy;
         ui->miasto->setText(Miasto_dla_kodu(ui->kod->displayText().trimmed()));
     }
-    przywrocKolory(ui->kod);
+    restoreColours(ui->kod);
 }
 
 // --- countdowns and reminder panels ------------------------------------------------------------------
 
-void TF_Nowy_czlonek::ustawOdliczanie(QLabel* label, const QDate& data, const QString& wygasle,
-                                      const QString& oczekujace)
+void TF_Nowy_czlonek::setCountdown(QLabel* label, const QDate& date, const QString& expiredHead,
+                                   const QString& pendingHead)
 {
-    const member_editor::Odliczanie o =
-        member_editor::odliczanie(data, QDate::currentDate(), wygasle, oczekujace);
-    setColour(label, QPalette::WindowText, o.wygasle ? Red : Navy);
+    const member_editor::Countdown o =
+        member_editor::countdown(date, QDate::currentDate(), expiredHead, pendingHead);
+    setColour(label, QPalette::WindowText, o.expired ? Red : Navy);
     setBold(label, false);
-    label->setText(o.tekst);
+    label->setText(o.text);
 }
 
-void TF_Nowy_czlonek::wyczyscOdliczanie(QLabel* label, const QColor& kolor)
+void TF_Nowy_czlonek::clearCountdown(QLabel* label, const QColor& colour)
 {
-    setColour(label, QPalette::WindowText, kolor);
+    setColour(label, QPalette::WindowText, colour);
     setBold(label, false);
     label->clear();
 }
 
-void TF_Nowy_czlonek::odliczPrzyAktywacji()
+void TF_Nowy_czlonek::countdownsOnActivation()
 {
-    if (!przypomnieniaWlaczone()) {
+    if (!remindersOn()) {
         ui->et_lekarskie->clear();
         ui->et_psycholog->clear();
         return;
     }
     const QDate today = QDate::currentDate();
-    const member_editor::Odliczanie u =
-        member_editor::odliczanie(ui->D_uprawnienia->date(), today, QStringLiteral("Wygasłe uprawnienie [-"),
-                                  QStringLiteral("Uprawnienie wygasa za: "));
-    if (u.wygasle || ui->uprawnienia->state() != ReminderPanel::State::Off) {
-        setColour(ui->et_uprawnienia_za, QPalette::WindowText, u.wygasle ? Red : Navy);
+    const member_editor::Countdown u =
+        member_editor::countdown(ui->D_uprawnienia->date(), today, QStringLiteral("Wygasłe uprawnienie [-"),
+                                 QStringLiteral("Uprawnienie wygasa za: "));
+    if (u.expired || ui->uprawnienia->state() != ReminderPanel::State::Off) {
+        setColour(ui->et_uprawnienia_za, QPalette::WindowText, u.expired ? Red : Navy);
         setBold(ui->et_uprawnienia_za, false);
-        ui->et_uprawnienia_za->setText(u.tekst);
+        ui->et_uprawnienia_za->setText(u.text);
     }
-    ustawOdliczanie(ui->et_lekarskie, ui->Data_bad_lekarskie->date(),
-                    QStringLiteral("Wygasłe Bad. Lekarskie [-"), QStringLiteral("Bad. Lekarskie za: "));
-    ustawOdliczanie(ui->et_psycholog, ui->Data_bad_psycholog->date(),
-                    QStringLiteral("Wygasłe Bad. Psychologiczne [-"),
-                    QStringLiteral("Bad. Psychologiczne za: "));
+    setCountdown(ui->et_lekarskie, ui->Data_bad_lekarskie->date(),
+                 QStringLiteral("Wygasłe Bad. Lekarskie [-"), QStringLiteral("Bad. Lekarskie za: "));
+    setCountdown(ui->et_psycholog, ui->Data_bad_psycholog->date(),
+                 QStringLiteral("Wygasłe Bad. Psychologiczne [-"),
+                 QStringLiteral("Bad. Psychologiczne za: "));
     if (ui->Panel_bad_lekarskie->state() == ReminderPanel::State::Off)
         ui->et_lekarskie->clear();
     if (ui->Panel_bad_psycholog->state() == ReminderPanel::State::Off)
@@ -1086,32 +1088,32 @@ void TF_Nowy_czlonek::odliczPrzyAktywacji()
 
 void TF_Nowy_czlonek::Data_bad_lekarskieChange()
 {
-    if (m_wypelnianie)
+    if (m_filling)
         return;
-    oznaczZmiane();
-    if (przypomnieniaWlaczone())
-        ustawOdliczanie(ui->et_lekarskie, ui->Data_bad_lekarskie->date(),
-                        QStringLiteral("Wygasłe Bad. lekarskie [-"), QStringLiteral("Bad. lekarskie za: "));
+    markChanged();
+    if (remindersOn())
+        setCountdown(ui->et_lekarskie, ui->Data_bad_lekarskie->date(),
+                     QStringLiteral("Wygasłe Bad. lekarskie [-"), QStringLiteral("Bad. lekarskie za: "));
 }
 
 void TF_Nowy_czlonek::Data_bad_psychologChange()
 {
-    if (m_wypelnianie)
+    if (m_filling)
         return;
-    oznaczZmiane();
-    ustawOdliczanie(ui->et_psycholog, ui->Data_bad_psycholog->date(),
-                    QStringLiteral("Wygasłe Bad. Psychologiczne [-"),
-                    QStringLiteral("Bad. Psychologiczne za: "));
+    markChanged();
+    setCountdown(ui->et_psycholog, ui->Data_bad_psycholog->date(),
+                 QStringLiteral("Wygasłe Bad. Psychologiczne [-"),
+                 QStringLiteral("Bad. Psychologiczne za: "));
 }
 
 void TF_Nowy_czlonek::D_uprawnieniaChange()
 {
-    if (m_wypelnianie)
+    if (m_filling)
         return;
-    oznaczZmiane();
-    if (przypomnieniaWlaczone())
-        ustawOdliczanie(ui->et_uprawnienia_za, ui->D_uprawnienia->date(),
-                        QStringLiteral("Wygasłe uprawnienia [-"), QStringLiteral("Uprawnienia wygasną za: "));
+    markChanged();
+    if (remindersOn())
+        setCountdown(ui->et_uprawnienia_za, ui->D_uprawnienia->date(),
+                     QStringLiteral("Wygasłe uprawnienia [-"), QStringLiteral("Uprawnienia wygasną za: "));
 }
 
 void TF_Nowy_czlonek::Panel_bad_lekarskieClick(ReminderPanel* panel)
@@ -1131,21 +1133,21 @@ void TF_Nowy_czlonek::Panel_bad_lekarskieClick(ReminderPanel* panel)
         return;
     }
     Zmiana = 1;
-    const bool lekarskie = panel == ui->Panel_bad_lekarskie;
-    QLabel* label = lekarskie                          ? ui->et_lekarskie
+    const bool medical = panel == ui->Panel_bad_lekarskie;
+    QLabel* label = medical                            ? ui->et_lekarskie
                     : panel == ui->Panel_bad_psycholog ? ui->et_psycholog
                                                        : ui->et_uprawnienia_za;
     if (panel->state() == ReminderPanel::State::Off) {
         panel->setState(ReminderPanel::State::On, true);
         if (panel == ui->uprawnienia)
             D_uprawnieniaChange();
-        else if (lekarskie)
+        else if (medical)
             Data_bad_lekarskieChange();
         else
             Data_bad_psychologChange();
     } else {
         panel->setState(ReminderPanel::State::Off, true);
-        wyczyscOdliczanie(label, Grey);
+        clearCountdown(label, Grey);
     }
 }
 
@@ -1154,7 +1156,7 @@ void TF_Nowy_czlonek::uprawnieniaClick()
     Panel_bad_lekarskieClick(ui->uprawnienia);
 }
 
-void TF_Nowy_czlonek::odswiezWidocznosc()
+void TF_Nowy_czlonek::refreshVisibility()
 {
     ui->Data_konca_sluzby->setVisible(ui->ch_koniec_sluzby->isChecked());
     ui->grupa_prawo_jazdy->setVisible(ui->ch_prawo_jazdy->isChecked());
@@ -1164,22 +1166,22 @@ void TF_Nowy_czlonek::odswiezWidocznosc()
 
 void TF_Nowy_czlonek::ch_koniec_sluzbyClick()
 {
-    oznaczZmiane();
-    odswiezWidocznosc();
+    markChanged();
+    refreshVisibility();
 }
 
 void TF_Nowy_czlonek::ch_prawo_jazdyClick()
 {
-    oznaczZmiane();
-    odswiezWidocznosc();
-    if (ui->ch_prawo_jazdy->isChecked() && isVisible() && !m_wypelnianie)
+    markChanged();
+    refreshVisibility();
+    if (ui->ch_prawo_jazdy->isChecked() && isVisible() && !m_filling)
         ui->nr_zaswiadczenia->setFocus();
 }
 
 void TF_Nowy_czlonek::ch_funkcjaClick()
 {
-    oznaczZmiane();
-    odswiezWidocznosc();
+    markChanged();
+    refreshVisibility();
 }
 
 void TF_Nowy_czlonek::et_mail2Click()
@@ -1208,34 +1210,34 @@ void TF_Nowy_czlonek::et_pocztaClick()
 
 // --- folding the panels --------------------------------------------------------------------------------
 
-void TF_Nowy_czlonek::przelaczPanel(QAbstractButton* przycisk, QWidget* zawartosc)
+void TF_Nowy_czlonek::togglePanel(QAbstractButton* button, QWidget* content)
 {
-    const bool zwin = przycisk->text() == QLatin1String("X");
-    zawartosc->setVisible(!zwin);
-    przycisk->setText(zwin ? QStringLiteral("O") : QStringLiteral("X"));
-    przycisk->setToolTip(zwin ? Pokaz : Ukryj);
-    przycisk->setAccessibleName(przycisk->toolTip());
+    const bool fold = button->text() == QLatin1String("X");
+    content->setVisible(!fold);
+    button->setText(fold ? QStringLiteral("O") : QStringLiteral("X"));
+    button->setToolTip(fold ? ShowPanel : HidePanel);
+    button->setAccessibleName(button->toolTip());
 }
 
-void TF_Nowy_czlonek::rozwin(QAbstractButton* przycisk)
+void TF_Nowy_czlonek::unfold(QAbstractButton* button)
 {
-    if (przycisk->text() == QLatin1String("O"))
-        przycisk->click();
+    if (button->text() == QLatin1String("O"))
+        button->click();
 }
 
 void TF_Nowy_czlonek::Ukryj1Click()
 {
-    przelaczPanel(ui->Ukryj1, ui->Zawartosc1);
+    togglePanel(ui->Ukryj1, ui->Zawartosc1);
 }
 
 void TF_Nowy_czlonek::ukryj2Click()
 {
-    przelaczPanel(ui->ukryj2, ui->Zawartosc2);
+    togglePanel(ui->ukryj2, ui->Zawartosc2);
 }
 
 void TF_Nowy_czlonek::ukryj3Click()
 {
-    przelaczPanel(ui->ukryj3, ui->Zawartosc3);
+    togglePanel(ui->ukryj3, ui->Zawartosc3);
 }
 
 // --- events ------------------------------------------------------------------------------------------
@@ -1246,13 +1248,13 @@ bool TF_Nowy_czlonek::eventFilter(QObject* watched, QEvent* e)
     switch (e->type()) {
     case QEvent::FocusIn:
         if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
-            wejscie(w);
+            fieldEntered(w);
         break;
     case QEvent::FocusOut: {
         // Leaving the window for another one (a message box, a popup) is not leaving the field.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            wyjscie(w);
+            fieldLeft(w);
         break;
     }
     case QEvent::Resize:

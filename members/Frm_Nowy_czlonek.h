@@ -49,10 +49,10 @@ protected:
 };
 
 // A stored date of the member that is not a date: the member cannot be shown until it is repaired.
-class BlednaData : public std::runtime_error
+class BadDate : public std::runtime_error
 {
 public:
-    explicit BlednaData(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    explicit BadDate(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
     const QString& text() const { return m_text; }
 
 private:
@@ -63,13 +63,13 @@ namespace member_editor {
 
 // A countdown to an expiry date: "<expired head>N] dni" once today is past the date, else
 // "<pending head>N dni"; N is the number of whole days between the two dates, without sign.
-struct Odliczanie
+struct Countdown
 {
-    QString tekst;
-    bool wygasle = false;
+    QString text;
+    bool expired = false;
 };
-Odliczanie odliczanie(const QDate& data, const QDate& dzis, const QString& wygasle,
-                      const QString& oczekujace);
+Countdown countdown(const QDate& date, const QDate& today, const QString& expiredHead,
+                    const QString& pendingHead);
 
 } // namespace member_editor
 
@@ -86,32 +86,32 @@ public:
     int Zmiana = 0;
 
     // Fills the editor with the member `id` of the active unit; `item` is the member's row in the
-    // main window's members list ("" or "-1": none) and `prefiksStazu` the text before the length
+    // main window's members list ("" or "-1": none) and `servicePrefix` the text before the length
     // of service. False when the unit has no such member. Throws DbError when the database fails
-    // and BlednaData for a stored date that is not a date; the editor is then left as it was.
-    bool Wczytaj_czlonka(const QString& id, const QString& item, const QString& prefiksStazu);
+    // and BadDate for a stored date that is not a date; the editor is then left as it was.
+    bool Wczytaj_czlonka(const QString& id, const QString& item, const QString& servicePrefix);
 
     // Prepares an empty form for a new member (dates today, boxes unticked, reminder panels).
-    void przygotujNowego();
+    void prepareNew();
 
     // A read-only opening: nothing can be saved until the editor closes.
-    void ustawTylkoDoOdczytu(bool on);
-    bool tylkoDoOdczytu() const { return m_tylkoDoOdczytu; }
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
 
     // The member on the form as a record of the active unit.
     Czlonek fromWidgets() const;
 
-    // The save itself; closes the editor after a successful save when `zamknij`. A failed save
+    // The save itself; closes the editor after a successful save when `closeAfterSave`. A failed save
     // keeps the editor open with the input and the change mark set. True when the member is stored.
-    bool Zapisz_Czlonka(bool zamknij);
+    bool Zapisz_Czlonka(bool closeAfterSave);
 
     // --- handlers ---
-    void FormActivate(bool pokazanie);
+    void FormActivate(bool opening);
     void ZapiszClick();
     void AnulujClick();
     void NowyClick();
     void OK2Click();
-    void PC1Change(int strona);
+    void PC1Change(int page);
     void Inne_ustClick();
     void HistoriaClick();
     void DrukujClick();
@@ -146,35 +146,36 @@ protected:
     void done(int r) override;
 
 private:
-    enum class Sprawdzenie { Zapis, Inne, Historia };
+    enum class Check { Save, Other, History };
 
-    bool nowy() const;
-    bool przypomnieniaWlaczone() const;
-    void oznaczZmiane();
-    void polaczZmiany();
-    void uzupelnijRodzaje();
-    void pokazStrone(int strona);
-    bool sprawdzEmail(bool pokazPierwszaStrone);
-    bool sprawdzWymagane(Sprawdzenie rodzaj);
-    void rozwin(QAbstractButton* przycisk);
-    void przelaczPanel(QAbstractButton* przycisk, QWidget* zawartosc);
-    void odswiezWidocznosc();
-    void odliczPrzyAktywacji();
-    void ustawOdliczanie(QLabel* label, const QDate& data, const QString& wygasle, const QString& oczekujace);
-    void wyczyscOdliczanie(QLabel* label, const QColor& kolor);
-    void ustawPanele(ReminderPanel::State stan, bool byClick);
-    void wejscie(QWidget* pole);
-    void wyjscie(QWidget* pole);
-    void przywrocKolory(QWidget* pole);
-    void zapiszWiersz(const Czlonek& c, bool nowyCzlonek);
-    void modulNiedostepny(const QString& modul);
+    bool isNew() const;
+    bool remindersOn() const;
+    void markChanged();
+    void connectChanges();
+    void fillKinds();
+    void showTab(int page);
+    bool checkEmail(bool showFirstTab);
+    bool checkRequired(Check check);
+    void unfold(QAbstractButton* button);
+    void togglePanel(QAbstractButton* button, QWidget* content);
+    void refreshVisibility();
+    void countdownsOnActivation();
+    void setCountdown(QLabel* label, const QDate& date, const QString& expiredHead,
+                      const QString& pendingHead);
+    void clearCountdown(QLabel* label, const QColor& colour);
+    void setPanels(ReminderPanel::State panelState, bool byClick);
+    void fieldEntered(QWidget* field);
+    void fieldLeft(QWidget* field);
+    void restoreColours(QWidget* field);
+    void writeListRow(const Czlonek& c, bool isNewMember);
+    void moduleUnavailable(const QString& module);
 
     std::unique_ptr<Ui::TF_Nowy_czlonek> ui;
-    bool m_wypelnianie = false; // the form is being filled by the program, not by the user
-    bool m_zmianaStrony = false;
-    bool m_tylkoDoOdczytu = false;
-    QString m_prefiksStazu;
-    QList<QWidget*> m_pola; // the fields with focus aids
+    bool m_filling = false; // the form is being filled by the program, not by the user
+    bool m_changingTab = false;
+    bool m_readOnly = false;
+    QString m_servicePrefix;
+    QList<QWidget*> m_fields; // the fields with focus aids
 };
 
 // The member editor of the run.

@@ -11,44 +11,44 @@
 #include <QThread>
 #include <QTreeWidgetItem>
 
-FiltrCzlonkow FiltrCzlonkow::wedlugNazwiska(const QString& poczatek)
+MemberFilter MemberFilter::bySurname(const QString& prefix)
 {
-    FiltrCzlonkow f;
-    f.rodzaj = Rodzaj::Nazwisko;
-    f.nazwisko = poczatek;
+    MemberFilter f;
+    f.kind = Kind::Surname;
+    f.surname = prefix;
     return f;
 }
 
-FiltrCzlonkow FiltrCzlonkow::wedlugDat(const QDate& od, const QDate& doDnia)
+MemberFilter MemberFilter::byServiceStart(const QDate& from, const QDate& to)
 {
-    FiltrCzlonkow f;
-    f.rodzaj = Rodzaj::DatySluzby;
-    f.od = od;
-    f.doDnia = doDnia;
+    MemberFilter f;
+    f.kind = Kind::ServiceStart;
+    f.from = from;
+    f.to = to;
     return f;
 }
 
-FiltrCzlonkow FiltrCzlonkow::wedlugRodzaju(const QString& rodzaj)
+MemberFilter MemberFilter::byKind(const QString& kind)
 {
-    FiltrCzlonkow f;
-    f.rodzaj = Rodzaj::RodzajCzlonka;
-    f.rodzajCzlonka = rodzaj;
+    MemberFilter f;
+    f.kind = Kind::MemberKind;
+    f.memberKind = kind;
     return f;
 }
 
-FiltrCzlonkow FiltrCzlonkow::wedlugGrupy(const QString& grupa)
+MemberFilter MemberFilter::byGroup(const QString& group)
 {
-    FiltrCzlonkow f;
-    f.rodzaj = Rodzaj::Grupa;
-    f.grupa = grupa;
+    MemberFilter f;
+    f.kind = Kind::Group;
+    f.group = group;
     return f;
 }
 
-FiltrCzlonkow FiltrCzlonkow::wedlugLitery(const QString& litera)
+MemberFilter MemberFilter::byLetter(const QString& letter)
 {
-    FiltrCzlonkow f;
-    f.rodzaj = Rodzaj::Litera;
-    f.litera = litera;
+    MemberFilter f;
+    f.kind = Kind::Letter;
+    f.letter = letter;
     return f;
 }
 
@@ -132,10 +132,10 @@ Ymd storedForm(const QString& text)
 
 } // namespace
 
-Sql Zapytanie::przygotuj(QSqlDatabase database) const
+Sql Query::prepare(QSqlDatabase database) const
 {
     Sql q(database, sql);
-    for (const auto& [placeholder, value] : wartosci)
+    for (const auto& [placeholder, value] : values)
         q.bind(placeholder, value);
     return q;
 }
@@ -152,49 +152,49 @@ QString escapeLike(const QString& text)
     return out;
 }
 
-Zapytanie zapytanie(const QString& nip, const FiltrCzlonkow& filtr)
+Query query(const QString& nip, const MemberFilter& filter)
 {
-    using R = FiltrCzlonkow::Rodzaj;
-    Zapytanie z;
-    z.wartosci.append({QStringLiteral(":nip"), nip});
-    switch (filtr.rodzaj) {
-    case R::Wszyscy:
+    using K = MemberFilter::Kind;
+    Query z;
+    z.values.append({QStringLiteral(":nip"), nip});
+    switch (filter.kind) {
+    case K::All:
         z.sql = Head + BySurname;
         break;
-    case R::Nazwisko:
+    case K::Surname:
         z.sql = Head + SurnameLike + BySurname;
-        z.wartosci.append({QStringLiteral(":nazwisko"), escapeLike(filtr.nazwisko) + QLatin1Char('%')});
+        z.values.append({QStringLiteral(":nazwisko"), escapeLike(filter.surname) + QLatin1Char('%')});
         break;
-    case R::DatySluzby:
-        if (filtr.od == filtr.doDnia) {
+    case K::ServiceStart:
+        if (filter.from == filter.to) {
             z.sql = Head + QStringLiteral(" AND Data_rozpoczecia_sluzby=:od") + BySurname;
         } else {
             z.sql = Head + QStringLiteral(" AND Data_rozpoczecia_sluzby BETWEEN :od AND :do") + BySurname;
-            z.wartosci.append({QStringLiteral(":do"), filtr.doDnia.toString(DateFormat)});
+            z.values.append({QStringLiteral(":do"), filter.to.toString(DateFormat)});
         }
-        z.wartosci.append({QStringLiteral(":od"), filtr.od.toString(DateFormat)});
+        z.values.append({QStringLiteral(":od"), filter.from.toString(DateFormat)});
         break;
-    case R::RodzajCzlonka:
+    case K::MemberKind:
         z.sql = Head + QStringLiteral(" AND Rodzaj=:rodzaj") + BySurname;
-        z.wartosci.append({QStringLiteral(":rodzaj"), filtr.rodzajCzlonka});
+        z.values.append({QStringLiteral(":rodzaj"), filter.memberKind});
         break;
-    case R::Grupa:
+    case K::Group:
         z.sql = Head + QStringLiteral(" AND Grupa=:grupa") + BySurname;
-        z.wartosci.append({QStringLiteral(":grupa"), filtr.grupa});
+        z.values.append({QStringLiteral(":grupa"), filter.group});
         break;
-    case R::Litera:
-        if (filtr.litera.isEmpty()) {
+    case K::Letter:
+        if (filter.letter.isEmpty()) {
             z.sql = Head + BySurnameAndName;
         } else {
             z.sql = Head + SurnameLike + BySurnameAndName;
-            z.wartosci.append({QStringLiteral(":nazwisko"), escapeLike(filtr.litera) + QLatin1Char('%')});
+            z.values.append({QStringLiteral(":nazwisko"), escapeLike(filter.letter) + QLatin1Char('%')});
         }
         break;
     }
     return z;
 }
 
-void usunCzlonka(QSqlDatabase database, const QString& nip, int id)
+void deleteMember(QSqlDatabase database, const QString& nip, int id)
 {
     for (int attempt = 1;; ++attempt) {
         try {
@@ -218,7 +218,7 @@ void usunCzlonka(QSqlDatabase database, const QString& nip, int id)
     }
 }
 
-QUrl adresMailto(const QString& address)
+QUrl mailtoUrl(const QString& address)
 {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
@@ -226,14 +226,14 @@ QUrl adresMailto(const QString& address)
     return url;
 }
 
-bool bledna(const QString& stored)
+bool malformed(const QString& stored)
 {
     if (stored.isEmpty() || storedForm(stored).ok())
         return false;
-    return memberdates::bledna(stored);
+    return memberdates::malformed(stored);
 }
 
-bool czerwonyWiek(const QString& ageCell)
+bool ageIsRed(const QString& ageCell)
 {
     const qsizetype blank = ageCell.indexOf(QLatin1Char(' '));
     if (blank < 0)
@@ -243,158 +243,158 @@ bool czerwonyWiek(const QString& ageCell)
     return ok && (years < 18 || years > 65);
 }
 
-void kolorujWiersz(QTreeWidgetItem* item)
+void colourRow(QTreeWidgetItem* item)
 {
-    const bool czerwony = czerwonyWiek(item->text(MemberRow::Wiek));
+    const bool red = ageIsRed(item->text(MemberRow::Age));
     if (auto* row = dynamic_cast<MemberRow::Item*>(item)) {
-        row->setCzerwony(czerwony);
+        row->setRed(red);
         return;
     }
     for (int c = 0; c < MemberRow::ColumnCount; ++c) {
-        if (czerwony)
-            item->setForeground(c, kolory::Red);
+        if (red)
+            item->setForeground(c, colours::Red);
         else
             item->setData(c, Qt::ForegroundRole, QVariant());
     }
 }
 
-Wiersze::Wiersze(const QString& serverDate, int currentYear)
+RowBuilder::RowBuilder(const QString& serverDate, int currentYear)
     : m_serverDate(serverDate), m_server(QDate::fromString(serverDate.trimmed(), DateFormat)),
       m_month(m_server.month()), m_day(m_server.day()), m_year(currentYear)
 {
 }
 
-Wiersze::Wiersze() : Wiersze(state().Data_serwera, QDate::currentDate().year()) {}
+RowBuilder::RowBuilder() : RowBuilder(state().Data_serwera, QDate::currentDate().year()) {}
 
-const Wiersze::Wiek& Wiersze::wiek(const QString& stored)
+const RowBuilder::Age& RowBuilder::age(const QString& stored)
 {
     const Ymd date = storedForm(stored);
     if (!date.ok()) {
         // Other forms of a date go the long way, as the member editor reads them.
-        auto it = m_inne.constFind(stored);
-        if (it == m_inne.constEnd()) {
+        auto it = m_otherForms.constFind(stored);
+        if (it == m_otherForms.constEnd()) {
             const QDate other = QDate::fromString(Konwertuj_date(stored.trimmed()), DateFormat);
-            Wiek w;
+            Age w;
             if (other.isValid())
-                w.tekst = Wiek_w_latach(QString(), other, m_serverDate, m_year);
-            w.czerwony = czerwonyWiek(w.tekst);
-            it = m_inne.insert(stored, w);
+                w.text = Wiek_w_latach(QString(), other, m_serverDate, m_year);
+            w.red = ageIsRed(w.text);
+            it = m_otherForms.insert(stored, w);
         }
         return *it;
     }
     if (!m_server.isValid())
-        return m_pusty;
+        return m_blank;
     // The age depends only on the year and on whether that day of the year has come, so one
     // computation serves every date that shares both.
     const bool before = (m_month == date.m && m_day < date.d) || m_month < date.m;
     const int key = date.y * 2 + (before ? 1 : 0);
-    auto it = m_wieki.constFind(key);
-    if (it == m_wieki.constEnd()) {
-        Wiek w;
-        w.tekst = Wiek_w_latach(QString(), QDate(date.y, date.m, date.d), m_serverDate, m_year);
-        w.czerwony = czerwonyWiek(w.tekst);
-        it = m_wieki.insert(key, w);
+    auto it = m_ages.constFind(key);
+    if (it == m_ages.constEnd()) {
+        Age w;
+        w.text = Wiek_w_latach(QString(), QDate(date.y, date.m, date.d), m_serverDate, m_year);
+        w.red = ageIsRed(w.text);
+        it = m_ages.insert(key, w);
     }
     return *it;
 }
 
-const QString& Wiersze::poprawione(const QString& text)
+const QString& RowBuilder::repaired(const QString& text)
 {
-    auto it = m_poprawione.constFind(text);
-    if (it == m_poprawione.constEnd())
-        it = m_poprawione.insert(text, Popraw_polskie_znaki(text));
+    auto it = m_repaired.constFind(text);
+    if (it == m_repaired.constEnd())
+        it = m_repaired.insert(text, Popraw_polskie_znaki(text));
     return *it;
 }
 
-QTreeWidgetItem* Wiersze::wiersz(const Czlonek& c)
+QTreeWidgetItem* RowBuilder::row(const Czlonek& c)
 {
-    const Wiek& wiekCzlonka = wiek(c.data_urodzenia);
+    const Age& memberAge = age(c.data_urodzenia);
     auto* item = new MemberRow::Item;
-    item->setTekst(MemberRow::Id, QString::number(c.id));
-    item->setTekst(MemberRow::Nazwisko, poprawione(c.Nazwisko));
-    item->setTekst(MemberRow::Imie, poprawione(c.Imie));
-    item->setTekst(MemberRow::Funkcja, poprawione(c.Funkcja));
-    item->setTekst(MemberRow::Rodzaj, c.Rodzaj);
-    item->setTekst(MemberRow::Wiek, wiekCzlonka.tekst);
-    item->setTekst(MemberRow::Poczatek_sluzby, c.Data_rozpoczecia_sluzby);
-    item->setTekst(MemberRow::Staz, wiek(c.Data_rozpoczecia_sluzby).tekst);
-    item->setTekst(MemberRow::Email, c.e_mail);
+    item->setCellText(MemberRow::Id, QString::number(c.id));
+    item->setCellText(MemberRow::Surname, repaired(c.Nazwisko));
+    item->setCellText(MemberRow::FirstName, repaired(c.Imie));
+    item->setCellText(MemberRow::Function, repaired(c.Funkcja));
+    item->setCellText(MemberRow::Kind, c.Rodzaj);
+    item->setCellText(MemberRow::Age, memberAge.text);
+    item->setCellText(MemberRow::ServiceStart, c.Data_rozpoczecia_sluzby);
+    item->setCellText(MemberRow::ServiceLength, age(c.Data_rozpoczecia_sluzby).text);
+    item->setCellText(MemberRow::Email, c.e_mail);
     // The alignments come with the row's class; the picture and the colour are one number and
     // one flag of the row, so they stay with it when the list is sorted.
-    item->setObraz(MemberRow::obraz(c.Grupa));
-    item->setCzerwony(wiekCzlonka.czerwony);
+    item->setPicture(MemberRow::pictureOf(c.Grupa));
+    item->setRed(memberAge.red);
     return item;
 }
 
-Wczytywanie::Wczytywanie(QList<QTreeWidgetItem*>& wiersze, QStringList& dowodcy, QStringList& kierowcy,
-                         QStringList& miasta)
-    : m_wynik(wiersze), m_dowodcy(dowodcy), m_kierowcy(kierowcy), m_miasta(miasta)
+Loader::Loader(QList<QTreeWidgetItem*>& rows, QStringList& commanders, QStringList& drivers,
+               QStringList& towns)
+    : m_rows(rows), m_commanders(commanders), m_drivers(drivers), m_towns(towns)
 {
-    m_dowodcy.clear();
-    m_kierowcy.clear();
-    for (const QString& m : std::as_const(m_miasta))
-        m_miastaMale.insert(m.toLower());
+    m_commanders.clear();
+    m_drivers.clear();
+    for (const QString& m : std::as_const(m_towns))
+        m_townsLowerCase.insert(m.toLower());
 }
 
-void Wczytywanie::dodaj(const Sql& q)
+void Loader::add(const Sql& q)
 {
-    m_c.id = q.value(K_id).toInt();
-    m_c.Nazwisko = q.value(K_Nazwisko).toString();
-    m_c.Imie = q.value(K_Imie).toString();
-    m_c.e_mail = q.value(K_e_mail).toString();
-    m_c.Funkcja = q.value(K_Funkcja).toString();
-    m_c.Rodzaj = q.value(K_Rodzaj).toString();
-    m_c.data_urodzenia = q.value(K_data_urodzenia).toString();
-    m_c.Data_rozpoczecia_sluzby = q.value(K_Data_rozpoczecia_sluzby).toString();
-    m_c.Grupa = q.value(K_Grupa).toString();
-    m_wynik.append(m_wiersze.wiersz(m_c));
+    m_c.id = q.value(ColumnId).toInt();
+    m_c.Nazwisko = q.value(ColumnSurname).toString();
+    m_c.Imie = q.value(ColumnFirstName).toString();
+    m_c.e_mail = q.value(ColumnEmail).toString();
+    m_c.Funkcja = q.value(ColumnFunction).toString();
+    m_c.Rodzaj = q.value(ColumnKind).toString();
+    m_c.data_urodzenia = q.value(ColumnBirthDate).toString();
+    m_c.Data_rozpoczecia_sluzby = q.value(ColumnServiceStart).toString();
+    m_c.Grupa = q.value(ColumnGroup).toString();
+    m_rows.append(m_rowBuilder.row(m_c));
 
-    const QVariant funkcja = q.value(K_ch_funkcja);
-    if (!funkcja.isNull() && funkcja.toInt() != 0)
-        dopisz(m_dowodcy, m_dowodcyZnani);
-    const QVariant prawoJazdy = q.value(K_Prawo_jazdy);
-    if (!prawoJazdy.isNull() && !prawoJazdy.toString().trimmed().isEmpty())
-        dopisz(m_kierowcy, m_kierowcyZnani);
+    const QVariant functionFlag = q.value(ColumnFunctionFlag);
+    if (!functionFlag.isNull() && functionFlag.toInt() != 0)
+        appendOnce(m_commanders, m_knownCommanders);
+    const QVariant licence = q.value(ColumnDrivingLicence);
+    if (!licence.isNull() && !licence.toString().trimmed().isEmpty())
+        appendOnce(m_drivers, m_knownDrivers);
 
     // Towns repeat from row to row: each stored text is looked at once.
-    const QString zapisane = q.value(K_Miasto).toString();
-    if (!m_miastaWidziane.contains(zapisane)) {
-        m_miastaWidziane.insert(zapisane);
-        const QString miasto = zapisane.trimmed();
-        if (!miasto.isEmpty() && !m_miastaMale.contains(miasto.toLower())) {
-            m_miastaMale.insert(miasto.toLower());
-            m_miasta.append(miasto);
+    const QString stored = q.value(ColumnTown).toString();
+    if (!m_townsSeen.contains(stored)) {
+        m_townsSeen.insert(stored);
+        const QString town = stored.trimmed();
+        if (!town.isEmpty() && !m_townsLowerCase.contains(town.toLower())) {
+            m_townsLowerCase.insert(town.toLower());
+            m_towns.append(town);
         }
     }
 
-    if (!m_bladDaty.jest()) {
-        for (const QString* data : {&m_c.data_urodzenia, &m_c.Data_rozpoczecia_sluzby}) {
-            if (bledna(*data)) {
-                m_bladDaty = {m_c.id, nazwa(), memberdates::opisBledu(*data)};
+    if (!m_dateError.found()) {
+        for (const QString* date : {&m_c.data_urodzenia, &m_c.Data_rozpoczecia_sluzby}) {
+            if (malformed(*date)) {
+                m_dateError = {m_c.id, name(), memberdates::errorText(*date)};
                 break;
             }
         }
     }
 }
 
-QString Wczytywanie::nazwa() const
+QString Loader::name() const
 {
     return m_c.Nazwisko + QLatin1Char(' ') + m_c.Imie;
 }
 
-void Wczytywanie::dopisz(QStringList& lista, QSet<QString>& znane)
+void Loader::appendOnce(QStringList& list, QSet<QString>& known)
 {
     // The set holds each name as met and in small letters: a name met before needs no
     // lower-casing.
-    const QString n = nazwa();
-    if (znane.contains(n))
+    const QString n = name();
+    if (known.contains(n))
         return;
-    const QString klucz = n.toLower();
-    const bool nowe = !znane.contains(klucz);
-    znane.insert(n);
-    znane.insert(klucz);
-    if (nowe)
-        lista.append(n);
+    const QString key = n.toLower();
+    const bool isNew = !known.contains(key);
+    known.insert(n);
+    known.insert(key);
+    if (isNew)
+        list.append(n);
 }
 
 } // namespace MemberList

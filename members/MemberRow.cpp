@@ -12,14 +12,14 @@
 namespace MemberRow {
 namespace {
 
-QString lata(const QString& dateText)
+QString yearsSince(const QString& dateText)
 {
     const QDate date = QDate::fromString(Konwertuj_date(dateText.trimmed()), QStringLiteral("yyyy-MM-dd"));
     return date.isValid() ? Wiek_w_latach(QString(), date) : QString();
 }
 
 // A small figure: head and shoulders in the group's colour.
-QIcon figura(const QColor& colour)
+QIcon figure(const QColor& colour)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -34,17 +34,17 @@ QIcon figura(const QColor& colour)
 
 } // namespace
 
-int obraz(const QString& grupa)
+int pictureOf(const QString& group)
 {
-    const QString first = grupa.left(1).toUpper();
-    return first == QLatin1String("M") || first == QLatin1String("C") ? ObrazMeski : ObrazZenski;
+    const QString first = group.left(1).toUpper();
+    return first == QLatin1String("M") || first == QLatin1String("C") ? MalePicture : FemalePicture;
 }
 
-QIcon ikona(int numer)
+QIcon pictureIcon(int number)
 {
-    static const QIcon meski = figura(QColor(40, 90, 170));
-    static const QIcon zenski = figura(QColor(190, 50, 110));
-    return numer == ObrazMeski ? meski : zenski;
+    static const QIcon male = figure(QColor(40, 90, 170));
+    static const QIcon female = figure(QColor(190, 50, 110));
+    return number == MalePicture ? male : female;
 }
 
 QStringList texts(const Czlonek& c)
@@ -54,19 +54,19 @@ QStringList texts(const Czlonek& c)
             Popraw_polskie_znaki(c.Imie),
             Popraw_polskie_znaki(c.Funkcja),
             c.Rodzaj,
-            lata(c.data_urodzenia),
+            yearsSince(c.data_urodzenia),
             c.Data_rozpoczecia_sluzby,
-            lata(c.Data_rozpoczecia_sluzby),
+            yearsSince(c.Data_rozpoczecia_sluzby),
             c.e_mail};
 }
 
 Qt::Alignment alignment(int column)
 {
     switch (column) {
-    case Wiek:
-    case Staz:
+    case Age:
+    case ServiceLength:
         return Qt::AlignRight | Qt::AlignVCenter;
-    case Poczatek_sluzby:
+    case ServiceStart:
         return Qt::AlignCenter;
     default:
         return {};
@@ -76,7 +76,7 @@ Qt::Alignment alignment(int column)
 Item::Item(const QStringList& texts) : ListView::Item(QStringList())
 {
     for (int column = 0; column < ColumnCount && column < texts.size(); ++column)
-        m_teksty[column] = texts.at(column);
+        m_texts[column] = texts.at(column);
 }
 
 QVariant Item::data(int column, int role) const
@@ -85,25 +85,25 @@ QVariant Item::data(int column, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         if (column >= 0 && column < ColumnCount)
-            return m_teksty[column];
+            return m_texts[column];
         break;
     case Qt::TextAlignmentRole:
         if (const Qt::Alignment a = alignment(column))
             return QVariant::fromValue(a);
         break;
     case Qt::ForegroundRole:
-        if (m_czerwony && column >= 0 && column < ColumnCount) {
-            static const QBrush red(kolory::Red);
+        if (m_red && column >= 0 && column < ColumnCount) {
+            static const QBrush red(colours::Red);
             return red;
         }
         break;
     case Qt::UserRole:
-        if (m_obraz != 0 && column == Nazwisko)
-            return m_obraz;
+        if (m_picture != 0 && column == Surname)
+            return m_picture;
         break;
     case Qt::DecorationRole:
-        if (m_obraz != 0 && column == Nazwisko)
-            return ikona(m_obraz);
+        if (m_picture != 0 && column == Surname)
+            return pictureIcon(m_picture);
         break;
     default:
         break;
@@ -115,8 +115,8 @@ void Item::setData(int column, int role, const QVariant& value)
 {
     if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < ColumnCount) {
         const QString text = value.toString();
-        if (m_teksty[column] != text) {
-            m_teksty[column] = text;
+        if (m_texts[column] != text) {
+            m_texts[column] = text;
             emitDataChanged();
         }
         return;
@@ -124,18 +124,18 @@ void Item::setData(int column, int role, const QVariant& value)
     ListView::Item::setData(column, role, value);
 }
 
-void Item::setObraz(int numer)
+void Item::setPicture(int number)
 {
-    if (m_obraz != numer) {
-        m_obraz = numer;
+    if (m_picture != number) {
+        m_picture = number;
         emitDataChanged();
     }
 }
 
-void Item::setCzerwony(bool czerwony)
+void Item::setRed(bool red)
 {
-    if (m_czerwony != czerwony) {
-        m_czerwony = czerwony;
+    if (m_red != red) {
+        m_red = red;
         emitDataChanged();
     }
 }
@@ -145,21 +145,21 @@ void write(QTreeWidgetItem* item, const Czlonek& c)
     const QStringList cells = texts(c);
     for (int column = 0; column < ColumnCount; ++column)
         item->setText(column, cells.at(column));
-    const int numer = obraz(c.Grupa);
+    const int number = pictureOf(c.Grupa);
     if (auto* row = dynamic_cast<Item*>(item)) {
-        row->setObraz(numer);
+        row->setPicture(number);
         return;
     }
-    for (int column : {Wiek, Poczatek_sluzby, Staz})
+    for (int column : {Age, ServiceStart, ServiceLength})
         item->setTextAlignment(column, alignment(column));
-    item->setData(Nazwisko, Qt::UserRole, numer);
-    item->setIcon(Nazwisko, ikona(numer));
+    item->setData(Surname, Qt::UserRole, number);
+    item->setIcon(Surname, pictureIcon(number));
 }
 
 ListView::Item* append(QTreeWidget* list, const Czlonek& c)
 {
     auto* item = new Item(texts(c));
-    item->setObraz(obraz(c.Grupa));
+    item->setPicture(pictureOf(c.Grupa));
     list->addTopLevelItem(item);
     return item;
 }

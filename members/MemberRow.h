@@ -14,16 +14,16 @@ class QTreeWidgetItem;
 // length of service and e-mail. The surname cell carries the picture of the member's group.
 namespace MemberRow {
 
-enum Column { Id, Nazwisko, Imie, Funkcja, Rodzaj, Wiek, Poczatek_sluzby, Staz, Email, ColumnCount };
+enum Column { Id, Surname, FirstName, Function, Kind, Age, ServiceStart, ServiceLength, Email, ColumnCount };
 
 // Pictures of the surname cell: the male groups ("Mężczyzna", "Chłopiec") and all others. The
 // number is kept in the cell's Qt::UserRole.
-inline constexpr int ObrazMeski = 69;
-inline constexpr int ObrazZenski = 70;
+inline constexpr int MalePicture = 69;
+inline constexpr int FemalePicture = 70;
 
 // The picture number of a group: by its first letter, "M" or "C" male, anything else female.
-int obraz(const QString& grupa);
-QIcon ikona(int obraz);
+int pictureOf(const QString& group);
+QIcon pictureIcon(int picture);
 
 // The nine cell texts. The age and the length of service are bare (no "Wiek: " prefix), counted
 // by Wiek_w_latach; a date that cannot be read leaves its cell empty.
@@ -43,19 +43,19 @@ public:
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
     // The text of a cell without a copy into a QVariant and back.
-    const QString& tekst(int column) const { return m_teksty[column]; }
-    void setTekst(int column, const QString& text) { m_teksty[column] = text; }
+    const QString& cellText(int column) const { return m_texts[column]; }
+    void setCellText(int column, const QString& text) { m_texts[column] = text; }
 
-    // The picture number of the surname cell (ObrazMeski or ObrazZenski), 0 for none.
-    void setObraz(int numer);
+    // The picture number of the surname cell (MalePicture or FemalePicture), 0 for none.
+    void setPicture(int number);
     // The text of every cell red, or the list's text colour.
-    void setCzerwony(bool czerwony);
-    bool czerwony() const { return m_czerwony; }
+    void setRed(bool red);
+    bool isRed() const { return m_red; }
 
 private:
-    QString m_teksty[ColumnCount];
-    int m_obraz = 0;
-    bool m_czerwony = false;
+    QString m_texts[ColumnCount];
+    int m_picture = 0;
+    bool m_red = false;
 };
 
 // The alignment of a column's cells.

@@ -35,23 +35,23 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString Zapisanych = QStringLiteral("Zapisanych Członków: ");
-const QString NaLiscie = QStringLiteral("Jesteś w: Lista członków OSP");
-const QString Ukryj = QStringLiteral("Ukryj filtry");
-const QString Pokaz = QStringLiteral("Pokaż filtry");
+const QString MemberCountLabel = QStringLiteral("Zapisanych Członków: ");
+const QString OnMembersListStatus = QStringLiteral("Jesteś w: Lista członków OSP");
+const QString HideFilters = QStringLiteral("Ukryj filtry");
+const QString ShowFilters = QStringLiteral("Pokaż filtry");
 
 // Items of cmb_filtr_czlonek.
-enum Filtr { F_Wszyscy, F_Nazwisko, F_Daty, F_Rodzaj, F_Plec };
+enum FilterItem { FilterAll, FilterSurname, FilterServiceStart, FilterKind, FilterSex };
 // The last item of cmb_plec, "Wszyscy członkowie", lists the whole unit.
-constexpr int PlecWszyscy = 4;
+constexpr int AllMembersItem = 4;
 
 // The first row of the list whose surname begins with the letter, both in capitals.
-QTreeWidgetItem* pierwszyNaLitere(QTreeWidget* lista, QChar litera)
+QTreeWidgetItem* firstWithLetter(QTreeWidget* list, QChar letter)
 {
-    const QString szukana = QString(litera).toUpper();
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lista->topLevelItem(i);
-        if (item->text(MemberRow::Nazwisko).left(1).toUpper() == szukana)
+    const QString wanted = QString(letter).toUpper();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->text(MemberRow::Surname).left(1).toUpper() == wanted)
             return item;
     }
     return nullptr;
@@ -59,13 +59,12 @@ QTreeWidgetItem* pierwszyNaLitere(QTreeWidget* lista, QChar litera)
 
 // Keys of the members list: Enter opens the member, Del deletes him, a letter jumps to the first
 // surname that begins with it.
-class KlawiszeListy : public QObject
+class ListKeys : public QObject
 {
 public:
-    explicit KlawiszeListy(MembersPage* okno, QTreeWidget* lista)
-        : QObject(lista), m_okno(okno), m_lista(lista)
+    explicit ListKeys(MembersPage* page, QTreeWidget* list) : QObject(list), m_page(page), m_list(list)
     {
-        lista->installEventFilter(this);
+        list->installEventFilter(this);
     }
 
 protected:
@@ -79,21 +78,21 @@ protected:
         switch (k->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            m_okno->Edytuj_czlonkaClick();
+            m_page->Edytuj_czlonkaClick();
             return true;
         case Qt::Key_Delete:
-            m_okno->usun_czlonekClick();
+            m_page->usun_czlonekClick();
             return true;
         default:
             break;
         }
-        const QString tekst = k->text();
-        if (tekst.size() != 1 || tekst.at(0).isSpace() || !tekst.at(0).isPrint())
+        const QString text = k->text();
+        if (text.size() != 1 || text.at(0).isSpace() || !text.at(0).isPrint())
             return false;
-        if (tekst.at(0).isLetter()) {
-            if (QTreeWidgetItem* item = pierwszyNaLitere(m_lista, tekst.at(0))) {
-                m_lista->setCurrentItem(item);
-                m_lista->scrollToItem(item, QAbstractItemView::PositionAtTop);
+        if (text.at(0).isLetter()) {
+            if (QTreeWidgetItem* item = firstWithLetter(m_list, text.at(0))) {
+                m_list->setCurrentItem(item);
+                m_list->scrollToItem(item, QAbstractItemView::PositionAtTop);
             }
         }
         // Digits and signs do nothing: the list's own type-ahead would search the hidden id column.
@@ -101,31 +100,31 @@ protected:
     }
 
 private:
-    MembersPage* m_okno;
-    QTreeWidget* m_lista;
+    MembersPage* m_page;
+    QTreeWidget* m_list;
 };
 
 // The selected row: the current one when it is selected, else the first selected.
-QTreeWidgetItem* wybrany(QTreeWidget* lista)
+QTreeWidgetItem* selectedRow(QTreeWidget* list)
 {
-    QTreeWidgetItem* current = lista->currentItem();
+    QTreeWidgetItem* current = list->currentItem();
     if (current && current->isSelected())
         return current;
-    const QList<QTreeWidgetItem*> selected = lista->selectedItems();
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
 // The record buttons of the toolbar need a selected row.
-void wlaczPrzyciski(Ui::MembersPage* ui)
+void enableButtons(Ui::MembersPage* ui)
 {
-    const bool jest = wybrany(ui->lista_czlonek) != nullptr;
-    ui->Edytuj_czlonka->setEnabled(jest);
-    ui->usun_czlonek->setEnabled(jest);
+    const bool hasRow = selectedRow(ui->lista_czlonek) != nullptr;
+    ui->Edytuj_czlonka->setEnabled(hasRow);
+    ui->usun_czlonek->setEnabled(hasRow);
 }
 
-QString nazwa(const QTreeWidgetItem* item)
+QString fullName(const QTreeWidgetItem* item)
 {
-    return item->text(MemberRow::Nazwisko) + QLatin1Char(' ') + item->text(MemberRow::Imie);
+    return item->text(MemberRow::Surname) + QLatin1Char(' ') + item->text(MemberRow::FirstName);
 }
 
 } // namespace
@@ -165,18 +164,16 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
             [] { Shell::get()->notAvailable(QStringLiteral("Eksport danych")); });
     connect(ui->Skierowania_czlonek, &QAction::triggered, this, [] { Shell::get()->runTask(33); });
 
-    new KlawiszeListy(this, ui->lista_czlonek);
-    connect(ui->lista_czlonek, &QTreeWidget::itemSelectionChanged, this,
-            [this] { wlaczPrzyciski(ui.get()); });
-    wlaczPrzyciski(ui.get());
+    new ListKeys(this, ui->lista_czlonek);
+    connect(ui->lista_czlonek, &QTreeWidget::itemSelectionChanged, this, [this] { enableButtons(ui.get()); });
+    enableButtons(ui.get());
     connect(ui->lista_czlonek, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const bool jest = wybrany(ui->lista_czlonek) != nullptr;
+        const bool hasRow = selectedRow(ui->lista_czlonek) != nullptr;
         for (QAction* a : {ui->Edytuj1, ui->Usun1, ui->wyslij_mail_czlonek, ui->stat_czlonek})
-            a->setEnabled(jest);
+            a->setEnabled(hasRow);
         ui->menu_czlonek->popup(ui->lista_czlonek->viewport()->mapToGlobal(pos));
     });
-    TF_SearchLV::polaczPoleSzukania(ui->znajdz_czlonek, ui->lista_czlonek, searchlv::Strona::Czlonkowie,
-                                    this);
+    TF_SearchLV::attachQuickSearch(ui->znajdz_czlonek, ui->lista_czlonek, searchlv::ListPage::Members, this);
     connect(ui->Nowyczonek1, &QAction::triggered, this, &MembersPage::Nowyczonek1Click);
     connect(&stateEvents(), &StateEvents::unitChanged, this, [this] {
         clearList(ui->lista_czlonek);
@@ -187,116 +184,115 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
 
 MembersPage::~MembersPage() = default;
 
-void MembersPage::Zaladuj_czlonkow(QProgressBar* pasek, bool panel, const FiltrCzlonkow* filtr)
+void MembersPage::Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFilter* filter)
 {
-    const MemberList::Zapytanie z =
-        MemberList::zapytanie(state().NIP_ID, filtr ? *filtr : FiltrCzlonkow::wszyscy());
-    QString blad;
-    MemberList::BladDaty bladDaty;
+    const MemberList::Query z = MemberList::query(state().NIP_ID, filter ? *filter : MemberFilter::all());
+    QString error;
+    MemberList::DateError dateError;
     {
         BusyCursor busy;
-        pasek->setValue(0);
+        bar->setValue(0);
         ListView::Filler filler(ui->lista_czlonek);
         if (panel && Shell::get())
             Shell::get()->showProgressPanel(QStringLiteral("Ładowanie Listy członków. Czekaj..."));
-        QList<QTreeWidgetItem*> wiersze;
+        QList<QTreeWidgetItem*> rows;
         WorkingState& s = state();
-        MemberList::Wczytywanie wczytywanie(wiersze, s.Lista_dowodcow, s.Lista_kierowcow, s.Lista_miast);
+        MemberList::Loader loader(rows, s.Lista_dowodcow, s.Lista_kierowcow, s.Lista_miast);
         try {
-            Sql q = z.przygotuj(db::hosted());
+            Sql q = z.prepare(db::hosted());
             q.exec();
-            pasek->setMaximum(std::max(q.query().size(), 1));
+            bar->setMaximum(std::max(q.query().size(), 1));
             // The bar repaints at once on every change: a few steps a second are enough.
-            QElapsedTimer odPaska;
-            odPaska.start();
-            for (int licznik = 1; q.next(); ++licznik) {
-                wczytywanie.dodaj(q);
-                if ((licznik & 0xFF) == 0 && odPaska.elapsed() > 100) {
-                    pasek->setValue(licznik);
-                    odPaska.restart();
+            QElapsedTimer sinceRepaint;
+            sinceRepaint.start();
+            for (int count = 1; q.next(); ++count) {
+                loader.add(q);
+                if ((count & 0xFF) == 0 && sinceRepaint.elapsed() > 100) {
+                    bar->setValue(count);
+                    sinceRepaint.restart();
                 }
             }
         } catch (const DbError& e) {
-            blad = e.text();
+            error = e.text();
         }
         // Whatever was read goes in, as far as the load came; updates are still off.
-        ui->lista_czlonek->addTopLevelItems(wiersze);
-        bladDaty = wczytywanie.bladDaty();
-        pasek->setValue(0);
+        ui->lista_czlonek->addTopLevelItems(rows);
+        dateError = loader.dateError();
+        bar->setValue(0);
         if (Shell::get())
             Shell::get()->hideProgressPanel();
     }
-    wlaczPrzyciski(ui.get());
-    if (!blad.isEmpty())
-        pokazBladLadowaniaCzlonkow(this, blad);
-    else if (bladDaty.jest())
-        pokazBladLadowaniaCzlonkow(this, bladDaty.opis, bladDaty.id, bladDaty.czlonek);
+    enableButtons(ui.get());
+    if (!error.isEmpty())
+        showMembersLoadError(this, error);
+    else if (dateError.found())
+        showMembersLoadError(this, dateError.text, dateError.id, dateError.member);
 }
 
 void MembersPage::Odswiez_czlonekClick()
 {
-    ui->cmb_filtr_czlonek->setCurrentIndex(F_Wszyscy);
-    for (QWidget* pole : std::initializer_list<QWidget*>{ui->et_od_do_czlonek, ui->et_do_czlonek,
-                                                         ui->edt_szukaj_czlonek, ui->data_od_czlonek,
-                                                         ui->data_do_czlonek, ui->cmb_rodzaj, ui->cmb_plec})
-        pole->hide();
+    ui->cmb_filtr_czlonek->setCurrentIndex(FilterAll);
+    for (QWidget* field : std::initializer_list<QWidget*>{ui->et_od_do_czlonek, ui->et_do_czlonek,
+                                                          ui->edt_szukaj_czlonek, ui->data_od_czlonek,
+                                                          ui->data_do_czlonek, ui->cmb_rodzaj, ui->cmb_plec})
+        field->hide();
     Zaladuj_czlonkow(Shell::get()->progressBar(), true);
-    Shell::get()->setStatus(2, Zapisanych + QString::number(ui->lista_czlonek->topLevelItemCount()));
-    Shell::get()->setStatus(1, NaLiscie);
+    Shell::get()->setStatus(2, MemberCountLabel + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    Shell::get()->setStatus(1, OnMembersListStatus);
 }
 
 void MembersPage::Szukaj_czlonekClick()
 {
-    FiltrCzlonkow filtr;
+    MemberFilter filter;
     switch (ui->cmb_filtr_czlonek->currentIndex()) {
-    case F_Nazwisko:
+    case FilterSurname:
         if (ui->edt_szukaj_czlonek->text().trimmed().isEmpty()) {
             Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Wpisz nazwisko..."),
                                 QStringLiteral("Wpisz w polu nazwisko członka do wyszukania"));
             ui->edt_szukaj_czlonek->setFocus();
             return;
         }
-        filtr = FiltrCzlonkow::wedlugNazwiska(ui->edt_szukaj_czlonek->text());
+        filter = MemberFilter::bySurname(ui->edt_szukaj_czlonek->text());
         break;
-    case F_Daty:
-        filtr = FiltrCzlonkow::wedlugDat(ui->data_od_czlonek->date(), ui->data_do_czlonek->date());
+    case FilterServiceStart:
+        filter = MemberFilter::byServiceStart(ui->data_od_czlonek->date(), ui->data_do_czlonek->date());
         break;
-    case F_Rodzaj:
-        filtr = FiltrCzlonkow::wedlugRodzaju(ui->cmb_rodzaj->currentText());
+    case FilterKind:
+        filter = MemberFilter::byKind(ui->cmb_rodzaj->currentText());
         break;
-    case F_Plec:
+    case FilterSex:
         // The sex combo's last item stands for the whole unit.
-        if (ui->cmb_plec->currentIndex() >= 0 && ui->cmb_plec->currentIndex() < PlecWszyscy)
-            filtr = FiltrCzlonkow::wedlugGrupy(ui->cmb_plec->currentText());
+        if (ui->cmb_plec->currentIndex() >= 0 && ui->cmb_plec->currentIndex() < AllMembersItem)
+            filter = MemberFilter::byGroup(ui->cmb_plec->currentText());
         break;
     default:
         break;
     }
-    Zaladuj_czlonkow(Shell::get()->progressBar(), true, &filtr);
-    Shell::get()->setStatus(2, Zapisanych + QString::number(ui->lista_czlonek->topLevelItemCount()));
-    Shell::get()->setStatus(1, NaLiscie);
+    Zaladuj_czlonkow(Shell::get()->progressBar(), true, &filter);
+    Shell::get()->setStatus(2, MemberCountLabel + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    Shell::get()->setStatus(1, OnMembersListStatus);
 }
 
 void MembersPage::cmb_filtr_czlonekChange()
 {
-    const int filtr = ui->cmb_filtr_czlonek->currentIndex();
-    ui->edt_szukaj_czlonek->setVisible(filtr == F_Nazwisko);
-    ui->data_od_czlonek->setVisible(filtr == F_Daty);
-    ui->data_do_czlonek->setVisible(filtr == F_Daty);
-    ui->et_do_czlonek->setVisible(filtr == F_Daty);
-    ui->et_od_do_czlonek->setVisible(filtr != F_Wszyscy);
-    switch (filtr) {
-    case F_Nazwisko:
+    const int filter = ui->cmb_filtr_czlonek->currentIndex();
+    ui->edt_szukaj_czlonek->setVisible(filter == FilterSurname);
+    ui->data_od_czlonek->setVisible(filter == FilterServiceStart);
+    ui->data_do_czlonek->setVisible(filter == FilterServiceStart);
+    ui->et_do_czlonek->setVisible(filter == FilterServiceStart);
+    ui->et_od_do_czlonek->setVisible(filter != FilterAll);
+    switch (filter) {
+    case FilterSurname:
         ui->et_od_do_czlonek->setText(QStringLiteral("Wpisz nazwisko...:"));
         ui->et_od_do_czlonek->setBuddy(ui->edt_szukaj_czlonek);
         ui->edt_szukaj_czlonek->setFocus();
         break;
-    case F_Daty:
+    case FilterServiceStart:
         ui->et_od_do_czlonek->setText(QStringLiteral("od:"));
         ui->et_od_do_czlonek->setBuddy(ui->data_od_czlonek);
         ui->data_od_czlonek->setFocus();
         break;
-    case F_Rodzaj:
+    case FilterKind:
         ui->et_od_do_czlonek->setText(QStringLiteral("Wybierz rodzaj..."));
         ui->et_od_do_czlonek->setBuddy(ui->cmb_rodzaj);
         if (ui->cmb_rodzaj->count() == 0)
@@ -304,7 +300,7 @@ void MembersPage::cmb_filtr_czlonekChange()
         if (ui->cmb_rodzaj->currentIndex() < 0 && ui->cmb_rodzaj->count() > 0)
             ui->cmb_rodzaj->setCurrentIndex(0);
         break;
-    case F_Plec:
+    case FilterSex:
         ui->et_od_do_czlonek->setText(QStringLiteral("Wybierz płeć..."));
         ui->et_od_do_czlonek->setBuddy(ui->cmb_plec);
         ui->cmb_plec->setCurrentIndex(0);
@@ -312,21 +308,21 @@ void MembersPage::cmb_filtr_czlonekChange()
     default:
         break;
     }
-    ui->cmb_rodzaj->setVisible(filtr == F_Rodzaj);
-    ui->cmb_plec->setVisible(filtr == F_Plec);
+    ui->cmb_rodzaj->setVisible(filter == FilterKind);
+    ui->cmb_plec->setVisible(filter == FilterSex);
 }
 
 void MembersPage::Label3Click()
 {
-    if (ui->Label3->text() == Ukryj) {
-        ui->Label3->setText(Pokaz);
+    if (ui->Label3->text() == HideFilters) {
+        ui->Label3->setText(ShowFilters);
         for (QWidget* w :
              std::initializer_list<QWidget*>{ui->cmb_filtr_czlonek, ui->Szukaj_czlonek, ui->et_od_do_czlonek,
                                              ui->et_do_czlonek, ui->edt_szukaj_czlonek, ui->data_od_czlonek,
                                              ui->data_do_czlonek, ui->cmb_rodzaj, ui->cmb_plec})
             w->hide();
     } else {
-        ui->Label3->setText(Ukryj);
+        ui->Label3->setText(HideFilters);
         cmb_filtr_czlonekChange();
         ui->cmb_filtr_czlonek->show();
         ui->Szukaj_czlonek->show();
@@ -335,8 +331,8 @@ void MembersPage::Label3Click()
 
 void MembersPage::cmb_plecChange()
 {
-    const int plec = ui->cmb_plec->currentIndex();
-    if (plec >= 0 && plec < PlecWszyscy) {
+    const int sex = ui->cmb_plec->currentIndex();
+    if (sex >= 0 && sex < AllMembersItem) {
         Szukaj_czlonekClick();
     } else {
         Odswiez_czlonekClick();
@@ -354,58 +350,58 @@ void MembersPage::Lista_alfabetClick()
     const QListWidgetItem* item = ui->Lista_alfabet->currentItem();
     if (!item || !item->isSelected())
         return;
-    const QString litera = item->text() == QLatin1String("All") ? QString() : item->text();
-    const FiltrCzlonkow filtr = FiltrCzlonkow::wedlugLitery(litera);
-    Zaladuj_czlonkow(Shell::get()->progressBar(), false, &filtr);
-    Shell::get()->setStatus(2, Zapisanych + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    const QString letter = item->text() == QLatin1String("All") ? QString() : item->text();
+    const MemberFilter filter = MemberFilter::byLetter(letter);
+    Zaladuj_czlonkow(Shell::get()->progressBar(), false, &filter);
+    Shell::get()->setStatus(2, MemberCountLabel + QString::number(ui->lista_czlonek->topLevelItemCount()));
 }
 
 void MembersPage::usun_czlonekClick()
 {
     if (!rights::canDelete(rights::Area::CZ))
         return;
-    QTreeWidgetItem* item = wybrany(ui->lista_czlonek);
+    QTreeWidgetItem* item = selectedRow(ui->lista_czlonek);
     if (!item)
         return;
-    const QString czlonek = nazwa(item);
+    const QString memberName = fullName(item);
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
                                  QStringLiteral("Czy napewno czcesz na stałe usunąć członka") + CRLF +
-                                     czlonek + QLatin1Char('?'),
+                                     memberName + QLatin1Char('?'),
                                  4) != 1)
         return;
     try {
         BusyCursor busy;
-        MemberList::usunCzlonka(db::hosted(), state().NIP_ID, item->text(MemberRow::Id).toInt());
+        MemberList::deleteMember(db::hosted(), state().NIP_ID, item->text(MemberRow::Id).toInt());
     } catch (const DbError& e) {
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."),
                             QStringLiteral("Błąd usuwania! ") + CRLF + e.text());
         return;
     }
     state().Lista_dowodcow.removeIf(
-        [&](const QString& n) { return n.compare(czlonek, Qt::CaseInsensitive) == 0; });
+        [&](const QString& n) { return n.compare(memberName, Qt::CaseInsensitive) == 0; });
     if (state().Pisz_logi == 1)
-        Zapisz_log_po_zapisie(QStringLiteral("Członkowie OSP"), QStringLiteral("DEL"), czlonek);
+        logAfterSave(QStringLiteral("Członkowie OSP"), QStringLiteral("DEL"), memberName);
     delete item;
-    Shell::get()->setStatus(2, Zapisanych + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    Shell::get()->setStatus(2, MemberCountLabel + QString::number(ui->lista_czlonek->topLevelItemCount()));
 }
 
 void MembersPage::wyslij_mail_czlonekClick()
 {
-    const QTreeWidgetItem* item = wybrany(ui->lista_czlonek);
+    const QTreeWidgetItem* item = selectedRow(ui->lista_czlonek);
     if (!item)
         return;
-    const QString adres = item->text(MemberRow::Email).trimmed();
-    if (adres.isEmpty()) {
+    const QString address = item->text(MemberRow::Email).trimmed();
+    if (address.isEmpty()) {
         Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak adresu..."),
                             QStringLiteral("Na wybranego członka nie zarejestrowano żadnego adresu e-mail"));
         return;
     }
-    Launcher::open(MemberList::adresMailto(adres));
+    Launcher::open(MemberList::mailtoUrl(address));
 }
 
 void MembersPage::stat_czlonekClick()
 {
-    if (!wybrany(ui->lista_czlonek))
+    if (!selectedRow(ui->lista_czlonek))
         return;
     Shell::get()->notAvailable(QStringLiteral("Statystyka wyjazdów członka"));
 }
@@ -417,7 +413,7 @@ void MembersPage::Nowyczonek1Click()
     if (!rights::canAdd(rights::Area::CZ))
         return;
     TF_Nowy_czlonek* editor = memberEditor();
-    editor->przygotujNowego();
+    editor->prepareNew();
     editor->exec();
 }
 
@@ -436,22 +432,22 @@ void MembersPage::Edytuj_czlonkaClick()
 
     TF_Nowy_czlonek* editor = memberEditor();
     bool found = false;
-    QString blad, bladTytul;
+    QString error, errorCaption;
     {
         BusyCursor busy;
         try {
             found = editor->Wczytaj_czlonka(
                 row->text(0), QString::number(ui->lista_czlonek->indexOfTopLevelItem(row)), QString());
         } catch (const DbError& e) {
-            bladTytul = QStringLiteral("Błąd odczytu...");
-            blad = e.text();
-        } catch (const BlednaData& e) {
-            bladTytul = QStringLiteral("Błędna data...");
-            blad = e.text();
+            errorCaption = QStringLiteral("Błąd odczytu...");
+            error = e.text();
+        } catch (const BadDate& e) {
+            errorCaption = QStringLiteral("Błędna data...");
+            error = e.text();
         }
     }
-    if (!blad.isEmpty()) {
-        Dialogs::messageBox(this, QMessageBox::Critical, bladTytul, blad);
+    if (!error.isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Critical, errorCaption, error);
         return;
     }
     if (!found) {
@@ -463,7 +459,7 @@ void MembersPage::Edytuj_czlonkaClick()
             Odswiez_czlonekClick();
         return;
     }
-    editor->ustawTylkoDoOdczytu(access == rights::Access::ReadOnly);
+    editor->setReadOnly(access == rights::Access::ReadOnly);
     editor->exec();
 }
 
@@ -472,8 +468,8 @@ void MembersPage::open()
     if (ui->lista_czlonek->topLevelItemCount() == 0)
         Zaladuj_czlonkow(Shell::get()->progressBar(), true);
     Shell::get()->showPage(this);
-    Shell::get()->setStatus(1, NaLiscie);
-    Shell::get()->setStatus(2, Zapisanych + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    Shell::get()->setStatus(1, OnMembersListStatus);
+    Shell::get()->setStatus(2, MemberCountLabel + QString::number(ui->lista_czlonek->topLevelItemCount()));
 }
 
 QTreeWidget* MembersPage::list() const

@@ -6,7 +6,7 @@
 
 class QProgressBar;
 class QTreeWidget;
-struct FiltrCzlonkow;
+struct MemberFilter;
 namespace Ui {
 class MembersPage;
 }
@@ -27,8 +27,8 @@ public:
     QTreeWidget* list() const;
 
     // Fills lista_czlonek with the active unit's members, all of them ordered by surname when
-    // `filtr` is null, else those the filter selects. Rebuilds the commander and driver lists.
-    void Zaladuj_czlonkow(QProgressBar* pasek, bool panel, const FiltrCzlonkow* filtr = nullptr);
+    // `filter` is null, else those the filter selects. Rebuilds the commander and driver lists.
+    void Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFilter* filter = nullptr);
     void Odswiez_czlonekClick();
     void Szukaj_czlonekClick();
     void cmb_filtr_czlonekChange();

@@ -173,12 +173,12 @@ qint64 bareFetch(int* rows)
 {
     QElapsedTimer t;
     t.start();
-    Sql q = MemberList::zapytanie(Unit, FiltrCzlonkow::wszyscy()).przygotuj(db::hosted());
+    Sql q = MemberList::query(Unit, MemberFilter::all()).prepare(db::hosted());
     q.exec();
     qint64 chars = 0;
     int n = 0;
     while (q.next()) {
-        for (int c = MemberList::K_id; c <= MemberList::K_Prawo_jazdy; ++c)
+        for (int c = MemberList::ColumnId; c <= MemberList::ColumnDrivingLicence; ++c)
             chars += q.value(c).toString().size();
         ++n;
     }

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 
-namespace kolory {
+namespace colours {
 
 QColor windowColour()
 {
@@ -24,4 +24,4 @@ void focusColours(QWidget* field, QLabel* label, bool in, const QColor& away)
     setColour(field, QPalette::Base, in ? FocusYellow : away);
 }
 
-} // namespace kolory
+} // namespace colours

@@ -7,8 +7,8 @@ class QLabel;
 class QWidget;
 
 // The colours the forms paint with, shared so that every form looks alike: the Windows named colours
-// the layouts were drawn with and the few tints of their own, with the palette helpers (namespace kolory).
-namespace kolory {
+// the layouts were drawn with and the few tints of their own, with the palette helpers (namespace colours).
+namespace colours {
 
 inline const QColor Black(0, 0, 0);
 inline const QColor Maroon(128, 0, 0);
@@ -32,4 +32,4 @@ void setColour(QWidget* w, QPalette::ColorRole role, const QColor& colour);
 // A field in focus turns light yellow and its label (if any) blue; leaving puts `away` and black back.
 void focusColours(QWidget* field, QLabel* label, bool in, const QColor& away);
 
-} // namespace kolory
+} // namespace colours

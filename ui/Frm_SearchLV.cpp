@@ -19,46 +19,46 @@ QString placeholder()
     return QStringLiteral("Znajdź na liście [Ctrl+z]");
 }
 
-QString pustaLista(Strona strona)
+QString emptyListText(ListPage page)
 {
     const QString head = QStringLiteral("Nie ma czego filtrować. Lista ");
-    switch (strona) {
-    case Strona::Czlonkowie:
+    switch (page) {
+    case ListPage::Members:
         return head + QStringLiteral("członków jest pusta");
-    case Strona::Sprzet:
+    case ListPage::Equipment:
         return head + QStringLiteral("sprzętów jest pusta");
-    case Strona::Zawody:
+    case ListPage::Competitions:
         return head + QStringLiteral("współzawodnictw jest pusta");
-    case Strona::Akcje:
+    case ListPage::Actions:
         return head + QStringLiteral("akcji - wyjazdów jest pusta");
-    case Strona::Logi:
+    case ListPage::Log:
         return head + QStringLiteral("logów jest pusta");
     }
     return QString();
 }
 
-bool zawiera(const QString& komorka, const QString& fraza)
+bool matches(const QString& cell, const QString& phrase)
 {
-    return komorka.toLower().contains(fraza.toLower());
+    return cell.toLower().contains(phrase.toLower());
 }
 
-int filtruj(QTreeWidget* lista, int kolumna, const QString& fraza, QProgressBar* pasek)
+int filterRows(QTreeWidget* list, int column, const QString& phrase, QProgressBar* bar)
 {
-    const int count = lista->topLevelItemCount();
-    if (pasek) {
-        pasek->setRange(0, count);
-        pasek->setValue(0);
+    const int count = list->topLevelItemCount();
+    if (bar) {
+        bar->setRange(0, count);
+        bar->setValue(0);
     }
     // From the end, so that removing a row does not move the ones still to be checked.
     int kept = 0;
     for (int i = count - 1; i >= 0; --i) {
-        QTreeWidgetItem* item = lista->topLevelItem(i);
-        if (zawiera(item->text(kolumna), fraza))
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (matches(item->text(column), phrase))
             ++kept;
         else
             delete item;
-        if (pasek)
-            pasek->setValue(count - i);
+        if (bar)
+            bar->setValue(count - i);
     }
     return kept;
 }
@@ -86,7 +86,7 @@ void emptyBar(QProgressBar* bar)
 class QuickSearchField : public QObject
 {
 public:
-    QuickSearchField(QLineEdit* field, QTreeWidget* list, searchlv::Strona page, QWidget* owner)
+    QuickSearchField(QLineEdit* field, QTreeWidget* list, searchlv::ListPage page, QWidget* owner)
         : QObject(field), m_field(field), m_list(list), m_page(page), m_owner(owner)
     {
         field->installEventFilter(this);
@@ -110,7 +110,7 @@ protected:
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                TF_SearchLV::szukaj(m_list, m_field->text(), m_page, m_owner);
+                TF_SearchLV::search(m_list, m_field->text(), m_page, m_owner);
                 return true;
             }
             break;
@@ -136,7 +136,7 @@ private:
 
     QLineEdit* m_field;
     QTreeWidget* m_list;
-    searchlv::Strona m_page;
+    searchlv::ListPage m_page;
     QWidget* m_owner;
 };
 
@@ -150,41 +150,43 @@ TF_SearchLV::TF_SearchLV(QWidget* parent) : QDialog(parent), ui(std::make_unique
     ui->Lista->setColumnWidth(0, 1);
     ui->Lista->installEventFilter(this);
     m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, &TF_SearchLV::przeszukajCzesc);
+    connect(&m_timer, &QTimer::timeout, this, &TF_SearchLV::searchSlice);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_SearchLV::AnulujClick);
-    connect(ui->Lista, &QTreeWidget::itemDoubleClicked, this, &TF_SearchLV::Zastosuj);
+    connect(ui->Lista, &QTreeWidget::itemDoubleClicked, this, &TF_SearchLV::apply);
 }
 
 TF_SearchLV::~TF_SearchLV() = default;
 
-bool TF_SearchLV::szukaj(QTreeWidget* lista, const QString& fraza, const QString& pustaLista, QWidget* parent)
+bool TF_SearchLV::search(QTreeWidget* list, const QString& phrase, const QString& emptyListText,
+                         QWidget* parent)
 {
-    if (fraza == searchlv::placeholder() || fraza.trimmed().isEmpty())
+    if (phrase == searchlv::placeholder() || phrase.trimmed().isEmpty())
         return false;
-    if (lista->topLevelItemCount() == 0) {
-        Dialogs::messageBox(parent, QMessageBox::Information, QStringLiteral("Brak danych..."), pustaLista);
+    if (list->topLevelItemCount() == 0) {
+        Dialogs::messageBox(parent, QMessageBox::Information, QStringLiteral("Brak danych..."),
+                            emptyListText);
         return false;
     }
     std::unique_ptr<TF_SearchLV> dialog;
     {
         BusyCursor busy;
         dialog = std::make_unique<TF_SearchLV>(parent);
-        dialog->ui->fraza->setText(fraza);
-        lista->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        dialog->Lista_zrodlowa = lista;
+        dialog->ui->fraza->setText(phrase);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        dialog->Lista_zrodlowa = list;
     }
     return dialog->exec() == QDialog::Accepted;
 }
 
-bool TF_SearchLV::szukaj(QTreeWidget* lista, const QString& fraza, searchlv::Strona strona, QWidget* parent)
+bool TF_SearchLV::search(QTreeWidget* list, const QString& phrase, searchlv::ListPage page, QWidget* parent)
 {
-    return szukaj(lista, fraza, searchlv::pustaLista(strona), parent);
+    return search(list, phrase, searchlv::emptyListText(page), parent);
 }
 
-void TF_SearchLV::polaczPoleSzukania(QLineEdit* pole, QTreeWidget* lista, searchlv::Strona strona,
-                                     QWidget* parent)
+void TF_SearchLV::attachQuickSearch(QLineEdit* field, QTreeWidget* list, searchlv::ListPage page,
+                                    QWidget* parent)
 {
-    new QuickSearchField(pole, lista, strona, parent);
+    new QuickSearchField(field, list, page, parent);
 }
 
 void TF_SearchLV::showEvent(QShowEvent* e)
@@ -216,21 +218,21 @@ void TF_SearchLV::start()
     m_timer.start();
 }
 
-void TF_SearchLV::nastepnaKolumna()
+void TF_SearchLV::nextColumn()
 {
     ++m_column;
     m_row = 0;
     m_columnStarted = false;
 }
 
-void TF_SearchLV::przeszukajCzesc()
+void TF_SearchLV::searchSlice()
 {
     const QString phrase = ui->fraza->text();
     const int columns = Lista_zrodlowa->columnCount();
     const int rows = Lista_zrodlowa->topLevelItemCount();
     for (int budget = RowsPerSlice; budget > 0; --budget) {
         if (m_stop || m_column >= columns) {
-            zakoncz();
+            finish();
             return;
         }
         if (!m_columnStarted) {
@@ -239,15 +241,15 @@ void TF_SearchLV::przeszukajCzesc()
             m_columnStarted = true;
         }
         if (m_row >= rows) {
-            nastepnaKolumna();
+            nextColumn();
             continue;
         }
-        if (searchlv::zawiera(Lista_zrodlowa->topLevelItem(m_row)->text(m_column), phrase)) {
+        if (searchlv::matches(Lista_zrodlowa->topLevelItem(m_row)->text(m_column), phrase)) {
             auto* result = new QTreeWidgetItem(ui->Lista);
             result->setText(0, QString::number(m_column));
             result->setText(1, Lista_zrodlowa->headerItem()->text(m_column));
             ui->Pasek2->setValue(ui->Pasek2->maximum());
-            nastepnaKolumna();
+            nextColumn();
             continue;
         }
         ++m_row;
@@ -255,7 +257,7 @@ void TF_SearchLV::przeszukajCzesc()
     }
 }
 
-void TF_SearchLV::zakoncz()
+void TF_SearchLV::finish()
 {
     m_timer.stop();
     m_running = false;
@@ -282,7 +284,7 @@ void TF_SearchLV::zakoncz()
     }
     emptyBar(ui->Pasek1);
     emptyBar(ui->Pasek2);
-    emit przeszukano();
+    emit searched();
     if (m_closeWhenDone)
         QDialog::reject();
 }
@@ -294,13 +296,13 @@ void TF_SearchLV::AnulujClick()
         m_stop = true;
         ui->Lista->show();
     } else if (role == Apply) {
-        Zastosuj();
+        apply();
     } else {
         QDialog::reject();
     }
 }
 
-void TF_SearchLV::Zastosuj()
+void TF_SearchLV::apply()
 {
     if (m_running || !Lista_zrodlowa)
         return;
@@ -312,7 +314,7 @@ void TF_SearchLV::Zastosuj()
         const bool wasHidden = Lista_zrodlowa->isHidden();
         Lista_zrodlowa->hide();
         Lista_zrodlowa->setUpdatesEnabled(false);
-        searchlv::filtruj(Lista_zrodlowa, chosen->text(0).toInt(), ui->fraza->text(), ui->Pasek1);
+        searchlv::filterRows(Lista_zrodlowa, chosen->text(0).toInt(), ui->fraza->text(), ui->Pasek1);
         Lista_zrodlowa->setUpdatesEnabled(true);
         if (!wasHidden)
             Lista_zrodlowa->show();
@@ -335,7 +337,7 @@ bool TF_SearchLV::eventFilter(QObject* watched, QEvent* e)
     if (watched == ui->Lista && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Zastosuj();
+            apply();
             return true;
         }
     }

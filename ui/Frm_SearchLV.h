@@ -18,16 +18,16 @@ namespace searchlv {
 QString placeholder();
 
 // The list pages with a quick search, for their "nothing to filter" texts.
-enum class Strona { Czlonkowie, Sprzet, Zawody, Akcje, Logi };
-QString pustaLista(Strona strona);
+enum class ListPage { Members, Equipment, Competitions, Actions, Log };
+QString emptyListText(ListPage page);
 
 // The search rule: the cell contains the phrase, both lower-cased; the phrase is not trimmed.
-bool zawiera(const QString& komorka, const QString& fraza);
+bool matches(const QString& cell, const QString& phrase);
 
-// Removes from the list every top-level row whose cell in `kolumna` (0 = the row's caption) does
+// Removes from the list every top-level row whose cell in `column` (0 = the row's caption) does
 // not contain the phrase; the other rows stay, in their order. The bar, when given, advances once
 // per row. Returns the number of rows kept.
-int filtruj(QTreeWidget* lista, int kolumna, const QString& fraza, QProgressBar* pasek = nullptr);
+int filterRows(QTreeWidget* list, int column, const QString& phrase, QProgressBar* bar = nullptr);
 
 } // namespace searchlv
 
@@ -46,25 +46,26 @@ public:
     QTreeWidget* Lista_zrodlowa = nullptr;
 
     // Enter in a page's quick-search field: ignored for the placeholder or a blank text; an empty
-    // list is reported with `pustaLista` ("Brak danych..."); otherwise the list is switched to
+    // list is reported with `emptyListText` ("Brak danych..."); otherwise the list is switched to
     // multiple selection (for good) and searched in the dialog, owned by `parent`. True when the
     // list was filtered.
-    static bool szukaj(QTreeWidget* lista, const QString& fraza, const QString& pustaLista, QWidget* parent);
-    static bool szukaj(QTreeWidget* lista, const QString& fraza, searchlv::Strona strona, QWidget* parent);
+    static bool search(QTreeWidget* list, const QString& phrase, const QString& emptyListText,
+                       QWidget* parent);
+    static bool search(QTreeWidget* list, const QString& phrase, searchlv::ListPage page, QWidget* parent);
 
-    // Makes `pole` a page's quick-search field for `lista`: it shows the grey placeholder while it
-    // has no focus, starts empty and black on entering, and Enter runs szukaj().
-    static void polaczPoleSzukania(QLineEdit* pole, QTreeWidget* lista, searchlv::Strona strona,
-                                   QWidget* parent);
+    // Makes `field` a page's quick-search field for `list`: it shows the grey placeholder while it
+    // has no focus, starts empty and black on entering, and Enter runs search().
+    static void attachQuickSearch(QLineEdit* field, QTreeWidget* list, searchlv::ListPage page,
+                                  QWidget* parent);
 
     // The button: "STOP" while searching, "Zastosuj" with results, "Anuluj" without.
     void AnulujClick();
-    void Zastosuj();
-    bool szuka() const { return m_running; }
+    void apply();
+    bool searching() const { return m_running; }
 
 signals:
     // The search pass has run to its end (found, not found or stopped).
-    void przeszukano();
+    void searched();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -73,9 +74,9 @@ protected:
 
 private:
     void start();
-    void przeszukajCzesc();
-    void zakoncz();
-    void nastepnaKolumna();
+    void searchSlice();
+    void finish();
+    void nextColumn();
 
     QTimer m_timer;
     bool m_started = false;

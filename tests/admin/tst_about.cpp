@@ -116,11 +116,11 @@ void TestAbout::producerViewLastsUntilLogOut()
     QVERIFY(entry.isVisible());
     TF_about again(nullptr, {}, &entry);
     again.show();
-    auto* wyloguj = again.findChild<QPushButton*>("Wyloguj");
-    QVERIFY(wyloguj->isVisible());
-    QTest::mouseClick(wyloguj, Qt::LeftButton);
+    auto* logOutButton = again.findChild<QPushButton*>("Wyloguj");
+    QVERIFY(logOutButton->isVisible());
+    QTest::mouseClick(logOutButton, Qt::LeftButton);
     QVERIFY(!entry.isVisible());
-    QVERIFY(!wyloguj->isVisible());
+    QVERIFY(!logOutButton->isVisible());
 }
 
 void TestAbout::mailLinkOpensMailto()

@@ -237,10 +237,10 @@ std::unique_ptr<TF_Logowanie> TestLogin::openDialog()
 
 void TestLogin::logIn(TF_Logowanie* d, const QString& password)
 {
-    QLineEdit* haslo = child<QLineEdit>(d, "haslo");
-    haslo->clear();
-    QTest::keyClicks(haslo, password);
-    QTest::keyClick(haslo, Qt::Key_Return);
+    QLineEdit* passwordEdit = child<QLineEdit>(d, "haslo");
+    passwordEdit->clear();
+    QTest::keyClicks(passwordEdit, password);
+    QTest::keyClick(passwordEdit, Qt::Key_Return);
 }
 
 void TestLogin::firstDialogCreatesTheAdministrator_data()
@@ -390,9 +390,9 @@ void TestLogin::password()
     QCOMPARE(state().Czy_admin, 0);
     QCOMPARE(stateRights(), QList<int>(15, 1));
     QCOMPARE(state().Uzytkownik, QString("Poprzedni"));
-    auto* haslo = child<QLineEdit>(d.get(), "haslo");
-    QCOMPARE(d->focusWidget(), haslo);
-    QCOMPARE(haslo->selectedText(), typed);
+    auto* passwordEdit = child<QLineEdit>(d.get(), "haslo");
+    QCOMPARE(d->focusWidget(), passwordEdit);
+    QCOMPARE(passwordEdit->selectedText(), typed);
     QCOMPARE(database->count("Jednostki_Head", "d_ost_log IS NOT NULL"), 0);
 }
 
@@ -535,34 +535,34 @@ void TestLogin::smallBehaviours()
 {
     addUser("Jan", "j");
     auto d = openDialog();
-    auto* haslo = child<QLineEdit>(d.get(), "haslo");
+    auto* passwordEdit = child<QLineEdit>(d.get(), "haslo");
     auto* pass = child<QLabel>(d.get(), "et_pass");
     QCOMPARE(d->windowTitle(), QString("Logowanie..."));
     QVERIFY(!d->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!d->windowFlags().testFlag(Qt::WindowSystemMenuHint));
-    QCOMPARE(haslo->maxLength(), 25);
+    QCOMPARE(passwordEdit->maxLength(), 25);
 
     // What the field shows: pink while empty, light yellow while typed into.
-    auto colour = [haslo] {
-        const QImage image = haslo->grab().toImage();
+    auto colour = [passwordEdit] {
+        const QImage image = passwordEdit->grab().toImage();
         return QColor(image.pixel(image.width() - 6, image.height() / 2));
     };
-    QTest::keyClicks(haslo, "ab");
+    QTest::keyClicks(passwordEdit, "ab");
     QCOMPARE(colour(), QColor(255, 255, 204));
-    haslo->clear();
+    passwordEdit->clear();
     QCOMPARE(colour(), QColor(255, 213, 213));
 
-    QTest::keyClicks(haslo, "sekret");
-    QCOMPARE(haslo->displayText() == "sekret", false);
+    QTest::keyClicks(passwordEdit, "sekret");
+    QCOMPARE(passwordEdit->displayText() == "sekret", false);
     QTest::mouseClick(pass, Qt::LeftButton);
     QCOMPARE(pass->text(), QString("Ukryj hasło"));
-    QCOMPARE(haslo->displayText(), QString("sekret"));
+    QCOMPARE(passwordEdit->displayText(), QString("sekret"));
     QTest::mouseClick(pass, Qt::LeftButton);
     QCOMPARE(pass->text(), QString("Pokaż hasło"));
-    QCOMPARE(haslo->echoMode(), QLineEdit::Password);
+    QCOMPARE(passwordEdit->echoMode(), QLineEdit::Password);
 
     // F1 and the Pomoc button open the help page; this program folder has none.
-    QTest::keyClick(haslo, Qt::Key_F1);
+    QTest::keyClick(passwordEdit, Qt::Key_F1);
     QTest::mouseClick(child<QPushButton>(d.get(), "pomoc"), Qt::LeftButton);
     QCOMPARE(Dialogs::shown().size(), 2);
     for (const Dialogs::Shown& s : Dialogs::shown())
@@ -580,7 +580,7 @@ void TestLogin::smallBehaviours()
     child<QPushButton>(d.get(), "OK")->setFocus();
     QTest::mouseClick(child<QPushButton>(d.get(), "about_kstv"), Qt::LeftButton);
     QVERIFY(aboutShown);
-    QCOMPARE(d->focusWidget(), haslo);
+    QCOMPARE(d->focusWidget(), passwordEdit);
     QVERIFY(d->isVisible());
 }
 
@@ -601,13 +601,13 @@ void TestLogin::logOutAndInAsAnotherUser()
             QTest::keyClick(users, Qt::Key_Home);
             for (int i = 0; i < index; ++i)
                 QTest::keyClick(users, Qt::Key_Down);
-            auto* haslo = child<QLineEdit>(d, "haslo");
-            QTest::keyClicks(haslo, password);
-            QTest::keyClick(haslo, Qt::Key_Return);
+            auto* passwordEdit = child<QLineEdit>(d, "haslo");
+            QTest::keyClicks(passwordEdit, password);
+            QTest::keyClick(passwordEdit, Qt::Key_Return);
         });
     };
     loginAs(0, "Admin1", nullptr, main.get());
-    QVERIFY(pokazLogowanie(main.get()));
+    QVERIFY(showLogin(main.get()));
     QVERIFY(!F_Logowanie);
     QCOMPARE(state().Czy_admin, 1);
     QCOMPARE(stateRights(), FullRights);
@@ -617,7 +617,7 @@ void TestLogin::logOutAndInAsAnotherUser()
     main->setStatus(2, "Ilość: 12");
 
     // Answered "no", nothing happens.
-    wylogujIZaloguj(main.get());
+    logOutAndIn(main.get());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(pages->currentIndex(), 3);
     QCOMPARE(state().Uzytkownik, QString("Administrator"));
@@ -626,7 +626,7 @@ void TestLogin::logOutAndInAsAnotherUser()
     Dialogs::queueAnswer(1);
     QString statusWhileShown;
     loginAs(1, "Nowak1", &statusWhileShown, main.get());
-    wylogujIZaloguj(main.get());
+    logOutAndIn(main.get());
     const Dialogs::Shown& question = Dialogs::shown().at(0);
     QCOMPARE(question.caption, QString("Wylogowanie..."));
     QCOMPARE(question.text, QString("Czy na pewno chcesz się wylogować?"));
@@ -801,7 +801,7 @@ void TestLogin::leavingEndsTheProgram()
     {
         // The start-up shows the dialog under its busy cursor.
         BusyCursor busy;
-        QVERIFY(!pokazLogowanie(main.get()));
+        QVERIFY(!showLogin(main.get()));
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     QCOMPARE(cursorWhileShown, Qt::ArrowCursor);

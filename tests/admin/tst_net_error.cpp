@@ -25,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-Q_DECLARE_METATYPE(memberdates::Stan)
+Q_DECLARE_METATYPE(memberdates::Status)
 
 namespace {
 
@@ -61,22 +61,22 @@ void serverExec(const QString& statement)
 }
 
 // Each expected step is "name: OK" or "name: fragment|fragment" (fragments of its error text).
-void compareSteps(const conntest::Wynik& w, const QStringList& expected)
+void compareSteps(const conntest::Result& w, const QStringList& expected)
 {
     QStringList ran;
-    for (const conntest::Krok& k : w.kroki)
-        ran << k.nazwa + ": " + (k.ok() ? "OK" : k.blad);
-    QCOMPARE(w.kroki.size(), expected.size());
+    for (const conntest::Step& k : w.steps)
+        ran << k.name + ": " + (k.ok() ? "OK" : k.error);
+    QCOMPARE(w.steps.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         const QString name = expected[i].section(": ", 0, 0);
         const QString outcome = expected[i].section(": ", 1);
-        QCOMPARE(w.kroki[i].nazwa, name);
+        QCOMPARE(w.steps[i].name, name);
         if (outcome == "OK") {
-            QVERIFY2(w.kroki[i].ok(), qPrintable(ran.join(" / ")));
+            QVERIFY2(w.steps[i].ok(), qPrintable(ran.join(" / ")));
         } else {
-            QVERIFY2(!w.kroki[i].ok(), qPrintable(ran.join(" / ")));
+            QVERIFY2(!w.steps[i].ok(), qPrintable(ran.join(" / ")));
             for (const QString& fragment : outcome.split('|'))
-                QVERIFY2(w.kroki[i].blad.contains(fragment), qPrintable(w.kroki[i].blad));
+                QVERIFY2(w.steps[i].error.contains(fragment), qPrintable(w.steps[i].error));
         }
     }
     QCOMPARE(w.ok(), expected.filter(QRegularExpression(": OK$")).size() == expected.size());
@@ -148,7 +148,7 @@ private:
 
 void TestNetError::initTestCase()
 {
-    TF_Net_Error::ustawPauzy(0, 0);
+    TF_Net_Error::setPauses(0, 0);
     database = std::make_unique<testenv::Database>("neterr");
     partial = std::make_unique<testenv::Database>("neterr_part");
     partial->exec("DROP TABLE Hasla");
@@ -189,7 +189,7 @@ void TestNetError::addMember(const QString& nip, int id, const QStringList& date
     for (const QString& d : dates)
         values << (d == "NULL" ? d : "'" + d + "'");
     database->exec(QString("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, ") +
-                   memberdates::kolumny().join(", ") + ") VALUES ('" + nip + "', " + QString::number(id) +
+                   memberdates::columnNames().join(", ") + ") VALUES ('" + nip + "', " + QString::number(id) +
                    ", 'Nowak', 'Jan', " + values.join(", ") + ")");
 }
 
@@ -253,9 +253,9 @@ void TestNetError::hostedSteps()
     // The program's own connection is open before the test, as it is after start-up.
     QVERIFY(setup != "ok" || connections::openHosted());
 
-    const conntest::Wynik w = conntest::testZdalny();
+    const conntest::Result w = conntest::testRemote();
     compareSteps(w, steps);
-    QVERIFY(!w.opis().contains("tajne-haslo"));
+    QVERIFY(!w.description().contains("tajne-haslo"));
     QCOMPARE(db::hosted().isOpen(), w.ok());
     if (w.ok())
         QCOMPARE(Sql(db::hosted(), "SELECT DATABASE()").scalar().toString(), database->name());
@@ -312,7 +312,7 @@ void TestNetError::localSteps()
         }
         QSqlDatabase::removeDatabase("neterr_foreign");
     }
-    const conntest::Wynik w = conntest::testLokalny();
+    const conntest::Result w = conntest::testLocal();
     compareSteps(w, steps);
     QCOMPARE(db::local().isOpen(), file == "seeded" || file == "foreign");
 }
@@ -323,7 +323,7 @@ void TestNetError::missingLocalFileLeavesTheConnectionAlone()
     QVERIFY(connections::openLocal());
     const QString opened = db::local().databaseName();
     testenv::ProgramFolder withoutFile(false);
-    QVERIFY(!conntest::testLokalny().ok());
+    QVERIFY(!conntest::testLocal().ok());
     QVERIFY(db::local().isOpen());
     QCOMPARE(db::local().databaseName(), opened);
 }
@@ -356,7 +356,7 @@ void TestNetError::windowTests()
     w.ui->czy_zamknac->setText("0");
     w.show();
     QCOMPARE(w.ui->Panel1->text(), QString("Przeprowadź testy połączenia..."));
-    QSignalSpy finished(&w, &TF_Net_Error::testyZakonczone);
+    QSignalSpy finished(&w, &TF_Net_Error::testsFinished);
     QTest::mouseClick(w.ui->Test, Qt::LeftButton);
     QCOMPARE(w.ui->Panel1->text(), QString("Testowanie..."));
     QVERIFY(!w.ui->Anuluj->isEnabled());
@@ -414,7 +414,7 @@ void TestNetError::windowTests()
 
 void TestNetError::leaving_data()
 {
-    QTest::addColumn<QString>("czyZamknac");
+    QTest::addColumn<QString>("askOnLeaving");
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
@@ -427,15 +427,15 @@ void TestNetError::leaving_data()
                                    << "Anuluj" << int(QMessageBox::No) << true << -1;
     QTest::newRow("ends the program")
         << "1"
-        << "Anuluj" << int(QMessageBox::Yes) << true << TF_Net_Error::ZakonczProgram;
+        << "Anuluj" << int(QMessageBox::Yes) << true << TF_Net_Error::EndProgramResult;
     QTest::newRow("ends the program, Escape")
         << "1"
-        << "Escape" << int(QMessageBox::Yes) << true << TF_Net_Error::ZakonczProgram;
+        << "Escape" << int(QMessageBox::Yes) << true << TF_Net_Error::EndProgramResult;
 }
 
 void TestNetError::leaving()
 {
-    QFETCH(QString, czyZamknac);
+    QFETCH(QString, askOnLeaving);
     QFETCH(QString, how);
     QFETCH(int, answer);
     QFETCH(bool, asked);
@@ -443,7 +443,7 @@ void TestNetError::leaving()
 
     TF_Net_Error w;
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    w.ui->czy_zamknac->setText(czyZamknac);
+    w.ui->czy_zamknac->setText(askOnLeaving);
     w.show();
     Dialogs::queueAnswer(answer);
     if (how == "Escape")
@@ -473,7 +473,7 @@ void TestNetError::openings_data()
     QTest::addColumn<bool>("testsShown");
     QTest::addColumn<bool>("repairOffered");
     QTest::addColumn<QString>("member");
-    QTest::addColumn<QString>("czyZamknac");
+    QTest::addColumn<QString>("askOnLeaving");
     QTest::addColumn<QString>("panel");
     QTest::newRow("menu") << "menu"
                           << "" << true << false << ""
@@ -484,7 +484,7 @@ void TestNetError::openings_data()
                                     << "1"
                                     << "Błąd: Lost connection to server";
     QTest::newRow("members list, a date")
-        << "members" << memberdates::opisBledu("12.3.1980") << false << true << "Nowak Jan"
+        << "members" << memberdates::errorText("12.3.1980") << false << true << "Nowak Jan"
         << "0"
         << "Błąd: '12.3.1980' is not a valid date";
     QTest::newRow("members list, another error") << "members"
@@ -500,7 +500,7 @@ void TestNetError::openings()
     QFETCH(bool, testsShown);
     QFETCH(bool, repairOffered);
     QFETCH(QString, member);
-    QFETCH(QString, czyZamknac);
+    QFETCH(QString, askOnLeaving);
     QFETCH(QString, panel);
 
     main = mainWindow(UnitA);
@@ -509,7 +509,7 @@ void TestNetError::openings()
     {
         bool shown = false;
         QWidget* parent = nullptr;
-        QString title, member, idError, czyZamknac, panel;
+        QString title, member, idError, askOnLeaving, panel;
         bool tests = false, testButton = false, repair = false;
     } seen;
     whenShown([&seen](TF_Net_Error* w) {
@@ -521,7 +521,7 @@ void TestNetError::openings()
         seen.repair = w->ui->napraw_blad->isVisible();
         seen.member = w->ui->user_error->text();
         seen.idError = w->ui->id_error->text();
-        seen.czyZamknac = w->ui->czy_zamknac->text();
+        seen.askOnLeaving = w->ui->czy_zamknac->text();
         seen.panel = w->ui->Panel1->text();
         if (seen.repair)
             testenv::screenshot(w, "Frm_Net_Error_daty");
@@ -530,11 +530,11 @@ void TestNetError::openings()
         QTest::mouseClick(w->ui->Anuluj, Qt::LeftButton);
     });
     if (opener == "menu")
-        otworzTestPolaczenia(main.get());
+        openConnectionTest(main.get());
     else if (opener == "list")
-        pokazBladLadowania(main.get(), error);
+        showLoadError(main.get(), error);
     else
-        pokazBladLadowaniaCzlonkow(main.get(), error, 7, "Nowak Jan");
+        showMembersLoadError(main.get(), error, 7, "Nowak Jan");
     QVERIFY(seen.shown);
     QCOMPARE(seen.parent, main.get());
     QCOMPARE(seen.title, QString("Test połączenia..."));
@@ -543,48 +543,48 @@ void TestNetError::openings()
     QCOMPARE(seen.repair, repairOffered);
     QCOMPARE(seen.member, member);
     QCOMPARE(seen.idError, repairOffered ? QString("7") : QString());
-    QCOMPARE(seen.czyZamknac, czyZamknac);
+    QCOMPARE(seen.askOnLeaving, askOnLeaving);
     QCOMPARE(seen.panel, panel);
     QVERIFY(main->findChildren<TF_Net_Error*>().isEmpty());
-    QCOMPARE(state().Zamykanie, czyZamknac == "1" ? 1 : 0);
+    QCOMPARE(state().Zamykanie, askOnLeaving == "1" ? 1 : 0);
 }
 
 void TestNetError::dateRule_data()
 {
-    using memberdates::Stan;
+    using memberdates::Status;
     QTest::addColumn<QString>("in");
-    QTest::addColumn<Stan>("state");
+    QTest::addColumn<Status>("state");
     QTest::addColumn<QString>("out");
-    QTest::newRow("empty stays empty") << "" << Stan::Pusta << "";
-    QTest::newRow("blanks stay as they are") << "   " << Stan::Pusta << "   ";
-    QTest::newRow("year-first kept") << "1990-05-01" << Stan::Poprawna << "1990-05-01";
-    QTest::newRow("day-first dots") << "01.05.1990" << Stan::Naprawiona << "1990-05-01";
-    QTest::newRow("day-first dashes") << "01-05-1990" << Stan::Naprawiona << "1990-05-01";
-    QTest::newRow("one-digit month") << "01.5.1990" << Stan::Naprawiona << "1990-05-01";
-    QTest::newRow("one-digit day and month") << "12.3.1980" << Stan::Naprawiona << "1980-03-12";
-    QTest::newRow("single digits") << "1.5.1990" << Stan::Naprawiona << "1990-05-01";
-    QTest::newRow("year-first dots") << "1990.05.01" << Stan::Naprawiona << "1990-05-01";
-    QTest::newRow("year-first slashes") << "1990/05/01" << Stan::Naprawiona << "1990-05-01";
-    QTest::newRow("year-first slashes, short") << "1980/3/12" << Stan::Naprawiona << "1980-03-12";
-    QTest::newRow("year-first dashes, short") << "1990-5-1" << Stan::Naprawiona << "1990-05-01";
-    QTest::newRow("blanks around and inside") << " 01 . 05 . 1990 " << Stan::Naprawiona << "1990-05-01";
-    QTest::newRow("not a date") << "abc" << Stan::Nienaprawialna << "abc";
-    QTest::newRow("no such day, day-first") << "31.02.1990" << Stan::Nienaprawialna << "31.02.1990";
-    QTest::newRow("no such day, year-first") << "1990-02-30" << Stan::Nienaprawialna << "1990-02-30";
-    QTest::newRow("two separators") << "12.3-1980" << Stan::Nienaprawialna << "12.3-1980";
-    QTest::newRow("two-digit year") << "12.03.80" << Stan::Nienaprawialna << "12.03.80";
+    QTest::newRow("empty stays empty") << "" << Status::Blank << "";
+    QTest::newRow("blanks stay as they are") << "   " << Status::Blank << "   ";
+    QTest::newRow("year-first kept") << "1990-05-01" << Status::Valid << "1990-05-01";
+    QTest::newRow("day-first dots") << "01.05.1990" << Status::Repaired << "1990-05-01";
+    QTest::newRow("day-first dashes") << "01-05-1990" << Status::Repaired << "1990-05-01";
+    QTest::newRow("one-digit month") << "01.5.1990" << Status::Repaired << "1990-05-01";
+    QTest::newRow("one-digit day and month") << "12.3.1980" << Status::Repaired << "1980-03-12";
+    QTest::newRow("single digits") << "1.5.1990" << Status::Repaired << "1990-05-01";
+    QTest::newRow("year-first dots") << "1990.05.01" << Status::Repaired << "1990-05-01";
+    QTest::newRow("year-first slashes") << "1990/05/01" << Status::Repaired << "1990-05-01";
+    QTest::newRow("year-first slashes, short") << "1980/3/12" << Status::Repaired << "1980-03-12";
+    QTest::newRow("year-first dashes, short") << "1990-5-1" << Status::Repaired << "1990-05-01";
+    QTest::newRow("blanks around and inside") << " 01 . 05 . 1990 " << Status::Repaired << "1990-05-01";
+    QTest::newRow("not a date") << "abc" << Status::Unreadable << "abc";
+    QTest::newRow("no such day, day-first") << "31.02.1990" << Status::Unreadable << "31.02.1990";
+    QTest::newRow("no such day, year-first") << "1990-02-30" << Status::Unreadable << "1990-02-30";
+    QTest::newRow("two separators") << "12.3-1980" << Status::Unreadable << "12.3-1980";
+    QTest::newRow("two-digit year") << "12.03.80" << Status::Unreadable << "12.03.80";
 }
 
 void TestNetError::dateRule()
 {
     QFETCH(QString, in);
-    QFETCH(memberdates::Stan, state);
+    QFETCH(memberdates::Status, state);
     QFETCH(QString, out);
-    const memberdates::Poprawka p = memberdates::popraw(in);
-    QCOMPARE(p.stan, state);
-    QCOMPARE(p.tekst, out);
-    QCOMPARE(memberdates::bledna(in),
-             state == memberdates::Stan::Naprawiona || state == memberdates::Stan::Nienaprawialna);
+    const memberdates::Repair p = memberdates::repairOf(in);
+    QCOMPARE(p.status, state);
+    QCOMPARE(p.text, out);
+    QCOMPARE(memberdates::malformed(in),
+             state == memberdates::Status::Repaired || state == memberdates::Status::Unreadable);
 }
 
 void TestNetError::dateRepairTouchesOnlyTheMember()
@@ -597,13 +597,13 @@ void TestNetError::dateRepairTouchesOnlyTheMember()
     addMember(UnitB, 1, mixed); // the same id in another unit
     addMember(UnitA, 2, {"1970-01-02", "1990-05-01", "NULL", "", "2021-12-31", "2001-01-01", "2010-10-10"});
 
-    const memberdates::Raport r = memberdates::napraw(UnitA, 1);
-    QVERIFY(r.znaleziono);
-    QCOMPARE(r.naprawione, 3);
-    QCOMPARE(r.pozostale, QStringList{"Data rejestracji [abc]"});
+    const memberdates::Report r = memberdates::repairMember(UnitA, 1);
+    QVERIFY(r.found);
+    QCOMPARE(r.repaired, 3);
+    QCOMPARE(r.unreadable, QStringList{"Data rejestracji [abc]"});
     const QStringList repaired = {"1980-03-12", "", "NULL", "2020-01-15", "1980-03-12", "abc", "1990-05-01"};
-    for (int i = 0; i < memberdates::kolumny().size(); ++i) {
-        const QString column = memberdates::kolumny()[i];
+    for (int i = 0; i < memberdates::columnNames().size(); ++i) {
+        const QString column = memberdates::columnNames()[i];
         const QVariant a = stored(*database, UnitA, 1, column);
         QCOMPARE(a.isNull() ? QString("NULL") : a.toString(), repaired[i]);
         const QVariant b = stored(*database, UnitB, 1, column);
@@ -611,17 +611,17 @@ void TestNetError::dateRepairTouchesOnlyTheMember()
     }
 
     // Dates that are all readable: nothing to repair, nothing written.
-    const memberdates::Raport clean = memberdates::napraw(UnitA, 2);
-    QVERIFY(clean.znaleziono);
-    QCOMPARE(clean.naprawione, 0);
-    QVERIFY(clean.pozostale.isEmpty());
+    const memberdates::Report clean = memberdates::repairMember(UnitA, 2);
+    QVERIFY(clean.found);
+    QCOMPARE(clean.repaired, 0);
+    QVERIFY(clean.unreadable.isEmpty());
     QCOMPARE(stored(*database, UnitA, 2, "Data_badania_lekarskie").toString(), QString());
     QCOMPARE(
-        memberdates::komunikat("Nowak Jan", clean),
+        memberdates::reportText("Nowak Jan", clean),
         QString(
             "Dla członka: Nowak Jan naprawiono [0] błędnych wpisów daty\r\nUruchom ponownie Kestrov Vandel"));
 
-    QVERIFY(!memberdates::napraw(UnitB, 2).znaleziono); // member 2 belongs to unit A
+    QVERIFY(!memberdates::repairMember(UnitB, 2).found); // member 2 belongs to unit A
 }
 
 void TestNetError::repairFromTheWindow()
@@ -655,7 +655,7 @@ void TestNetError::repairFromTheWindow()
                      "Nie rozpoznano daty we wpisach (popraw je w oknie członka): Data rejestracji [abc]\r\n"
                      "Uruchom ponownie Kestrov Vandel"));
     QVERIFY(!w.isVisible());
-    QCOMPARE(w.result(), TF_Net_Error::ZakonczProgram);
+    QCOMPARE(w.result(), TF_Net_Error::EndProgramResult);
     QCOMPARE(stored(*database, UnitA, 1, "data_urodzenia").toString(), QString("1980-03-12"));
 }
 

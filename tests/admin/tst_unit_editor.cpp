@@ -30,13 +30,13 @@ const QList<int> FullRights = {1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0
 const QColor Red(255, 0, 0);
 
 // The values of a form as a user types them.
-struct Wpis
+struct Entry
 {
-    QString nazwa, ulica, kod, miasto, tel, mail, nip, nazwaUser, haslo;
+    QString name, street, postalCode, town, tel, mail, nip, userName, password;
 };
 
-const Wpis Gmina{"Gmina Żółkiewka",  "ul. Długa 1", "22335", "Żółkiewka",   "84 111 22 33",
-                 "gmina@example.pl", "5260250274",  "",      "Tajne#hasło1"};
+const Entry Municipality{"Gmina Żółkiewka",  "ul. Długa 1", "22335", "Żółkiewka",   "84 111 22 33",
+                         "gmina@example.pl", "5260250274",  "",      "Tajne#hasło1"};
 
 // Reads the test database on a connection of its own, so the checks do not depend on the
 // program's connections (a closing main window shuts those).
@@ -144,12 +144,12 @@ void type(QLineEdit* e, const QString& text)
     }
 }
 
-void fill(TF_Jednostka* f, const Wpis& w)
+void fill(TF_Jednostka* f, const Entry& w)
 {
     const std::pair<const char*, QString> fields[] = {
-        {"nazwa", w.nazwa}, {"Ulica", w.ulica}, {"kod", w.kod}, {"Miasto", w.miasto},
-        {"tel", w.tel},     {"mail", w.mail},   {"NIP", w.nip}, {"Nazwa_User", w.nazwaUser},
-        {"Haslo", w.haslo}};
+        {"nazwa", w.name},    {"Ulica", w.street}, {"kod", w.postalCode}, {"Miasto", w.town},
+        {"tel", w.tel},       {"mail", w.mail},    {"NIP", w.nip},        {"Nazwa_User", w.userName},
+        {"Haslo", w.password}};
     for (const auto& [name, text] : fields) {
         QLineEdit* e = edit(f, name);
         if (e->isEnabled() && !e->isReadOnly() && !e->isHidden())
@@ -157,7 +157,7 @@ void fill(TF_Jednostka* f, const Wpis& w)
     }
     // Typing a postal code looks up its town; the test's town stands.
     f->kodExit();
-    edit(f, "Miasto")->setText(w.miasto);
+    edit(f, "Miasto")->setText(w.town);
 }
 
 QColor base(QWidget* w)
@@ -356,7 +356,7 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
             userName = f->ui->Nazwa_User->text();
             userEnabled = f->ui->Nazwa_User->isEnabled();
             passwordShown = f->ui->Haslo->isVisible();
-            fill(f, Gmina);
+            fill(f, Municipality);
             f->ui->cmb_woj->setCurrentText("LUBELSKIE");
             f->resize(f->sizeHint());
             testenv::screenshot(f, "unit-editor-registration");
@@ -374,17 +374,17 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
         QVERIFY(!a.isEmpty());
         QCOMPARE(a.value("Head_ID").toInt(), 7);
         QCOMPARE(a.value("Int_Head_ID").toInt(), 7);
-        QCOMPARE(a.value("Nazwa").toString(), Gmina.nazwa);
-        QCOMPARE(a.value("Adres").toString(), Gmina.ulica);
+        QCOMPARE(a.value("Nazwa").toString(), Municipality.name);
+        QCOMPARE(a.value("Adres").toString(), Municipality.street);
         QCOMPARE(a.value("Kod").toString(), QString("22-335"));
         QCOMPARE(a.value("NIP").toString(), QString("526-025-02-74"));
-        QCOMPARE(a.value("e_mail").toString(), Gmina.mail);
-        QCOMPARE(a.value("tel").toString(), Gmina.tel);
+        QCOMPARE(a.value("e_mail").toString(), Municipality.mail);
+        QCOMPARE(a.value("tel").toString(), Municipality.tel);
         QCOMPARE(a.value("Wojewodztwo").toString(), QString("LUBELSKIE"));
         QCOMPARE(a.value("Data_rej").toString(), QDate::currentDate().toString("yyyy-MM-dd"));
         QCOMPARE(a.value("d_ost_log").toString(), a.value("Data_rej").toString());
-        QVERIFY(a.value("Haslo").toString() != Gmina.haslo);
-        QVERIFY(passwords::verify(a.value("Haslo").toString(), Gmina.haslo));
+        QVERIFY(a.value("Haslo").toString() != Municipality.password);
+        QVERIFY(passwords::verify(a.value("Haslo").toString(), Municipality.password));
         QCOMPARE(value("SELECT Head_ID FROM MAX_ID WHERE id=1").toInt(), 7);
 
         QCOMPARE(database->count("Users"), 1);
@@ -395,16 +395,16 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
         QCOMPARE(u.value("User_Wersja").toString(), QString("R"));
         QCOMPARE(u.value("NIP_ID").toString(), QString("5260250274"));
         QCOMPARE(rowRights(u), FullRights);
-        QVERIFY(passwords::verify(u.value("Haslo").toString(), Gmina.haslo));
+        QVERIFY(passwords::verify(u.value("Haslo").toString(), Municipality.password));
 
         QCOMPARE(installationAccount().toInt(), 7);
         QCOMPARE(state().HEAD_ID, QString("7"));
         QCOMPARE(state().Polaczono, 1);
         QCOMPARE(state().Dane_jednostki, 1);
-        QCOMPARE(mainText(w, "et_OSP"), Gmina.nazwa);
-        QCOMPARE(mainText(w, "nazwa"), Gmina.nazwa);
+        QCOMPARE(mainText(w, "et_OSP"), Municipality.name);
+        QCOMPARE(mainText(w, "nazwa"), Municipality.name);
         QCOMPARE(mainText(w, "NIP"), QString("526-025-02-74"));
-        QCOMPARE(state().Nazwa_konta, Gmina.nazwa);
+        QCOMPARE(state().Nazwa_konta, Municipality.name);
         // No unit is active until the user connects one.
         QVERIFY(state().NIP_ID.isEmpty());
         QCOMPARE(mainText(w, "Panel_Head"), NoUnit);
@@ -419,7 +419,7 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
     QCOMPARE(state().Stan_polaczenia, 0);
     QCOMPARE(editorOpened.count(), 0);
     QCOMPARE(state().HEAD_ID, QString("7"));
-    QCOMPARE(mainText(next, "et_OSP"), Gmina.nazwa);
+    QCOMPARE(mainText(next, "et_OSP"), Municipality.name);
 }
 
 void TestUnitEditor::failedRegistrationLeavesNothingAndKeepsTheFormOpen()
@@ -431,7 +431,7 @@ void TestUnitEditor::failedRegistrationLeavesNothingAndKeepsTheFormOpen()
     bool openAfterError = false, openAfterNo = false, openAfterEscape = false, closedAfterYes = false;
     QList<Dialogs::Shown> shown;
     runStartup(w, [&](TF_Jednostka* f) {
-        fill(f, Gmina);
+        fill(f, Municipality);
         QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
         openAfterError = f->isVisible();
         QTest::keyClick(f, Qt::Key_Escape);
@@ -603,7 +603,7 @@ void TestUnitEditor::createsUnit()
                  "Haslo-OSP"});
         QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
     });
-    Nowa_jednostka(&w);
+    createUnit(&w);
     QCOMPARE(caption, QString("Jednostka OSP - Rejestracja"));
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastShown() ? lastShown()->text : QString()));
 
@@ -735,7 +735,7 @@ void TestUnitEditor::editsUnit()
         type(f->ui->mail, "");
         QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
     });
-    QVERIFY(Edytuj_jednostke(&w, id));
+    QVERIFY(editUnit(&w, id));
     QCOMPARE(caption, QString("Jednostka OSP - Edycja"));
     QVERIFY(passwordHidden);
     QVERIFY(nipReadOnly);
@@ -758,15 +758,15 @@ void TestUnitEditor::editsUnit()
             listed = list->topLevelItem(i);
     }
     QVERIFY(listed);
-    QCOMPARE(listed->text(TF_Jednostki_OSP::Nazwa), QString("OSP Łomianki-Dąbrowa"));
-    QCOMPARE(listed->text(TF_Jednostki_OSP::Miejscowosc), QString("05-400 Otwock"));
+    QCOMPARE(listed->text(TF_Jednostki_OSP::Name), QString("OSP Łomianki-Dąbrowa"));
+    QCOMPARE(listed->text(TF_Jednostki_OSP::Town), QString("05-400 Otwock"));
     QCOMPARE(state().NIP_ID, QString("7770001111"));
     QCOMPARE(mainText(w, "Panel_Head").trimmed(), QString("OSP Łomianki-Dąbrowa"));
     QCOMPARE(mainText(w, "nazwa"), QString("OSP Łomianki-Dąbrowa"));
 
     // A unit of another account is not opened.
     const int foreign = insertUnit("1234563218", 99, "OSP obca");
-    QVERIFY(!Edytuj_jednostke(&w, foreign));
+    QVERIFY(!editUnit(&w, foreign));
 }
 
 void TestUnitEditor::unitEditNeedsTheAdministrator()

@@ -35,7 +35,7 @@ template <class T> T* child(const QObject* root, const char* name)
 const QString NoUnit = QStringLiteral("      Aktywna Jednostka OSP: BRAK");
 const QString Alfa = QStringLiteral("1111111111");
 const QString Beta = QStringLiteral("2222222222");
-const QString Obca = QStringLiteral("3333333333");
+const QString OtherUnitId = QStringLiteral("3333333333");
 
 QString thisYear()
 {
@@ -109,8 +109,8 @@ private slots:
     void editorsOpenForTheAdministrator();
     void cancel_data();
     void cancel();
-    void znajdzIlosci_data();
-    void znajdzIlosci();
+    void findCounts_data();
+    void findCounts();
     void sortsByItsOwnState();
     void headerOpensTheUnitList_data();
     void headerOpensTheUnitList();
@@ -303,7 +303,7 @@ void TestUnitList::firstShowingLoadsTheList()
 void TestUnitList::connectFromTheList_data()
 {
     QTest::addColumn<QString>("nip");
-    QTest::addColumn<QString>("nazwa");
+    QTest::addColumn<QString>("unitName");
     QTest::addColumn<QStringList>("fields"); // adres, miasto, kod, mail, NIP
     QTest::addColumn<QString>("tiles");
     QTest::addColumn<QString>("yearActions");
@@ -321,7 +321,7 @@ void TestUnitList::connectFromTheList_data()
 void TestUnitList::connectFromTheList()
 {
     QFETCH(QString, nip);
-    QFETCH(QString, nazwa);
+    QFETCH(QString, unitName);
     QFETCH(QStringList, fields);
     QFETCH(QString, tiles);
     QFETCH(QString, yearActions);
@@ -341,10 +341,10 @@ void TestUnitList::connectFromTheList()
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(!list->isVisible());
     QCOMPARE(list->result(), int(QDialog::Accepted));
-    QCOMPARE(child<QLabel>(w.get(), "Panel_Head")->text(), "     " + nazwa);
+    QCOMPARE(child<QLabel>(w.get(), "Panel_Head")->text(), "     " + unitName);
     QVERIFY(state().hasUnit());
     QCOMPARE(state().NIP_ID, nip);
-    QCOMPARE(state().nazwa, nazwa);
+    QCOMPARE(state().nazwa, unitName);
     QCOMPARE((QStringList{state().adres, state().miasto, state().kod, state().mail, state().NIP}), fields);
     QCOMPARE(state().Dane_jednostki, 1);
     QVERIFY(!child<QLabel>(w.get(), "Image11")->isHidden());
@@ -469,7 +469,7 @@ void TestUnitList::unitsWithTheSameNameConnectByTheirIds()
         list->show();
         select(list, nip);
         emit child<QTreeWidget>(list, "Lista")
-            ->itemDoubleClicked(child<QTreeWidget>(list, "Lista")->currentItem(), TF_Jednostki_OSP::Nazwa);
+            ->itemDoubleClicked(child<QTreeWidget>(list, "Lista")->currentItem(), TF_Jednostki_OSP::Name);
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(state().NIP_ID, nip);
         QCOMPARE(child<QLabel>(w.get(), "Panel_Head")->text(), QString("     OSP Gamma"));
@@ -619,7 +619,7 @@ void TestUnitList::cancel()
     }
 }
 
-void TestUnitList::znajdzIlosci_data()
+void TestUnitList::findCounts_data()
 {
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("kind");
@@ -632,7 +632,7 @@ void TestUnitList::znajdzIlosci_data()
     QTest::newRow("equipment") << thisYear() << "S" << Alfa << "2";
     QTest::newRow("members") << ""
                              << "C" << Alfa << "3";
-    QTest::newRow("members of another unit") << thisYear() << "C" << Obca << "1";
+    QTest::newRow("members of another unit") << thisYear() << "C" << OtherUnitId << "1";
     QTest::newRow("no equipment") << thisYear() << "S" << Beta << "0";
     QTest::newRow("an id quote does not break out") << thisYear() << "C"
                                                     << "1111111111' OR '1'='1"
@@ -640,7 +640,7 @@ void TestUnitList::znajdzIlosci_data()
     QTest::newRow("unknown kind counts nothing") << thisYear() << "X" << Alfa << "";
 }
 
-void TestUnitList::znajdzIlosci()
+void TestUnitList::findCounts()
 {
     QFETCH(QString, year);
     QFETCH(QString, kind);
@@ -658,14 +658,14 @@ void TestUnitList::sortsByItsOwnState()
 {
     TF_Jednostki_OSP* list = shownList();
     QHeaderView* header = child<QTreeWidget>(list, "Lista")->header();
-    emit header->sectionClicked(TF_Jednostki_OSP::Nazwa);
-    QCOMPARE(child<QTreeWidget>(list, "Lista")->topLevelItem(0)->text(TF_Jednostki_OSP::Nazwa),
+    emit header->sectionClicked(TF_Jednostki_OSP::Name);
+    QCOMPARE(child<QTreeWidget>(list, "Lista")->topLevelItem(0)->text(TF_Jednostki_OSP::Name),
              QString("OSP Alfa"));
-    emit header->sectionClicked(TF_Jednostki_OSP::Nazwa);
-    QCOMPARE(child<QTreeWidget>(list, "Lista")->topLevelItem(0)->text(TF_Jednostki_OSP::Nazwa),
+    emit header->sectionClicked(TF_Jednostki_OSP::Name);
+    QCOMPARE(child<QTreeWidget>(list, "Lista")->topLevelItem(0)->text(TF_Jednostki_OSP::Name),
              QString("OSP Beta"));
-    QVERIFY(!list->Sortowanie.Sortuj_rosnaco);
-    QCOMPARE(list->Sortowanie.Kolumna_sortowania, int(TF_Jednostki_OSP::Nazwa));
+    QVERIFY(!list->sortState.Sortuj_rosnaco);
+    QCOMPARE(list->sortState.Kolumna_sortowania, int(TF_Jednostki_OSP::Name));
     // The pages of the main window keep their own direction.
     QVERIFY(!Page::sortState().Sortuj_rosnaco);
     QCOMPARE(Page::sortState().Kolumna_sortowania, 0);

@@ -125,7 +125,7 @@ QStringList listColumn(QTreeWidget* list, int column)
 QTreeWidgetItem* listRow(QTreeWidget* list, const QString& name)
 {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(users_list::Nazwa) == name)
+        if (list->topLevelItem(i)->text(users_list::Name) == name)
             return list->topLevelItem(i);
     }
     return nullptr;
@@ -209,7 +209,8 @@ private slots:
 
 private:
     int addUser(int head, const QString& name, const QString& kind, const QString& nip, const QString& unit,
-                int admin, const QString& rights, int blokuj = 0, int czLockData = 0, int spLockData = 0);
+                int admin, const QString& rights, int blocked = 0, int memberDateLock = 0,
+                int equipmentDateLock = 0);
     std::unique_ptr<TF_Users> openForm(const QString& mode);
     void resetRights();
 
@@ -236,8 +237,8 @@ void TestUsersForm::cleanupTestCase()
 }
 
 int TestUsersForm::addUser(int head, const QString& name, const QString& kind, const QString& nip,
-                           const QString& unit, int admin, const QString& rights, int blokuj, int czLockData,
-                           int spLockData)
+                           const QString& unit, int admin, const QString& rights, int blocked,
+                           int memberDateLock, int equipmentDateLock)
 {
     QSqlQuery q(db::hosted());
     QStringList rightsValues;
@@ -258,9 +259,9 @@ int TestUsersForm::addUser(int head, const QString& name, const QString& kind, c
     const QString r = digits(rights);
     for (int i = 0; i < 15; ++i)
         q.bindValue(QStringLiteral(":r%1").arg(i), r.at(i) == QLatin1Char('1') ? 1 : 0);
-    q.bindValue(":b", blokuj);
-    q.bindValue(":czl", czLockData);
-    q.bindValue(":spl", spLockData);
+    q.bindValue(":b", blocked);
+    q.bindValue(":czl", memberDateLock);
+    q.bindValue(":spl", equipmentDateLock);
     if (!q.exec())
         qFatal("cannot add user %s", qPrintable(name));
     return q.lastInsertId().toInt();
@@ -468,7 +469,7 @@ void TestUsersForm::rightsPanelClicks()
 void TestUsersForm::newUserIsSaved_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("gmina");
+    QTest::addColumn<bool>("forMunicipality");
     QTest::addColumn<int>("unitIndex");
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QString>("kind");
@@ -490,7 +491,7 @@ void TestUsersForm::newUserIsSaved_data()
 void TestUsersForm::newUserIsSaved()
 {
     QFETCH(QString, name);
-    QFETCH(bool, gmina);
+    QFETCH(bool, forMunicipality);
     QFETCH(int, unitIndex);
     QFETCH(QStringList, clicks);
     QFETCH(QString, kind);
@@ -505,7 +506,7 @@ void TestUsersForm::newUserIsSaved()
     type(child<QLineEdit>(f.get(), "Nazwa_user"), "  " + name + " ");
     type(child<QLineEdit>(f.get(), "Haslo"), "Tajne-123");
     type(child<QLineEdit>(f.get(), "haslo2"), "Tajne-123");
-    if (!gmina) {
+    if (!forMunicipality) {
         click(child<QCheckBox>(f.get(), "user_gmina"));
         QVERIFY(!cmb->isHidden());
         cmb->setCurrentIndex(unitIndex);
@@ -540,8 +541,8 @@ void TestUsersForm::newUserIsSaved()
 void TestUsersForm::saveIsRefused_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("haslo");
-    QTest::addColumn<QString>("haslo2");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("passwordAgain");
     QTest::addColumn<int>("unitIndex"); // -2: account user; -1: unit user with no unit chosen
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QString>("caption");
@@ -610,8 +611,8 @@ void TestUsersForm::saveIsRefused_data()
 void TestUsersForm::saveIsRefused()
 {
     QFETCH(QString, name);
-    QFETCH(QString, haslo);
-    QFETCH(QString, haslo2);
+    QFETCH(QString, password);
+    QFETCH(QString, passwordAgain);
     QFETCH(int, unitIndex);
     QFETCH(QStringList, clicks);
     QFETCH(QString, caption);
@@ -622,8 +623,8 @@ void TestUsersForm::saveIsRefused()
         state().nazwa = "OSP spoza listy";
     auto f = openForm("NU");
     type(child<QLineEdit>(f.get(), "Nazwa_user"), name);
-    type(child<QLineEdit>(f.get(), "Haslo"), haslo);
-    type(child<QLineEdit>(f.get(), "haslo2"), haslo2);
+    type(child<QLineEdit>(f.get(), "Haslo"), password);
+    type(child<QLineEdit>(f.get(), "haslo2"), passwordAgain);
     if (unitIndex != -2) {
         click(child<QCheckBox>(f.get(), "user_gmina"));
         auto* cmb = child<QComboBox>(f.get(), "cmb_OSP");
@@ -708,10 +709,10 @@ void TestUsersForm::listShowsTheAccountsUsers()
     auto f = openForm("ZAZ");
     auto* list = child<QTreeWidget>(f.get(), "Lista");
     QVERIFY(child<QAction>(f.get(), "Wszystkie")->isChecked());
-    QCOMPARE(listColumn(list, users_list::Nazwa), (QStringList{"Administrator", "jan", "ola", "piotr"}));
+    QCOMPARE(listColumn(list, users_list::Name), (QStringList{"Administrator", "jan", "ola", "piotr"}));
     child<QAction>(f.get(), "Tylko_OSP")->trigger(); // the filter must really change back for "all"
     child<QAction>(f.get(), action)->trigger();
-    QCOMPARE(listColumn(list, users_list::Nazwa), names);
+    QCOMPARE(listColumn(list, users_list::Name), names);
     for (const char* a : {"Wszystkie", "Tylko_gmina", "Tylko_OSP"})
         QCOMPARE(child<QAction>(f.get(), a)->isChecked(), action == a);
 
@@ -742,7 +743,8 @@ void TestUsersForm::listShowsTheAccountsUsers()
                                    "Blok",
                                    "Cz_Lock_data",
                                    "Sp_Lock_Data"}));
-    for (int c : {users_list::Id, users_list::Blok, users_list::CzLockData, users_list::SpLockData})
+    for (int c :
+         {users_list::Id, users_list::Blocked, users_list::MemberDateLock, users_list::EquipmentDateLock})
         QVERIFY(list->isColumnHidden(c));
 
     // No cell holds a password or its hash.
@@ -756,18 +758,18 @@ void TestUsersForm::listShowsTheAccountsUsers()
     if (action == "Wszystkie") {
         const QTreeWidgetItem* ola = listRow(list, "ola");
         QCOMPARE(ola->text(users_list::Id), QString::number(userRow("ola").value("id").toInt()));
-        QCOMPARE(ola->text(users_list::Jednostka), Lipowo);
+        QCOMPARE(ola->text(users_list::Unit), Lipowo);
         QCOMPARE(ola->text(users_list::Admin), QString("NIE"));
         QCOMPARE(ola->text(users_list::U), QString("N"));
-        QCOMPARE(ola->text(users_list::Blok), QString("1"));
-        QCOMPARE(ola->text(users_list::SpLockData), QString("1"));
+        QCOMPARE(ola->text(users_list::Blocked), QString("1"));
+        QCOMPARE(ola->text(users_list::EquipmentDateLock), QString("1"));
         const QTreeWidgetItem* jan = listRow(list, "jan");
         QStringList janRights;
         for (int c = users_list::FirstRight; c < users_list::U; ++c)
             janRights.append(jan->text(c));
         QCOMPARE(janRights, (QStringList{"TAK", "NIE", "NIE", "TAK", "NIE", "TAK", "TAK", "NIE", "NIE", "NIE",
                                          "NIE", "NIE", "NIE", "NIE", "TAK"}));
-        QCOMPARE(jan->text(users_list::CzLockData), QString("1"));
+        QCOMPARE(jan->text(users_list::MemberDateLock), QString("1"));
         QCOMPARE(listRow(list, "Administrator")->text(users_list::Admin), QString("TAK"));
     }
     f->reject();
@@ -779,7 +781,7 @@ void TestUsersForm::editorShowsTheListedUser()
     auto* list = child<QTreeWidget>(f.get(), "Lista");
     auto* pages = child<QStackedWidget>(f.get(), "PageControl1");
     auto* cmb = child<QComboBox>(f.get(), "cmb_OSP");
-    auto* blok = child<QCheckBox>(f.get(), "ch_blok_user");
+    auto* blockBox = child<QCheckBox>(f.get(), "ch_blok_user");
 
     QTreeWidgetItem* ola = listRow(list, "ola");
     list->setCurrentItem(ola);
@@ -798,8 +800,8 @@ void TestUsersForm::editorShowsTheListedUser()
     QVERIFY(!cmb->isHidden());
     QCOMPARE(cmb->currentText(), Lipowo);
     QCOMPARE(child<QLineEdit>(f.get(), "NIP")->text(), LipowoId);
-    QVERIFY(blok->isChecked());
-    QCOMPARE(blok->palette().color(QPalette::WindowText), Red);
+    QVERIFY(blockBox->isChecked());
+    QCOMPARE(blockBox->palette().color(QPalette::WindowText), Red);
     QCOMPARE(panelStates(*f), QString("00010 00010 00010"));
     QVERIFY(!child<QCheckBox>(f.get(), "Cz_block_data")->isChecked());
     QVERIFY(child<QCheckBox>(f.get(), "Sp_block_data")->isChecked());
@@ -817,8 +819,8 @@ void TestUsersForm::editorShowsTheListedUser()
     QVERIFY(child<QCheckBox>(f.get(), "user_gmina")->isChecked());
     QVERIFY(cmb->isHidden());
     QVERIFY(child<QLineEdit>(f.get(), "NIP")->text().isEmpty());
-    QVERIFY(!blok->isChecked());
-    QCOMPARE(blok->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    QVERIFY(!blockBox->isChecked());
+    QCOMPARE(blockBox->palette().color(QPalette::WindowText), QColor(0, 0, 0));
     QCOMPARE(panelStates(*f), QString("10010 11000 00001"));
     QVERIFY(child<QCheckBox>(f.get(), "Cz_block_data")->isChecked());
     f->reject();
@@ -828,8 +830,8 @@ void TestUsersForm::editSaves_data()
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QStringList>("clicks");
-    QTest::addColumn<QString>("haslo");
-    QTest::addColumn<QString>("haslo2");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("passwordAgain");
     QTest::addColumn<bool>("block");
     QTest::addColumn<int>("unitIndex"); // -1 leaves the unit
     QTest::addColumn<QString>("rights");
@@ -857,8 +859,8 @@ void TestUsersForm::editSaves()
 {
     QFETCH(QString, user);
     QFETCH(QStringList, clicks);
-    QFETCH(QString, haslo);
-    QFETCH(QString, haslo2);
+    QFETCH(QString, password);
+    QFETCH(QString, passwordAgain);
     QFETCH(bool, block);
     QFETCH(int, unitIndex);
     QFETCH(QString, rights);
@@ -872,10 +874,10 @@ void TestUsersForm::editSaves()
     click(child<QPushButton>(f.get(), "Edytuj"));
     for (const QString& p : clicks)
         click(child<RightsPanel>(f.get(), p));
-    if (!haslo.isEmpty())
-        type(child<QLineEdit>(f.get(), "Haslo"), haslo);
-    if (!haslo2.isEmpty())
-        type(child<QLineEdit>(f.get(), "haslo2"), haslo2);
+    if (!password.isEmpty())
+        type(child<QLineEdit>(f.get(), "Haslo"), password);
+    if (!passwordAgain.isEmpty())
+        type(child<QLineEdit>(f.get(), "haslo2"), passwordAgain);
     if (block != child<QCheckBox>(f.get(), "ch_blok_user")->isChecked())
         click(child<QCheckBox>(f.get(), "ch_blok_user"));
     if (unitIndex >= 0) {
@@ -904,10 +906,10 @@ void TestUsersForm::editSaves()
          {"id", "Nazwa", "Head_ID", "NIP_ID", "Czy_admin", "User_Wersja", "Cz_Lock_Data", "Sp_Lock_Data"})
         QCOMPARE(after.value(same), before.value(same));
     QCOMPARE(after.value("Data_hasla").toString(), QString("2024-03-21"));
-    if (haslo.isEmpty()) {
+    if (password.isEmpty()) {
         QCOMPARE(after.value("Haslo"), before.value("Haslo"));
     } else {
-        QVERIFY(passwords::verify(after.value("Haslo").toString(), haslo));
+        QVERIFY(passwords::verify(after.value("Haslo").toString(), password));
         QVERIFY(!passwords::verify(after.value("Haslo").toString(), user + "-haslo"));
     }
     QCOMPARE(state().Cz_Add + state().Cz_Edt + state().Cz_Del + state().Sp_Add, 4);
@@ -1053,8 +1055,8 @@ void TestUsersForm::ownPassword()
 
 void TestUsersForm::ownPasswordIsRefused_data()
 {
-    QTest::addColumn<QString>("haslo");
-    QTest::addColumn<QString>("haslo2");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("passwordAgain");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
 
@@ -1078,16 +1080,16 @@ void TestUsersForm::ownPasswordIsRefused_data()
 
 void TestUsersForm::ownPasswordIsRefused()
 {
-    QFETCH(QString, haslo);
-    QFETCH(QString, haslo2);
+    QFETCH(QString, password);
+    QFETCH(QString, passwordAgain);
     QFETCH(QString, caption);
     QFETCH(QString, text);
 
     state().Uzytkownik = "jan";
     state().Czy_admin = 0;
     auto f = openForm("PAS");
-    type(child<QLineEdit>(f.get(), "Haslo"), haslo);
-    type(child<QLineEdit>(f.get(), "haslo2"), haslo2);
+    type(child<QLineEdit>(f.get(), "Haslo"), password);
+    type(child<QLineEdit>(f.get(), "haslo2"), passwordAgain);
     click(child<QPushButton>(f.get(), "Zapisz"));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().caption, caption);
@@ -1187,18 +1189,18 @@ void TestUsersForm::userManagementNeedsTheAdministrator()
 void TestUsersForm::modeSwitchButton()
 {
     auto f = openForm("ZAZ");
-    auto* nowy = child<QPushButton>(f.get(), "Nowy");
+    auto* newButton = child<QPushButton>(f.get(), "Nowy");
     auto* pages = child<QStackedWidget>(f.get(), "PageControl1");
     auto* list = child<QTreeWidget>(f.get(), "Lista");
-    QCOMPARE(nowy->text(), QString("Nowy"));
+    QCOMPARE(newButton->text(), QString("Nowy"));
     QVERIFY(child<QPushButton>(f.get(), "Zapisz")->isHidden());
 
     child<QAction>(f.get(), "Tylko_OSP")->trigger();
     click(child<RightsPanel>(f.get(), "cz_lock"));
-    click(nowy);
+    click(newButton);
     QCOMPARE(child<QLineEdit>(f.get(), "flaga")->text(), QString("NU"));
     QCOMPARE(pages->currentWidget()->objectName(), QString("A_Nowy"));
-    QCOMPARE(nowy->text(), QString("Zarządzaj"));
+    QCOMPARE(newButton->text(), QString("Zarządzaj"));
     QCOMPARE(f->windowTitle(), QString("Nowy użytkownik..."));
     QVERIFY(child<QGroupBox>(f.get(), "GroupBox4")->isHidden());
     QVERIFY(!child<QLineEdit>(f.get(), "Nazwa_user")->isReadOnly());
@@ -1208,23 +1210,23 @@ void TestUsersForm::modeSwitchButton()
     QCOMPARE(panelStates(*f), QString("00001 00010 00010"));
 
     list->clear();
-    click(nowy);
+    click(newButton);
     QCOMPARE(child<QLineEdit>(f.get(), "flaga")->text(), QString("ZAZ"));
     QCOMPARE(pages->currentWidget()->objectName(), QString("A_zaz"));
     QCOMPARE(f->windowTitle(), QString("Zarządzaj użytkownikami..."));
     QVERIFY(child<QLineEdit>(f.get(), "id")->text().isEmpty());
     // An empty list is read again with the filter still marked.
-    QCOMPARE(listColumn(list, users_list::Nazwa), (QStringList{"ola", "piotr"}));
+    QCOMPARE(listColumn(list, users_list::Name), (QStringList{"ola", "piotr"}));
 
-    auto* pas = child<QLabel>(f.get(), "et_pas");
-    auto* haslo = child<QLineEdit>(f.get(), "Haslo");
-    QCOMPARE(haslo->echoMode(), QLineEdit::Password);
-    emit pas->linkActivated("#");
-    QCOMPARE(haslo->echoMode(), QLineEdit::Normal);
-    QCOMPARE(pas->accessibleName(), QString("Ukryj hasło"));
-    emit pas->linkActivated("#");
-    QCOMPARE(haslo->echoMode(), QLineEdit::Password);
-    QCOMPARE(pas->accessibleName(), QString("Pokaż hasło"));
+    auto* showPasswordLink = child<QLabel>(f.get(), "et_pas");
+    auto* passwordEdit = child<QLineEdit>(f.get(), "Haslo");
+    QCOMPARE(passwordEdit->echoMode(), QLineEdit::Password);
+    emit showPasswordLink->linkActivated("#");
+    QCOMPARE(passwordEdit->echoMode(), QLineEdit::Normal);
+    QCOMPARE(showPasswordLink->accessibleName(), QString("Ukryj hasło"));
+    emit showPasswordLink->linkActivated("#");
+    QCOMPARE(passwordEdit->echoMode(), QLineEdit::Password);
+    QCOMPARE(showPasswordLink->accessibleName(), QString("Pokaż hasło"));
     f->reject();
 }
 

@@ -103,8 +103,8 @@ private slots:
     void cleanup();
 
     void creationPreparesTheStateWithoutDatabases();
-    void bledna_SysData_data();
-    void bledna_SysData();
+    void badSystemDateFormat_data();
+    void badSystemDateFormat();
     void endStates_data();
     void endStates();
     void accountIdFromHeadIdDat_data();
@@ -201,7 +201,7 @@ void TestStartup::creationPreparesTheStateWithoutDatabases()
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
-void TestStartup::bledna_SysData_data()
+void TestStartup::badSystemDateFormat_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("result");
@@ -219,7 +219,7 @@ void TestStartup::bledna_SysData_data()
                                       << "ERROR";
 }
 
-void TestStartup::bledna_SysData()
+void TestStartup::badSystemDateFormat()
 {
     QFETCH(QString, text);
     QFETCH(QString, result);
@@ -320,9 +320,9 @@ void TestStartup::endStates()
     }
 
     TForm1 w;
-    QAction* jednostka = w.findChild<QAction*>("JednostkaOSP1");
-    QVERIFY(jednostka);
-    QSignalSpy editorOpened(jednostka, &QAction::triggered);
+    QAction* unitAction = w.findChild<QAction*>("JednostkaOSP1");
+    QVERIFY(unitAction);
+    QSignalSpy editorOpened(unitAction, &QAction::triggered);
     runStartup(w);
 
     QCOMPARE(state().Stan_polaczenia, connectionState);

@@ -103,7 +103,7 @@ private slots:
 
     void printHandsTheDocumentOn_data();
     void printHandsTheDocumentOn();
-    void drukujHtmlWritesAndPrints();
+    void printHtmlWritesAndPrints();
 
     void helpOutcomes_data();
     void helpOutcomes();
@@ -273,7 +273,7 @@ void TestDocuments::printHandsTheDocumentOn()
     QVERIFY(!QApplication::overrideCursor());
 }
 
-void TestDocuments::drukujHtmlWritesAndPrints()
+void TestDocuments::printHtmlWritesAndPrints()
 {
     testenv::ProgramFolder folder(false);
     resetState();

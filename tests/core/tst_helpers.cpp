@@ -90,26 +90,26 @@ private slots:
     void init();
     void cleanupTestCase();
 
-    void poprawPolskieZnaki_data();
-    void poprawPolskieZnaki();
-    void miastoDlaKodu_data();
-    void miastoDlaKodu();
-    void miastoDlaKoduWithoutLocalDatabase();
-    void konwertujDate_data();
-    void konwertujDate();
-    void wiekWLatach_data();
-    void wiekWLatach();
+    void repairPolishLetters_data();
+    void repairPolishLetters();
+    void townForCode_data();
+    void townForCode();
+    void townForCodeWithoutLocalDatabase();
+    void convertDate_data();
+    void convertDate();
+    void ageInYears_data();
+    void ageInYears();
     void yearWords_data();
     void yearWords();
-    void wiekWLatachUsesTheServerDateOfTheMainWindow();
-    void pobierzPlikUrl_data();
-    void pobierzPlikUrl();
-    void pobierzPlikUrlUnreachable();
+    void ageInYearsUsesTheServerDateOfTheMainWindow();
+    void downloadUrl_data();
+    void downloadUrl();
+    void downloadUrlUnreachable();
     void net2_data();
     void net2();
     void notUserRightMessage_data();
     void notUserRightMessage();
-    void komunikatBrakZapisu();
+    void writeFailureMessage();
     void objectExists_data();
     void objectExists();
 
@@ -148,7 +148,7 @@ void TestHelpers::cleanupTestCase()
     folder.reset();
 }
 
-void TestHelpers::poprawPolskieZnaki_data()
+void TestHelpers::repairPolishLetters_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
@@ -177,14 +177,14 @@ void TestHelpers::poprawPolskieZnaki_data()
                            << "";
 }
 
-void TestHelpers::poprawPolskieZnaki()
+void TestHelpers::repairPolishLetters()
 {
     QFETCH(QString, in);
     QFETCH(QString, out);
     QCOMPARE(Popraw_polskie_znaki(in), out);
 }
 
-void TestHelpers::miastoDlaKodu_data()
+void TestHelpers::townForCode_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("town");
@@ -206,14 +206,14 @@ void TestHelpers::miastoDlaKodu_data()
                                          << "";
 }
 
-void TestHelpers::miastoDlaKodu()
+void TestHelpers::townForCode()
 {
     QFETCH(QString, code);
     QFETCH(QString, town);
     QCOMPARE(Miasto_dla_kodu(code), town);
 }
 
-void TestHelpers::miastoDlaKoduWithoutLocalDatabase()
+void TestHelpers::townForCodeWithoutLocalDatabase()
 {
     connections::closeLocal();
     QCOMPARE(Miasto_dla_kodu("00-001"), QString());
@@ -221,7 +221,7 @@ void TestHelpers::miastoDlaKoduWithoutLocalDatabase()
     QCOMPARE(Miasto_dla_kodu("00-001"), QString("Warszawa"));
 }
 
-void TestHelpers::konwertujDate_data()
+void TestHelpers::convertDate_data()
 {
     // An empty `today` means the program's own format.
     QTest::addColumn<QString>("in");
@@ -280,7 +280,7 @@ void TestHelpers::konwertujDate_data()
                                     << "";
 }
 
-void TestHelpers::konwertujDate()
+void TestHelpers::convertDate()
 {
     QFETCH(QString, in);
     QFETCH(QString, today);
@@ -288,7 +288,7 @@ void TestHelpers::konwertujDate()
     QCOMPARE(today.isEmpty() ? Konwertuj_date(in) : Konwertuj_date(in, today), out);
 }
 
-void TestHelpers::wiekWLatach_data()
+void TestHelpers::ageInYears_data()
 {
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QDate>("born");
@@ -309,7 +309,7 @@ void TestHelpers::wiekWLatach_data()
     QTest::newRow("unreadable server date") << "" << QDate(2000, 5, 10) << "10.05.2024" << 2024 << "";
 }
 
-void TestHelpers::wiekWLatach()
+void TestHelpers::ageInYears()
 {
     QFETCH(QString, prefix);
     QFETCH(QDate, born);
@@ -340,7 +340,7 @@ void TestHelpers::yearWords()
              QString::number(years) + " " + word);
 }
 
-void TestHelpers::wiekWLatachUsesTheServerDateOfTheMainWindow()
+void TestHelpers::ageInYearsUsesTheServerDateOfTheMainWindow()
 {
     const QDate today = QDate::currentDate();
     resetState();
@@ -353,7 +353,7 @@ void TestHelpers::wiekWLatachUsesTheServerDateOfTheMainWindow()
     QCOMPARE(Wiek_w_latach("Wiek: ", today.addYears(-30)), QString());
 }
 
-void TestHelpers::pobierzPlikUrl_data()
+void TestHelpers::downloadUrl_data()
 {
     // An empty `before` means no file; an empty `after` with `ok` false means the file stays as before.
     QTest::addColumn<QString>("path");
@@ -370,7 +370,7 @@ void TestHelpers::pobierzPlikUrl_data()
         << "/brak.xml" << QByteArray("stary") << false << QByteArray("stary");
 }
 
-void TestHelpers::pobierzPlikUrl()
+void TestHelpers::downloadUrl()
 {
     QFETCH(QString, path);
     QFETCH(QByteArray, before);
@@ -395,7 +395,7 @@ void TestHelpers::pobierzPlikUrl()
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
-void TestHelpers::pobierzPlikUrlUnreachable()
+void TestHelpers::downloadUrlUnreachable()
 {
     QTemporaryDir target;
     const QString file = target.filePath("pobrany.xml");
@@ -462,7 +462,7 @@ void TestHelpers::notUserRightMessage()
     QCOMPARE(s.text, text);
 }
 
-void TestHelpers::komunikatBrakZapisu()
+void TestHelpers::writeFailureMessage()
 {
     Komunikat_brak_zapisu();
     QCOMPARE(Dialogs::shown().size(), 1);

@@ -98,8 +98,8 @@ private slots:
     void cleanupTestCase();
     void init();
 
-    void nastepneId_data();
-    void nastepneId();
+    void nextId_data();
+    void nextId();
     void emptyTableIsReadAgainUntilItHasRows();
     void unknownKindTouchesNothing();
     void failedReadThrows_data();
@@ -185,7 +185,7 @@ QSqlQuery TestRecords::lastLogRow() const
 
 // --- Nastepne_ID -------------------------------------------------------------------------------
 
-void TestRecords::nastepneId_data()
+void TestRecords::nextId_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("counterBefore");
@@ -211,7 +211,7 @@ void TestRecords::nastepneId_data()
     QTest::newRow("account: counter above accounts") << "HEAD_ID" << 12 << QList<int>{3} << 13 << 13;
 }
 
-void TestRecords::nastepneId()
+void TestRecords::nextId()
 {
     QFETCH(QString, kind);
     QFETCH(int, counterBefore);
@@ -488,7 +488,7 @@ void TestRecords::logRowCarriesEveryColumn_data()
 {
     QTest::addColumn<QString>("serverDate");
     QTest::addColumn<QString>("data");
-    QTest::addColumn<QVariant>("rok");
+    QTest::addColumn<QVariant>("year");
 
     QTest::newRow("year-first server date") << "2021-03-15"
                                             << "2021-03-15" << QVariant(2021);
@@ -502,7 +502,7 @@ void TestRecords::logRowCarriesEveryColumn()
 {
     QFETCH(QString, serverDate);
     QFETCH(QString, data);
-    QFETCH(QVariant, rok);
+    QFETCH(QVariant, year);
 
     state().Data_serwera = serverDate;
     state().Uzytkownik = QStringLiteral("  Jan Kowalski ");
@@ -516,12 +516,13 @@ void TestRecords::logRowCarriesEveryColumn()
     QCOMPARE(database->count("Logi"), 1);
     QSqlQuery row = lastLogRow();
     QCOMPARE(row.value("Data").toString(), data);
-    QCOMPARE(row.value("Rok").isNull(), rok.isNull());
-    if (!rok.isNull())
-        QCOMPARE(row.value("Rok").toInt(), rok.toInt());
-    const QString godz = row.value("Godz").toString();
-    QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(godz).hasMatch(), qPrintable(godz));
-    const QTime written = QTime::fromString(godz, "HH:mm:ss");
+    QCOMPARE(row.value("Rok").isNull(), year.isNull());
+    if (!year.isNull())
+        QCOMPARE(row.value("Rok").toInt(), year.toInt());
+    const QString loggedTime = row.value("Godz").toString();
+    QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(loggedTime).hasMatch(),
+             qPrintable(loggedTime));
+    const QTime written = QTime::fromString(loggedTime, "HH:mm:ss");
     QVERIFY(written >= QTime(before.hour(), before.minute(), before.second()) && written <= after);
     QCOMPARE(row.value("HEAD_ID").toInt(), 17);
     QCOMPARE(row.value("NIP_ID").toString(), Unit);
@@ -536,7 +537,7 @@ void TestRecords::logRowCarriesEveryColumn()
 void TestRecords::logOperationNames_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("operacja");
+    QTest::addColumn<QString>("operation");
 
     QTest::newRow("ADD") << "ADD"
                          << "Dodanie";
@@ -557,12 +558,12 @@ void TestRecords::logOperationNames_data()
 void TestRecords::logOperationNames()
 {
     QFETCH(QString, code);
-    QFETCH(QString, operacja);
+    QFETCH(QString, operation);
 
     Zapisz_log("Sprzęty", code, "GBA 2/16");
     QSqlQuery row = lastLogRow();
     QCOMPARE(row.value("Operacja").isNull(), false);
-    QCOMPARE(row.value("Operacja").toString(), operacja);
+    QCOMPARE(row.value("Operacja").toString(), operation);
 }
 
 void TestRecords::logAccountId_data()
@@ -601,13 +602,13 @@ void TestRecords::logErrorsThrow()
 
 void TestRecords::logAfterCommitReportsItsFailureSeparately()
 {
-    QVERIFY(Zapisz_log_po_zapisie("Współzadnictwo", "EDT", "Zawody gminne"));
+    QVERIFY(logAfterSave("Współzadnictwo", "EDT", "Zawody gminne"));
     QCOMPARE(database->count("Logi"), 1);
     QVERIFY(Dialogs::shown().isEmpty());
 
     bool written = true;
     try {
-        written = Zapisz_log_po_zapisie(QString(101, QChar('x')), "EDT", "Zawody gminne");
+        written = logAfterSave(QString(101, QChar('x')), "EDT", "Zawody gminne");
     } catch (const DbError& e) {
         QFAIL(qPrintable("the failure escaped: " + e.text()));
     }

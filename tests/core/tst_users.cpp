@@ -79,8 +79,8 @@ private slots:
     void updateKeepsIdentityAndMovesPasswordDate();
     void updateReachesOnlyTheOwnAccount();
     void secondAdministratorIsRefused();
-    void jestUser_data();
-    void jestUser();
+    void userExists_data();
+    void userExists();
     void listsDeletesAndOwnPassword();
     void rightsOrder_data();
     void rightsOrder();
@@ -287,7 +287,7 @@ void TestUsers::secondAdministratorIsRefused()
     QCOMPARE(database->count("Users", "Nazwa='Administrator'"), 4);
 }
 
-void TestUsers::jestUser_data()
+void TestUsers::userExists_data()
 {
     QTest::addColumn<QString>("nip");
     QTest::addColumn<QString>("name");
@@ -306,7 +306,7 @@ void TestUsers::jestUser_data()
                                                              << "Obcy" << false;
 }
 
-void TestUsers::jestUser()
+void TestUsers::userExists()
 {
     QFETCH(QString, nip);
     QFETCH(QString, name);

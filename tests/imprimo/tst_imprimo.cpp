@@ -193,7 +193,7 @@ void TestImprimo::decodesByCharset_data()
 
     const QByteArray lowerCp1250("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF");
     const QByteArray upperCp1250("\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
-    const QByteArray zazolcUtf8 = QStringLiteral("zażółć").toUtf8();
+    const QByteArray polishTextUtf8 = QStringLiteral("zażółć").toUtf8();
 
     QTest::newRow("head as the program writes it")
         << "<html>\r\n<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\">\r\n"
@@ -207,12 +207,13 @@ void TestImprimo::decodesByCharset_data()
                upperCp1250 + "</BODY>"
         << "windows-1250"
         << "ĄĆĘŁŃÓŚŹŻ";
-    QTest::newRow("meta charset utf-8") << "<head><meta charset=\"utf-8\"></head><p>" + zazolcUtf8 << "utf-8"
-                                        << "zażółć";
+    QTest::newRow("meta charset utf-8")
+        << "<head><meta charset=\"utf-8\"></head><p>" + polishTextUtf8 << "utf-8"
+        << "zażółć";
     // 0xB1 is "ą" in ISO-8859-2 but "±" in Windows-1250: the declared charset is really used.
     QTest::newRow("other declared charset") << QByteArray("<meta charset=iso-8859-2><p>\xB1") << "iso-8859-2"
                                             << "ą";
-    QTest::newRow("no meta, utf-8 bytes") << "<p>" + zazolcUtf8 << "utf-8"
+    QTest::newRow("no meta, utf-8 bytes") << "<p>" + polishTextUtf8 << "utf-8"
                                           << "zażółć";
     QTest::newRow("no meta, windows-1250 bytes") << "<p>" + lowerCp1250 << "windows-1250"
                                                  << "ąćęłńóśźż";
@@ -220,10 +221,10 @@ void TestImprimo::decodesByCharset_data()
         << "<meta charset=\"x-no-such-charset\"><p>" + lowerCp1250 << "windows-1250"
         << "ąćęłńóśźż";
     QTest::newRow("byte order mark wins over meta")
-        << "\xEF\xBB\xBF<meta charset=windows-1250><p>" + zazolcUtf8 << "utf-8"
+        << "\xEF\xBB\xBF<meta charset=windows-1250><p>" + polishTextUtf8 << "utf-8"
         << "zażółć";
     QTest::newRow("charset text in the body is no declaration")
-        << "<html><body><meta charset=iso-8859-2><p>" + zazolcUtf8 << "utf-8"
+        << "<html><body><meta charset=iso-8859-2><p>" + polishTextUtf8 << "utf-8"
         << "zażółć";
 }
 

@@ -443,7 +443,7 @@ void TestMemberEditor::editSavesTheRowInPlace()
     QCOMPARE(rowTexts(row),
              (QStringList{"102", "Nowakowska", "Anna", "Sekretarz", Kinds.at(0), "66 lat", "2010-05-01",
                           Wiek_w_latach(QString(), QDate(2010, 5, 1)), "anna@osp.pl"}));
-    QCOMPARE(row->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazZenski);
+    QCOMPARE(row->data(MemberRow::Surname, Qt::UserRole).toInt(), MemberRow::FemalePicture);
 
     QCOMPARE(logRows(), logging);
     if (logging) {
@@ -475,10 +475,10 @@ void TestMemberEditor::loadFillsTheForm()
         QCOMPARE(child<QDateEdit>(ed, "D_uprawnienia")->date(), today());
         QVERIFY(!child<QDateEdit>(ed, "Data_konca_sluzby")->isVisible());
         QCOMPARE(child<QPlainTextEdit>(ed, "Uwagi")->toPlainText(), QString("Linia 1\nLinia 2"));
-        auto* lek = child<ReminderPanel>(ed, "Panel_bad_lekarskie");
-        QCOMPARE(lek->text(), QString("Przypominaj - TAK"));
-        QCOMPARE(textColour(lek), Green);
-        QCOMPARE(lek->frameShadow(), QFrame::Sunken);
+        auto* medicalPanel = child<ReminderPanel>(ed, "Panel_bad_lekarskie");
+        QCOMPARE(medicalPanel->text(), QString("Przypominaj - TAK"));
+        QCOMPARE(textColour(medicalPanel), Green);
+        QCOMPARE(medicalPanel->frameShadow(), QFrame::Sunken);
         QCOMPARE(child<ReminderPanel>(ed, "Panel_bad_psycholog")->text(), QString("Przypominaj - NIE"));
         QCOMPARE(textColour(child<ReminderPanel>(ed, "Panel_bad_psycholog")), Maroon);
         QVERIFY(child<QPushButton>(ed, "Nowy")->isVisible());
@@ -551,7 +551,7 @@ void TestMemberEditor::newMemberIsAdded()
     QCOMPARE(rowTexts(row),
              (QStringList{QString::number(id), "Zielińska", "Maria", "Ratownik", Kinds.at(0), "30 lat",
                           "2015-03-01", Wiek_w_latach(QString(), QDate(2015, 3, 1)), "maria@osp.pl"}));
-    QCOMPARE(row->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazZenski);
+    QCOMPARE(row->data(MemberRow::Surname, Qt::UserRole).toInt(), MemberRow::FemalePicture);
     QCOMPARE(state().Lista_dowodcow.contains("Zielińska Maria"), commands);
     QVERIFY(state().Lista_miast.contains("Legionowo"));
     QCOMPARE(logRows(), logging);
@@ -575,8 +575,8 @@ void TestMemberEditor::newInsideTheEditorSavesFirst()
         click(ed, "Zapisz");
         QVERIFY(!ed->isVisible());
     }));
-    QCOMPARE(kowalski->text(MemberRow::Funkcja), QString("Naczelnik"));
-    QCOMPARE(kowalski->text(MemberRow::Nazwisko), QString("Kowalski"));
+    QCOMPARE(kowalski->text(MemberRow::Function), QString("Naczelnik"));
+    QCOMPARE(kowalski->text(MemberRow::Surname), QString("Kowalski"));
     QCOMPARE(main->members->ui->lista_czlonek->topLevelItemCount(), 4);
     QCOMPARE(memberRow(CounterStart + 1).value("Nazwisko").toString(), QString("Lis"));
     QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalski"));
@@ -608,7 +608,7 @@ void TestMemberEditor::newMemberRowFollowsLaterSaves()
     QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE Nazwisko='Sowa'").toInt(), 1);
     QCOMPARE(list->topLevelItemCount(), listLoaded ? 4 : 0);
     if (listLoaded)
-        QCOMPARE(list->topLevelItem(3)->text(MemberRow::Funkcja), QString("Kierowca"));
+        QCOMPARE(list->topLevelItem(3)->text(MemberRow::Function), QString("Kierowca"));
 }
 
 // --- checks ---------------------------------------------------------------------------------------
@@ -1139,11 +1139,11 @@ void TestMemberEditor::postalHint()
         QCOMPARE(child<QLabel>(ed, "et_poczta")->text(), hint ? QString("<- Podpowiadaj miejscowość: TAK")
                                                               : QString("<- Podpowiadaj miejscowość: NIE"));
         type(edit(ed, "miasto"), town);
-        QLineEdit* kod = edit(ed, "kod");
-        type(kod, QString(code).remove('-'));
-        leave(ed, kod);
+        QLineEdit* postalCodeEdit = edit(ed, "kod");
+        type(postalCodeEdit, QString(code).remove('-'));
+        leave(ed, postalCodeEdit);
         QCOMPARE(edit(ed, "miasto")->text(), expected);
-        QCOMPARE(base(kod), QApplication::palette().color(QPalette::Base));
+        QCOMPARE(base(postalCodeEdit), QApplication::palette().color(QPalette::Base));
         QCOMPARE(textColour(child<QLabel>(ed, "et_kod")), QColor(0, 0, 0));
     }));
 }

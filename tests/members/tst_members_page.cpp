@@ -29,7 +29,7 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(FiltrCzlonkow)
+Q_DECLARE_METATYPE(MemberFilter)
 
 namespace {
 
@@ -54,20 +54,20 @@ QString born(int years, int daysLater = 0)
 
 struct Member
 {
-    Member(const QString& nip, int id, const QString& nazwisko, const QString& imie, const QString& rodzaj,
-           const QString& grupa, const QString& urodzony, const QString& poczatek,
-           const QString& funkcja = "Strażak", const QString& miasto = {}, const QString& mail = {},
-           int chFunkcja = 0, const QString& prawoJazdy = {})
-        : nip(nip), id(id), nazwisko(nazwisko), imie(imie), rodzaj(rodzaj), grupa(grupa), urodzony(urodzony),
-          poczatek(poczatek), funkcja(funkcja), miasto(miasto), mail(mail), chFunkcja(chFunkcja),
-          prawoJazdy(prawoJazdy)
+    Member(const QString& nip, int id, const QString& surname, const QString& firstName, const QString& kind,
+           const QString& group, const QString& birthDate, const QString& serviceStart,
+           const QString& function = "Strażak", const QString& town = {}, const QString& mail = {},
+           int functionFlag = 0, const QString& drivingLicence = {})
+        : nip(nip), id(id), surname(surname), firstName(firstName), kind(kind), group(group),
+          birthDate(birthDate), serviceStart(serviceStart), function(function), town(town), mail(mail),
+          functionFlag(functionFlag), drivingLicence(drivingLicence)
     {
     }
     QString nip;
     int id;
-    QString nazwisko, imie, rodzaj, grupa, urodzony, poczatek, funkcja, miasto, mail;
-    int chFunkcja;
-    QString prawoJazdy;
+    QString surname, firstName, kind, group, birthDate, serviceStart, function, town, mail;
+    int functionFlag;
+    QString drivingLicence;
 };
 
 QString sqlText(const QString& s)
@@ -82,10 +82,11 @@ QString insert(const Member& m)
                    "(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13)")
         .arg(sqlText(m.nip))
         .arg(m.id)
-        .arg(sqlText(m.nazwisko), sqlText(m.imie), sqlText(m.rodzaj), sqlText(m.grupa), sqlText(m.urodzony),
-             sqlText(m.poczatek), sqlText(m.funkcja), sqlText(m.miasto), sqlText(m.mail))
-        .arg(m.chFunkcja)
-        .arg(m.prawoJazdy.isNull() ? QString("NULL") : sqlText(m.prawoJazdy));
+        .arg(sqlText(m.surname), sqlText(m.firstName), sqlText(m.kind), sqlText(m.group),
+             sqlText(m.birthDate), sqlText(m.serviceStart), sqlText(m.function), sqlText(m.town),
+             sqlText(m.mail))
+        .arg(m.functionFlag)
+        .arg(m.drivingLicence.isNull() ? QString("NULL") : sqlText(m.drivingLicence));
 }
 
 // The unit of the filter cases: Polish letters next to their plain twins, surnames with LIKE's
@@ -242,7 +243,7 @@ private slots:
     void screenshot();
 
 private:
-    std::unique_ptr<TForm1> okno(const QString& nip = Unit);
+    std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
     void subRecords(const QString& nip, int id);
     int subRecordCount(const QString& nip, int id) const;
 
@@ -277,7 +278,7 @@ void TestMembersPage::cleanup()
         database->exec(QString("DELETE FROM %1 WHERE id_czlonek >= 50").arg(QLatin1String(table)));
 }
 
-std::unique_ptr<TForm1> TestMembersPage::okno(const QString& nip)
+std::unique_ptr<TForm1> TestMembersPage::mainWindow(const QString& nip)
 {
     auto w = std::make_unique<TForm1>();
     // The first activation without the start-up sequence: the test sets the state itself.
@@ -304,43 +305,43 @@ std::unique_ptr<TForm1> TestMembersPage::okno(const QString& nip)
 
 void TestMembersPage::statements_data()
 {
-    QTest::addColumn<FiltrCzlonkow>("filtr");
+    QTest::addColumn<MemberFilter>("filter");
     QTest::addColumn<QString>("tail");
     QTest::addColumn<QStringList>("values");
 
-    QTest::newRow("all") << FiltrCzlonkow::wszyscy() << " ORDER BY Nazwisko" << QStringList{":nip=123"};
-    QTest::newRow("surname") << FiltrCzlonkow::wedlugNazwiska("O'Ku%")
+    QTest::newRow("all") << MemberFilter::all() << " ORDER BY Nazwisko" << QStringList{":nip=123"};
+    QTest::newRow("surname") << MemberFilter::bySurname("O'Ku%")
                              << " AND Nazwisko LIKE :nazwisko ESCAPE '\\\\' ORDER BY Nazwisko"
                              << QStringList{":nip=123", ":nazwisko=O'Ku\\%%"};
-    QTest::newRow("one day") << FiltrCzlonkow::wedlugDat(QDate(2010, 5, 1), QDate(2010, 5, 1))
+    QTest::newRow("one day") << MemberFilter::byServiceStart(QDate(2010, 5, 1), QDate(2010, 5, 1))
                              << " AND Data_rozpoczecia_sluzby=:od ORDER BY Nazwisko"
                              << QStringList{":nip=123", ":od=2010-05-01"};
-    QTest::newRow("range") << FiltrCzlonkow::wedlugDat(QDate(2010, 5, 1), QDate(2011, 1, 2))
+    QTest::newRow("range") << MemberFilter::byServiceStart(QDate(2010, 5, 1), QDate(2011, 1, 2))
                            << " AND Data_rozpoczecia_sluzby BETWEEN :od AND :do ORDER BY Nazwisko"
                            << QStringList{":nip=123", ":do=2011-01-02", ":od=2010-05-01"};
-    QTest::newRow("kind") << FiltrCzlonkow::wedlugRodzaju("MDP") << " AND Rodzaj=:rodzaj ORDER BY Nazwisko"
+    QTest::newRow("kind") << MemberFilter::byKind("MDP") << " AND Rodzaj=:rodzaj ORDER BY Nazwisko"
                           << QStringList{":nip=123", ":rodzaj=MDP"};
-    QTest::newRow("group") << FiltrCzlonkow::wedlugGrupy("Kobieta") << " AND Grupa=:grupa ORDER BY Nazwisko"
+    QTest::newRow("group") << MemberFilter::byGroup("Kobieta") << " AND Grupa=:grupa ORDER BY Nazwisko"
                            << QStringList{":nip=123", ":grupa=Kobieta"};
-    QTest::newRow("letter") << FiltrCzlonkow::wedlugLitery("Ł")
+    QTest::newRow("letter") << MemberFilter::byLetter("Ł")
                             << " AND Nazwisko LIKE :nazwisko ESCAPE '\\\\' ORDER BY Nazwisko,Imie"
                             << QStringList{":nip=123", ":nazwisko=Ł%"};
-    QTest::newRow("letter All") << FiltrCzlonkow::wedlugLitery("") << " ORDER BY Nazwisko,Imie"
+    QTest::newRow("letter All") << MemberFilter::byLetter("") << " ORDER BY Nazwisko,Imie"
                                 << QStringList{":nip=123"};
 }
 
 void TestMembersPage::statements()
 {
-    QFETCH(FiltrCzlonkow, filtr);
+    QFETCH(MemberFilter, filter);
     QFETCH(QString, tail);
     QFETCH(QStringList, values);
-    const MemberList::Zapytanie z = MemberList::zapytanie("123", filtr);
+    const MemberList::Query z = MemberList::query("123", filter);
     QCOMPARE(z.sql,
              "SELECT id,Nazwisko,Imie,e_mail,Funkcja,Rodzaj,data_urodzenia,Data_rozpoczecia_sluzby,Grupa,"
              "Miasto,ch_funkcja,Prawo_jazdy FROM Czlonkowie WHERE NIP_ID=:nip" +
                  tail);
     QStringList bound;
-    for (const auto& [name, value] : z.wartosci)
+    for (const auto& [name, value] : z.values)
         bound << name + "=" + value.toString();
     QCOMPARE(bound, values);
 }
@@ -388,14 +389,14 @@ void TestMembersPage::ageRule()
 {
     QFETCH(QString, cell);
     QFETCH(bool, isRed);
-    QCOMPARE(MemberList::czerwonyWiek(cell), isRed);
+    QCOMPARE(MemberList::ageIsRed(cell), isRed);
 }
 
 void TestMembersPage::loaderRowEqualsEditorRow_data()
 {
-    QTest::addColumn<QString>("urodzony");
-    QTest::addColumn<QString>("poczatek");
-    QTest::addColumn<QString>("grupa");
+    QTest::addColumn<QString>("birthDate");
+    QTest::addColumn<QString>("serviceStart");
+    QTest::addColumn<QString>("group");
     QTest::newRow("stored form") << born(40) << "2010-05-01"
                                  << "Mężczyzna";
     QTest::newRow("birthday to come") << born(17, 1) << "2010-12-31"
@@ -419,32 +420,32 @@ void TestMembersPage::loaderRowEqualsEditorRow_data()
 
 void TestMembersPage::loaderRowEqualsEditorRow()
 {
-    QFETCH(QString, urodzony);
-    QFETCH(QString, poczatek);
-    QFETCH(QString, grupa);
-    auto w = okno();
+    QFETCH(QString, birthDate);
+    QFETCH(QString, serviceStart);
+    QFETCH(QString, group);
+    auto w = mainWindow();
     Czlonek c;
     c.id = 77;
     c.Nazwisko = "Wi\u0139\u203Aniewski"; // letters in the wrong encoding: both repair them
     c.Imie = "Józef";
     c.Funkcja = "Kierowca";
     c.Rodzaj = "Członek czynny";
-    c.Grupa = grupa;
-    c.data_urodzenia = urodzony;
-    c.Data_rozpoczecia_sluzby = poczatek;
+    c.Grupa = group;
+    c.data_urodzenia = birthDate;
+    c.Data_rozpoczecia_sluzby = serviceStart;
     c.e_mail = "jozef@osp.pl";
 
     QTreeWidget list;
     list.setColumnCount(MemberRow::ColumnCount);
-    list.addTopLevelItem(MemberList::Wiersze().wiersz(c));
+    list.addTopLevelItem(MemberList::RowBuilder().row(c));
     ListView::Item* editor = MemberRow::append(&list, c);
-    MemberList::kolorujWiersz(editor);
+    MemberList::colourRow(editor);
     // A row of no special class keeps the look in its cells: the other two answer the same.
     QTreeWidgetItem* plain = ListView::addRow(&list, {});
     MemberRow::write(plain, c);
-    MemberList::kolorujWiersz(plain);
+    MemberList::colourRow(plain);
     const QTreeWidgetItem* loader = list.topLevelItem(0);
-    QCOMPARE(MemberRow::texts(c).at(MemberRow::Nazwisko), Popraw_polskie_znaki(c.Nazwisko));
+    QCOMPARE(MemberRow::texts(c).at(MemberRow::Surname), Popraw_polskie_znaki(c.Nazwisko));
     for (int col = 0; col < MemberRow::ColumnCount; ++col) {
         for (int role :
              {int(Qt::DisplayRole), int(Qt::TextAlignmentRole), int(Qt::UserRole), int(Qt::ForegroundRole)}) {
@@ -473,7 +474,7 @@ void TestMembersPage::mailLink()
 {
     QFETCH(QString, address);
     QFETCH(QByteArray, encoded);
-    const QUrl url = MemberList::adresMailto(address);
+    const QUrl url = MemberList::mailtoUrl(address);
     QCOMPARE(url.toEncoded(), encoded);
     QCOMPARE(url.scheme(), QString("mailto"));
     QCOMPARE(url.path(QUrl::FullyDecoded), address);
@@ -485,7 +486,7 @@ void TestMembersPage::mailLink()
 
 void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
 {
-    auto w = okno();
+    auto w = mainWindow();
     w->ui->PC1->setCurrentIndex(0);
     w->p1Click();
     QCOMPARE(w->ui->PC1->currentIndex(), 3);
@@ -506,7 +507,7 @@ void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
 
 void TestMembersPage::listsTheUnitWithCount()
 {
-    auto w = okno();
+    auto w = mainWindow();
     state().Lista_miast = {"KRAKÓW", "Gdańsk"};
     state().Lista_dowodcow = {"Stary Dowódca"};
     w->members->ui->cmb_filtr_czlonek->setCurrentIndex(2);
@@ -530,16 +531,16 @@ void TestMembersPage::listsTheUnitWithCount()
 
     // One row as the member editor writes it, the picture by the group.
     const QTreeWidgetItem* cwik = row(list, 1);
-    QCOMPARE(cwik->text(MemberRow::Nazwisko), QString("Ćwik"));
-    QCOMPARE(cwik->text(MemberRow::Imie), QString("Jan"));
-    QCOMPARE(cwik->text(MemberRow::Funkcja), QString("Naczelnik"));
-    QCOMPARE(cwik->text(MemberRow::Rodzaj), QString("Członek czynny"));
-    QCOMPARE(cwik->text(MemberRow::Wiek), QString("40 lat"));
-    QCOMPARE(cwik->text(MemberRow::Poczatek_sluzby), QString("2010-05-01"));
+    QCOMPARE(cwik->text(MemberRow::Surname), QString("Ćwik"));
+    QCOMPARE(cwik->text(MemberRow::FirstName), QString("Jan"));
+    QCOMPARE(cwik->text(MemberRow::Function), QString("Naczelnik"));
+    QCOMPARE(cwik->text(MemberRow::Kind), QString("Członek czynny"));
+    QCOMPARE(cwik->text(MemberRow::Age), QString("40 lat"));
+    QCOMPARE(cwik->text(MemberRow::ServiceStart), QString("2010-05-01"));
     QCOMPARE(cwik->text(MemberRow::Email), QString("jan.cwik@osp.pl"));
-    QCOMPARE(cwik->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazMeski);
-    QCOMPARE(row(list, 3)->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazZenski);
-    QCOMPARE(row(list, 10)->data(MemberRow::Nazwisko, Qt::UserRole).toInt(), MemberRow::ObrazMeski);
+    QCOMPARE(cwik->data(MemberRow::Surname, Qt::UserRole).toInt(), MemberRow::MalePicture);
+    QCOMPARE(row(list, 3)->data(MemberRow::Surname, Qt::UserRole).toInt(), MemberRow::FemalePicture);
+    QCOMPARE(row(list, 10)->data(MemberRow::Surname, Qt::UserRole).toInt(), MemberRow::MalePicture);
 
     // Commanders (any non-zero flag) and drivers (a licence that is not blank), each name once;
     // towns trimmed, once whatever their case, added to those of earlier loads.
@@ -550,7 +551,7 @@ void TestMembersPage::listsTheUnitWithCount()
 
 void TestMembersPage::emptyUnitLeavesEmptyList()
 {
-    auto w = okno(EmptyUnit);
+    auto w = mainWindow(EmptyUnit);
     w->members->Odswiez_czlonekClick();
     QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
@@ -561,10 +562,10 @@ void TestMembersPage::emptyUnitLeavesEmptyList()
 
 void TestMembersPage::filters_data()
 {
-    QTest::addColumn<int>("filtr");
+    QTest::addColumn<int>("filter");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QDate>("od");
-    QTest::addColumn<QDate>("doDnia");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
     QTest::addColumn<QList<int>>("expected");
     const QDate none;
     const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
@@ -599,22 +600,22 @@ void TestMembersPage::filters_data()
 
 void TestMembersPage::filters()
 {
-    QFETCH(int, filtr);
+    QFETCH(int, filter);
     QFETCH(QString, text);
-    QFETCH(QDate, od);
-    QFETCH(QDate, doDnia);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
     QFETCH(QList<int>, expected);
-    auto w = okno();
-    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(filtr);
+    auto w = mainWindow();
+    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(filter);
     w->members->cmb_filtr_czlonekChange();
-    switch (filtr) {
+    switch (filter) {
     case 1:
         w->members->ui->edt_szukaj_czlonek->setText(text);
         w->members->Szukaj_czlonekClick();
         break;
     case 2:
-        w->members->ui->data_od_czlonek->setDate(od);
-        w->members->ui->data_do_czlonek->setDate(doDnia);
+        w->members->ui->data_od_czlonek->setDate(from);
+        w->members->ui->data_do_czlonek->setDate(to);
         QTest::mouseClick(w->members->ui->Szukaj_czlonek, Qt::LeftButton);
         break;
     case 3: // choosing a kind runs the filter
@@ -639,7 +640,7 @@ void TestMembersPage::filters()
 
 void TestMembersPage::surnameFilterNeedsText()
 {
-    auto w = okno();
+    auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
     w->members->ui->cmb_filtr_czlonek->setCurrentIndex(1);
     w->members->cmb_filtr_czlonekChange();
@@ -654,7 +655,7 @@ void TestMembersPage::surnameFilterNeedsText()
 
 void TestMembersPage::filterPanel_data()
 {
-    QTest::addColumn<int>("filtr");
+    QTest::addColumn<int>("filter");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("all") << 0 << "" << QStringList{};
@@ -669,23 +670,23 @@ void TestMembersPage::filterPanel_data()
 
 void TestMembersPage::filterPanel()
 {
-    QFETCH(int, filtr);
+    QFETCH(int, filter);
     QFETCH(QString, label);
     QFETCH(QStringList, shown);
-    auto w = okno();
+    auto w = mainWindow();
     w->members->ui->cmb_plec->setCurrentIndex(3);
-    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(filtr);
+    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(filter);
     w->members->cmb_filtr_czlonekChange();
     for (const char* name : {"et_od_do_czlonek", "edt_szukaj_czlonek", "data_od_czlonek", "et_do_czlonek",
                              "data_do_czlonek", "cmb_rodzaj", "cmb_plec"})
         QVERIFY2(w->findChild<QWidget*>(name)->isVisible() == shown.contains(name), name);
     if (!label.isEmpty())
         QCOMPARE(w->members->ui->et_od_do_czlonek->text(), label);
-    if (filtr == 3) { // the kinds come from the dictionary on first use, the first one chosen
+    if (filter == 3) { // the kinds come from the dictionary on first use, the first one chosen
         QCOMPARE(w->members->ui->cmb_rodzaj->count(), Kinds.size());
         QCOMPARE(w->members->ui->cmb_rodzaj->currentText(), Kinds.first());
     }
-    if (filtr == 4)
+    if (filter == 4)
         QCOMPARE(w->members->ui->cmb_plec->currentText(), QString("Mężczyzna"));
     // Nothing loads until the filter runs.
     QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 0);
@@ -693,7 +694,7 @@ void TestMembersPage::filterPanel()
 
 void TestMembersPage::hideAndShowFilters()
 {
-    auto w = okno();
+    auto w = mainWindow();
     w->members->ui->cmb_filtr_czlonek->setCurrentIndex(2);
     w->members->cmb_filtr_czlonekChange();
     QCOMPARE(w->members->ui->Label3->text(), QString("Ukryj filtry"));
@@ -730,7 +731,7 @@ void TestMembersPage::alphabet()
 {
     QFETCH(QString, letter);
     QFETCH(QList<int>, expected);
-    auto w = okno();
+    auto w = mainWindow();
     QListWidget* letters = w->members->ui->Lista_alfabet;
     QCOMPARE(letters->count(), 29);
     QCOMPARE(letters->item(0)->text(), QString("All"));
@@ -756,17 +757,17 @@ void TestMembersPage::alphabet()
 
 void TestMembersPage::redRowsByAge()
 {
-    auto w = okno();
+    auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
     QTreeWidget* list = w->members->ui->lista_czlonek;
     // 17 (a birthday still to come) and 66 are red; 18 and 65 are not; children are red.
     const QHash<int, bool> expected{{2, true}, {3, true},  {4, false}, {6, false},
                                     {5, true}, {10, true}, {1, false}, {12, true}};
-    QCOMPARE(row(list, 2)->text(MemberRow::Wiek), QString("17 lat"));
-    QCOMPARE(row(list, 4)->text(MemberRow::Wiek), QString("18 lat"));
-    QCOMPARE(row(list, 6)->text(MemberRow::Wiek), QString("65 lat"));
-    QCOMPARE(row(list, 3)->text(MemberRow::Wiek), QString("66 lat"));
-    for (int column : {MemberRow::Wiek, MemberRow::Nazwisko, MemberRow::Email}) {
+    QCOMPARE(row(list, 2)->text(MemberRow::Age), QString("17 lat"));
+    QCOMPARE(row(list, 4)->text(MemberRow::Age), QString("18 lat"));
+    QCOMPARE(row(list, 6)->text(MemberRow::Age), QString("65 lat"));
+    QCOMPARE(row(list, 3)->text(MemberRow::Age), QString("66 lat"));
+    for (int column : {MemberRow::Age, MemberRow::Surname, MemberRow::Email}) {
         ListView::sortByColumn(list, &Page::sortState(), column);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             for (int c = 0; c < MemberRow::ColumnCount; ++c)
@@ -781,16 +782,16 @@ void TestMembersPage::sortsByValue_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QList<int>>("ascending");
     // Ages 9, 10, 12, 17 ... 66: as text "10" and "12" would come before "9".
-    QTest::newRow("age") << int(MemberRow::Wiek) << QList<int>{10, 12, 5, 2, 4, 7, 11, 1, 13, 8, 9, 6, 3};
+    QTest::newRow("age") << int(MemberRow::Age) << QList<int>{10, 12, 5, 2, 4, 7, 11, 1, 13, 8, 9, 6, 3};
     QTest::newRow("start of service")
-        << int(MemberRow::Poczatek_sluzby) << QList<int>{6, 13, 1, 3, 4, 7, 8, 9, 10, 11, 2, 5, 12};
+        << int(MemberRow::ServiceStart) << QList<int>{6, 13, 1, 3, 4, 7, 8, 9, 10, 11, 2, 5, 12};
 }
 
 void TestMembersPage::sortsByValue()
 {
     QFETCH(int, column);
     QFETCH(QList<int>, ascending);
-    auto w = okno();
+    auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
     QTreeWidget* list = w->members->ui->lista_czlonek;
     QHeaderView* header = list->header();
@@ -801,7 +802,7 @@ void TestMembersPage::sortsByValue()
     QCOMPARE(Page::sortState().Kolumna_sortowania, column);
     QList<int> order = ids(list);
     // Members 1 and 3 share a start date; their order between them is free.
-    if (column == MemberRow::Poczatek_sluzby && order.indexOf(3) < order.indexOf(1))
+    if (column == MemberRow::ServiceStart && order.indexOf(3) < order.indexOf(1))
         order.swapItemsAt(order.indexOf(3), order.indexOf(1));
     QCOMPARE(order, ascending);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
@@ -835,12 +836,12 @@ void TestMembersPage::typeToJump()
 {
     QFETCH(QString, typed);
     QFETCH(QString, surname);
-    auto w = okno();
+    auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
     QTreeWidget* list = w->members->ui->lista_czlonek;
     // Z to A: the jump goes to the first row from the top, not to the first one loaded.
-    ListView::sortByColumn(list, &Page::sortState(), MemberRow::Nazwisko);
-    ListView::sortByColumn(list, &Page::sortState(), MemberRow::Nazwisko);
+    ListView::sortByColumn(list, &Page::sortState(), MemberRow::Surname);
+    ListView::sortByColumn(list, &Page::sortState(), MemberRow::Surname);
     list->setCurrentItem(row(list, 12));
     // Typed as a keyboard delivers it: QTest's own typing knows no Polish letters.
     const int key = typed.at(0).toUpper().unicode();
@@ -851,15 +852,15 @@ void TestMembersPage::typeToJump()
         QCOMPARE(current->text(MemberRow::Id), QString("12"));
         return;
     }
-    QCOMPARE(current->text(MemberRow::Nazwisko), surname);
+    QCOMPARE(current->text(MemberRow::Surname), surname);
     QVERIFY(current->isSelected());
     for (int i = 0; i < list->indexOfTopLevelItem(current); ++i)
-        QVERIFY(!list->topLevelItem(i)->text(MemberRow::Nazwisko).startsWith(surname.left(1)));
+        QVERIFY(!list->topLevelItem(i)->text(MemberRow::Surname).startsWith(surname.left(1)));
 }
 
 void TestMembersPage::enablingFollowsSelection()
 {
-    auto w = okno();
+    auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
     QTreeWidget* list = w->members->ui->lista_czlonek;
     QVERIFY(!w->members->ui->Edytuj_czlonka->isEnabled());
@@ -943,7 +944,7 @@ void TestMembersPage::deleteWithSubRecords()
     subRecords(OtherUnit, id);
     const int logsBefore = database->count("Logi");
 
-    auto w = okno();
+    auto w = mainWindow();
     state().Pisz_logi = logs;
     w->members->Odswiez_czlonekClick();
     QTreeWidget* list = w->members->ui->lista_czlonek;
@@ -998,7 +999,7 @@ void TestMembersPage::deleteRefusedOrDeclined()
     database->exec(
         insert({Unit, 60, "Zostaje", "Jan", "Członek czynny", "Mężczyzna", born(30), "2001-01-01"}));
     subRecords(Unit, 60);
-    auto w = okno();
+    auto w = mainWindow();
     state().Cz_Del = right;
     w->members->Odswiez_czlonekClick();
     QTreeWidget* list = w->members->ui->lista_czlonek;
@@ -1022,7 +1023,7 @@ void TestMembersPage::deleteFailureKeepsEverything()
     // The third of the four sub-record deletes fails; the two before it must come back.
     database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Czlonek_Szkolenia FOR EACH ROW "
                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Szkolenia zablokowane'");
-    auto w = okno();
+    auto w = mainWindow();
     state().Pisz_logi = 1;
     w->members->Odswiez_czlonekClick();
     QTreeWidget* list = w->members->ui->lista_czlonek;
@@ -1047,16 +1048,16 @@ void TestMembersPage::deleteFailureKeepsEverything()
 
 void TestMembersPage::malformedDateDoesNotCutList()
 {
-    auto w = okno(DatesUnit);
+    auto w = mainWindow(DatesUnit);
     ModalCloser closer;
     w->members->Odswiez_czlonekClick();
     QTreeWidget* list = w->members->ui->lista_czlonek;
     QCOMPARE(ids(list), (QList<int>{31, 32, 33, 34, 35}));
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 5"));
-    QCOMPARE(row(list, 32)->text(MemberRow::Wiek), QString());
-    QCOMPARE(row(list, 33)->text(MemberRow::Wiek), QString());
-    QCOMPARE(row(list, 34)->text(MemberRow::Wiek), QString("20 lat"));
-    QCOMPARE(row(list, 35)->text(MemberRow::Wiek), QString("70 lat"));
+    QCOMPARE(row(list, 32)->text(MemberRow::Age), QString());
+    QCOMPARE(row(list, 33)->text(MemberRow::Age), QString());
+    QCOMPARE(row(list, 34)->text(MemberRow::Age), QString("20 lat"));
+    QCOMPARE(row(list, 35)->text(MemberRow::Age), QString("70 lat"));
     QVERIFY(red(row(list, 35), 0));
     // The connection-test window offers the repair for the first member with such a date.
     QCOMPARE(closer.windows.size(), 1);
@@ -1074,18 +1075,18 @@ void TestMembersPage::malformedDateDoesNotCutList()
 
 void TestMembersPage::blankDatesAreNoError()
 {
-    auto w = okno(BlankDatesUnit);
+    auto w = mainWindow(BlankDatesUnit);
     ModalCloser closer;
     w->members->Odswiez_czlonekClick();
     QCOMPARE(ids(w->members->ui->lista_czlonek), (QList<int>{41, 42}));
-    QCOMPARE(row(w->members->ui->lista_czlonek, 41)->text(MemberRow::Wiek), QString());
-    QCOMPARE(row(w->members->ui->lista_czlonek, 42)->text(MemberRow::Staz), QString());
+    QCOMPARE(row(w->members->ui->lista_czlonek, 41)->text(MemberRow::Age), QString());
+    QCOMPARE(row(w->members->ui->lista_czlonek, 42)->text(MemberRow::ServiceLength), QString());
     QCOMPARE(closer.windows.size(), 0);
 }
 
 void TestMembersPage::failedLoadOpensConnectionTest()
 {
-    auto w = okno();
+    auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
     QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 13);
     connections::closeHosted();
@@ -1107,7 +1108,7 @@ void TestMembersPage::mail()
 {
     database->exec(insert({Unit, 80, "Zażółć", "Gęślą", "Członek czynny", "Kobieta", born(30), "2001-01-01",
                            "Strażak", "", " żaneta+osp@straż.pl?cc=x@y.pl "}));
-    auto w = okno();
+    auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
     QTreeWidget* list = w->members->ui->lista_czlonek;
 
@@ -1151,7 +1152,7 @@ void TestMembersPage::laterModules()
     QFETCH(QString, action);
     QFETCH(bool, needsRow);
     QFETCH(QString, module);
-    auto w = okno();
+    auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
     QAction* a = w->findChild<QAction*>(action);
     QVERIFY(a);
@@ -1167,7 +1168,7 @@ void TestMembersPage::laterModules()
 
 void TestMembersPage::quickSearch()
 {
-    auto w = okno(EmptyUnit);
+    auto w = mainWindow(EmptyUnit);
     w->members->Odswiez_czlonekClick();
     QLineEdit* field = w->members->ui->znajdz_czlonek;
     field->setFocus();
@@ -1191,7 +1192,7 @@ void TestMembersPage::quickSearch()
 
 void TestMembersPage::screenshot()
 {
-    auto w = okno();
+    auto w = mainWindow();
     w->ui->et_OSP->setText("OSP Testowa");
     w->members->Odswiez_czlonekClick();
     w->members->ui->lista_czlonek->setCurrentItem(row(w->members->ui->lista_czlonek, 4));

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-Q_DECLARE_METATYPE(searchlv::Strona)
+Q_DECLARE_METATYPE(searchlv::ListPage)
 
 namespace {
 
@@ -56,7 +56,7 @@ void whenSearched(const std::function<void(TF_SearchLV*)>& act)
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
         auto* d = qobject_cast<TF_SearchLV*>(QApplication::activeModalWidget());
-        if (!d || d->szuka() || d->ui->Anuluj->text() == "STOP")
+        if (!d || d->searching() || d->ui->Anuluj->text() == "STOP")
             return;
         poll->stop();
         poll->deleteLater();
@@ -103,7 +103,7 @@ void TestSearchLV::init()
 
 void TestSearchLV::search(TF_SearchLV& d, QTreeWidget* source, const QString& phrase)
 {
-    QSignalSpy done(&d, &TF_SearchLV::przeszukano);
+    QSignalSpy done(&d, &TF_SearchLV::searched);
     d.ui->fraza->setText(phrase);
     d.Lista_zrodlowa = source;
     d.show();
@@ -138,7 +138,7 @@ void TestSearchLV::matchingRule()
     QFETCH(QString, cell);
     QFETCH(QString, phrase);
     QFETCH(bool, found);
-    QCOMPARE(searchlv::zawiera(cell, phrase), found);
+    QCOMPARE(searchlv::matches(cell, phrase), found);
 }
 
 void TestSearchLV::searchPass_data()
@@ -245,7 +245,7 @@ void TestSearchLV::stop()
     // Before any match: the button is "STOP" from the moment the dialog shows.
     {
         TF_SearchLV d;
-        QSignalSpy done(&d, &TF_SearchLV::przeszukano);
+        QSignalSpy done(&d, &TF_SearchLV::searched);
         d.ui->fraza->setText("Kowal");
         d.Lista_zrodlowa = &list;
         d.show();
@@ -295,20 +295,20 @@ void TestSearchLV::openingProtocol_data()
 {
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<bool>("emptyList");
-    QTest::addColumn<searchlv::Strona>("page");
+    QTest::addColumn<searchlv::ListPage>("page");
     QTest::addColumn<QString>("message");
-    using searchlv::Strona;
-    QTest::newRow("placeholder") << searchlv::placeholder() << false << Strona::Czlonkowie << QString();
-    QTest::newRow("blank") << "   " << false << Strona::Czlonkowie << QString();
+    using searchlv::ListPage;
+    QTest::newRow("placeholder") << searchlv::placeholder() << false << ListPage::Members << QString();
+    QTest::newRow("blank") << "   " << false << ListPage::Members << QString();
     QTest::newRow("empty members list")
-        << "kow" << true << Strona::Czlonkowie << "Nie ma czego filtrować. Lista członków jest pusta";
+        << "kow" << true << ListPage::Members << "Nie ma czego filtrować. Lista członków jest pusta";
     QTest::newRow("empty equipment list")
-        << "kow" << true << Strona::Sprzet << "Nie ma czego filtrować. Lista sprzętów jest pusta";
-    QTest::newRow("empty competitions list")
-        << "kow" << true << Strona::Zawody << "Nie ma czego filtrować. Lista współzawodnictw jest pusta";
+        << "kow" << true << ListPage::Equipment << "Nie ma czego filtrować. Lista sprzętów jest pusta";
+    QTest::newRow("empty competitions list") << "kow" << true << ListPage::Competitions
+                                             << "Nie ma czego filtrować. Lista współzawodnictw jest pusta";
     QTest::newRow("empty actions list")
-        << "kow" << true << Strona::Akcje << "Nie ma czego filtrować. Lista akcji - wyjazdów jest pusta";
-    QTest::newRow("empty log list") << "kow" << true << Strona::Logi
+        << "kow" << true << ListPage::Actions << "Nie ma czego filtrować. Lista akcji - wyjazdów jest pusta";
+    QTest::newRow("empty log list") << "kow" << true << ListPage::Log
                                     << "Nie ma czego filtrować. Lista logów jest pusta";
 }
 
@@ -316,12 +316,12 @@ void TestSearchLV::openingProtocol()
 {
     QFETCH(QString, phrase);
     QFETCH(bool, emptyList);
-    QFETCH(searchlv::Strona, page);
+    QFETCH(searchlv::ListPage, page);
     QFETCH(QString, message);
     if (emptyList)
         list.clear();
     QWidget owner;
-    QVERIFY(!TF_SearchLV::szukaj(&list, phrase, page, &owner));
+    QVERIFY(!TF_SearchLV::search(&list, phrase, page, &owner));
     QVERIFY(owner.findChildren<TF_SearchLV*>().isEmpty());
     QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
     if (message.isEmpty()) {
@@ -344,13 +344,13 @@ void TestSearchLV::openingFiltersAndKeepsMultipleSelection()
         phraseSeen = d->ui->fraza->text();
         QTest::mouseClick(d->ui->Anuluj, Qt::LeftButton);
     });
-    QVERIFY(!TF_SearchLV::szukaj(&list, " Kow", searchlv::Strona::Czlonkowie, &owner));
+    QVERIFY(!TF_SearchLV::search(&list, " Kow", searchlv::ListPage::Members, &owner));
     QCOMPARE(parentSeen, &owner);
     QCOMPARE(phraseSeen, QString(" Kow")); // the field's text as typed
     QCOMPARE(ids(&list).size(), 5);        // " Kow" with its blank is in no cell: "Anuluj" closed it
 
     whenSearched([](TF_SearchLV* d) { QTest::mouseClick(d->ui->Anuluj, Qt::LeftButton); });
-    QVERIFY(TF_SearchLV::szukaj(&list, "Kow", searchlv::Strona::Czlonkowie, &owner));
+    QVERIFY(TF_SearchLV::search(&list, "Kow", searchlv::ListPage::Members, &owner));
     QCOMPARE(ids(&list), (QStringList{"2", "5"}));
     QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(owner.findChildren<TF_SearchLV*>().isEmpty()); // freed after use
@@ -362,7 +362,7 @@ void TestSearchLV::quickSearchField()
     auto* field = new QLineEdit(&page);
     auto* pageList = new QTreeWidget(&page);
     fillMembers(pageList);
-    TF_SearchLV::polaczPoleSzukania(field, pageList, searchlv::Strona::Czlonkowie, &page);
+    TF_SearchLV::attachQuickSearch(field, pageList, searchlv::ListPage::Members, &page);
     QCOMPARE(field->text(), searchlv::placeholder());
     QCOMPARE(field->palette().color(QPalette::Text), QColor(128, 128, 128));
 
