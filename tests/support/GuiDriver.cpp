@@ -1,0 +1,101 @@
+#include "GuiDriver.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace gui {
+
+void type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void type(const QObject* root, const QString& name, const QString& text)
+{
+    type(child<QLineEdit>(root, name), text);
+}
+
+void click(QWidget* widget)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->click();
+    else
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void click(const QObject* root, const QString& name)
+{
+    if (auto* action = root->findChild<QAction*>(name)) {
+        action->trigger();
+        return;
+    }
+    click(child<QWidget>(root, name));
+}
+
+QStringList rows(const QTreeWidget* list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        if (column >= 0) {
+            texts << item->text(column);
+            continue;
+        }
+        QStringList cells;
+        for (int c = 0; c < item->columnCount(); ++c)
+            cells << item->text(c);
+        texts << cells.join(QLatin1Char(' '));
+    }
+    return texts;
+}
+
+NextModal::NextModal(std::function<bool(QWidget*)> act)
+{
+    m_poll.setInterval(5);
+    QObject::connect(&m_poll, &QTimer::timeout, [this, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (m_shown || !modal || !modal->isVisible())
+            return;
+        m_shown = true;
+        if (!act(modal)) {
+            m_shown = false; // another window: wait for ours
+            return;
+        }
+        m_poll.stop();
+        // The window may have been closed and deleted by `act`; look it up again.
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog == modal)
+            dialog->reject();
+    });
+    m_poll.start();
+}
+
+NextModal::~NextModal() = default;
+
+ModalCloser::ModalCloser(const QStringList& leaveAlone)
+{
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this, leaveAlone] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || leaveAlone.contains(modal->objectName()))
+            return;
+        classes << QString::fromLatin1(modal->metaObject()->className());
+        captions << modal->windowTitle();
+        if (auto* group = modal->findChild<QLineEdit*>(QStringLiteral("ktora_grupa")))
+            groups << group->text();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->hide();
+    });
+    m_timer.start();
+}
+
+ModalCloser::~ModalCloser() = default;
+
+} // namespace gui
