@@ -12,7 +12,7 @@ namespace {
 
 bool g_colouring = false;
 QColor g_colour(0xF0, 0xF0, 0xF0);
-QList<QPointer<QTreeWidget>> g_lists;
+QList<QPointer<QAbstractItemView>> g_lists;
 
 const QCollator& collator()
 {
@@ -40,12 +40,12 @@ std::optional<double> asNumber(const QString& text)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
-void paint(QTreeWidget* tree)
+void paint(QAbstractItemView* view)
 {
-    tree->setAlternatingRowColors(g_colouring);
-    QPalette p = tree->palette();
+    view->setAlternatingRowColors(g_colouring);
+    QPalette p = view->palette();
     p.setColor(QPalette::AlternateBase, g_colour);
-    tree->setPalette(p);
+    view->setPalette(p);
 }
 
 } // namespace
@@ -72,9 +72,7 @@ void attach(QTreeWidget* tree, SortState* state)
     tree->header()->setSortIndicatorShown(true);
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree,
                      [tree, state](int column) { sortByColumn(tree, state, column); });
-    g_lists.removeAll(nullptr);
-    g_lists.append(tree);
-    paint(tree);
+    followColouring(tree);
 }
 
 void sortByColumn(QTreeWidget* tree, SortState* state, int column)
@@ -91,8 +89,16 @@ void setColouring(bool on, const QColor& colour)
     g_colouring = on;
     g_colour = colour;
     g_lists.removeAll(nullptr);
-    for (const auto& tree : std::as_const(g_lists))
-        paint(tree);
+    for (const auto& view : std::as_const(g_lists))
+        paint(view);
+}
+
+void followColouring(QAbstractItemView* view)
+{
+    g_lists.removeAll(nullptr);
+    if (!g_lists.contains(view))
+        g_lists.append(view);
+    paint(view);
 }
 
 bool colouringOn()

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTreeWidgetItem>
 
+class QAbstractItemView;
 class QTreeWidget;
 
 // The conventions every list of the program follows: a column click flips the sort direction and
@@ -38,6 +39,8 @@ void sortByColumn(QTreeWidget* tree, SortState* state, int column);
 
 // Row colouring of every attached list: on/off and the colour of every second row.
 void setColouring(bool on, const QColor& colour);
+// Paints every second row of `view` as the colouring says, now and after every later change.
+void followColouring(QAbstractItemView* view);
 bool colouringOn();
 QColor colouringColour();
 
