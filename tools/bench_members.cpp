@@ -9,6 +9,7 @@
 //
 //   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_members [members [runs]]
 
+#include "BenchDatabase.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Frm_Main.h"
@@ -19,18 +20,12 @@
 #include "ui_MembersPage.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRandomGenerator>
 #include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,133 +35,6 @@ namespace {
 
 const QString Unit = QStringLiteral("7771234560");
 const QString OtherUnit = QStringLiteral("7779999990");
-constexpr int RowsPerInsert = 250;
-
-const QStringList Surnames = {
-    "Nowak",       "Kowalski",   "Wiśniewski", "Wójcik",    "Kowalczyk",   "Kamiński",    "Lewandowski",
-    "Zieliński",   "Szymański",  "Woźniak",    "Dąbrowski", "Kozłowski",   "Jankowski",   "Mazur",
-    "Kwiatkowski", "Krawczyk",   "Piotrowski", "Grabowski", "Nowakowski",  "Pawłowski",   "Michalski",
-    "Król",        "Wieczorek",  "Jabłoński",  "Wróbel",    "Majewski",    "Olszewski",   "Stępień",
-    "Jaworski",    "Malinowski", "Dudek",      "Adamczyk",  "Górski",      "Pawlak",      "Sikora",
-    "Walczak",     "Rutkowski",  "Baran",      "Michalak",  "Szewczyk",    "Ostrowski",   "Tomaszewski",
-    "Pietrzak",    "Zalewski",   "Wróblewski", "Jasiński",  "Ćwik",        "Łukasiewicz", "Żak",
-    "Śliwa",       "Ślusarczyk", "Zając",      "Błaszczyk", "Chmielewski", "Czarnecki",   "Sawicki"};
-const QStringList MaleNames = {"Jan",     "Piotr",   "Andrzej",  "Krzysztof", "Stanisław", "Tomasz",
-                               "Paweł",   "Józef",   "Marcin",   "Marek",     "Michał",    "Grzegorz",
-                               "Jerzy",   "Tadeusz", "Adam",     "Łukasz",    "Zbigniew",  "Ryszard",
-                               "Dariusz", "Henryk",  "Mariusz",  "Kazimierz", "Wojciech",  "Robert",
-                               "Mateusz", "Jacek",   "Zdzisław", "Szymon"};
-const QStringList FemaleNames = {"Anna",   "Maria",    "Katarzyna", "Małgorzata", "Agnieszka",  "Barbara",
-                                 "Ewa",    "Krystyna", "Elżbieta",  "Magdalena",  "Joanna",     "Zofia",
-                                 "Teresa", "Danuta",   "Natalia",   "Julia",      "Aleksandra", "Karolina",
-                                 "Marta",  "Beata",    "Dorota",    "Alicja",     "Halina",     "Jadwiga"};
-const QStringList Functions = {
-    "Członek",  "Strażak",        "Naczelnik",           "Prezes",    "Skarbnik", "Sekretarz",
-    "Kierowca", "Dowódca sekcji", "Zastępca naczelnika", "Gospodarz", "Ratownik"};
-const QStringList Kinds = {"Członek czynny", "Członek wspierający", "Członek honorowy", "MDP"};
-const QStringList Towns = {"Kraków",  "Wieliczka", "Niepołomice", "Skawina", "Myślenice",
-                           "Bochnia", "Łańcut",    "Żywiec",      "Ślemień", "Gdów"};
-const QStringList Licences = {"", "", "", "B", "B, C", "B, C, C+E"};
-
-QString g_database; // dropped on every way out
-
-void dropDatabase()
-{
-    if (g_database.isEmpty() || !QSqlDatabase::contains(QStringLiteral("bench_admin")))
-        return;
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("bench_admin")));
-    if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_database)))
-        std::fprintf(stderr, "bench_members: %s\n", qPrintable(q.lastError().text()));
-    else
-        g_database.clear();
-}
-
-void fail(const QString& what)
-{
-    std::fprintf(stderr, "bench_members: %s\n", qPrintable(what));
-    dropDatabase();
-    std::exit(1);
-}
-
-QSqlDatabase serverConnection(const QString& name, const QString& database)
-{
-    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-    d.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + qEnvironmentVariable("KESTROV_TEST_SOCKET"));
-    d.setUserName(QStringLiteral("root"));
-    d.setDatabaseName(database);
-    if (!d.open())
-        fail(QStringLiteral("cannot reach the server: ") + d.lastError().text());
-    return d;
-}
-
-QString dateText(QRandomGenerator& r, int fromYear, int toYear)
-{
-    const QDate start(fromYear, 1, 1);
-    return start.addDays(r.bounded(start.daysTo(QDate(toYear, 12, 31)) + 1))
-        .toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// One unit of `count` members plus a few of another unit, in one transaction.
-void fill(QSqlDatabase d, int count)
-{
-    QRandomGenerator r(20240611);
-    const QString columns = QStringLiteral(
-        "INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Rodzaj,Grupa,data_urodzenia,Data_rozpoczecia_sluzby,"
-        "Funkcja,Miasto,e_mail,ch_funkcja,Prawo_jazdy,Rok) VALUES ");
-    const QString row = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    if (!d.transaction())
-        fail(d.lastError().text());
-    const int total = count + 50;
-    for (int first = 1; first <= total; first += RowsPerInsert) {
-        const int last = std::min(total, first + RowsPerInsert - 1);
-        QStringList rows;
-        for (int id = first; id <= last; ++id)
-            rows << row;
-        QSqlQuery q(d);
-        if (!q.prepare(columns + rows.join(QLatin1Char(','))))
-            fail(q.lastError().text());
-        for (int id = first; id <= last; ++id) {
-            const bool male = r.bounded(100) < 78;
-            const bool young = r.bounded(100) < 12;
-            QString surname = Surnames.at(r.bounded(Surnames.size()));
-            if (!male && surname.endsWith(QLatin1String("ski")))
-                surname.chop(1), surname += QLatin1Char('a');
-            const QString name = male ? MaleNames.at(r.bounded(MaleNames.size()))
-                                      : FemaleNames.at(r.bounded(FemaleNames.size()));
-            QString birth = young ? dateText(r, 2008, 2016) : dateText(r, 1940, 2005);
-            QString start = dateText(r, std::max(1960, birth.left(4).toInt() + 8), 2024);
-            // A few dates the list cannot read, as older versions stored them, and some blanks.
-            if (id % 4001 == 0)
-                birth = QDate::fromString(birth, QStringLiteral("yyyy-MM-dd"))
-                            .toString(QStringLiteral("dd.MM.yyyy"));
-            if (id % 3001 == 0)
-                start.clear();
-            const QString group = young ? (male ? QStringLiteral("Chłopiec") : QStringLiteral("Dziewczyna"))
-                                        : (male ? QStringLiteral("Mężczyzna") : QStringLiteral("Kobieta"));
-            q.addBindValue(id <= count ? Unit : OtherUnit);
-            q.addBindValue(id);
-            q.addBindValue(surname);
-            q.addBindValue(name);
-            q.addBindValue(young ? QStringLiteral("MDP") : Kinds.at(r.bounded(3)));
-            q.addBindValue(group);
-            q.addBindValue(birth);
-            q.addBindValue(start);
-            q.addBindValue(Functions.at(r.bounded(Functions.size())));
-            q.addBindValue(Towns.at(r.bounded(Towns.size())));
-            q.addBindValue(r.bounded(100) < 70
-                               ? QString(name.toLower() + QLatin1Char('.') + QString::number(id) +
-                                         QStringLiteral("@osp.example.pl"))
-                               : QString());
-            q.addBindValue(r.bounded(100) < 8 ? 1 : 0);
-            q.addBindValue(Licences.at(r.bounded(Licences.size())));
-            q.addBindValue(start.isEmpty() ? 2020 : start.left(4).toInt());
-        }
-        if (!q.exec())
-            fail(q.lastError().text());
-    }
-    if (!d.commit())
-        fail(d.lastError().text());
-}
 
 // The statement of the loader, fetched without a list: every column of every row read.
 qint64 bareFetch(int* rows)
@@ -185,7 +53,7 @@ qint64 bareFetch(int* rows)
     const qint64 ns = t.nsecsElapsed();
     *rows = n;
     if (chars == 0)
-        fail(QStringLiteral("nothing read"));
+        bench::fail(QStringLiteral("nothing read"));
     return ns;
 }
 
@@ -220,27 +88,12 @@ int main(int argc, char** argv)
 
     QTemporaryDir home;
     qputenv("KESTROV_HOME", home.path().toUtf8());
-    const QString database =
-        QStringLiteral("bench_members_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    const QString database = bench::createDatabase(QStringLiteral("bench_members_"));
     {
-        QSqlDatabase admin = serverConnection(QStringLiteral("bench_admin"), QString());
-        QSqlQuery q(admin);
-        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci")
-                        .arg(database)))
-            fail(q.lastError().text());
-        g_database = database;
-        QSqlDatabase d = serverConnection(QStringLiteral("bench_fill"), database);
-        QFile schema(QStringLiteral(":/db/hosted.sql"));
-        if (!schema.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("the hosted schema is not in the resources"));
-        try {
-            db::runScript(d, QString::fromUtf8(schema.readAll()));
-        } catch (const DbError& e) {
-            fail(e.text());
-        }
+        QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
         QElapsedTimer t;
         t.start();
-        fill(d, count);
+        bench::fillMembers(d, {{Unit, count}, {OtherUnit, 50}});
         std::printf("filled %d members of one unit (+50 of another) in %.0f ms\n", count,
                     ms(t.nsecsElapsed()));
         d.close();
@@ -263,7 +116,7 @@ int main(int argc, char** argv)
         w->show();
         QString error;
         if (!connections::openHosted(&error))
-            fail(error);
+            bench::fail(error);
         state().Polaczono = 1;
         state().NIP_ID = Unit;
         state().unitActive = true;
@@ -307,10 +160,10 @@ int main(int argc, char** argv)
             fills << ms(windowAt < 0 ? load : windowAt);
             bares << ms(bareFetch(&rows));
             if (w->members->ui->lista_czlonek->topLevelItemCount() != count || rows != count)
-                fail(QStringLiteral("expected %1 rows, list %2, fetch %3")
-                         .arg(count)
-                         .arg(w->members->ui->lista_czlonek->topLevelItemCount())
-                         .arg(rows));
+                bench::fail(QStringLiteral("expected %1 rows, list %2, fetch %3")
+                                .arg(count)
+                                .arg(w->members->ui->lista_czlonek->topLevelItemCount())
+                                .arg(rows));
         }
         std::printf("%-6s %14s %14s %14s %12s %8s\n", "run", "loader (ms)", "list full (ms)",
                     "bare fetch (ms)", "paint (ms)", "ratio");
@@ -328,10 +181,7 @@ int main(int argc, char** argv)
                     qlonglong(state().Lista_kierowcow.size()), qlonglong(state().Lista_miast.size()));
         w.reset();
     }
-    dropDatabase();
-    if (!g_database.isEmpty())
+    if (!bench::dropDatabase())
         status = 1;
-    QSqlDatabase::database(QStringLiteral("bench_admin")).close();
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
     return status;
 }

@@ -4,15 +4,27 @@
 #include <QHeaderView>
 #include <QPalette>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTreeWidget>
+#include <QVarLengthArray>
+
+#include <charconv>
 
 namespace ListView {
 namespace {
 
 bool g_colouring = false;
 QColor g_colour(0xF0, 0xF0, 0xF0);
-QList<QPointer<QTreeWidget>> g_lists;
+QList<QPointer<QAbstractItemView>> g_lists;
+
+void paint(QAbstractItemView* view)
+{
+    view->setAlternatingRowColors(g_colouring);
+    QPalette p = view->palette();
+    p.setColor(QPalette::AlternateBase, g_colour);
+    view->setPalette(p);
+}
+
+} // namespace
 
 const QCollator& collator()
 {
@@ -25,35 +37,62 @@ const QCollator& collator()
     return c;
 }
 
-// "1 234,50", "-3", "12.5" -> a number; anything else -> nullopt.
-std::optional<double> asNumber(const QString& text)
+std::optional<double> numberValue(QStringView text)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^-?\\d{1,3}(?:[ \\x{00A0}]\\d{3})*(?:[.,]\\d+)?$|^-?\\d+(?:[.,]\\d+)?$"));
-    const QString t = text.trimmed();
-    if (t.isEmpty() || !number.match(t).hasMatch())
+    // One pass over the text, without a regular expression: a column of 100,000 cells is read
+    // each time it is sorted.
+    const QStringView t = text.trimmed();
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    QVarLengthArray<char, 64> plain; // the digits, the minus and a decimal point, for from_chars
+    const auto digit = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };
+    const auto takeDigit = [&] { plain.append(char(t[i++].unicode())); };
+    const auto groupBlank = [&] { return i < n && (t[i] == u' ' || t[i] == QChar(0x00A0)); };
+
+    if (i < n && t[i] == u'-') {
+        plain.append('-');
+        ++i;
+    }
+    const qsizetype start = i;
+    while (digit(i))
+        takeDigit();
+    if (i == start)
         return std::nullopt;
-    QString n = t;
-    n.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = n.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    if (groupBlank()) {
+        if (i - start > 3)
+            return std::nullopt;
+        while (groupBlank()) {
+            ++i;
+            for (int k = 0; k < 3; ++k) {
+                if (!digit(i))
+                    return std::nullopt;
+                takeDigit();
+            }
+        }
+        if (digit(i))
+            return std::nullopt;
+    }
+    if (i < n && (t[i] == u',' || t[i] == u'.')) {
+        plain.append('.');
+        const qsizetype fraction = ++i;
+        while (digit(i))
+            takeDigit();
+        if (i == fraction)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (error != std::errc() || end != plain.data() + plain.size())
+        return std::nullopt;
+    return value;
 }
-
-void paint(QTreeWidget* tree)
-{
-    tree->setAlternatingRowColors(g_colouring);
-    QPalette p = tree->palette();
-    p.setColor(QPalette::AlternateBase, g_colour);
-    tree->setPalette(p);
-}
-
-} // namespace
 
 int compareTexts(const QString& a, const QString& b)
 {
-    const auto na = asNumber(a);
-    const auto nb = asNumber(b);
+    const auto na = numberValue(a);
+    const auto nb = numberValue(b);
     if (na && nb)
         return *na < *nb ? -1 : (*na > *nb ? 1 : 0);
     return collator().compare(a, b);
@@ -72,9 +111,7 @@ void attach(QTreeWidget* tree, SortState* state)
     tree->header()->setSortIndicatorShown(true);
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree,
                      [tree, state](int column) { sortByColumn(tree, state, column); });
-    g_lists.removeAll(nullptr);
-    g_lists.append(tree);
-    paint(tree);
+    followColouring(tree);
 }
 
 void sortByColumn(QTreeWidget* tree, SortState* state, int column)
@@ -91,8 +128,16 @@ void setColouring(bool on, const QColor& colour)
     g_colouring = on;
     g_colour = colour;
     g_lists.removeAll(nullptr);
-    for (const auto& tree : std::as_const(g_lists))
-        paint(tree);
+    for (const auto& view : std::as_const(g_lists))
+        paint(view);
+}
+
+void followColouring(QAbstractItemView* view)
+{
+    g_lists.removeAll(nullptr);
+    if (!g_lists.contains(view))
+        g_lists.append(view);
+    paint(view);
 }
 
 bool colouringOn()

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QTreeWidgetItem>
 
+#include <optional>
+
+class QAbstractItemView;
+class QCollator;
 class QTreeWidget;
 
 // The conventions every list of the program follows: a column click flips the sort direction and
@@ -30,6 +34,12 @@ public:
 // Compares two cell texts the way a column click sorts them: <0, 0, >0.
 int compareTexts(const QString& a, const QString& b);
 
+// The number a cell text sorts by: digits with an optional minus, blanks (or no-break spaces)
+// between groups of three, a decimal comma or point, blanks around; nullopt for any other text.
+std::optional<double> numberValue(QStringView text);
+// The collation of the other texts: Polish, case-insensitive, digit runs by value.
+const QCollator& collator();
+
 // Wires the header click of `tree` to `state` and applies the row colouring.
 void attach(QTreeWidget* tree, SortState* state);
 
@@ -38,6 +48,8 @@ void sortByColumn(QTreeWidget* tree, SortState* state, int column);
 
 // Row colouring of every attached list: on/off and the colour of every second row.
 void setColouring(bool on, const QColor& colour);
+// Paints every second row of `view` as the colouring says, now and after every later change.
+void followColouring(QAbstractItemView* view);
 bool colouringOn();
 QColor colouringColour();
 

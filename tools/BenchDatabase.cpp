@@ -1,0 +1,186 @@
+#include "BenchDatabase.h"
+
+#include "Db.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace bench {
+namespace {
+
+constexpr int RowsPerInsert = 250;
+const QString Admin = QStringLiteral("bench_admin");
+
+const QStringList Surnames = {
+    "Nowak",       "Kowalski",   "Wiśniewski", "Wójcik",    "Kowalczyk",   "Kamiński",    "Lewandowski",
+    "Zieliński",   "Szymański",  "Woźniak",    "Dąbrowski", "Kozłowski",   "Jankowski",   "Mazur",
+    "Kwiatkowski", "Krawczyk",   "Piotrowski", "Grabowski", "Nowakowski",  "Pawłowski",   "Michalski",
+    "Król",        "Wieczorek",  "Jabłoński",  "Wróbel",    "Majewski",    "Olszewski",   "Stępień",
+    "Jaworski",    "Malinowski", "Dudek",      "Adamczyk",  "Górski",      "Pawlak",      "Sikora",
+    "Walczak",     "Rutkowski",  "Baran",      "Michalak",  "Szewczyk",    "Ostrowski",   "Tomaszewski",
+    "Pietrzak",    "Zalewski",   "Wróblewski", "Jasiński",  "Ćwik",        "Łukasiewicz", "Żak",
+    "Śliwa",       "Ślusarczyk", "Zając",      "Błaszczyk", "Chmielewski", "Czarnecki",   "Sawicki"};
+const QStringList MaleNames = {"Jan",     "Piotr",   "Andrzej",  "Krzysztof", "Stanisław", "Tomasz",
+                               "Paweł",   "Józef",   "Marcin",   "Marek",     "Michał",    "Grzegorz",
+                               "Jerzy",   "Tadeusz", "Adam",     "Łukasz",    "Zbigniew",  "Ryszard",
+                               "Dariusz", "Henryk",  "Mariusz",  "Kazimierz", "Wojciech",  "Robert",
+                               "Mateusz", "Jacek",   "Zdzisław", "Szymon"};
+const QStringList FemaleNames = {"Anna",   "Maria",    "Katarzyna", "Małgorzata", "Agnieszka",  "Barbara",
+                                 "Ewa",    "Krystyna", "Elżbieta",  "Magdalena",  "Joanna",     "Zofia",
+                                 "Teresa", "Danuta",   "Natalia",   "Julia",      "Aleksandra", "Karolina",
+                                 "Marta",  "Beata",    "Dorota",    "Alicja",     "Halina",     "Jadwiga"};
+const QStringList Functions = {
+    "Członek",  "Strażak",        "Naczelnik",           "Prezes",    "Skarbnik", "Sekretarz",
+    "Kierowca", "Dowódca sekcji", "Zastępca naczelnika", "Gospodarz", "Ratownik"};
+const QStringList Kinds = {"Członek czynny", "Członek wspierający", "Członek honorowy", "MDP"};
+const QStringList Towns = {"Kraków",  "Wieliczka", "Niepołomice", "Skawina", "Myślenice",
+                           "Bochnia", "Łańcut",    "Żywiec",      "Ślemień", "Gdów"};
+const QStringList Licences = {"", "", "", "B", "B, C", "B, C, C+E"};
+
+QString g_database; // dropped on every way out
+
+QString dateText(QRandomGenerator& r, int fromYear, int toYear)
+{
+    const QDate start(fromYear, 1, 1);
+    return start.addDays(r.bounded(start.daysTo(QDate(toYear, 12, 31)) + 1))
+        .toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+void fail(const QString& what)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(what));
+    dropDatabase();
+    std::exit(1);
+}
+
+QSqlDatabase connect(const QString& name, const QString& database)
+{
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    d.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + qEnvironmentVariable("KESTROV_TEST_SOCKET"));
+    d.setUserName(QStringLiteral("root"));
+    d.setDatabaseName(database);
+    if (!d.open())
+        fail(QStringLiteral("cannot reach the server: ") + d.lastError().text());
+    return d;
+}
+
+QString createDatabase(const QString& prefix)
+{
+    const QString name = prefix + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    QSqlQuery q(connect(Admin, QString()));
+    if (!q.exec(
+            QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci").arg(name)))
+        fail(q.lastError().text());
+    g_database = name;
+    {
+        QSqlDatabase d = connect(QStringLiteral("bench_schema"), name);
+        QFile schema(QStringLiteral(":/db/hosted.sql"));
+        if (!schema.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("the hosted schema is not in the resources"));
+        try {
+            db::runScript(d, QString::fromUtf8(schema.readAll()));
+        } catch (const DbError& e) {
+            fail(e.text());
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_schema"));
+    return name;
+}
+
+bool dropDatabase()
+{
+    if (!QSqlDatabase::contains(Admin))
+        return g_database.isEmpty();
+    if (!g_database.isEmpty()) {
+        QSqlQuery q(QSqlDatabase::database(Admin));
+        if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_database))) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                         qPrintable(q.lastError().text()));
+            return false;
+        }
+        g_database.clear();
+    }
+    QSqlDatabase::database(Admin).close();
+    QSqlDatabase::removeDatabase(Admin);
+    return true;
+}
+
+void fillMembers(QSqlDatabase d, const QList<UnitMembers>& units)
+{
+    QRandomGenerator r(20240611);
+    const QString columns = QStringLiteral(
+        "INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Rodzaj,Grupa,data_urodzenia,Data_rozpoczecia_sluzby,"
+        "Funkcja,Miasto,e_mail,ch_funkcja,Prawo_jazdy,Rok) VALUES ");
+    const QString row = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    // The unit of each id: the units take the ids one after another.
+    QList<const QString*> unitOf;
+    for (const UnitMembers& unit : units)
+        unitOf.insert(unitOf.size(), unit.count, &unit.nip);
+    if (!d.transaction())
+        fail(d.lastError().text());
+    const int total = int(unitOf.size());
+    for (int first = 1; first <= total; first += RowsPerInsert) {
+        const int last = std::min(total, first + RowsPerInsert - 1);
+        QStringList rows;
+        for (int id = first; id <= last; ++id)
+            rows << row;
+        QSqlQuery q(d);
+        if (!q.prepare(columns + rows.join(QLatin1Char(','))))
+            fail(q.lastError().text());
+        for (int id = first; id <= last; ++id) {
+            const bool male = r.bounded(100) < 78;
+            const bool young = r.bounded(100) < 12;
+            QString surname = Surnames.at(r.bounded(Surnames.size()));
+            if (!male && surname.endsWith(QLatin1String("ski")))
+                surname.chop(1), surname += QLatin1Char('a');
+            const QString name = male ? MaleNames.at(r.bounded(MaleNames.size()))
+                                      : FemaleNames.at(r.bounded(FemaleNames.size()));
+            QString birth = young ? dateText(r, 2008, 2016) : dateText(r, 1940, 2005);
+            QString start = dateText(r, std::max(1960, birth.left(4).toInt() + 8), 2024);
+            // A few dates the list cannot read, as older versions stored them, and some blanks.
+            if (id % 4001 == 0)
+                birth = QDate::fromString(birth, QStringLiteral("yyyy-MM-dd"))
+                            .toString(QStringLiteral("dd.MM.yyyy"));
+            if (id % 3001 == 0)
+                start.clear();
+            const QString group = young ? (male ? QStringLiteral("Chłopiec") : QStringLiteral("Dziewczyna"))
+                                        : (male ? QStringLiteral("Mężczyzna") : QStringLiteral("Kobieta"));
+            q.addBindValue(*unitOf.at(id - 1));
+            q.addBindValue(id);
+            q.addBindValue(surname);
+            q.addBindValue(name);
+            q.addBindValue(young ? QStringLiteral("MDP") : Kinds.at(r.bounded(3)));
+            q.addBindValue(group);
+            q.addBindValue(birth);
+            q.addBindValue(start);
+            q.addBindValue(Functions.at(r.bounded(Functions.size())));
+            q.addBindValue(Towns.at(r.bounded(Towns.size())));
+            q.addBindValue(r.bounded(100) < 70
+                               ? QString(name.toLower() + QLatin1Char('.') + QString::number(id) +
+                                         QStringLiteral("@osp.example.pl"))
+                               : QString());
+            q.addBindValue(r.bounded(100) < 8 ? 1 : 0);
+            q.addBindValue(Licences.at(r.bounded(Licences.size())));
+            q.addBindValue(start.isEmpty() ? 2020 : start.left(4).toInt());
+        }
+        if (!q.exec())
+            fail(q.lastError().text());
+    }
+    if (!d.commit())
+        fail(d.lastError().text());
+}
+
+} // namespace bench

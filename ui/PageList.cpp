@@ -1,0 +1,459 @@
+#include "PageList.h"
+
+#include <QBrush>
+#include <QCollator>
+#include <QHash>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The red of a row's text, as the lists paint a row that needs attention.
+const QColor RedText(255, 0, 0);
+
+// The search rule of the lists: the cell contains the phrase, both lower-cased.
+bool containsPhrase(QStringView cell, const QString& lowerPhrase)
+{
+    return cell.toString().toLower().contains(lowerPhrase);
+}
+
+} // namespace
+
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ListModel::setHeaders(const QStringList& headers)
+{
+    beginResetModel();
+    m_headers = headers;
+    m_columns = int(headers.size());
+    m_chars.clear();
+    m_garbage = 0;
+    m_cells.clear();
+    m_looks.clear();
+    endResetModel();
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_looks.size());
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    const int row = index.row();
+    const int column = index.column();
+    if (!index.isValid() || row >= rowCount() || column >= m_columns)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(row, column).toString();
+    case Qt::TextAlignmentRole:
+        if (column < m_alignments.size() && m_alignments.at(column))
+            return int(m_alignments.at(column));
+        break;
+    case Qt::ForegroundRole:
+        if (m_looks.at(row).red)
+            return QBrush(RedText);
+        break;
+    case Qt::DecorationRole:
+        if (column == m_iconColumn && m_looks.at(row).icon != 0 && m_picture)
+            return m_picture(m_looks.at(row).icon);
+        break;
+    default:
+        break;
+    }
+    return QVariant();
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return headerText(section);
+    return QVariant();
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void ListModel::setAlignment(int column, Qt::Alignment alignment)
+{
+    if (column >= m_alignments.size())
+        m_alignments.resize(column + 1);
+    m_alignments[column] = alignment;
+    if (rowCount() > 0 && column < m_columns)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::TextAlignmentRole});
+}
+
+void ListModel::setIconColumn(int column, std::function<QIcon(int)> picture)
+{
+    m_iconColumn = column;
+    m_picture = std::move(picture);
+    if (rowCount() > 0 && m_columns > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, m_columns - 1), {Qt::DecorationRole});
+}
+
+qint64 ListModel::rowId(int row) const
+{
+    return text(row, m_idColumn).toLongLong();
+}
+
+int ListModel::rowOfId(qint64 id) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (rowId(row) == id)
+            return row;
+    }
+    return -1;
+}
+
+int ListModel::append(const QStringList& texts, RowLook look)
+{
+    const int row = rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    m_cells.resize(m_cells.size() + m_columns);
+    for (int column = 0; column < m_columns; ++column)
+        store(m_cells[qsizetype(row) * m_columns + column], texts.value(column));
+    m_looks.append(look);
+    endInsertRows();
+    return row;
+}
+
+void ListModel::setRow(int row, const QStringList& texts, RowLook look)
+{
+    for (int column = 0; column < m_columns; ++column) {
+        Cell& cell = m_cells[qsizetype(row) * m_columns + column];
+        discard(cell);
+        store(cell, texts.value(column));
+    }
+    m_looks[row] = look;
+    compactIfWasteful();
+    emit dataChanged(index(row, 0), index(row, m_columns - 1));
+}
+
+void ListModel::setText(int row, int column, const QString& text)
+{
+    Cell& cell = m_cells[qsizetype(row) * m_columns + column];
+    discard(cell);
+    store(cell, text);
+    compactIfWasteful();
+    emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
+}
+
+void ListModel::setLook(int row, RowLook look)
+{
+    m_looks[row] = look;
+    emit dataChanged(index(row, 0), index(row, m_columns - 1), {Qt::ForegroundRole, Qt::DecorationRole});
+}
+
+bool ListModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount())
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    const qsizetype first = qsizetype(row) * m_columns;
+    const qsizetype cells = qsizetype(count) * m_columns;
+    for (qsizetype i = first; i < first + cells; ++i)
+        discard(m_cells.at(i));
+    m_cells.remove(first, cells);
+    m_looks.remove(row, count);
+    compactIfWasteful();
+    endRemoveRows();
+    return true;
+}
+
+void ListModel::clear()
+{
+    beginResetModel();
+    m_chars.resize(0); // keeps its room for the next load
+    m_garbage = 0;
+    m_cells.clear();
+    m_looks.clear();
+    endResetModel();
+}
+
+int ListModel::keepRows(const std::function<bool(int row)>& keep)
+{
+    QList<int> kept;
+    kept.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row) {
+        if (keep(row))
+            kept.append(row);
+    }
+    if (kept.size() < rowCount())
+        arrange(kept, QAbstractItemModel::NoLayoutChangeHint);
+    return int(kept.size());
+}
+
+void ListModel::sort(int column, Qt::SortOrder order)
+{
+    const int rows = rowCount();
+    if (column < 0 || column >= m_columns || rows < 2)
+        return;
+
+    // Each distinct text of the column is read once into what compareTexts looks at: its number,
+    // and its collation key unless every text is a number. Lists repeat names and dates a lot.
+    QHash<QStringView, int> distinct;
+    QList<int> textOf(rows);
+    QList<QStringView> texts;
+    for (int row = 0; row < rows; ++row) {
+        const QStringView t = text(row, column);
+        auto it = distinct.constFind(t);
+        if (it == distinct.constEnd()) {
+            it = distinct.insert(t, int(texts.size()));
+            texts.append(t);
+        }
+        textOf[row] = it.value();
+    }
+    const int count = int(texts.size());
+    std::vector<std::optional<double>> numbers;
+    numbers.reserve(count);
+    int numbersFound = 0;
+    for (const QStringView t : std::as_const(texts)) {
+        numbers.push_back(ListView::numberValue(t));
+        numbersFound += numbers.back().has_value() ? 1 : 0;
+    }
+    std::vector<QCollatorSortKey> keys;
+    if (numbersFound < count) {
+        keys.reserve(count);
+        for (const QStringView t : std::as_const(texts))
+            keys.push_back(ListView::collator().sortKey(t.toString()));
+    }
+
+    // Compares two distinct texts as ListView::compareTexts does.
+    const auto compare = [&](int a, int b) {
+        if (a == b)
+            return 0;
+        const auto& na = numbers[a];
+        const auto& nb = numbers[b];
+        if (na && nb)
+            return *na < *nb ? -1 : (*na > *nb ? 1 : 0);
+        if (const int byKey = keys[a].compare(keys[b]))
+            return byKey;
+        // QCollator puts an empty text first even before a text of characters it ignores.
+        const bool emptyA = texts.at(a).isEmpty();
+        const bool emptyB = texts.at(b).isEmpty();
+        return emptyA == emptyB ? 0 : (emptyA ? -1 : 1);
+    };
+
+    QList<int> sorted(rows);
+    const bool descending = order == Qt::DescendingOrder;
+    if (numbersFound == 0 || numbersFound == count) {
+        // Numbers alone, or texts alone, make a consistent order: the distinct texts are sorted
+        // once and get ranks (equal ones the same), and the rows are placed by rank keeping their
+        // order within a rank: the result of a stable sort, in far fewer comparisons.
+        QList<int> byValue(count);
+        std::iota(byValue.begin(), byValue.end(), 0);
+        std::sort(byValue.begin(), byValue.end(), [&](int a, int b) { return compare(a, b) < 0; });
+        QList<int> rank(count);
+        int ranks = 0;
+        for (int i = 0; i < count; ++i) {
+            if (i == 0 || compare(byValue.at(i - 1), byValue.at(i)) != 0)
+                ++ranks;
+            rank[byValue.at(i)] = ranks - 1;
+        }
+        const auto place = [&](int row) {
+            const int r = rank.at(textOf.at(row));
+            return descending ? ranks - 1 - r : r;
+        };
+        QList<int> next(ranks + 1, 0);
+        for (int row = 0; row < rows; ++row)
+            ++next[place(row) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        for (int row = 0; row < rows; ++row)
+            sorted[next[place(row)]++] = row;
+    } else {
+        // Numbers among texts need not compare consistently ("999" < "1 000" by value, "1 000" <
+        // "5x" < "999" by collation); the same stable sort with the same answers for every pair
+        // then gives the order a QTreeWidget list gives.
+        const auto before = [&](int rowA, int rowB) { return compare(textOf.at(rowA), textOf.at(rowB)) < 0; };
+        std::iota(sorted.begin(), sorted.end(), 0);
+        if (descending)
+            std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) { return before(b, a); });
+        else
+            std::stable_sort(sorted.begin(), sorted.end(), before);
+    }
+    arrange(sorted, QAbstractItemModel::VerticalSortHint);
+}
+
+void ListModel::arrange(const QList<int>& rows, QAbstractItemModel::LayoutChangeHint hint)
+{
+    emit layoutAboutToBeChanged({}, hint);
+    QList<int> newRow(rowCount(), -1);
+    QList<Cell> cells;
+    QList<RowLook> looks;
+    cells.reserve(rows.size() * m_columns);
+    looks.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const int old = rows.at(i);
+        newRow[old] = i;
+        const auto first = m_cells.cbegin() + qsizetype(old) * m_columns;
+        cells.append(first, first + m_columns);
+        looks.append(m_looks.at(old));
+    }
+    for (int old = 0; old < newRow.size(); ++old) {
+        if (newRow.at(old) < 0) {
+            for (int column = 0; column < m_columns; ++column)
+                discard(m_cells.at(qsizetype(old) * m_columns + column));
+        }
+    }
+    m_cells.swap(cells);
+    m_looks.swap(looks);
+    compactIfWasteful();
+
+    // The selection and the current row are persistent indexes: they follow their rows.
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from) {
+        const int row = newRow.at(i.row());
+        to.append(row < 0 ? QModelIndex() : index(row, i.column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, hint);
+}
+
+void ListModel::store(Cell& cell, QStringView text)
+{
+    cell.start = text.isEmpty() ? 0 : quint32(m_chars.size());
+    cell.size = quint32(text.size());
+    m_chars.append(text);
+}
+
+void ListModel::compactIfWasteful()
+{
+    if (m_garbage < 4096 || m_garbage < m_chars.size() / 2)
+        return;
+    QString kept;
+    kept.reserve(m_chars.size() - m_garbage);
+    for (Cell& cell : m_cells) {
+        const quint32 start = quint32(kept.size());
+        kept.append(QStringView(m_chars).sliced(cell.start, cell.size));
+        cell.start = cell.size == 0 ? 0 : start;
+    }
+    m_chars.swap(kept);
+    m_garbage = 0;
+}
+
+ListModel::Filler::Filler(ListModel* model, int expectedRows) : m_model(model)
+{
+    m_model->beginResetModel();
+    m_model->m_chars.resize(0); // a new load writes over the last one's room
+    m_model->m_garbage = 0;
+    m_model->m_cells.clear();
+    m_model->m_looks.clear();
+    if (expectedRows > 0) {
+        m_model->m_cells.reserve(qsizetype(expectedRows) * m_model->m_columns);
+        m_model->m_looks.reserve(expectedRows);
+    }
+}
+
+ListModel::Filler::~Filler()
+{
+    m_model->endResetModel();
+}
+
+void ListModel::Filler::addRow(RowLook look)
+{
+    m_rowStart = m_model->m_cells.size();
+    m_model->m_cells.resize(m_rowStart + m_model->m_columns);
+    m_model->m_looks.append(look);
+}
+
+void ListModel::Filler::set(int column, const QString& text)
+{
+    Q_ASSERT(m_rowStart >= 0 && column >= 0 && column < m_model->m_columns);
+    m_model->store(m_model->m_cells[m_rowStart + column], text);
+}
+
+void ListModel::Filler::setLook(RowLook look)
+{
+    Q_ASSERT(m_rowStart >= 0);
+    m_model->m_looks.last() = look;
+}
+
+PageList::PageList(QWidget* parent) : QTreeView(parent), m_model(new ListModel(this))
+{
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    connect(header(), &QHeaderView::sectionClicked, this, &PageList::sortByHeaderClick);
+    ListView::followColouring(this);
+}
+
+void PageList::sortByHeaderClick(int column)
+{
+    m_sort->Sortuj_rosnaco = !m_sort->Sortuj_rosnaco;
+    m_sort->Kolumna_sortowania = column;
+    const Qt::SortOrder order = m_sort->Sortuj_rosnaco ? Qt::AscendingOrder : Qt::DescendingOrder;
+    m_model->sort(column, order);
+    header()->setSortIndicator(column, order);
+}
+
+int PageList::currentRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+QList<int> PageList::selectedRows() const
+{
+    QList<int> rows;
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void PageList::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        selectionModel()->clear();
+        return;
+    }
+    // The first shown column: the id column is usually hidden, and a hidden cell has no place to
+    // scroll to.
+    int column = 0;
+    while (column < columnCount() - 1 && isColumnHidden(column))
+        ++column;
+    const QModelIndex index = m_model->index(row, column);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+int PageList::findRow(int column, const QString& phrase, int from) const
+{
+    const QString lower = phrase.toLower();
+    for (int row = std::max(0, from); row < rowCount(); ++row) {
+        if (containsPhrase(text(row, column), lower))
+            return row;
+    }
+    return -1;
+}
+
+int PageList::keepRowsContaining(int column, const QString& phrase)
+{
+    const QString lower = phrase.toLower();
+    return m_model->keepRows([&](int row) { return containsPhrase(text(row, column), lower); });
+}
