@@ -4,6 +4,7 @@
 #include "DashboardCounts.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "Format.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Ustawienia.h"
 #include "Shell.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const int ReminderHeaderHeight = 22; // as the page lays out the reminders header
 
 } // namespace
@@ -124,7 +124,8 @@ void DesktopPage::Odwiestatystyk1Click()
         Laduj_Statystyke_wyjazdow();
     } catch (const DbError& e) {
         Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
-                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + CRLF + e.text(), 2);
+                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + e.text(),
+                                 2);
     }
     ui->Panel_rok_ilosc->setText(QStringLiteral("Wyjazdy - ") + state().Rok_roboczy);
     ui->Panel_rok_godz->setText(QStringLiteral("Czas pracy - ") + state().Rok_roboczy);
@@ -172,10 +173,10 @@ void DesktopPage::close_przypomClick()
     } else if (s.Przypomnienia == 0 && s.Przypomnienia_rozwiniete == 1) {
         const auto answer = Dialogs::messageBox(
             this, QMessageBox::Warning, QStringLiteral("Ustaw przypomnienia..."),
-            QStringLiteral("Nie masz ustawionej funkcji Przypominania o zdarzeniach") + CRLF +
+            QStringLiteral("Nie masz ustawionej funkcji Przypominania o zdarzeniach") + format::CRLF +
                 QStringLiteral("Aby mieć możliwość używania Przypomnień, należy w ustawieniach włączyć opcję "
                                "Przypomnienia") +
-                CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
+                format::CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
             QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             settingsForm()->showOnGroup(QStringLiteral("2"));

@@ -1,19 +1,14 @@
 #include "EntryChecks.h"
 
 #include "Dialogs.h"
+#include "Format.h"
 #include "Frm_Jednostki_OSP.h"
 #include "WorkingState.h"
-
-namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
-
-} // namespace
 
 void askForUnit(QWidget* parent)
 {
     if (Dialogs::messageBox(parent, QMessageBox::Warning, QStringLiteral("Połącz się..."),
-                            QStringLiteral("Musisz połączyć się z którąś z Jednostek OSP") + CRLF +
+                            QStringLiteral("Musisz połączyć się z którąś z Jednostek OSP") + format::CRLF +
                                 QStringLiteral("Czy uruchomić okno połączenie do jednostki OSP"),
                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         unitListForm()->exec();

@@ -6,6 +6,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "Format.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_about.h"
 #include "Helpers.h"
@@ -43,14 +44,11 @@ using namespace colours;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString ModeAccount = QStringLiteral("R");
 const QString ModeNewUnit = QStringLiteral("NN");
 const QString ModeEditUnit = QStringLiteral("NE");
 const QString FlagNew = QStringLiteral("0");
 const QString FlagEdit = QStringLiteral("1");
-const QString BlankPostalCode = QStringLiteral("  -   ");
-const QString NipBlank = QStringLiteral("   -   -  -  ");
 const QString ExampleMail = QStringLiteral("zarzad.osp@example.com");
 const QString SaveErrorCaption = QStringLiteral("Błąd zapisu nowego rekordu");
 const QString AdministratorName = QStringLiteral("Administrator");
@@ -231,7 +229,7 @@ void TF_Jednostka::FormActivate()
         for (QWidget* w : std::initializer_list<QWidget*>{ui->Nazwa_User, ui->et_nazwa_user, ui->et_pas,
                                                           ui->Haslo, ui->et_haslo})
             w->hide();
-        const bool hasNumber = ui->NIP->displayText() != NipBlank;
+        const bool hasNumber = ui->NIP->displayText() != format::NipBlank;
         ui->NIP->setReadOnly(hasNumber);
         setColour(ui->NIP, QPalette::Base, hasNumber ? ReadOnlyGrey : White);
     } else {
@@ -395,7 +393,7 @@ void TF_Jednostka::NIPExit()
         if (W_NIP(digitsOf(ui->NIP->text())) == 0) {
             m_nipRejected = ui->NIP->text();
             Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błędny NIP"),
-                                QStringLiteral("Wpisano błędny Numer NIP!") + CRLF +
+                                QStringLiteral("Wpisano błędny Numer NIP!") + format::CRLF +
                                     QStringLiteral("Musisz wpisać poprawny numer NIP"));
             // After the focus change that is under way.
             QMetaObject::invokeMethod(ui->NIP, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
@@ -416,7 +414,7 @@ bool TF_Jednostka::nipAccepted()
     if (m_nipRejected != ui->NIP->text()) {
         m_nipRejected = ui->NIP->text();
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błędny NIP"),
-                            QStringLiteral("Wpisano błędny Numer NIP!") + CRLF +
+                            QStringLiteral("Wpisano błędny Numer NIP!") + format::CRLF +
                                 QStringLiteral("Musisz wpisać poprawny numer NIP"));
     }
     ui->NIP->setFocus();
@@ -463,7 +461,7 @@ void TF_Jednostka::AnulujClick()
     }
     const auto answer = Dialogs::messageBox(
         this, QMessageBox::Warning, QStringLiteral("Zamkniecie..."),
-        QStringLiteral("Nie można prawować z Kestrov Vandel bez rejestracji Jednostki OSP") + CRLF +
+        QStringLiteral("Nie można prawować z Kestrov Vandel bez rejestracji Jednostki OSP") + format::CRLF +
             QStringLiteral("Czy chcesz zamknąć Kestrov Vandel?"),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
@@ -516,10 +514,10 @@ bool TF_Jednostka::validate()
     require(ui->nazwa, ui->nazwa->text().trimmed().isEmpty());
     require(ui->Ulica, ui->Ulica->text().trimmed().isEmpty());
     require(ui->Miasto, ui->Miasto->text().trimmed().isEmpty());
-    require(ui->kod, ui->kod->displayText() == BlankPostalCode);
+    require(ui->kod, ui->kod->displayText() == format::PostalCodeBlank);
     if (kind() != ModeEditUnit)
         require(ui->mail, ui->mail->text().trimmed().isEmpty());
-    require(ui->NIP, ui->NIP->displayText() == NipBlank);
+    require(ui->NIP, ui->NIP->displayText() == format::NipBlank);
     if (newUnit) {
         require(ui->Haslo, !ui->Haslo->isHidden() && ui->Haslo->text().trimmed().isEmpty());
         require(ui->Nazwa_User, !ui->Nazwa_User->isHidden() && ui->Nazwa_User->text().trimmed().isEmpty());
@@ -542,12 +540,12 @@ bool TF_Jednostka::mailAccepted()
     const QString example = QStringLiteral("Poprawny format adresu np.: ") + ExampleMail;
     if (!mail.contains(QLatin1Char('@'))) {
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Błędne mail..."),
-                            first + CRLF + example);
+                            first + format::CRLF + example);
     } else if (!mail.contains(QLatin1Char('.'))) {
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Błędne dane..."),
-                            first + CRLF +
+                            first + format::CRLF +
                                 QStringLiteral("Jeżeli nie chcesz wpisać adresu e-mail pozostaw pole puste") +
-                                CRLF + example);
+                                format::CRLF + example);
     } else {
         return true;
     }
@@ -580,7 +578,8 @@ void TF_Jednostka::ZapiszClick()
 
 void TF_Jednostka::showSaveError(const QString& caption, const QString& error)
 {
-    Dialogs::messageBox(this, QMessageBox::Critical, caption, QStringLiteral("Błąd zapisu! ") + CRLF + error);
+    Dialogs::messageBox(this, QMessageBox::Critical, caption,
+                        QStringLiteral("Błąd zapisu! ") + format::CRLF + error);
 }
 
 void TF_Jednostka::saveRegistration()
@@ -594,7 +593,7 @@ void TF_Jednostka::saveRegistration()
         BusyCursor busy;
         const QString hash = passwords::hash(ui->Haslo->text());
         const QString date = Konwertuj_date(get_Data_MySQL());
-        const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+        const QString time = QTime::currentTime().toString(format::TimeSeconds);
         // The account row, its administrator and the id counter are one write.
         DbTransaction tx(db::hosted());
         id = Nastepne_ID(QStringLiteral("HEAD_ID"));

@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
+#include "Format.h"
 #include "Frm_Jednostka.h"
 #include "Rights.h"
 #include "Shell.h"
@@ -350,7 +351,7 @@ void TF_Jednostki_OSP::done(int result)
                            ? Shell::parentWindow()->findChild<QLabel*>(QStringLiteral("et_rok"))
                            : nullptr;
         year && year->text() == YearPrefix)
-        year->setText(YearPrefix + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).left(4));
+        year->setText(YearPrefix + QDate::currentDate().toString(format::Date).left(4));
     QDialog::done(result);
 }
 

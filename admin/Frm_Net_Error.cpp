@@ -4,6 +4,7 @@
 #include "ConnectionTest.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "Format.h"
 #include "MemberDateRepair.h"
 #include "Shell.h"
 #include "WorkingState.h"
@@ -21,7 +22,6 @@ namespace {
 int pauseFirst = 800;
 int pauseNext = 400;
 
-const QString CRLF = QStringLiteral("\r\n");
 const QColor Grey(128, 128, 128);
 const QColor Green(0, 128, 0);
 
@@ -302,7 +302,7 @@ void TF_Net_Error::Img_eClick(int line)
     QString text = texts[line];
     // Which step failed, and the server's own words, for whoever helps the user.
     if (line > 1 && !m_descriptions[line].isEmpty())
-        text += CRLF + CRLF + m_descriptions[line];
+        text += format::CRLF + format::CRLF + m_descriptions[line];
     Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Informacje o błędzie"), text);
 }
 

@@ -30,10 +30,6 @@ TF_Ustawienia* settingsForm()
 
 using namespace colours;
 
-namespace {
-
-} // namespace
-
 TF_Ustawienia::TF_Ustawienia(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Ustawienia>())
 {
     ui->setupUi(this);

@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "Format.h"
 #include "Frm_Logowanie.h"
 #include "Ini.h"
 #include "Shell.h"
@@ -32,7 +33,7 @@ QStringList userNames(const QString& headId)
 
 QString expiryText(const QString& passwordDate, const QDate& today)
 {
-    const QDate expiry = QDate::fromString(passwordDate.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QDate expiry = QDate::fromString(passwordDate.trimmed(), format::Date);
     if (!expiry.isValid())
         return QString();
     if (today >= expiry)
@@ -49,16 +50,16 @@ void stampLastLogin(const QString& headId)
         QString date;
         try {
             const QVariant server = Sql(db::hosted(), QStringLiteral("SELECT CurDate() AS Data")).scalar();
-            date = server.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            date = server.toDate().toString(format::Date);
         } catch (const DbError&) {
         }
         if (date.isEmpty())
-            date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+            date = QDate::currentDate().toString(format::Date);
         Sql(db::hosted(),
             QStringLiteral("UPDATE Jednostki_Head SET d_ost_log=:d_ost_log,g_ost_log=:g_ost_log "
                            "WHERE ID=:head"))
             .bind(QStringLiteral(":d_ost_log"), date)
-            .bind(QStringLiteral(":g_ost_log"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")))
+            .bind(QStringLiteral(":g_ost_log"), QTime::currentTime().toString(format::TimeSeconds))
             .bind(QStringLiteral(":head"), headId.trimmed().toInt())
             .exec();
     } catch (const DbError& e) {

@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "EmbeddedServer.h"
 #include "EquipmentPage.h"
+#include "Format.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Users.h"
 #include "Frm_Ustawienia.h"
@@ -52,7 +53,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString ConnectionErrorSuffix = QStringLiteral(" - BŁĄD Połączenia do bazy!");
 
 // Enables or disables a menu, menu item, tool button or widget by its name.
@@ -354,7 +354,8 @@ void TForm1::Ladowanie_danych()
     } catch (const DbError& e) {
         QApplication::restoreOverrideCursor();
         Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
-                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + CRLF + e.text(), 2);
+                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + e.text(),
+                                 2);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
 }
@@ -429,14 +430,15 @@ void TForm1::Timer1Timer()
     case 2:
         Dialogs::Okno_Komunikatu(
             QStringLiteral("Uszkodzona Instalacja..."),
-            QStringLiteral("Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Vandel!") + CRLF +
-                QStringLiteral("Ponowna instalacja Kestrov Vandel powinna naprawić problem"),
+            QStringLiteral("Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Vandel!") +
+                format::CRLF + QStringLiteral("Ponowna instalacja Kestrov Vandel powinna naprawić problem"),
             2);
         break;
     case 3:
         Dialogs::Okno_Komunikatu(
             QStringLiteral("Problem z połączeniem..."),
-            QStringLiteral("Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel") + CRLF +
+            QStringLiteral("Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel") +
+                format::CRLF +
                 QStringLiteral(
                     "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: "
                     "zapory ogniowej, programu antywirusowego, itp."),

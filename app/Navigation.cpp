@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "Documents.h"
 #include "EntryChecks.h"
+#include "Format.h"
 #include "Frm_Jednostka.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Users.h"
@@ -38,7 +39,6 @@ using tasks::UnitRule;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString OnDesktopStatus = QStringLiteral("Jesteś w: PULPIT");
 
 // Names of the modules this installation does not offer yet, as the status bar reports them.
@@ -126,6 +126,9 @@ void paintGroups(const Ui::TForm1* ui, const QPushButton* chosen)
 void TForm1::registerTasks()
 {
     tasks::clear();
+    // The pages' own rows come first: the side-panel groups list options in the table's order.
+    for (Page* page : pages())
+        tasks::add(page->tasks());
     const auto missing = [this](const QString& name) { return [this, name] { notAvailable(name); }; };
     const auto row = [](int number, const char* caption, QList<int> groups, QStringList actions,
                         bool connection, UnitRule unit, std::function<void()> run) {
@@ -202,7 +205,7 @@ void TForm1::registerTasks()
                         this, QMessageBox::Warning, QStringLiteral("Ustawienia poczty..."),
                         QStringLiteral("Aby powiadomienia e-mail były aktywne najpierw musisz zapisać dane "
                                        "poczty SMTP (poczta wychodząca)") +
-                            CRLF + QStringLiteral("Czy uruchomić okno ustawień poczty?"),
+                            format::CRLF + QStringLiteral("Czy uruchomić okno ustawień poczty?"),
                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
                     openSettings(QStringLiteral("3"));
             }),
@@ -212,7 +215,7 @@ void TForm1::registerTasks()
                 if (actions->mapRowCount() == 0) {
                     Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak akcji..."),
                                         QStringLiteral("Nie wybrano żadnych akcji do pokazania na mapie") +
-                                            CRLF + QStringLiteral("Najpierw dodaj akcje do mapy"));
+                                            format::CRLF + QStringLiteral("Najpierw dodaj akcje do mapy"));
                     return;
                 }
                 notAvailable(module::ActionMap);

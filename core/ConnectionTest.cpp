@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "EmbeddedServer.h"
+#include "Format.h"
 #include "Helpers.h"
 #include "Ini.h"
 #include "ProgramFolder.h"
@@ -20,7 +21,6 @@
 namespace conntest {
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 constexpr int ConnectTimeoutMs = 5000;
 
 Step makeStep(const QString& name, const QString& error = QString())
@@ -244,7 +244,7 @@ QString Result::description() const
     QStringList lines;
     for (const Step& k : steps)
         lines << k.name + QStringLiteral(": ") + (k.ok() ? QStringLiteral("OK") : k.error);
-    return lines.join(CRLF);
+    return lines.join(format::CRLF);
 }
 
 Result testLocal()

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "EmbeddedServer.h"
+#include "Format.h"
 #include "ProgramFolder.h"
 
 #include <QDate>
@@ -183,6 +184,6 @@ QString get_Data_MySQL()
 {
     QSqlQuery q(db::hosted());
     if (db::hosted().isOpen() && q.exec(QStringLiteral("SELECT CurDate() AS Data")) && q.next())
-        return q.value(0).toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return q.value(0).toDate().toString(format::Date);
+    return QDate::currentDate().toString(format::Date);
 }

@@ -1,6 +1,7 @@
 #include "Documents.h"
 
 #include "BusyCursor.h"
+#include "Format.h"
 #include "Launcher.h"
 #include "Notices.h"
 #include "ProgramFolder.h"
@@ -16,12 +17,10 @@
 namespace Documents {
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-
 const QString Credit = QStringLiteral("<div align=right><font size=1 color=gray><i>Kestrov Vandel v5.3<br>"
                                       "Zespół KestrovDesk</i></font></div>");
 
-const QString HelpMissing = QStringLiteral("Nie mogę odszukać modułu pomocy na Twoim dysku") + CRLF +
+const QString HelpMissing = QStringLiteral("Nie mogę odszukać modułu pomocy na Twoim dysku") + format::CRLF +
                             QStringLiteral("Ponowna instalacja Kestrov powinna naprawić problem");
 
 // ICU writes SUB (0x1A) for a character the code page lacks.
@@ -31,15 +30,15 @@ constexpr char Substitute = '\x1A';
 
 QString head(bool credit)
 {
-    return QStringLiteral("<html>") + CRLF +
+    return QStringLiteral("<html>") + format::CRLF +
            QStringLiteral(
                "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\">"
                "<meta name=\"generator\" content=\"") +
-           ProgramCaption + QStringLiteral("\">") + CRLF +
+           ProgramCaption + QStringLiteral("\">") + format::CRLF +
            QStringLiteral(
                "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px "
                "solid black; border-collapse: collapse;} --></STYLE></HEAD>") +
-           CRLF + QStringLiteral("<body>") + (credit ? Credit : CRLF);
+           format::CRLF + QStringLiteral("<body>") + (credit ? Credit : format::CRLF);
 }
 
 QByteArray toWindows1250(const QString& text)
@@ -54,10 +53,10 @@ QByteArray encodeLines(const QStringList& lines)
 {
     QString text;
     for (const QString& line : lines)
-        text += line + CRLF;
+        text += line + format::CRLF;
     // Lines built with "\n" inside still end every line with CR LF on disk.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n"), CRLF);
+    text.replace(QStringLiteral("\n"), format::CRLF);
     return toWindows1250(text);
 }
 
@@ -84,7 +83,8 @@ QString writeDocument(const HtmlDocument& doc, const QString& footer)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(documentBytes(doc, footer)) < 0 || !file.commit())
         throw std::runtime_error(
-            (QStringLiteral("Nie można zapisać wydruku: ") + path + CRLF + file.errorString()).toStdString());
+            (QStringLiteral("Nie można zapisać wydruku: ") + path + format::CRLF + file.errorString())
+                .toStdString());
     return path;
 }
 

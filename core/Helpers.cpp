@@ -1,6 +1,7 @@
 #include "Helpers.h"
 
 #include "Db.h"
+#include "Format.h"
 #include "Ini.h"
 #include "Notices.h"
 #include "WorkingState.h"
@@ -19,8 +20,6 @@
 #include <utility>
 
 namespace {
-
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 struct Repair
 {
@@ -155,7 +154,7 @@ QString Miasto_dla_kodu(const QString& code)
 
 QString Konwertuj_date(const QString& text)
 {
-    return Konwertuj_date(text, QDate::currentDate().toString(DateFormat));
+    return Konwertuj_date(text, QDate::currentDate().toString(format::Date));
 }
 
 QString Konwertuj_date(const QString& text, const QString& today)
@@ -189,8 +188,8 @@ QString Wiek_w_latach(const QString& prefix, const QDate& date)
 
 QString Wiek_w_latach(const QString& prefix, const QDate& date, const QString& serverDate, int currentYear)
 {
-    const QDate birth = QDate::fromString(Konwertuj_date(date.toString(DateFormat)), DateFormat);
-    const QDate server = QDate::fromString(serverDate.trimmed(), DateFormat);
+    const QDate birth = QDate::fromString(Konwertuj_date(date.toString(format::Date)), format::Date);
+    const QDate server = QDate::fromString(serverDate.trimmed(), format::Date);
     if (!birth.isValid() || !server.isValid())
         return QString();
     int years = currentYear - birth.year();

@@ -1,14 +1,13 @@
 #include "MemberDateRepair.h"
 
 #include "Db.h"
+#include "Format.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
 namespace memberdates {
 namespace {
-
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 struct Column
 {
@@ -35,7 +34,7 @@ Repair rewritten(int year, int month, int day, const QString& stored)
     const QDate d(year, month, day);
     if (!d.isValid())
         return {Status::Unreadable, stored};
-    return {Status::Repaired, d.toString(DateFormat)};
+    return {Status::Repaired, d.toString(format::Date)};
 }
 
 } // namespace
@@ -56,7 +55,7 @@ Repair repairOf(const QString& stored)
     const QString t = stored.trimmed();
     if (t.isEmpty())
         return {Status::Blank, stored};
-    if (stored.size() == 10 && QDate::fromString(stored, DateFormat).isValid())
+    if (stored.size() == 10 && QDate::fromString(stored, format::Date).isValid())
         return {Status::Valid, stored};
 
     // One separator used twice; parts may carry blanks and miss their leading zero.

@@ -1,5 +1,6 @@
 #include "Records.h"
 
+#include "Format.h"
 #include "Helpers.h"
 #include "Notices.h"
 #include "WorkingState.h"
@@ -183,7 +184,7 @@ void Dodaj_rok_archiwum(const QString& year)
 void Zapisz_log(const QString& kind, const QString& code, const QString& description)
 {
     const QString data = Konwertuj_date(state().Data_serwera);
-    const QDate date = QDate::fromString(data, QStringLiteral("yyyy-MM-dd"));
+    const QDate date = QDate::fromString(data, format::Date);
     const QString headText = state().HEAD_ID.trimmed();
     bool numeric = false;
     const int headNumber = headText.toInt(&numeric);
@@ -199,7 +200,7 @@ void Zapisz_log(const QString& kind, const QString& code, const QString& descrip
         .bind(QStringLiteral(":Data"), data)
         .bind(QStringLiteral(":Rok"),
               date.isValid() ? QVariant(date.year()) : QVariant(QMetaType::fromType<int>()))
-        .bind(QStringLiteral(":Godz"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")))
+        .bind(QStringLiteral(":Godz"), QTime::currentTime().toString(format::TimeSeconds))
         .bind(QStringLiteral(":HEAD_ID"), headId)
         .bind(QStringLiteral(":NIP_ID"), state().NIP_ID)
         .bind(QStringLiteral(":Uzytkownik"), state().Uzytkownik.trimmed())

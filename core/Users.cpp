@@ -1,6 +1,7 @@
 #include "Users.h"
 
 #include "Db.h"
+#include "Format.h"
 #include "Helpers.h"
 #include "Passwords.h"
 #include "WorkingState.h"
@@ -113,7 +114,7 @@ const QString LoginWhere = QStringLiteral(
 
 QDate passwordDate()
 {
-    const QDate server = QDate::fromString(state().Data_serwera.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QDate server = QDate::fromString(state().Data_serwera.trimmed(), format::Date);
     return (server.isValid() ? server : QDate::currentDate()).addDays(30);
 }
 
@@ -333,7 +334,7 @@ void Add_New_User(bool isNew, bool administrator, const users::Password& passwor
     q.bind(QStringLiteral(":Jednostka_OSP"), text(Popraw_polskie_znaki(unitName).trimmed()));
     q.bind(QStringLiteral(":User_Wersja"), text(kind));
     q.bind(QStringLiteral(":Blokuj"), blocked ? 1 : 0);
-    q.bind(QStringLiteral(":Data_hasla"), passwordDate().toString(QStringLiteral("yyyy-MM-dd")));
+    q.bind(QStringLiteral(":Data_hasla"), passwordDate().toString(format::Date));
     for (const RightsColumn& c : rightsColumns())
         q.bind(QLatin1Char(':') + QLatin1String(c.name), r.*c.field);
     q.exec();

@@ -1,5 +1,6 @@
 #include "WorkingState.h"
 
+#include "Format.h"
 #include <QDate>
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 WorkingState started()
 {
     WorkingState s;
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = QDate::currentDate().toString(format::Date);
     s.Rok_roboczy = today.left(4);
     s.Rok_biezacy = s.Rok_roboczy;
     s.Stopka_wydruku = QStringLiteral("<div align=right><font size=1 color=black>Wydrukowano: ") + today +

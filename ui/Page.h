@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListView.h"
+#include "Tasks.h"
 
 #include <QList>
 #include <QWidget>
@@ -29,6 +30,9 @@ public:
         Q_UNUSED(width);
         Q_UNUSED(height);
     }
+
+    // The page's rows of the task table: its options and the entries of its tool bar and menus.
+    virtual QList<tasks::Task> tasks() { return {}; }
 
     // Puts the shell's shared actions into the page's tool bars that name them in their
     // "shellActions" property: the first one in front, the last one at the end.

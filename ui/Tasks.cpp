@@ -1,5 +1,7 @@
 #include "Tasks.h"
 
+#include <algorithm>
+
 namespace tasks {
 namespace {
 
@@ -14,7 +16,9 @@ QList<Task>& table()
 void add(const QList<Task>& rows)
 {
     for (const Task& row : rows) {
-        table().removeIf([&](const Task& old) {
+        // A row with the number or an action of an earlier one takes its place in the table, so the
+        // option lists keep their order.
+        const auto same = [&row](const Task& old) {
             if (row.number >= 0 && old.number == row.number)
                 return true;
             for (const QString& a : row.actions) {
@@ -22,8 +26,15 @@ void add(const QList<Task>& rows)
                     return true;
             }
             return false;
-        });
-        table().append(row);
+        };
+        QList<Task>& t = table();
+        const auto at = std::find_if(t.begin(), t.end(), same);
+        if (at == t.end()) {
+            t.append(row);
+            continue;
+        }
+        *at = row;
+        t.erase(std::remove_if(at + 1, t.end(), same), t.end());
     }
 }
 

@@ -30,7 +30,7 @@ struct Task
     std::function<void()> run;
 };
 
-// Appends rows; a later row with the number or an action of an earlier one takes its place.
+// Appends rows; a row with the number or an action of an earlier one takes that row's place.
 void add(const QList<Task>& rows);
 const QList<Task>& rows();
 const Task* byNumber(int number);
