@@ -40,13 +40,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-
 #include <QProgressBar>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStyle>
 #include <QToolTip>
-#include <QTreeWidget>
+
 #include <array>
 
 TForm1* Form1 = nullptr;

@@ -511,7 +511,8 @@ void TForm1::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_F1) {
-        Pomoc2Click();
+        if (const Task* help = tasks::byAction(QStringLiteral("Pomoc2")))
+            run(*help);
         e->accept();
         return;
     }
