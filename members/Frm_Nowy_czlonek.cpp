@@ -5,12 +5,14 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "Format.h"
 #include "Frm_Ustawienia.h"
 #include "Helpers.h"
 #include "Launcher.h"
 #include "MemberList.h"
 #include "MemberRow.h"
 #include "MembersPage.h"
+#include "PageList.h"
 #include "Records.h"
 #include "Shell.h"
 #include "WorkingState.h"
@@ -36,12 +38,7 @@ using namespace colours;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 const QString NewMemberCaption = QStringLiteral("Nowy członek OSP");
-const QString BlankPesel = QStringLiteral("           ");
-const QString BlankNip = QStringLiteral("   -   -  -  ");
-const QString BlankPostalCode = QStringLiteral("  -   ");
 const QString HidePanel = QStringLiteral("Ukryj panel");
 const QString ShowPanel = QStringLiteral("Pokaż panel");
 
@@ -57,7 +54,7 @@ void setBold(QWidget* w, bool bold, bool underline = false)
 
 QString dateText(const QDate& d)
 {
-    return d.toString(DateFormat);
+    return d.toString(format::Date);
 }
 
 // A stored date through the date-text normaliser; blank gives nothing, anything else that is not a
@@ -66,7 +63,7 @@ std::optional<QDate> storedDate(const QString& text, const QString& column)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    const QDate d = QDate::fromString(Konwertuj_date(text.trimmed()), DateFormat);
+    const QDate d = QDate::fromString(Konwertuj_date(text.trimmed()), format::Date);
     if (!d.isValid())
         throw BadDate(QStringLiteral("Data \"") + text + QStringLiteral("\" w polu ") + column +
                       QStringLiteral(" nie jest poprawną datą."));
@@ -874,9 +871,9 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
         } catch (const DbError& e) {
             errorCaption = isNewMember ? QStringLiteral("Błąd zapisu nowego rekordu")
                                        : QStringLiteral("Błąd zapisu edycji...");
-            errorText =
-                (isNewMember ? QStringLiteral("Błąd zapisu! ") + CRLF : QStringLiteral("Błąd zapisu! ")) +
-                e.text();
+            errorText = (isNewMember ? QStringLiteral("Błąd zapisu! ") + format::CRLF
+                                     : QStringLiteral("Błąd zapisu! ")) +
+                        e.text();
         }
     }
     if (!errorCaption.isEmpty()) {
@@ -916,34 +913,20 @@ void TF_Nowy_czlonek::writeListRow(const Czlonek& c, bool isNewMember)
     MembersPage* page = Shell::get() ? Shell::get()->page<MembersPage>() : nullptr;
     if (!page)
         return;
-    QTreeWidget* list = page->list();
+    ListModel* list = page->list()->listModel();
     if (isNewMember) {
         // Later saves in the same opening keep the new row up to date too.
-        if (list->topLevelItemCount() > 0) {
-            QTreeWidgetItem* row = MemberRow::append(list, c);
-            MemberList::colourRow(row);
-            ui->item->setText(QString::number(list->indexOfTopLevelItem(row)));
-        }
+        if (list->rowCount() > 0)
+            ui->item->setText(QString::number(MemberRow::append(list, c)));
         return;
     }
-    const QString item = ui->item->text().trimmed();
     bool ok = false;
-    const int index = item.toInt(&ok);
+    const int index = ui->item->text().trimmed().toInt(&ok);
     if (!ok || index < 0)
         return;
-    QTreeWidgetItem* row = list->topLevelItem(index);
-    const QString id = QString::number(c.id);
-    if (!row || row->text(MemberRow::Id) != id) {
-        row = nullptr;
-        for (int i = 0; i < list->topLevelItemCount() && !row; ++i) {
-            if (list->topLevelItem(i)->text(MemberRow::Id) == id)
-                row = list->topLevelItem(i);
-        }
-    }
-    if (row) {
-        MemberRow::write(row, c);
-        MemberList::colourRow(row);
-    }
+    const int row = list->rowOfId(c.id, index);
+    if (row >= 0)
+        MemberRow::write(list, row, c);
 }
 
 // --- field aids --------------------------------------------------------------------------------------
@@ -1005,7 +988,7 @@ void TF_Nowy_czlonek::PESELExit()
         ui->PESEL->setText(QString());
     } else if (W_PESEL(pesel) == 0) {
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błędny PESEL"),
-                            QStringLiteral("Wpisano błędny Numer PESEL!") + CRLF +
+                            QStringLiteral("Wpisano błędny Numer PESEL!") + format::CRLF +
                                 QStringLiteral("Wpisz poprawny PESEL lub pozostaw pole puste"));
         QTimer::singleShot(0, ui->PESEL, [this] { ui->PESEL->setFocus(Qt::OtherFocusReason); });
         return;
@@ -1019,7 +1002,7 @@ void TF_Nowy_czlonek::NIPExit()
     if (nip.size() == 13) {
         if (W_NIP(QString(nip).remove(QLatin1Char('-'))) == 0) {
             Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błędny NIP"),
-                                QStringLiteral("Wpisano błędny Numer NIP!") + CRLF +
+                                QStringLiteral("Wpisano błędny Numer NIP!") + format::CRLF +
                                     QStringLiteral("Wpisz poprawny NIP lub pozostaw pole puste"));
             QTimer::singleShot(0, ui->NIP, [this] { ui->NIP->setFocus(Qt::OtherFocusReason); });
             return;
@@ -1032,7 +1015,7 @@ void TF_Nowy_czlonek::NIPExit()
 
 void TF_Nowy_czlonek::kodExit()
 {
-    if (state().Podpowiadaj_miasto == 1 && ui->kod->displayText() != BlankPostalCode &&
+    if (state().Podpowiadaj_miasto == 1 && ui->kod->displayText() != format::PostalCodeBlank &&
         ui->miasto->text().trimmed().isEmpty()) {
         BusyCursor busy;
         ui->miasto->setText(Miasto_dla_kodu(ui->kod->displayText().trimmed()));
@@ -1121,11 +1104,11 @@ void TF_Nowy_czlonek::Panel_bad_lekarskieClick(ReminderPanel* panel)
     if (panel->state() == ReminderPanel::State::Unavailable) {
         if (Dialogs::messageBox(
                 this, QMessageBox::Warning, QStringLiteral("Ustaw przypomnienia..."),
-                QStringLiteral("Nie masz ustawionej funkcji Przypominania o zdarzeniach") + CRLF +
+                QStringLiteral("Nie masz ustawionej funkcji Przypominania o zdarzeniach") + format::CRLF +
                     QStringLiteral(
                         "Aby mieć możliwość używania Przypomnień, należy w ustawieniach włączyć opcję "
                         "Przypomnienia") +
-                    CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
+                    format::CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
             settingsForm()->showOnGroup(QStringLiteral("2"));
             FormActivate(false);

@@ -1,15 +1,13 @@
 #include "MemberList.h"
 
-#include "Colours.h"
+#include "Format.h"
 #include "Helpers.h"
-#include "ListView.h"
 #include "MemberDateRepair.h"
 #include "MemberRow.h"
 #include "WorkingState.h"
 
 #include <QSqlError>
 #include <QThread>
-#include <QTreeWidgetItem>
 
 MemberFilter MemberFilter::bySurname(const QString& prefix)
 {
@@ -54,8 +52,6 @@ MemberFilter MemberFilter::byLetter(const QString& letter)
 
 namespace MemberList {
 namespace {
-
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 const QString Head = QStringLiteral("SELECT id,Nazwisko,Imie,e_mail,Funkcja,Rodzaj,data_urodzenia,"
                                     "Data_rozpoczecia_sluzby,Grupa,Miasto,ch_funkcja,Prawo_jazdy "
@@ -170,9 +166,9 @@ Query query(const QString& nip, const MemberFilter& filter)
             z.sql = Head + QStringLiteral(" AND Data_rozpoczecia_sluzby=:od") + BySurname;
         } else {
             z.sql = Head + QStringLiteral(" AND Data_rozpoczecia_sluzby BETWEEN :od AND :do") + BySurname;
-            z.values.append({QStringLiteral(":do"), filter.to.toString(DateFormat)});
+            z.values.append({QStringLiteral(":do"), filter.to.toString(format::Date)});
         }
-        z.values.append({QStringLiteral(":od"), filter.from.toString(DateFormat)});
+        z.values.append({QStringLiteral(":od"), filter.from.toString(format::Date)});
         break;
     case K::MemberKind:
         z.sql = Head + QStringLiteral(" AND Rodzaj=:rodzaj") + BySurname;
@@ -243,37 +239,22 @@ bool ageIsRed(const QString& ageCell)
     return ok && (years < 18 || years > 65);
 }
 
-void colourRow(QTreeWidgetItem* item)
-{
-    const bool red = ageIsRed(item->text(MemberRow::Age));
-    if (auto* row = dynamic_cast<MemberRow::Item*>(item)) {
-        row->setRed(red);
-        return;
-    }
-    for (int c = 0; c < MemberRow::ColumnCount; ++c) {
-        if (red)
-            item->setForeground(c, colours::Red);
-        else
-            item->setData(c, Qt::ForegroundRole, QVariant());
-    }
-}
-
 RowBuilder::RowBuilder(const QString& serverDate, int currentYear)
-    : m_serverDate(serverDate), m_server(QDate::fromString(serverDate.trimmed(), DateFormat)),
+    : m_serverDate(serverDate), m_server(QDate::fromString(serverDate.trimmed(), format::Date)),
       m_month(m_server.month()), m_day(m_server.day()), m_year(currentYear)
 {
 }
 
 RowBuilder::RowBuilder() : RowBuilder(state().Data_serwera, QDate::currentDate().year()) {}
 
-const RowBuilder::Age& RowBuilder::age(const QString& stored)
+RowBuilder::Age RowBuilder::age(const QString& stored)
 {
     const Ymd date = storedForm(stored);
     if (!date.ok()) {
         // Other forms of a date go the long way, as the member editor reads them.
         auto it = m_otherForms.constFind(stored);
         if (it == m_otherForms.constEnd()) {
-            const QDate other = QDate::fromString(Konwertuj_date(stored.trimmed()), DateFormat);
+            const QDate other = QDate::fromString(Konwertuj_date(stored.trimmed()), format::Date);
             Age w;
             if (other.isValid())
                 w.text = Wiek_w_latach(QString(), other, m_serverDate, m_year);
@@ -283,51 +264,48 @@ const RowBuilder::Age& RowBuilder::age(const QString& stored)
         return *it;
     }
     if (!m_server.isValid())
-        return m_blank;
+        return {};
     // The age depends only on the year and on whether that day of the year has come, so one
     // computation serves every date that shares both.
     const bool before = (m_month == date.m && m_day < date.d) || m_month < date.m;
     const int key = date.y * 2 + (before ? 1 : 0);
-    auto it = m_ages.constFind(key);
-    if (it == m_ages.constEnd()) {
-        Age w;
-        w.text = Wiek_w_latach(QString(), QDate(date.y, date.m, date.d), m_serverDate, m_year);
-        w.red = ageIsRed(w.text);
-        it = m_ages.insert(key, w);
+    AgeSlot& slot = m_ages[size_t(key) % m_ages.size()];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.age.text = Wiek_w_latach(QString(), QDate(date.y, date.m, date.d), m_serverDate, m_year);
+        slot.age.red = ageIsRed(slot.age.text);
     }
-    return *it;
+    return slot.age;
 }
 
-const QString& RowBuilder::repaired(const QString& text)
+const QString& RowBuilder::repaired(const QString& text, LastRepair& last)
 {
-    auto it = m_repaired.constFind(text);
-    if (it == m_repaired.constEnd())
-        it = m_repaired.insert(text, Popraw_polskie_znaki(text));
-    return *it;
+    if (text != last.text || last.text.isNull()) {
+        auto it = m_repaired.constFind(text);
+        if (it == m_repaired.constEnd())
+            it = m_repaired.insert(text, Popraw_polskie_znaki(text));
+        last.text = text;
+        last.repaired = *it;
+    }
+    return last.repaired;
 }
 
-QTreeWidgetItem* RowBuilder::row(const Czlonek& c)
+void RowBuilder::add(ListModel::Filler& rows, const Czlonek& c)
 {
-    const Age& memberAge = age(c.data_urodzenia);
-    auto* item = new MemberRow::Item;
-    item->setCellText(MemberRow::Id, QString::number(c.id));
-    item->setCellText(MemberRow::Surname, repaired(c.Nazwisko));
-    item->setCellText(MemberRow::FirstName, repaired(c.Imie));
-    item->setCellText(MemberRow::Function, repaired(c.Funkcja));
-    item->setCellText(MemberRow::Kind, c.Rodzaj);
-    item->setCellText(MemberRow::Age, memberAge.text);
-    item->setCellText(MemberRow::ServiceStart, c.Data_rozpoczecia_sluzby);
-    item->setCellText(MemberRow::ServiceLength, age(c.Data_rozpoczecia_sluzby).text);
-    item->setCellText(MemberRow::Email, c.e_mail);
-    // The alignments come with the row's class; the picture and the colour are one number and
-    // one flag of the row, so they stay with it when the list is sorted.
-    item->setPicture(MemberRow::pictureOf(c.Grupa));
-    item->setRed(memberAge.red);
-    return item;
+    const Age memberAge = age(c.data_urodzenia);
+    rows.addRow({MemberRow::pictureOf(c.Grupa), memberAge.red});
+    rows.set(MemberRow::Id, QString::number(c.id));
+    rows.set(MemberRow::Surname, repaired(c.Nazwisko, m_lastSurname));
+    rows.set(MemberRow::FirstName, repaired(c.Imie, m_lastFirstName));
+    rows.set(MemberRow::Function, repaired(c.Funkcja, m_lastFunction));
+    rows.set(MemberRow::Kind, c.Rodzaj);
+    rows.set(MemberRow::Age, memberAge.text);
+    rows.set(MemberRow::ServiceStart, c.Data_rozpoczecia_sluzby);
+    rows.set(MemberRow::ServiceLength, age(c.Data_rozpoczecia_sluzby).text);
+    rows.set(MemberRow::Email, c.e_mail);
 }
 
-Loader::Loader(QList<QTreeWidgetItem*>& rows, QStringList& commanders, QStringList& drivers,
-               QStringList& towns)
+Loader::Loader(ListModel::Filler& rows, QStringList& commanders, QStringList& drivers, QStringList& towns)
     : m_rows(rows), m_commanders(commanders), m_drivers(drivers), m_towns(towns)
 {
     m_commanders.clear();
@@ -347,7 +325,7 @@ void Loader::add(const Sql& q)
     m_c.data_urodzenia = q.value(ColumnBirthDate).toString();
     m_c.Data_rozpoczecia_sluzby = q.value(ColumnServiceStart).toString();
     m_c.Grupa = q.value(ColumnGroup).toString();
-    m_rows.append(m_rowBuilder.row(m_c));
+    m_rowBuilder.add(m_rows, m_c);
 
     const QVariant functionFlag = q.value(ColumnFunctionFlag);
     if (!functionFlag.isNull() && functionFlag.toInt() != 0)
@@ -382,19 +360,19 @@ QString Loader::name() const
     return m_c.Nazwisko + QLatin1Char(' ') + m_c.Imie;
 }
 
-void Loader::appendOnce(QStringList& list, QSet<QString>& known)
+void Loader::appendOnce(QStringList& list, KnownNames& known)
 {
-    // The set holds each name as met and in small letters: a name met before needs no
-    // lower-casing.
-    const QString n = name();
-    if (known.contains(n))
+    // Names repeat from row to row: a name met before costs neither a new text nor lower-casing.
+    std::pair<QString, QString> met{m_c.Nazwisko, m_c.Imie};
+    if (known.met.contains(met))
         return;
+    known.met.insert(std::move(met));
+    const QString n = name();
     const QString key = n.toLower();
-    const bool isNew = !known.contains(key);
-    known.insert(n);
-    known.insert(key);
-    if (isNew)
-        list.append(n);
+    if (known.lowerCase.contains(key))
+        return;
+    known.lowerCase.insert(key);
+    list.append(n);
 }
 
 } // namespace MemberList

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "MemberStore.h"
+#include "PageList.h"
 
 #include <QDate>
 #include <QHash>
@@ -12,9 +13,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <array>
 #include <utility>
-
-class QTreeWidgetItem;
 
 // Which members the members page lists: the whole unit, or the members one filter selects.
 struct MemberFilter
@@ -95,13 +95,8 @@ bool malformed(const QString& stored);
 // 18 or above 65 paints the row red.
 bool ageIsRed(const QString& ageCell);
 
-// Paints the row red or back to the list's text colour by its age cell. Every writer of a row
-// calls it after writing the cells.
-void colourRow(QTreeWidgetItem* item);
-
-// Builds the rows of one load of the list: the same rows as MemberRow::write followed by
-// colourRow, but it remembers what repeats from row to row (letter repairs, ages), so that a
-// long list fills fast.
+// Builds the rows of one load of the list: the same rows as MemberRow::append, but it remembers
+// what repeats from row to row (letter repairs, ages), so that a long list fills fast.
 class RowBuilder
 {
 public:
@@ -109,8 +104,8 @@ public:
     RowBuilder();
     RowBuilder(const QString& serverDate, int currentYear);
 
-    // A new row, not yet in a list.
-    QTreeWidgetItem* row(const Czlonek& c);
+    // Adds the member's row to the list being filled.
+    void add(ListModel::Filler& rows, const Czlonek& c);
 
 private:
     struct Age
@@ -118,16 +113,28 @@ private:
         QString text;
         bool red = false;
     };
-    const Age& age(const QString& stored);
-    const QString& repaired(const QString& text);
+    // An age by year and by whether that day of the year has come: the years of a list are a
+    // short run of numbers, so each has a place of its own and no lookup is needed.
+    struct AgeSlot
+    {
+        int key = -1;
+        Age age;
+    };
+    // The repair of one column's texts. The rows come sorted, so a text is often the one before.
+    struct LastRepair
+    {
+        QString text, repaired;
+    };
+    Age age(const QString& stored);
+    const QString& repaired(const QString& text, LastRepair& last);
 
     QString m_serverDate;
     QDate m_server;
     int m_month, m_day, m_year;
-    QHash<int, Age> m_ages;           // by year and whether that day of the year has come
+    std::array<AgeSlot, 512> m_ages;
     QHash<QString, Age> m_otherForms; // by the stored text, for texts not in the stored form
     QHash<QString, QString> m_repaired;
-    Age m_blank;
+    LastRepair m_lastSurname, m_lastFirstName, m_lastFunction;
 };
 
 // The first member of a load whose date cannot be read.
@@ -146,20 +153,29 @@ struct DateError
 class Loader
 {
 public:
-    // The rows go to `rows`, in the statement's order, for the caller to put in the list.
-    Loader(QList<QTreeWidgetItem*>& rows, QStringList& commanders, QStringList& drivers, QStringList& towns);
+    // The rows go to `rows`, in the statement's order.
+    Loader(ListModel::Filler& rows, QStringList& commanders, QStringList& drivers, QStringList& towns);
 
     // Adds the statement's current row.
     void add(const Sql& q);
     const DateError& dateError() const { return m_dateError; }
 
 private:
-    QString name() const;
-    void appendOnce(QStringList& list, QSet<QString>& known);
+    // The names met so far in one of the lists: as surname and first name, exactly as met, and
+    // as the list's text in small letters.
+    struct KnownNames
+    {
+        QSet<std::pair<QString, QString>> met;
+        QSet<QString> lowerCase;
+    };
 
-    QList<QTreeWidgetItem*>& m_rows;
+    QString name() const;
+    void appendOnce(QStringList& list, KnownNames& known);
+
+    ListModel::Filler& m_rows;
     QStringList &m_commanders, &m_drivers, &m_towns;
-    QSet<QString> m_knownCommanders, m_knownDrivers, m_townsLowerCase, m_townsSeen;
+    KnownNames m_knownCommanders, m_knownDrivers;
+    QSet<QString> m_townsLowerCase, m_townsSeen;
     RowBuilder m_rowBuilder;
     Czlonek m_c;
     DateError m_dateError;

@@ -1,20 +1,19 @@
 #include "MemberRow.h"
 
-#include "Colours.h"
+#include "Format.h"
 #include "Helpers.h"
+#include "MemberList.h"
 
-#include <QBrush>
 #include <QDate>
 #include <QPainter>
 #include <QPixmap>
-#include <QTreeWidget>
 
 namespace MemberRow {
 namespace {
 
 QString yearsSince(const QString& dateText)
 {
-    const QDate date = QDate::fromString(Konwertuj_date(dateText.trimmed()), QStringLiteral("yyyy-MM-dd"));
+    const QDate date = QDate::fromString(Konwertuj_date(dateText.trimmed()), format::Date);
     return date.isValid() ? Wiek_w_latach(QString(), date) : QString();
 }
 
@@ -32,12 +31,31 @@ QIcon figure(const QColor& colour)
     return QIcon(pixmap);
 }
 
+Qt::Alignment alignment(int column)
+{
+    switch (column) {
+    case Age:
+    case ServiceLength:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case ServiceStart:
+        return Qt::AlignCenter;
+    default:
+        return {};
+    }
+}
+
+RowLook lookOf(const Czlonek& c, const QStringList& cells)
+{
+    return {pictureOf(c.Grupa), MemberList::ageIsRed(cells.at(Age))};
+}
+
 } // namespace
 
 int pictureOf(const QString& group)
 {
-    const QString first = group.left(1).toUpper();
-    return first == QLatin1String("M") || first == QLatin1String("C") ? MalePicture : FemalePicture;
+    // Every load asks once a row: the first letter is read without a new text.
+    const QChar first = group.isEmpty() ? QChar() : group.front().toUpper();
+    return first == u'M' || first == u'C' ? MalePicture : FemalePicture;
 }
 
 QIcon pictureIcon(int number)
@@ -45,6 +63,17 @@ QIcon pictureIcon(int number)
     static const QIcon male = figure(QColor(40, 90, 170));
     static const QIcon female = figure(QColor(190, 50, 110));
     return number == MalePicture ? male : female;
+}
+
+void setUp(ListModel* model)
+{
+    model->setHeaders({QStringLiteral("id"), QStringLiteral("Nazwisko"), QStringLiteral("Imię"),
+                       QStringLiteral("Funkcja"), QStringLiteral("Rodzaj"), QStringLiteral("Wiek"),
+                       QStringLiteral("Pocz. służby"), QStringLiteral("Staż"), QStringLiteral("e-mail")});
+    for (int column : {Age, ServiceStart, ServiceLength})
+        model->setAlignment(column, alignment(column));
+    model->setIconColumn(Surname, pictureIcon);
+    model->setIdColumn(Id);
 }
 
 QStringList texts(const Czlonek& c)
@@ -60,108 +89,16 @@ QStringList texts(const Czlonek& c)
             c.e_mail};
 }
 
-Qt::Alignment alignment(int column)
-{
-    switch (column) {
-    case Age:
-    case ServiceLength:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case ServiceStart:
-        return Qt::AlignCenter;
-    default:
-        return {};
-    }
-}
-
-Item::Item(const QStringList& texts) : ListView::Item(QStringList())
-{
-    for (int column = 0; column < ColumnCount && column < texts.size(); ++column)
-        m_texts[column] = texts.at(column);
-}
-
-QVariant Item::data(int column, int role) const
-{
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        if (column >= 0 && column < ColumnCount)
-            return m_texts[column];
-        break;
-    case Qt::TextAlignmentRole:
-        if (const Qt::Alignment a = alignment(column))
-            return QVariant::fromValue(a);
-        break;
-    case Qt::ForegroundRole:
-        if (m_red && column >= 0 && column < ColumnCount) {
-            static const QBrush red(colours::Red);
-            return red;
-        }
-        break;
-    case Qt::UserRole:
-        if (m_picture != 0 && column == Surname)
-            return m_picture;
-        break;
-    case Qt::DecorationRole:
-        if (m_picture != 0 && column == Surname)
-            return pictureIcon(m_picture);
-        break;
-    default:
-        break;
-    }
-    return ListView::Item::data(column, role);
-}
-
-void Item::setData(int column, int role, const QVariant& value)
-{
-    if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < ColumnCount) {
-        const QString text = value.toString();
-        if (m_texts[column] != text) {
-            m_texts[column] = text;
-            emitDataChanged();
-        }
-        return;
-    }
-    ListView::Item::setData(column, role, value);
-}
-
-void Item::setPicture(int number)
-{
-    if (m_picture != number) {
-        m_picture = number;
-        emitDataChanged();
-    }
-}
-
-void Item::setRed(bool red)
-{
-    if (m_red != red) {
-        m_red = red;
-        emitDataChanged();
-    }
-}
-
-void write(QTreeWidgetItem* item, const Czlonek& c)
+int append(ListModel* model, const Czlonek& c)
 {
     const QStringList cells = texts(c);
-    for (int column = 0; column < ColumnCount; ++column)
-        item->setText(column, cells.at(column));
-    const int number = pictureOf(c.Grupa);
-    if (auto* row = dynamic_cast<Item*>(item)) {
-        row->setPicture(number);
-        return;
-    }
-    for (int column : {Age, ServiceStart, ServiceLength})
-        item->setTextAlignment(column, alignment(column));
-    item->setData(Surname, Qt::UserRole, number);
-    item->setIcon(Surname, pictureIcon(number));
+    return model->append(cells, lookOf(c, cells));
 }
 
-ListView::Item* append(QTreeWidget* list, const Czlonek& c)
+void write(ListModel* model, int row, const Czlonek& c)
 {
-    auto* item = new Item(texts(c));
-    item->setPicture(pictureOf(c.Grupa));
-    list->addTopLevelItem(item);
-    return item;
+    const QStringList cells = texts(c);
+    model->setRow(row, cells, lookOf(c, cells));
 }
 
 } // namespace MemberRow

@@ -1,5 +1,6 @@
 #include "MemberStore.h"
 
+#include "Format.h"
 #include "Records.h"
 
 #include <QDate>
@@ -143,7 +144,7 @@ int MemberStore::insert(Czlonek& c)
         return -1;
     const QDate today = QDate::currentDate();
     c.id = id;
-    c.Data_rej = today.toString(QStringLiteral("yyyy-MM-dd"));
+    c.Data_rej = today.toString(format::Date);
     c.Rok = today.year();
 
     QList<Column> columns{{"NIP_ID", t(c.NIP_ID)}, {"id", c.id}, {"Data_rej", t(c.Data_rej)}, {"Rok", c.Rok}};
@@ -161,7 +162,7 @@ int MemberStore::insert(Czlonek& c)
 
 void MemberStore::update(Czlonek& c)
 {
-    c.Ost_Edit = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    c.Ost_Edit = QDateTime::currentDateTime().toString(format::Stamp);
     QList<Column> columns = editedColumns(c);
     columns.append({"Ost_Edit", *c.Ost_Edit});
     QStringList assignments;

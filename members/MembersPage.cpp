@@ -4,12 +4,14 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "EntryChecks.h"
+#include "Format.h"
 #include "Frm_Net_Error.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_SearchLV.h"
 #include "Launcher.h"
 #include "MemberList.h"
 #include "MemberRow.h"
+#include "PageList.h"
 #include "Records.h"
 #include "Rights.h"
 #include "Shell.h"
@@ -28,13 +30,11 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <functional>
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString MemberCountLabel = QStringLiteral("Zapisanych Członków: ");
 const QString OnMembersListStatus = QStringLiteral("Jesteś w: Lista członków OSP");
 const QString HideFilters = QStringLiteral("Ukryj filtry");
@@ -45,16 +45,15 @@ enum FilterItem { FilterAll, FilterSurname, FilterServiceStart, FilterKind, Filt
 // The last item of cmb_plec, "Wszyscy członkowie", lists the whole unit.
 constexpr int AllMembersItem = 4;
 
-// The first row of the list whose surname begins with the letter, both in capitals.
-QTreeWidgetItem* firstWithLetter(QTreeWidget* list, QChar letter)
+// The first row of the list whose surname begins with the letter, both in capitals; -1 for none.
+int firstWithLetter(const PageList* list, QChar letter)
 {
     const QString wanted = QString(letter).toUpper();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        if (item->text(MemberRow::Surname).left(1).toUpper() == wanted)
-            return item;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->text(row, MemberRow::Surname).left(1).toString().toUpper() == wanted)
+            return row;
     }
-    return nullptr;
+    return -1;
 }
 
 // Keys of the members list: Enter opens the member, Del deletes him, a letter jumps to the first
@@ -62,7 +61,7 @@ QTreeWidgetItem* firstWithLetter(QTreeWidget* list, QChar letter)
 class ListKeys : public QObject
 {
 public:
-    explicit ListKeys(MembersPage* page, QTreeWidget* list) : QObject(list), m_page(page), m_list(list)
+    explicit ListKeys(MembersPage* page, PageList* list) : QObject(list), m_page(page), m_list(list)
     {
         list->installEventFilter(this);
     }
@@ -90,10 +89,9 @@ protected:
         if (text.size() != 1 || text.at(0).isSpace() || !text.at(0).isPrint())
             return false;
         if (text.at(0).isLetter()) {
-            if (QTreeWidgetItem* item = firstWithLetter(m_list, text.at(0))) {
-                m_list->setCurrentItem(item);
-                m_list->scrollToItem(item, QAbstractItemView::PositionAtTop);
-            }
+            const int row = firstWithLetter(m_list, text.at(0));
+            if (row >= 0)
+                m_list->setCurrentRow(row, QAbstractItemView::PositionAtTop);
         }
         // Digits and signs do nothing: the list's own type-ahead would search the hidden id column.
         return true;
@@ -101,30 +99,26 @@ protected:
 
 private:
     MembersPage* m_page;
-    QTreeWidget* m_list;
+    PageList* m_list;
 };
-
-// The selected row: the current one when it is selected, else the first selected.
-QTreeWidgetItem* selectedRow(QTreeWidget* list)
-{
-    QTreeWidgetItem* current = list->currentItem();
-    if (current && current->isSelected())
-        return current;
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
 
 // The record buttons of the toolbar need a selected row.
 void enableButtons(Ui::MembersPage* ui)
 {
-    const bool hasRow = selectedRow(ui->lista_czlonek) != nullptr;
+    const bool hasRow = ui->lista_czlonek->selectedRow() >= 0;
     ui->Edytuj_czlonka->setEnabled(hasRow);
     ui->usun_czlonek->setEnabled(hasRow);
 }
 
-QString fullName(const QTreeWidgetItem* item)
+void showMemberCount(const PageList* list)
 {
-    return item->text(MemberRow::Surname) + QLatin1Char(' ') + item->text(MemberRow::FirstName);
+    Shell::get()->setStatus(2, MemberCountLabel + QString::number(list->rowCount()));
+}
+
+QString fullName(const PageList* list, int row)
+{
+    return list->text(row, MemberRow::Surname).toString() + QLatin1Char(' ') +
+           list->text(row, MemberRow::FirstName).toString();
 }
 
 } // namespace
@@ -136,7 +130,10 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     ui->data_od_czlonek->setDate(today);
     ui->data_do_czlonek->setDate(today);
     ui->cmb_filtr_czlonek->setCurrentIndex(0);
-    layOutColumns(ui->lista_czlonek, {0, 180, 110, 220, 150, 90, 90, 90, 200});
+    PageList* list = ui->lista_czlonek;
+    MemberRow::setUp(list->listModel());
+    list->setColumnWidths({0, 180, 110, 220, 150, 90, 90, 90, 200});
+    list->setSortState(&sortState());
 
     connect(ui->Odswiez_czlonek, &QAction::triggered, this, &MembersPage::Odswiez_czlonekClick);
     connect(ui->Odswiez1, &QAction::triggered, this, &MembersPage::Odswiez_czlonekClick);
@@ -157,26 +154,27 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(ui->Nowy_czlonek, &QAction::triggered, ui->Nowyczonek1, &QAction::trigger);
     connect(ui->Edytuj_czlonka, &QAction::triggered, this, &MembersPage::Edytuj_czlonkaClick);
     connect(ui->Edytuj1, &QAction::triggered, this, &MembersPage::Edytuj_czlonkaClick);
-    connect(ui->lista_czlonek, &QTreeWidget::itemDoubleClicked, this, &MembersPage::Edytuj_czlonkaClick);
+    connect(list, &QAbstractItemView::doubleClicked, this, &MembersPage::Edytuj_czlonkaClick);
     connect(ui->K_eksportu_czlonek, &QAction::triggered, this,
             [] { Shell::get()->notAvailable(QStringLiteral("Kreator eksportu")); });
     connect(ui->Eksportuj_czlonek, &QAction::triggered, this,
             [] { Shell::get()->notAvailable(QStringLiteral("Eksport danych")); });
     connect(ui->Skierowania_czlonek, &QAction::triggered, this, [] { Shell::get()->runTask(33); });
 
-    new ListKeys(this, ui->lista_czlonek);
-    connect(ui->lista_czlonek, &QTreeWidget::itemSelectionChanged, this, [this] { enableButtons(ui.get()); });
+    new ListKeys(this, list);
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { enableButtons(ui.get()); });
     enableButtons(ui.get());
-    connect(ui->lista_czlonek, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const bool hasRow = selectedRow(ui->lista_czlonek) != nullptr;
+    connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const bool hasRow = ui->lista_czlonek->selectedRow() >= 0;
         for (QAction* a : {ui->Edytuj1, ui->Usun1, ui->wyslij_mail_czlonek, ui->stat_czlonek})
             a->setEnabled(hasRow);
         ui->menu_czlonek->popup(ui->lista_czlonek->viewport()->mapToGlobal(pos));
     });
-    TF_SearchLV::attachQuickSearch(ui->znajdz_czlonek, ui->lista_czlonek, searchlv::ListPage::Members, this);
+    TF_SearchLV::attachQuickSearch(ui->znajdz_czlonek, list, searchlv::ListPage::Members, this);
     connect(ui->Nowyczonek1, &QAction::triggered, this, &MembersPage::Nowyczonek1Click);
     connect(&stateEvents(), &StateEvents::unitChanged, this, [this] {
-        clearList(ui->lista_czlonek);
+        ui->lista_czlonek->listModel()->clear();
         if (Shell::get())
             Zaladuj_czlonkow(Shell::get()->progressBar(), false);
     });
@@ -187,37 +185,41 @@ MembersPage::~MembersPage() = default;
 void MembersPage::Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFilter* filter)
 {
     const MemberList::Query z = MemberList::query(state().NIP_ID, filter ? *filter : MemberFilter::all());
+    ListModel* model = ui->lista_czlonek->listModel();
     QString error;
     MemberList::DateError dateError;
     {
         BusyCursor busy;
         bar->setValue(0);
-        ListView::Filler filler(ui->lista_czlonek);
+        model->clear();
         if (panel && Shell::get())
             Shell::get()->showProgressPanel(QStringLiteral("Ładowanie Listy członków. Czekaj..."));
-        QList<QTreeWidgetItem*> rows;
-        WorkingState& s = state();
-        MemberList::Loader loader(rows, s.Lista_dowodcow, s.Lista_kierowcow, s.Lista_miast);
-        try {
-            Sql q = z.prepare(db::hosted());
-            q.exec();
-            bar->setMaximum(std::max(q.query().size(), 1));
-            // The bar repaints at once on every change: a few steps a second are enough.
-            QElapsedTimer sinceRepaint;
-            sinceRepaint.start();
-            for (int count = 1; q.next(); ++count) {
-                loader.add(q);
-                if ((count & 0xFF) == 0 && sinceRepaint.elapsed() > 100) {
-                    bar->setValue(count);
-                    sinceRepaint.restart();
+        {
+            // The list learns of the rows once, when the filler goes: whatever was read by then,
+            // as far as the load came.
+            ListModel::Filler rows(model);
+            WorkingState& s = state();
+            MemberList::Loader loader(rows, s.Lista_dowodcow, s.Lista_kierowcow, s.Lista_miast);
+            try {
+                Sql q = z.prepare(db::hosted());
+                q.exec();
+                rows.reserve(q.query().size());
+                bar->setMaximum(std::max(q.query().size(), 1));
+                // The bar repaints at once on every change: a few steps a second are enough.
+                QElapsedTimer sinceRepaint;
+                sinceRepaint.start();
+                for (int count = 1; q.next(); ++count) {
+                    loader.add(q);
+                    if ((count & 0xFF) == 0 && sinceRepaint.elapsed() > 100) {
+                        bar->setValue(count);
+                        sinceRepaint.restart();
+                    }
                 }
+            } catch (const DbError& e) {
+                error = e.text();
             }
-        } catch (const DbError& e) {
-            error = e.text();
+            dateError = loader.dateError();
         }
-        // Whatever was read goes in, as far as the load came; updates are still off.
-        ui->lista_czlonek->addTopLevelItems(rows);
-        dateError = loader.dateError();
         bar->setValue(0);
         if (Shell::get())
             Shell::get()->hideProgressPanel();
@@ -237,7 +239,7 @@ void MembersPage::Odswiez_czlonekClick()
                                                           ui->data_do_czlonek, ui->cmb_rodzaj, ui->cmb_plec})
         field->hide();
     Zaladuj_czlonkow(Shell::get()->progressBar(), true);
-    Shell::get()->setStatus(2, MemberCountLabel + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    showMemberCount(ui->lista_czlonek);
     Shell::get()->setStatus(1, OnMembersListStatus);
 }
 
@@ -269,7 +271,7 @@ void MembersPage::Szukaj_czlonekClick()
         break;
     }
     Zaladuj_czlonkow(Shell::get()->progressBar(), true, &filter);
-    Shell::get()->setStatus(2, MemberCountLabel + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    showMemberCount(ui->lista_czlonek);
     Shell::get()->setStatus(1, OnMembersListStatus);
 }
 
@@ -353,44 +355,50 @@ void MembersPage::Lista_alfabetClick()
     const QString letter = item->text() == QLatin1String("All") ? QString() : item->text();
     const MemberFilter filter = MemberFilter::byLetter(letter);
     Zaladuj_czlonkow(Shell::get()->progressBar(), false, &filter);
-    Shell::get()->setStatus(2, MemberCountLabel + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    showMemberCount(ui->lista_czlonek);
 }
 
 void MembersPage::usun_czlonekClick()
 {
     if (!rights::canDelete(rights::Area::CZ))
         return;
-    QTreeWidgetItem* item = selectedRow(ui->lista_czlonek);
-    if (!item)
+    PageList* list = ui->lista_czlonek;
+    const int row = list->selectedRow();
+    if (row < 0)
         return;
-    const QString memberName = fullName(item);
+    const QString memberName = fullName(list, row);
+    const qint64 id = list->rowId(row);
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
-                                 QStringLiteral("Czy napewno czcesz na stałe usunąć członka") + CRLF +
+                                 QStringLiteral("Czy napewno czcesz na stałe usunąć członka") + format::CRLF +
                                      memberName + QLatin1Char('?'),
                                  4) != 1)
         return;
     try {
         BusyCursor busy;
-        MemberList::deleteMember(db::hosted(), state().NIP_ID, item->text(MemberRow::Id).toInt());
+        MemberList::deleteMember(db::hosted(), state().NIP_ID, int(id));
     } catch (const DbError& e) {
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."),
-                            QStringLiteral("Błąd usuwania! ") + CRLF + e.text());
+                            QStringLiteral("Błąd usuwania! ") + format::CRLF + e.text());
         return;
     }
     state().Lista_dowodcow.removeIf(
         [&](const QString& n) { return n.compare(memberName, Qt::CaseInsensitive) == 0; });
     if (state().Pisz_logi == 1)
         logAfterSave(QStringLiteral("Członkowie OSP"), QStringLiteral("DEL"), memberName);
-    delete item;
-    Shell::get()->setStatus(2, MemberCountLabel + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    // Rows are found by their record: the question ran the event loop.
+    const int shown = list->rowOfId(id, row);
+    if (shown >= 0)
+        list->listModel()->removeRow(shown);
+    enableButtons(ui.get());
+    showMemberCount(list);
 }
 
 void MembersPage::wyslij_mail_czlonekClick()
 {
-    const QTreeWidgetItem* item = selectedRow(ui->lista_czlonek);
-    if (!item)
+    const int row = ui->lista_czlonek->selectedRow();
+    if (row < 0)
         return;
-    const QString address = item->text(MemberRow::Email).trimmed();
+    const QString address = ui->lista_czlonek->text(row, MemberRow::Email).trimmed().toString();
     if (address.isEmpty()) {
         Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak adresu..."),
                             QStringLiteral("Na wybranego członka nie zarejestrowano żadnego adresu e-mail"));
@@ -401,7 +409,7 @@ void MembersPage::wyslij_mail_czlonekClick()
 
 void MembersPage::stat_czlonekClick()
 {
-    if (!selectedRow(ui->lista_czlonek))
+    if (ui->lista_czlonek->selectedRow() < 0)
         return;
     Shell::get()->notAvailable(QStringLiteral("Statystyka wyjazdów członka"));
 }
@@ -419,12 +427,9 @@ void MembersPage::Nowyczonek1Click()
 
 void MembersPage::Edytuj_czlonkaClick()
 {
-    const QList<QTreeWidgetItem*> selected = ui->lista_czlonek->selectedItems();
-    if (selected.isEmpty())
+    const int row = ui->lista_czlonek->selectedRow();
+    if (row < 0)
         return;
-    QTreeWidgetItem* row = ui->lista_czlonek->currentItem();
-    if (!row || !row->isSelected())
-        row = selected.first();
 
     const rights::Access access = rights::open(rights::Area::CZ);
     if (access == rights::Access::Refused)
@@ -436,8 +441,8 @@ void MembersPage::Edytuj_czlonkaClick()
     {
         BusyCursor busy;
         try {
-            found = editor->Wczytaj_czlonka(
-                row->text(0), QString::number(ui->lista_czlonek->indexOfTopLevelItem(row)), QString());
+            found = editor->Wczytaj_czlonka(ui->lista_czlonek->text(row, MemberRow::Id).toString(),
+                                            QString::number(row), QString());
         } catch (const DbError& e) {
             errorCaption = QStringLiteral("Błąd odczytu...");
             error = e.text();
@@ -465,14 +470,14 @@ void MembersPage::Edytuj_czlonkaClick()
 
 void MembersPage::open()
 {
-    if (ui->lista_czlonek->topLevelItemCount() == 0)
+    if (ui->lista_czlonek->rowCount() == 0)
         Zaladuj_czlonkow(Shell::get()->progressBar(), true);
     Shell::get()->showPage(this);
     Shell::get()->setStatus(1, OnMembersListStatus);
-    Shell::get()->setStatus(2, MemberCountLabel + QString::number(ui->lista_czlonek->topLevelItemCount()));
+    showMemberCount(ui->lista_czlonek);
 }
 
-QTreeWidget* MembersPage::list() const
+PageList* MembersPage::list() const
 {
     return ui->lista_czlonek;
 }
@@ -490,5 +495,6 @@ void MembersPage::leave()
 
 void MembersPage::fitColumns(int width, int)
 {
-    fitColumn(ui->lista_czlonek, 8, width - columnsWidth(ui->lista_czlonek, {0, 1, 2, 3, 4, 5, 6, 7}) - 60);
+    PageList* list = ui->lista_czlonek;
+    list->fitColumn(MemberRow::Email, width - list->columnsWidth({0, 1, 2, 3, 4, 5, 6, 7}) - 60);
 }

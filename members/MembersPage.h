@@ -4,8 +4,8 @@
 
 #include <memory>
 
+class PageList;
 class QProgressBar;
-class QTreeWidget;
 struct MemberFilter;
 namespace Ui {
 class MembersPage;
@@ -24,7 +24,7 @@ public:
 
     // Shows the page; the list is loaded only while it is empty.
     void open();
-    QTreeWidget* list() const;
+    PageList* list() const;
 
     // Fills lista_czlonek with the active unit's members, all of them ordered by surname when
     // `filter` is null, else those the filter selects. Rebuilds the commander and driver lists.

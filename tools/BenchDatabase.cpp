@@ -1,6 +1,7 @@
 #include "BenchDatabase.h"
 
 #include "Db.h"
+#include "Format.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -52,8 +53,7 @@ QString g_database; // dropped on every way out
 QString dateText(QRandomGenerator& r, int fromYear, int toYear)
 {
     const QDate start(fromYear, 1, 1);
-    return start.addDays(r.bounded(start.daysTo(QDate(toYear, 12, 31)) + 1))
-        .toString(QStringLiteral("yyyy-MM-dd"));
+    return start.addDays(r.bounded(start.daysTo(QDate(toYear, 12, 31)) + 1)).toString(format::Date);
 }
 
 } // namespace
@@ -152,8 +152,7 @@ void fillMembers(QSqlDatabase d, const QList<UnitMembers>& units)
             QString start = dateText(r, std::max(1960, birth.left(4).toInt() + 8), 2024);
             // A few dates the list cannot read, as older versions stored them, and some blanks.
             if (id % 4001 == 0)
-                birth = QDate::fromString(birth, QStringLiteral("yyyy-MM-dd"))
-                            .toString(QStringLiteral("dd.MM.yyyy"));
+                birth = QDate::fromString(birth, format::Date).toString(QStringLiteral("dd.MM.yyyy"));
             if (id % 3001 == 0)
                 start.clear();
             const QString group = young ? (male ? QStringLiteral("Chłopiec") : QStringLiteral("Dziewczyna"))

@@ -1,31 +1,42 @@
-// Times the members page's list load on a large unit against a bare fetch of the same rows.
+// Times the members page's list load (MembersPage::Zaladuj_czlonkow filling lista_czlonek) against
+// a bare Qt SQL fetch of the same statement, for units of 1,000, 20,000 and 100,000 members, on the
+// first load in a fresh process and on repeat loads, and times header click sorts of the full list.
 // Build it optimised (RelWithDebInfo, as scripts/test and scripts/run do): unoptimised code says
 // little about the loader.
 //
-// Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as
-// the tests do. Creates a throw-away database, fills one unit with 20,000 members (a few of them
-// with dates the list cannot read), times MembersPage::Zaladuj_czlonkow filling lista_czlonek and the
-// same statement fetched bare through Qt SQL, prints both and their ratio, and drops the database.
+// Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
+// tests do. Creates a throw-away database with the three units (a few members of the larger ones
+// have dates the list cannot read) and for each size starts fresh processes of itself, in pairs:
+// one whose first load is the bare fetch and one whose first load is the page's. Both build and
+// show the main window before their first load. The page process then fetches bare and loads the
+// page in turns, `repeats` times each, so that both kinds of repeat see the same load of the
+// machine. Prints the medians and the ratios, and drops the database.
 //
-//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_members [members [runs]]
+// A page load is timed from the call until the list holds all rows and has laid them out and
+// painted them once. The connection-test window that follows a load with unreadable dates is
+// the user's next step, not the list's, and is left out: it is closed as soon as it shows.
+//
+//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_members [processes [repeats]]
 
 #include "BenchDatabase.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Frm_Main.h"
 #include "MemberList.h"
+#include "MemberRow.h"
 #include "MembersPage.h"
+#include "PageList.h"
 #include "WorkingState.h"
 #include "ui_Frm_Main.h"
-#include "ui_MembersPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,28 +44,33 @@
 
 namespace {
 
-const QString Unit = QStringLiteral("7771234560");
+struct Size
+{
+    QString nip;
+    int members;
+};
+const QList<Size> Sizes = {
+    {QStringLiteral("7770001000"), 1000},
+    {QStringLiteral("7770020000"), 20000},
+    {QStringLiteral("7770100000"), 100000},
+};
 const QString OtherUnit = QStringLiteral("7779999990");
 
-// The statement of the loader, fetched without a list: every column of every row read.
-qint64 bareFetch(int* rows)
+// The loader's statement fetched without a list: every column of every row read.
+int bareFetch(const QString& nip)
 {
-    QElapsedTimer t;
-    t.start();
-    Sql q = MemberList::query(Unit, MemberFilter::all()).prepare(db::hosted());
+    Sql q = MemberList::query(nip, MemberFilter::all()).prepare(db::hosted());
     q.exec();
     qint64 chars = 0;
-    int n = 0;
+    int rows = 0;
     while (q.next()) {
         for (int c = MemberList::ColumnId; c <= MemberList::ColumnDrivingLicence; ++c)
             chars += q.value(c).toString().size();
-        ++n;
+        ++rows;
     }
-    const qint64 ns = t.nsecsElapsed();
-    *rows = n;
     if (chars == 0)
         bench::fail(QStringLiteral("nothing read"));
-    return ns;
+    return rows;
 }
 
 double ms(qint64 ns)
@@ -64,13 +80,161 @@ double ms(qint64 ns)
 
 double median(QList<double> v)
 {
+    if (v.isEmpty())
+        return 0;
     std::sort(v.begin(), v.end());
     return v.at(v.size() / 2);
 }
 
-double best(const QList<double>& v)
+// The median of the ratios of pairs taken one after the other (the i-th page load over the i-th
+// bare fetch): the load of the machine changes between pairs more than within one.
+double pairedRatio(const QList<double>& page, const QList<double>& bare)
 {
-    return *std::min_element(v.begin(), v.end());
+    QList<double> ratios;
+    for (qsizetype i = 0; i < std::min(page.size(), bare.size()); ++i)
+        ratios.append(page.at(i) / bare.at(i));
+    return median(ratios);
+}
+
+// The main window of one process, on the members page of the unit, idle before the first load.
+class Window
+{
+public:
+    Window(const QString& database, const QString& nip)
+    {
+        qputenv("KESTROV_HOME", m_home.path().toUtf8());
+        {
+            QSettings ini(m_home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
+            ini.setValue(QStringLiteral("Baza/DataBase"), database);
+            ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+        }
+        w = std::make_unique<TForm1>();
+        state().Zamykanie = 1; // no start-up sequence: the state is set here
+        w->FormActivate();
+        state().Zamykanie = 0;
+        w->resize(1400, 900);
+        w->show();
+        QString error;
+        if (!connections::openHosted(&error))
+            bench::fail(error);
+        state().Polaczono = 1;
+        state().NIP_ID = nip;
+        state().unitActive = true;
+        state().unitName = QStringLiteral("OSP Benchmark");
+        state().Data_serwera = get_Data_MySQL();
+        w->ui->PC1->setCurrentWidget(w->members);
+        QApplication::processEvents();
+    }
+
+    PageList* list() const { return w->members->list(); }
+
+    // One page load; the time until the list is full, laid out and painted.
+    qint64 load()
+    {
+        // The window is idle before each load, as it is when the user asks for the list.
+        QApplication::processEvents();
+        ListModel* model = list()->listModel();
+        qint64 full = -1;
+        QElapsedTimer clock;
+        // The model's last reset of a load hands the view all its rows; until then the view
+        // shows none. Painting the list at once there is what the event loop does next.
+        const QMetaObject::Connection filled = QObject::connect(model, &QAbstractItemModel::modelReset, [&] {
+            if (full < 0 && model->rowCount() > 0) {
+                list()->viewport()->repaint();
+                full = clock.nsecsElapsed();
+            }
+        });
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(0);
+        clock.start();
+        w->members->Zaladuj_czlonkow(w->progressBar(), true);
+        QObject::disconnect(filled);
+        if (full < 0)
+            bench::fail(QStringLiteral("the list stayed empty"));
+        return full;
+    }
+
+    std::unique_ptr<TForm1> w;
+
+private:
+    QTemporaryDir m_home;
+};
+
+// One process. Its first load is of its own kind ("first ns"). A page process then loads
+// `repeats` times more, each a bare fetch followed by a page load ("bare ns", "page ns"), and at
+// the end times header click sorts of the full list until painted ("sort <column> ns").
+int child(const QString& mode, const QString& database, const QString& nip, int expected, int repeats)
+{
+    Window window(database, nip);
+    const auto timed = [&](const char* label, bool bare) {
+        qint64 ns = 0;
+        int rows = 0;
+        if (bare) {
+            QApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            rows = bareFetch(nip);
+            ns = t.nsecsElapsed();
+        } else {
+            ns = window.load();
+            rows = window.list()->rowCount();
+        }
+        if (rows != expected)
+            bench::fail(QStringLiteral("expected %1 rows, got %2").arg(expected).arg(rows));
+        std::printf("%s %lld\n", label, qlonglong(ns));
+    };
+    const bool pageProcess = mode == QLatin1String("page");
+    timed("first", !pageProcess);
+    if (!pageProcess)
+        return 0;
+    for (int run = 0; run < repeats; ++run) {
+        timed("bare", true);
+        timed("page", false);
+    }
+    for (const auto& [column, name] :
+         {std::pair{MemberRow::Surname, "surname"}, std::pair{MemberRow::Surname, "surname"},
+          std::pair{MemberRow::Age, "age"}, std::pair{MemberRow::ServiceStart, "start"},
+          std::pair{MemberRow::Email, "e-mail"}}) {
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        window.list()->sortByHeaderClick(column);
+        window.list()->viewport()->repaint();
+        std::printf("sort %s %lld\n", name, qlonglong(t.nsecsElapsed()));
+    }
+    return 0;
+}
+
+struct Timings
+{
+    QList<double> first;
+    QMap<QString, QList<double>> repeats; // by kind: "bare", "page"
+    QMap<QString, QList<double>> sorts;   // by column
+};
+
+void runChild(const QString& mode, const QString& database, const Size& size, int repeats, Timings* into)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--child"), mode, database, size.nip, QString::number(size.members),
+             QString::number(repeats)});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        bench::fail(QStringLiteral("the %1 process for %2 rows failed").arg(mode).arg(size.members));
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 2 && words[0] == "first")
+            into->first.append(ms(words[1].toLongLong()));
+        else if (words.size() == 2)
+            into->repeats[QString::fromLatin1(words[0])].append(ms(words[1].toLongLong()));
+        else if (words.size() == 3)
+            into->sorts[QString::fromLatin1(words[1])].append(ms(words[2].toLongLong()));
+    }
 }
 
 } // namespace
@@ -84,104 +248,61 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+    const QStringList args = app.arguments();
+    if (args.size() == 7 && args.at(1) == QLatin1String("--child"))
+        return child(args.at(2), args.at(3), args.at(4), args.at(5).toInt(), args.at(6).toInt());
 
-    QTemporaryDir home;
-    qputenv("KESTROV_HOME", home.path().toUtf8());
+    const int processes = std::max(1, args.size() > 1 ? args.at(1).toInt() : 7);
+    const int repeats = std::max(1, args.size() > 2 ? args.at(2).toInt() : 5);
     const QString database = bench::createDatabase(QStringLiteral("bench_members_"));
     {
         QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
+        QList<bench::UnitMembers> units;
+        for (const Size& s : Sizes)
+            units.append({s.nip, s.members});
+        units.append({OtherUnit, 50});
         QElapsedTimer t;
         t.start();
-        bench::fillMembers(d, {{Unit, count}, {OtherUnit, 50}});
-        std::printf("filled %d members of one unit (+50 of another) in %.0f ms\n", count,
-                    ms(t.nsecsElapsed()));
+        bench::fillMembers(d, units);
+        std::printf("filled units of 1,000, 20,000 and 100,000 members in %.0f ms\n", ms(t.nsecsElapsed()));
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
-    {
-        QSettings ini(home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
-        ini.setValue(QStringLiteral("Baza/DataBase"), database);
-        ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+    // The server's caches warm, as for any list opened twice.
+    for (const Size& s : Sizes) {
+        Timings ignored;
+        runChild(QStringLiteral("bare"), database, s, 1, &ignored);
     }
 
-    int status = 0;
-    {
-        auto w = std::make_unique<TForm1>();
-        state().Zamykanie = 1; // no start-up sequence: the state is set here
-        w->FormActivate();
-        state().Zamykanie = 0;
-        w->resize(1400, 900);
-        w->show();
-        QString error;
-        if (!connections::openHosted(&error))
-            bench::fail(error);
-        state().Polaczono = 1;
-        state().NIP_ID = Unit;
-        state().unitActive = true;
-        state().unitName = QStringLiteral("OSP Benchmark");
-        state().Data_serwera = get_Data_MySQL();
-        w->ui->PC1->setCurrentIndex(3);
-        QApplication::processEvents();
-
-        // The few unreadable dates open the connection-test window once the list is full; it is
-        // closed as soon as it shows, and the moment it showed marks the end of the filling.
-        QElapsedTimer clock;
-        qint64 windowAt = -1;
-        QTimer closer;
-        closer.setInterval(0);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                if (windowAt < 0)
-                    windowAt = clock.nsecsElapsed();
-                modal->close();
-            }
-        });
-
-        int rows = 0;
-        bareFetch(&rows); // the server's caches warm, as for any list opened twice
-        const int runs = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7);
-        QList<double> loads, fills, bares, paints;
-        for (int run = 0; run < runs; ++run) {
-            // The window is idle before each load, as it is when the user asks for the list.
-            QApplication::processEvents();
-            windowAt = -1;
-            closer.start();
-            clock.start();
-            w->members->Zaladuj_czlonkow(w->progressBar(), true);
-            const qint64 load = clock.nsecsElapsed();
-            closer.stop();
-            QElapsedTimer paint;
-            paint.start();
-            w->members->ui->lista_czlonek->viewport()->repaint();
-            paints << ms(paint.nsecsElapsed());
-            loads << ms(load);
-            fills << ms(windowAt < 0 ? load : windowAt);
-            bares << ms(bareFetch(&rows));
-            if (w->members->ui->lista_czlonek->topLevelItemCount() != count || rows != count)
-                bench::fail(QStringLiteral("expected %1 rows, list %2, fetch %3")
-                                .arg(count)
-                                .arg(w->members->ui->lista_czlonek->topLevelItemCount())
-                                .arg(rows));
+    std::printf("\n%d processes per kind and size, each loading once (first); the page processes then "
+                "fetch bare and load the page in turns, %d times each (repeat); medians in ms.\n\n",
+                processes, repeats);
+    std::printf("%8s | %10s %10s %6s | %10s %10s %6s\n", "rows", "bare 1st", "page 1st", "ratio", "bare rep",
+                "page rep", "ratio");
+    QList<std::pair<int, Timings>> sorts;
+    for (const Size& size : Sizes) {
+        Timings bare, page;
+        for (int p = 0; p < processes; ++p) {
+            runChild(QStringLiteral("bare"), database, size, repeats, &bare);
+            runChild(QStringLiteral("page"), database, size, repeats, &page);
         }
-        std::printf("%-6s %14s %14s %14s %12s %8s\n", "run", "loader (ms)", "list full (ms)",
-                    "bare fetch (ms)", "paint (ms)", "ratio");
-        for (int run = 0; run < runs; ++run)
-            std::printf("%-6d %14.1f %14.1f %14.1f %12.1f %8.2f\n", run + 1, loads[run], fills[run],
-                        bares[run], paints[run], fills[run] / bares[run]);
-        std::printf("%-6s %14.1f %14.1f %14.1f %12.1f %8.2f\n", "median", median(loads), median(fills),
-                    median(bares), median(paints), median(fills) / median(bares));
-        std::printf("%-6s %14.1f %14.1f %14.1f %12.1f %8.2f\n", "best", best(loads), best(fills), best(bares),
-                    best(paints), best(fills) / best(bares));
-        std::printf(
-            "ratio = time until the list is full (the unreadable-date window is extra) / bare fetch; "
-            "aim: within 2x. Run 1 fills an empty list, later runs also clear the previous 20,000 rows.\n");
-        std::printf("commanders %lld, drivers %lld, towns %lld\n", qlonglong(state().Lista_dowodcow.size()),
-                    qlonglong(state().Lista_kierowcow.size()), qlonglong(state().Lista_miast.size()));
-        w.reset();
+        const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
+        const QList<double> pageRepeats = page.repeats.value(QStringLiteral("page"));
+        std::printf("%8d | %10.1f %10.1f %6.2f | %10.1f %10.1f %6.2f\n", size.members, median(bare.first),
+                    median(page.first), pairedRatio(page.first, bare.first), median(bareRepeats),
+                    median(pageRepeats), pairedRatio(pageRepeats, bareRepeats));
+        std::fflush(stdout);
+        sorts.append({size.members, page});
     }
-    if (!bench::dropDatabase())
-        status = 1;
-    return status;
+    std::printf("\npage = Zaladuj_czlonkow until lista_czlonek holds every row, laid out and painted "
+                "(the unreadable-date window left out); ratio = median of page/bare over pairs run one "
+                "after the other; aim: ratio <= 1.25.\n\nheader click sorts of the full list until "
+                "painted, ms (surname twice: ascending, then descending):\n");
+    std::printf("%8s | %10s %10s %10s %10s\n", "rows", "surname", "age", "start", "e-mail");
+    for (const auto& [rows, t] : sorts)
+        std::printf("%8d | %10.1f %10.1f %10.1f %10.1f\n", rows, median(t.sorts.value("surname")),
+                    median(t.sorts.value("age")), median(t.sorts.value("start")),
+                    median(t.sorts.value("e-mail")));
+
+    return bench::dropDatabase() ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "Dialogs.h"
+#include "PageList.h"
 #include "ui_Frm_SearchLV.h"
 
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace searchlv {
@@ -37,32 +39,6 @@ QString emptyListText(ListPage page)
     return QString();
 }
 
-bool matches(const QString& cell, const QString& phrase)
-{
-    return cell.toLower().contains(phrase.toLower());
-}
-
-int filterRows(QTreeWidget* list, int column, const QString& phrase, QProgressBar* bar)
-{
-    const int count = list->topLevelItemCount();
-    if (bar) {
-        bar->setRange(0, count);
-        bar->setValue(0);
-    }
-    // From the end, so that removing a row does not move the ones still to be checked.
-    int kept = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        if (matches(item->text(column), phrase))
-            ++kept;
-        else
-            delete item;
-        if (bar)
-            bar->setValue(count - i);
-    }
-    return kept;
-}
-
 } // namespace searchlv
 
 namespace {
@@ -86,7 +62,7 @@ void emptyBar(QProgressBar* bar)
 class QuickSearchField : public QObject
 {
 public:
-    QuickSearchField(QLineEdit* field, QTreeWidget* list, searchlv::ListPage page, QWidget* owner)
+    QuickSearchField(QLineEdit* field, PageList* list, searchlv::ListPage page, QWidget* owner)
         : QObject(field), m_field(field), m_list(list), m_page(page), m_owner(owner)
     {
         field->installEventFilter(this);
@@ -135,7 +111,7 @@ private:
     }
 
     QLineEdit* m_field;
-    QTreeWidget* m_list;
+    PageList* m_list;
     searchlv::ListPage m_page;
     QWidget* m_owner;
 };
@@ -157,12 +133,11 @@ TF_SearchLV::TF_SearchLV(QWidget* parent) : QDialog(parent), ui(std::make_unique
 
 TF_SearchLV::~TF_SearchLV() = default;
 
-bool TF_SearchLV::search(QTreeWidget* list, const QString& phrase, const QString& emptyListText,
-                         QWidget* parent)
+bool TF_SearchLV::search(PageList* list, const QString& phrase, const QString& emptyListText, QWidget* parent)
 {
     if (phrase == searchlv::placeholder() || phrase.trimmed().isEmpty())
         return false;
-    if (list->topLevelItemCount() == 0) {
+    if (list->rowCount() == 0) {
         Dialogs::messageBox(parent, QMessageBox::Information, QStringLiteral("Brak danych..."),
                             emptyListText);
         return false;
@@ -178,12 +153,12 @@ bool TF_SearchLV::search(QTreeWidget* list, const QString& phrase, const QString
     return dialog->exec() == QDialog::Accepted;
 }
 
-bool TF_SearchLV::search(QTreeWidget* list, const QString& phrase, searchlv::ListPage page, QWidget* parent)
+bool TF_SearchLV::search(PageList* list, const QString& phrase, searchlv::ListPage page, QWidget* parent)
 {
     return search(list, phrase, searchlv::emptyListText(page), parent);
 }
 
-void TF_SearchLV::attachQuickSearch(QLineEdit* field, QTreeWidget* list, searchlv::ListPage page,
+void TF_SearchLV::attachQuickSearch(QLineEdit* field, PageList* list, searchlv::ListPage page,
                                     QWidget* parent)
 {
     new QuickSearchField(field, list, page, parent);
@@ -208,12 +183,11 @@ void TF_SearchLV::start()
     ui->et_fraza->setText(QStringLiteral("Fraza: ") + phrase);
     ui->Pasek1->setRange(0, Lista_zrodlowa->columnCount());
     ui->Pasek1->setValue(0);
-    ui->Pasek2->setRange(0, Lista_zrodlowa->topLevelItemCount());
+    ui->Pasek2->setRange(0, Lista_zrodlowa->rowCount());
     ui->Pasek2->setValue(0);
     ui->Anuluj->setText(Stop);
     m_column = 0;
     m_row = 0;
-    m_columnStarted = false;
     m_running = true;
     m_timer.start();
 }
@@ -222,38 +196,37 @@ void TF_SearchLV::nextColumn()
 {
     ++m_column;
     m_row = 0;
-    m_columnStarted = false;
 }
 
 void TF_SearchLV::searchSlice()
 {
     const QString phrase = ui->fraza->text();
     const int columns = Lista_zrodlowa->columnCount();
-    const int rows = Lista_zrodlowa->topLevelItemCount();
-    for (int budget = RowsPerSlice; budget > 0; --budget) {
+    const int rows = Lista_zrodlowa->rowCount();
+    for (int budget = RowsPerSlice; budget > 0;) {
         if (m_stop || m_column >= columns) {
             finish();
             return;
         }
-        if (!m_columnStarted) {
+        if (m_row == 0) {
             ui->Pasek1->setValue(m_column + 1);
             ui->Pasek2->setValue(0);
-            m_columnStarted = true;
         }
-        if (m_row >= rows) {
-            nextColumn();
-            continue;
-        }
-        if (searchlv::matches(Lista_zrodlowa->topLevelItem(m_row)->text(m_column), phrase)) {
+        const int end = std::min(rows, m_row + budget);
+        const int found = Lista_zrodlowa->findRow(m_column, phrase, m_row, end);
+        budget -= std::max((found >= 0 ? found + 1 : end) - m_row, 1);
+        if (found >= 0) {
             auto* result = new QTreeWidgetItem(ui->Lista);
             result->setText(0, QString::number(m_column));
-            result->setText(1, Lista_zrodlowa->headerItem()->text(m_column));
+            result->setText(1, Lista_zrodlowa->headerText(m_column));
             ui->Pasek2->setValue(ui->Pasek2->maximum());
             nextColumn();
-            continue;
+        } else if (end >= rows) {
+            nextColumn();
+        } else {
+            m_row = end;
+            ui->Pasek2->setValue(m_row);
         }
-        ++m_row;
-        ui->Pasek2->setValue(m_row);
     }
 }
 
@@ -311,13 +284,7 @@ void TF_SearchLV::apply()
         return;
     {
         BusyCursor busy;
-        const bool wasHidden = Lista_zrodlowa->isHidden();
-        Lista_zrodlowa->hide();
-        Lista_zrodlowa->setUpdatesEnabled(false);
-        searchlv::filterRows(Lista_zrodlowa, chosen->text(0).toInt(), ui->fraza->text(), ui->Pasek1);
-        Lista_zrodlowa->setUpdatesEnabled(true);
-        if (!wasHidden)
-            Lista_zrodlowa->show();
+        Lista_zrodlowa->keepRowsContaining(chosen->text(0).toInt(), ui->fraza->text());
     }
     accept();
 }

@@ -5,9 +5,8 @@
 
 #include <memory>
 
+class PageList;
 class QLineEdit;
-class QProgressBar;
-class QTreeWidget;
 namespace Ui {
 class TF_SearchLV;
 }
@@ -21,19 +20,11 @@ QString placeholder();
 enum class ListPage { Members, Equipment, Competitions, Actions, Log };
 QString emptyListText(ListPage page);
 
-// The search rule: the cell contains the phrase, both lower-cased; the phrase is not trimmed.
-bool matches(const QString& cell, const QString& phrase);
-
-// Removes from the list every top-level row whose cell in `column` (0 = the row's caption) does
-// not contain the phrase; the other rows stay, in their order. The bar, when given, advances once
-// per row. Returns the number of rows kept.
-int filterRows(QTreeWidget* list, int column, const QString& phrase, QProgressBar* bar = nullptr);
-
 } // namespace searchlv
 
-// The search in a list: finds the columns of the source list in which the phrase occurs and, on
-// "Zastosuj", keeps only the rows whose chosen column contains it. Only the rows on the screen go;
-// the page's next load shows all of them again.
+// The search in a list: finds the columns of the source list in which the phrase occurs (the
+// list's rule, PageList::matches) and, on "Zastosuj", keeps only the rows whose chosen column
+// contains it. Only the rows on the screen go; the page's next load shows all of them again.
 class TF_SearchLV : public QDialog
 {
     Q_OBJECT
@@ -43,20 +34,18 @@ public:
 
     std::unique_ptr<Ui::TF_SearchLV> ui;
     // The caller's list; set before the dialog is shown.
-    QTreeWidget* Lista_zrodlowa = nullptr;
+    PageList* Lista_zrodlowa = nullptr;
 
     // Enter in a page's quick-search field: ignored for the placeholder or a blank text; an empty
     // list is reported with `emptyListText` ("Brak danych..."); otherwise the list is switched to
     // multiple selection (for good) and searched in the dialog, owned by `parent`. True when the
     // list was filtered.
-    static bool search(QTreeWidget* list, const QString& phrase, const QString& emptyListText,
-                       QWidget* parent);
-    static bool search(QTreeWidget* list, const QString& phrase, searchlv::ListPage page, QWidget* parent);
+    static bool search(PageList* list, const QString& phrase, const QString& emptyListText, QWidget* parent);
+    static bool search(PageList* list, const QString& phrase, searchlv::ListPage page, QWidget* parent);
 
     // Makes `field` a page's quick-search field for `list`: it shows the grey placeholder while it
     // has no focus, starts empty and black on entering, and Enter runs search().
-    static void attachQuickSearch(QLineEdit* field, QTreeWidget* list, searchlv::ListPage page,
-                                  QWidget* parent);
+    static void attachQuickSearch(QLineEdit* field, PageList* list, searchlv::ListPage page, QWidget* parent);
 
     // The button: "STOP" while searching, "Zastosuj" with results, "Anuluj" without.
     void AnulujClick();
@@ -85,5 +74,4 @@ private:
     bool m_closeWhenDone = false;
     int m_column = 0;
     int m_row = 0;
-    bool m_columnStarted = false;
 };

@@ -16,8 +16,14 @@ namespace {
 // The red of a row's text, as the lists paint a row that needs attention.
 const QColor RedText(255, 0, 0);
 
-// The search rule of the lists: the cell contains the phrase, both lower-cased.
-bool containsPhrase(QStringView cell, const QString& lowerPhrase)
+// Rows a filler adds before it makes room for the texts of the rows still to come, from the
+// length of the texts so far.
+constexpr int RowsBeforeEstimate = 256;
+
+// Columns narrower than this are of no use; the width rules of the pages can reach zero or less.
+constexpr int NarrowestColumn = 50;
+
+bool containsLowerCased(QStringView cell, const QString& lowerPhrase)
 {
     return cell.toString().toLower().contains(lowerPhrase);
 }
@@ -77,7 +83,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    // A caption stands where the texts of its column stand.
+    if (role == Qt::TextAlignmentRole && section < m_alignments.size() && m_alignments.at(section))
+        return int(m_alignments.at(section));
+    if (role == Qt::DisplayRole)
         return headerText(section);
     return QVariant();
 }
@@ -111,8 +122,10 @@ qint64 ListModel::rowId(int row) const
     return text(row, m_idColumn).toLongLong();
 }
 
-int ListModel::rowOfId(qint64 id) const
+int ListModel::rowOfId(qint64 id, int likelyRow) const
 {
+    if (likelyRow >= 0 && likelyRow < rowCount() && rowId(likelyRow) == id)
+        return likelyRow;
     for (int row = 0; row < rowCount(); ++row) {
         if (rowId(row) == id)
             return row;
@@ -355,9 +368,15 @@ ListModel::Filler::Filler(ListModel* model, int expectedRows) : m_model(model)
     m_model->m_garbage = 0;
     m_model->m_cells.clear();
     m_model->m_looks.clear();
-    if (expectedRows > 0) {
-        m_model->m_cells.reserve(qsizetype(expectedRows) * m_model->m_columns);
-        m_model->m_looks.reserve(expectedRows);
+    reserve(expectedRows);
+}
+
+void ListModel::Filler::reserve(int rows)
+{
+    m_expectedRows = std::max(rows, 0);
+    if (rows > 0) {
+        m_model->m_cells.reserve(qsizetype(rows) * m_model->m_columns);
+        m_model->m_looks.reserve(rows);
     }
 }
 
@@ -368,6 +387,11 @@ ListModel::Filler::~Filler()
 
 void ListModel::Filler::addRow(RowLook look)
 {
+    if (m_model->m_looks.size() == RowsBeforeEstimate && m_expectedRows > RowsBeforeEstimate) {
+        // One allocation for the texts instead of a growing buffer copied again and again.
+        const qsizetype perRow = m_model->m_chars.size() / RowsBeforeEstimate + 1;
+        m_model->m_chars.reserve(perRow * m_expectedRows / 8 * 9);
+    }
     m_rowStart = m_model->m_cells.size();
     m_model->m_cells.resize(m_rowStart + m_model->m_columns);
     m_model->m_looks.append(look);
@@ -407,6 +431,30 @@ void PageList::sortByHeaderClick(int column)
     header()->setSortIndicator(column, order);
 }
 
+void PageList::setColumnWidths(const QList<int>& widths)
+{
+    int column = 0;
+    for (int width : widths) {
+        setColumnHidden(column, width == 0);
+        if (width > 0)
+            setColumnWidth(column, width);
+        ++column;
+    }
+}
+
+void PageList::fitColumn(int column, int width)
+{
+    setColumnWidth(column, std::max(width, NarrowestColumn));
+}
+
+int PageList::columnsWidth(std::initializer_list<int> columns) const
+{
+    int sum = 0;
+    for (int column : columns)
+        sum += columnWidth(column);
+    return sum;
+}
+
 int PageList::currentRow() const
 {
     const QModelIndex current = currentIndex();
@@ -426,7 +474,16 @@ QList<int> PageList::selectedRows() const
     return rows;
 }
 
-void PageList::setCurrentRow(int row)
+int PageList::selectedRow() const
+{
+    const int current = currentRow();
+    if (current >= 0 && selectionModel()->isRowSelected(current))
+        return current;
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+void PageList::setCurrentRow(int row, ScrollHint hint)
 {
     if (row < 0 || row >= rowCount()) {
         selectionModel()->clear();
@@ -439,14 +496,20 @@ void PageList::setCurrentRow(int row)
         ++column;
     const QModelIndex index = m_model->index(row, column);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(index);
+    scrollTo(index, hint);
 }
 
-int PageList::findRow(int column, const QString& phrase, int from) const
+bool PageList::matches(QStringView cell, const QString& phrase)
+{
+    return containsLowerCased(cell, phrase.toLower());
+}
+
+int PageList::findRow(int column, const QString& phrase, int from, int to) const
 {
     const QString lower = phrase.toLower();
-    for (int row = std::max(0, from); row < rowCount(); ++row) {
-        if (containsPhrase(text(row, column), lower))
+    const int end = to < 0 ? rowCount() : std::min(to, rowCount());
+    for (int row = std::max(0, from); row < end; ++row) {
+        if (containsLowerCased(text(row, column), lower))
             return row;
     }
     return -1;
@@ -455,5 +518,5 @@ int PageList::findRow(int column, const QString& phrase, int from) const
 int PageList::keepRowsContaining(int column, const QString& phrase)
 {
     const QString lower = phrase.toLower();
-    return m_model->keepRows([&](int row) { return containsPhrase(text(row, column), lower); });
+    return m_model->keepRows([&](int row) { return containsLowerCased(text(row, column), lower); });
 }

@@ -9,6 +9,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <initializer_list>
 
 // What a row shows besides its texts. It is kept with the row, so it moves with it in a sort.
 struct RowLook
@@ -53,7 +54,9 @@ public:
     // The id of a row is the number in its id column (0 unless set otherwise).
     void setIdColumn(int column) { m_idColumn = column; }
     qint64 rowId(int row) const;
-    int rowOfId(qint64 id) const; // -1 when no row has it
+    // The row with the id, -1 when no row has it; `likelyRow` (where the row was when last seen) is
+    // looked at first.
+    int rowOfId(qint64 id, int likelyRow = -1) const;
 
     // Adds a row at the end; missing texts are empty, extra ones ignored. Returns its row.
     int append(const QStringList& texts, RowLook look = {});
@@ -81,6 +84,8 @@ public:
         Filler(const Filler&) = delete;
         Filler& operator=(const Filler&) = delete;
 
+        // Makes room for this many rows, once their number is known.
+        void reserve(int rows);
         // Starts a row of empty cells; set() writes its cells.
         void addRow(RowLook look = {});
         void set(int column, const QString& text);
@@ -89,6 +94,7 @@ public:
     private:
         ListModel* m_model;
         qsizetype m_rowStart = -1;
+        int m_expectedRows = 0;
     };
 
 private:
@@ -138,18 +144,29 @@ public:
     int rowCount() const { return m_model->rowCount(); }
     QStringView text(int row, int column) const { return m_model->text(row, column); }
     qint64 rowId(int row) const { return m_model->rowId(row); }
-    int rowOfId(qint64 id) const { return m_model->rowOfId(id); }
+    int rowOfId(qint64 id, int likelyRow = -1) const { return m_model->rowOfId(id, likelyRow); }
     // Column widths and hidden columns: QTreeView's columnWidth() and isColumnHidden().
+
+    // Column widths in column order; 0 hides a column that only carries an id.
+    void setColumnWidths(const QList<int>& widths);
+    // Sets a column to a width, never narrower than a usable column.
+    void fitColumn(int column, int width);
+    int columnsWidth(std::initializer_list<int> columns) const;
 
     int currentRow() const;          // -1 for none
     QList<int> selectedRows() const; // ascending
+    // The row a record button acts on: the current row when it is selected, else the first
+    // selected one; -1 for none.
+    int selectedRow() const;
     // Makes the row the current and only selected one and scrolls to it; -1 clears both.
-    void setCurrentRow(int row);
+    void setCurrentRow(int row, ScrollHint hint = EnsureVisible);
 
-    // The first row from `from` on whose cell in `column` contains the phrase, -1 for none; and
-    // keeping only the rows whose cell does. Both follow the search in a list: the cell contains
-    // the phrase, both lower-cased.
-    int findRow(int column, const QString& phrase, int from = 0) const;
+    // The search rule of the lists: the cell contains the phrase, both lower-cased; the phrase is
+    // not trimmed.
+    static bool matches(QStringView cell, const QString& phrase);
+    // The first row from `from` up to `to` (exclusive; -1 for the end) whose cell in `column`
+    // matches the phrase, -1 for none; and keeping only the rows whose cell does.
+    int findRow(int column, const QString& phrase, int from = 0, int to = -1) const;
     int keepRowsContaining(int column, const QString& phrase);
 
 private:

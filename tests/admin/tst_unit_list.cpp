@@ -4,9 +4,11 @@
 #include "Dialogs.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
+#include "GuiDriver.h"
 #include "Launcher.h"
 #include "MembersPage.h"
 #include "Page.h"
+#include "PageList.h"
 #include "TestEnv.h"
 #include "UnitList.h"
 #include "UnitTile.h"
@@ -23,14 +25,7 @@
 
 namespace {
 
-// A control of a window by its name; the test stops when it is missing.
-template <class T> T* child(const QObject* root, const char* name)
-{
-    T* c = root->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
+using gui::child;
 
 const QString NoUnit = QStringLiteral("      Aktywna Jednostka OSP: BRAK");
 const QString Alfa = QStringLiteral("1111111111");
@@ -329,7 +324,7 @@ void TestUnitList::connectFromTheList()
     QFETCH(QString, how);
 
     state().Lista_miast << "Stare Miasto";
-    ListView::addRow(child<QTreeWidget>(w.get(), "lista_czlonek"), {"999", "Członek innej jednostki"});
+    child<PageList>(w.get(), "lista_czlonek")->listModel()->append({"999", "Członek innej jednostki"});
     ListView::addRow(child<QTreeWidget>(w.get(), "Lista_akcji"), {"9", "Akcja innej jednostki"});
     TF_Jednostki_OSP* list = shownList();
     select(list, nip);
@@ -355,9 +350,9 @@ void TestUnitList::connectFromTheList()
     QCOMPARE(child<QLabel>(w.get(), "et_rok")->text(), "Rok: " + thisYear());
     QVERIFY(!state().Lista_miast.contains("Stare Miasto"));
     // The members list holds the new unit's members only; the other lists wait for their pages.
-    auto* members = child<QTreeWidget>(w.get(), "lista_czlonek");
-    QCOMPARE(members->topLevelItemCount(), database->count("Czlonkowie", "NIP_ID='" + nip + "'"));
-    QVERIFY(members->findItems("999", Qt::MatchExactly, 0).isEmpty());
+    auto* members = child<PageList>(w.get(), "lista_czlonek");
+    QCOMPARE(members->rowCount(), database->count("Czlonkowie", "NIP_ID='" + nip + "'"));
+    QVERIFY(!gui::rows(members, 0).contains("999"));
     QCOMPARE(child<QTreeWidget>(w.get(), "Lista_akcji")->topLevelItemCount(), 0);
     // The connected row carries the mark, the others none.
     for (int i = 0; i < child<QTreeWidget>(list, "Lista")->topLevelItemCount(); ++i) {
@@ -434,8 +429,8 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
     QCOMPARE(state().NIP_ID, Alfa);
 
     // The members list is not reloaded: a row added meanwhile stays.
-    ListView::addRow(child<QTreeWidget>(w.get(), "lista_czlonek"), {"1", "Nowak"});
-    const int alfaMembers = child<QTreeWidget>(w.get(), "lista_czlonek")->topLevelItemCount();
+    child<PageList>(w.get(), "lista_czlonek")->listModel()->append({"1", "Nowak"});
+    const int alfaMembers = child<PageList>(w.get(), "lista_czlonek")->rowCount();
     list->show();
     select(list, Alfa);
     list->ZalogujClick();
@@ -444,7 +439,7 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
     QCOMPARE(Dialogs::shown().first().text, QString("Jesteś już zalogowany do Jednostki: OSP Alfa"));
     QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Information);
     QVERIFY(list->isVisible());
-    QCOMPARE(child<QTreeWidget>(w.get(), "lista_czlonek")->topLevelItemCount(), alfaMembers);
+    QCOMPARE(child<PageList>(w.get(), "lista_czlonek")->rowCount(), alfaMembers);
 
     // Without a selected row nothing happens.
     Dialogs::clearShown();

@@ -4,9 +4,12 @@
 #include "DesktopPage.h"
 #include "Dialogs.h"
 #include "Frm_Main.h"
+#include "GuiDriver.h"
 #include "Launcher.h"
 #include "LogPage.h"
 #include "MembersPage.h"
+#include "PageList.h"
+#include "Tasks.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_ActionsPage.h"
@@ -41,41 +44,6 @@ const QString OnDesktop = QStringLiteral("Jesteś w: PULPIT");
 QString notice(const QString& module)
 {
     return "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.";
-}
-
-// Hides every modal window that opens while it lives, remembering its class and caption (and the
-// settings group it was led to).
-class ModalCloser
-{
-public:
-    ModalCloser()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            classes << QString::fromLatin1(modal->metaObject()->className());
-            captions << modal->windowTitle();
-            if (auto* group = modal->findChild<QLineEdit*>("ktora_grupa"))
-                groups << group->text();
-            modal->hide();
-        });
-        m_timer.start();
-    }
-
-    QStringList classes, captions, groups;
-
-private:
-    QTimer m_timer;
-};
-
-QStringList listRows(const QTreeWidget* list)
-{
-    QStringList rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
-    return rows;
 }
 
 // Options of each group as the side panel offers them.
@@ -124,7 +92,7 @@ enum class Check { None, Conn, Ask, Warn };
 
 struct Entry
 {
-    QString how; // "akcja:<action>", "opcja:<n>", "klik:<widget>", "dwuklik:StatusBar1"
+    QString how; // "akcja:<action>", "opcja:<n>", "zadanie:<n>", "klik:<widget>", "dwuklik:StatusBar1"
     Check check;
     QString outcome; // see TestNavigation::verifyOutcome
 };
@@ -199,6 +167,8 @@ const QList<Entry> Entries = {
     {"akcja:ZdalnapomocTeamViewer1", Check::None, "modul:Zdalna pomoc"},
     {"akcja:Fendrel", Check::None, "modul:Fendrel"},
     {"akcja:Oprogramie1", Check::None, "okno:O programie..."},
+    {"akcja:JednostkaOSP1", Check::None, "okno:TF_Jednostka"},
+    {"akcja:Jednostka", Check::None, "okno:TF_Jednostka"},
     {"akcja:terminarz", Check::Warn, "modul:Terminarz"},
     {"akcja:sprzet", Check::None, "menu:menu_sprzet"},
     {"akcja:raporty", Check::None, "menu:Menu_raport"},
@@ -253,7 +223,19 @@ const QList<Entry> Entries = {
     {"opcja:37", Check::None, "komunikat:Odmowa dostępu!"},
     {"opcja:38", Check::None, "okno:TF_Users"},
     {"opcja:39", Check::None, "komunikat:Wylogowanie..."},
+    // Options that neither a list nor a menu offers, run by number as the pages run options.
+    {"zadanie:0", Check::Ask, "komunikat:Odmowa dostępu!"},
+    {"zadanie:4", Check::Conn, "modul:Akcje - Wyjazdy"},
+    {"zadanie:7", Check::Conn, "modul:Sprzęty"},
+    {"zadanie:20", Check::Conn, "modul:Współzawodnictwo"},
+    {"zadanie:28", Check::None, "komunikat:Brak akcji..."},
 };
+
+// Actions that their pages wire themselves, outside the task table.
+const QStringList WiredByPages = {"przypom_szcz", "Odwiestatystyk1", "Odwieprzypomnienia1", "Nowyczonek1"};
+// Task-table actions that tests of their own run instead of the table above: help() and
+// returnToDesktop().
+const QStringList OwnTests = {"Pomoc2", "Cofnij_Pulpit1"};
 
 } // namespace
 
@@ -267,6 +249,7 @@ private slots:
     void entries_data();
     void entries();
     void everyMenuItemAndToolButtonIsCovered();
+    void entriesFollowTheTaskTable();
     void groups_data();
     void groups();
     void optionLists_data();
@@ -298,7 +281,7 @@ private slots:
 private:
     std::unique_ptr<TForm1> window(int connected, bool unit);
     void perform(TForm1& w, const QString& how);
-    void verifyOutcome(TForm1& w, const ModalCloser& closer, const QString& outcome);
+    void verifyOutcome(TForm1& w, const gui::ModalCloser& closer, const QString& outcome);
 
     std::unique_ptr<testenv::ProgramFolder> folder;
 };
@@ -332,7 +315,7 @@ std::unique_ptr<TForm1> TestNavigation::window(int connected, bool unit)
         state().unitName = "OSP Testowa";
     }
     // A loaded members list: the members page shows it without going to the database.
-    new QTreeWidgetItem(w->members->ui->lista_czlonek, QStringList{"1", "Kowalski", "Jan"});
+    w->members->ui->lista_czlonek->listModel()->append({"1", "Kowalski", "Jan"});
     w->ui->PC1->setCurrentIndex(0);
     w->setStatus(1, QString());
     w->setStatus(2, QString());
@@ -351,6 +334,8 @@ void TestNavigation::perform(TForm1& w, const QString& how)
         auto* widget = w.findChild<QWidget*>(what);
         QVERIFY2(widget, qPrintable(what));
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(2, 2));
+    } else if (how.startsWith("zadanie:")) {
+        w.runTask(what.toInt());
     } else if (how.startsWith("dwuklik:")) {
         QTest::mouseDClick(w.findChild<QWidget*>(what), Qt::LeftButton, {}, QPoint(2, 2));
     } else if (how.startsWith("opcja:")) {
@@ -375,7 +360,7 @@ void TestNavigation::perform(TForm1& w, const QString& how)
 // "modul:<name>" the notice of a missing module; "okno:<caption or class>" a modal window;
 // "komunikat:<caption>" a message; "strona:<page>:<status 1>"; "menu:<pop-up>"; "lista" the option
 // list closed.
-void TestNavigation::verifyOutcome(TForm1& w, const ModalCloser& closer, const QString& outcome)
+void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, const QString& outcome)
 {
     const QList<Dialogs::Shown>& shown = Dialogs::shown();
     const QString kind = outcome.section(':', 0, 0);
@@ -457,18 +442,18 @@ void TestNavigation::entries()
     QFETCH(bool, unit);
     QFETCH(QString, outcome);
     auto w = window(connected, unit);
-    ModalCloser closer;
+    gui::ModalCloser closer;
     perform(*w, how);
     verifyOutcome(*w, closer, outcome);
 }
 
-// The table above names every action of the window but the account editor's two and the new-member
-// entry, which their own code wires, and the entries with tests of their own.
+// The table above names every action of the window but those its pages wire themselves and the
+// entries with tests of their own.
 void TestNavigation::everyMenuItemAndToolButtonIsCovered()
 {
     auto w = window(1, true);
-    QSet<QString> covered{"JednostkaOSP1",       "Jednostka",      "Pomoc2",     "Odwiestatystyk1",
-                          "Odwieprzypomnienia1", "Cofnij_Pulpit1", "Nowyczonek1"};
+    QSet<QString> covered(WiredByPages.begin(), WiredByPages.end());
+    covered.unite(QSet<QString>(OwnTests.begin(), OwnTests.end()));
     for (const Entry& e : Entries) {
         if (e.how.startsWith("akcja:"))
             covered << e.how.section(':', 1);
@@ -497,6 +482,53 @@ void TestNavigation::everyMenuItemAndToolButtonIsCovered()
     }
     QVERIFY(actions.size() > 60);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+}
+
+// The entries above follow the program's task table: every way a row is run has an entry (an action
+// with "akcja:", an option of a side-panel list with "opcja:", an option nothing else offers with
+// "zadanie:"), and no entry names an action, option or row the table lacks.
+void TestNavigation::entriesFollowTheTaskTable()
+{
+    const auto w = window(1, true);
+    QSet<QString> entries;
+    for (const Entry& e : Entries)
+        entries << e.how;
+
+    QStringList missing;
+    QSet<QString> actions, listed, numbers;
+    for (const tasks::Task& t : tasks::rows()) {
+        const QString number = QString::number(t.number);
+        QStringList ways;
+        for (const QString& action : t.actions) {
+            actions << action;
+            if (!OwnTests.contains(action))
+                ways << "akcja:" + action;
+        }
+        if (!t.groups.isEmpty()) {
+            listed << number;
+            ways << "opcja:" + number;
+        }
+        if (t.actions.isEmpty() && t.groups.isEmpty()) {
+            numbers << number;
+            ways << "zadanie:" + number;
+        }
+        for (const QString& way : ways) {
+            if (!entries.contains(way))
+                missing
+                    << QString("row %1 \"%2\" (%3): no %4").arg(number, t.caption, t.actions.join(' '), way);
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join("; ")));
+
+    QStringList unknown;
+    for (const QString& how : std::as_const(entries)) {
+        const QString what = how.section(':', 1);
+        if ((how.startsWith("akcja:") && !actions.contains(what) && !WiredByPages.contains(what)) ||
+            (how.startsWith("opcja:") && !listed.contains(what)) ||
+            (how.startsWith("zadanie:") && !numbers.contains(what)))
+            unknown << how;
+    }
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(", ")));
 }
 
 void TestNavigation::groups_data()
@@ -600,7 +632,7 @@ void TestNavigation::optionLists()
     // A group chosen before leaves nothing behind in the list.
     QTest::mouseClick(w->ui->p3, Qt::LeftButton);
     QTest::mouseClick(w->findChild<QPushButton*>(group), Qt::LeftButton);
-    QCOMPARE(listRows(w->ui->lista_menu), rows);
+    QCOMPARE(gui::rows(w->ui->lista_menu), rows);
     QVERIFY(w->ui->lista_menu->isColumnHidden(0));
     QVERIFY(w->ui->lista_menu->isHeaderHidden());
 }
@@ -643,7 +675,7 @@ void TestNavigation::optionsWithoutOperation()
     auto w = window(1, true);
     QTest::mouseClick(w->ui->p4, Qt::LeftButton);
     w->setStatus(1, "przed");
-    ModalCloser closer;
+    gui::ModalCloser closer;
     w->Wykonaj_zadanie(option);
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(closer.captions.isEmpty());
@@ -686,7 +718,7 @@ void TestNavigation::yesOpensTheUnitList()
 {
     auto w = window(1, false);
     Dialogs::queueAnswer(int(QMessageBox::Yes));
-    ModalCloser closer;
+    gui::ModalCloser closer;
     QTest::mouseClick(w->ui->p1, Qt::LeftButton);
     QCOMPARE(Dialogs::shown().first().text, Ask);
     QTRY_COMPARE(closer.classes, QStringList{"TF_Jednostki_OSP"});
@@ -712,7 +744,7 @@ void TestNavigation::rightsAndSettingsBehindTheChecks()
     w->setStatus(2, QString());
     state().Password_SMTP.clear();
     Dialogs::queueAnswer(int(QMessageBox::Yes));
-    ModalCloser closer;
+    gui::ModalCloser closer;
     w->Wykonaj_zadanie(15);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Ustawienia poczty..."));
@@ -960,7 +992,7 @@ void TestNavigation::remindersToggle()
     if (collapsed)
         w->desktop->collapseReminders(19);
     Dialogs::queueAnswer(answer);
-    ModalCloser closer;
+    gui::ModalCloser closer;
 
     if (how == "button")
         QTest::mouseClick(w->desktop->ui->close_przypom, Qt::LeftButton);
@@ -1058,7 +1090,7 @@ void TestNavigation::resizeSetsColumnWidths()
     QCoreApplication::processEvents();
     const int width = w->ui->PC1->width();
     QVERIFY(width > 500);
-    const auto sum = [](QTreeWidget* list, std::initializer_list<int> columns) {
+    const auto sum = [](const QTreeView* list, std::initializer_list<int> columns) {
         int s = 0;
         for (int c : columns)
             s += list->columnWidth(c);

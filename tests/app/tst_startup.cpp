@@ -3,7 +3,9 @@
 #include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
+#include "Frm_Logowanie.h"
 #include "Frm_Main.h"
+#include "GuiDriver.h"
 #include "MembersPage.h"
 #include "Page.h"
 #include "Passwords.h"
@@ -69,19 +71,12 @@ void writeFile(const QString& path, const QByteArray& content)
 }
 
 // Logs in through the login dialog as soon as it shows, with the given password.
-void logInWhenAsked(const QString& password)
+std::unique_ptr<gui::NextModal> logInWhenAsked(const QString& password)
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, password] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != "TF_Logowanie")
-            return;
-        poll->stop();
-        poll->deleteLater();
-        modal->findChild<QLineEdit*>("haslo")->setText(password);
-        QTest::mouseClick(modal->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    return gui::NextModal::of<TF_Logowanie>([password](TF_Logowanie* login) {
+        gui::type(login, "haslo", password);
+        gui::click(login, "OK");
     });
-    poll->start(20);
 }
 
 // Sets row 1 of the local identifier store of the program folder.
@@ -158,7 +153,7 @@ void TestStartup::addUser(int account, const QString& name, const QString& passw
 void TestStartup::runStartup(TForm1& w)
 {
     // The account editor (state 1) and the unit list open modally: close them once they show.
-    testenv::ModalCloser closer({"TF_Logowanie"});
+    gui::ModalCloser closer({"TF_Logowanie"});
     QSignalSpy finished(&w, &TForm1::startupFinished);
     w.show();
     w.FormActivate();
@@ -298,6 +293,7 @@ void TestStartup::endStates()
 
     folder =
         std::make_unique<testenv::ProgramFolder>(setup != "no-local-file" && setup != "damaged-local-file");
+    std::unique_ptr<gui::NextModal> login;
     if (setup == "damaged-local-file")
         writeFile(folder->file("KSTV.db"), QByteArray(4096, 'x'));
     if (setup == "unreachable" || setup.startsWith("no-") || setup == "damaged-local-file")
@@ -316,7 +312,7 @@ void TestStartup::endStates()
             "'Żółkiewka', 'gmina@example.pl', '5640000000', 'lubelskie', 41, 1, 1)");
         addUser(41, "Jan", "tajne");
         setInstallationAccount(41);
-        logInWhenAsked("tajne");
+        login = logInWhenAsked("tajne");
     }
 
     TForm1 w;
@@ -387,7 +383,7 @@ void TestStartup::accountIdFromHeadIdDat()
     addUser(41, "Jan", "tajne");
     addUser(7, "Ewa", "sekret");
     setInstallationAccount(41);
-    logInWhenAsked(account == "Remiza Siedem" ? "sekret" : "tajne");
+    const auto login = logInWhenAsked(account == "Remiza Siedem" ? "sekret" : "tajne");
     writeFile(folder->file("HEAD_ID.dat"), file);
 
     TForm1 w;
@@ -490,7 +486,7 @@ void TestStartup::pageListsShareOneSortDirection()
 {
     folder = std::make_unique<testenv::ProgramFolder>(false);
     TForm1 w;
-    auto* members = w.findChild<QTreeWidget*>("lista_czlonek");
+    auto* members = w.findChild<QTreeView*>("lista_czlonek");
     auto* logs = w.findChild<QTreeWidget*>("Lista_logi");
     emit members->header()->sectionClicked(1);
     QVERIFY(Page::sortState().Sortuj_rosnaco);

@@ -4,10 +4,12 @@
 #include "Frm_Main.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Ustawienia.h"
+#include "GuiDriver.h"
 #include "Helpers.h"
 #include "Launcher.h"
 #include "MemberRow.h"
 #include "MembersPage.h"
+#include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_Frm_Main.h"
@@ -32,7 +34,6 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -165,14 +166,6 @@ int logRows()
     return scalar(QStringLiteral("SELECT COUNT(*) FROM Logi")).toInt();
 }
 
-QStringList rowTexts(QTreeWidgetItem* item)
-{
-    QStringList out;
-    for (int c = 0; c < MemberRow::ColumnCount; ++c)
-        out.append(item->text(c));
-    return out;
-}
-
 QList<Dialogs::Shown> boxes(const QString& caption)
 {
     QList<Dialogs::Shown> out;
@@ -258,7 +251,8 @@ private:
     bool whileOpen(const std::function<void()>& open, const std::function<void(TF_Nowy_czlonek*)>& act);
     bool openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act);
     bool openNew(const std::function<void(TF_Nowy_czlonek*)>& act);
-    QTreeWidgetItem* listRow(int id) const;
+    PageList* list() const;
+    int listRow(int id) const; // -1 for none
     void fillNewMember(TF_Nowy_czlonek* ed, const QString& surname);
     void setRights(const QString& rights); // Add Edt Del RO LOCK as five digits
 
@@ -320,7 +314,7 @@ void TestMemberEditor::init()
     state().Lista_dowodcow.clear();
     state().Lista_miast.clear();
     main->members->Zaladuj_czlonkow(main->progressBar(), false);
-    QCOMPARE(main->members->ui->lista_czlonek->topLevelItemCount(), 3);
+    QCOMPARE(list()->rowCount(), 3);
     Dialogs::clearShown();
 }
 
@@ -359,11 +353,10 @@ bool TestMemberEditor::whileOpen(const std::function<void()>& open,
 
 bool TestMemberEditor::openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act)
 {
-    QTreeWidgetItem* row = listRow(id);
-    if (!row)
+    const int row = listRow(id);
+    if (row < 0)
         return false;
-    main->members->ui->lista_czlonek->setCurrentItem(row);
-    row->setSelected(true);
+    list()->setCurrentRow(row);
     return whileOpen([this] { main->members->Edytuj_czlonkaClick(); }, act);
 }
 
@@ -372,14 +365,18 @@ bool TestMemberEditor::openNew(const std::function<void(TF_Nowy_czlonek*)>& act)
     return whileOpen([this] { main->members->ui->Nowyczonek1->trigger(); }, act);
 }
 
-QTreeWidgetItem* TestMemberEditor::listRow(int id) const
+PageList* TestMemberEditor::list() const
 {
-    QTreeWidget* list = main->members->ui->lista_czlonek;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(0) == QString::number(id))
-            return list->topLevelItem(i);
+    return main->members->ui->lista_czlonek;
+}
+
+int TestMemberEditor::listRow(int id) const
+{
+    for (int row = 0; row < list()->rowCount(); ++row) {
+        if (list()->text(row, 0) == QString::number(id))
+            return row;
     }
-    return nullptr;
+    return -1;
 }
 
 void TestMemberEditor::fillNewMember(TF_Nowy_czlonek* ed, const QString& surname)
@@ -408,7 +405,7 @@ void TestMemberEditor::editSavesTheRowInPlace()
 {
     QFETCH(int, logging);
     state().Pisz_logi = logging;
-    const int index = main->members->ui->lista_czlonek->indexOfTopLevelItem(listRow(102));
+    const int index = listRow(102);
 
     QVERIFY(openMember(102, [&](TF_Nowy_czlonek* ed) {
         QCOMPARE(edit(ed, "nazwisko")->text(), QString("Nowak"));
@@ -437,13 +434,11 @@ void TestMemberEditor::editSavesTheRowInPlace()
     QCOMPARE(memberRow(102, OtherUnit).value("Nazwisko").toString(), QString("Obcy"));
 
     // The same row, rewritten in the loader's layout: bare age, the picture of the group.
-    QTreeWidget* list = main->members->ui->lista_czlonek;
-    QCOMPARE(list->topLevelItemCount(), 3);
-    QTreeWidgetItem* row = list->topLevelItem(index);
-    QCOMPARE(rowTexts(row),
+    QCOMPARE(list()->rowCount(), 3);
+    QCOMPARE(gui::rowTexts(list(), index),
              (QStringList{"102", "Nowakowska", "Anna", "Sekretarz", Kinds.at(0), "66 lat", "2010-05-01",
                           Wiek_w_latach(QString(), QDate(2010, 5, 1)), "anna@osp.pl"}));
-    QCOMPARE(row->data(MemberRow::Surname, Qt::UserRole).toInt(), MemberRow::FemalePicture);
+    QCOMPARE(list()->listModel()->look(index).icon, MemberRow::FemalePicture);
 
     QCOMPARE(logRows(), logging);
     if (logging) {
@@ -545,13 +540,11 @@ void TestMemberEditor::newMemberIsAdded()
     QCOMPARE(r.value("ch_funkcja").toInt(), commands ? 1 : 0);
     QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID WHERE id=1").toInt(), id);
 
-    QTreeWidget* list = main->members->ui->lista_czlonek;
-    QCOMPARE(list->topLevelItemCount(), 4);
-    QTreeWidgetItem* row = list->topLevelItem(3);
-    QCOMPARE(rowTexts(row),
+    QCOMPARE(list()->rowCount(), 4);
+    QCOMPARE(gui::rowTexts(list(), 3),
              (QStringList{QString::number(id), "Zielińska", "Maria", "Ratownik", Kinds.at(0), "30 lat",
                           "2015-03-01", Wiek_w_latach(QString(), QDate(2015, 3, 1)), "maria@osp.pl"}));
-    QCOMPARE(row->data(MemberRow::Surname, Qt::UserRole).toInt(), MemberRow::FemalePicture);
+    QCOMPARE(list()->listModel()->look(3).icon, MemberRow::FemalePicture);
     QCOMPARE(state().Lista_dowodcow.contains("Zielińska Maria"), commands);
     QVERIFY(state().Lista_miast.contains("Legionowo"));
     QCOMPARE(logRows(), logging);
@@ -561,7 +554,7 @@ void TestMemberEditor::newMemberIsAdded()
 
 void TestMemberEditor::newInsideTheEditorSavesFirst()
 {
-    QTreeWidgetItem* kowalski = listRow(101);
+    const int kowalski = listRow(101);
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         type(edit(ed, "funkcja"), "Naczelnik");
         click(ed, "Nowy");
@@ -575,9 +568,9 @@ void TestMemberEditor::newInsideTheEditorSavesFirst()
         click(ed, "Zapisz");
         QVERIFY(!ed->isVisible());
     }));
-    QCOMPARE(kowalski->text(MemberRow::Function), QString("Naczelnik"));
-    QCOMPARE(kowalski->text(MemberRow::Surname), QString("Kowalski"));
-    QCOMPARE(main->members->ui->lista_czlonek->topLevelItemCount(), 4);
+    QCOMPARE(list()->text(kowalski, MemberRow::Function).toString(), QString("Naczelnik"));
+    QCOMPARE(list()->text(kowalski, MemberRow::Surname).toString(), QString("Kowalski"));
+    QCOMPARE(list()->rowCount(), 4);
     QCOMPARE(memberRow(CounterStart + 1).value("Nazwisko").toString(), QString("Lis"));
     QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalski"));
 }
@@ -592,9 +585,8 @@ void TestMemberEditor::newMemberRowFollowsLaterSaves_data()
 void TestMemberEditor::newMemberRowFollowsLaterSaves()
 {
     QFETCH(bool, listLoaded);
-    QTreeWidget* list = main->members->ui->lista_czlonek;
     if (!listLoaded)
-        list->clear();
+        list()->listModel()->clear();
     QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
         fillNewMember(ed, "Sowa");
         click(ed, "Inne_ust"); // stores the new member and goes on to the other page
@@ -606,9 +598,9 @@ void TestMemberEditor::newMemberRowFollowsLaterSaves()
     }));
     QCOMPARE(memberRow(CounterStart + 1).value("Funkcja").toString(), QString("Kierowca"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE Nazwisko='Sowa'").toInt(), 1);
-    QCOMPARE(list->topLevelItemCount(), listLoaded ? 4 : 0);
+    QCOMPARE(list()->rowCount(), listLoaded ? 4 : 0);
     if (listLoaded)
-        QCOMPARE(list->topLevelItem(3)->text(MemberRow::Function), QString("Kierowca"));
+        QCOMPARE(list()->text(3, MemberRow::Function).toString(), QString("Kierowca"));
 }
 
 // --- checks ---------------------------------------------------------------------------------------
@@ -896,7 +888,7 @@ void TestMemberEditor::failedSaveKeepsTheEditorOpen_data()
 void TestMemberEditor::failedSaveKeepsTheEditorOpen()
 {
     QFETCH(bool, newMember);
-    const QStringList before = rowTexts(listRow(101));
+    const QStringList before = gui::rowTexts(list(), listRow(101));
     bool dropped = false;
     auto restore = qScopeGuard([&] {
         if (dropped)
@@ -920,8 +912,8 @@ void TestMemberEditor::failedSaveKeepsTheEditorOpen()
         QVERIFY(shown.first().text.startsWith(newMember ? "Błąd zapisu! \r\n" : "Błąd zapisu! "));
         QVERIFY2(shown.first().text.contains("Uwagi"), qPrintable(shown.first().text));
         QCOMPARE(shown.first().icon, QMessageBox::Critical);
-        QCOMPARE(rowTexts(listRow(101)), before);
-        QCOMPARE(main->members->ui->lista_czlonek->topLevelItemCount(), 3);
+        QCOMPARE(gui::rowTexts(list(), listRow(101)), before);
+        QCOMPARE(list()->rowCount(), 3);
         QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID WHERE id=1").toInt(), CounterStart);
 
         // Once the database is whole again the same input is saved.

@@ -4,11 +4,11 @@
 #include "Frm_Main.h"
 #include "Helpers.h"
 #include "Launcher.h"
-#include "ListView.h"
 #include "MemberList.h"
 #include "MemberRow.h"
 #include "MembersPage.h"
 #include "Page.h"
+#include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_Frm_Main.h"
@@ -24,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -125,11 +124,11 @@ QList<Member> unitMembers()
     };
 }
 
-QList<int> ids(const QTreeWidget* list)
+QList<int> ids(const PageList* list)
 {
     QList<int> out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(MemberRow::Id).toInt();
+    for (int row = 0; row < list->rowCount(); ++row)
+        out << list->text(row, MemberRow::Id).toInt();
     return out;
 }
 
@@ -139,18 +138,29 @@ QList<int> sorted(QList<int> v)
     return v;
 }
 
-QTreeWidgetItem* row(const QTreeWidget* list, int id)
+// The row of member `id`, -1 for none.
+int row(const PageList* list, int id)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(MemberRow::Id).toInt() == id)
-            return list->topLevelItem(i);
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->text(row, MemberRow::Id).toInt() == id)
+            return row;
     }
-    return nullptr;
+    return -1;
 }
 
-bool red(const QTreeWidgetItem* item, int column)
+QString cell(const PageList* list, int id, int column)
 {
-    const QVariant v = item->data(column, Qt::ForegroundRole);
+    return list->text(row(list, id), column).toString();
+}
+
+int picture(const PageList* list, int id)
+{
+    return list->listModel()->look(row(list, id)).icon;
+}
+
+bool red(const PageList* list, int id, int column)
+{
+    const QVariant v = list->listModel()->index(row(list, id), column).data(Qt::ForegroundRole);
     return v.isValid() && v.value<QBrush>().color() == QColor(255, 0, 0);
 }
 
@@ -435,26 +445,33 @@ void TestMembersPage::loaderRowEqualsEditorRow()
     c.Data_rozpoczecia_sluzby = serviceStart;
     c.e_mail = "jozef@osp.pl";
 
-    QTreeWidget list;
-    list.setColumnCount(MemberRow::ColumnCount);
-    list.addTopLevelItem(MemberList::RowBuilder().row(c));
-    ListView::Item* editor = MemberRow::append(&list, c);
-    MemberList::colourRow(editor);
-    // A row of no special class keeps the look in its cells: the other two answer the same.
-    QTreeWidgetItem* plain = ListView::addRow(&list, {});
-    MemberRow::write(plain, c);
-    MemberList::colourRow(plain);
-    const QTreeWidgetItem* loader = list.topLevelItem(0);
+    ListModel list;
+    MemberRow::setUp(&list);
+    {
+        ListModel::Filler rows(&list);
+        MemberList::RowBuilder().add(rows, c);
+    }
+    const int editor = MemberRow::append(&list, c);
+    // A row written over another one answers the same as the two added ones.
+    const int rewritten = list.append({"1", "Stary wiersz"}, {MemberRow::MalePicture, true});
+    MemberRow::write(&list, rewritten, c);
+    const int loader = 0;
     QCOMPARE(MemberRow::texts(c).at(MemberRow::Surname), Popraw_polskie_znaki(c.Nazwisko));
     for (int col = 0; col < MemberRow::ColumnCount; ++col) {
-        for (int role :
-             {int(Qt::DisplayRole), int(Qt::TextAlignmentRole), int(Qt::UserRole), int(Qt::ForegroundRole)}) {
-            QCOMPARE(loader->data(col, role), editor->data(col, role));
-            QCOMPARE(loader->data(col, role), plain->data(col, role));
+        for (int role : {int(Qt::DisplayRole), int(Qt::TextAlignmentRole), int(Qt::ForegroundRole)}) {
+            QCOMPARE(list.index(loader, col).data(role), list.index(editor, col).data(role));
+            QCOMPARE(list.index(loader, col).data(role), list.index(rewritten, col).data(role));
         }
-        QCOMPARE(loader->icon(col).cacheKey(), editor->icon(col).cacheKey());
-        QCOMPARE(loader->icon(col).cacheKey(), plain->icon(col).cacheKey());
+        const auto icon = [&](int row) {
+            return qvariant_cast<QIcon>(list.index(row, col).data(Qt::DecorationRole)).cacheKey();
+        };
+        QCOMPARE(icon(loader), icon(editor));
+        QCOMPARE(icon(loader), icon(rewritten));
     }
+    QCOMPARE(list.look(loader).icon, list.look(editor).icon);
+    QCOMPARE(list.look(loader).icon, list.look(rewritten).icon);
+    QCOMPARE(list.look(loader).red, list.look(editor).red);
+    QCOMPARE(list.look(loader).red, list.look(rewritten).red);
 }
 
 void TestMembersPage::mailLink_data()
@@ -500,7 +517,7 @@ void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
                    "', 60, 'Nowy', 'Jan')");
     w->ui->PC1->setCurrentIndex(0);
     w->p1Click();
-    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 13);
+    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 13);
     QCOMPARE(w->ui->PC1->currentIndex(), 3);
     QVERIFY(Dialogs::shown().isEmpty());
 }
@@ -514,7 +531,7 @@ void TestMembersPage::listsTheUnitWithCount()
     w->members->ui->data_od_czlonek->show();
     w->members->Odswiez_czlonekClick();
 
-    QTreeWidget* list = w->members->ui->lista_czlonek;
+    PageList* list = w->members->ui->lista_czlonek;
     QCOMPARE(sorted(ids(list)), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
@@ -530,17 +547,16 @@ void TestMembersPage::listsTheUnitWithCount()
     QVERIFY(order.indexOf(9) < order.indexOf(5));
 
     // One row as the member editor writes it, the picture by the group.
-    const QTreeWidgetItem* cwik = row(list, 1);
-    QCOMPARE(cwik->text(MemberRow::Surname), QString("Ćwik"));
-    QCOMPARE(cwik->text(MemberRow::FirstName), QString("Jan"));
-    QCOMPARE(cwik->text(MemberRow::Function), QString("Naczelnik"));
-    QCOMPARE(cwik->text(MemberRow::Kind), QString("Członek czynny"));
-    QCOMPARE(cwik->text(MemberRow::Age), QString("40 lat"));
-    QCOMPARE(cwik->text(MemberRow::ServiceStart), QString("2010-05-01"));
-    QCOMPARE(cwik->text(MemberRow::Email), QString("jan.cwik@osp.pl"));
-    QCOMPARE(cwik->data(MemberRow::Surname, Qt::UserRole).toInt(), MemberRow::MalePicture);
-    QCOMPARE(row(list, 3)->data(MemberRow::Surname, Qt::UserRole).toInt(), MemberRow::FemalePicture);
-    QCOMPARE(row(list, 10)->data(MemberRow::Surname, Qt::UserRole).toInt(), MemberRow::MalePicture);
+    QCOMPARE(cell(list, 1, MemberRow::Surname), QString("Ćwik"));
+    QCOMPARE(cell(list, 1, MemberRow::FirstName), QString("Jan"));
+    QCOMPARE(cell(list, 1, MemberRow::Function), QString("Naczelnik"));
+    QCOMPARE(cell(list, 1, MemberRow::Kind), QString("Członek czynny"));
+    QCOMPARE(cell(list, 1, MemberRow::Age), QString("40 lat"));
+    QCOMPARE(cell(list, 1, MemberRow::ServiceStart), QString("2010-05-01"));
+    QCOMPARE(cell(list, 1, MemberRow::Email), QString("jan.cwik@osp.pl"));
+    QCOMPARE(picture(list, 1), MemberRow::MalePicture);
+    QCOMPARE(picture(list, 3), MemberRow::FemalePicture);
+    QCOMPARE(picture(list, 10), MemberRow::MalePicture);
 
     // Commanders (any non-zero flag) and drivers (a licence that is not blank), each name once;
     // towns trimmed, once whatever their case, added to those of earlier loads.
@@ -553,7 +569,7 @@ void TestMembersPage::emptyUnitLeavesEmptyList()
 {
     auto w = mainWindow(EmptyUnit);
     w->members->Odswiez_czlonekClick();
-    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 0);
+    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
     QCOMPARE(w->progressBar()->value(), 0);
     QVERIFY(state().Lista_dowodcow.isEmpty());
@@ -650,7 +666,7 @@ void TestMembersPage::surnameFilterNeedsText()
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Wpisz nazwisko..."));
     QCOMPARE(Dialogs::shown().at(0).text, QString("Wpisz w polu nazwisko członka do wyszukania"));
     QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
-    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 13);
+    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 13);
 }
 
 void TestMembersPage::filterPanel_data()
@@ -689,7 +705,7 @@ void TestMembersPage::filterPanel()
     if (filter == 4)
         QCOMPARE(w->members->ui->cmb_plec->currentText(), QString("Mężczyzna"));
     // Nothing loads until the filter runs.
-    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 0);
+    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 0);
 }
 
 void TestMembersPage::hideAndShowFilters()
@@ -759,19 +775,19 @@ void TestMembersPage::redRowsByAge()
 {
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    QTreeWidget* list = w->members->ui->lista_czlonek;
+    PageList* list = w->members->ui->lista_czlonek;
     // 17 (a birthday still to come) and 66 are red; 18 and 65 are not; children are red.
     const QHash<int, bool> expected{{2, true}, {3, true},  {4, false}, {6, false},
                                     {5, true}, {10, true}, {1, false}, {12, true}};
-    QCOMPARE(row(list, 2)->text(MemberRow::Age), QString("17 lat"));
-    QCOMPARE(row(list, 4)->text(MemberRow::Age), QString("18 lat"));
-    QCOMPARE(row(list, 6)->text(MemberRow::Age), QString("65 lat"));
-    QCOMPARE(row(list, 3)->text(MemberRow::Age), QString("66 lat"));
+    QCOMPARE(cell(list, 2, MemberRow::Age), QString("17 lat"));
+    QCOMPARE(cell(list, 4, MemberRow::Age), QString("18 lat"));
+    QCOMPARE(cell(list, 6, MemberRow::Age), QString("65 lat"));
+    QCOMPARE(cell(list, 3, MemberRow::Age), QString("66 lat"));
     for (int column : {MemberRow::Age, MemberRow::Surname, MemberRow::Email}) {
-        ListView::sortByColumn(list, &Page::sortState(), column);
+        list->sortByHeaderClick(column);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             for (int c = 0; c < MemberRow::ColumnCount; ++c)
-                QVERIFY2(red(row(list, it.key()), c) == it.value(),
+                QVERIFY2(red(list, it.key(), c) == it.value(),
                          qPrintable(QString("member %1 column %2").arg(it.key()).arg(c)));
         }
     }
@@ -793,7 +809,7 @@ void TestMembersPage::sortsByValue()
     QFETCH(QList<int>, ascending);
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    QTreeWidget* list = w->members->ui->lista_czlonek;
+    PageList* list = w->members->ui->lista_czlonek;
     QHeaderView* header = list->header();
     const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                         header->height() / 2);
@@ -838,34 +854,34 @@ void TestMembersPage::typeToJump()
     QFETCH(QString, surname);
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    QTreeWidget* list = w->members->ui->lista_czlonek;
+    PageList* list = w->members->ui->lista_czlonek;
     // Z to A: the jump goes to the first row from the top, not to the first one loaded.
-    ListView::sortByColumn(list, &Page::sortState(), MemberRow::Surname);
-    ListView::sortByColumn(list, &Page::sortState(), MemberRow::Surname);
-    list->setCurrentItem(row(list, 12));
+    list->sortByHeaderClick(MemberRow::Surname);
+    list->sortByHeaderClick(MemberRow::Surname);
+    list->setCurrentRow(row(list, 12));
     // Typed as a keyboard delivers it: QTest's own typing knows no Polish letters.
     const int key = typed.at(0).toUpper().unicode();
     QTest::sendKeyEvent(QTest::Press, list, Qt::Key(key), typed, Qt::NoModifier);
     QTest::sendKeyEvent(QTest::Release, list, Qt::Key(key), typed, Qt::NoModifier);
-    QTreeWidgetItem* current = list->currentItem();
+    const int current = list->currentRow();
     if (surname.isEmpty()) {
-        QCOMPARE(current->text(MemberRow::Id), QString("12"));
+        QCOMPARE(list->text(current, MemberRow::Id).toString(), QString("12"));
         return;
     }
-    QCOMPARE(current->text(MemberRow::Surname), surname);
-    QVERIFY(current->isSelected());
-    for (int i = 0; i < list->indexOfTopLevelItem(current); ++i)
-        QVERIFY(!list->topLevelItem(i)->text(MemberRow::Surname).startsWith(surname.left(1)));
+    QCOMPARE(list->text(current, MemberRow::Surname).toString(), surname);
+    QVERIFY(list->selectedRows().contains(current));
+    for (int i = 0; i < current; ++i)
+        QVERIFY(!list->text(i, MemberRow::Surname).startsWith(surname.left(1)));
 }
 
 void TestMembersPage::enablingFollowsSelection()
 {
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    QTreeWidget* list = w->members->ui->lista_czlonek;
+    PageList* list = w->members->ui->lista_czlonek;
     QVERIFY(!w->members->ui->Edytuj_czlonka->isEnabled());
     QVERIFY(!w->members->ui->usun_czlonek->isEnabled());
-    list->setCurrentItem(row(list, 4));
+    list->setCurrentRow(row(list, 4));
     QVERIFY(w->members->ui->Edytuj_czlonka->isEnabled());
     QVERIFY(w->members->ui->usun_czlonek->isEnabled());
 
@@ -947,10 +963,10 @@ void TestMembersPage::deleteWithSubRecords()
     auto w = mainWindow();
     state().Pisz_logi = logs;
     w->members->Odswiez_czlonekClick();
-    QTreeWidget* list = w->members->ui->lista_czlonek;
+    PageList* list = w->members->ui->lista_czlonek;
     QVERIFY(state().Lista_dowodcow.contains("Usuwany Jan"));
     list->setFocus();
-    list->setCurrentItem(row(list, id));
+    list->setCurrentRow(row(list, id));
     Dialogs::queueAnswer(1);
     QTest::keyClick(list, Qt::Key_Delete);
 
@@ -969,8 +985,8 @@ void TestMembersPage::deleteWithSubRecords()
     QCOMPARE(database->count("Czlonkowie", QString("NIP_ID='%1' AND id=%2").arg(OtherUnit).arg(id)), 1);
     QCOMPARE(subRecordCount(OtherUnit, id), 8);
 
-    QVERIFY(!row(list, id));
-    QCOMPARE(list->topLevelItemCount(), 13);
+    QVERIFY(row(list, id) < 0);
+    QCOMPARE(list->rowCount(), 13);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
     QVERIFY(!state().Lista_dowodcow.contains("Usuwany Jan"));
     QCOMPARE(database->count("Logi"), logsBefore + logs);
@@ -1002,8 +1018,8 @@ void TestMembersPage::deleteRefusedOrDeclined()
     auto w = mainWindow();
     state().Cz_Del = right;
     w->members->Odswiez_czlonekClick();
-    QTreeWidget* list = w->members->ui->lista_czlonek;
-    list->setCurrentItem(row(list, 60));
+    PageList* list = w->members->ui->lista_czlonek;
+    list->setCurrentRow(row(list, 60));
     Dialogs::queueAnswer(answer);
     w->members->ui->usun_czlonek->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -1012,7 +1028,7 @@ void TestMembersPage::deleteRefusedOrDeclined()
         QVERIFY(Dialogs::shown().at(0).text.endsWith("Członkowie OSP"));
     QCOMPARE(database->count("Czlonkowie", "id=60"), 1);
     QCOMPARE(subRecordCount(Unit, 60), 8);
-    QVERIFY(row(list, 60));
+    QVERIFY(row(list, 60) >= 0);
 }
 
 void TestMembersPage::deleteFailureKeepsEverything()
@@ -1026,8 +1042,8 @@ void TestMembersPage::deleteFailureKeepsEverything()
     auto w = mainWindow();
     state().Pisz_logi = 1;
     w->members->Odswiez_czlonekClick();
-    QTreeWidget* list = w->members->ui->lista_czlonek;
-    list->setCurrentItem(row(list, 70));
+    PageList* list = w->members->ui->lista_czlonek;
+    list->setCurrentRow(row(list, 70));
     const int logsBefore = database->count("Logi");
     Dialogs::queueAnswer(1);
     w->members->ui->Usun1->trigger();
@@ -1041,7 +1057,7 @@ void TestMembersPage::deleteFailureKeepsEverything()
     QCOMPARE(database->count("Czlonkowie", "id=70"), 1);
     QCOMPARE(subRecordCount(Unit, 70), 8);
     QCOMPARE(database->count("Logi"), logsBefore);
-    QVERIFY(row(list, 70));
+    QVERIFY(row(list, 70) >= 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 14"));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -1051,14 +1067,14 @@ void TestMembersPage::malformedDateDoesNotCutList()
     auto w = mainWindow(DatesUnit);
     ModalCloser closer;
     w->members->Odswiez_czlonekClick();
-    QTreeWidget* list = w->members->ui->lista_czlonek;
+    PageList* list = w->members->ui->lista_czlonek;
     QCOMPARE(ids(list), (QList<int>{31, 32, 33, 34, 35}));
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 5"));
-    QCOMPARE(row(list, 32)->text(MemberRow::Age), QString());
-    QCOMPARE(row(list, 33)->text(MemberRow::Age), QString());
-    QCOMPARE(row(list, 34)->text(MemberRow::Age), QString("20 lat"));
-    QCOMPARE(row(list, 35)->text(MemberRow::Age), QString("70 lat"));
-    QVERIFY(red(row(list, 35), 0));
+    QCOMPARE(cell(list, 32, MemberRow::Age), QString());
+    QCOMPARE(cell(list, 33, MemberRow::Age), QString());
+    QCOMPARE(cell(list, 34, MemberRow::Age), QString("20 lat"));
+    QCOMPARE(cell(list, 35, MemberRow::Age), QString("70 lat"));
+    QVERIFY(red(list, 35, 0));
     // The connection-test window offers the repair for the first member with such a date.
     QCOMPARE(closer.windows.size(), 1);
     const auto& seen = closer.windows.first();
@@ -1079,8 +1095,8 @@ void TestMembersPage::blankDatesAreNoError()
     ModalCloser closer;
     w->members->Odswiez_czlonekClick();
     QCOMPARE(ids(w->members->ui->lista_czlonek), (QList<int>{41, 42}));
-    QCOMPARE(row(w->members->ui->lista_czlonek, 41)->text(MemberRow::Age), QString());
-    QCOMPARE(row(w->members->ui->lista_czlonek, 42)->text(MemberRow::ServiceLength), QString());
+    QCOMPARE(cell(w->members->ui->lista_czlonek, 41, MemberRow::Age), QString());
+    QCOMPARE(cell(w->members->ui->lista_czlonek, 42, MemberRow::ServiceLength), QString());
     QCOMPARE(closer.windows.size(), 0);
 }
 
@@ -1088,11 +1104,11 @@ void TestMembersPage::failedLoadOpensConnectionTest()
 {
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 13);
+    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 13);
     connections::closeHosted();
     ModalCloser closer;
     w->members->Odswiez_czlonekClick();
-    QCOMPARE(w->members->ui->lista_czlonek->topLevelItemCount(), 0);
+    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
     QCOMPARE(closer.windows.size(), 1);
     QCOMPARE(closer.windows.first()["class"], QString("TF_Net_Error"));
@@ -1110,14 +1126,14 @@ void TestMembersPage::mail()
                            "Strażak", "", " żaneta+osp@straż.pl?cc=x@y.pl "}));
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    QTreeWidget* list = w->members->ui->lista_czlonek;
+    PageList* list = w->members->ui->lista_czlonek;
 
     // Without a selected row nothing happens.
     w->members->ui->wyslij_mail_czlonek->trigger();
     QVERIFY(Launcher::calls().isEmpty());
     QVERIFY(Dialogs::shown().isEmpty());
 
-    list->setCurrentItem(row(list, 2));
+    list->setCurrentRow(row(list, 2));
     w->members->ui->wyslij_mail_czlonek->trigger();
     QVERIFY(Launcher::calls().isEmpty());
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -1125,7 +1141,7 @@ void TestMembersPage::mail()
     QCOMPARE(Dialogs::shown().at(0).text,
              QString("Na wybranego członka nie zarejestrowano żadnego adresu e-mail"));
 
-    list->setCurrentItem(row(list, 80));
+    list->setCurrentRow(row(list, 80));
     w->members->ui->wyslij_mail_czlonek->trigger();
     QCOMPARE(Launcher::calls().size(), 1);
     const Launcher::Call call = Launcher::calls().first();
@@ -1160,7 +1176,7 @@ void TestMembersPage::laterModules()
     a->trigger();
     QCOMPARE(w->statusPanel(2)->text(),
              needsRow ? QString() : "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
-    w->members->ui->lista_czlonek->setCurrentItem(row(w->members->ui->lista_czlonek, 1));
+    w->members->ui->lista_czlonek->setCurrentRow(row(w->members->ui->lista_czlonek, 1));
     a->trigger();
     QCOMPARE(w->statusPanel(2)->text(), "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
     QVERIFY(Dialogs::shown().isEmpty());
@@ -1195,7 +1211,7 @@ void TestMembersPage::screenshot()
     auto w = mainWindow();
     w->ui->et_OSP->setText("OSP Testowa");
     w->members->Odswiez_czlonekClick();
-    w->members->ui->lista_czlonek->setCurrentItem(row(w->members->ui->lista_czlonek, 4));
+    w->members->ui->lista_czlonek->setCurrentRow(row(w->members->ui->lista_czlonek, 4));
     w->members->ui->cmb_filtr_czlonek->setCurrentIndex(2);
     w->members->cmb_filtr_czlonekChange();
     QApplication::processEvents();

@@ -99,3 +99,26 @@ ModalCloser::ModalCloser(const QStringList& leaveAlone)
 ModalCloser::~ModalCloser() = default;
 
 } // namespace gui
+
+#include "PageList.h"
+
+namespace gui {
+
+QStringList rowTexts(const PageList* list, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < list->columnCount(); ++column)
+        texts << list->text(row, column).toString();
+    return texts;
+}
+
+QStringList rows(const PageList* list, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < list->rowCount(); ++row)
+        texts << (column >= 0 ? list->text(row, column).toString()
+                              : rowTexts(list, row).join(QLatin1Char(' ')));
+    return texts;
+}
+
+} // namespace gui

@@ -23,7 +23,8 @@ template <class T = QWidget> T* child(const QObject* root, const QString& name)
 {
     T* found = root->findChild<T*>(name);
     if (!found)
-        qFatal("no control %s of the expected type under %s", qPrintable(name), qPrintable(root->objectName()));
+        qFatal("no control %s of the expected type under %s", qPrintable(name),
+               qPrintable(root->objectName()));
     return found;
 }
 
@@ -86,5 +87,16 @@ public:
 private:
     QTimer m_timer;
 };
+
+} // namespace gui
+
+class PageList;
+
+namespace gui {
+
+// The texts of a row of a page list, column by column.
+QStringList rowTexts(const PageList* list, int row);
+// The texts of a column of a page list, or of whole rows joined by blanks when `column` is -1.
+QStringList rows(const PageList* list, int column = -1);
 
 } // namespace gui

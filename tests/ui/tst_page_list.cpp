@@ -214,6 +214,13 @@ void TestPageList::selectionFollowsItsRecords()
     f.list.selectionModel()->select(f.list.listModel()->index(1, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QCOMPARE(f.selectedIds(), (QList<qint64>{2, 4}));
+    // A record button acts on the current row while it is selected, else on the first selected.
+    QCOMPARE(f.list.rowId(f.list.selectedRow()), qint64(4));
+    f.list.selectionModel()->select(f.list.listModel()->index(3, 0),
+                                    QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    QCOMPARE(f.list.rowId(f.list.selectedRow()), qint64(2));
+    f.list.selectionModel()->select(f.list.listModel()->index(3, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
     f.list.sortByHeaderClick(1);
     QCOMPARE(f.ids(), (QList<qint64>{3, 5, 2, 4, 1}));
@@ -292,6 +299,21 @@ void TestPageList::fillerReplacesRowsInOneReset()
     QVERIFY(f.list.text(2, 3).isEmpty());
     QVERIFY(model->look(1).red);
     QVERIFY(!model->look(2).red);
+
+    // More rows than announced: the room made from the first rows' texts is only a start.
+    {
+        ListModel::Filler fill(model);
+        fill.reserve(300);
+        for (int id = 1; id <= 700; ++id) {
+            fill.addRow();
+            fill.set(0, QString::number(id));
+            fill.set(1, QStringLiteral("Wiersz numer %1").arg(id).repeated(id % 7));
+        }
+    }
+    QCOMPARE(f.list.rowCount(), 700);
+    for (int row = 0; row < 700; row += 99)
+        QCOMPARE(f.list.text(row, 1).toString(),
+                 QStringLiteral("Wiersz numer %1").arg(row + 1).repeated((row + 1) % 7));
 }
 
 void TestPageList::textsSurviveManyRewrites()
@@ -340,7 +362,12 @@ void TestPageList::searchRule()
     if (first >= 0) {
         const int second = f.list.findRow(1, phrase, first + 1);
         QCOMPARE(second < 0 ? 0 : f.list.rowId(second), kept.value(1));
+        // A search up to a row stops before it.
+        QCOMPARE(f.list.findRow(1, phrase, 0, first), -1);
+        QCOMPARE(f.list.findRow(1, phrase, 0, first + 1), first);
     }
+    for (int row = 0; row < f.list.rowCount(); ++row)
+        QCOMPARE(PageList::matches(f.list.text(row, 1), phrase), kept.contains(f.list.rowId(row)));
     QCOMPARE(f.list.keepRowsContaining(1, phrase), int(kept.size()));
     QCOMPARE(f.ids(), kept);
 }
@@ -360,7 +387,23 @@ void TestPageList::readsAndShowsRowsByNumber()
     QCOMPARE(f.list.rowId(399), qint64(4000));
     QCOMPARE(f.list.rowOfId(4000), 399);
     QCOMPARE(f.list.rowOfId(4001), -1);
+    // Where the row was last seen is only a first guess.
+    QCOMPARE(f.list.rowOfId(4000, 399), 399);
+    QCOMPARE(f.list.rowOfId(4000, 12), 399);
+    QCOMPARE(f.list.rowOfId(4000, 500), 399);
+    QCOMPARE(f.list.rowOfId(4001, 399), -1);
     QVERIFY(f.list.isColumnHidden(0));
+
+    f.list.setColumnWidths({120, 0, 80});
+    QVERIFY(!f.list.isColumnHidden(0));
+    QVERIFY(f.list.isColumnHidden(1));
+    QCOMPARE(f.list.columnWidth(2), 80);
+    QCOMPARE(f.list.columnsWidth({0, 2}), 200);
+    f.list.fitColumn(2, 10); // never too narrow to use
+    QCOMPARE(f.list.columnWidth(2), 50);
+    f.list.fitColumn(2, 260);
+    QCOMPARE(f.list.columnWidth(2), 260);
+    f.list.setColumnWidths({0, 150});
 
     f.list.setCurrentRow(399);
     QCOMPARE(f.list.currentRow(), 399);
@@ -418,6 +461,10 @@ void TestPageList::rowLookAndAlignmentMoveWithTheRow()
 
     QCOMPARE(cell(2, 2, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
     QVERIFY(!cell(2, 1, Qt::TextAlignmentRole).isValid());
+    // The caption stands like its column's texts.
+    QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
+    QVERIFY(!model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).isValid());
 }
 
 QTEST_MAIN(TestPageList)

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 #include "Frm_SearchLV.h"
+#include "GuiDriver.h"
+#include "PageList.h"
 #include "TestEnv.h"
 #include "ui_Frm_SearchLV.h"
 
@@ -16,13 +18,11 @@ Q_DECLARE_METATYPE(searchlv::ListPage)
 
 namespace {
 
-// A members list as the members page lays it out: the id in the caption column, then surname,
+// A members list as the members page lays it out: the id in the first column, then surname,
 // first name, function and town.
-void fillMembers(QTreeWidget* list)
+void fillMembers(PageList* list)
 {
-    list->clear();
-    list->setColumnCount(5);
-    list->setHeaderLabels({"id", "Nazwisko", "Imię", "Funkcja", "Miasto"});
+    list->listModel()->setHeaders({"id", "Nazwisko", "Imię", "Funkcja", "Miasto"});
     const QList<QStringList> rows = {
         {"1", "Żółkiewski", "Stanisław", "Prezes", "Łódź"},
         {"2", "Kowalski", "Jan", "Naczelnik", "Gdańsk"},
@@ -31,15 +31,12 @@ void fillMembers(QTreeWidget* list)
         {"5", "Kowal", "Anna", "Sekretarz", "Łomża"},
     };
     for (const QStringList& r : rows)
-        new QTreeWidgetItem(list, r);
+        list->listModel()->append(r);
 }
 
-QStringList ids(const QTreeWidget* list)
+QStringList ids(const PageList* list)
 {
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(0);
-    return out;
+    return gui::rows(list, 0);
 }
 
 QStringList resultColumns(const TF_SearchLV& d)
@@ -77,6 +74,7 @@ private slots:
     void matchingRule();
     void searchPass_data();
     void searchPass();
+    void longListIsSearchedInSlices();
     void applyKeepsMatchingRows_data();
     void applyKeepsMatchingRows();
     void applyNeedsAChosenColumn();
@@ -89,9 +87,9 @@ private slots:
 
 private:
     // Shows the dialog on `list` and waits for its pass.
-    void search(TF_SearchLV& d, QTreeWidget* list, const QString& phrase);
+    void search(TF_SearchLV& d, PageList* list, const QString& phrase);
 
-    QTreeWidget list;
+    PageList list;
 };
 
 void TestSearchLV::init()
@@ -101,7 +99,7 @@ void TestSearchLV::init()
     list.setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void TestSearchLV::search(TF_SearchLV& d, QTreeWidget* source, const QString& phrase)
+void TestSearchLV::search(TF_SearchLV& d, PageList* source, const QString& phrase)
 {
     QSignalSpy done(&d, &TF_SearchLV::searched);
     d.ui->fraza->setText(phrase);
@@ -138,7 +136,7 @@ void TestSearchLV::matchingRule()
     QFETCH(QString, cell);
     QFETCH(QString, phrase);
     QFETCH(bool, found);
-    QCOMPARE(searchlv::matches(cell, phrase), found);
+    QCOMPARE(PageList::matches(cell, phrase), found);
 }
 
 void TestSearchLV::searchPass_data()
@@ -188,6 +186,21 @@ void TestSearchLV::searchPass()
         testenv::screenshot(&d, "Frm_SearchLV");
 }
 
+void TestSearchLV::longListIsSearchedInSlices()
+{
+    // Several times longer than the slice the pass checks between two turns of the event loop.
+    PageList longList;
+    longList.listModel()->setHeaders({"id", "Nazwisko", "Miasto"});
+    for (int id = 1; id <= 450; ++id)
+        longList.listModel()->append(
+            {QString::number(id), id == 437 ? "Zażółć" : "Nowak", id == 201 ? "Żółkiew" : "Kraków"});
+    TF_SearchLV d;
+    search(d, &longList, "ÓŁ");
+    QCOMPARE(resultColumns(d), (QStringList{"1:Nazwisko", "2:Miasto"}));
+    QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton);
+    QCOMPARE(ids(&longList), QStringList{"437"});
+}
+
 void TestSearchLV::applyKeepsMatchingRows_data()
 {
     QTest::addColumn<QString>("phrase");
@@ -209,7 +222,9 @@ void TestSearchLV::applyKeepsMatchingRows()
 
     list.show();
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list.topLevelItem(kept.last().toInt() - 1)->setSelected(true); // selected before the search
+    list.selectionModel()->select(
+        list.listModel()->index(kept.last().toInt() - 1, 0), // selected before the search
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     TF_SearchLV d;
     search(d, &list, phrase);
     QTreeWidgetItem* chosen = d.ui->Lista->topLevelItem(resultRow);
@@ -224,7 +239,7 @@ void TestSearchLV::applyKeepsMatchingRows()
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QVERIFY(!d.isVisible());
     QCOMPARE(ids(&list), kept);
-    QVERIFY(list.findItems(kept.last(), Qt::MatchExactly).first()->isSelected());
+    QVERIFY(list.selectedRows().contains(list.rowOfId(kept.last().toInt())));
     QVERIFY(list.isVisible());
     QVERIFY(list.updatesEnabled());
     list.hide();
@@ -319,7 +334,7 @@ void TestSearchLV::openingProtocol()
     QFETCH(searchlv::ListPage, page);
     QFETCH(QString, message);
     if (emptyList)
-        list.clear();
+        list.listModel()->clear();
     QWidget owner;
     QVERIFY(!TF_SearchLV::search(&list, phrase, page, &owner));
     QVERIFY(owner.findChildren<TF_SearchLV*>().isEmpty());
@@ -360,7 +375,7 @@ void TestSearchLV::quickSearchField()
 {
     QWidget page;
     auto* field = new QLineEdit(&page);
-    auto* pageList = new QTreeWidget(&page);
+    auto* pageList = new PageList(&page);
     fillMembers(pageList);
     TF_SearchLV::attachQuickSearch(field, pageList, searchlv::ListPage::Members, &page);
     QCOMPARE(field->text(), searchlv::placeholder());
