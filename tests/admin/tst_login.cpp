@@ -5,6 +5,7 @@
 #include "Frm_Logowanie.h"
 #include "Frm_Main.h"
 #include "Frm_about.h"
+#include "GuiDriver.h"
 #include "Login.h"
 #include "Passwords.h"
 #include "SmtpServer.h"
@@ -23,18 +24,12 @@
 
 namespace {
 
+using gui::child;
+
 const QString AccountPassword = QStringLiteral("Konto1");
 const QString AccountMail = QStringLiteral("zarzad@osp.test");
 const QString AccountName = QStringLiteral("OSP Główna");
 const QString NullPassword = QStringLiteral("<NULL>");
-
-template <class T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 QStringList items(QComboBox* c)
 {

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Frm_Main.h"
 #include "Frm_Net_Error.h"
+#include "GuiDriver.h"
 #include "MemberDateRepair.h"
 #include "MembersPage.h"
 #include "TestEnv.h"
@@ -22,7 +23,6 @@
 #include <QUuid>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(memberdates::Status)
@@ -80,21 +80,6 @@ void compareSteps(const conntest::Result& w, const QStringList& expected)
         }
     }
     QCOMPARE(w.ok(), expected.filter(QRegularExpression(": OK$")).size() == expected.size());
-}
-
-// Acts on the modal TF_Net_Error as soon as it shows.
-void whenShown(const std::function<void(TF_Net_Error*)>& act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        auto* w = qobject_cast<TF_Net_Error*>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(w);
-    });
-    poll->start(10);
 }
 
 QVariant stored(const testenv::Database& database, const QString& nip, int id, const QString& column)
@@ -512,7 +497,7 @@ void TestNetError::openings()
         QString title, member, idError, askOnLeaving, panel;
         bool tests = false, testButton = false, repair = false;
     } seen;
-    whenShown([&seen](TF_Net_Error* w) {
+    const auto window = gui::NextModal::of<TF_Net_Error>([&seen](TF_Net_Error* w) {
         seen.shown = true;
         seen.parent = w->parentWidget();
         seen.title = w->windowTitle();

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Frm_Main.h"
 #include "Frm_Ustawienia.h"
+#include "GuiDriver.h"
 #include "Launcher.h"
 #include "ListView.h"
 #include "Settings.h"
@@ -29,17 +30,13 @@
 
 namespace {
 
+using gui::child;
+using gui::click;
+using gui::type;
+
 const QColor White(255, 255, 255);
 const QColor LightRed(255, 185, 185);
 const QString CRLF = "\r\n";
-
-template <typename T> T* child(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(name);
-    if (!w)
-        qFatal("no control named %s", name);
-    return w;
-}
 
 QColor groupColour(QWidget* form, const char* name)
 {
@@ -49,36 +46,6 @@ QColor groupColour(QWidget* form, const char* name)
 QColor editColour(QWidget* form, const char* name)
 {
     return child<QLineEdit>(form, name)->palette().color(QPalette::Base);
-}
-
-void type(QWidget* form, const char* name, const QString& text)
-{
-    auto* e = child<QLineEdit>(form, name);
-    e->clear();
-    QTest::keyClicks(e, text);
-}
-
-void click(QWidget* form, const char* name)
-{
-    QTest::mouseClick(child<QAbstractButton>(form, name), Qt::LeftButton);
-}
-
-// Runs `act` on the settings form while `open` shows it modally; closes it afterwards unless `act`
-// did. Returns whether the form was shown.
-bool whileShown(const std::function<void()>& open, const std::function<void(TF_Ustawienia*)>& act)
-{
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto* form = qobject_cast<TF_Ustawienia*>(QApplication::activeModalWidget());
-        if (!form)
-            return;
-        shown = true;
-        act(form);
-        if (form->isVisible())
-            form->reject();
-    });
-    open();
-    return shown;
 }
 
 // Row 1 of the local settings table.
@@ -258,17 +225,18 @@ void TestSettings::defaultsWithoutRow()
 
     // The form shows the defaults; the first save inserts row 1, the next one updates it.
     for (const QString& port : QStringList{"2525", "2526"}) {
-        QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                           [&](TF_Ustawienia* f) {
-                               QVERIFY(child<QCheckBox>(f, "ch_koloruj")->isChecked());
-                               QVERIFY(!child<QCheckBox>(f, "ch_przypom")->isChecked());
-                               QVERIFY(child<QCheckBox>(f, "ch_aktualizacje")->isChecked());
-                               QVERIFY(child<QCheckBox>(f, "ch_slowniki")->isChecked());
-                               QCOMPARE(child<QComboBox>(f, "cmb_dni")->currentText(), QString("30 dni"));
-                               type(f, "port", port);
-                               click(f, "Zapisz");
-                               QVERIFY(!f->isVisible());
-                           }));
+        QVERIFY(gui::whileShown<TF_Ustawienia>(
+            [&] { w->ustawieniaClick(); },
+            [&](TF_Ustawienia* f) {
+                QVERIFY(child<QCheckBox>(f, "ch_koloruj")->isChecked());
+                QVERIFY(!child<QCheckBox>(f, "ch_przypom")->isChecked());
+                QVERIFY(child<QCheckBox>(f, "ch_aktualizacje")->isChecked());
+                QVERIFY(child<QCheckBox>(f, "ch_slowniki")->isChecked());
+                QCOMPARE(child<QComboBox>(f, "cmb_dni")->currentText(), QString("30 dni"));
+                type(f, "port", port);
+                click(f, "Zapisz");
+                QVERIFY(!f->isVisible());
+            }));
         QCOMPARE(state().Ustawienia_zapisane, 1);
         QCOMPARE(localRow().value("Port_SMTP").toString(), port);
         QCOMPARE(localRows(), strayRows + 1);
@@ -283,27 +251,28 @@ void TestSettings::savedValuesComeBackAtTheNextStart()
     {
         auto w = connectedWindow();
         w->Odczyt_Ustawien();
-        QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                           [&](TF_Ustawienia* f) {
-                               QTimer::singleShot(0, [&] {
-                                   auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-                                   QVERIFY(d);
-                                   d->setCurrentColor(chosen);
-                                   d->accept();
-                               });
-                               click(f, "Zmien_kolor");
-                               click(f, "ch_przypom");
-                               auto* days = child<QComboBox>(f, "cmb_dni");
-                               QVERIFY(days->isVisible());
-                               days->setCurrentIndex(3);
-                               type(f, "port", "465");
-                               type(f, "mail", "straz@zolkiewka.pl");
-                               type(f, "host", "smtp.zolkiewka.pl");
-                               type(f, "user_name", "straz");
-                               type(f, "Password", "Tajne#1");
-                               click(f, "ch_slowniki");
-                               click(f, "Zapisz");
-                           }));
+        QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                               [&](TF_Ustawienia* f) {
+                                                   QTimer::singleShot(0, [&] {
+                                                       auto* d = qobject_cast<QColorDialog*>(
+                                                           QApplication::activeModalWidget());
+                                                       QVERIFY(d);
+                                                       d->setCurrentColor(chosen);
+                                                       d->accept();
+                                                   });
+                                                   click(f, "Zmien_kolor");
+                                                   click(f, "ch_przypom");
+                                                   auto* days = child<QComboBox>(f, "cmb_dni");
+                                                   QVERIFY(days->isVisible());
+                                                   days->setCurrentIndex(3);
+                                                   type(f, "port", "465");
+                                                   type(f, "mail", "straz@zolkiewka.pl");
+                                                   type(f, "host", "smtp.zolkiewka.pl");
+                                                   type(f, "user_name", "straz");
+                                                   type(f, "Password", "Tajne#1");
+                                                   click(f, "ch_slowniki");
+                                                   click(f, "Zapisz");
+                                               }));
         QCOMPARE(F_Ustawienia->result(), int(QDialog::Accepted));
         const QSqlRecord row = localRow();
         QCOMPARE(row.value("czy_kolorowac_liste").toInt(), 1);
@@ -341,28 +310,28 @@ void TestSettings::savedValuesComeBackAtTheNextStart()
     QCOMPARE(state().Laduj_slowniki, 0);
     QCOMPARE(state().Sprawdzaj_aktualizacje, 1);
     QCOMPARE(state().Wyswietlaj_reklamy, 1);
-    QVERIFY(whileShown([&] { next->ustawieniaClick(); },
-                       [&](TF_Ustawienia* f) {
-                           QVERIFY(child<QCheckBox>(f, "ch_koloruj")->isChecked());
-                           QCOMPARE(child<QFrame>(f, "Panel_kolor")->palette().color(QPalette::Window),
-                                    chosen);
-                           QVERIFY(child<QCheckBox>(f, "ch_przypom")->isChecked());
-                           QCOMPARE(child<QComboBox>(f, "cmb_dni")->currentText(), QString("14 dni"));
-                           QCOMPARE(child<QLineEdit>(f, "port")->text(), QString("465"));
-                           QCOMPARE(child<QLineEdit>(f, "mail")->text(), QString("straz@zolkiewka.pl"));
-                           QCOMPARE(child<QLineEdit>(f, "host")->text(), QString("smtp.zolkiewka.pl"));
-                           QCOMPARE(child<QLineEdit>(f, "user_name")->text(), QString("straz"));
-                           QCOMPARE(child<QLineEdit>(f, "Password")->text(), QString("Tajne#1"));
-                           QCOMPARE(child<QLineEdit>(f, "Password")->echoMode(), QLineEdit::Password);
-                           QVERIFY(!child<QCheckBox>(f, "ch_slowniki")->isChecked());
-                           QVERIFY(child<QCheckBox>(f, "ch_aktualizacje")->isChecked());
-                           QTest::qWait(50); // the layout follows the shown colour and days controls
-                           testenv::screenshot(f, "settings-filled");
-                           // Switching colouring and reminders off stores "0" and 0 days.
-                           click(f, "ch_koloruj");
-                           click(f, "ch_przypom");
-                           click(f, "Zapisz");
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>(
+        [&] { next->ustawieniaClick(); },
+        [&](TF_Ustawienia* f) {
+            QVERIFY(child<QCheckBox>(f, "ch_koloruj")->isChecked());
+            QCOMPARE(child<QFrame>(f, "Panel_kolor")->palette().color(QPalette::Window), chosen);
+            QVERIFY(child<QCheckBox>(f, "ch_przypom")->isChecked());
+            QCOMPARE(child<QComboBox>(f, "cmb_dni")->currentText(), QString("14 dni"));
+            QCOMPARE(child<QLineEdit>(f, "port")->text(), QString("465"));
+            QCOMPARE(child<QLineEdit>(f, "mail")->text(), QString("straz@zolkiewka.pl"));
+            QCOMPARE(child<QLineEdit>(f, "host")->text(), QString("smtp.zolkiewka.pl"));
+            QCOMPARE(child<QLineEdit>(f, "user_name")->text(), QString("straz"));
+            QCOMPARE(child<QLineEdit>(f, "Password")->text(), QString("Tajne#1"));
+            QCOMPARE(child<QLineEdit>(f, "Password")->echoMode(), QLineEdit::Password);
+            QVERIFY(!child<QCheckBox>(f, "ch_slowniki")->isChecked());
+            QVERIFY(child<QCheckBox>(f, "ch_aktualizacje")->isChecked());
+            QTest::qWait(50); // the layout follows the shown colour and days controls
+            testenv::screenshot(f, "settings-filled");
+            // Switching colouring and reminders off stores "0" and 0 days.
+            click(f, "ch_koloruj");
+            click(f, "ch_przypom");
+            click(f, "Zapisz");
+        }));
     const QSqlRecord row = localRow();
     QCOMPARE(row.value("czy_kolorowac_liste").toInt(), 0);
     QCOMPARE(row.value("kolor_listy").toString(), QString("0"));
@@ -428,14 +397,15 @@ void TestSettings::yesNoReadsNonZeroAsOn()
         QCOMPARE(toggle->text(), QString("\\/"));
         QCOMPARE(header->toolTip(), QString("Ukryj przypomnienia"));
     }
-    QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                       [&](TF_Ustawienia* f) {
-                           QCOMPARE(child<QCheckBox>(f, "ch_koloruj")->isChecked(), on);
-                           QCOMPARE(child<QFrame>(f, "Panel_kolor")->isVisible(), on);
-                           QCOMPARE(child<QCheckBox>(f, "ch_przypom")->isChecked(), on);
-                           QCOMPARE(child<QComboBox>(f, "cmb_dni")->isVisible(), on);
-                           QCOMPARE(child<QComboBox>(f, "cmb_dni")->currentText(), QString("45 dni"));
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                           [&](TF_Ustawienia* f) {
+                                               QCOMPARE(child<QCheckBox>(f, "ch_koloruj")->isChecked(), on);
+                                               QCOMPARE(child<QFrame>(f, "Panel_kolor")->isVisible(), on);
+                                               QCOMPARE(child<QCheckBox>(f, "ch_przypom")->isChecked(), on);
+                                               QCOMPARE(child<QComboBox>(f, "cmb_dni")->isVisible(), on);
+                                               QCOMPARE(child<QComboBox>(f, "cmb_dni")->currentText(),
+                                                        QString("45 dni"));
+                                           }));
 }
 
 void TestSettings::oldFileWithoutTheLastColumns_data()
@@ -501,7 +471,7 @@ void TestSettings::startupReadsTheSettings()
         Sql(db::local(), "UPDATE Ustawienia SET Port_SMTP=2525, Przypomnienia=0 WHERE id=1").exec();
     }
     TForm1 w;
-    testenv::ModalCloser closer; // the account editor of an installation without an account
+    gui::ModalCloser closer; // the account editor of an installation without an account
     QSignalSpy finished(&w, &TForm1::startupFinished);
     w.show();
     w.FormActivate();
@@ -529,29 +499,30 @@ void TestSettings::portMustBeAnInteger()
     auto w = connectedWindow();
     w->Odczyt_Ustawien();
     Dialogs::queueAnswer(answer);
-    QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                       [&](TF_Ustawienia* f) {
-                           f->activateWindow();
-                           click(f, "ch_logi");
-                           click(f, "ch_kod");
-                           type(f, "port", port);
-                           click(f, "Zapisz");
-                           QVERIFY(f->isVisible());
-                           QCOMPARE(Dialogs::shown().size(), 1);
-                           const Dialogs::Shown& s = Dialogs::shown().first();
-                           QCOMPARE(s.icon, QMessageBox::Warning);
-                           QCOMPARE(s.caption, QString("Brak portu"));
-                           QCOMPARE(s.text,
-                                    "W polu Port poczty wychodzącej SMTP wpisz poprawny Nr portu (liczba "
-                                    "całkowita)" +
-                                        CRLF + "Domyślny port SMTP to 587 czy mam wstawić ten port?");
-                           QCOMPARE(s.buttons, QMessageBox::Yes | QMessageBox::No);
-                           auto* edit = child<QLineEdit>(f, "port");
-                           if (answer == QMessageBox::Yes)
-                               QCOMPARE(edit->text(), QString("587"));
-                           else
-                               QTRY_VERIFY(edit->hasFocus());
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>(
+        [&] { w->ustawieniaClick(); },
+        [&](TF_Ustawienia* f) {
+            f->activateWindow();
+            click(f, "ch_logi");
+            click(f, "ch_kod");
+            type(f, "port", port);
+            // The mouse moves the focus to the button; the form gives it back to the port.
+            QTest::mouseClick(child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
+            QVERIFY(f->isVisible());
+            QCOMPARE(Dialogs::shown().size(), 1);
+            const Dialogs::Shown& s = Dialogs::shown().first();
+            QCOMPARE(s.icon, QMessageBox::Warning);
+            QCOMPARE(s.caption, QString("Brak portu"));
+            QCOMPARE(s.text, "W polu Port poczty wychodzącej SMTP wpisz poprawny Nr portu (liczba "
+                             "całkowita)" +
+                                 CRLF + "Domyślny port SMTP to 587 czy mam wstawić ten port?");
+            QCOMPARE(s.buttons, QMessageBox::Yes | QMessageBox::No);
+            auto* edit = child<QLineEdit>(f, "port");
+            if (answer == QMessageBox::Yes)
+                QCOMPARE(edit->text(), QString("587"));
+            else
+                QTRY_VERIFY(edit->hasFocus());
+        }));
     QCOMPARE(database->count("Jednostka_OSP", "Pisz_logi=1"), 0);
     QCOMPARE(database->count("Jednostki_Head", "Pisz_logi=1"), 0);
     QVERIFY(!QFile::exists(folder->file("pkod.dat")));
@@ -625,20 +596,21 @@ void TestSettings::mailFields()
     auto w = connectedWindow();
     w->Odczyt_Ustawien();
     bool saved = false;
-    QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                       [&](TF_Ustawienia* f) {
-                           f->activateWindow();
-                           type(f, "mail", mail);
-                           type(f, "user_name", user);
-                           type(f, "Password", password);
-                           type(f, "host", host);
-                           click(f, "Zapisz");
-                           saved = !f->isVisible();
-                           for (const char* name : {"user_name", "Password", "host"})
-                               QCOMPARE(editColour(f, name) == QColor(255, 0, 0), red.contains(name));
-                           if (caption == "Wpisz adres...")
-                               QTRY_VERIFY(child<QLineEdit>(f, "mail")->hasFocus());
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                           [&](TF_Ustawienia* f) {
+                                               f->activateWindow();
+                                               type(f, "mail", mail);
+                                               type(f, "user_name", user);
+                                               type(f, "Password", password);
+                                               type(f, "host", host);
+                                               click(f, "Zapisz");
+                                               saved = !f->isVisible();
+                                               for (const char* name : {"user_name", "Password", "host"})
+                                                   QCOMPARE(editColour(f, name) == QColor(255, 0, 0),
+                                                            red.contains(name));
+                                               if (caption == "Wpisz adres...")
+                                                   QTRY_VERIFY(child<QLineEdit>(f, "mail")->hasFocus());
+                                           }));
     QCOMPARE(saved, caption.isEmpty());
     if (caption.isEmpty()) {
         QVERIFY(Dialogs::shown().isEmpty());
@@ -679,12 +651,12 @@ void TestSettings::accountSwitches()
     auto w = connectedWindow();
     w->Odczyt_Ustawien();
     state().HEAD_ID = headId;
-    QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                       [&](TF_Ustawienia* f) {
-                           click(f, "ch_logi");
-                           child<QComboBox>(f, "cmb_ekwiwalent")->setCurrentIndex(1);
-                           click(f, "Zapisz");
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                           [&](TF_Ustawienia* f) {
+                                               click(f, "ch_logi");
+                                               child<QComboBox>(f, "cmb_ekwiwalent")->setCurrentIndex(1);
+                                               click(f, "Zapisz");
+                                           }));
     QCOMPARE(state().Pisz_logi, 1);
     QCOMPARE(state().Ekwiwalent_Godz, 1);
     QCOMPARE(state().New_karta_drogowa, 0);
@@ -706,12 +678,12 @@ void TestSettings::postalHintMarker()
     w->Odczyt_Ustawien();
     const QString marker = folder->file("pkod.dat");
     for (bool on : {true, false, true}) {
-        QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                           [&](TF_Ustawienia* f) {
-                               QCOMPARE(child<QCheckBox>(f, "ch_kod")->isChecked(), !on);
-                               click(f, "ch_kod");
-                               click(f, "Zapisz");
-                           }));
+        QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                               [&](TF_Ustawienia* f) {
+                                                   QCOMPARE(child<QCheckBox>(f, "ch_kod")->isChecked(), !on);
+                                                   click(f, "ch_kod");
+                                                   click(f, "Zapisz");
+                                               }));
         QCOMPARE(state().Podpowiadaj_miasto, on ? 1 : 0);
         QCOMPARE(QFile::exists(marker), on);
         if (on) {
@@ -739,14 +711,15 @@ void TestSettings::opensFromToolBarAndMenu()
     QString caption;
     TF_Ustawienia* first = nullptr;
     for (int round = 0; round < 2; ++round) {
-        QVERIFY(whileShown([&] { entry->trigger(); },
-                           [&](TF_Ustawienia* f) {
-                               caption = f->windowTitle();
-                               QCOMPARE(f, F_Ustawienia);
-                               QCOMPARE(f->parentWidget(), static_cast<QWidget*>(w.get()));
-                               QVERIFY(child<QLineEdit>(f, "ktora_grupa")->text().isEmpty());
-                               QVERIFY(!f->Timer1.isActive());
-                           }));
+        QVERIFY(
+            gui::whileShown<TF_Ustawienia>([&] { entry->trigger(); },
+                                           [&](TF_Ustawienia* f) {
+                                               caption = f->windowTitle();
+                                               QCOMPARE(f, F_Ustawienia);
+                                               QCOMPARE(f->parentWidget(), static_cast<QWidget*>(w.get()));
+                                               QVERIFY(child<QLineEdit>(f, "ktora_grupa")->text().isEmpty());
+                                               QVERIFY(!f->Timer1.isActive());
+                                           }));
         if (!first)
             first = F_Ustawienia;
         QCOMPARE(F_Ustawienia, first); // created once, shown again
@@ -801,26 +774,26 @@ void TestSettings::groupBlinks()
         bold.append(child<QCheckBox>(form, "ch_przypom")->font().bold());
         active.append(form->Timer1.isActive());
     });
-    QVERIFY(whileShown([&] { w->openSettings(code); },
-                       [&](TF_Ustawienia* f) {
-                           QCOMPARE(f->Timer1.interval(), 300);
-                           if (interruption.isEmpty()) {
-                               QTRY_VERIFY_WITH_TIMEOUT(!f->Timer1.isActive(), 10000);
-                               return;
-                           }
-                           QTRY_COMPARE(colours.size(), 1);
-                           if (interruption == "ch_przypom") {
-                               click(f, "ch_przypom");
-                           } else {
-                               auto* days = child<QComboBox>(f, "cmb_dni");
-                               days->setCurrentIndex(4);
-                               emit days->activated(4);
-                           }
-                           QVERIFY(!f->Timer1.isActive());
-                           QCOMPARE(state().Licznik_migania, 0);
-                           QCOMPARE(groupColour(f, qPrintable(group)), White);
-                           QVERIFY(!child<QCheckBox>(f, "ch_przypom")->font().bold());
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->openSettings(code); },
+                                           [&](TF_Ustawienia* f) {
+                                               QCOMPARE(f->Timer1.interval(), 300);
+                                               if (interruption.isEmpty()) {
+                                                   QTRY_VERIFY_WITH_TIMEOUT(!f->Timer1.isActive(), 10000);
+                                                   return;
+                                               }
+                                               QTRY_COMPARE(colours.size(), 1);
+                                               if (interruption == "ch_przypom") {
+                                                   click(f, "ch_przypom");
+                                               } else {
+                                                   auto* days = child<QComboBox>(f, "cmb_dni");
+                                                   days->setCurrentIndex(4);
+                                                   emit days->activated(4);
+                                               }
+                                               QVERIFY(!f->Timer1.isActive());
+                                               QCOMPARE(state().Licznik_migania, 0);
+                                               QCOMPARE(groupColour(f, qPrintable(group)), White);
+                                               QVERIFY(!child<QCheckBox>(f, "ch_przypom")->font().bold());
+                                           }));
     if (interruption.isEmpty()) {
         QCOMPARE(colours, (QList<QColor>{LightRed, White, LightRed, White, LightRed, White, White}));
         QCOMPARE(active, (QList<bool>{true, true, true, true, true, true, false}));
@@ -829,12 +802,12 @@ void TestSettings::groupBlinks()
         QCOMPARE(form->Licznik_migania, 0);
     }
     // Closing empties the group selector: a plain opening blinks nothing.
-    QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                       [&](TF_Ustawienia* f) {
-                           QVERIFY(child<QLineEdit>(f, "ktora_grupa")->text().isEmpty());
-                           QVERIFY(!f->Timer1.isActive());
-                           QCOMPARE(groupColour(f, qPrintable(group)), White);
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                           [&](TF_Ustawienia* f) {
+                                               QVERIFY(child<QLineEdit>(f, "ktora_grupa")->text().isEmpty());
+                                               QVERIFY(!f->Timer1.isActive());
+                                               QCOMPARE(groupColour(f, qPrintable(group)), White);
+                                           }));
 }
 
 void TestSettings::onlyTheAdministratorSetsAccountSwitches_data()
@@ -850,12 +823,13 @@ void TestSettings::onlyTheAdministratorSetsAccountSwitches()
     auto w = connectedWindow();
     w->Odczyt_Ustawien();
     state().Czy_admin = admin;
-    QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                       [&](TF_Ustawienia* f) {
-                           QCOMPARE(child<QComboBox>(f, "cmb_ekwiwalent")->isEnabled(), admin == 1);
-                           QCOMPARE(child<QCheckBox>(f, "ch_logi")->isEnabled(), admin == 1);
-                           QVERIFY(child<QCheckBox>(f, "ch_koloruj")->isEnabled());
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>(
+        [&] { w->ustawieniaClick(); },
+        [&](TF_Ustawienia* f) {
+            QCOMPARE(child<QComboBox>(f, "cmb_ekwiwalent")->isEnabled(), admin == 1);
+            QCOMPARE(child<QCheckBox>(f, "ch_logi")->isEnabled(), admin == 1);
+            QVERIFY(child<QCheckBox>(f, "ch_koloruj")->isEnabled());
+        }));
 }
 
 void TestSettings::updateCheckNeedsTheInternet_data()
@@ -874,16 +848,16 @@ void TestSettings::updateCheckNeedsTheInternet()
     auto w = connectedWindow();
     w->Odczyt_Ustawien();
     state().Sprawdzaj_aktualizacje = 0;
-    QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                       [&](TF_Ustawienia* f) {
-                           auto* box = child<QCheckBox>(f, "ch_aktualizacje");
-                           QVERIFY(!box->isChecked());
-                           click(f, "ch_aktualizacje");
-                           QCOMPARE(box->isChecked(), online);
-                           // Unchecking asks nothing.
-                           if (online)
-                               click(f, "ch_aktualizacje");
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                           [&](TF_Ustawienia* f) {
+                                               auto* box = child<QCheckBox>(f, "ch_aktualizacje");
+                                               QVERIFY(!box->isChecked());
+                                               click(f, "ch_aktualizacje");
+                                               QCOMPARE(box->isChecked(), online);
+                                               // Unchecking asks nothing.
+                                               if (online)
+                                                   click(f, "ch_aktualizacje");
+                                           }));
     if (online) {
         QVERIFY(Dialogs::shown().isEmpty());
     } else {
@@ -916,15 +890,16 @@ void TestSettings::help()
     }
     auto w = connectedWindow();
     w->Odczyt_Ustawien();
-    QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                       [&](TF_Ustawienia* f) {
-                           QCOMPARE(child<QPushButton>(f, "Pomoc")->toolTip(), QString("Pomoc [F1]"));
-                           if (key)
-                               QTest::keyClick(child<QLineEdit>(f, "host"), Qt::Key_F1);
-                           else
-                               click(f, "Pomoc");
-                           QVERIFY(f->isVisible());
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                           [&](TF_Ustawienia* f) {
+                                               QCOMPARE(child<QPushButton>(f, "Pomoc")->toolTip(),
+                                                        QString("Pomoc [F1]"));
+                                               if (key)
+                                                   QTest::keyClick(child<QLineEdit>(f, "host"), Qt::Key_F1);
+                                               else
+                                                   click(f, "Pomoc");
+                                               QVERIFY(f->isVisible());
+                                           }));
     if (pagePresent) {
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(Launcher::calls().size(), 1);
@@ -943,18 +918,19 @@ void TestSettings::focusedEditsTurnYellow()
 {
     auto w = connectedWindow();
     w->Odczyt_Ustawien();
-    QVERIFY(whileShown([&] { w->ustawieniaClick(); },
-                       [&](TF_Ustawienia* f) {
-                           f->activateWindow();
-                           QTRY_VERIFY(f->isActiveWindow());
-                           const QColor window = editColour(f, "mail");
-                           for (const char* name : {"port", "mail", "user_name", "host", "Password"}) {
-                               child<QLineEdit>(f, name)->setFocus();
-                               QTRY_COMPARE(editColour(f, name), QColor(255, 255, 204));
-                               child<QCheckBox>(f, "ch_kod")->setFocus();
-                               QTRY_COMPARE(editColour(f, name), window);
-                           }
-                       }));
+    QVERIFY(gui::whileShown<TF_Ustawienia>(
+        [&] { w->ustawieniaClick(); },
+        [&](TF_Ustawienia* f) {
+            f->activateWindow();
+            QTRY_VERIFY(f->isActiveWindow());
+            const QColor window = editColour(f, "mail");
+            for (const char* name : {"port", "mail", "user_name", "host", "Password"}) {
+                child<QLineEdit>(f, name)->setFocus();
+                QTRY_COMPARE(editColour(f, name), QColor(255, 255, 204));
+                child<QCheckBox>(f, "ch_kod")->setFocus();
+                QTRY_COMPARE(editColour(f, name), window);
+            }
+        }));
 }
 
 void TestSettings::everyInputIsNamed()

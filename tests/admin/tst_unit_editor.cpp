@@ -4,6 +4,7 @@
 #include "Frm_Jednostka.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
+#include "GuiDriver.h"
 #include "Passwords.h"
 #include "TestEnv.h"
 #include "UnitSwitch.h"
@@ -22,6 +23,8 @@
 #include <functional>
 
 namespace {
+
+using gui::child;
 
 const QString NoUnit = QStringLiteral("      Aktywna Jednostka OSP: BRAK");
 const QString CRLF = QStringLiteral("\r\n");
@@ -108,14 +111,6 @@ void setInstallationAccount(const QVariant& headId)
     connections::closeLocal();
 }
 
-QLineEdit* edit(QWidget* form, const char* name)
-{
-    auto* e = form->findChild<QLineEdit*>(QLatin1String(name));
-    if (!e)
-        qFatal("no edit named %s", name);
-    return e;
-}
-
 QString mainText(TForm1& w, const char* name)
 {
     const QString n = QLatin1String(name);
@@ -128,7 +123,9 @@ QString mainText(TForm1& w, const char* name)
     return w.findChild<QLabel*>(n)->text();
 }
 
-// Types as the user does, so masks and change signals see the keys.
+// Types as the user does, so masks and change signals see the keys. Unlike gui::type it leaves the
+// focus where it is, so the form's checks on leaving a field run only where a test moves the focus,
+// and it types letters outside Latin-1 (Polish names) as text.
 void type(QLineEdit* e, const QString& text)
 {
     e->selectAll();
@@ -151,13 +148,13 @@ void fill(TF_Jednostka* f, const Entry& w)
         {"tel", w.tel},       {"mail", w.mail},    {"NIP", w.nip},        {"Nazwa_User", w.userName},
         {"Haslo", w.password}};
     for (const auto& [name, text] : fields) {
-        QLineEdit* e = edit(f, name);
+        QLineEdit* e = child<QLineEdit>(f, name);
         if (e->isEnabled() && !e->isReadOnly() && !e->isHidden())
             type(e, text);
     }
     // Typing a postal code looks up its town; the test's town stands.
     f->kodExit();
-    edit(f, "Miasto")->setText(w.town);
+    child<QLineEdit>(f, "Miasto")->setText(w.town);
 }
 
 QColor base(QWidget* w)
@@ -168,24 +165,6 @@ QColor base(QWidget* w)
 QColor labelColour(QWidget* form, const char* label)
 {
     return form->findChild<QLabel*>(QLatin1String(label))->palette().color(QPalette::WindowText);
-}
-
-// Runs `act` on the editor as soon as an entry has shown it modally; closes it afterwards if `act`
-// left it open, so that the entry returns.
-void onEditor(std::function<void(TF_Jednostka*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (!F_Jednostka || !F_Jednostka->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(F_Jednostka);
-        if (F_Jednostka && F_Jednostka->isVisible())
-            F_Jednostka->done(QDialog::Rejected);
-    });
-    timer->start();
 }
 
 const Dialogs::Shown* lastShown()
@@ -274,26 +253,16 @@ void TestUnitEditor::connect(TForm1& w)
 void TestUnitEditor::runStartup(TForm1& w, const std::function<void(TF_Jednostka*)>& onEditorShown)
 {
     QSignalSpy finished(&w, &TForm1::startupFinished);
-    bool editorSeen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (F_Jednostka && F_Jednostka->isVisible()) {
-            if (!editorSeen && onEditorShown) {
-                editorSeen = true;
-                onEditorShown(F_Jednostka);
-            }
-            return;
-        }
-        // Later steps of the start-up (login, unit list) are not what this test is about.
-        if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            other->hide();
+    const auto editor = gui::NextModal::of<TF_Jednostka>([&](TF_Jednostka* f) {
+        if (onEditorShown)
+            onEditorShown(f);
     });
-    poll.start();
+    // Later steps of the start-up (login, unit list) are not what this test is about.
+    gui::ModalCloser others({"TF_Jednostka"});
     w.show();
     w.FormActivate();
     QVERIFY(finished.wait(60000) || finished.count() == 1);
-    QCOMPARE(editorSeen, bool(onEditorShown));
+    QCOMPARE(editor->shown(), bool(onEditorShown));
 }
 
 void TestUnitEditor::insertAccount(int id, const QString& name, const QVariant& province)
@@ -490,7 +459,7 @@ void TestUnitEditor::editsTheAccountWithoutSwitchingTheUnit()
 
     bool nipReadOnly = false, passwordHidden = false;
     QString caption, province, loadedName, loadedNip;
-    onEditor([&](TF_Jednostka* f) {
+    const auto editor = gui::NextModal::of<TF_Jednostka>([&](TF_Jednostka* f) {
         caption = f->windowTitle();
         province = f->ui->cmb_woj->currentText();
         loadedName = f->ui->nazwa->text();
@@ -594,7 +563,7 @@ void TestUnitEditor::createsUnit()
     QCOMPARE(unitListForm()->findChild<QTreeWidget*>("Lista")->topLevelItemCount(), 0);
 
     QString caption;
-    onEditor([&](TF_Jednostka* f) {
+    const auto editor = gui::NextModal::of<TF_Jednostka>([&](TF_Jednostka* f) {
         caption = f->windowTitle();
         QCOMPARE(f->ui->Nazwa_User->text(), QString("Admin-OSP"));
         QVERIFY(f->ui->Nazwa_User->isEnabled());
@@ -721,7 +690,7 @@ void TestUnitEditor::editsUnit()
     QString caption;
     bool passwordHidden = false, nipReadOnly = false;
     QColor mailLabel;
-    onEditor([&](TF_Jednostka* f) {
+    const auto editor = gui::NextModal::of<TF_Jednostka>([&](TF_Jednostka* f) {
         caption = f->windowTitle();
         passwordHidden =
             f->ui->Haslo->isHidden() && f->ui->Haslo->text().isEmpty() && f->ui->Nazwa_User->isHidden();
@@ -872,7 +841,7 @@ void TestUnitEditor::validation()
     if (!nip.isEmpty())
         f->ui->NIP->setText(nip);
     for (const QString& name : cleared)
-        edit(f.get(), qPrintable(name))->clear();
+        child<QLineEdit>(f.get(), name)->clear();
     const int accounts = database->count("Jednostki_Head");
     const QString unitName = value("SELECT Nazwa FROM Jednostka_OSP").toString();
 
@@ -885,7 +854,7 @@ void TestUnitEditor::validation()
     QCOMPARE(Dialogs::shown()[0].caption, caption);
     QCOMPARE(Dialogs::shown()[0].text, text);
     for (const char* name : {"nazwa", "Ulica", "kod", "Miasto", "mail", "NIP", "Nazwa_User", "Haslo"}) {
-        const bool painted = base(edit(f.get(), name)) == Red;
+        const bool painted = base(child<QLineEdit>(f.get(), name)) == Red;
         QVERIFY2(painted == red.contains(QLatin1String(name)), name);
     }
     QCOMPARE(database->count("Jednostki_Head"), accounts);

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Frm_Main.h"
 #include "Frm_Users.h"
+#include "GuiDriver.h"
 #include "MembersPage.h"
 #include "Passwords.h"
 #include "RightsPanel.h"
@@ -27,9 +28,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <functional>
-
 namespace {
+
+using gui::child;
+using gui::click;
+using gui::type;
 
 const int Account = 7;
 const int OtherAccount = 8;
@@ -50,14 +53,6 @@ const QStringList RightsColumns = {"Cz_Add", "Cz_Edt", "Cz_Del", "Cz_RO", "Cz_LO
                                    "SP_Add", "SP_Edt", "Sp_Del", "Sp_RO", "Sp_LOCK"};
 const QString NewFormRights = QStringLiteral("00010 00010 00010");
 const QString FullRights = QStringLiteral("11100 11100 11100");
-
-template <class T> T* child(QObject* root, const QString& name)
-{
-    T* c = root->findChild<T*>(name);
-    if (!c)
-        qFatal("no control named %s", qPrintable(name));
-    return c;
-}
 
 QString digits(const QString& rights)
 {
@@ -114,14 +109,6 @@ int usersCount()
     return q.value(0).toInt();
 }
 
-QStringList listColumn(QTreeWidget* list, int column)
-{
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out.append(list->topLevelItem(i)->text(column));
-    return out;
-}
-
 QTreeWidgetItem* listRow(QTreeWidget* list, const QString& name)
 {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -131,41 +118,9 @@ QTreeWidgetItem* listRow(QTreeWidget* list, const QString& name)
     return nullptr;
 }
 
-void type(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->clear();
-    QTest::keyClicks(e, text);
-}
-
-void click(QWidget* w)
-{
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->click();
-    else
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
 QColor base(QWidget* w)
 {
     return w->palette().color(QPalette::Base);
-}
-
-// Runs `open` (which shows a modal users form) and hands the form to `inspect` while it is shown.
-// The form is closed afterwards, so a failing check cannot leave the test waiting.
-void whileModal(const std::function<void()>& open, const std::function<void(TF_Users*)>& inspect)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* f = qobject_cast<TF_Users*>(QApplication::activeModalWidget());
-        if (!f)
-            return;
-        seen = true;
-        inspect(f);
-        f->reject();
-    });
-    open();
-    QVERIFY2(seen, "the users form was not shown");
 }
 
 } // namespace
@@ -709,10 +664,10 @@ void TestUsersForm::listShowsTheAccountsUsers()
     auto f = openForm("ZAZ");
     auto* list = child<QTreeWidget>(f.get(), "Lista");
     QVERIFY(child<QAction>(f.get(), "Wszystkie")->isChecked());
-    QCOMPARE(listColumn(list, users_list::Name), (QStringList{"Administrator", "jan", "ola", "piotr"}));
+    QCOMPARE(gui::rows(list, users_list::Name), (QStringList{"Administrator", "jan", "ola", "piotr"}));
     child<QAction>(f.get(), "Tylko_OSP")->trigger(); // the filter must really change back for "all"
     child<QAction>(f.get(), action)->trigger();
-    QCOMPARE(listColumn(list, users_list::Name), names);
+    QCOMPARE(gui::rows(list, users_list::Name), names);
     for (const char* a : {"Wszystkie", "Tylko_gmina", "Tylko_OSP"})
         QCOMPARE(child<QAction>(f.get(), a)->isChecked(), action == a);
 
@@ -1117,14 +1072,16 @@ void TestUsersForm::entriesOpenTheirModes()
         QCOMPARE(F_Users, f);
     };
 
-    whileModal([&] { n_UserClick(main.get()); }, record);
+    QVERIFY2(gui::whileShown<TF_Users>([&] { n_UserClick(main.get()); }, record),
+             "the users form was not shown");
     QCOMPARE(mode, QString("NU"));
     QCOMPARE(page, QString("A_Nowy"));
     QCOMPARE(title, QString("Nowy użytkownik..."));
     QVERIFY(blockHidden);
     QVERIFY(legendHidden);
 
-    whileModal([&] { Order_UsersClick(main.get()); }, record);
+    QVERIFY2(gui::whileShown<TF_Users>([&] { Order_UsersClick(main.get()); }, record),
+             "the users form was not shown");
     QCOMPARE(mode, QString("ZAZ"));
     QCOMPARE(page, QString("A_zaz"));
     QVERIFY(!blockHidden);
@@ -1132,7 +1089,8 @@ void TestUsersForm::entriesOpenTheirModes()
 
     state().Uzytkownik = "jan";
     state().Czy_admin = 0;
-    whileModal([&] { change_passClick(main.get()); }, record);
+    QVERIFY2(gui::whileShown<TF_Users>([&] { change_passClick(main.get()); }, record),
+             "the users form was not shown");
     QCOMPARE(mode, QString("PAS"));
     QCOMPARE(page, QString("A_Nowy"));
     QCOMPARE(title, QString("Zmiana hasła dla: jan"));
@@ -1216,7 +1174,7 @@ void TestUsersForm::modeSwitchButton()
     QCOMPARE(f->windowTitle(), QString("Zarządzaj użytkownikami..."));
     QVERIFY(child<QLineEdit>(f.get(), "id")->text().isEmpty());
     // An empty list is read again with the filter still marked.
-    QCOMPARE(listColumn(list, users_list::Name), (QStringList{"ola", "piotr"}));
+    QCOMPARE(gui::rows(list, users_list::Name), (QStringList{"ola", "piotr"}));
 
     auto* showPasswordLink = child<QLabel>(f.get(), "et_pas");
     auto* passwordEdit = child<QLineEdit>(f.get(), "Haslo");

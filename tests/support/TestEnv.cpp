@@ -4,15 +4,12 @@
 #include "Dialogs.h"
 #include "Launcher.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 #include <QtTest>
@@ -55,21 +52,6 @@ void screenshot(QWidget* widget, const QString& name)
     const QString dir = qEnvironmentVariable("KESTROV_SCREENSHOTS");
     if (!dir.isEmpty())
         widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-ModalCloser::ModalCloser(const QStringList& leaveAlone) : m_timer(new QTimer)
-{
-    QObject::connect(m_timer, &QTimer::timeout, [leaveAlone] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog && !leaveAlone.contains(dialog->objectName()))
-            dialog->done(QDialog::Rejected);
-    });
-    m_timer->start(20);
-}
-
-ModalCloser::~ModalCloser()
-{
-    delete m_timer;
 }
 
 void recordOutside()

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
-
-class QTimer;
 
 class QWidget;
 
@@ -58,18 +55,6 @@ private:
 };
 
 QString testSocket();
-
-// Closes every modal dialog that opens while it lives (QDialog::done(Rejected), without the
-// dialog's own cancel questions), except those whose object name is listed.
-class ModalCloser
-{
-public:
-    explicit ModalCloser(const QStringList& leaveAlone = {});
-    ~ModalCloser();
-
-private:
-    QTimer* m_timer;
-};
 
 // Saves a picture of the widget as <name>.png in $KESTROV_SCREENSHOTS, when that is set.
 void screenshot(QWidget* widget, const QString& name);
