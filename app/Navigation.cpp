@@ -151,8 +151,6 @@ void TForm1::registerTasks()
     const UnitRule None = UnitRule::None, Ask = UnitRule::Ask, Warn = UnitRule::Warn;
 
     tasks::add({
-        row(0, "", {}, {}, Any, None, [this] { members->Nowyczonek1Click(); }),
-        row(1, "Lista członków", {0}, {}, Conn, None, [this] { members->open(); }),
         row(2, "Zarząd", {0}, {"ZarzadOSP1", "Zarzad"}, Conn, Ask, missing(module::Board)),
         row(3, "Jednostka OSP", {0}, {"JednostkaOSP1", "Jednostka"}, Any, None,
             [this] { JednostkaOSP1Click(); }),

@@ -498,3 +498,17 @@ void MembersPage::fitColumns(int width, int)
     PageList* list = ui->lista_czlonek;
     list->fitColumn(MemberRow::Email, width - list->columnsWidth({0, 1, 2, 3, 4, 5, 6, 7}) - 60);
 }
+
+QList<tasks::Task> MembersPage::tasks()
+{
+    tasks::Task newMember;
+    newMember.number = 0;
+    newMember.run = [this] { Nowyczonek1Click(); };
+    tasks::Task list;
+    list.number = 1;
+    list.caption = QStringLiteral("Lista członków");
+    list.groups = {0};
+    list.needsConnection = true;
+    list.run = [this] { open(); };
+    return {newMember, list};
+}

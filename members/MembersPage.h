@@ -44,5 +44,7 @@ public:
 
     QLineEdit* searchEdit() const override;
     void leave() override;
+    // Option 0 opens the editor for a new member, option 1 ("Lista członków") this page.
+    QList<tasks::Task> tasks() override;
     void fitColumns(int width, int height) override;
 };

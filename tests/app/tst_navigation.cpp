@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
+#include "Helpers.h"
 #include "Launcher.h"
 #include "LogPage.h"
 #include "MembersPage.h"
@@ -267,6 +268,7 @@ private slots:
     void ctrlZ();
     void help_data();
     void help();
+    void internetCheckNotice();
     void returnToDesktop();
     void logsYearCombo();
     void remindersToggle_data();
@@ -1158,6 +1160,23 @@ void TestNavigation::refreshDesktopCounts()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// The Internet check blocks the window; its notice stands in the title and the status bar meanwhile
+// and both come back afterwards.
+void TestNavigation::internetCheckNotice()
+{
+    folder->setIni("Internet/Host", "localhost");
+    auto w = window(1, true);
+    w->setWindowTitle("Kestrov Vandel 5.3 [VD]");
+    w->setStatus(2, "Gotowe");
+    QSignalSpy captions(w.get(), &QWidget::windowTitleChanged);
+    QVERIFY(::net2());
+    QCOMPARE(captions.size(), 2);
+    QCOMPARE(captions.at(0).at(0).toString(), QString("Sprawdzanie połączenia z Internetem..."));
+    QCOMPARE(w->windowTitle(), QString("Kestrov Vandel 5.3 [VD]"));
+    QCOMPARE(w->statusPanel(2)->text(), QString());
+    QVERIFY(Dialogs::shown().isEmpty());
 }
 
 QTEST_MAIN(TestNavigation)
