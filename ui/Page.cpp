@@ -47,12 +47,12 @@ void Page::layOutColumns(QTreeWidget* list, const QList<int>& widths)
     ListView::attach(list, &sortState());
 }
 
-void Page::fitColumn(QTreeWidget* list, int column, int width)
+void Page::fitColumn(QTreeView* list, int column, int width)
 {
     list->setColumnWidth(column, std::max(width, NarrowestColumn));
 }
 
-int Page::columnsWidth(const QTreeWidget* list, std::initializer_list<int> columns)
+int Page::columnsWidth(const QTreeView* list, std::initializer_list<int> columns)
 {
     int sum = 0;
     for (int c : columns)

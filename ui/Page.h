@@ -8,6 +8,7 @@
 
 class QAction;
 class QLineEdit;
+class QTreeView;
 class QTreeWidget;
 
 // A page of the main window's stack. A subsystem derives its page from this class, lays it out in
@@ -41,13 +42,14 @@ public:
     // The sort direction and column the main window's page lists share.
     static ListView::SortState& sortState();
 
+    // Sets a column to a width, never narrower than a usable column.
+    static void fitColumn(QTreeView* list, int column, int width);
+    // The sum of the widths of the columns.
+    static int columnsWidth(const QTreeView* list, std::initializer_list<int> columns);
+
 protected:
     // Column widths of a list; 0 hides a column that only carries an id. Attaches the sorting.
     static void layOutColumns(QTreeWidget* list, const QList<int>& widths);
-    // Sets a column to a width, never narrower than a usable column.
-    static void fitColumn(QTreeWidget* list, int column, int width);
-    // The sum of the widths of the columns.
-    static int columnsWidth(const QTreeWidget* list, std::initializer_list<int> columns);
     // Empties a list quickly.
     static void clearList(QTreeWidget* list);
 };

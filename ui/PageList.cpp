@@ -1,5 +1,7 @@
 #include "PageList.h"
 
+#include "Page.h"
+
 #include <QBrush>
 #include <QCollator>
 #include <QHash>
@@ -21,7 +23,6 @@ const QColor RedText(255, 0, 0);
 constexpr int RowsBeforeEstimate = 256;
 
 // Columns narrower than this are of no use; the width rules of the pages can reach zero or less.
-constexpr int NarrowestColumn = 50;
 
 bool containsLowerCased(QStringView cell, const QString& lowerPhrase)
 {
@@ -444,15 +445,12 @@ void PageList::setColumnWidths(const QList<int>& widths)
 
 void PageList::fitColumn(int column, int width)
 {
-    setColumnWidth(column, std::max(width, NarrowestColumn));
+    Page::fitColumn(this, column, width);
 }
 
 int PageList::columnsWidth(std::initializer_list<int> columns) const
 {
-    int sum = 0;
-    for (int column : columns)
-        sum += columnWidth(column);
-    return sum;
+    return Page::columnsWidth(this, columns);
 }
 
 int PageList::currentRow() const
