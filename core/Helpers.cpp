@@ -15,9 +15,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,6 +136,18 @@ const QString RightsCaption = QStringLiteral("Odmowa dostępu!");
 
 QString Popraw_polskie_znaki(const QString& text)
 {
+    // Most texts hold none of the characters a repair starts with: they pass unchanged without a
+    // search per repair.
+    static const std::vector<bool> starts = [] {
+        std::vector<bool> s(0x10000, false);
+        for (const Repair& r : repairs()) {
+            if (!r.from.isEmpty())
+                s[r.from.front().unicode()] = true;
+        }
+        return s;
+    }();
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return starts[c.unicode()]; }))
+        return text;
     QString out = text;
     for (const Repair& r : repairs())
         out.replace(r.from, r.to);
