@@ -906,8 +906,8 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
 }
 
 // The members list follows the save without a reload. An edited member's row is found by its index,
-// checked against the id in case the list changed meanwhile. A new member joins a list that has
-// been loaded; an empty list is left for the page to load, which then shows him with the others.
+// checked against the id in case the list changed meanwhile. A new member is appended to the list as
+// it stands.
 void TF_Nowy_czlonek::writeListRow(const Czlonek& c, bool isNewMember)
 {
     MembersPage* page = Shell::get() ? Shell::get()->page<MembersPage>() : nullptr;
@@ -915,9 +915,9 @@ void TF_Nowy_czlonek::writeListRow(const Czlonek& c, bool isNewMember)
         return;
     ListModel* list = page->list()->listModel();
     if (isNewMember) {
-        // Later saves in the same opening keep the new row up to date too.
-        if (list->rowCount() > 0)
-            ui->item->setText(QString::number(MemberRow::append(list, c)));
+        // An empty list too: a unit's first member must appear. Later saves in the same opening
+        // keep his row up to date.
+        ui->item->setText(QString::number(MemberRow::append(list, c)));
         return;
     }
     bool ok = false;

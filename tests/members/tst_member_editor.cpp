@@ -598,9 +598,12 @@ void TestMemberEditor::newMemberRowFollowsLaterSaves()
     }));
     QCOMPARE(memberRow(CounterStart + 1).value("Funkcja").toString(), QString("Kierowca"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE Nazwisko='Sowa'").toInt(), 1);
-    QCOMPARE(list()->rowCount(), listLoaded ? 4 : 0);
-    if (listLoaded)
-        QCOMPARE(list()->text(3, MemberRow::Function).toString(), QString("Kierowca"));
+    // The new member joins the list as it stands: after the unit's three, or alone in a list not
+    // loaded yet (a unit's first member).
+    const int row = listLoaded ? 3 : 0;
+    QCOMPARE(list()->rowCount(), row + 1);
+    QCOMPARE(list()->text(row, MemberRow::Surname).toString(), QString("Sowa"));
+    QCOMPARE(list()->text(row, MemberRow::Function).toString(), QString("Kierowca"));
 }
 
 // --- checks ---------------------------------------------------------------------------------------
