@@ -10,6 +10,7 @@
 #include "Format.h"
 #include "Frm_Jednostka.h"
 #include "Frm_Jednostki_OSP.h"
+#include "Frm_Net_Error.h"
 #include "Frm_Users.h"
 #include "LogPage.h"
 #include "Login.h"
@@ -70,7 +71,6 @@ const QString DatabaseAnalysis = QStringLiteral("Wysyłanie bazy do analizy");
 const QString RepairDatabase = QStringLiteral("Napraw bazę");
 const QString DatabaseImport = QStringLiteral("Import bazy Kestrov");
 const QString TemporaryFiles = QStringLiteral("Oczyszczanie plików tymczasowych");
-const QString ConnectionTests = QStringLiteral("Testy połączenia");
 const QString XmlGlance = QStringLiteral("XmlGlance");
 const QString SystemInfo = QStringLiteral("System Info");
 const QString Magnifier = QStringLiteral("Lupa");
@@ -249,7 +249,7 @@ void TForm1::registerTasks()
         entry({"Zmierok1"}, Conn, Warn, missing(module::DataYears)),
         entry({"EdytorImieninKalendarium1"}, Any, None, missing(module::NameDays)),
         entry({"polecenie_przelewu"}, Conn, None, missing(module::TransferOrder)),
-        entry({"estypoczenia1"}, Any, None, missing(module::ConnectionTests)),
+        entry({"estypoczenia1"}, Any, None, [this] { openConnectionTest(this); }),
         entry({"XmlGlance1"}, Any, None, missing(module::XmlGlance)),
         entry({"SystemInfo1"}, Any, None, missing(module::SystemInfo)),
         entry({"Lupa1"}, Any, None, missing(module::Magnifier)),

@@ -153,7 +153,7 @@ const QList<Entry> Entries = {
     {"akcja:EdytorImieninKalendarium1", Check::None, "modul:Edytor Imienin - Kalendarium"},
     {"akcja:KanayRSS1", Check::Conn, "modul:Kanały RSS"},
     {"akcja:polecenie_przelewu", Check::Conn, "modul:Polecenie przelewu"},
-    {"akcja:estypoczenia1", Check::None, "modul:Testy połączenia"},
+    {"akcja:estypoczenia1", Check::None, "okno:TF_Net_Error"},
     {"akcja:XmlGlance1", Check::None, "modul:XmlGlance"},
     {"akcja:SystemInfo1", Check::None, "modul:System Info"},
     {"akcja:Lupa1", Check::None, "modul:Lupa"},
