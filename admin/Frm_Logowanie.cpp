@@ -241,7 +241,10 @@ void TF_Logowanie::hasloChange()
 
 void TF_Logowanie::setPasswordColour(const QColor& c)
 {
-    ui->haslo->setStyleSheet(QStringLiteral("QLineEdit#haslo { background-color: %1; }").arg(c.name()));
+    // The style sheet also carries the "#" that masks each character, as in the other password fields.
+    ui->haslo->setStyleSheet(
+        QStringLiteral("QLineEdit#haslo { background-color: %1; lineedit-password-character: 35; }")
+            .arg(c.name()));
 }
 
 void TF_Logowanie::keyPressEvent(QKeyEvent* e)

@@ -93,6 +93,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void passwordShowsHashes();
     void firstDialogCreatesTheAdministrator_data();
     void firstDialogCreatesTheAdministrator();
     void onlyUsableAccountUsersAreOffered();
@@ -821,6 +822,20 @@ void TestLogin::screenshot()
     users->setCurrentIndex(1);
     QTest::keyClicks(child<QLineEdit>(d.get(), "haslo"), "tajne");
     testenv::screenshot(d.get(), "Frm_Logowanie");
+}
+
+// The password field masks each typed character with "#", as the other password fields do, also
+// after its colour changes with the text.
+void TestLogin::passwordShowsHashes()
+{
+    auto d = openDialog();
+    QLineEdit* passwordEdit = child<QLineEdit>(d.get(), "haslo");
+    QTest::keyClicks(passwordEdit, "Tajne1");
+    QCOMPARE(passwordEdit->displayText(), QString("######"));
+    passwordEdit->clear();
+    QTest::keyClicks(passwordEdit, "ab");
+    QCOMPARE(passwordEdit->displayText(), QString("##"));
+    d->done(QDialog::Rejected);
 }
 
 QTEST_MAIN(TestLogin)
