@@ -106,11 +106,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
         QFile::copy(back, updater);
     }
 
-    s.Bledny_format_daty =
-        Bledna_SysData(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)) ==
-                QLatin1String("OK")
-            ? 0
-            : 1;
+    // The program writes every date year-first itself and never uses the desktop's date format, so
+    // a day-first desktop format does no harm here: the unit list does not ask about it.
+    s.Bledny_format_daty = 0;
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 
     readBuildNumber();

@@ -100,6 +100,7 @@ private slots:
     void creationPreparesTheStateWithoutDatabases();
     void badSystemDateFormat_data();
     void badSystemDateFormat();
+    void desktopDateFormatAsksNothing();
     void endStates_data();
     void endStates();
     void accountIdFromHeadIdDat_data();
@@ -553,6 +554,14 @@ void TestStartup::dataYears()
                            .arg(y));
     QCOMPARE(startup::dataYears("1111111111", "2023"), years);
     connections::closeHosted();
+}
+
+// Whatever the desktop's short date format, connecting a unit asks nothing about it: the program
+// writes its dates year-first itself.
+void TestStartup::desktopDateFormatAsksNothing()
+{
+    TForm1 w;
+    QCOMPARE(state().Bledny_format_daty, 0);
 }
 
 QTEST_MAIN(TestStartup)
