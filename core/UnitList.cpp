@@ -36,12 +36,11 @@ QList<Unit> load(const QString& headId)
     return units;
 }
 
-std::optional<UnitRecord> loadUnit(const QString& nip)
+std::optional<UnitRecord> loadUnit(const QString& nip, const QString& headId)
 {
-    Sql q(
-        db::hosted(),
-        QStringLiteral("SELECT Nazwa, Adres, Miasto, Kod, e_mail, NIP FROM Jednostka_OSP WHERE NIP_ID=:nip"));
-    q.bind(QStringLiteral(":nip"), nip).exec();
+    Sql q(db::hosted(), QStringLiteral("SELECT Nazwa, Adres, Miasto, Kod, e_mail, NIP FROM Jednostka_OSP "
+                                       "WHERE NIP_ID=:nip AND Head_ID=:head"));
+    q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":head"), headId.trimmed()).exec();
     if (!q.next())
         return std::nullopt;
     UnitRecord r;

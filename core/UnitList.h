@@ -34,8 +34,8 @@ struct UnitRecord
     QString Adres, Miasto, Kod, e_mail, NIP;
 };
 
-// The row of the unit `nip`; nullopt when no unit has that identifier.
-std::optional<UnitRecord> loadUnit(const QString& nip);
+// The row of the unit `nip` of the account `headId`; nullopt when the account has no such unit.
+std::optional<UnitRecord> loadUnit(const QString& nip, const QString& headId);
 
 // The year the desktop counts actions in: the working year, or the current calendar year while
 // the working year is empty.

@@ -11,6 +11,7 @@
 #include "PageList.h"
 #include "TestEnv.h"
 #include "UnitList.h"
+#include "UnitSwitch.h"
 #include "UnitTile.h"
 #include "WorkingState.h"
 
@@ -85,6 +86,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void otherAccountsUnitIsNotSwitchedTo();
 
     void listsTheAccountsUnitsWithTiles();
     void legacyRowsWithoutIdOrTwiceAreListedOnce();
@@ -691,6 +693,17 @@ void TestUnitList::headerOpensTheUnitList()
     QCOMPARE(shown, F_Jednostki_OSP);
     QCOMPARE(rows, 2);
     QVERIFY(!F_Jednostki_OSP->isVisible());
+}
+
+// The unit switch reads a unit of the working account only: another account's unit id changes
+// nothing.
+void TestUnitList::otherAccountsUnitIsNotSwitchedTo()
+{
+    QVERIFY(switchUnit("2222222222"));
+    QVERIFY(!switchUnit(OtherUnitId));
+    QCOMPARE(state().NIP_ID, QString("2222222222"));
+    QCOMPARE(state().unitName, QString("OSP Beta"));
+    QCOMPARE(child<QLabel>(w.get(), "Panel_Head")->text(), QString("     OSP Beta"));
 }
 
 QTEST_MAIN(TestUnitList)
