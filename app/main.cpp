@@ -1,12 +1,22 @@
 #include "Application.h"
+#include "Dialogs.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Ustawienia.h"
+#include "ProgramFolder.h"
+
+#include <QLockFile>
 
 int main(int argc, char** argv)
 {
     KestrovApplication app(argc, argv);
+    const std::unique_ptr<QLockFile> folder = claimProgramFolder();
+    if (!folder) {
+        Dialogs::Okno_Komunikatu(QStringLiteral("Kestrov Vandel"),
+                                 QStringLiteral("Kestrov Vandel jest już uruchomiony"), 0);
+        return 1;
+    }
     TForm1 mainWindow;
     settingsForm();
     unitListForm();
