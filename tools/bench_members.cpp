@@ -21,22 +21,25 @@
 #include "BenchDatabase.h"
 #include "Connections.h"
 #include "Db.h"
-#include "Frm_Main.h"
 #include "MemberList.h"
 #include "MemberRow.h"
 #include "MembersPage.h"
 #include "PageList.h"
+#include "Shell.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMap>
 #include <QProcess>
+#include <QProgressBar>
 #include <QSettings>
-#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,8 +99,10 @@ double pairedRatio(const QList<double>& page, const QList<double>& bare)
     return median(ratios);
 }
 
-// The main window of one process, on the members page of the unit, idle before the first load.
-class Window
+// The window of one process: the members page of the unit in a main window that gives the page
+// what the program's shell gives it (the status bar, the progress panel over the page), idle before
+// the first load.
+class Window : public QMainWindow, public Shell
 {
 public:
     Window(const QString& database, const QString& nip)
@@ -109,12 +114,17 @@ public:
             ini.setValue(QStringLiteral("Baza/DataBase"), database);
             ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
         }
-        w = std::make_unique<TForm1>();
-        state().Zamykanie = 1; // no start-up sequence: the state is set here
-        w->FormActivate();
-        state().Zamykanie = 0;
-        w->resize(1400, 900);
-        w->show();
+        resetState();
+        members = new MembersPage;
+        setCentralWidget(members);
+        m_panel = new QFrame(this);
+        m_panel->setFrameShape(QFrame::Box);
+        auto* layout = new QVBoxLayout(m_panel);
+        layout->addWidget(m_caption = new QLabel(m_panel));
+        layout->addWidget(m_bar = new QProgressBar(m_panel));
+        m_panel->hide();
+        resize(1400, 900);
+        show();
         QString error;
         if (!connections::openHosted(&error))
             bench::fail(error);
@@ -123,11 +133,10 @@ public:
         state().unitActive = true;
         state().unitName = QStringLiteral("OSP Benchmark");
         state().Data_serwera = get_Data_MySQL();
-        w->ui->PC1->setCurrentWidget(w->members);
         QApplication::processEvents();
     }
 
-    PageList* list() const { return w->members->list(); }
+    PageList* list() const { return members->list(); }
 
     // One page load; the time until the list is full, laid out and painted.
     qint64 load()
@@ -152,17 +161,41 @@ public:
         });
         closer.start(0);
         clock.start();
-        w->members->Zaladuj_czlonkow(w->progressBar(), true);
+        members->Zaladuj_czlonkow(m_bar, true);
         QObject::disconnect(filled);
         if (full < 0)
             bench::fail(QStringLiteral("the list stayed empty"));
         return full;
     }
 
-    std::unique_ptr<TForm1> w;
+    // --- Shell: what the members page asks of the main window ---
+    QMainWindow* window() override { return this; }
+    void setStatus(int, const QString&) override {}
+    void runTask(int) override {}
+    void showPage(Page*) override {}
+    QList<Page*> pages() const override { return {members}; }
+    void showDesktop() override {}
+    QProgressBar* progressBar() override { return m_bar; }
+    void showProgressPanel(const QString& caption) override
+    {
+        // As the program's shell does: the panel over the page, painted at once.
+        m_caption->setText(caption);
+        m_panel->setGeometry(30, height() / 2 - 60, width() - 60, 60);
+        m_panel->raise();
+        m_panel->show();
+        m_panel->repaint();
+    }
+    void hideProgressPanel() override { m_panel->hide(); }
+    QAction* producerAction() override { return nullptr; }
+    void closeProgram() override { close(); }
+
+    MembersPage* members = nullptr;
 
 private:
     QTemporaryDir m_home;
+    QFrame* m_panel = nullptr;
+    QLabel* m_caption = nullptr;
+    QProgressBar* m_bar = nullptr;
 };
 
 // One process. Its first load is of its own kind ("first ns"). A page process then loads
