@@ -120,7 +120,6 @@ private:
     void connectTasks();
     // Runs a row of the task table after the checks it names.
     void run(const tasks::Task& task);
-    void showGroupList(QList<int> numbers);
     bool showGroup(class QPushButton* panel, int group, bool needsUnit);
     void closeOptionList();
     void fitColumns();

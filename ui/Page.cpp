@@ -35,7 +35,7 @@ ListView::SortState& Page::sortState()
     return shared;
 }
 
-void Page::layOutColumns(QTreeWidget* list, const QList<int>& widths)
+void Page::setColumnWidths(QTreeView* list, const QList<int>& widths)
 {
     int column = 0;
     for (int width : widths) {
@@ -44,6 +44,11 @@ void Page::layOutColumns(QTreeWidget* list, const QList<int>& widths)
             list->setColumnWidth(column, width);
         ++column;
     }
+}
+
+void Page::layOutColumns(QTreeWidget* list, const QList<int>& widths)
+{
+    setColumnWidths(list, widths);
     ListView::attach(list, &sortState());
 }
 

@@ -42,13 +42,15 @@ public:
     // The sort direction and column the main window's page lists share.
     static ListView::SortState& sortState();
 
+    // Column widths of a list; 0 hides a column that only carries an id.
+    static void setColumnWidths(QTreeView* list, const QList<int>& widths);
     // Sets a column to a width, never narrower than a usable column.
     static void fitColumn(QTreeView* list, int column, int width);
     // The sum of the widths of the columns.
     static int columnsWidth(const QTreeView* list, std::initializer_list<int> columns);
 
 protected:
-    // Column widths of a list; 0 hides a column that only carries an id. Attaches the sorting.
+    // The column widths of a page list, with the sorting of the main window's pages.
     static void layOutColumns(QTreeWidget* list, const QList<int>& widths);
     // Empties a list quickly.
     static void clearList(QTreeWidget* list);

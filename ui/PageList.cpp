@@ -434,13 +434,7 @@ void PageList::sortByHeaderClick(int column)
 
 void PageList::setColumnWidths(const QList<int>& widths)
 {
-    int column = 0;
-    for (int width : widths) {
-        setColumnHidden(column, width == 0);
-        if (width > 0)
-            setColumnWidth(column, width);
-        ++column;
-    }
+    Page::setColumnWidths(this, widths);
 }
 
 void PageList::fitColumn(int column, int width)
