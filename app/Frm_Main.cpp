@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -156,11 +157,11 @@ void TForm1::setStatus(int index, const QString& text)
     m_status[index]->setText(text);
 }
 
-void TForm1::changeEvent(QEvent* e)
+void TForm1::showEvent(QShowEvent* e)
 {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
-    QMainWindow::changeEvent(e);
+    // The sequence starts once the window is on screen, whether or not the desktop activates it.
+    QMainWindow::showEvent(e);
+    FormActivate();
 }
 
 void TForm1::FormActivate()

@@ -108,7 +108,7 @@ signals:
     void startupFinished();
 
 protected:
-    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;  // FormKeyPress / FormKeyDown

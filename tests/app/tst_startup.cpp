@@ -106,6 +106,7 @@ private slots:
     void accountIdFromHeadIdDat_data();
     void accountIdFromHeadIdDat();
     void startupRunsOnceAndNotWhileClosing();
+    void startupRunsWhenShownWithoutActivation();
     void closeQuestion_data();
     void closeQuestion();
     void serverDate();
@@ -410,6 +411,28 @@ void TestStartup::startupRunsOnceAndNotWhileClosing()
     state().Zamykanie = 1;
     closing.FormActivate();
     QVERIFY(!closing.Timer1.isActive());
+}
+
+void TestStartup::startupRunsWhenShownWithoutActivation()
+{
+    // Without a window manager, or with focus-stealing prevention, the window is shown but never
+    // activated: the sequence must still run.
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    TForm1 w;
+    // The window never hears of an activation, as under a desktop that does not give it focus.
+    struct NoActivation : QObject {
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            return e->type() == QEvent::WindowActivate || e->type() == QEvent::ActivationChange;
+        }
+    } noActivation;
+    w.installEventFilter(&noActivation);
+    gui::ModalCloser closer({"TF_Logowanie"});
+    QSignalSpy finished(&w, &TForm1::startupFinished);
+    w.show();
+    QVERIFY(finished.wait(20000) || finished.count() == 1);
+    QCOMPARE(state().Polaczono, 1);
 }
 
 void TestStartup::closeQuestion_data()
