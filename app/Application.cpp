@@ -2,11 +2,17 @@
 
 #include "Db.h"
 #include "Dialogs.h"
+#include "Format.h"
+
+void describeApplication()
+{
+    // Only the name: a display name would be appended by desktops to every window's caption.
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrov"));
+}
 
 KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("Kestrov"));
-    setApplicationDisplayName(QStringLiteral("Kestrov"));
+    describeApplication();
 }
 
 bool KestrovApplication::notify(QObject* receiver, QEvent* event)
@@ -14,9 +20,17 @@ bool KestrovApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const DbError& e) {
-        Dialogs::messageBox(nullptr, QMessageBox::Critical, applicationName(), e.text());
+        qWarning("Database error: %s", e.what());
+        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
+                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF +
+                                     describeDbError(e),
+                                 2);
     } catch (const std::exception& e) {
-        Dialogs::messageBox(nullptr, QMessageBox::Critical, applicationName(), QString::fromUtf8(e.what()));
+        qWarning("Unexpected error: %s", e.what());
+        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd..."),
+                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF +
+                                     QString::fromUtf8(e.what()),
+                                 2);
     }
     return false;
 }

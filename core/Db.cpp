@@ -1,6 +1,7 @@
 #include "Db.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -30,7 +31,7 @@ void runScript(QSqlDatabase database, const QString& script)
         if (line.endsWith(QLatin1Char(';'))) {
             QSqlQuery q(database);
             if (!q.exec(statement))
-                throw DbError(q.lastError().text() + QStringLiteral("\n") + statement.left(200));
+                throw DbError(database, q.lastError(), statement);
             statement.clear();
         }
     }
@@ -40,11 +41,110 @@ void runScript(QSqlDatabase database, const QString& script)
 
 } // namespace db
 
-Sql::Sql(QSqlDatabase database, const QString& statement) : m_query(database), m_statement(statement)
+DbError::DbError(const QSqlDatabase& database, const QSqlError& error, const QString& statement)
+    : DbError(statement.isEmpty() ? error.text() : error.text() + QLatin1Char('\n') + statement.left(200))
+{
+    m_text = error.text();
+    m_code = error.nativeErrorCode();
+    m_statement = statement.simplified();
+    m_local = database.driverName() == QLatin1String("QSQLITE");
+}
+
+namespace {
+
+// "SELECT ... FROM Czlonkowie ..." -> "odczyt z tabeli Czlonkowie"; empty when the statement says
+// nothing a user could recognise.
+QString operationOf(const QString& statement)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(?:(SELECT)\\b.*?\\bFROM|(INSERT)(?:\\s+IGNORE)?\\s+INTO|(REPLACE)\\s+INTO|(UPDATE)|"
+                       "(DELETE)\\s+FROM)\\s+`?(\\w+)`?"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = pattern.match(statement);
+    if (!m.hasMatch())
+        return QString();
+    const QString table = m.captured(6);
+    if (!m.captured(1).isEmpty())
+        return QStringLiteral("odczyt z tabeli ") + table;
+    if (!m.captured(2).isEmpty() || !m.captured(3).isEmpty())
+        return QStringLiteral("zapis do tabeli ") + table;
+    if (!m.captured(4).isEmpty())
+        return QStringLiteral("zmiana w tabeli ") + table;
+    return QStringLiteral("usunięcie z tabeli ") + table;
+}
+
+QString columnOf(const QString& serverText)
+{
+    static const QRegularExpression column(QStringLiteral("column [`']?(\\w+)[`']?"));
+    return column.match(serverText).captured(1);
+}
+
+} // namespace
+
+QString describeDbError(const DbError& error)
+{
+    const QString& code = error.code();
+    QString what;
+    bool known = true;
+    if (error.local()) {
+        // SQLite result codes (the primary code is the low byte of an extended one).
+        switch (code.toInt() & 0xFF) {
+        case 8:
+            what = QStringLiteral("Lokalny plik bazy danych jest tylko do odczytu.");
+            break;
+        case 5:
+        case 6:
+            what = QStringLiteral("Lokalny plik bazy danych jest zajęty. Spróbuj ponownie za chwilę.");
+            break;
+        case 10:
+        case 13:
+        case 14:
+            what = QStringLiteral("Nie można zapisać lokalnego pliku bazy danych (brak miejsca na dysku "
+                                  "albo brak dostępu do pliku).");
+            break;
+        case 11:
+        case 26:
+            what = QStringLiteral("Lokalny plik bazy danych jest uszkodzony.");
+            break;
+        default:
+            known = false;
+            what = QStringLiteral("Polecenie lokalnej bazy danych nie powiodło się.");
+        }
+    } else if (code == QLatin1String("2002") || code == QLatin1String("2003") ||
+               code == QLatin1String("2006") || code == QLatin1String("2013") ||
+               code == QLatin1String("2055") || code == QLatin1String("1927")) {
+        what = QStringLiteral("Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z Internetem "
+                              "i spróbuj ponownie.");
+    } else if (code == QLatin1String("1205") || code == QLatin1String("1213")) {
+        what = QStringLiteral("Te same dane zmienia właśnie inne stanowisko. Spróbuj ponownie.");
+    } else if (code == QLatin1String("1406") || code == QLatin1String("1366")) {
+        const QString column = columnOf(error.text());
+        what = code == QLatin1String("1406") ? QStringLiteral("Wpisany tekst jest za długi")
+                                             : QStringLiteral("Wpisany tekst zawiera znaki, których baza nie "
+                                                              "przyjmuje");
+        what += column.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (pole %1).").arg(column);
+    } else if (code == QLatin1String("1062")) {
+        what = QStringLiteral("Taki wpis już istnieje w bazie danych.");
+    } else if (code == QLatin1String("1142") || code == QLatin1String("1044") || code == QLatin1String("1045")) {
+        what = QStringLiteral("Serwer bazy danych odmówił dostępu do danych.");
+    } else {
+        known = false;
+        what = QStringLiteral("Polecenie bazy danych nie powiodło się.");
+    }
+    const QString operation = operationOf(error.statement());
+    if (!operation.isEmpty())
+        what += QStringLiteral("\r\nNie wykonano: ") + operation + QLatin1Char('.');
+    if (!known && !error.text().trimmed().isEmpty())
+        what += QStringLiteral("\r\nKomunikat serwera: ") + error.text().trimmed();
+    return what;
+}
+
+Sql::Sql(QSqlDatabase database, const QString& statement)
+    : m_query(database), m_statement(statement), m_connection(database.connectionName())
 {
     m_query.setForwardOnly(true);
     if (!m_query.prepare(statement))
-        throw DbError(m_query.lastError().text());
+        throw DbError(database, m_query.lastError(), statement);
 }
 
 Sql& Sql::bind(const QString& placeholder, const QVariant& value)
@@ -56,7 +156,7 @@ Sql& Sql::bind(const QString& placeholder, const QVariant& value)
 Sql& Sql::exec()
 {
     if (!m_query.exec())
-        throw DbError(m_query.lastError().text());
+        throw DbError(QSqlDatabase::database(m_connection, false), m_query.lastError(), m_statement);
     return *this;
 }
 
@@ -86,7 +186,7 @@ void markOpen(const QSqlDatabase& database, bool open)
 DbTransaction::DbTransaction(QSqlDatabase database) : m_db(database)
 {
     if (!m_db.transaction())
-        throw DbError(m_db.lastError().text());
+        throw DbError(m_db, m_db.lastError());
     m_open = true;
     markOpen(m_db, true);
 }
@@ -102,7 +202,7 @@ DbTransaction::~DbTransaction()
 void DbTransaction::commit()
 {
     if (!m_db.commit())
-        throw DbError(m_db.lastError().text());
+        throw DbError(m_db, m_db.lastError());
     m_open = false;
     markOpen(m_db, false);
 }

@@ -23,15 +23,31 @@ void runScript(QSqlDatabase database, const QString& script);
 
 } // namespace db
 
+class QSqlError;
+
 class DbError : public std::runtime_error
 {
 public:
     explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    // A failure reported by a driver: keeps the server's error number and the statement that failed.
+    DbError(const QSqlDatabase& database, const QSqlError& error, const QString& statement = QString());
     const QString& text() const { return m_text; }
+    // The driver's native error number ("1406", "2006" for MariaDB; "8" for SQLite), or empty.
+    const QString& code() const { return m_code; }
+    const QString& statement() const { return m_statement; }
+    bool local() const { return m_local; }
 
 private:
     QString m_text;
+    QString m_code;
+    QString m_statement;
+    bool m_local = false;
 };
+
+// What a user is told of a failed database operation: what went wrong in words of the program, and
+// which operation on which table failed; the driver's text only where the program has no words of
+// its own for the failure.
+QString describeDbError(const DbError& error);
 
 class Sql
 {
@@ -55,6 +71,7 @@ public:
 private:
     QSqlQuery m_query;
     QString m_statement;
+    QString m_connection;
 };
 
 // Rolls back unless commit() was called.

@@ -1,0 +1,161 @@
+#include "Application.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "TestEnv.h"
+
+#include <QSqlDatabase>
+#include <QtTest>
+
+#include <memory>
+
+// The application object itself: its names and the last line of defence against an error that
+// escapes an event handler.
+class TestApplication : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void captionsGetNoDisplayName();
+    void escapedDatabaseErrorShowsTheProgramsMessage_data();
+    void escapedDatabaseErrorShowsTheProgramsMessage();
+    void escapedOtherErrorShowsTheProgramsMessage();
+
+private:
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> database;
+};
+
+namespace {
+
+// Runs a statement when it receives a user event, as a click handler would.
+class Statement : public QObject
+{
+public:
+    Statement(QSqlDatabase database, QString statement) : m_db(database), m_statement(std::move(statement)) {}
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        Sql(m_db, m_statement).exec();
+        return true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_statement;
+};
+
+class Throwing : public QObject
+{
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("Brak pamięci na liście");
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+void TestApplication::initTestCase()
+{
+    database = std::make_unique<testenv::Database>(QStringLiteral("app"));
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    QVERIFY(connections::openLocal());
+    database->exec("CREATE TABLE Krotka (id INT PRIMARY KEY, Nazwa VARCHAR(5))");
+    Sql(db::local(), "CREATE TABLE Lokalna (id INTEGER PRIMARY KEY)").exec();
+}
+
+void TestApplication::cleanupTestCase()
+{
+    connections::closeHosted();
+    connections::closeLocal();
+    folder.reset();
+    database.reset();
+}
+
+void TestApplication::init()
+{
+    testenv::recordOutside();
+}
+
+void TestApplication::captionsGetNoDisplayName()
+{
+    // Desktops append a display name that was set to every caption ("O programie... — Kestrov").
+    // Without one, the display name follows the application name.
+    QCOMPARE(QCoreApplication::applicationName(), QString("Kestrov"));
+    QCoreApplication::setApplicationName("inna");
+    const QString display = QGuiApplication::applicationDisplayName();
+    describeApplication();
+    QCOMPARE(display, QString("inna"));
+}
+
+void TestApplication::escapedDatabaseErrorShowsTheProgramsMessage_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("driverWords");
+    QTest::newRow("too long for its column")
+        << false << "INSERT INTO Krotka (id, Nazwa) VALUES (1, 'Kowalski')"
+        << "Wpisany tekst jest za długi (pole Nazwa).\r\nNie wykonano: zapis do tabeli Krotka." << "Data too long";
+    QTest::newRow("duplicate key") << false << "INSERT INTO Krotka (id, Nazwa) VALUES (7, 'a'), (7, 'b')"
+                                   << "Taki wpis już istnieje w bazie danych.\r\nNie wykonano: zapis do tabeli Krotka."
+                                   << "Duplicate entry";
+    QTest::newRow("unknown failure keeps the server's words")
+        << false << "UPDATE Brak SET x=1"
+        << "Polecenie bazy danych nie powiodło się.\r\nNie wykonano: zmiana w tabeli Brak.\r\nKomunikat serwera: "
+        << "";
+    QTest::newRow("local file") << true << "DELETE FROM Lokalna WHERE nic=1"
+                                << "Polecenie lokalnej bazy danych nie powiodło się.\r\nNie wykonano: usunięcie z "
+                                   "tabeli Lokalna.\r\nKomunikat serwera: "
+                                << "";
+}
+
+void TestApplication::escapedDatabaseErrorShowsTheProgramsMessage()
+{
+    QFETCH(bool, local);
+    QFETCH(QString, statement);
+    QFETCH(QString, expected);
+    QFETCH(QString, driverWords);
+    QSqlDatabase db = local ? db::local() : db::hosted();
+    if (!local)
+        Sql(db, "SET SESSION sql_mode='STRICT_ALL_TABLES'").exec();
+    Statement handler(db, statement);
+    QEvent click(QEvent::User);
+    QVERIFY(!QCoreApplication::sendEvent(&handler, &click));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    const auto& shown = Dialogs::shown().first();
+    QCOMPARE(shown.windowKind, 2);
+    QCOMPARE(shown.caption, QString("Błąd zapytania..."));
+    QVERIFY2(shown.text.startsWith("Wystąpił niespodziewany błąd: \r\n" + expected), qPrintable(shown.text));
+    if (!driverWords.isEmpty())
+        QVERIFY2(!shown.text.contains(driverWords), qPrintable(shown.text));
+}
+
+void TestApplication::escapedOtherErrorShowsTheProgramsMessage()
+{
+    Throwing handler;
+    QEvent click(QEvent::User);
+    QVERIFY(!QCoreApplication::sendEvent(&handler, &click));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().windowKind, 2);
+    QCOMPARE(Dialogs::shown().first().text, QString("Wystąpił niespodziewany błąd: \r\nBrak pamięci na liście"));
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    KestrovApplication app(argc, argv);
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"
