@@ -112,6 +112,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;  // FormKeyPress / FormKeyDown
+    // Escape, F1 and Ctrl+Z of the window, whichever of its controls has the focus; true when taken.
+    bool windowKey(QKeyEvent* e);
     void resizeEvent(QResizeEvent* e) override; // FormResize
 
 private:

@@ -311,6 +311,8 @@ void TForm1::connectTasks()
         statusPanel(i)->installEventFilter(this);
     ui->lista_menu->installEventFilter(this);
     ui->PC1->installEventFilter(this);
+    // The window sees keys before its controls: its keys are taken from whichever control has the focus.
+    qApp->installEventFilter(this);
 }
 
 void TForm1::run(const Task& task)
@@ -337,15 +339,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
         break;
-    case QEvent::KeyPress:
-        if (watched == ui->lista_menu) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                lista_menuKeyPress(key);
-                return true;
-            }
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (control && control != this && control->window() == this && windowKey(k))
+            return true;
+        if (watched == ui->lista_menu && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            lista_menuKeyPress(k->key());
+            return true;
         }
         break;
+    }
     case QEvent::Resize:
         if (watched == ui->PC1)
             fitColumns();
@@ -493,6 +497,12 @@ void TForm1::PC1Change(int page)
 
 void TForm1::keyPressEvent(QKeyEvent* e)
 {
+    if (!windowKey(e))
+        QMainWindow::keyPressEvent(e);
+}
+
+bool TForm1::windowKey(QKeyEvent* e)
+{
     auto* page = static_cast<Page*>(ui->PC1->currentWidget());
     if (e->key() == Qt::Key_Escape) {
         const QString back = page->escapeTo();
@@ -506,21 +516,21 @@ void TForm1::keyPressEvent(QKeyEvent* e)
             setStatus(2, QString());
         }
         e->accept();
-        return;
+        return true;
     }
     if (e->key() == Qt::Key_F1) {
         if (const Task* help = tasks::byAction(QStringLiteral("Pomoc2")))
             run(*help);
         e->accept();
-        return;
+        return true;
     }
     if (e->key() == Qt::Key_Z && e->modifiers() == Qt::ControlModifier) {
         if (QLineEdit* edit = page->searchEdit())
             edit->setFocus(Qt::ShortcutFocusReason);
         e->accept();
-        return;
+        return true;
     }
-    QMainWindow::keyPressEvent(e);
+    return false;
 }
 
 void TForm1::Pomoc2Click()

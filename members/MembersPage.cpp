@@ -30,6 +30,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStringEncoder>
 
 #include <functional>
 
@@ -56,6 +58,21 @@ int firstWithLetter(const PageList* list, QChar letter)
     return -1;
 }
 
+// Whether a typed character looks for a surname: the letters, and whatever else lies between "A"
+// and "ż" in Windows-1250 (the signs there simply find no surname). Digits and other signs are left
+// to the list.
+bool jumpsToSurname(QChar c)
+{
+    if (c.isLetter())
+        return true;
+    QStringEncoder encode("windows-1250");
+    const QByteArray code = encode(QString(c));
+    if (encode.hasError() || code.size() != 1)
+        return false;
+    const auto byte = static_cast<unsigned char>(code.at(0));
+    return byte >= 0x41 && byte <= 0xBF;
+}
+
 // Keys of the members list: Enter opens the member, Del deletes him, a letter jumps to the first
 // surname that begins with it.
 class ListKeys : public QObject
@@ -64,6 +81,8 @@ public:
     explicit ListKeys(MembersPage* page, PageList* list) : QObject(list), m_page(page), m_list(list)
     {
         list->installEventFilter(this);
+        // A found row is placed a number of pixels below the top, as a list scrolled by pixels allows.
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     }
 
 protected:
@@ -86,14 +105,16 @@ protected:
             break;
         }
         const QString text = k->text();
-        if (text.size() != 1 || text.at(0).isSpace() || !text.at(0).isPrint())
+        if (text.size() != 1 || !jumpsToSurname(text.at(0)))
             return false;
-        if (text.at(0).isLetter()) {
-            const int row = firstWithLetter(m_list, text.at(0));
-            if (row >= 0)
-                m_list->setCurrentRow(row, QAbstractItemView::PositionAtTop);
+        const int row = firstWithLetter(m_list, text.at(0));
+        if (row >= 0) {
+            // The found row stands 50 pixels below the top of the list, where the list can scroll so far.
+            m_list->setCurrentRow(row, QAbstractItemView::EnsureVisible);
+            QScrollBar* bar = m_list->verticalScrollBar();
+            bar->setValue(bar->value() + m_list->visualRect(m_list->listModel()->index(row, MemberRow::Surname)).top() -
+                          50);
         }
-        // Digits and signs do nothing: the list's own type-ahead would search the hidden id column.
         return true;
     }
 

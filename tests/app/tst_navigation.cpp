@@ -266,6 +266,8 @@ private slots:
     void escape();
     void ctrlZ_data();
     void ctrlZ();
+    void windowSeesKeysBeforeItsControls_data();
+    void windowSeesKeysBeforeItsControls();
     void help_data();
     void help();
     void internetCheckNotice();
@@ -837,6 +839,42 @@ void TestNavigation::ctrlZ()
         QCOMPARE(w->focusWidget(), before);
     else
         QCOMPARE(w->focusWidget(), w->findChild<QWidget*>(edit));
+}
+
+void TestNavigation::windowSeesKeysBeforeItsControls_data()
+{
+    QTest::addColumn<int>("filter"); // the members filter that shows the control
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("page"); // the page shown afterwards
+    QTest::newRow("Ctrl+Z from the filter combo")
+        << 0 << "cmb_filtr_czlonek" << int(Qt::Key_Z) << int(Qt::ControlModifier) << 3;
+    QTest::newRow("Ctrl+Z from the surname filter")
+        << 1 << "edt_szukaj_czlonek" << int(Qt::Key_Z) << int(Qt::ControlModifier) << 3;
+    QTest::newRow("Esc from the date filter") << 2 << "data_od_czlonek" << int(Qt::Key_Escape) << 0 << 0;
+}
+
+void TestNavigation::windowSeesKeysBeforeItsControls()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, page);
+    auto w = window(1, true);
+    w->ui->PC1->setCurrentIndex(3);
+    auto* filters = w->findChild<QComboBox*>("cmb_filtr_czlonek");
+    filters->setCurrentIndex(filter);
+    emit filters->activated(filter);
+    auto* target = w->findChild<QWidget*>(control);
+    QVERIFY(target);
+    target->setFocus();
+    QTRY_COMPARE(w->focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w->ui->PC1->currentIndex(), page);
+    if (page == 3)
+        QCOMPARE(w->focusWidget(), w->findChild<QWidget*>("znajdz_czlonek"));
 }
 
 void TestNavigation::help_data()

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -842,10 +843,13 @@ void TestMembersPage::typeToJump_data()
                                          << "Kuźba";
     QTest::newRow("no surname") << "x"
                                 << "";
+    QTest::newRow("sign in the letters' range") << "["
+                                                << "";
+    // Digits and other signs are left to the list, whose own type-ahead looks in the surnames.
     QTest::newRow("digit") << "1"
-                           << "";
+                           << "1-szy";
     QTest::newRow("sign") << "%"
-                          << "";
+                          << "%-owy";
 }
 
 void TestMembersPage::typeToJump()
@@ -859,6 +863,12 @@ void TestMembersPage::typeToJump()
     list->sortByHeaderClick(MemberRow::Surname);
     list->sortByHeaderClick(MemberRow::Surname);
     list->setCurrentRow(row(list, 12));
+    // Surnames that only the list's own type-ahead finds.
+    list->listModel()->setText(row(list, 6), MemberRow::Surname, "1-szy");
+    list->listModel()->setText(row(list, 7), MemberRow::Surname, "%-owy");
+    w->show();
+    w->ui->PC1->setCurrentWidget(w->members);
+    list->resize(list->width(), 120);
     // Typed as a keyboard delivers it: QTest's own typing knows no Polish letters.
     const int key = typed.at(0).toUpper().unicode();
     QTest::sendKeyEvent(QTest::Press, list, Qt::Key(key), typed, Qt::NoModifier);
@@ -872,6 +882,15 @@ void TestMembersPage::typeToJump()
     QVERIFY(list->selectedRows().contains(current));
     for (int i = 0; i < current; ++i)
         QVERIFY(!list->text(i, MemberRow::Surname).startsWith(surname.left(1)));
+    if (surname.at(0).isLetter()) {
+        // The found row stands 50 pixels below the top, unless the list cannot scroll so far.
+        const int top = list->visualRect(list->listModel()->index(current, MemberRow::Surname)).top();
+        QScrollBar* bar = list->verticalScrollBar();
+        if (bar->value() > 0 && bar->value() < bar->maximum())
+            QCOMPARE(top, 50);
+        else
+            QVERIFY2(bar->value() == 0 ? top < 50 : top >= 50, qPrintable(QString::number(top)));
+    }
 }
 
 void TestMembersPage::enablingFollowsSelection()
