@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AccessibleNames.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Format.h"
@@ -13,6 +14,7 @@ void describeApplication()
 KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     describeApplication();
+    accessible::followLabels();
 }
 
 bool KestrovApplication::notify(QObject* receiver, QEvent* event)

@@ -1,9 +1,19 @@
+#include "AccessibleNames.h"
 #include "Application.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "Frm_Jednostka.h"
+#include "Frm_Logowanie.h"
+#include "Frm_Main.h"
+#include "Frm_Nowy_czlonek.h"
+#include "Frm_Users.h"
+#include "Frm_Ustawienia.h"
+#include "GuiDriver.h"
 #include "TestEnv.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -22,6 +32,10 @@ private slots:
     void escapedDatabaseErrorShowsTheProgramsMessage_data();
     void escapedDatabaseErrorShowsTheProgramsMessage();
     void escapedOtherErrorShowsTheProgramsMessage();
+    void labelTextNamesItsInput_data();
+    void labelTextNamesItsInput();
+    void everyFormNamesItsInputsByTheirLabels_data();
+    void everyFormNamesItsInputsByTheirLabels();
 
 private:
     std::unique_ptr<testenv::ProgramFolder> folder;
@@ -148,6 +162,79 @@ void TestApplication::escapedOtherErrorShowsTheProgramsMessage()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().windowKind, 2);
     QCOMPARE(Dialogs::shown().first().text, QString("Wystąpił niespodziewany błąd: \r\nBrak pamięci na liście"));
+}
+
+void TestApplication::labelTextNamesItsInput_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("mandatory mark") << "Nazwa zarządcy *" << "Nazwa zarządcy";
+    QTest::newRow("colon and mnemonic") << "&Hasło:" << "Hasło";
+    QTest::newRow("dots kept") << "Wpisz nazwisko...:" << "Wpisz nazwisko...";
+    QTest::newRow("ampersand") << "Sorbent && piana *:" << "Sorbent & piana";
+    QTest::newRow("plain") << "Kod pocztowy" << "Kod pocztowy";
+}
+
+void TestApplication::labelTextNamesItsInput()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, name);
+    QCOMPARE(accessible::nameOfLabel(label), name);
+}
+
+void TestApplication::everyFormNamesItsInputsByTheirLabels_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("input"); // one input checked by name, with the name it must have
+    QTest::addColumn<QString>("name");
+    QTest::newRow("account editor") << "TF_Jednostka" << "nazwa" << "Nazwa zarządcy";
+    QTest::newRow("new unit: label set as it shows") << "TF_Jednostka/unit" << "nazwa" << "Nazwa jednostki";
+    QTest::newRow("login") << "TF_Logowanie" << "" << "";
+    QTest::newRow("users") << "TF_Users" << "" << "";
+    QTest::newRow("settings") << "TF_Ustawienia" << "" << "";
+    QTest::newRow("member editor") << "TF_Nowy_czlonek" << "" << "";
+    QTest::newRow("main window") << "TForm1" << "" << "";
+}
+
+void TestApplication::everyFormNamesItsInputsByTheirLabels()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, input);
+    QFETCH(QString, name);
+    std::unique_ptr<QWidget> w;
+    if (form.startsWith("TF_Jednostka")) {
+        auto* editor = new TF_Jednostka;
+        if (form.endsWith("/unit"))
+            editor->prepareNewUnit("mazowieckie");
+        else
+            editor->prepareAccount(QString()); // the registration of a new account
+        w.reset(editor);
+    } else if (form == "TF_Logowanie") {
+        w = std::make_unique<TF_Logowanie>(nullptr);
+    } else if (form == "TF_Users") {
+        w = std::make_unique<TF_Users>();
+    } else if (form == "TF_Ustawienia") {
+        w = std::make_unique<TF_Ustawienia>();
+    } else if (form == "TF_Nowy_czlonek") {
+        w = std::make_unique<TF_Nowy_czlonek>();
+    } else {
+        w = std::make_unique<TForm1>();
+    }
+    gui::ModalCloser closer;
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    QCoreApplication::processEvents();
+    int named = 0;
+    for (const QLabel* label : w->findChildren<QLabel*>()) {
+        if (!label->buddy() || label->textFormat() == Qt::RichText ||
+            accessible::nameOfLabel(label->text()).isEmpty())
+            continue;
+        QCOMPARE(label->buddy()->accessibleName(), accessible::nameOfLabel(label->text()));
+        ++named;
+    }
+    QVERIFY(named > 0);
+    if (!input.isEmpty())
+        QCOMPARE(w->findChild<QWidget*>(input)->accessibleName(), name);
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,82 @@
+#include "AccessibleNames.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace accessible {
+
+QString nameOfLabel(const QString& labelText)
+{
+    QString name;
+    name.reserve(labelText.size());
+    for (qsizetype i = 0; i < labelText.size(); ++i) {
+        // "&x" marks a mnemonic, "&&" stands for "&".
+        if (labelText.at(i) == QLatin1Char('&') && i + 1 < labelText.size()) {
+            ++i;
+        }
+        name += labelText.at(i);
+    }
+    static const QRegularExpression marks(QStringLiteral("[\\s*:]+$"));
+    name.remove(marks);
+    static const QRegularExpression leadingMarks(QStringLiteral("^[\\s*]+"));
+    name.remove(leadingMarks);
+    return name.simplified();
+}
+
+namespace {
+
+void nameBuddy(const QLabel* label)
+{
+    QWidget* input = label->buddy();
+    if (!input || label->textFormat() == Qt::RichText)
+        return;
+    const QString name = nameOfLabel(label->text());
+    if (!name.isEmpty() && input->accessibleName() != name)
+        input->setAccessibleName(name);
+}
+
+class LabelFollower : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show || e->type() == QEvent::WindowActivate) {
+            // Once the window's own handlers have run: forms set their labels as they show or activate.
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->isWindow())
+                QTimer::singleShot(0, w, [w] { nameInputs(w); });
+        } else if (e->type() == QEvent::FocusIn) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && !w->isWindow()) {
+                for (const QLabel* label : w->window()->findChildren<QLabel*>()) {
+                    if (label->buddy() == w)
+                        nameBuddy(label);
+                }
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void nameInputs(QWidget* root)
+{
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        nameBuddy(label);
+}
+
+void followLabels()
+{
+    static LabelFollower* follower = nullptr;
+    if (follower)
+        return;
+    follower = new LabelFollower;
+    follower->setParent(qApp);
+    qApp->installEventFilter(follower);
+}
+
+} // namespace accessible
