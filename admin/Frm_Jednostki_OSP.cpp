@@ -240,13 +240,14 @@ void TF_Jednostki_OSP::Odswiez_Kafelki()
         old->deleteLater();
     }
     const QString year = unitlist::countYear(state().Rok_roboczy);
+    const QHash<QString, unitlist::TileCounts> counts = unitlist::countAll(state().HEAD_ID, year);
     const QString active = state().hasUnit() ? state().NIP_ID : QString();
     for (int n = 0; n < ui->Lista->topLevelItemCount(); ++n) {
         const QTreeWidgetItem* row = ui->Lista->topLevelItem(n);
         const QString nip = row->text(NipId);
         auto* tile = new UnitTile(n, nip, row->text(Name), box);
-        tile->setCounts(year, Znajdz_Ilosci(QStringLiteral("A"), nip),
-                        Znajdz_Ilosci(QStringLiteral("S"), nip), Znajdz_Ilosci(QStringLiteral("C"), nip));
+        const unitlist::TileCounts c = counts.value(nip);
+        tile->setCounts(year, QString::number(c.actions), QString::number(c.equipment), QString::number(c.members));
         tile->setActive(!active.isEmpty() && nip == active);
         connect(tile->nameLabel(), &TileLabel::clicked, desktop, &DesktopPage::dyn_et_Click);
         connect(tile->actionsLabel(), &TileLabel::clicked, desktop, &DesktopPage::dyn_et_Akcje_Click);

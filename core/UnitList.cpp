@@ -76,4 +76,24 @@ std::optional<int> count(const QString& kind, const QString& nip, const QString&
     return q.scalar().toInt();
 }
 
+QHash<QString, TileCounts> countAll(const QString& headId, const QString& year)
+{
+    QHash<QString, TileCounts> counts;
+    const QString units = QStringLiteral(" WHERE NIP_ID IN (SELECT NIP_ID FROM Jednostka_OSP WHERE Head_ID=:head)");
+    const auto countInto = [&](const QString& table, const QString& extra, int TileCounts::*field) {
+        Sql q(db::hosted(), QStringLiteral("SELECT NIP_ID, COUNT(id) FROM ") + table + units + extra +
+                                QStringLiteral(" GROUP BY NIP_ID"));
+        q.bind(QStringLiteral(":head"), headId.trimmed());
+        if (!extra.isEmpty())
+            q.bind(QStringLiteral(":rok"), year);
+        q.exec();
+        while (q.next())
+            counts[q.value(0).toString()].*field = q.value(1).toInt();
+    };
+    countInto(QStringLiteral("Akcje"), QStringLiteral(" AND Rok=:rok"), &TileCounts::actions);
+    countInto(QStringLiteral("Sprzety"), QString(), &TileCounts::equipment);
+    countInto(QStringLiteral("Czlonkowie"), QString(), &TileCounts::members);
+    return counts;
+}
+
 } // namespace unitlist

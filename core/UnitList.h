@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -44,5 +45,17 @@ QString countYear(const QString& workingYear);
 // Count of a unit's records by kind: "A" actions in `year`, "S" equipment, "C" members; nullopt
 // for any other kind (nothing runs).
 std::optional<int> count(const QString& kind, const QString& nip, const QString& year);
+
+// The three counts of a unit's tile.
+struct TileCounts
+{
+    int actions = 0; // in the count year
+    int equipment = 0;
+    int members = 0;
+};
+
+// The counts of every unit of the account `headId`, by unit identifier, in one statement per kind
+// whatever the number of units; a unit without records is missing (all its counts are 0).
+QHash<QString, TileCounts> countAll(const QString& headId, const QString& year);
 
 } // namespace unitlist

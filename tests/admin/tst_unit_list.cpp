@@ -109,6 +109,7 @@ private slots:
     void findCounts_data();
     void findCounts();
     void sortsByItsOwnState();
+    void tilesAskOneStatementPerKind();
     void headerOpensTheUnitList_data();
     void headerOpensTheUnitList();
 
@@ -649,6 +650,29 @@ void TestUnitList::findCounts()
         shownList();
         QCOMPARE(tileText(*w, "Et_akc_0"), " Akcji - wyjazdów (" + thisYear() + "): 2");
     }
+}
+
+namespace {
+
+int selectsRun()
+{
+    Sql q(db::hosted(), "SHOW SESSION STATUS LIKE 'Com_select'");
+    q.exec();
+    return q.next() ? q.value(1).toInt() : -1;
+}
+
+} // namespace
+
+void TestUnitList::tilesAskOneStatementPerKind()
+{
+    TF_Jednostki_OSP* list = shownList();
+    QVERIFY(child<QTreeWidget>(list, "Lista")->topLevelItemCount() >= 2);
+    const int before = selectsRun();
+    list->Odswiez_Kafelki();
+    QCOMPARE(selectsRun() - before, 3); // actions, equipment, members: for all units at once
+    QCOMPARE(tileText(*w, "Et_akc_0"), " Akcji - wyjazdów (" + thisYear() + "): 2");
+    QCOMPARE(tileText(*w, "Et_sp_0"), QString(" Sprzętów: 2"));
+    QCOMPARE(tileText(*w, "Et_sp_1"), QString(" Sprzętów: 0"));
 }
 
 void TestUnitList::sortsByItsOwnState()
