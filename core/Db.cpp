@@ -73,13 +73,18 @@ QString operationOf(const QString& statement)
     return QStringLiteral("usunięcie z tabeli ") + table;
 }
 
-QString columnOf(const QString& serverText)
-{
-    static const QRegularExpression column(QStringLiteral("column [`']?(\\w+)[`']?"));
-    return column.match(serverText).captured(1);
-}
-
 } // namespace
+
+QString refusedColumn(const DbError& error)
+{
+    // "Data too long for column 'Miasto' at row 1" (1406); "Incorrect string value: '\xF0...' for
+    // column `db`.`Czlonkowie`.`Uwagi` at row 1" (1366, also for a text too long in bytes).
+    if (error.local() || (error.code() != QLatin1String("1406") && error.code() != QLatin1String("1366")))
+        return QString();
+    static const QRegularExpression column(
+        QStringLiteral("for column (?:[`'\"]?\\w+[`'\"]?\\.)*[`'\"]?(\\w+)[`'\"]?"));
+    return column.match(error.text()).captured(1);
+}
 
 QString describeDbError(const DbError& error)
 {
@@ -118,7 +123,7 @@ QString describeDbError(const DbError& error)
     } else if (code == QLatin1String("1205") || code == QLatin1String("1213")) {
         what = QStringLiteral("Te same dane zmienia właśnie inne stanowisko. Spróbuj ponownie.");
     } else if (code == QLatin1String("1406") || code == QLatin1String("1366")) {
-        const QString column = columnOf(error.text());
+        const QString column = refusedColumn(error);
         what = code == QLatin1String("1406") ? QStringLiteral("Wpisany tekst jest za długi")
                                              : QStringLiteral("Wpisany tekst zawiera znaki, których baza nie "
                                                               "przyjmuje");

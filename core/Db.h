@@ -44,6 +44,10 @@ private:
     bool m_local = false;
 };
 
+// The column named by the server's refusal of a text that its column cannot hold (too long, or
+// characters the column's character set lacks); empty for any other error.
+QString refusedColumn(const DbError& error);
+
 // What a user is told of a failed database operation: what went wrong in words of the program, and
 // which operation on which table failed; the driver's text only where the program has no words of
 // its own for the failure.

@@ -175,7 +175,12 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     setColour(ui->et_poczta, QPalette::WindowText, Navy);
     for (QLabel* l : {ui->et_inne, ui->et_historia})
         setColour(l, QPalette::WindowText, Grey);
-    ui->cmb_rodzaj->lineEdit()->setMaxLength(150);
+    // Typing stops where the column ends, so no save meets the database's refusal of a long text.
+    for (const auto& [column, field] : textFields()) {
+        QLineEdit* e = field == ui->cmb_rodzaj ? ui->cmb_rodzaj->lineEdit() : qobject_cast<QLineEdit*>(field);
+        if (e && e->inputMask().isEmpty())
+            e->setMaxLength(MemberStore::width(column));
+    }
     ui->Lista_hist->setColumnHidden(0, true);
 
     // FormCreate
@@ -388,6 +393,7 @@ bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, co
     ui->Ost_Edycja->setText(c.Ost_Edit ? QStringLiteral("Ostatnia edycja: ") + *c.Ost_Edit + QLatin1Char(' ')
                                        : QString());
     ui->id->setText(QString::number(c.id));
+    m_guard.loaded(c.NIP_ID, c.id, c.Ost_Edit);
     ui->item->setText(item);
     m_servicePrefix = servicePrefix;
 
@@ -669,8 +675,7 @@ void TF_Nowy_czlonek::Inne_ustClick()
     ui->Nowy->show();
     {
         BusyCursor busy;
-        // The sub-records belong to a stored member, so a new one is stored first.
-        if ((Zmiana == 1 || isNew()) && !Zapisz_Czlonka(false)) {
+        if (Zmiana == 1 && !Zapisz_Czlonka(false)) {
             showTab(0);
             return;
         }
@@ -852,33 +857,57 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
     }
     const bool isNewMember = isNew();
     Czlonek c = fromWidgets();
+    const QString tooLong = MemberStore::tooLong(c);
+    if (!tooLong.isEmpty()) {
+        Zmiana = 1;
+        refuseTooLong(tooLong);
+        return false;
+    }
+    SaveGuard::Outcome outcome = SaveGuard::Outcome::Saved;
     QString errorCaption, errorText;
     {
         BusyCursor busy;
         try {
             MemberStore store;
-            DbTransaction tx(db::hosted());
             if (!isNewMember) {
-                store.update(c);
-                tx.commit();
-            } else if (store.insert(c) != -1) {
-                tx.commit();
+                outcome = m_guard.save(db::hosted(),
+                                       [&](const std::optional<QString>& expected, const QString& stamp) {
+                                           c.Ost_Edit = stamp;
+                                           return store.update(c, expected);
+                                       });
             } else {
-                errorCaption = QStringLiteral("Błąd zapisu...");
-                errorText =
-                    QStringLiteral("Wystąpił błąd zapisu danych do bazy! Operacja zapisu została przerwana");
+                DbTransaction tx(db::hosted());
+                if (store.insert(c) != -1) {
+                    tx.commit();
+                    m_guard.loaded(c.NIP_ID, c.id, std::nullopt);
+                } else {
+                    errorCaption = QStringLiteral("Błąd zapisu...");
+                    errorText = QStringLiteral(
+                        "Wystąpił błąd zapisu danych do bazy! Operacja zapisu została przerwana");
+                }
             }
         } catch (const DbError& e) {
             errorCaption = isNewMember ? QStringLiteral("Błąd zapisu nowego rekordu")
                                        : QStringLiteral("Błąd zapisu edycji...");
             errorText = (isNewMember ? QStringLiteral("Błąd zapisu! ") + format::CRLF
                                      : QStringLiteral("Błąd zapisu! ")) +
-                        e.text();
+                        refusal(e);
         }
     }
+    // Whatever kept the member from being written, the input stays for another try.
     if (!errorCaption.isEmpty()) {
         Zmiana = 1;
         Dialogs::messageBox(this, QMessageBox::Critical, errorCaption, errorText);
+        return false;
+    }
+    if (outcome == SaveGuard::Outcome::Gone) {
+        Zmiana = 1;
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
+                            QStringLiteral("Wybrany członek OSP został usunięty z bazy"));
+        return false;
+    }
+    if (outcome == SaveGuard::Outcome::Declined) {
+        Zmiana = 1;
         return false;
     }
 
@@ -903,6 +932,81 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
     if (closeAfterSave)
         accept();
     return true;
+}
+
+// The text fields of the member page and the columns they fill.
+QList<std::pair<QString, QWidget*>> TF_Nowy_czlonek::textFields() const
+{
+    return {{QStringLiteral("Nazwisko"), ui->nazwisko},
+            {QStringLiteral("Imie"), ui->Imie},
+            {QStringLiteral("Imie2"), ui->Imie2},
+            {QStringLiteral("Imie_ojca"), ui->imie_ojca},
+            {QStringLiteral("Rodzaj"), ui->cmb_rodzaj},
+            {QStringLiteral("Grupa"), ui->cmb_grupa},
+            {QStringLiteral("Miejsce_urodzenia"), ui->miejsce_urodzenia},
+            {QStringLiteral("PESEL"), ui->PESEL},
+            {QStringLiteral("NIP"), ui->NIP},
+            {QStringLiteral("Seria_dowod_od"), ui->seria_dowod},
+            {QStringLiteral("Adres"), ui->adres},
+            {QStringLiteral("Miasto"), ui->miasto},
+            {QStringLiteral("Kod"), ui->kod},
+            {QStringLiteral("tel_kom"), ui->tel_kom},
+            {QStringLiteral("tel_stac"), ui->tel_stac},
+            {QStringLiteral("e_mail"), ui->e_mail},
+            {QStringLiteral("Funkcja"), ui->funkcja},
+            {QStringLiteral("Uwagi"), ui->Uwagi},
+            {QStringLiteral("Prawo_jazdy"), ui->prawo_jazdy},
+            {QStringLiteral("Nr_zaswiadczenia"), ui->nr_zaswiadczenia},
+            {QStringLiteral("Konto_bankowe"), ui->Konto_bankowe},
+            {QStringLiteral("Nr_Legitymacji"), ui->nr_legitymacji}};
+}
+
+QWidget* TF_Nowy_czlonek::fieldOf(const QString& column) const
+{
+    for (const auto& [name, field] : textFields()) {
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return field;
+    }
+    return nullptr;
+}
+
+// A column as the user knows it: the caption of its field, without the required mark.
+QString TF_Nowy_czlonek::fieldName(const QString& column) const
+{
+    QWidget* field = fieldOf(column);
+    const QLabel* label = field ? labelFor(field) : nullptr;
+    return label ? label->text().remove(QLatin1Char('*')).remove(QLatin1Char(':')).trimmed() : column;
+}
+
+void TF_Nowy_czlonek::refuseTooLong(const QString& column)
+{
+    showTab(0);
+    QWidget* field = fieldOf(column);
+    const std::pair<QAbstractButton*, QWidget*> panels[] = {
+        {ui->Ukryj1, ui->Zawartosc1}, {ui->ukryj2, ui->Zawartosc2}, {ui->ukryj3, ui->Zawartosc3}};
+    for (const auto& [fold, content] : panels) {
+        if (field && content->isAncestorOf(field))
+            unfold(fold);
+    }
+    Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Za długi tekst"),
+                        QStringLiteral("Pole \"") + fieldName(column) +
+                            QStringLiteral("\" może zawierać najwyżej ") +
+                            QString::number(MemberStore::width(column)) + QStringLiteral(" znaków."));
+    if (field)
+        field->setFocus();
+}
+
+// A text the database refused is told by its field; any other failure by the server's words.
+QString TF_Nowy_czlonek::refusal(const DbError& e) const
+{
+    const QString column = SaveGuard::refusedColumn(e);
+    if (column.isEmpty())
+        return e.text();
+    const QString field = QLatin1Char('"') + fieldName(column) + QLatin1Char('"');
+    if (e.code() == QLatin1String("1406"))
+        return QStringLiteral("Tekst w polu ") + field + QStringLiteral(" jest za długi dla bazy danych.");
+    return QStringLiteral("Baza danych nie przyjęła tekstu z pola ") + field +
+           QStringLiteral(": jest za długi albo zawiera znaki, których baza nie obsługuje.");
 }
 
 // The members list follows the save without a reload. An edited member's row is found by its index,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemberStore.h"
+#include "SaveGuard.h"
 
 #include <QColor>
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QLabel>
 
 #include <memory>
+#include <utility>
 
 #include <stdexcept>
 
@@ -168,12 +170,18 @@ private:
     void fieldLeft(QWidget* field);
     void restoreColours(QWidget* field);
     void writeListRow(const Czlonek& c, bool isNewMember);
+    QList<std::pair<QString, QWidget*>> textFields() const;
+    QWidget* fieldOf(const QString& column) const;
+    QString fieldName(const QString& column) const;
+    void refuseTooLong(const QString& column);
+    QString refusal(const DbError& e) const;
     void moduleUnavailable(const QString& module);
 
     std::unique_ptr<Ui::TF_Nowy_czlonek> ui;
     bool m_filling = false; // the form is being filled by the program, not by the user
     bool m_changingTab = false;
     bool m_readOnly = false;
+    SaveGuard m_guard{QStringLiteral("Czlonkowie")}; // the stored member shown and his stamp
     QString m_servicePrefix;
     QList<QWidget*> m_fields; // the fields with focus aids
 };

@@ -4,7 +4,7 @@
 #include "Records.h"
 
 #include <QDate>
-#include <QDateTime>
+#include <QHash>
 #include <QStringList>
 
 #include <utility>
@@ -12,6 +12,9 @@
 namespace {
 
 using Column = std::pair<const char*, QVariant>;
+
+// Uwagi is a TEXT column: 65 535 bytes, up to four a character in utf8mb4.
+constexpr int NotesBytes = 65535;
 
 // A null QString would be bound as NULL; the columns take empty texts instead.
 QVariant t(const QString& s)
@@ -59,6 +62,12 @@ QList<Column> editedColumns(const Czlonek& c)
     };
 }
 
+// A stamp to bind: nothing binds NULL.
+QVariant stampValue(const std::optional<QString>& stamp)
+{
+    return stamp ? QVariant(*stamp) : QVariant(QMetaType::fromType<QString>());
+}
+
 // A text column as read; NULL reads as an empty text.
 QString text(const Sql& q, const char* column)
 {
@@ -68,6 +77,43 @@ QString text(const Sql& q, const char* column)
 int flag(const Sql& q, const char* column)
 {
     return q.value(QLatin1String(column)).toInt();
+}
+
+// The text columns that an edit writes and their widths in characters (utf8mb4 VARCHAR counts
+// characters, whatever their bytes).
+const QHash<QString, int>& textWidths()
+{
+    static const QHash<QString, int> widths{
+        {QStringLiteral("Nazwisko"), 60},
+        {QStringLiteral("Imie"), 30},
+        {QStringLiteral("Imie2"), 30},
+        {QStringLiteral("Imie_ojca"), 50},
+        {QStringLiteral("Rodzaj"), 150},
+        {QStringLiteral("Grupa"), 20},
+        {QStringLiteral("data_urodzenia"), 10},
+        {QStringLiteral("Miejsce_urodzenia"), 60},
+        {QStringLiteral("PESEL"), 11},
+        {QStringLiteral("NIP"), 20},
+        {QStringLiteral("Seria_dowod_od"), 15},
+        {QStringLiteral("Adres"), 100},
+        {QStringLiteral("Miasto"), 60},
+        {QStringLiteral("Kod"), 10},
+        {QStringLiteral("tel_kom"), 20},
+        {QStringLiteral("tel_stac"), 20},
+        {QStringLiteral("e_mail"), 100},
+        {QStringLiteral("Data_rozpoczecia_sluzby"), 10},
+        {QStringLiteral("Data_konca_sluzby"), 10},
+        {QStringLiteral("Data_badania_lekarskie"), 10},
+        {QStringLiteral("Data_bad_przycholog"), 10},
+        {QStringLiteral("Funkcja"), 150},
+        {QStringLiteral("Uwagi"), NotesBytes / 4},
+        {QStringLiteral("Prawo_jazdy"), 50},
+        {QStringLiteral("D_uprawnienia"), 10},
+        {QStringLiteral("Nr_zaswiadczenia"), 50},
+        {QStringLiteral("Konto_bankowe"), 32},
+        {QStringLiteral("Nr_Legitymacji"), 15},
+    };
+    return widths;
 }
 
 Sql& bindAll(Sql& q, const QList<Column>& columns)
@@ -160,15 +206,36 @@ int MemberStore::insert(Czlonek& c)
     return id;
 }
 
-void MemberStore::update(Czlonek& c)
+int MemberStore::update(const Czlonek& c, const std::optional<QString>& expected)
 {
-    c.Ost_Edit = QDateTime::currentDateTime().toString(format::Stamp);
     QList<Column> columns = editedColumns(c);
-    columns.append({"Ost_Edit", *c.Ost_Edit});
+    columns.append({"Ost_Edit", stampValue(c.Ost_Edit)});
     QStringList assignments;
     for (const Column& column : std::as_const(columns))
         assignments.append(QLatin1String(column.first) + QStringLiteral("=:") + QLatin1String(column.first));
     Sql q(m_db, QStringLiteral("UPDATE Czlonkowie SET ") + assignments.join(QLatin1Char(',')) +
-                    QStringLiteral(" WHERE NIP_ID=:nip AND id=:id"));
-    bindAll(q, columns).bind(QStringLiteral(":nip"), c.NIP_ID).bind(QStringLiteral(":id"), c.id).exec();
+                    QStringLiteral(" WHERE NIP_ID=:nip AND id=:id AND Ost_Edit <=> :expected"));
+    bindAll(q, columns).bind(QStringLiteral(":nip"), c.NIP_ID).bind(QStringLiteral(":id"), c.id);
+    q.bind(QStringLiteral(":expected"), stampValue(expected)).exec();
+    return q.rowsAffected();
+}
+
+int MemberStore::width(const QString& column)
+{
+    return textWidths().value(column);
+}
+
+QString MemberStore::tooLong(const Czlonek& c)
+{
+    for (const Column& column : editedColumns(c)) {
+        if (column.second.typeId() != QMetaType::QString)
+            continue;
+        const QString name = QLatin1String(column.first);
+        const QString value = column.second.toString();
+        const bool fits = name == QLatin1String("Uwagi") ? value.toUtf8().size() <= NotesBytes
+                                                         : value.toUcs4().size() <= width(name);
+        if (!fits)
+            return name;
+    }
+    return QString();
 }

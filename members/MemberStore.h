@@ -66,9 +66,16 @@ public:
     // c.Rok (today) and returns the id, or -1 when no id could be had (nothing is written).
     int insert(Czlonek& c);
 
-    // Rewrites the member c.id of unit c.NIP_ID and stamps c.Ost_Edit with the current time.
-    // NIP_ID, id, Data_rej and Rok are never changed.
-    void update(Czlonek& c);
+    // Rewrites the member c.id of unit c.NIP_ID with c's values and its stamp c.Ost_Edit, provided
+    // the row still carries the stamp `expected` (nothing: NULL). Returns the number of rows written:
+    // 0 when the row is gone or another save has stamped it. NIP_ID, id, Data_rej and Rok never change.
+    int update(const Czlonek& c, const std::optional<QString>& expected);
+
+    // The most characters a text column takes (its width in the hosted schema), 0 for a column
+    // that is not text. The notes column holds 65 535 bytes: any text of this many characters.
+    static int width(const QString& column);
+    // The first text column of c whose value the column cannot hold, or an empty text.
+    static QString tooLong(const Czlonek& c);
 
 private:
     QSqlDatabase m_db;

@@ -83,7 +83,7 @@ void TestApplication::initTestCase()
     QString error;
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
     QVERIFY(connections::openLocal());
-    database->exec("CREATE TABLE Krotka (id INT PRIMARY KEY, Nazwa VARCHAR(5))");
+    database->exec("CREATE TABLE Krotka (id INT PRIMARY KEY, Nazwa VARCHAR(5), Opis VARCHAR(20) CHARACTER SET latin1)");
     Sql(db::local(), "CREATE TABLE Lokalna (id INTEGER PRIMARY KEY)").exec();
 }
 
@@ -120,6 +120,11 @@ void TestApplication::escapedDatabaseErrorShowsTheProgramsMessage_data()
     QTest::newRow("too long for its column")
         << false << "INSERT INTO Krotka (id, Nazwa) VALUES (1, 'Kowalski')"
         << "Wpisany tekst jest za długi (pole Nazwa).\r\nNie wykonano: zapis do tabeli Krotka." << "Data too long";
+    QTest::newRow("characters the column lacks")
+        << false << "INSERT INTO Krotka (id, Opis) VALUES (2, 'Żółw \U0001F692')"
+        << "Wpisany tekst zawiera znaki, których baza nie przyjmuje (pole Opis).\r\nNie wykonano: zapis do tabeli "
+           "Krotka."
+        << "Incorrect string value";
     QTest::newRow("duplicate key") << false << "INSERT INTO Krotka (id, Nazwa) VALUES (7, 'a'), (7, 'b')"
                                    << "Taki wpis już istnieje w bazie danych.\r\nNie wykonano: zapis do tabeli Krotka."
                                    << "Duplicate entry";

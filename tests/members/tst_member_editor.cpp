@@ -10,6 +10,7 @@
 #include "MemberRow.h"
 #include "MembersPage.h"
 #include "PageList.h"
+#include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_Frm_Main.h"
@@ -227,10 +228,23 @@ private slots:
     void newMemberNeedsAUnitAndTheAddRight();
     void unchangedMemberIsNotWritten();
     void changeMarkSurvivesChildWindows();
+    void otherPageSavesOnlyAChange_data();
+    void otherPageSavesOnlyAChange();
     void failedSaveKeepsTheEditorOpen_data();
     void failedSaveKeepsTheEditorOpen();
     void missingOrBrokenMember_data();
     void missingOrBrokenMember();
+    void memberDeletedMeanwhile_data();
+    void memberDeletedMeanwhile();
+    void memberChangedMeanwhile_data();
+    void memberChangedMeanwhile();
+    void stampOfASave_data();
+    void stampOfASave();
+    void notesMustFitTheirColumn_data();
+    void notesMustFitTheirColumn();
+    void driverRefusalNamesTheField_data();
+    void driverRefusalNamesTheField();
+    void longTextsNeverReachTheDriver();
     void agesAndService_data();
     void agesAndService();
     void countdownsAtActivation_data();
@@ -881,6 +895,55 @@ void TestMemberEditor::changeMarkSurvivesChildWindows()
     QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalczyk"));
 }
 
+void TestMemberEditor::otherPageSavesOnlyAChange_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("written"); // the member page went to the database on the way to page 1
+    QTest::newRow("stored, unchanged") << "stored" << false;
+    QTest::newRow("stored, changed") << "stored changed" << true;
+    QTest::newRow("new, stored before and back unchanged") << "new again" << false;
+    QTest::newRow("new, change mark clear") << "new unmarked" << false;
+}
+
+// "Inne..." saves the member page on its way to the other page when, and only when, the change
+// mark is set; the mark, not whether the member is new, decides.
+void TestMemberEditor::otherPageSavesOnlyAChange()
+{
+    QFETCH(QString, scenario);
+    QFETCH(bool, written);
+    state().Pisz_logi = 1;
+    const auto act = [&](TF_Nowy_czlonek* ed) {
+        if (scenario == "stored changed") {
+            type(edit(ed, "Imie2"), "Paweł");
+        } else if (scenario == "new again") {
+            fillNewMember(ed, "Sowa");
+            click(ed, "Inne_ust");
+            QCOMPARE(logRows(), 1);
+            click(ed, "OK2");
+        } else if (scenario == "new unmarked") {
+            fillNewMember(ed, "Sowa");
+            ed->Zmiana = 0; // the form says nothing changed, whatever it holds
+        }
+        click(ed, "Inne_ust");
+        QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 1);
+        QCOMPARE(ed->Zmiana, 0);
+        QVERIFY(Dialogs::shown().isEmpty());
+    };
+    QVERIFY(scenario.startsWith("new") ? openNew(act) : openMember(101, act));
+
+    if (scenario.startsWith("stored")) {
+        QCOMPARE(!memberRow(101).value("Ost_Edit").isNull(), written);
+        QCOMPARE(memberRow(101).value("Imie2").toString(), written ? QString("Paweł") : QString());
+        QCOMPARE(logRows(), written ? 1 : 0);
+    } else {
+        const int stored = scenario == "new again" ? 1 : 0;
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE Nazwisko='Sowa'").toInt(), stored);
+        QCOMPARE(logRows(), stored); // the insert's row, and no edit after it
+        if (stored)
+            QVERIFY(memberRow(CounterStart + 1).value("Ost_Edit").isNull());
+    }
+}
+
 void TestMemberEditor::failedSaveKeepsTheEditorOpen_data()
 {
     QTest::addColumn<bool>("newMember");
@@ -953,6 +1016,268 @@ void TestMemberEditor::missingOrBrokenMember()
     database->exec("UPDATE Czlonkowie SET data_urodzenia='' WHERE id=102");
     QVERIFY(openMember(
         102, [](TF_Nowy_czlonek* ed) { QCOMPARE(child<QDateEdit>(ed, "Data_urodzenia")->date(), today()); }));
+}
+
+void TestMemberEditor::memberDeletedMeanwhile_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Zapisz") << "Zapisz";
+    QTest::newRow("Nowy...") << "Nowy";
+    QTest::newRow("Inne...") << "Inne_ust";
+}
+
+// Another installation deletes the member while he is open here: the save says so, writes nothing
+// and keeps the editor open with what was typed.
+void TestMemberEditor::memberDeletedMeanwhile()
+{
+    QFETCH(QString, button);
+    state().Pisz_logi = 1;
+    const QStringList before = gui::rowTexts(list(), listRow(101));
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        type(edit(ed, "nazwisko"), "Kowalczyk");
+        database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='1111111111' AND id=101");
+        click(ed, button);
+        QVERIFY(ed->isVisible());
+        const QList<Dialogs::Shown> shown = boxes("Usunięty wpis");
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().text, QString("Wybrany członek OSP został usunięty z bazy"));
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(edit(ed, "nazwisko")->text(), QString("Kowalczyk"));
+        QCOMPARE(child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 0);
+        QCOMPARE(ed->Zmiana, 1);
+    }));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE NIP_ID='1111111111'").toInt(), 2);
+    QCOMPARE(logRows(), 0);
+    QCOMPARE(gui::rowTexts(list(), listRow(101)), before);
+}
+
+void TestMemberEditor::memberChangedMeanwhile_data()
+{
+    QTest::addColumn<int>("answer"); // to the question whether to overwrite
+    QTest::addColumn<bool>("sameSecond");
+    QTest::newRow("overwrite") << 1 << false;
+    QTest::newRow("keep the other's save") << 0 << false;
+    QTest::newRow("other save within the loaded stamp's second") << 1 << true;
+}
+
+// Another installation saves the member while he is open here. The last save still wins, but only
+// once the user has said so; "no" keeps the editor open with the input.
+void TestMemberEditor::memberChangedMeanwhile()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, sameSecond);
+    QString otherStamp = "2031-01-01 10:00:00"; // a clock running ahead, too
+    const QString loadedStamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    if (sameSecond)
+        database->exec("UPDATE Czlonkowie SET Ost_Edit='" + loadedStamp + "' WHERE id=101");
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        type(edit(ed, "nazwisko"), "Kowalczyk");
+        if (sameSecond) {
+            // The other installation saves through the same guard, most likely within the second
+            // of the stamp both loaded.
+            SaveGuard other("Czlonkowie");
+            other.loaded(Unit, 101, loadedStamp);
+            const auto outcome =
+                other.save(db::hosted(), [](const std::optional<QString>& expected, const QString& stamp) {
+                    Czlonek c = *MemberStore().load(Unit, 101);
+                    c.tel_kom = "600700800";
+                    c.Ost_Edit = stamp;
+                    return MemberStore().update(c, expected);
+                });
+            QCOMPARE(outcome, SaveGuard::Outcome::Saved);
+            otherStamp = *other.stamp();
+            QVERIFY(otherStamp != loadedStamp);
+        } else {
+            database->exec("UPDATE Czlonkowie SET tel_kom='600700800', Ost_Edit='" + otherStamp +
+                           "' WHERE id=101");
+        }
+        Dialogs::queueAnswer(answer);
+        click(ed, "Zapisz");
+        QCOMPARE(Dialogs::shown().size(), 1);
+        const Dialogs::Shown question = Dialogs::shown().first();
+        QCOMPARE(question.kind, Dialogs::Kind::MessageWindow);
+        QCOMPARE(question.windowKind, 5);
+        QCOMPARE(question.caption, QString("Wpis zmieniony na innym stanowisku"));
+        QVERIFY2(question.text.contains(otherStamp), qPrintable(question.text));
+        QCOMPARE(ed->isVisible(), answer == 0);
+        if (answer == 0) {
+            QCOMPARE(edit(ed, "nazwisko")->text(), QString("Kowalczyk"));
+            QCOMPARE(ed->Zmiana, 1);
+        }
+    }));
+    const QSqlRecord r = memberRow(101);
+    QCOMPARE(r.value("Nazwisko").toString(), answer ? QString("Kowalczyk") : QString("Kowalski"));
+    QCOMPARE(r.value("tel_kom").toString(), answer ? QString("") : QString("600700800"));
+    // A save after the other one stamps later than it, whatever this installation's clock says.
+    if (answer)
+        QVERIFY2(r.value("Ost_Edit").toString() > otherStamp, qPrintable(r.value("Ost_Edit").toString()));
+    else
+        QCOMPARE(r.value("Ost_Edit").toString(), otherStamp);
+    QCOMPARE(list()->text(listRow(101), MemberRow::Surname).toString(),
+             answer ? QString("Kowalczyk") : QString("Kowalski"));
+}
+
+void TestMemberEditor::stampOfASave_data()
+{
+    QTest::addColumn<QString>("current"); // the row's stamp; "NULL" for none
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("stamp");
+    const QDateTime now(QDate(2024, 5, 6), QTime(18, 20, 0, 700));
+    QTest::newRow("first edit") << "NULL" << now << "2024-05-06 18:20:00";
+    QTest::newRow("stamp from before") << "2024-05-06 18:19:59" << now << "2024-05-06 18:20:00";
+    QTest::newRow("same second") << "2024-05-06 18:20:00" << now << "2024-05-06 18:20:01";
+    QTest::newRow("clock behind the stamp") << "2024-05-06 19:00:00" << now << "2024-05-06 19:00:01";
+    QTest::newRow("same second at the year's end")
+        << "2024-12-31 23:59:59" << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 500))
+        << "2025-01-01 00:00:00";
+    QTest::newRow("stamp in another format") << "06.05.2024 19:00:00" << now << "2024-05-06 18:20:00";
+}
+
+// Each save writes a stamp later than the one it replaces, so a save in between is always seen,
+// though the stamp counts whole seconds only.
+void TestMemberEditor::stampOfASave()
+{
+    QFETCH(QString, current);
+    QFETCH(QDateTime, now);
+    QFETCH(QString, stamp);
+    QCOMPARE(SaveGuard::nextStamp(current == "NULL" ? std::nullopt : std::optional<QString>(current), now),
+             stamp);
+}
+
+void TestMemberEditor::notesMustFitTheirColumn_data()
+{
+    const QString engine = QStringLiteral("🚒"); // four bytes in utf8mb4
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("saved");
+    // The notes column holds 65 535 bytes: any 16 383 characters, more when they are shorter.
+    QTest::newRow("16 383 emoji") << engine.repeated(16383) << true;
+    QTest::newRow("16 384 emoji") << engine.repeated(16384) << false;
+    QTest::newRow("80 KB of emoji") << engine.repeated(20480) << false;
+    QTest::newRow("30 000 Polish letters") << QString("ż").repeated(30000) << true;
+}
+
+void TestMemberEditor::notesMustFitTheirColumn()
+{
+    QFETCH(QString, note);
+    QFETCH(bool, saved);
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        auto* notes = child<QPlainTextEdit>(ed, "Uwagi");
+        notes->setPlainText(note);
+        click(ed, "Zapisz");
+        QCOMPARE(ed->isVisible(), !saved);
+        if (saved) {
+            QVERIFY(Dialogs::shown().isEmpty());
+            return;
+        }
+        QCOMPARE(Dialogs::shown().size(), 1);
+        const Dialogs::Shown refusal = Dialogs::shown().first();
+        QCOMPARE(refusal.caption, QString("Za długi tekst"));
+        QCOMPARE(refusal.text, QString("Pole \"Uwagi\" może zawierać najwyżej 16383 znaków."));
+        QCOMPARE(refusal.icon, QMessageBox::Warning);
+        QCOMPARE(notes->toPlainText(), note);
+        QCOMPARE(ed->focusWidget(), static_cast<QWidget*>(notes));
+        QCOMPARE(ed->Zmiana, 1);
+    }));
+    QCOMPARE(memberRow(101).value("Uwagi").toString(), saved ? note : QString());
+}
+
+void TestMemberEditor::driverRefusalNamesTheField_data()
+{
+    QTest::addColumn<QString>("narrowing"); // a hosted schema narrower than this editor's fields
+    QTest::addColumn<QString>("widening");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("newMember");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("town too long, edit") << "MODIFY Miasto VARCHAR(5) NULL"
+                                         << "MODIFY Miasto VARCHAR(60) NULL"
+                                         << "miasto"
+                                         << "Legionowo" << false << "Miejscowość";
+    QTest::newRow("town too long, new member") << "MODIFY Miasto VARCHAR(5) NULL"
+                                               << "MODIFY Miasto VARCHAR(60) NULL"
+                                               << "miasto"
+                                               << "Legionowo" << true << "Miejscowość";
+    QTest::newRow("emoji in three-byte notes") << "MODIFY Uwagi TEXT CHARACTER SET utf8mb3 NULL"
+                                               << "MODIFY Uwagi TEXT NULL"
+                                               << "Uwagi"
+                                               << "Wóz 🚒 sprawny" << false << "Uwagi";
+}
+
+// Where the database still refuses a text, the message says which field holds it, not what the
+// driver said.
+void TestMemberEditor::driverRefusalNamesTheField()
+{
+    QFETCH(QString, narrowing);
+    QFETCH(QString, widening);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, newMember);
+    QFETCH(QString, named);
+    database->exec("ALTER TABLE Czlonkowie " + narrowing);
+    auto restore = qScopeGuard([&] { database->exec("ALTER TABLE Czlonkowie " + widening); });
+
+    const auto act = [&](TF_Nowy_czlonek* ed) {
+        if (newMember)
+            fillNewMember(ed, "Bąk");
+        if (field == "Uwagi")
+            child<QPlainTextEdit>(ed, field)->setPlainText(text);
+        else
+            type(edit(ed, field), text);
+        click(ed, "Zapisz");
+        QVERIFY(ed->isVisible());
+        QCOMPARE(Dialogs::shown().size(), 1);
+        const Dialogs::Shown refusal = Dialogs::shown().first();
+        QCOMPARE(refusal.caption,
+                 newMember ? QString("Błąd zapisu nowego rekordu") : QString("Błąd zapisu edycji..."));
+        QVERIFY2(refusal.text.contains("\"" + named + "\""), qPrintable(refusal.text));
+        QVERIFY2(!refusal.text.contains("column"), qPrintable(refusal.text));
+        QCOMPARE(ed->Zmiana, 1);
+    };
+    QVERIFY(newMember ? openNew(act) : openMember(101, act));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE NIP_ID='1111111111'").toInt(), 3);
+}
+
+// Whatever is typed into the editor's text fields fits the columns: typing stops at each column's
+// width, so a save never meets the driver's refusal.
+void TestMemberEditor::longTextsNeverReachTheDriver()
+{
+    const QStringList fields{
+        "nazwisko",       "Imie",    "Imie2",         "imie_ojca",       "miejsce_urodzenia", "seria_dowod",
+        "nr_legitymacji", "adres",   "Konto_bankowe", "miasto",          "tel_kom",           "tel_stac",
+        "e_mail",         "funkcja", "prawo_jazdy",   "nr_zaswiadczenia"};
+    const QString longText = QString("Żółć@").repeated(40);
+    QMap<QString, QString> typed;
+    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
+        child<QCheckBox>(ed, "ch_prawo_jazdy")->setChecked(true);
+        for (const QString& name : fields) {
+            type(edit(ed, name), longText);
+            typed.insert(name, edit(ed, name)->text());
+        }
+        QLineEdit* kind = child<QComboBox>(ed, "cmb_rodzaj")->lineEdit();
+        type(kind, longText);
+        typed.insert("cmb_rodzaj", kind->text());
+        click(ed, "Zapisz");
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+        QVERIFY(!ed->isVisible());
+    }));
+    const QSqlRecord r = memberRow(101);
+    const QMap<QString, QString> columns{{"nazwisko", "Nazwisko"},
+                                         {"imie_ojca", "Imie_ojca"},
+                                         {"miejsce_urodzenia", "Miejsce_urodzenia"},
+                                         {"seria_dowod", "Seria_dowod_od"},
+                                         {"nr_legitymacji", "Nr_Legitymacji"},
+                                         {"adres", "Adres"},
+                                         {"miasto", "Miasto"},
+                                         {"funkcja", "Funkcja"},
+                                         {"prawo_jazdy", "Prawo_jazdy"},
+                                         {"nr_zaswiadczenia", "Nr_zaswiadczenia"},
+                                         {"cmb_rodzaj", "Rodzaj"}};
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+        const QString column = columns.value(it.key(), it.key());
+        QVERIFY2(it.value().size() < longText.size(), qPrintable(it.key()));
+        QCOMPARE(r.value(column).toString(), it.value());
+    }
 }
 
 // --- dates and countdowns ---------------------------------------------------------------------------

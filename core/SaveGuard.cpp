@@ -1,0 +1,131 @@
+#include "SaveGuard.h"
+
+#include "Db.h"
+#include "Format.h"
+#include "Notices.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace {
+
+// A deadlock (or a cluster's certification conflict) rolls the whole transaction back; running it
+// again is safe, and finds any save that won meanwhile.
+constexpr int MaxAttempts = 3;
+const QString Deadlock = QStringLiteral("1213");
+
+// The question is answered with the normal cursor, whatever the caller shows while saving.
+class NormalCursor
+{
+public:
+    NormalCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~NormalCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    NormalCursor(const NormalCursor&) = delete;
+    NormalCursor& operator=(const NormalCursor&) = delete;
+
+private:
+    bool m_on;
+};
+
+} // namespace
+
+const QString SaveGuard::QuestionCaption = QStringLiteral("Wpis zmieniony na innym stanowisku");
+
+SaveGuard::SaveGuard(const QString& table) : m_table(table)
+{
+    // The name goes into the statement as it stands, so it must be one of the program's own.
+    Q_ASSERT(QRegularExpression(QStringLiteral("^\\w+$")).match(table).hasMatch());
+}
+
+void SaveGuard::loaded(const QString& nip, int id, const std::optional<QString>& stamp)
+{
+    m_nip = nip;
+    m_id = id;
+    m_stamp = stamp;
+}
+
+QString SaveGuard::question(const std::optional<QString>& otherStamp)
+{
+    const QString when =
+        otherStamp && !otherStamp->trimmed().isEmpty()
+            ? QStringLiteral(" (ostatnia edycja: ") + otherStamp->trimmed() + QLatin1Char(')')
+            : QString();
+    return QStringLiteral("Ten wpis został zmieniony na innym stanowisku, gdy był tu otwarty") + when +
+           QStringLiteral(".") + format::CRLF +
+           QStringLiteral("Czy mam zapisać Twoje dane w jego miejsce? Zmiany z innego stanowiska zostaną "
+                          "utracone.");
+}
+
+bool SaveGuard::readStamp(QSqlDatabase database, std::optional<QString>* stamp) const
+{
+    Sql q(database, QStringLiteral("SELECT Ost_Edit FROM ") + m_table +
+                        QStringLiteral(" WHERE NIP_ID=:nip AND id=:id"));
+    q.bind(QStringLiteral(":nip"), m_nip).bind(QStringLiteral(":id"), m_id).exec();
+    if (!q.next())
+        return false;
+    const QVariant value = q.value(0);
+    *stamp = value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
+    return true;
+}
+
+SaveGuard::Outcome SaveGuard::save(QSqlDatabase database, const Write& write)
+{
+    Q_ASSERT(!DbTransaction::active(database));
+    std::optional<QString> expected = m_stamp;
+    int attempt = 0;
+    for (;;) {
+        std::optional<QString> found;
+        bool gone = false;
+        try {
+            DbTransaction tx(database);
+            const QString stamp = nextStamp(expected, QDateTime::currentDateTime());
+            // Only 0 means "not written"; a driver that cannot count is taken at its word.
+            if (write(expected, stamp) != 0) {
+                tx.commit();
+                m_stamp = stamp;
+                return Outcome::Saved;
+            }
+            gone = !readStamp(database, &found);
+        } catch (const DbError& e) {
+            if (e.code() == Deadlock && ++attempt < MaxAttempts)
+                continue;
+            throw;
+        }
+        // The transaction is over: no lock is held while the user thinks.
+        if (gone)
+            return Outcome::Gone;
+        {
+            NormalCursor normal;
+            if (notices::Okno_Komunikatu(QuestionCaption, question(found), 5) != 1)
+                return Outcome::Declined;
+        }
+        expected = found;
+        attempt = 0;
+    }
+}
+
+QString SaveGuard::nextStamp(const std::optional<QString>& current, const QDateTime& now)
+{
+    QDateTime next(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    if (current) {
+        const QDateTime last = QDateTime::fromString(current->trimmed(), format::Stamp);
+        if (last.isValid() && next <= last)
+            next = last.addSecs(1);
+    }
+    return next.toString(format::Stamp);
+}
+
+QString SaveGuard::refusedColumn(const DbError& error)
+{
+    return ::refusedColumn(error);
+}

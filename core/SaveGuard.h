@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class DbError;
+
+// Saving a row that several installations edit. The last save wins, but never silently: an editor
+// remembers the row's edit stamp `Ost_Edit` when it loads the row, and a save writes only over that
+// stamp. A row saved elsewhere in the meantime is overwritten once the user agrees; a row deleted in
+// the meantime is reported to the caller, who keeps the editor open with its input.
+// The table is one of the program's own, with the columns NIP_ID, id and Ost_Edit.
+class SaveGuard
+{
+public:
+    enum class Outcome { Saved, Declined, Gone };
+
+    // Rewrites the row only where its Ost_Edit still equals `expected` (nothing: NULL; in SQL
+    // `Ost_Edit <=> :expected`), stamps it with `stamp`, and returns the number of rows it changed.
+    using Write = std::function<int(const std::optional<QString>& expected, const QString& stamp)>;
+
+    explicit SaveGuard(const QString& table);
+
+    // The row an editor has loaded or stored, and the stamp it carries (nothing for NULL).
+    void loaded(const QString& nip, int id, const std::optional<QString>& stamp);
+    const std::optional<QString>& stamp() const { return m_stamp; }
+
+    // Runs `write` in a short transaction of its own, so it must not run inside another one. When
+    // no row was changed, the row is read again: a missing row gives Gone; a row stamped by another
+    // save asks the user whether to overwrite it ("no" gives Declined; "yes" writes over the stamp
+    // just read). Nothing is locked while the question waits. A database error is thrown as DbError
+    // after the rollback; a deadlock reported by the server (or the cluster) is retried first.
+    Outcome save(QSqlDatabase database, const Write& write);
+
+    // The stamp a save writes over a row stamped `current`: `now` to the second, or one second past
+    // `current` when `now` is not later (two saves within one second, a clock running behind). Every
+    // save thus changes the stamp, and a later save can tell that one came between.
+    static QString nextStamp(const std::optional<QString>& current, const QDateTime& now);
+
+    // The column named by the server's refusal of a text that its column cannot hold (too long, or
+    // characters the column's character set lacks); empty for any other error.
+    static QString refusedColumn(const DbError& error);
+
+    // The question asked before overwriting a save made elsewhere.
+    static const QString QuestionCaption;
+    static QString question(const std::optional<QString>& otherStamp);
+
+private:
+    // The row's stamp as stored now; false when the row is gone.
+    bool readStamp(QSqlDatabase database, std::optional<QString>* stamp) const;
+
+    QString m_table;
+    QString m_nip;
+    int m_id = 0;
+    std::optional<QString> m_stamp;
+};
