@@ -149,4 +149,22 @@ std::optional<qint64> grosze(const QString& text)
     return m.captured(1).isEmpty() ? value : -value;
 }
 
+std::optional<double> decimal(const QString& text, int maxDecimals)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^(-)?(\\d{1,3}(?:[ \\x{00A0}]\\d{3})+|\\d+)(?:[.,](\\d+))?$"));
+    const QRegularExpressionMatch m = number.match(text.trimmed());
+    if (!m.hasMatch() || m.captured(3).size() > maxDecimals)
+        return std::nullopt;
+    QString digits = m.captured(2);
+    digits.remove(QLatin1Char(' ')).remove(QChar(0x00A0));
+    if (!m.captured(3).isEmpty())
+        digits += QLatin1Char('.') + m.captured(3);
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return m.captured(1).isEmpty() ? value : -value;
+}
+
 } // namespace format

@@ -34,4 +34,9 @@ QString money(qint64 grosze, const QString& pattern);
 // grosze; nullopt when the text is not an amount or has more than two decimals.
 std::optional<qint64> grosze(const QString& text);
 
+// A number typed with a decimal comma (or point), optional blanks between digit groups and at most
+// `maxDecimals` decimals; nullopt when the text is not such a number. Fuel quantities, norms and
+// counters are read with it.
+std::optional<double> decimal(const QString& text, int maxDecimals = 6);
+
 } // namespace format

@@ -12,6 +12,8 @@ private slots:
     void money();
     void grosze_data();
     void grosze();
+    void decimal_data();
+    void decimal();
     void sumOfRowsEqualsTotal();
 };
 
@@ -111,6 +113,35 @@ void TestFormat::grosze()
         QVERIFY(!parsed);
     else
         QCOMPARE(parsed, std::optional<qint64>(grosze));
+}
+
+void TestFormat::decimal_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("maxDecimals");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("decimal comma") << "12,75" << 6 << true << 12.75;
+    QTest::newRow("decimal point") << "0.5" << 6 << true << 0.5;
+    QTest::newRow("groups and blanks around") << " 1 234,5 " << 6 << true << 1234.5;
+    QTest::newRow("negative") << "-3,25" << 6 << true << -3.25;
+    QTest::newRow("too many decimals") << "1,25" << 1 << false << 0.0;
+    QTest::newRow("both separators") << "1.234,5" << 6 << false << 0.0;
+    QTest::newRow("unit after") << "12 l" << 6 << false << 0.0;
+    QTest::newRow("empty") << "" << 6 << false << 0.0;
+    QTest::newRow("comma alone") << "," << 6 << false << 0.0;
+}
+
+void TestFormat::decimal()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, maxDecimals);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const std::optional<double> parsed = format::decimal(typed, maxDecimals);
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid)
+        QCOMPARE(*parsed, value);
 }
 
 // Ten rows of 0,10 make 1,00 exactly; in floating point they make 0,99999...
