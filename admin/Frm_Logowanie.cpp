@@ -14,6 +14,7 @@
 
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 
 TF_Logowanie* F_Logowanie = nullptr;
 
@@ -23,7 +24,8 @@ const QColor EmptyRed(255, 213, 213);
 
 } // namespace
 
-TF_Logowanie::TF_Logowanie(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Logowanie>())
+TF_Logowanie::TF_Logowanie(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TF_Logowanie>()), m_waitTimer(new QTimer(this))
 {
     ui->setupUi(this);
     // No close box: the dialog is left by logging in or by ending the program.
@@ -43,6 +45,10 @@ TF_Logowanie::TF_Logowanie(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     connect(ui->about_kstv, &QPushButton::clicked, this, &TF_Logowanie::about_kstvClick);
     connect(ui->cmb_users, &QComboBox::activated, this, &TF_Logowanie::cmb_usersChange);
     connect(ui->haslo, &QLineEdit::textChanged, this, &TF_Logowanie::hasloChange);
+    connect(ui->cmb_users, &QComboBox::currentIndexChanged, this, &TF_Logowanie::refreshWait);
+    m_waitTimer->setObjectName(QStringLiteral("waitTimer"));
+    m_waitTimer->setInterval(250);
+    connect(m_waitTimer, &QTimer::timeout, this, &TF_Logowanie::refreshWait);
     connect(&stateEvents(), &StateEvents::userAdded, this, &TF_Logowanie::addUserName);
 }
 
@@ -83,9 +89,10 @@ void TF_Logowanie::FormActivate()
     } catch (const DbError& e) {
         qWarning("Account password: %s", qPrintable(e.text()));
     }
+    refreshWait();
     if (ui->cmb_users->currentIndex() < 0)
         ui->cmb_users->setFocus();
-    else if (noPassword)
+    else if (noPassword && ui->OK->isEnabled())
         ui->OK->setFocus();
     else
         ui->haslo->setFocus();
@@ -99,6 +106,11 @@ void TF_Logowanie::OKClick()
         return;
     }
     const QString name = ui->cmb_users->currentText();
+    // Enter in the password field comes here also while OK waits.
+    if (login::failedLogins().waitLeft(name) > 0) {
+        refreshWait();
+        return;
+    }
     std::optional<users::User> user;
     {
         BusyCursor busy;
@@ -106,6 +118,8 @@ void TF_Logowanie::OKClick()
     }
     if (!user) {
         state().Czy_admin = 0;
+        login::failedLogins().failed(name);
+        refreshWait();
         Dialogs::Okno_Komunikatu(QStringLiteral("Błędne hasło..."),
                                  QStringLiteral("Na konto: ") + name +
                                      QStringLiteral(" wpisano błędne hasło dostępu!") +
@@ -116,6 +130,7 @@ void TF_Logowanie::OKClick()
         return;
     }
 
+    login::failedLogins().succeeded(name);
     BusyCursor busy;
     const users::Rights& r = user->rights;
     WorkingState& f = state();
@@ -236,7 +251,24 @@ void TF_Logowanie::hasloChange()
         return;
     }
     setPasswordColour(colours::FocusYellow);
-    ui->OK->setEnabled(true);
+    refreshWait();
+}
+
+void TF_Logowanie::refreshWait()
+{
+    const qint64 left =
+        ui->cmb_users->currentIndex() < 0 ? 0 : login::failedLogins().waitLeft(ui->cmb_users->currentText());
+    ui->OK->setEnabled(left == 0);
+    ui->waitNotice->setVisible(left > 0);
+    if (left == 0) {
+        m_waitTimer->stop();
+        ui->waitNotice->clear();
+        return;
+    }
+    ui->waitNotice->setText(QStringLiteral("Zbyt wiele błędnych haseł. Kolejna próba za: ") +
+                            QString::number((left + 999) / 1000) + QStringLiteral(" s"));
+    if (!m_waitTimer->isActive())
+        m_waitTimer->start();
 }
 
 void TF_Logowanie::setPasswordColour(const QColor& c)

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace Ui {
 class TF_Logowanie;
 }
@@ -40,7 +42,11 @@ protected:
 
 private:
     void hasloChange();
+    // After wrong passwords the chosen user may have to wait: OK waits with a countdown.
+    void refreshWait();
     void setPasswordColour(const QColor& c);
+
+    QTimer* m_waitTimer;
 };
 
 // The login dialog while it is shown; the user writer adds new users of the account to its list.

@@ -16,9 +16,49 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace login {
+
+namespace {
+
+qint64 steadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+FailedLogins::FailedLogins(Clock clock) : m_clock(clock ? std::move(clock) : Clock(steadyMilliseconds)) {}
+
+qint64 FailedLogins::waitLeft(const QString& user) const
+{
+    const auto found = m_failures.constFind(user);
+    if (found == m_failures.cend() || found->inARow < FreeAttempts)
+        return 0;
+    return std::max<qint64>(0, found->last + WaitMs - m_clock());
+}
+
+void FailedLogins::failed(const QString& user)
+{
+    Failures& f = m_failures[user];
+    ++f.inARow;
+    f.last = m_clock();
+}
+
+void FailedLogins::succeeded(const QString& user)
+{
+    m_failures.remove(user);
+}
+
+FailedLogins& failedLogins()
+{
+    static FailedLogins count;
+    return count;
+}
 
 QStringList userNames(const QString& headId)
 {

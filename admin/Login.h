@@ -3,9 +3,11 @@
 #include "Mail.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -17,6 +19,38 @@ namespace login {
 // The names offered at login: users of kind "R" of the account who are not blocked, by name.
 // Throws DbError.
 QStringList userNames(const QString& headId);
+
+// Wrong passwords typed in a row, per user name, in this process. From the third one on, the next
+// attempt for that name waits a few seconds after the last wrong one; a right password clears the
+// count. Nothing is ever locked for good, so nobody can keep the owner out by guessing.
+class FailedLogins
+{
+public:
+    // Milliseconds of a monotonic clock.
+    using Clock = std::function<qint64()>;
+
+    static constexpr int FreeAttempts = 3;
+    static constexpr qint64 WaitMs = 5000;
+
+    explicit FailedLogins(Clock clock = {});
+
+    // Milliseconds until `user` may try again; 0 when at once.
+    qint64 waitLeft(const QString& user) const;
+    void failed(const QString& user);
+    void succeeded(const QString& user);
+
+private:
+    struct Failures
+    {
+        int inARow = 0;
+        qint64 last = 0;
+    };
+    Clock m_clock;
+    QHash<QString, Failures> m_failures;
+};
+
+// The count the login dialog keeps; tests replace it to give it a clock of their own.
+FailedLogins& failedLogins();
 
 // The password-expiry line for the account's expiry date ("yyyy-MM-dd"); empty, and the line
 // hidden, when no date is set.

@@ -1,10 +1,17 @@
 #include "Passwords.h"
 
+#include "PasswordCost.h"
+
 #include <sodium.h>
 
 #include <stdexcept>
 
 namespace passwords {
+
+namespace detail {
+HashCost hashCost = {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+} // namespace detail
+
 namespace {
 
 void initSodium()
@@ -22,7 +29,7 @@ QString hash(const QString& password)
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          detail::hashCost.opsLimit, detail::hashCost.memLimit) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(out);
 }

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Passwords are kept only as Argon2id hashes (libsodium's self-describing string form).
+// Passwords are kept only as Argon2id hashes (libsodium's self-describing string form), made at
+// libsodium's interactive cost. A hash records its own cost, and verify reads it from there.
 namespace passwords {
 
 // The hash of a password; throws std::runtime_error when hashing runs out of memory.

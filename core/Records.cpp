@@ -19,7 +19,7 @@ namespace {
 // How the new id of a kind follows from its counter.
 enum class Rule {
     CounterOrTableMax, // max(counter, highest id of the table) + 1
-    CounterElseTable,  // counter + 1; while the counter is 0, the table's highest id + 1 (1 when empty)
+    CounterElseTable,  // counter + 1; while the counter is 0, the table's highest id + 1
 };
 
 struct IdKind
@@ -100,10 +100,9 @@ int allocate(QSqlDatabase database, const IdKind& k)
     if (k.rule == Rule::CounterOrTableMax) {
         id = std::max(counter, readOne(database, k.tableMax).toInt()) + 1;
     } else if (k.rule == Rule::CounterElseTable && counter == 0) {
-        const QVariant highest = readOne(database, k.tableMax);
-        if (highest.isNull())
-            return 1;
-        id = highest.toInt() + 1;
+        // An empty table starts at 1, and that id is stored like any other: otherwise every caller
+        // would receive 1 until the first record is saved.
+        id = readOne(database, k.tableMax).toInt() + 1;
     }
     QSqlQuery update(database);
     if (!update.prepare(QLatin1String(k.storeCounter)))

@@ -18,8 +18,9 @@
 // hands the id back. Otherwise it runs in a short transaction of its own, retried when the server
 // reports a deadlock or a lock wait timeout.
 //
-// While the counter of "AKCJA", "SPRZET" or "ZAWODY" is 0 the id follows the table's highest id;
-// for an empty table that is 1 and the counter stays 0, so the next call reads the table again.
+// While the counter of "AKCJA", "SPRZET" or "ZAWODY" is 0 the id follows the table's highest id (1
+// for an empty table); from then on the stored counter alone decides, so every call, also the
+// first ones on an empty table, hands out a new id.
 int Nastepne_ID(const QString& kind, QSqlDatabase database = db::hosted());
 
 // Records that the active unit has data in the year.

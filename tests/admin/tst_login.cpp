@@ -106,6 +106,10 @@ private slots:
     void expiryLineOnTheDialog_data();
     void expiryLineOnTheDialog();
     void failingStampDoesNotFailTheLogin();
+    void wrongPasswordsInARow_data();
+    void wrongPasswordsInARow();
+    void repeatedWrongPasswordsWait();
+    void waitHoldsBackOnlyItsUser();
     void cancel_data();
     void cancel();
     void smallBehaviours();
@@ -131,6 +135,8 @@ private:
     std::unique_ptr<testenv::Database> database;
     std::unique_ptr<testenv::ProgramFolder> folder;
     std::unique_ptr<TForm1> main;
+    // The clock of the wrong-password count: tests move it instead of waiting.
+    qint64 now = 0;
 };
 
 void TestLogin::initTestCase()
@@ -174,6 +180,8 @@ void TestLogin::init()
     state().Zamykanie = 0;
     state().Polaczono = 1;
     setStateRights(0);
+    now = 1000000;
+    login::failedLogins() = login::FailedLogins([this] { return now; });
     for (const char* key : {"Host", "Port", "User", "Password", "From", "CaFile"})
         folder->setIni(QStringLiteral("Przypomnienie/") + QLatin1String(key), QString());
 }
@@ -485,6 +493,118 @@ void TestLogin::failingStampDoesNotFailTheLogin()
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(state().Uzytkownik, QString("Jan"));
     QCOMPARE(main->statusPanel(1)->text(), QString("Jesteś w: PULPIT"));
+}
+
+void TestLogin::wrongPasswordsInARow_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "wrong", "right" or milliseconds passing
+    QTest::addColumn<qint64>("wait");
+    QTest::newRow("two wrong") << QStringList{"wrong", "wrong"} << qint64(0);
+    QTest::newRow("three wrong") << QStringList{"wrong", "wrong", "wrong"} << qint64(5000);
+    QTest::newRow("part of the wait passed")
+        << QStringList{"wrong", "wrong", "wrong", "3200"} << qint64(1800);
+    QTest::newRow("wait over") << QStringList{"wrong", "wrong", "wrong", "5000"} << qint64(0);
+    QTest::newRow("each further wrong one waits")
+        << QStringList{"wrong", "wrong", "wrong", "5000", "wrong"} << qint64(5000);
+    QTest::newRow("a right one clears the count")
+        << QStringList{"wrong", "wrong", "wrong", "5000", "right", "wrong", "wrong"} << qint64(0);
+    QTest::newRow("time alone does not clear it")
+        << QStringList{"wrong", "wrong", "3600000", "wrong"} << qint64(5000);
+}
+
+void TestLogin::wrongPasswordsInARow()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(qint64, wait);
+    qint64 clock = 50000;
+    login::FailedLogins count([&clock] { return clock; });
+    for (const QString& step : steps) {
+        if (step == "wrong")
+            count.failed("Jan");
+        else if (step == "right")
+            count.succeeded("Jan");
+        else
+            clock += step.toLongLong();
+    }
+    QCOMPARE(count.waitLeft("Jan"), wait);
+    QCOMPARE(count.waitLeft("Adam"), qint64(0));
+}
+
+// The dialog keeps working while the user waits: the button waits with a countdown, and Enter in
+// the password field does not get round it.
+void TestLogin::repeatedWrongPasswordsWait()
+{
+    addUser("Jan", "j");
+    auto d = openDialog();
+    auto* ok = child<QPushButton>(d.get(), "OK");
+    auto* waitLine = child<QLabel>(d.get(), "waitNotice");
+    for (int i = 0; i < 3; ++i)
+        logIn(d.get(), "zle");
+    QCOMPARE(Dialogs::shown().size(), 3);
+    QCOMPARE(Dialogs::shown().at(2).caption, QString("Błędne hasło..."));
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(waitLine->isVisible());
+    QCOMPARE(waitLine->text(), QString("Zbyt wiele błędnych haseł. Kolejna próba za: 5 s"));
+    testenv::screenshot(d.get(), "Frm_Logowanie_wait");
+
+    logIn(d.get(), "j");
+    QVERIFY(d->isVisible());
+    QCOMPARE(Dialogs::shown().size(), 3);
+    QCOMPARE(state().Uzytkownik, QString("Administrator"));
+
+    now += 2500;
+    QTRY_COMPARE(waitLine->text(), QString("Zbyt wiele błędnych haseł. Kolejna próba za: 3 s"));
+    now += 2500;
+    QTRY_VERIFY(ok->isEnabled());
+    QVERIFY(!waitLine->isVisible());
+
+    logIn(d.get(), "zle");
+    QCOMPARE(Dialogs::shown().size(), 4);
+    QVERIFY(!ok->isEnabled());
+    now += 5000;
+    QTRY_VERIFY(ok->isEnabled());
+    logIn(d.get(), "j");
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QCOMPARE(state().Uzytkownik, QString("Jan"));
+
+    // The right password cleared the count: one wrong password later there is no wait.
+    auto again = openDialog();
+    logIn(again.get(), "zle");
+    QCOMPARE(Dialogs::shown().size(), 5);
+    QVERIFY(child<QPushButton>(again.get(), "OK")->isEnabled());
+    QVERIFY(!child<QLabel>(again.get(), "waitNotice")->isVisible());
+}
+
+void TestLogin::waitHoldsBackOnlyItsUser()
+{
+    addUser("Adam", "a");
+    addUser("Jan", "j");
+    auto d = openDialog();
+    auto* users = child<QComboBox>(d.get(), "cmb_users");
+    auto* ok = child<QPushButton>(d.get(), "OK");
+    QTest::keyClick(users, Qt::Key_End);
+    QCOMPARE(users->currentText(), QString("Jan"));
+    for (int i = 0; i < 3; ++i)
+        logIn(d.get(), "zle");
+    QVERIFY(!ok->isEnabled());
+
+    QTest::keyClick(users, Qt::Key_Home);
+    QCOMPARE(users->currentText(), QString("Adam"));
+    QVERIFY(ok->isEnabled());
+    QVERIFY(!child<QLabel>(d.get(), "waitNotice")->isVisible());
+    logIn(d.get(), "a");
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QCOMPARE(state().Uzytkownik, QString("Adam"));
+
+    // The count outlives the dialog: after a log-out Jan still waits.
+    auto next = openDialog();
+    auto* nextUsers = child<QComboBox>(next.get(), "cmb_users");
+    QTest::keyClick(nextUsers, Qt::Key_End);
+    QVERIFY(!child<QPushButton>(next.get(), "OK")->isEnabled());
+    QVERIFY(child<QLabel>(next.get(), "waitNotice")->isVisible());
+    logIn(next.get(), "j");
+    QVERIFY(next->isVisible());
+    QCOMPARE(state().Uzytkownik, QString("Adam"));
 }
 
 void TestLogin::cancel_data()

@@ -17,6 +17,7 @@
 
 #include <latch>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -100,7 +101,8 @@ private slots:
 
     void nextId_data();
     void nextId();
-    void emptyTableIsReadAgainUntilItHasRows();
+    void emptyTableStartsTheCounter_data();
+    void emptyTableStartsTheCounter();
     void unknownKindTouchesNothing();
     void failedReadThrows_data();
     void failedReadThrows();
@@ -198,13 +200,13 @@ void TestRecords::nextId_data()
     QTest::newRow("member: both empty") << "CZLONEK" << 0 << QList<int>{} << 1 << 1;
     QTest::newRow("action: counter set, table ignored") << "AKCJA" << 7 << QList<int>{30} << 8 << 8;
     QTest::newRow("action: counter 0 follows table") << "AKCJA" << 0 << QList<int>{4, 9} << 10 << 10;
-    QTest::newRow("action: counter 0, empty table") << "AKCJA" << 0 << QList<int>{} << 1 << 0;
+    QTest::newRow("action: counter 0, empty table") << "AKCJA" << 0 << QList<int>{} << 1 << 1;
     QTest::newRow("equipment: counter set") << "SPRZET" << 41 << QList<int>{} << 42 << 42;
     QTest::newRow("equipment: counter 0 follows table") << "SPRZET" << 0 << QList<int>{5} << 6 << 6;
-    QTest::newRow("equipment: counter 0, empty table") << "SPRZET" << 0 << QList<int>{} << 1 << 0;
+    QTest::newRow("equipment: counter 0, empty table") << "SPRZET" << 0 << QList<int>{} << 1 << 1;
     QTest::newRow("competition: counter set") << "ZAWODY" << 3 << QList<int>{2} << 4 << 4;
     QTest::newRow("competition: counter 0 follows table") << "ZAWODY" << 0 << QList<int>{8} << 9 << 9;
-    QTest::newRow("competition: counter 0, empty table") << "ZAWODY" << 0 << QList<int>{} << 1 << 0;
+    QTest::newRow("competition: counter 0, empty table") << "ZAWODY" << 0 << QList<int>{} << 1 << 1;
     QTest::newRow("account: first") << "HEAD_ID" << 0 << QList<int>{} << 1 << 1;
     QTest::newRow("account: next") << "HEAD_ID" << 99 << QList<int>{} << 100 << 100;
     QTest::newRow("account: accounts older than the counter") << "HEAD_ID" << 0 << QList<int>{3, 7} << 8 << 8;
@@ -237,14 +239,31 @@ void TestRecords::nextId()
     QVERIFY(!DbTransaction::active(db::hosted()));
 }
 
-void TestRecords::emptyTableIsReadAgainUntilItHasRows()
+void TestRecords::emptyTableStartsTheCounter_data()
 {
-    QCOMPARE(Nastepne_ID("AKCJA"), 1);
-    QCOMPARE(Nastepne_ID("AKCJA"), 1);
-    database->exec(QStringLiteral("INSERT INTO Akcje (NIP_ID,id) VALUES ('%1',1)").arg(Unit));
-    QCOMPARE(Nastepne_ID("AKCJA"), 2);
-    QCOMPARE(Nastepne_ID("AKCJA"), 3);
-    QCOMPARE(counter("Akcja"), 3);
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("insideCallersTransaction");
+    for (const char* kind : {"AKCJA", "SPRZET", "ZAWODY"}) {
+        QTest::addRow("%s", kind) << kind << false;
+        QTest::addRow("%s, caller's transaction", kind) << kind << true;
+    }
+}
+
+// Nothing is saved between the calls, as when editors are filled in at the same time: the ids must
+// still differ, so the first one is stored too.
+void TestRecords::emptyTableStartsTheCounter()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, insideCallersTransaction);
+    std::optional<DbTransaction> tx;
+    if (insideCallersTransaction)
+        tx.emplace(db::hosted());
+    QCOMPARE(Nastepne_ID(kind), 1);
+    QCOMPARE(Nastepne_ID(kind), 2);
+    QCOMPARE(Nastepne_ID(kind), 3);
+    if (tx)
+        tx->commit();
+    QCOMPARE(counter(tablesOf(kind).counter), 3);
 }
 
 void TestRecords::unknownKindTouchesNothing()
@@ -336,6 +355,9 @@ void TestRecords::concurrentAllocationsAreDistinct_data()
     QTest::newRow("actions") << "AKCJA" << 100 << 0;
     QTest::newRow("actions, counter 0 following the table") << "AKCJA" << 0 << 40;
     QTest::newRow("accounts") << "HEAD_ID" << 0 << 0;
+    QTest::newRow("actions, empty table") << "AKCJA" << 0 << 0;
+    QTest::newRow("equipment, empty table") << "SPRZET" << 0 << 0;
+    QTest::newRow("competitions, empty table") << "ZAWODY" << 0 << 0;
 }
 
 // Installations are simulated by threads with a connection each, all starting at once. Half of
@@ -345,7 +367,7 @@ void TestRecords::concurrentAllocationsAreDistinct()
     QFETCH(QString, kind);
     QFETCH(int, counterBefore);
     QFETCH(int, tableTop);
-    constexpr int Installations = 4;
+    constexpr int Installations = 8;
     constexpr int IdsEach = 50;
 
     setCounter(tablesOf(kind).counter, counterBefore);

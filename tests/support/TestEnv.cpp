@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Launcher.h"
+#include "PasswordCost.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,8 +15,17 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <sodium.h>
+
 namespace testenv {
 namespace {
+
+const passwords::detail::HashCost ProgramCost = passwords::detail::hashCost;
+
+const bool CheapFromTheStart = [] {
+    cheapPasswordHashes(true);
+    return true;
+}();
 
 QSqlDatabase serverConnection(const QString& connection, const QString& database)
 {
@@ -52,6 +62,13 @@ void screenshot(QWidget* widget, const QString& name)
     const QString dir = qEnvironmentVariable("KESTROV_SCREENSHOTS");
     if (!dir.isEmpty())
         widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void cheapPasswordHashes(bool on)
+{
+    passwords::detail::hashCost =
+        on ? passwords::detail::HashCost{crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}
+           : ProgramCost;
 }
 
 void recordOutside()
@@ -105,6 +122,13 @@ void ProgramFolder::useUnreachableServer()
     setIni(QStringLiteral("Baza/Socket"), file(QStringLiteral("nobody-listens.sock")));
     setIni(QStringLiteral("Baza/DataBase"), QStringLiteral("kestrov"));
     setIni(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+}
+
+void ProgramFolder::setLocalFileWritable(bool writable)
+{
+    QFile f(file(QStringLiteral("KSTV.db")));
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(18) || f.write(writable ? "\x01" : "\x03", 1) != 1)
+        qFatal("Cannot change the header of %s", qPrintable(f.fileName()));
 }
 
 Database::Database(const QString& purpose)

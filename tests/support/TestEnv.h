@@ -13,6 +13,11 @@ namespace testenv {
 // Puts Dialogs and Launcher into recording mode and clears what they recorded.
 void recordOutside();
 
+// Whether passwords::hash makes its hashes at libsodium's minimum cost instead of the program's.
+// Every test program linking this harness starts with it on, so that storing passwords costs the
+// tests next to nothing; verifying reads the cost from the hash and accepts both.
+void cheapPasswordHashes(bool on);
+
 // A temporary program folder (KESTROV_HOME points at it while the object lives), holding a copy of
 // the seeded local database unless told otherwise.
 class ProgramFolder
@@ -30,6 +35,10 @@ public:
     void useDatabase(const QString& database);
     // Points [Baza] at a socket nobody listens on.
     void useUnreachableServer();
+    // Lets the program write the local database file or not. SQLite opens a file whose header asks
+    // for a newer writer (write version above 2) for reading only, whoever runs the program: file
+    // modes would not stop root.
+    void setLocalFileWritable(bool writable);
 
 private:
     QTemporaryDir m_dir;
