@@ -22,6 +22,8 @@
 
 namespace {
 
+const QString NoRemindersSet = QStringLiteral("Brak ustawionych przypomnień!");
+
 const int ReminderHeaderHeight = 22; // as the page lays out the reminders header
 
 } // namespace
@@ -136,9 +138,14 @@ void DesktopPage::showRemindersSetting(bool on, int collapsedHeight)
     const QColor header = on ? QColor(128, 128, 128) : QColor(128, 0, 128);
     ui->Panel_przyp_nag->setStyleSheet(
         QStringLiteral("#Panel_przyp_nag { background-color: %1; }").arg(header.name()));
-    if (on)
+    if (on) {
+        // Switched on, the header names the panel until a search gives its count: the verdict of the
+        // switched-off setting no longer holds.
+        if (ui->Panel_przyp_nag->text() == NoRemindersSet)
+            ui->Panel_przyp_nag->setText(QStringLiteral("Przypomnienia"));
         return;
-    ui->Panel_przyp_nag->setText(QStringLiteral("Brak ustawionych przypomnień!"));
+    }
+    ui->Panel_przyp_nag->setText(NoRemindersSet);
     collapseReminders(collapsedHeight);
 }
 

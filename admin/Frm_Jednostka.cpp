@@ -10,8 +10,8 @@
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_about.h"
 #include "Helpers.h"
+#include "LocalWrite.h"
 #include "Passwords.h"
-#include "ProgramFolder.h"
 #include "Records.h"
 #include "Rights.h"
 #include "Shell.h"
@@ -21,7 +21,6 @@
 #include "numcheck.h"
 #include "ui_Frm_Jednostka.h"
 
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTime>
 #include <QTreeWidget>
@@ -582,6 +581,16 @@ void TF_Jednostka::showSaveError(const QString& caption, const QString& error)
                         QStringLiteral("Błąd zapisu! ") + format::CRLF + error);
 }
 
+void TF_Jednostka::showSaveError(const std::exception& e)
+{
+    if (dynamic_cast<const LocalFileError*>(&e)) {
+        Komunikat_brak_zapisu(LocalWrite::path());
+        return;
+    }
+    const auto* dbError = dynamic_cast<const DbError*>(&e);
+    showSaveError(SaveErrorCaption, dbError ? dbError->text() : QString::fromUtf8(e.what()));
+}
+
 void TF_Jednostka::saveRegistration()
 {
     WorkingState* f = &state();
@@ -591,6 +600,9 @@ void TF_Jednostka::saveRegistration()
     int id = -1;
     try {
         BusyCursor busy;
+        // The local file is the installation's only record of its account: one it cannot take
+        // stops the registration before the server has an account nobody can reach.
+        LocalWrite local;
         const QString hash = passwords::hash(ui->Haslo->text());
         const QString date = Konwertuj_date(get_Data_MySQL());
         const QString time = QTime::currentTime().toString(format::TimeSeconds);
@@ -603,13 +615,14 @@ void TF_Jednostka::saveRegistration()
             f->HEAD_ID = QString::number(id);
             Add_New_User(true, true, users::Password::ofAccount(), QString(), d.Nazwa, ModeAccount, d.NIP,
                          false);
+            local.run([id] { unit_store::storeInstallationAccount(id); });
             tx.commit();
+            local.commit();
         }
     } catch (const std::exception& e) {
         f->HEAD_ID = previousHead;
         rights.restore();
-        const auto* dbError = dynamic_cast<const DbError*>(&e);
-        showSaveError(SaveErrorCaption, dbError ? dbError->text() : QString::fromUtf8(e.what()));
+        showSaveError(e);
         return;
     }
     if (id == -1) {
@@ -622,7 +635,6 @@ void TF_Jednostka::saveRegistration()
     f->Polaczono = 1;
     f->Dane_jednostki = 1;
     copyAccountToState(d);
-    storeInstallationAccount(id);
     accept();
 }
 
@@ -632,18 +644,20 @@ void TF_Jednostka::saveAccount()
     const unit_store::Details d = fromWidgets();
     try {
         BusyCursor busy;
+        LocalWrite local;
         DbTransaction tx(db::hosted());
         if (!unit_store::updateAccount(f->HEAD_ID, d))
             throw DbError(QStringLiteral("Konto zarządcy nr ") + f->HEAD_ID +
                           QStringLiteral(" nie istnieje w bazie danych."));
+        local.run([f] { unit_store::storeInstallationAccount(f->HEAD_ID.toInt()); });
         tx.commit();
-    } catch (const DbError& e) {
-        showSaveError(SaveErrorCaption, e.text());
+        local.commit();
+    } catch (const std::exception& e) {
+        showSaveError(e);
         return;
     }
     f->Dane_jednostki = 1;
     copyAccountToState(d);
-    storeInstallationAccount(f->HEAD_ID.toInt());
     accept();
 }
 
@@ -668,18 +682,6 @@ void TF_Jednostka::copyAccountToState(const unit_store::Details& d)
     emit stateEvents().accountChanged();
 }
 
-void TF_Jednostka::storeInstallationAccount(int id)
-{
-    try {
-        unit_store::storeInstallationAccount(id);
-    } catch (const DbError& e) {
-        if (!QFileInfo(programPath(QStringLiteral("KSTV.db"))).isWritable())
-            Komunikat_brak_zapisu();
-        else
-            showSaveError(SaveErrorCaption, e.text());
-    }
-}
-
 void TF_Jednostka::saveNewUnit()
 {
     if (!rights::admin("USER"))
@@ -699,10 +701,10 @@ void TF_Jednostka::saveNewUnit()
                                 QStringLiteral("Wpisany NIP jest już zarejestrowany w bazie Kestrov!"));
             return;
         }
-        if (Jest_User(nip, stored)) {
+        if (Jest_User(nip, userName)) {
             busy.reset();
             Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Duplikat nazwy..."),
-                                QStringLiteral("W Kestrov jest już zarejestrowany użytkownik: ") + stored);
+                                QStringLiteral("W Kestrov jest już zarejestrowany użytkownik: ") + userName);
             return;
         }
         const QString hash = passwords::hash(ui->Haslo->text());
@@ -716,8 +718,7 @@ void TF_Jednostka::saveNewUnit()
         tx.commit();
     } catch (const std::exception& e) {
         rights.restore();
-        const auto* dbError = dynamic_cast<const DbError*>(&e);
-        showSaveError(SaveErrorCaption, dbError ? dbError->text() : QString::fromUtf8(e.what()));
+        showSaveError(e);
         return;
     }
     // The new unit is listed; it becomes active only when the user connects it.

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 class QLabel;
@@ -74,8 +75,9 @@ private:
     void saveNewUnit();
     void saveUnit();
     void copyAccountToState(const unit_store::Details& d);
-    void storeInstallationAccount(int id);
     void showSaveError(const QString& caption, const QString& error);
+    // A failed account or unit write, with the message its cause calls for.
+    void showSaveError(const std::exception& e);
     QLabel* labelOf(const QWidget* field) const;
     void focusIn(QWidget* field);
     void focusOut(QWidget* field);

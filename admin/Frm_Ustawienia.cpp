@@ -4,11 +4,14 @@
 
 #include "BusyCursor.h"
 #include "Colours.h"
+#include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "Format.h"
 #include "Helpers.h"
 #include "ListView.h"
+#include "LocalWrite.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "Widgets.h"
@@ -260,19 +263,11 @@ void TF_Ustawienia::ZapiszClick()
 {
     if (!validate())
         return;
-    BusyCursor busy;
 
     settings::AccountSwitches sw;
     sw.Pisz_logi = ui->ch_logi->isChecked() ? 1 : 0;
     sw.New_karta_drogowa = 0;
     sw.Ekwiwalent_Godz = ui->cmb_ekwiwalent->currentIndex();
-    settings::saveAccountSwitches(state().HEAD_ID, sw);
-    state().Pisz_logi = sw.Pisz_logi;
-    state().New_karta_drogowa = sw.New_karta_drogowa;
-    state().Ekwiwalent_Godz = sw.Ekwiwalent_Godz;
-
-    state().Podpowiadaj_miasto = ui->ch_kod->isChecked() ? 1 : 0;
-    settings::setPostalHintMarker(ui->ch_kod->isChecked());
 
     settings::Ustawienia u;
     u.Ustawienia_zapisane = state().Ustawienia_zapisane;
@@ -288,7 +283,32 @@ void TF_Ustawienia::ZapiszClick()
     u.Laduj_slowniki = ui->ch_slowniki->isChecked() ? 1 : 0;
     u.Sprawdzaj_aktualizacje = ui->ch_aktualizacje->isChecked() ? 1 : 0;
     u.Wyswietlaj_reklamy = 1;
-    settings::save(u);
+
+    // The local row and the account's switches are saved together or not at all; the local file
+    // goes first, since it is the one a user's rights or a read-only disk can refuse.
+    try {
+        BusyCursor busy;
+        LocalWrite local;
+        local.run([&u] { settings::save(u); });
+        DbTransaction tx(db::hosted());
+        settings::saveAccountSwitches(state().HEAD_ID, sw);
+        tx.commit();
+        local.commit();
+    } catch (const LocalFileError&) {
+        Komunikat_brak_zapisu(LocalWrite::path());
+        return;
+    } catch (const DbError& e) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
+                            QStringLiteral("Błąd zapisu! ") + format::CRLF + describeDbError(e));
+        return;
+    }
+    BusyCursor busy;
+    state().Pisz_logi = sw.Pisz_logi;
+    state().New_karta_drogowa = sw.New_karta_drogowa;
+    state().Ekwiwalent_Godz = sw.Ekwiwalent_Godz;
+
+    state().Podpowiadaj_miasto = ui->ch_kod->isChecked() ? 1 : 0;
+    settings::setPostalHintMarker(ui->ch_kod->isChecked());
 
     state().Ustawienia_zapisane = 1;
     state().Koloruj_liste = u.Koloruj_liste;

@@ -15,6 +15,7 @@
 #include "Frm_Users.h"
 #include "Frm_Ustawienia.h"
 #include "Frm_about.h"
+#include "Ini.h"
 #include "Launcher.h"
 #include "ListView.h"
 #include "LogPage.h"
@@ -357,6 +358,15 @@ void TForm1::Ladowanie_danych()
     }
 }
 
+// A failed read on the way to the desktop is shown, and the start-up goes on with what it has.
+void TForm1::showStartupError(const DbError& e)
+{
+    QApplication::restoreOverrideCursor();
+    Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
+                             QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
 void TForm1::Laduj_Lista_Archiwow(const QString& nip)
 {
     state().Lista_lat = startup::dataYears(nip, state().Rok_biezacy);
@@ -365,6 +375,8 @@ void TForm1::Laduj_Lista_Archiwow(const QString& nip)
 void TForm1::Timer1Timer()
 {
     WorkingState& s = state();
+    // A settings file that cannot be read is reported, never taken for one without a server.
+    const std::optional<SettingsFileProblem> iniProblem = checkSettingsFile();
     {
         BusyCursor busy;
         Timer1.stop();
@@ -372,7 +384,9 @@ void TForm1::Timer1Timer()
         s.Jest_Word = Launcher::hasApplicationFor(QStringLiteral("odt")) ? 1 : 0;
         s.Jest_Excel = Launcher::hasApplicationFor(QStringLiteral("xlsx")) ? 1 : 0;
 
-        if (Polaczenie_do_bazy_JET())
+        if (iniProblem)
+            connectionFailed(2, iniProblem->label, false);
+        else if (Polaczenie_do_bazy_JET())
             Polaczenie_do_MySQL();
 
         if (s.Stan_polaczenia == 0) {
@@ -397,7 +411,7 @@ void TForm1::Timer1Timer()
                 try {
                     desktop->Laduj_Statystyke_wyjazdow();
                 } catch (const DbError& e) {
-                    qWarning("Desktop counts: %s", qPrintable(e.text()));
+                    showStartupError(e);
                 }
                 repaint();
                 setStatus(2, QString());
@@ -409,7 +423,7 @@ void TForm1::Timer1Timer()
                     // The unit switch has built the list already; building it again keeps one entry per year.
                     Laduj_Lista_Archiwow(s.NIP_ID);
                 } catch (const DbError& e) {
-                    qWarning("Data years: %s", qPrintable(e.text()));
+                    showStartupError(e);
                 }
             }
         }
@@ -425,6 +439,10 @@ void TForm1::Timer1Timer()
         ui->JednostkaOSP1->trigger();
         break;
     case 2:
+        if (iniProblem) {
+            Dialogs::Okno_Komunikatu(iniProblem->caption, iniProblem->text, 2);
+            break;
+        }
         Dialogs::Okno_Komunikatu(
             QStringLiteral("Uszkodzona Instalacja..."),
             QStringLiteral("Wystąpił problem z połączeniem się do konfiguracji bazy Kestrov Vandel!") +

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class DbError;
 class QLabel;
 class QProgressBar;
 class ActionsPage;
@@ -112,6 +113,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;  // FormKeyPress / FormKeyDown
+    // A failed read of the start-up, shown as the program's error message.
+    void showStartupError(const DbError& e);
     // Escape, F1 and Ctrl+Z of the window, whichever of its controls has the focus; true when taken.
     bool windowKey(QKeyEvent* e);
     void resizeEvent(QResizeEvent* e) override; // FormResize

@@ -288,11 +288,12 @@ void Not_User_Right_Message(const QString& code)
                              2);
 }
 
-void Komunikat_brak_zapisu()
+void Komunikat_brak_zapisu(const QString& file)
 {
     notices::messageBox(
         notices::Icon::Critical, QStringLiteral("Kestrov"),
         QStringLiteral("Nie można zapisać do bazy!\r\nW komputerze zalogowany jesteś na koncie o "
                        "ograniczonym dostępie. Zaloguj się jako Administrator lub przydziel "
-                       "prawo Użytkownikowi do katalogu gdzie jest zainstalowany Kestrov"));
+                       "prawo Użytkownikowi do katalogu gdzie jest zainstalowany Kestrov") +
+            (file.isEmpty() ? QString() : QStringLiteral("\r\nPlik: ") + file));
 }

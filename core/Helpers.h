@@ -43,5 +43,5 @@ bool net2();
 // ("USER").
 void Not_User_Right_Message(const QString& code);
 
-// The error shown when the program folder cannot be written.
-void Komunikat_brak_zapisu();
+// The error shown when the program folder cannot be written; `file` names the file when given.
+void Komunikat_brak_zapisu(const QString& file = QString());

@@ -96,11 +96,12 @@ bool updateAccount(const QString& headId, const Details& d)
     return exists.scalar().toInt() > 0;
 }
 
-bool storeInstallationAccount(int id)
+void storeInstallationAccount(int id)
 {
-    Sql q(db::local(), QStringLiteral("UPDATE KSTV_Key SET HEAD_ID=:id WHERE id=1"));
+    // A file that lost its row gets it back: without it the account would be lost to this installation.
+    Sql q(db::local(), QStringLiteral("INSERT INTO KSTV_Key (id,HEAD_ID) VALUES (1,:id) "
+                                      "ON CONFLICT(id) DO UPDATE SET HEAD_ID=excluded.HEAD_ID"));
     q.bind(QStringLiteral(":id"), id).exec();
-    return q.rowsAffected() > 0;
 }
 
 bool nipTaken(const QString& nipId)

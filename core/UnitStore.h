@@ -33,8 +33,8 @@ void insertAccount(int id, const Details& d, const QString& passwordHash, const 
 // account has no row.
 bool updateAccount(const QString& headId, const Details& d);
 
-// Records the account id in row 1 of the local KSTV_Key; false when the row is missing.
-bool storeInstallationAccount(int id);
+// Records the account id in row 1 of the local KSTV_Key, creating the row when it is missing.
+void storeInstallationAccount(int id);
 
 // Whether a unit with this identifier (tax number without dashes) exists in any account.
 bool nipTaken(const QString& nipId);

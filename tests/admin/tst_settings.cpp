@@ -94,6 +94,9 @@ private slots:
     void accountSwitches_data();
     void accountSwitches();
     void postalHintMarker();
+    void remindersSwitchedOnDropTheOffVerdict();
+    void failedSaveWritesNothing_data();
+    void failedSaveWritesNothing();
     void opensFromToolBarAndMenu_data();
     void opensFromToolBarAndMenu();
     void groupBlinks_data();
@@ -139,6 +142,7 @@ void TestSettings::init()
 
 void TestSettings::cleanup()
 {
+    database->exec("DROP TRIGGER IF EXISTS odmowa_jednostek");
     folder.reset();
 }
 
@@ -343,6 +347,24 @@ void TestSettings::savedValuesComeBackAtTheNextStart()
     QCOMPARE(next->findChild<QLabel*>("Panel_przyp_nag")->text(), QString("Brak ustawionych przypomnień!"));
     QCOMPARE(next->findChild<QWidget*>("Panel_przypomnienia")->maximumHeight(), 17);
     QCOMPARE(localRows(), 1);
+}
+
+void TestSettings::remindersSwitchedOnDropTheOffVerdict()
+{
+    auto w = connectedWindow();
+    w->Odczyt_Ustawien();
+    QCOMPARE(state().Przypomnienia, 0);
+    auto* header = w->findChild<QLabel*>("Panel_przyp_nag");
+    QCOMPARE(header->text(), QString("Brak ustawionych przypomnień!"));
+    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                           [&](TF_Ustawienia* f) {
+                                               click(f, "ch_przypom");
+                                               click(f, "Zapisz");
+                                           }));
+    QVERIFY(state().Przypomnienia != 0);
+    // No search has run yet: the header names the panel instead of the verdict of the old setting.
+    QCOMPARE(header->text(), QString("Przypomnienia"));
+    QCOMPARE(paintedColour(header), QColor(128, 128, 128));
 }
 
 void TestSettings::yesNoReadsNonZeroAsOn_data()
@@ -692,6 +714,78 @@ void TestSettings::postalHintMarker()
             QCOMPARE(f.readAll(), QByteArray("Kod pocztowy\r\n"));
         }
     }
+}
+
+void TestSettings::failedSaveWritesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text"); // how the message starts
+    QTest::newRow("local file cannot be written") << "local"
+                                                  << "Kestrov"
+                                                  << "Nie można zapisać do bazy!" + CRLF;
+    QTest::newRow("server refuses the switches")
+        << "server"
+        << "Błąd zapisu..."
+        << "Błąd zapisu! " + CRLF + "Polecenie bazy danych nie powiodło się." + CRLF +
+               "Nie wykonano: zmiana w tabeli Jednostka_OSP.";
+}
+
+// A save is all or nothing: the local row, the account's switches and the postal-hint marker.
+// Once the cause is gone, the same form saves without a restart of the program.
+void TestSettings::failedSaveWritesNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    if (fault == "local")
+        folder->setLocalFileWritable(false);
+    else
+        database->exec("CREATE TRIGGER odmowa_jednostek BEFORE UPDATE ON Jednostka_OSP FOR EACH ROW "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Switches refused'");
+    auto w = connectedWindow();
+    w->Odczyt_Ustawien();
+    const int portBefore = state().Port_SMTP;
+    bool openAfterFailure = false;
+    QList<Dialogs::Shown> shown;
+    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                           [&](TF_Ustawienia* f) {
+                                               click(f, "ch_logi");
+                                               click(f, "ch_kod");
+                                               type(f, "port", "465");
+                                               click(f, "Zapisz");
+                                               openAfterFailure = f->isVisible();
+                                               shown = Dialogs::shown();
+                                               QCOMPARE(database->count("Jednostki_Head", "Pisz_logi<>0"), 0);
+                                               QCOMPARE(database->count("Jednostka_OSP", "Pisz_logi<>0"), 0);
+                                               QCOMPARE(localRow().value("Port_SMTP").toInt(), portBefore);
+                                               QVERIFY(!QFile::exists(folder->file("pkod.dat")));
+                                               QCOMPARE(state().Pisz_logi, 0);
+                                               QCOMPARE(state().Podpowiadaj_miasto, 0);
+                                               QCOMPARE(state().Port_SMTP, portBefore);
+
+                                               if (fault == "local")
+                                                   folder->setLocalFileWritable(true);
+                                               else
+                                                   database->exec("DROP TRIGGER odmowa_jednostek");
+                                               click(f, "Zapisz");
+                                           }));
+    QVERIFY(openAfterFailure);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, caption);
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QVERIFY2(shown[0].text.startsWith(text), qPrintable(shown[0].text));
+    if (fault == "local")
+        QVERIFY2(shown[0].text.contains(folder->file("KSTV.db")), qPrintable(shown[0].text));
+
+    QCOMPARE(F_Ustawienia->result(), int(QDialog::Accepted));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(localRow().value("Port_SMTP").toInt(), 465);
+    QCOMPARE(database->count("Jednostki_Head", "ID=41 AND Pisz_logi=1"), 1);
+    QCOMPARE(database->count("Jednostka_OSP", "Head_ID=41 AND Pisz_logi=1"), 2);
+    QCOMPARE(state().Pisz_logi, 1);
+    QCOMPARE(state().Port_SMTP, 465);
+    QVERIFY(QFile::exists(folder->file("pkod.dat")));
 }
 
 void TestSettings::opensFromToolBarAndMenu_data()

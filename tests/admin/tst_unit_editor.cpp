@@ -184,6 +184,8 @@ private slots:
 
     void firstRunRegistersTheAccountAndTheNextStartLoadsIt();
     void failedRegistrationLeavesNothingAndKeepsTheFormOpen();
+    void registrationWaitsForAWritableLocalFile();
+    void registrationRestoresAMissingIdentifierRow();
     void editsTheAccountWithoutSwitchingTheUnit();
     void failedAccountEditChangesNothing();
     void createsUnit_data();
@@ -446,6 +448,58 @@ void TestUnitEditor::failedRegistrationLeavesNothingAndKeepsTheFormOpen()
     QVERIFY(installationAccount().isNull());
 }
 
+// The local file keeps the account's id; an account the file cannot record would be lost to this
+// installation, which would offer a second registration at its next start.
+void TestUnitEditor::registrationWaitsForAWritableLocalFile()
+{
+    database->exec("UPDATE MAX_ID SET Head_ID=6 WHERE id=1");
+    folder->setLocalFileWritable(false);
+    TForm1 w;
+    bool openAfterRefusal = false;
+    QList<Dialogs::Shown> shown;
+    runStartup(w, [&](TF_Jednostka* f) {
+        fill(f, Municipality);
+        QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+        openAfterRefusal = f->isVisible();
+        shown = Dialogs::shown();
+        QCOMPARE(database->count("Jednostki_Head"), 0);
+        QCOMPARE(database->count("Users"), 0);
+        QCOMPARE(value("SELECT Head_ID FROM MAX_ID WHERE id=1").toInt(), 6);
+        QVERIFY(state().HEAD_ID.isEmpty());
+        QCOMPARE(stateRights(), QList<int>(17, 0));
+
+        // Once the file can be written, the same form registers without a restart.
+        folder->setLocalFileWritable(true);
+        QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+    });
+    QVERIFY(openAfterRefusal);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QVERIFY2(shown[0].text.startsWith("Nie można zapisać do bazy!" + CRLF), qPrintable(shown[0].text));
+    QVERIFY2(shown[0].text.contains(folder->file("KSTV.db")), qPrintable(shown[0].text));
+
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(database->count("Jednostki_Head", "ID=7"), 1);
+    QCOMPARE(installationAccount().toInt(), 7);
+    QCOMPARE(state().HEAD_ID, QString("7"));
+}
+
+void TestUnitEditor::registrationRestoresAMissingIdentifierRow()
+{
+    QVERIFY(connections::openLocal());
+    Sql(db::local(), "DELETE FROM KSTV_Key").exec();
+    connections::closeLocal();
+    TForm1 w;
+    runStartup(w, [&](TF_Jednostka* f) {
+        fill(f, Municipality);
+        QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+    });
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastShown() ? lastShown()->text : QString()));
+    const int id = value("SELECT ID FROM Jednostki_Head").toInt();
+    QVERIFY(id > 0);
+    QCOMPARE(installationAccount().toInt(), id);
+}
+
 void TestUnitEditor::editsTheAccountWithoutSwitchingTheUnit()
 {
     insertAccount(41, "Gmina Stara");
@@ -532,16 +586,26 @@ void TestUnitEditor::createsUnit_data()
     QTest::addColumn<QList<int>>("creatorRights");
     QTest::addColumn<QList<int>>("userRights");
     QTest::addColumn<QString>("mail");
+    QTest::addColumn<QString>("nipId");
 
     const QList<int> some = {1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1};
     QTest::newRow("proposed Admin-OSP: the unit's administrator")
         << "Admin-OSP"
-        << "Administrator" << 1 << some << FullRights << "osp@example.pl";
+        << "Administrator" << 1 << some << FullRights << "osp@example.pl"
+        << "7770001111";
     QTest::newRow("admin-osp in any case") << "moj admin-osp"
-                                           << "Administrator" << 1 << some << FullRights << "osp@example.pl";
+                                           << "Administrator" << 1 << some << FullRights << "osp@example.pl"
+                                           << "7770001111";
     QTest::newRow("named user gets the creator's rights, e-mail not checked")
         << "Druh Kowalski"
-        << "Druh Kowalski" << 0 << some << (some + QList<int>(2, 0)) << "bez-malpy";
+        << "Druh Kowalski" << 0 << some << (some + QList<int>(2, 0)) << "bez-malpy"
+        << "7770001111";
+    // The account's own Administrator is filed under the account's tax number; the duplicate test
+    // looks for the typed name, so it does not stop the unit of that number.
+    QTest::newRow("unit with the account's tax number")
+        << "Admin-OSP"
+        << "Administrator" << 1 << some << FullRights << "osp@example.pl"
+        << "5260250274";
 }
 
 void TestUnitEditor::createsUnit()
@@ -552,8 +616,12 @@ void TestUnitEditor::createsUnit()
     QFETCH(QList<int>, creatorRights);
     QFETCH(QList<int>, userRights);
     QFETCH(QString, mail);
+    QFETCH(QString, nipId);
+    const QString nip = nipId.left(3) + "-" + nipId.mid(3, 3) + "-" + nipId.mid(6, 2) + "-" + nipId.mid(8);
 
     insertAccount(41, "Gmina Żółkiewka");
+    database->exec("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Nazwa, User_Wersja) VALUES (41, "
+                   "'5260250274', 1, 'Administrator', 'R')");
     setInstallationAccount(41);
     TForm1 w;
     connect(w);
@@ -568,7 +636,7 @@ void TestUnitEditor::createsUnit()
         QCOMPARE(f->ui->Nazwa_User->text(), QString("Admin-OSP"));
         QVERIFY(f->ui->Nazwa_User->isEnabled());
         QVERIFY(f->ui->Haslo->isVisible());
-        fill(f, {"OSP Nowa Wieś", "ul. Strażacka 1", "05120", "Legionowo", "", mail, "7770001111", firstUser,
+        fill(f, {"OSP Nowa Wieś", "ul. Strażacka 1", "05120", "Legionowo", "", mail, nipId, firstUser,
                  "Haslo-OSP"});
         QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
     });
@@ -578,8 +646,8 @@ void TestUnitEditor::createsUnit()
 
     const QSqlRecord j = row("SELECT * FROM Jednostka_OSP");
     QCOMPARE(database->count("Jednostka_OSP"), 1);
-    QCOMPARE(j.value("NIP_ID").toString(), QString("7770001111"));
-    QCOMPARE(j.value("NIP").toString(), QString("777-000-11-11"));
+    QCOMPARE(j.value("NIP_ID").toString(), nipId);
+    QCOMPARE(j.value("NIP").toString(), nip);
     QCOMPARE(j.value("Head_ID").toInt(), 41);
     QCOMPARE(j.value("Nazwa").toString(), QString("OSP Nowa Wieś"));
     QCOMPARE(j.value("Kod").toString(), QString("05-120"));
@@ -588,12 +656,13 @@ void TestUnitEditor::createsUnit()
     QCOMPARE(j.value("Ost_Log").toString(), j.value("Data_rej").toString());
     QVERIFY(passwords::verify(j.value("Haslo").toString(), "Haslo-OSP"));
 
-    QCOMPARE(database->count("Users"), 1);
-    const QSqlRecord u = row("SELECT * FROM Users");
+    QCOMPARE(database->count("Users"), 2);
+    QCOMPARE(database->count("Users", "User_Wersja='R'"), 1);
+    const QSqlRecord u = row("SELECT * FROM Users WHERE User_Wersja<>'R'");
     QCOMPARE(u.value("Nazwa").toString(), storedName);
     QCOMPARE(u.value("Czy_admin").toInt(), admin);
     QCOMPARE(u.value("User_Wersja").toString(), QString("N"));
-    QCOMPARE(u.value("NIP_ID").toString(), QString("7770001111"));
+    QCOMPARE(u.value("NIP_ID").toString(), nipId);
     QCOMPARE(u.value("Head_ID").toInt(), 41);
     QCOMPARE(u.value("Jednostka_OSP").toString(), QString("OSP Nowa Wieś"));
     QCOMPARE(rowRights(u), userRights);
@@ -623,6 +692,12 @@ void TestUnitEditor::unitCreationRefused_data()
         << "Druh Kowalski"
         << "Duplikat nazwy..."
         << "W Kestrov jest już zarejestrowany użytkownik: Druh Kowalski";
+    // The proposed name is checked as typed, not as the "Administrator" it would be stored as.
+    QTest::newRow("typed Admin-OSP taken for that unit")
+        << "typed-name-taken"
+        << "Admin-OSP"
+        << "Duplikat nazwy..."
+        << "W Kestrov jest już zarejestrowany użytkownik: Admin-OSP";
     QTest::newRow("not the administrator") << "not-admin"
                                            << "Admin-OSP"
                                            << "Odmowa dostępu!"
@@ -648,6 +723,9 @@ void TestUnitEditor::unitCreationRefused()
     if (setup == "user-taken")
         database->exec("INSERT INTO Users (Head_ID, NIP_ID, Nazwa, User_Wersja) VALUES (41, '7770001111', "
                        "'Druh Kowalski', 'N')");
+    if (setup == "typed-name-taken")
+        database->exec("INSERT INTO Users (Head_ID, NIP_ID, Nazwa, User_Wersja) VALUES (41, '7770001111', "
+                       "'Admin-OSP', 'N')");
     if (setup == "users-fail")
         database->exec("CREATE TRIGGER odmowa_users BEFORE INSERT ON Users FOR EACH ROW "
                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Users insert refused'");

@@ -4,6 +4,7 @@
 #include "DesktopPage.h"
 #include "Dialogs.h"
 #include "Frm_Logowanie.h"
+#include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
 #include "MembersPage.h"
@@ -11,11 +12,13 @@
 #include "Passwords.h"
 #include "StartupLoad.h"
 #include "TestEnv.h"
+#include "UnitSwitch.h"
 #include "WorkingState.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -107,6 +110,7 @@ private slots:
     void accountIdFromHeadIdDat();
     void startupRunsOnceAndNotWhileClosing();
     void startupRunsWhenShownWithoutActivation();
+    void startupReportsFailedCountsAndYears();
     void closeQuestion_data();
     void closeQuestion();
     void serverDate();
@@ -263,6 +267,20 @@ void TestStartup::endStates_data()
                "ogniowej, programu antywirusowego, itp."
         << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."
         << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    // A settings file that cannot be read must not send the program to a private server of its own
+    // and a new registration: the user learns which file to repair.
+    QTest::newRow("settings file damaged")
+        << "damaged-settings" << 2 << 0 << "Uszkodzony plik ustawień..."
+        << "Plik ustawień Kestrov Vandel jest uszkodzony:" + crlf + "{ini}" + crlf +
+               "Popraw ten plik lub przywróć go z kopii i uruchom ponownie Kestrov Vandel"
+        << "BŁĄD! Plik ustawień Kestrov Vandel jest uszkodzony..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    QTest::newRow("settings file unreadable")
+        << "unreadable-settings" << 2 << 0 << "Uszkodzony plik ustawień..."
+        << "Nie można odczytać pliku ustawień Kestrov Vandel:" + crlf + "{ini}" + crlf +
+               "Sprawdź prawa dostępu do tego pliku i uruchom ponownie Kestrov Vandel"
+        << "BŁĄD! Nie można odczytać pliku ustawień Kestrov Vandel..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
     QTest::newRow("no account data") << "no-account" << 1 << 1 << ""
                                      << ""
                                      << "Połączenie do bazy danych wykonano z powodzeniem" << QStringList{}
@@ -306,8 +324,27 @@ void TestStartup::endStates()
         folder->useDatabase(database->name());
         setInstallationAccount(41);
     }
+    const QString ini = folder->file("KestrovDesk.ini");
+    QByteArray iniBefore;
+    if (setup == "damaged-settings") {
+        // What a crash in the middle of writing leaves: the file's end turned to zero bytes.
+        folder->useDatabase(database->name());
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(QByteArray(512, '\0'));
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        iniBefore = f.readAll();
+    }
+    if (setup == "unreadable-settings")
+        QVERIFY(QDir().mkdir(ini));
+    text.replace("{ini}", ini);
     if (setup == "account") {
         folder->useDatabase(database->name());
+        // A password in the settings file: the start-up keeps the file to its owner.
+        folder->setIni("Przypomnienie/Password", "hasło-poczty");
+        QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                               QFile::ReadOther));
         database->exec(
             "INSERT INTO Jednostki_Head (ID, Nazwa, Adres, Kod, Miasto, e_mail, NIP, Wojewodztwo, Head_ID, "
             "Pisz_logi, Ekwiwalent_Godz) VALUES (41, 'Gmina Żółkiewka', 'ul. Długa 1', '22-335', "
@@ -364,6 +401,19 @@ void TestStartup::endStates()
     }
     if (setup == "missing-account-row")
         QCOMPARE(w.findChild<QLabel*>("et_OSP")->text(), QString("Brak danych..."));
+    if (setup.endsWith("-settings"))
+        QVERIFY(!QFileInfo::exists(folder->file("mysql")));
+    if (setup == "damaged-settings") {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), iniBefore);
+    }
+    if (setup == "account") {
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(ini) & others, QFile::Permissions());
+        QVERIFY(QFile::permissions(ini) & QFile::ReadOwner);
+    }
 }
 
 void TestStartup::accountIdFromHeadIdDat_data()
@@ -433,6 +483,43 @@ void TestStartup::startupRunsWhenShownWithoutActivation()
     w.show();
     QVERIFY(finished.wait(20000) || finished.count() == 1);
     QCOMPARE(state().Polaczono, 1);
+}
+
+void TestStartup::startupReportsFailedCountsAndYears()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID, Pisz_logi) VALUES (52, 'Gmina Izbica', 52, 0)");
+    database->exec("INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa, Miasto) VALUES "
+                   "('5252525252', 52, 'OSP Izbica', 'Izbica')");
+    addUser(52, "Ola", "tajne");
+    setInstallationAccount(52);
+    auto login = logInWhenAsked("tajne");
+    // The user picks the unit; then the actions table fails under the start-up's own reads.
+    auto units = gui::NextModal::of<TF_Jednostki_OSP>([this](TF_Jednostki_OSP* list) {
+        QVERIFY(switchUnit("5252525252"));
+        database->exec("RENAME TABLE Akcje TO Akcje_niedostepne");
+        list->reject();
+    });
+    TForm1 w;
+    runStartup(w);
+    database->exec("RENAME TABLE Akcje_niedostepne TO Akcje");
+    database->exec("DELETE FROM Jednostka_OSP WHERE Head_ID=52");
+    database->exec("DELETE FROM Jednostki_Head WHERE ID=52");
+    database->exec("DELETE FROM Users WHERE Head_ID=52");
+
+    QVERIFY(units->shown());
+    QCOMPARE(state().NIP_ID, QString("5252525252"));
+    QCOMPARE(Dialogs::shown().size(), 2); // the desktop counts, then the data years
+    for (const auto& shown : Dialogs::shown()) {
+        QCOMPARE(shown.windowKind, 2);
+        QCOMPARE(shown.caption, QString("Błąd zapytania..."));
+        QVERIFY2(shown.text.startsWith("Wystąpił niespodziewany błąd: \r\n"), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains("tabeli Akcje"), qPrintable(shown.text));
+    }
+    // The start-up went on to the desktop.
+    QCOMPARE(state().Polaczono, 1);
+    QCOMPARE(w.findChild<QStackedWidget*>("PC1")->currentIndex(), 0);
 }
 
 void TestStartup::closeQuestion_data()

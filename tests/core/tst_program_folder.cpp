@@ -1,3 +1,4 @@
+#include "Ini.h"
 #include "ProgramFolder.h"
 #include "TestEnv.h"
 
@@ -12,6 +13,8 @@ class TestProgramFolder : public QObject
 private slots:
     void oneCopyAtATime();
     void lockOfADeadCopyIsTakenOver();
+    void settingsFileWithAPasswordIsKeptToItsOwner_data();
+    void settingsFileWithAPasswordIsKeptToItsOwner();
 };
 
 // A second copy on the same folder is refused while the first runs, and may start once it ended.
@@ -35,6 +38,40 @@ void TestProgramFolder::lockOfADeadCopyIsTakenOver()
     left.write("2147483646\nKestrovDesk\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     left.close();
     QVERIFY(claimProgramFolder());
+}
+
+void TestProgramFolder::settingsFileWithAPasswordIsKeptToItsOwner_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ownerOnly");
+    QTest::newRow("database password")
+        << QByteArray("[Baza]\nHostName=db.example.pl\nPassword=tajne\n") << true;
+    QTest::newRow("reminder mail password")
+        << QByteArray("[Przypomnienie]\nHost=smtp.example.pl\npassword=x\n") << true;
+    QTest::newRow("blank passwords") << QByteArray(
+                                            "[Baza]\nHostName=\nPassword=\n[Przypomnienie]\nPassword= \n")
+                                     << false;
+}
+
+void TestProgramFolder::settingsFileWithAPasswordIsKeptToItsOwner()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ownerOnly);
+    testenv::ProgramFolder folder(false);
+    const QString ini = folder.file("KestrovDesk.ini");
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    const QFile::Permissions shared =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(ini, shared));
+
+    QVERIFY(!checkSettingsFile());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(ini) & others, ownerOnly ? QFile::Permissions() : shared & others);
+    QVERIFY(QFile::permissions(ini) & QFile::ReadOwner);
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolder)
