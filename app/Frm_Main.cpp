@@ -450,6 +450,11 @@ void TForm1::Timer1Timer()
             2);
         break;
     case 3:
+        // The private server's own words say why, where the network is not the cause.
+        if (const QString why = EmbeddedServer::instance().lastError(); !why.isEmpty()) {
+            Dialogs::Okno_Komunikatu(QStringLiteral("Problem z połączeniem..."), why, 2);
+            break;
+        }
         Dialogs::Okno_Komunikatu(
             QStringLiteral("Problem z połączeniem..."),
             QStringLiteral("Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel") +
@@ -484,6 +489,8 @@ void TForm1::closeEvent(QCloseEvent* e)
         list->clear();
     connections::closeLocal();
     connections::closeHosted();
+    // While the window still stands: the stop waits in a local event loop that keeps it painting.
+    EmbeddedServer::instance().stop();
     s.Polaczono = 0;
     e->accept();
 }

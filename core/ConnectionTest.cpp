@@ -53,7 +53,7 @@ QString withProbe(const HostedSettings& s, bool selectDatabase,
 
 QString userName(const HostedSettings& s)
 {
-    return s.embedded() && s.user.isEmpty() ? QStringLiteral("root") : s.user;
+    return s.embedded() ? EmbeddedServer::accountName() : s.user;
 }
 
 bool reachedOverNetwork(const HostedSettings& s)

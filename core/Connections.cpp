@@ -69,6 +69,19 @@ bool ensureSchema(QSqlDatabase database, const HostedSettings& s, QString* error
     return true;
 }
 
+// Opens `d` and gives its session the program's mode; a session that cannot take it is closed.
+bool openSession(QSqlDatabase& d, QString* error)
+{
+    if (!d.open()) {
+        setError(error, d.lastError().text());
+        return false;
+    }
+    if (setSessionMode(d, error))
+        return true;
+    d.close();
+    return false;
+}
+
 } // namespace
 
 bool localFileExists()
@@ -122,8 +135,18 @@ void configure(QSqlDatabase& d, const HostedSettings& s)
     if (!s.sslKey.isEmpty())
         options << QStringLiteral("SSL_KEY=") + s.sslKey;
     d.setConnectOptions(options.join(QLatin1Char(';')));
-    d.setUserName(s.embedded() && s.user.isEmpty() ? QStringLiteral("root") : s.user);
-    d.setPassword(s.password);
+    // The private server knows the local user by the socket's peer; it has no passwords.
+    d.setUserName(s.embedded() ? EmbeddedServer::accountName() : s.user);
+    d.setPassword(s.embedded() ? QString() : s.password);
+}
+
+bool setSessionMode(QSqlDatabase& d, QString* error)
+{
+    QSqlQuery q(d);
+    if (q.exec(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(SessionSqlMode))))
+        return true;
+    setError(error, q.lastError().text());
+    return false;
 }
 
 bool openHosted(QString* error)
@@ -141,10 +164,8 @@ bool openHosted(QString* error)
 
     if (s.embedded()) {
         // The private server starts empty: create its database before selecting it.
-        if (!d.open()) {
-            setError(error, d.lastError().text());
+        if (!openSession(d, error))
             return false;
-        }
         QSqlQuery create(d);
         if (!create.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + identifierQuoted(s.database) +
                          QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci"))) {
@@ -155,10 +176,8 @@ bool openHosted(QString* error)
         d.close();
     }
     d.setDatabaseName(s.database);
-    if (!d.open()) {
-        setError(error, d.lastError().text());
+    if (!openSession(d, error))
         return false;
-    }
     return ensureSchema(d, s, error);
 }
 

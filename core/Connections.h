@@ -5,7 +5,8 @@
 class QSqlDatabase;
 
 // Where the hosted database lives: the [Baza] group of KestrovDesk.ini in the program folder.
-// With neither HostName nor Socket set, the program runs its own private MariaDB server.
+// With neither HostName nor Socket set, the program runs its own private MariaDB server, reached as
+// the local user running the program (User_Name and Password do not apply to it).
 struct HostedSettings
 {
     QString host;
@@ -36,6 +37,13 @@ bool openHosted(QString* error = nullptr);
 // Puts the server address, the five-second connect timeout, TLS files and the account of `s` on `d`
 // (the database is left for the caller to select).
 void configure(QSqlDatabase& d, const HostedSettings& s);
+
+// The sql_mode of every session of the program on the hosted server: strict, so too long a value is
+// refused rather than cut; backslash escapes on and plain quoting, whatever the server's own setting.
+inline constexpr char SessionSqlMode[] = "STRICT_TRANS_TABLES,STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
+                                         "NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION";
+// Gives the session of the open connection `d` that mode. False with the server's message.
+bool setSessionMode(QSqlDatabase& d, QString* error = nullptr);
 
 void closeLocal();
 void closeHosted();

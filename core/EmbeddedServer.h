@@ -2,23 +2,41 @@
 
 #include <QString>
 
+#include <functional>
+
 class QProcess;
 
 // The private MariaDB server of an installation without a configured host: data in mysql/data of
-// the program folder, reachable only through a Unix socket, started on first connect and stopped
-// when the program ends.
+// the program folder, reachable only by the user running the program. Its Unix socket lives in a
+// 0700 runtime folder of that user with a short path; the server's accounts authenticate by the
+// socket's peer (no password exists), and it writes files only into an empty private folder.
+// Started on first connect and stopped when the program ends; neither freezes the window.
 class EmbeddedServer
 {
 public:
     static EmbeddedServer& instance();
 
-    // Starts the server unless one already answers on the socket. False with a message on failure.
+    // Starts the server unless one already answers on the socket; the first start creates its data.
+    // While it waits, paint events and timers are served (user input waits), and the work is
+    // announced through stateEvents().workingNotice. False with a message on failure: when the
+    // server ended, the message holds the server's own error lines.
     bool ensureRunning(QString* error);
-    // Stops the server when this process started it.
+    // Stops the server when this process started it: SIGTERM, then SIGKILL when it has not ended
+    // within a few seconds.
     void stop();
 
+    // Why the last start failed; empty after a good start.
+    QString lastError() const { return m_lastError; }
+
+    // This user's private folder for this program folder, holding the socket and the only folder
+    // the server may write files to.
+    QString runtimeDir() const;
     QString socketPath() const;
     QString dataDir() const;
+
+    // The server account of the program: the name of the local user running it, which the server
+    // recognises by the socket's peer.
+    static QString accountName();
 
     // Full path of a MariaDB program ("mariadbd", "mariadb-install-db"), or empty when not installed.
     static QString findProgram(const QString& name);
@@ -26,7 +44,15 @@ public:
 private:
     EmbeddedServer() = default;
     ~EmbeddedServer();
+    bool start(QString* error);
+    bool prepareFolders(QString* error) const;
+    bool createData(const QString& installer, QString* error);
+    bool secureAccounts(QString* error);
     bool answers() const;
+    // Serves paint events and timers until `process` ends, `ms` passed or `done` (when given) holds.
+    static void serveUntil(QProcess& process, int ms, const std::function<bool()>& done = {});
 
     QProcess* m_process = nullptr;
+    QString m_runtimeDir;
+    QString m_lastError;
 };

@@ -502,7 +502,13 @@ void TestStartup::startupReportsFailedCountsAndYears()
         list->reject();
     });
     TForm1 w;
-    runStartup(w);
+    {
+        // The unit list is left to the step above; anything else that opens modally is closed.
+        gui::ModalCloser closer({"TF_Logowanie", "TF_Jednostki_OSP"});
+        QSignalSpy finished(&w, &TForm1::startupFinished);
+        w.show();
+        QVERIFY(finished.wait(20000) || finished.count() == 1);
+    }
     database->exec("RENAME TABLE Akcje_niedostepne TO Akcje");
     database->exec("DELETE FROM Jednostka_OSP WHERE Head_ID=52");
     database->exec("DELETE FROM Jednostki_Head WHERE ID=52");
