@@ -1,6 +1,7 @@
 #include "Connections.h"
 
 #include "Db.h"
+#include "SchemaUpgrade.h"
 #include "EmbeddedServer.h"
 #include "Format.h"
 #include "ProgramFolder.h"
@@ -53,14 +54,19 @@ QString hostedSchemaScript()
     return QString::fromUtf8(f.readAll());
 }
 
-// Creates the database of the embedded server and the tables of any database that has none yet.
+// Creates the tables of a database that has none yet, and brings an older database up to date.
 bool ensureSchema(QSqlDatabase database, const HostedSettings& s, QString* error)
 {
     QSqlQuery probe(database);
-    if (probe.exec(QStringLiteral("SELECT 1 FROM MAX_ID LIMIT 1")))
-        return true;
+    const bool made = probe.exec(QStringLiteral("SELECT 1 FROM MAX_ID LIMIT 1"));
+    probe.finish();
     try {
-        db::runScript(database, hostedSchemaScript());
+        const QString script = hostedSchemaScript();
+        if (!made)
+            db::runScript(database, script);
+        // A database made by an earlier version gets the tables and columns added since.
+        else if (!schema::missingColumns(database, script).isEmpty())
+            schema::upgrade(database, script);
     } catch (const DbError& e) {
         setError(error, QStringLiteral("Nie udało się utworzyć tabel bazy ") + s.database +
                             QStringLiteral(": ") + e.text());

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Brings a hosted database made by an earlier version of the program up to the schema script the
+// program carries: tables the database lacks are created and columns its tables lack are added, with
+// the definitions of the script; no row and no existing column is touched.
+namespace schema {
+
+struct Column
+{
+    QString name;
+    QString definition; // the column's line in the script, without the closing comma
+};
+
+struct Table
+{
+    QString name;
+    QList<Column> columns;
+};
+
+// The tables and columns the script creates ("CREATE TABLE IF NOT EXISTS `T` (" blocks, one column
+// per line starting with its quoted name).
+QList<Table> tablesOf(const QString& script);
+
+// The "table.column" names the script has and the database lacks (a whole missing table counts by its
+// columns). Reads the database's catalogue once.
+QStringList missingColumns(QSqlDatabase database, const QString& script);
+
+// Applies the script (it creates only what is missing and inserts its fixed rows only where absent)
+// and adds every missing column. Throws DbError.
+void upgrade(QSqlDatabase database, const QString& script);
+
+} // namespace schema

@@ -1,0 +1,95 @@
+#include "Connections.h"
+#include "Db.h"
+#include "SchemaUpgrade.h"
+#include "TestEnv.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+// A hosted database made by an earlier version of the program is brought up to the schema the
+// program carries when the program connects to it.
+class TestSchemaUpgrade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scriptIsReadAsTablesAndColumns();
+    void olderDatabaseGetsWhatItLacks_data();
+    void olderDatabaseGetsWhatItLacks();
+};
+
+namespace {
+
+QString script()
+{
+    QFile f(":/db/hosted.sql");
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no schema script");
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+void TestSchemaUpgrade::scriptIsReadAsTablesAndColumns()
+{
+    const QString text = script();
+    const QList<schema::Table> tables = schema::tablesOf(text);
+    QCOMPARE(tables.size(), int(text.count("CREATE TABLE IF NOT EXISTS")));
+    const auto head = std::find_if(tables.cbegin(), tables.cend(),
+                                   [](const schema::Table& t) { return t.name == "Jednostki_Head"; });
+    QVERIFY(head != tables.cend());
+    QCOMPARE(head->columns.first().definition, QString("`ID` INT NOT NULL"));
+    const auto other = std::find_if(head->columns.cbegin(), head->columns.cend(),
+                                    [](const schema::Column& c) { return c.name == "Int_Head_ID"; });
+    QVERIFY(other != head->columns.cend());
+    QCOMPARE(other->definition, QString("`Int_Head_ID` INT NULL DEFAULT 0"));
+    for (const schema::Table& t : tables) {
+        QVERIFY2(!t.columns.isEmpty(), qPrintable(t.name));
+        for (const schema::Column& c : t.columns)
+            QVERIFY2(!c.definition.endsWith(','), qPrintable(c.definition));
+    }
+}
+
+void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks_data()
+{
+    QTest::addColumn<QStringList>("older"); // what makes the database an older one
+    QTest::addColumn<QStringList>("lacking");
+    QTest::newRow("a column added since") << QStringList{"ALTER TABLE Czlonkowie DROP COLUMN Ost_Edit"}
+                                          << QStringList{"Czlonkowie.Ost_Edit"};
+    QTest::newRow("a table added since") << QStringList{"DROP TABLE Zarzad_szcz"}
+                                         << QStringList{"Zarzad_szcz.id"};
+    QTest::newRow("up to date") << QStringList{} << QStringList{};
+}
+
+void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks()
+{
+    QFETCH(QStringList, older);
+    QFETCH(QStringList, lacking);
+    testenv::Database database("schema");
+    testenv::ProgramFolder folder;
+    folder.useDatabase(database.name());
+    database.exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('1111111111', 7, 'Nowak', 'Jan')");
+    for (const QString& statement : older)
+        database.exec(statement);
+
+    const auto present = [&database](const QString& tableColumn) {
+        const QStringList parts = tableColumn.split('.');
+        return database.count("information_schema.COLUMNS", "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='" +
+                                                                 parts[0] + "' AND COLUMN_NAME='" + parts[1] + "'") == 1;
+    };
+    for (const QString& name : lacking)
+        QVERIFY2(!present(name), qPrintable(name));
+
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    for (const QString& name : lacking)
+        QVERIFY2(present(name), qPrintable(name));
+    QCOMPARE(schema::missingColumns(db::hosted(), script()), QStringList());
+    // The rows stay as they were.
+    QCOMPARE(database.count("Czlonkowie", "id=7 AND Nazwisko='Nowak'"), 1);
+    connections::closeHosted();
+}
+
+QTEST_GUILESS_MAIN(TestSchemaUpgrade)
+#include "tst_schema_upgrade.moc"
