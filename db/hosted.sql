@@ -254,6 +254,7 @@ CREATE TABLE IF NOT EXISTS `Czlonek_Wyposazenie` (
   `Data_pobrania` VARCHAR(10) NULL,
   `Uwagi` TEXT NULL,
   `Rok` VARCHAR(4) NULL,
+  `Ost_Edit` VARCHAR(19) NULL,
   PRIMARY KEY (`id`),
   KEY `ix_Czlonek_Wyposazenie_czlonek` (`NIP_ID`, `id_czlonek`),
   KEY `ix_Czlonek_Wyposazenie_Rok` (`NIP_ID`, `Rok`)
@@ -273,6 +274,7 @@ CREATE TABLE IF NOT EXISTS `Czlonek_Szkolenia` (
   `Przypominaj` TINYINT NULL DEFAULT 0,
   `Uwagi` TEXT NULL,
   `Rok` VARCHAR(4) NULL,
+  `Ost_Edit` VARCHAR(19) NULL,
   PRIMARY KEY (`id`),
   KEY `ix_Czlonek_Szkolenia_czlonek` (`NIP_ID`, `id_czlonek`),
   KEY `ix_Czlonek_Szkolenia_Rok` (`NIP_ID`, `Rok`)
@@ -288,6 +290,7 @@ CREATE TABLE IF NOT EXISTS `Czlonek_Odznaczenia` (
   `Data_odznaczenia` VARCHAR(10) NULL,
   `Uwagi` TEXT NULL,
   `Rok` VARCHAR(4) NULL,
+  `Ost_Edit` VARCHAR(19) NULL,
   PRIMARY KEY (`id`),
   KEY `ix_Czlonek_Odznaczenia_czlonek` (`NIP_ID`, `id_czlonek`),
   KEY `ix_Czlonek_Odznaczenia_Rok` (`NIP_ID`, `Rok`)
@@ -304,6 +307,7 @@ CREATE TABLE IF NOT EXISTS `Czlonek_Skladki` (
   `Data_skladki` VARCHAR(10) NULL,
   `Uwagi` TEXT NULL,
   `Rok` VARCHAR(4) NULL,
+  `Ost_Edit` VARCHAR(19) NULL,
   PRIMARY KEY (`id`),
   KEY `ix_Czlonek_Skladki_czlonek` (`NIP_ID`, `id_czlonek`),
   KEY `ix_Czlonek_Skladki_Rok` (`NIP_ID`, `Rok`)

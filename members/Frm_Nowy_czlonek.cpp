@@ -11,6 +11,7 @@
 #include "Launcher.h"
 #include "MemberList.h"
 #include "MemberRow.h"
+#include "MemberSubRecords.h"
 #include "MembersPage.h"
 #include "PageList.h"
 #include "Records.h"
@@ -173,8 +174,8 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     setColour(ui->et_mail2, QPalette::WindowText, Blue);
     setBold(ui->et_mail2, false, true);
     setColour(ui->et_poczta, QPalette::WindowText, Navy);
-    for (QLabel* l : {ui->et_inne, ui->et_historia})
-        setColour(l, QPalette::WindowText, Grey);
+    setColour(ui->et_historia, QPalette::WindowText, Grey);
+    ui->subRecords->setSaveButton(ui->Zapisz);
     // Typing stops where the column ends, so no save meets the database's refusal of a long text.
     for (const auto& [column, field] : textFields()) {
         QLineEdit* e = field == ui->cmb_rodzaj ? ui->cmb_rodzaj->lineEdit() : qobject_cast<QLineEdit*>(field);
@@ -539,6 +540,7 @@ void TF_Nowy_czlonek::done(int r)
         e->clear();
     for (QLabel* l : {ui->et_wiek, ui->et_staz, ui->et_uprawnienia_za})
         l->clear();
+    ui->subRecords->reset();
     m_filling = false;
     ui->Zapisz->show();
     setReadOnly(false);
@@ -555,7 +557,9 @@ void TF_Nowy_czlonek::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_Escape:
-        if (ui->PC1->currentIndex() != 0)
+        if (ui->PC1->currentIndex() == 1 && ui->subRecords->editing())
+            ui->subRecords->Anuluj_InneClick();
+        else if (ui->PC1->currentIndex() != 0)
             OK2Click();
         else
             AnulujClick();
@@ -633,6 +637,7 @@ void TF_Nowy_czlonek::NowyClick()
     ui->flaga->setText(QStringLiteral("0"));
     ui->item->clear();
     ui->id->clear();
+    ui->subRecords->reset();
     m_filling = false;
     refreshVisibility();
 
@@ -646,6 +651,7 @@ void TF_Nowy_czlonek::NowyClick()
 
 void TF_Nowy_czlonek::OK2Click()
 {
+    ui->subRecords->reset();
     ui->Zapisz->show();
     ui->Nowy->show();
     ui->OK2->hide();
@@ -680,10 +686,9 @@ void TF_Nowy_czlonek::Inne_ustClick()
             return;
         }
     }
+    ui->subRecords->enter(isNew() ? 0 : ui->id->text().toInt(),
+                          ui->nazwisko->text() + QLatin1Char(' ') + ui->Imie->text());
     ui->OK2->show();
-    ui->et_inne->setText(
-        QStringLiteral("Moduł Wyposażenie, szkolenia, odznaczenia i składki nie jest jeszcze "
-                       "dostępny w tej instalacji."));
     showTab(1);
 }
 
@@ -704,6 +709,7 @@ void TF_Nowy_czlonek::HistoriaClick()
             return;
         }
     }
+    ui->subRecords->reset();
     ui->OK2->show();
     ui->et_historia->setText(
         QStringLiteral("Moduł Historia skierowań nie jest jeszcze dostępny w tej instalacji."));

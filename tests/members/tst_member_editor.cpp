@@ -1553,7 +1553,6 @@ void TestMemberEditor::laterModulesSaySo()
         QCOMPARE(ed->Zmiana, 0);
         QCOMPARE(pages->currentIndex(), 1);
         QVERIFY(child<QPushButton>(ed, "OK2")->isVisible());
-        QVERIFY(child<QLabel>(ed, "et_inne")->text().contains("nie jest jeszcze dostępny w tej instalacji."));
         QTest::keyClick(ed, Qt::Key_Escape);
         QCOMPARE(pages->currentIndex(), 0);
         QVERIFY(!child<QPushButton>(ed, "OK2")->isVisible());

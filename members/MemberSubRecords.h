@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ListView.h"
+#include "SubRecordStore.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QAbstractButton;
+class QPushButton;
+class QTreeWidgetItem;
+namespace Ui {
+class MemberSubRecords;
+}
+
+// The member editor's page of what a member has besides his record: the equipment issued to him,
+// his trainings, decorations and dues. Four category buttons choose the list shown; one edit panel
+// above the list adds and edits the entries of every category. Nothing is loaded until a category
+// is chosen.
+class MemberSubRecords : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MemberSubRecords(QWidget* parent = nullptr);
+    ~MemberSubRecords() override;
+
+    // The editor's save button: an entry can be edited only while it is enabled (a read-only view
+    // disables it).
+    void setSaveButton(const QAbstractButton* save);
+
+    // Shows the start page for the stored member `memberId`, named "<surname> <first name>" in the
+    // printouts of his lists.
+    void enter(int memberId, const QString& memberName);
+    // Back to the start page with the edit panel closed, an empty list and every category offered:
+    // for another member, another page of the editor, or the editor closing.
+    void reset();
+    // The edit panel shows its inputs (an entry is being added or edited).
+    bool editing() const;
+    // Offers all four categories again.
+    void enableCategories();
+
+    // --- handlers ---
+    void wyposazenieClick();
+    void szkoleniaClick();
+    void odznaczeniaClick();
+    void skladkiClick();
+    void Laduj_Inne();
+    void Nowy_inneClick();
+    void edytuj_inneClick();
+    void OK_inneClick();
+    void Anuluj_InneClick();
+    void usun_inneClick();
+    void Odswiez_inneClick();
+    void Panel_KppClick();
+    void drukuj_inneClick();
+    void cmb1Change(int index);
+    void Lista_inneClick();
+    // The typed decoration is already on the list.
+    bool Jest_Odznaczenie() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    enum class Operation { Add, Edit, Delete };
+
+    SubRecordKind kind() const;
+    QPushButton* categoryButton(SubRecordKind kind) const;
+    void choose(SubRecordKind kind);
+    bool allowed(Operation operation) const;
+    void layOutPanel();
+    void openPanel();
+    void closePanel();
+    bool checkInputs();
+    SubRecord fromWidgets() const;
+    // Writes the panel's entry; false when it was not written (the panel stays open).
+    bool Zapisz_Inne(SubRecord& r);
+    QStringList rowTexts(const SubRecord& r) const;
+    void writeRow(QTreeWidgetItem* row, const SubRecord& r);
+    void showCount(bool afterDelete);
+    void fieldEntered(QWidget* field);
+    void fieldLeft(QWidget* field);
+
+    std::unique_ptr<Ui::MemberSubRecords> ui;
+    const QAbstractButton* m_save = nullptr;
+    int m_memberId = 0;
+    QString m_memberName;
+    ListView::SortState m_sort;     // this list's own, not the main window's
+    std::optional<QString> m_stamp; // the stamp of the entry being edited, as listed
+};

@@ -1,0 +1,1403 @@
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Documents.h"
+#include "Frm_Main.h"
+#include "Frm_Nowy_czlonek.h"
+#include "GuiDriver.h"
+#include "Launcher.h"
+#include "ListView.h"
+#include "MembersPage.h"
+#include "PageList.h"
+#include "SaveGuard.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString Unit = QStringLiteral("1111111111");
+const QString OtherUnit = QStringLiteral("2222222222");
+const QStringList TrainingKinds{QStringLiteral("Szkolenie podstawowe"),
+                                QStringLiteral("Ratownictwo techniczne"),
+                                QStringLiteral("Kierowca-operator")};
+
+QDate today()
+{
+    return QDate::currentDate();
+}
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+template <class T> T* child(QObject* root, const QString& name)
+{
+    T* c = root->findChild<T*>(name);
+    if (!c)
+        qFatal("no control named %s", qPrintable(name));
+    return c;
+}
+
+QLineEdit* edit(QObject* root, const QString& name)
+{
+    return child<QLineEdit>(root, name);
+}
+
+QTreeWidget* list(QObject* ed)
+{
+    return child<QTreeWidget>(ed, "Lista_inne");
+}
+
+QString status(QObject* ed)
+{
+    return child<QLabel>(ed, "StatusBar1")->text();
+}
+
+bool panelOpen(QObject* ed)
+{
+    return !child<QWidget>(ed, "editFields")->isHidden();
+}
+
+void type(QWidget* e, const QString& text)
+{
+    e->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(e))
+        line->clear();
+    else if (auto* combo = qobject_cast<QComboBox*>(e))
+        combo->setEditText(QString());
+    for (const QChar ch : text) {
+        // Polish letters are typed as text; QTest's key codes cover Latin-1 only.
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(e, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// The user picks an item of a drop-down list.
+void pick(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void trigger(QObject* ed, const QString& action)
+{
+    child<QAction>(ed, action)->trigger();
+}
+
+// The shown cells of every row, joined by " | " (the id column is not shown).
+QStringList shownRows(const QTreeWidget* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 1; c < l->columnCount(); ++c)
+            cells << l->topLevelItem(i)->text(c);
+        out << cells.join(QStringLiteral(" | "));
+    }
+    return out;
+}
+
+QStringList shownCaptions(const QTreeWidget* l)
+{
+    QStringList out;
+    for (int c = 0; c < l->columnCount(); ++c) {
+        if (!l->isColumnHidden(c))
+            out << l->headerItem()->text(c);
+    }
+    return out;
+}
+
+QTreeWidgetItem* selectRow(QObject* ed, const QString& firstCell)
+{
+    QTreeWidget* l = list(ed);
+    for (int i = 0; i < l->topLevelItemCount(); ++i) {
+        if (l->topLevelItem(i)->text(1) == firstCell) {
+            l->setCurrentItem(l->topLevelItem(i));
+            return l->topLevelItem(i);
+        }
+    }
+    qFatal("no row %s", qPrintable(firstCell));
+    return nullptr;
+}
+
+void exec(const QString& sql, const QVariantMap& values = {})
+{
+    QSqlQuery q(db::hosted());
+    q.prepare(sql);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        qFatal("%s", qPrintable(sql));
+}
+
+int addEntry(const QString& table, QVariantMap row)
+{
+    if (!row.contains("NIP_ID"))
+        row.insert("NIP_ID", Unit);
+    if (!row.contains("id_czlonek"))
+        row.insert("id_czlonek", 101);
+    row.insert("Data_rej", "2020-01-01");
+    QStringList placeholders;
+    for (const QString& column : row.keys())
+        placeholders.append(QLatin1Char(':') + column);
+    QSqlQuery q(db::hosted());
+    q.prepare("INSERT INTO " + table + " (" + row.keys().join(',') + ") VALUES (" + placeholders.join(',') +
+              ")");
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        qFatal("cannot add to %s", qPrintable(table));
+    return q.lastInsertId().toInt();
+}
+
+void addMember(const QString& nip, int id, const QString& surname, const QString& name)
+{
+    exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Imie_ojca,Rodzaj,Grupa,Funkcja,Rok) "
+         "VALUES (:n,:i,:s,:f,'Adam','Członek czynny','Mężczyzna','Strażak',2010)",
+         {{"n", nip}, {"i", id}, {"s", surname}, {"f", name}});
+}
+
+// The stored entry whose name or kind column `column` is `value`, with the amount as exact text.
+QSqlRecord entry(const QString& table, const QString& column, const QString& value)
+{
+    QSqlQuery q(db::hosted());
+    q.prepare("SELECT *, CAST(" + QString(table == "Czlonek_Skladki" ? "Kwota" : "NULL") +
+              " AS CHAR) AS amount FROM " + table + " WHERE " + column + "=:v");
+    q.bindValue(":v", value);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.record();
+}
+
+QVariant scalar(const QString& sql)
+{
+    QSqlQuery q(db::hosted());
+    if (!q.exec(sql) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+QList<Dialogs::Shown> boxes(const QString& caption)
+{
+    QList<Dialogs::Shown> out;
+    for (const Dialogs::Shown& s : Dialogs::shown()) {
+        if (s.caption == caption)
+            out.append(s);
+    }
+    return out;
+}
+
+bool refusedCZ()
+{
+    for (const Dialogs::Shown& s : Dialogs::shown()) {
+        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
+            s.text.contains("Członkowie OSP"))
+            return true;
+    }
+    return false;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestMemberSubRecords : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void reachedAsAUserWould_data();
+    void reachedAsAUserWould();
+    void listsOfEachKind_data();
+    void listsOfEachKind();
+    void addsAnEntry_data();
+    void addsAnEntry();
+    void editsAnEntry_data();
+    void editsAnEntry();
+    void duesTotalsAreExact_data();
+    void duesTotalsAreExact();
+    void largeDueIsEditedAndSaved_data();
+    void largeDueIsEditedAndSaved();
+    void inputsAreChecked_data();
+    void inputsAreChecked();
+    void duplicateDecorations_data();
+    void duplicateDecorations();
+    void deletesAnEntry_data();
+    void deletesAnEntry();
+    void rights_data();
+    void rights();
+    void failedWriteKeepsTheInput_data();
+    void failedWriteKeepsTheInput();
+    void changedOrDeletedElsewhere_data();
+    void changedOrDeletedElsewhere();
+    void printsTheList_data();
+    void printsTheList();
+    void listSortsOnItsOwn();
+    void screenshot();
+
+private:
+    // Opens member `id` from the members list, goes to the "Inne..." page as the user does and hands
+    // the editor to `act`; the editor is closed afterwards. False when the editor was not shown.
+    bool onSubRecords(int id, const std::function<void(TF_Nowy_czlonek*)>& act);
+    bool whileOpen(const std::function<void()>& open, const std::function<void(TF_Nowy_czlonek*)>& act);
+    void setRights(const QString& rights); // Add Edt Del RO LOCK as five digits
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+};
+
+void TestMemberSubRecords::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("member_subrecords");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    main = std::make_unique<TForm1>();
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    QVERIFY2(connections::openLocal(), "the local database does not open");
+}
+
+void TestMemberSubRecords::cleanupTestCase()
+{
+    main.reset();
+    folder.reset();
+}
+
+void TestMemberSubRecords::init()
+{
+    testenv::recordOutside();
+    for (const char* table :
+         {"Czlonkowie", "Czlonek_Wyposazenie", "Czlonek_Szkolenia", "Czlonek_Odznaczenia", "Czlonek_Skladki"})
+        database->exec(QStringLiteral("DELETE FROM ") + table);
+    addMember(Unit, 101, "Kowalski", "Jan");
+    addMember(Unit, 102, "Nowak", "Anna");
+
+    addEntry("Czlonek_Wyposazenie", {{"Nazwa", "Buty specjalne"},
+                                     {"Ilosc", 2},
+                                     {"Data_pobrania", "2021-05-10"},
+                                     {"Uwagi", "rozmiar 44"},
+                                     {"Rok", "2021"}});
+    addEntry("Czlonek_Wyposazenie",
+             {{"Nazwa", "Hełm"}, {"Ilosc", 1}, {"Data_pobrania", "2019-03-01"}, {"Rok", "2019"}});
+    addEntry("Czlonek_Szkolenia", {{"Typ_szkolenia", "Szkolenie podstawowe"},
+                                   {"id_typ_szkolenia", 0},
+                                   {"Data_szkolenia", "2018-02-01"},
+                                   {"Wynik", "pozytywny"},
+                                   {"Przypominaj", 1},
+                                   {"Rok", "2018"}});
+    addEntry("Czlonek_Szkolenia", {{"Typ_szkolenia", "Dawne szkolenie"},
+                                   {"id_typ_szkolenia", 7},
+                                   {"Data_szkolenia", "2015-09-12"},
+                                   {"Wynik", "zaliczone"},
+                                   {"Przypominaj", 5},
+                                   {"Uwagi", "kurs wycofany"},
+                                   {"Rok", "2015"}});
+    addEntry(
+        "Czlonek_Odznaczenia",
+        {{"Typ_odznaczenia", "ZŁOTY KRZYŻ ZASŁUGI"}, {"Data_odznaczenia", "2020-05-03"}, {"Rok", "2020"}});
+    addEntry("Czlonek_Odznaczenia",
+             {{"Typ_odznaczenia", "BRĄZOWY MEDAL"}, {"Data_odznaczenia", "2016-05-04"}, {"Rok", "2016"}});
+    addEntry(
+        "Czlonek_Skladki",
+        {{"Typ", "Składka roczna"}, {"Kwota", "1234.56"}, {"Data_skladki", "2023-01-15"}, {"Rok", "2023"}});
+    addEntry(
+        "Czlonek_Skladki",
+        {{"Typ", "Składka roczna"}, {"Kwota", "30.00"}, {"Data_skladki", "2024-01-15"}, {"Rok", "2024"}});
+    // The same member id in another unit, and another member of the unit: never listed here.
+    addEntry("Czlonek_Wyposazenie",
+             {{"NIP_ID", OtherUnit}, {"Nazwa", "Obcy sprzęt"}, {"Data_pobrania", "2020-01-01"}});
+    addEntry("Czlonek_Skladki",
+             {{"NIP_ID", OtherUnit}, {"Typ", "Obca"}, {"Kwota", "999"}, {"Data_skladki", "2020-01-01"}});
+    addEntry("Czlonek_Wyposazenie",
+             {{"id_czlonek", 102}, {"Nazwa", "Cudzy hełm"}, {"Data_pobrania", "2020-01-01"}});
+
+    state().NIP_ID = Unit;
+    state().unitActive = true;
+    state().Polaczono = 1;
+    setRights("11100");
+    state().Lista_szkolen = TrainingKinds;
+    state().Lista_odznaczen.clear();
+    state().Przypomnienia = 1;
+    state().Ile_dni = 7;
+    main->members->Zaladuj_czlonkow(main->progressBar(), false);
+    Dialogs::clearShown();
+}
+
+void TestMemberSubRecords::setRights(const QString& r)
+{
+    state().Cz_Add = r.at(0) == '1';
+    state().Cz_Edt = r.at(1) == '1';
+    state().Cz_Del = r.at(2) == '1';
+    state().Cz_RO = r.at(3) == '1';
+    state().Cz_LOCK = r.at(4) == '1';
+}
+
+bool TestMemberSubRecords::whileOpen(const std::function<void()>& open,
+                                     const std::function<void(TF_Nowy_czlonek*)>& act)
+{
+    bool seen = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, [&] {
+        auto* ed = qobject_cast<TF_Nowy_czlonek*>(QApplication::activeModalWidget());
+        if (!ed)
+            return;
+        seen = true;
+        ed->activateWindow();
+        if (QTest::qWaitForWindowActive(ed))
+            act(ed);
+        else
+            QTest::qFail("the editor did not become the active window", __FILE__, __LINE__);
+        if (ed->isVisible())
+            ed->reject();
+    });
+    timer.start(0);
+    open();
+    return seen;
+}
+
+bool TestMemberSubRecords::onSubRecords(int id, const std::function<void(TF_Nowy_czlonek*)>& act)
+{
+    PageList* members = main->members->findChild<PageList*>("lista_czlonek");
+    for (int row = 0; row < members->rowCount(); ++row) {
+        if (members->text(row, 0) == QString::number(id))
+            members->setCurrentRow(row);
+    }
+    return whileOpen([this] { main->members->Edytuj_czlonkaClick(); },
+                     [&](TF_Nowy_czlonek* ed) {
+                         child<QPushButton>(ed, "Inne_ust")->click();
+                         QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 1);
+                         act(ed);
+                     });
+}
+
+// --- reaching the page and its lists -------------------------------------------------------------------
+
+void TestMemberSubRecords::reachedAsAUserWould_data()
+{
+    QTest::addColumn<bool>("byTab");
+    QTest::newRow("the Inne... button") << false;
+    QTest::newRow("the tab") << true;
+}
+
+// The page opens on its start page with nothing loaded; a category loads its list; Esc closes an open
+// panel first, then leaves the page; coming back shows the start page again.
+void TestMemberSubRecords::reachedAsAUserWould()
+{
+    QFETCH(bool, byTab);
+    PageList* members = main->members->findChild<PageList*>("lista_czlonek");
+    members->setCurrentRow(0);
+    QVERIFY(whileOpen([this] { main->members->Edytuj_czlonkaClick(); },
+                      [&](TF_Nowy_czlonek* ed) {
+                          auto* pages = child<QTabWidget>(ed, "PC1");
+                          auto* inner = child<QStackedWidget>(ed, "PC_inne");
+                          const auto enter = [&] {
+                              if (byTab) {
+                                  QTabBar* tabs = pages->tabBar();
+                                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+                              } else {
+                                  child<QPushButton>(ed, "Inne_ust")->click();
+                              }
+                          };
+                          enter();
+                          QCOMPARE(pages->currentIndex(), 1);
+                          QCOMPARE(inner->currentIndex(), 0);
+                          QCOMPARE(list(ed)->topLevelItemCount(), 0);
+                          QVERIFY(child<QPushButton>(ed, "OK2")->isVisible());
+
+                          child<QPushButton>(ed, "szkolenia")->click();
+                          QCOMPARE(inner->currentIndex(), 1);
+                          QCOMPARE(child<QLabel>(ed, "panel_inne_g")->text(), QString("Opcja: Szkolenia"));
+                          QCOMPARE(list(ed)->topLevelItemCount(), 2);
+                          QVERIFY(!child<QPushButton>(ed, "szkolenia")->isEnabled());
+                          QVERIFY(child<QPushButton>(ed, "skladki")->isEnabled());
+
+                          trigger(ed, "Nowy_inne");
+                          QVERIFY(panelOpen(ed));
+                          QVERIFY(!list(ed)->isEnabled());
+                          QVERIFY(!child<QToolBar>(ed, "ToolBar1")->isEnabled());
+                          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                          QVERIFY(!panelOpen(ed));
+                          QVERIFY(list(ed)->isEnabled());
+                          QCOMPARE(pages->currentIndex(), 1);
+                          QTest::keyClick(ed, Qt::Key_Escape);
+                          QCOMPARE(pages->currentIndex(), 0);
+                          QVERIFY(ed->isVisible());
+
+                          enter();
+                          QCOMPARE(inner->currentIndex(), 0);
+                          QCOMPARE(list(ed)->topLevelItemCount(), 0);
+                          for (const char* category : {"wyposazenie", "szkolenia", "odznaczenia", "skladki"})
+                              QVERIFY(child<QPushButton>(ed, category)->isEnabled());
+                      }));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonek_Szkolenia").toInt(), 2);
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestMemberSubRecords::listsOfEachKind_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("equipment by issue date")
+        << "wyposazenie" << QStringList{"Nazwa", "Data pobrania", "Ilość", "Uwagi"}
+        << QStringList{"Hełm | 2019-03-01 | 1 | ", "Buty specjalne | 2021-05-10 | 2 | rozmiar 44"}
+        << "W sumie: 2";
+    QTest::newRow("trainings as entered, any flag but 0 reminds")
+        << "szkolenia" << QStringList{"Nazwa szkolenia", "Wynik", "Data szkolenia", "Uwagi", "Przyp."}
+        << QStringList{"Szkolenie podstawowe | pozytywny | 2018-02-01 |  | TAK",
+                       "Dawne szkolenie | zaliczone | 2015-09-12 | kurs wycofany | TAK"}
+        << "Wszystkich szkoleń: 2";
+    QTest::newRow("decorations by date")
+        << "odznaczenia" << QStringList{"Typ odznaczenia", "Data odznaczenia", "Uwagi"}
+        << QStringList{"BRĄZOWY MEDAL | 2016-05-04 | ", "ZŁOTY KRZYŻ ZASŁUGI | 2020-05-03 | "}
+        << "Wszystkich odznaczeń: 2";
+    QTest::newRow("dues by date with their cost")
+        << "skladki" << QStringList{"Typ składki", "Data składki", "Kwota", "Uwagi"}
+        << QStringList{"Składka roczna | 2023-01-15 | 1 234,56 | ", "Składka roczna | 2024-01-15 | 30,00 | "}
+        << "Wszystkich składek: 2  / Koszt: 1 264,56";
+}
+
+void TestMemberSubRecords::listsOfEachKind()
+{
+    QFETCH(QString, category);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, count);
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, category)->click();
+        QCOMPARE(shownCaptions(list(ed)), captions);
+        QCOMPARE(shownRows(list(ed)), rows);
+        QCOMPARE(status(ed), count);
+        // The hidden first column holds each entry's id.
+        QVERIFY(list(ed)->isColumnHidden(0));
+        QCOMPARE(list(ed)->topLevelItem(0)->text(0).toInt() > 0, true);
+    }));
+}
+
+// --- adding and editing ---------------------------------------------------------------------------------
+
+void TestMemberSubRecords::addsAnEntry_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("first");  // typed into the first input, or picked in a combo
+    QTest::addColumn<QString>("second"); // typed into the second input ("-" leaves the start value)
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("remind");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("nameColumn");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QVariantMap>("stored"); // further columns and their stored values
+    QTest::addColumn<QString>("row");
+
+    const QDate d(2022, 7, 14);
+    QTest::newRow("equipment, quantity starts at 1")
+        << "wyposazenie"
+        << "  Pas bojowy  "
+        << "-" << d << false << "Czlonek_Wyposazenie"
+        << "Nazwa"
+        << "Pas bojowy" << QVariantMap{{"Ilosc", 1}, {"Data_pobrania", "2022-07-14"}, {"Rok", "2022"}}
+        << "Pas bojowy | 2022-07-14 | 1 | uwagi";
+    QTest::newRow("training with the reminder, result copied from the kind")
+        << "szkolenia"
+        << "Ratownictwo techniczne"
+        << "-" << d << true << "Czlonek_Szkolenia"
+        << "Typ_szkolenia"
+        << "Ratownictwo techniczne"
+        << QVariantMap{{"id_typ_szkolenia", 1},
+                       {"Wynik", "Ratownictwo techniczne"},
+                       {"Przypominaj", 1},
+                       {"Data_szkolenia", "2022-07-14"},
+                       {"Rok", "2022"}}
+        << "Ratownictwo techniczne | Ratownictwo techniczne | 2022-07-14 | uwagi | TAK";
+    QTest::newRow("training of an earlier year keeps that year")
+        << "szkolenia"
+        << "Kierowca-operator"
+        << "pozytywny" << QDate(2019, 6, 30) << false << "Czlonek_Szkolenia"
+        << "Typ_szkolenia"
+        << "Kierowca-operator"
+        << QVariantMap{{"id_typ_szkolenia", 2}, {"Wynik", "pozytywny"}, {"Przypominaj", 0}, {"Rok", "2019"}}
+        << "Kierowca-operator | pozytywny | 2019-06-30 | uwagi | NIE";
+    QTest::newRow("decoration stored in capitals, trimmed")
+        << "odznaczenia"
+        << " srebrny medal za zasługi "
+        << "-" << d << false << "Czlonek_Odznaczenia"
+        << "Typ_odznaczenia"
+        << "SREBRNY MEDAL ZA ZASŁUGI" << QVariantMap{{"Data_odznaczenia", "2022-07-14"}, {"Rok", "2022"}}
+        << "SREBRNY MEDAL ZA ZASŁUGI | 2022-07-14 | uwagi";
+    QTest::newRow("due with a grouped amount")
+        << "skladki"
+        << "Składka nadzwyczajna"
+        << "1 500,5" << d << false << "Czlonek_Skladki"
+        << "Typ"
+        << "Składka nadzwyczajna"
+        << QVariantMap{{"amount", "1500.50"}, {"Data_skladki", "2022-07-14"}, {"Rok", "2022"}}
+        << "Składka nadzwyczajna | 2022-07-14 | 1 500,50 | uwagi";
+}
+
+void TestMemberSubRecords::addsAnEntry()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QDate, date);
+    QFETCH(bool, remind);
+    QFETCH(QString, table);
+    QFETCH(QString, nameColumn);
+    QFETCH(QString, storedName);
+    QFETCH(QVariantMap, stored);
+    QFETCH(QString, row);
+    const int before = scalar("SELECT COUNT(*) FROM " + table).toInt();
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, category)->click();
+        const int rows = list(ed)->topLevelItemCount();
+        trigger(ed, "Nowy_inne");
+        QVERIFY(panelOpen(ed));
+        QCOMPARE(child<QDateEdit>(ed, "Data1")->date(), today());
+        if (category == "wyposazenie")
+            QCOMPARE(edit(ed, "Edit2")->text(), QString("1"));
+        if (category == "szkolenia") {
+            QCOMPARE(child<QComboBox>(ed, "cmb1")->count(), TrainingKinds.size());
+            QCOMPARE(child<QLabel>(ed, "Panel_Kpp")->text(), QString("Przypominaj - NIE"));
+            pick(child<QComboBox>(ed, "cmb1"), first);
+        } else if (category == "odznaczenia") {
+            type(child<QComboBox>(ed, "cmb_odznacz"), first);
+        } else {
+            type(edit(ed, "Edit1"), first);
+        }
+        if (second != "-")
+            type(edit(ed, "Edit2"), second);
+        if (remind)
+            gui::click(child<QWidget>(ed, "Panel_Kpp"));
+        child<QDateEdit>(ed, "Data1")->setDate(date);
+        child<QPlainTextEdit>(ed, "Uwagi2")->setPlainText("uwagi");
+        child<QPushButton>(ed, "OK_inne")->click();
+
+        QVERIFY(!panelOpen(ed));
+        QVERIFY(list(ed)->isEnabled());
+        QCOMPARE(list(ed)->topLevelItemCount(), rows + 1);
+        QVERIFY(shownRows(list(ed)).contains(row));
+        QCOMPARE(list(ed)->currentItem()->text(1), storedName);
+    }));
+
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + table).toInt(), before + 1);
+    const QSqlRecord r = entry(table, nameColumn, storedName);
+    QVERIFY(!r.isEmpty());
+    QCOMPARE(r.value("NIP_ID").toString(), Unit);
+    QCOMPARE(r.value("id_czlonek").toInt(), 101);
+    QCOMPARE(r.value("Data_rej").toString(), dateText(today()));
+    QCOMPARE(r.value("Uwagi").toString(), QString("uwagi"));
+    QVERIFY(r.value("Ost_Edit").isNull());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QCOMPARE(r.value(it.key()).toString(), it.value().toString());
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestMemberSubRecords::editsAnEntry_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("listed");    // the row opened, by its first shown cell
+    QTest::addColumn<QStringList>("shown"); // the panel as opened: first input, second input, date, notes
+    QTest::addColumn<QString>("first");     // new first input ("-": unchanged)
+    QTest::addColumn<QString>("second");    // new second input ("-": unchanged)
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("nameColumn");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("count");
+
+    QTest::newRow("equipment") << "wyposazenie"
+                               << "Buty specjalne"
+                               << QStringList{"Buty specjalne", "2", "2021-05-10", "rozmiar 44"}
+                               << "Buty gumowe "
+                               << "3" << QDate(2021, 5, 10) << "Czlonek_Wyposazenie"
+                               << "Nazwa"
+                               << "Buty gumowe"
+                               << QVariantMap{{"Ilosc", 3}, {"Rok", "2021"}, {"Data_rej", "2020-01-01"}}
+                               << "Buty gumowe | 2021-05-10 | 3 | rozmiar 44"
+                               << "W sumie: 2";
+    QTest::newRow("training moved to another year, reminder off")
+        << "szkolenia"
+        << "Szkolenie podstawowe"
+        << QStringList{"Szkolenie podstawowe", "pozytywny", "2018-02-01", "", "Przypominaj - TAK"} << "-"
+        << "bardzo dobry" << QDate(2022, 3, 3) << "Czlonek_Szkolenia"
+        << "Typ_szkolenia"
+        << "Szkolenie podstawowe"
+        << QVariantMap{{"Wynik", "bardzo dobry"},
+                       {"Przypominaj", 0},
+                       {"Rok", "2022"},
+                       {"Data_szkolenia", "2022-03-03"}}
+        << "Szkolenie podstawowe | bardzo dobry | 2022-03-03 |  | NIE"
+        << "Wszystkich szkoleń: 2";
+    QTest::newRow("decoration into capitals")
+        << "odznaczenia"
+        << "BRĄZOWY MEDAL" << QStringList{"BRĄZOWY MEDAL", "", "2016-05-04", ""} << "srebrny medal"
+        << "-" << QDate(2016, 5, 4) << "Czlonek_Odznaczenia"
+        << "Typ_odznaczenia"
+        << "SREBRNY MEDAL" << QVariantMap{{"Rok", "2016"}} << "SREBRNY MEDAL | 2016-05-04 | "
+        << "Wszystkich odznaczeń: 2";
+    QTest::newRow("due of 1 234,56 and the total")
+        << "skladki"
+        << "Składka roczna" << QStringList{"Składka roczna", "1234,56", "2023-01-15", ""}
+        << "Składka członkowska"
+        << "-" << QDate(2023, 1, 15) << "Czlonek_Skladki"
+        << "Typ"
+        << "Składka członkowska" << QVariantMap{{"amount", "1234.56"}, {"Rok", "2023"}}
+        << "Składka członkowska | 2023-01-15 | 1 234,56 | "
+        << "Wszystkich składek: 2  / Koszt: 1 264,56";
+}
+
+// The panel opens on the row's values; the save rewrites the row in place with the stored values,
+// stamps the entry, moves its year with its date and keeps what an edit never changes.
+void TestMemberSubRecords::editsAnEntry()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, listed);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QDate, date);
+    QFETCH(QString, table);
+    QFETCH(QString, nameColumn);
+    QFETCH(QString, storedName);
+    QFETCH(QVariantMap, stored);
+    QFETCH(QString, row);
+    QFETCH(QString, count);
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, category)->click();
+        QTreeWidgetItem* item = selectRow(ed, listed);
+        const int index = list(ed)->indexOfTopLevelItem(item);
+        const QPoint at = list(ed)->visualItemRect(item).center();
+        QTest::mouseClick(list(ed)->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list(ed)->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(panelOpen(ed));
+        QCOMPARE(child<QLineEdit>(ed, "flaga2")->text(), QString("1"));
+        QCOMPARE(child<QLineEdit>(ed, "Id_inne")->text(), item->text(0));
+        QCOMPARE(child<QLineEdit>(ed, "item2")->text(), QString::number(index));
+        const QString firstShown = category == "szkolenia" ? child<QComboBox>(ed, "cmb1")->currentText()
+                                   : category == "odznaczenia"
+                                       ? child<QComboBox>(ed, "cmb_odznacz")->currentText()
+                                       : edit(ed, "Edit1")->text();
+        QCOMPARE(firstShown, shown.at(0));
+        if (category != "odznaczenia")
+            QCOMPARE(edit(ed, "Edit2")->text(), shown.at(1));
+        QCOMPARE(child<QDateEdit>(ed, "Data1")->date(), QDate::fromString(shown.at(2), "yyyy-MM-dd"));
+        QCOMPARE(child<QPlainTextEdit>(ed, "Uwagi2")->toPlainText(), shown.at(3));
+        if (category == "szkolenia") {
+            QCOMPARE(child<QLabel>(ed, "Panel_Kpp")->text(), shown.at(4));
+            gui::click(child<QWidget>(ed, "Panel_Kpp"));
+        }
+
+        if (first != "-")
+            type(category == "odznaczenia" ? static_cast<QWidget*>(child<QComboBox>(ed, "cmb_odznacz"))
+                                           : edit(ed, "Edit1"),
+                 first);
+        if (second != "-")
+            type(edit(ed, "Edit2"), second);
+        child<QDateEdit>(ed, "Data1")->setDate(date);
+        child<QPushButton>(ed, "OK_inne")->click();
+
+        QVERIFY(!panelOpen(ed));
+        QCOMPARE(shownRows(list(ed)).at(index), row);
+        QCOMPARE(status(ed), count);
+    }));
+
+    const QSqlRecord r = entry(table, nameColumn, storedName);
+    QVERIFY(!r.isEmpty());
+    QCOMPARE(r.value("NIP_ID").toString(), Unit);
+    QCOMPARE(r.value("id_czlonek").toInt(), 101);
+    QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                .match(r.value("Ost_Edit").toString())
+                .hasMatch());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QCOMPARE(r.value(it.key()).toString(), it.value().toString());
+    QCOMPARE(
+        scalar("SELECT COUNT(*) FROM " + table + " WHERE NIP_ID='" + Unit + "' AND id_czlonek=101").toInt(),
+        2);
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// --- dues -------------------------------------------------------------------------------------------------
+
+void TestMemberSubRecords::duesTotalsAreExact_data()
+{
+    QTest::addColumn<QStringList>("stored"); // amounts stored before the list loads
+    QTest::addColumn<QStringList>("typed");  // amounts added through the panel
+    QTest::addColumn<QString>("count");
+    QTest::newRow("ten times 0,10 typed")
+        << QStringList{} << QStringList(10, "0,10") << "Wszystkich składek: 10  / Koszt: 1,00";
+    QTest::newRow("a million and a correction") << QStringList{"1234567.89", "0.11", "-0.05"} << QStringList{}
+                                                << "Wszystkich składek: 3  / Koszt: 1 234 567,95";
+    QTest::newRow("thirds of a złoty")
+        << QStringList(3, "0.33") << QStringList{"0,01"} << "Wszystkich składek: 4  / Koszt: 1,00";
+}
+
+void TestMemberSubRecords::duesTotalsAreExact()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, count);
+    database->exec("DELETE FROM Czlonek_Skladki");
+    for (const QString& amount : stored)
+        addEntry("Czlonek_Skladki", {{"Typ", "Składka"}, {"Kwota", amount}, {"Data_skladki", "2024-02-01"}});
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, "skladki")->click();
+        for (const QString& amount : typed) {
+            trigger(ed, "Nowy_inne");
+            type(edit(ed, "Edit1"), "Składka");
+            type(edit(ed, "Edit2"), amount);
+            child<QPushButton>(ed, "OK_inne")->click();
+            QVERIFY(!panelOpen(ed));
+        }
+        QCOMPARE(status(ed), count);
+    }));
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestMemberSubRecords::largeDueIsEditedAndSaved_data()
+{
+    QTest::addColumn<QString>("storedAmount");
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("inPanel");
+    QTest::addColumn<QString>("typed"); // "-": saved as opened
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("1 234,56 saved as opened") << "1234.56"
+                                              << "1 234,56"
+                                              << "1234,56"
+                                              << "-"
+                                              << "1234.56";
+    QTest::newRow("typed as listed") << "1234.56"
+                                     << "1 234,56"
+                                     << "1234,56"
+                                     << "2 345,67"
+                                     << "2345.67";
+    QTest::newRow("a million saved as opened") << "1234567.89"
+                                               << "1234 567,89"
+                                               << "1234567,89"
+                                               << "-"
+                                               << "1234567.89";
+    QTest::newRow("decimal point") << "10.00"
+                                   << "10,00"
+                                   << "10,00"
+                                   << "1000.5"
+                                   << "1000.50";
+}
+
+// Amounts of a thousand and more are listed with blanks between digit groups; opening one for
+// editing and saving it must not be refused as not a number, nor change it.
+void TestMemberSubRecords::largeDueIsEditedAndSaved()
+{
+    QFETCH(QString, storedAmount);
+    QFETCH(QString, listed);
+    QFETCH(QString, inPanel);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    database->exec("DELETE FROM Czlonek_Skladki");
+    addEntry("Czlonek_Skladki",
+             {{"Typ", "Wpisowe"}, {"Kwota", storedAmount}, {"Data_skladki", "2024-02-01"}});
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, "skladki")->click();
+        QCOMPARE(list(ed)->topLevelItem(0)->text(3), listed);
+        selectRow(ed, "Wpisowe");
+        trigger(ed, "edytuj_inne");
+        QCOMPARE(edit(ed, "Edit2")->text(), inPanel);
+        if (typed != "-")
+            type(edit(ed, "Edit2"), typed);
+        child<QPushButton>(ed, "OK_inne")->click();
+        QVERIFY(!panelOpen(ed));
+    }));
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(entry("Czlonek_Skladki", "Typ", "Wpisowe").value("amount").toString(), saved);
+}
+
+// --- checks -----------------------------------------------------------------------------------------------
+
+void TestMemberSubRecords::inputsAreChecked_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("listed"); // an entry opened for editing, or empty for a new one
+    QTest::addColumn<QString>("first");  // "-": as the panel opened
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("equipment without a name") << "wyposazenie"
+                                              << ""
+                                              << "   "
+                                              << "1"
+                                              << "Wpisz dane..."
+                                              << "Pole [Nazwa] nie może być puste"
+                                              << "Edit1";
+    QTest::newRow("quantity not whole") << "wyposazenie"
+                                        << ""
+                                        << "Pas"
+                                        << "1,5"
+                                        << "Błędna liczba..."
+                                        << "W  polu [Ilość] musi być liczba całkowita"
+                                        << "Edit2";
+    QTest::newRow("training kind no longer listed") << "szkolenia"
+                                                    << "Dawne szkolenie"
+                                                    << "-"
+                                                    << "-"
+                                                    << "Wpisz dane..."
+                                                    << "Pole [Typ szkolenia] nie może być puste"
+                                                    << "cmb1";
+    QTest::newRow("decoration without a kind") << "odznaczenia"
+                                               << ""
+                                               << "  "
+                                               << "-"
+                                               << "Wpisz dane..."
+                                               << "Pole [Typ odznaczenia] nie może być puste"
+                                               << "cmb_odznacz";
+    QTest::newRow("due without a kind") << "skladki"
+                                        << ""
+                                        << ""
+                                        << "10"
+                                        << "Wpisz dane..."
+                                        << "Pole [Typ składki] nie może być puste"
+                                        << "Edit1";
+    QTest::newRow("amount with three decimals") << "skladki"
+                                                << ""
+                                                << "Wpisowe"
+                                                << "10,005"
+                                                << "Błędna liczba..."
+                                                << "W  polu [Kwota składki] musi być liczba rzeczywista"
+                                                << "Edit2";
+    QTest::newRow("amount unevenly grouped") << "skladki"
+                                             << ""
+                                             << "Wpisowe"
+                                             << "12 34,00"
+                                             << "Błędna liczba..."
+                                             << "W  polu [Kwota składki] musi być liczba rzeczywista"
+                                             << "Edit2";
+    QTest::newRow("amount beyond its column")
+        << "skladki"
+        << ""
+        << "Wpisowe"
+        << "10000000000"
+        << "Błędna liczba..."
+        << "W  polu [Kwota składki] kwota nie może przekraczać 9 999 999 999,99"
+        << "Edit2";
+}
+
+// A refused input is told, focused and kept; nothing is written and the panel stays open.
+void TestMemberSubRecords::inputsAreChecked()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, listed);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QString, focus);
+    const auto total = [] {
+        return scalar(
+                   "SELECT (SELECT COUNT(*) FROM Czlonek_Wyposazenie) + (SELECT COUNT(*) FROM "
+                   "Czlonek_Skladki) + "
+                   "(SELECT COUNT(*) FROM Czlonek_Odznaczenia) + (SELECT COUNT(*) FROM Czlonek_Szkolenia) + "
+                   "(SELECT COUNT(*) FROM Czlonek_Szkolenia WHERE Ost_Edit IS NOT NULL)")
+            .toInt();
+    };
+    const int before = total();
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, category)->click();
+        if (listed.isEmpty()) {
+            trigger(ed, "Nowy_inne");
+        } else {
+            selectRow(ed, listed);
+            trigger(ed, "edytuj_inne");
+        }
+        QWidget* firstInput = category == "odznaczenia"
+                                  ? static_cast<QWidget*>(child<QComboBox>(ed, "cmb_odznacz"))
+                                  : edit(ed, "Edit1");
+        if (first != "-")
+            type(firstInput, first);
+        if (second != "-")
+            type(edit(ed, "Edit2"), second);
+        child<QPushButton>(ed, "OK_inne")->click();
+
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().first().caption, caption);
+        QCOMPARE(Dialogs::shown().first().text, text);
+        QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Information);
+        QVERIFY(panelOpen(ed));
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused == child<QWidget>(ed, focus) || child<QWidget>(ed, focus)->isAncestorOf(focused));
+        if (second != "-")
+            QCOMPARE(edit(ed, "Edit2")->text(), second);
+    }));
+    QCOMPARE(total(), before);
+}
+
+void TestMemberSubRecords::duplicateDecorations_data()
+{
+    QTest::addColumn<QString>("listed"); // edited entry, or empty for a new one
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("listed kind in small letters") << ""
+                                                  << "złoty krzyż zasługi" << true;
+    QTest::newRow("listed kind after a blank") << ""
+                                               << " Złoty Krzyż Zasługi" << true;
+    QTest::newRow("a new kind") << ""
+                                << "Krzyż Kawalerski" << false;
+    QTest::newRow("an edit into a listed kind") << "BRĄZOWY MEDAL"
+                                                << "złoty krzyż zasługi" << false;
+}
+
+void TestMemberSubRecords::duplicateDecorations()
+{
+    QFETCH(QString, listed);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    const int before = scalar("SELECT COUNT(*) FROM Czlonek_Odznaczenia").toInt();
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, "odznaczenia")->click();
+        if (listed.isEmpty()) {
+            trigger(ed, "Nowy_inne");
+        } else {
+            selectRow(ed, listed);
+            trigger(ed, "edytuj_inne");
+        }
+        type(child<QComboBox>(ed, "cmb_odznacz"), typed);
+        child<QPushButton>(ed, "OK_inne")->click();
+        QCOMPARE(panelOpen(ed), refused);
+        const QList<Dialogs::Shown> shown = boxes("Duplikat odznaczenia...");
+        QCOMPARE(shown.size(), refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(shown.first().text,
+                     QString("Wybrane odznaczenie jest już zarejestrowane na danego członka"));
+    }));
+    const int added = !refused && listed.isEmpty() ? 1 : 0;
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonek_Odznaczenia").toInt(), before + added);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonek_Odznaczenia WHERE Typ_odznaczenia='BRĄZOWY MEDAL'").toInt(),
+             listed.isEmpty() ? 1 : 0);
+}
+
+// --- deleting ---------------------------------------------------------------------------------------------
+
+void TestMemberSubRecords::deletesAnEntry_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("listed"); // the rows deleted one after another
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("equipment") << "wyposazenie"
+                               << "Czlonek_Wyposazenie" << QStringList{"Hełm"} << 1 << "W sumie: 1";
+    QTest::newRow("training") << "szkolenia"
+                              << "Czlonek_Szkolenia" << QStringList{"Dawne szkolenie"} << 1 << "W sumie: 1";
+    QTest::newRow("decoration kept on no")
+        << "odznaczenia"
+        << "Czlonek_Odznaczenia" << QStringList{"BRĄZOWY MEDAL"} << 0 << "Wszystkich odznaczeń: 2";
+    QTest::newRow("the last dues") << "skladki"
+                                   << "Czlonek_Skladki" << QStringList{"Składka roczna", "Składka roczna"}
+                                   << 1 << "Wszystkich składek: 0";
+}
+
+void TestMemberSubRecords::deletesAnEntry()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, table);
+    QFETCH(QStringList, listed);
+    QFETCH(int, answer);
+    QFETCH(QString, count);
+    const int before = scalar("SELECT COUNT(*) FROM " + table).toInt();
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, category)->click();
+        const int rows = list(ed)->topLevelItemCount();
+        for (const QString& row : listed) {
+            selectRow(ed, row);
+            Dialogs::queueAnswer(answer);
+            trigger(ed, "usun_inne");
+        }
+        QCOMPARE(list(ed)->topLevelItemCount(), answer == 1 ? rows - int(listed.size()) : rows);
+        QCOMPARE(status(ed), count);
+        QCOMPARE(Dialogs::shown().size(), listed.size());
+        for (const Dialogs::Shown& s : Dialogs::shown()) {
+            QCOMPARE(s.caption, QString("Usunięcie..."));
+            QCOMPARE(s.text, QString("Czy napewno chcesz usunąć zanaczoną pozycję?"));
+            QCOMPARE(s.windowKind, 4);
+        }
+    }));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + table).toInt(),
+             answer == 1 ? before - int(listed.size()) : before);
+    // Other units keep theirs.
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + table + " WHERE NIP_ID<>'" + Unit + "'").toInt(),
+             table == "Czlonek_Wyposazenie" || table == "Czlonek_Skladki" ? 1 : 0);
+}
+
+// --- rights -----------------------------------------------------------------------------------------------
+
+void TestMemberSubRecords::rights_data()
+{
+    QTest::addColumn<QString>("rights"); // Add Edt Del RO LOCK, given once the editor is open
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("readOnlyView");
+    QTest::addColumn<bool>("refusal"); // the refusal window shows
+    QTest::addColumn<bool>("done");    // the operation goes on
+
+    QTest::newRow("add without the right") << "01100"
+                                           << "new" << false << true << false;
+    QTest::newRow("edit without the right") << "10100"
+                                            << "edit" << false << true << false;
+    QTest::newRow("delete without the right") << "11000"
+                                              << "delete" << false << true << false;
+    QTest::newRow("locked module adds nothing") << "11101"
+                                                << "new" << false << true << false;
+    QTest::newRow("locked module deletes nothing") << "11101"
+                                                   << "delete" << false << true << false;
+    QTest::newRow("read-only user adds nothing") << "11110"
+                                                 << "new" << true << true << false;
+    QTest::newRow("read-only user deletes nothing") << "11110"
+                                                    << "delete" << true << true << false;
+    QTest::newRow("read-only view edits nothing, silently") << "11110"
+                                                            << "edit" << true << false << false;
+    QTest::newRow("add right lost before OK") << "01100"
+                                              << "new then OK" << false << true << false;
+    QTest::newRow("full rights add") << "11100"
+                                     << "new then OK" << false << false << true;
+    QTest::newRow("full rights delete") << "11100"
+                                        << "delete" << false << false << true;
+}
+
+void TestMemberSubRecords::rights()
+{
+    QFETCH(QString, rights);
+    QFETCH(QString, operation);
+    QFETCH(bool, readOnlyView);
+    QFETCH(bool, refusal);
+    QFETCH(bool, done);
+    if (readOnlyView)
+        setRights(rights); // the editor opens read-only
+    const int before = scalar("SELECT COUNT(*) FROM Czlonek_Skladki").toInt();
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        QCOMPARE(child<QPushButton>(ed, "Zapisz")->isEnabled(), !readOnlyView);
+        child<QPushButton>(ed, "skladki")->click();
+        if (operation == "new then OK") {
+            trigger(ed, "Nowy_inne");
+            type(edit(ed, "Edit1"), "Wpisowe");
+            type(edit(ed, "Edit2"), "5");
+            setRights(rights);
+            child<QPushButton>(ed, "OK_inne")->click();
+            QCOMPARE(panelOpen(ed), !done);
+        } else {
+            setRights(rights); // as an opener without a rights test leaves them
+            selectRow(ed, "Składka roczna");
+            Dialogs::queueAnswer(1);
+            trigger(ed, operation == "new" ? "Nowy_inne" : operation == "edit" ? "edytuj_inne" : "usun_inne");
+            if (operation != "delete")
+                QCOMPARE(panelOpen(ed), done);
+        }
+        QCOMPARE(refusedCZ(), refusal);
+        if (!refusal && !done)
+            QVERIFY(Dialogs::shown().isEmpty());
+    }));
+    const int after = scalar("SELECT COUNT(*) FROM Czlonek_Skladki").toInt();
+    if (operation == "delete")
+        QCOMPARE(after, done ? before - 1 : before);
+    else
+        QCOMPARE(after, done && operation == "new then OK" ? before + 1 : before);
+}
+
+// --- failures and other workstations ---------------------------------------------------------------------
+
+void TestMemberSubRecords::failedWriteKeepsTheInput_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("new entry") << "new";
+    QTest::newRow("edit") << "edit";
+    QTest::newRow("delete") << "delete";
+}
+
+// A statement the database refuses is reported; the panel keeps the input (or the list its row) and
+// the same input is saved once the database is whole again.
+void TestMemberSubRecords::failedWriteKeepsTheInput()
+{
+    QFETCH(QString, operation);
+    bool broken = false;
+    auto restore = qScopeGuard([&] {
+        if (broken)
+            database->exec("RENAME TABLE Skladki_gdzie_indziej TO Czlonek_Skladki");
+    });
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, "skladki")->click();
+        const QStringList rowsBefore = shownRows(list(ed));
+        selectRow(ed, "Składka roczna");
+        if (operation == "new")
+            trigger(ed, "Nowy_inne");
+        else if (operation == "edit")
+            trigger(ed, "edytuj_inne");
+        if (operation != "delete") {
+            type(edit(ed, "Edit1"), "Wpisowe");
+            type(edit(ed, "Edit2"), "12,50");
+        }
+        database->exec("RENAME TABLE Czlonek_Skladki TO Skladki_gdzie_indziej");
+        broken = true;
+        Dialogs::queueAnswer(1);
+        if (operation == "delete")
+            trigger(ed, "usun_inne");
+        else
+            child<QPushButton>(ed, "OK_inne")->click();
+
+        const QString caption = operation == "delete" ? "Błąd usuwania..." : "Błąd zapisu...";
+        const QList<Dialogs::Shown> shown = boxes(caption);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().text.startsWith(operation == "delete" ? "Błąd usuwania! " : "Błąd zapisu! "));
+        QCOMPARE(shown.first().icon, QMessageBox::Critical);
+        QCOMPARE(shownRows(list(ed)), rowsBefore);
+        if (operation != "delete") {
+            QVERIFY(panelOpen(ed));
+            QCOMPARE(edit(ed, "Edit1")->text(), QString("Wpisowe"));
+            QCOMPARE(edit(ed, "Edit2")->text(), QString("12,50"));
+        }
+
+        database->exec("RENAME TABLE Skladki_gdzie_indziej TO Czlonek_Skladki");
+        broken = false;
+        Dialogs::queueAnswer(1);
+        if (operation == "delete")
+            trigger(ed, "usun_inne");
+        else
+            child<QPushButton>(ed, "OK_inne")->click();
+        QVERIFY(!panelOpen(ed));
+    }));
+    const int wpisowe =
+        scalar("SELECT COUNT(*) FROM Czlonek_Skladki WHERE Typ='Wpisowe' AND Kwota=12.5").toInt();
+    QCOMPARE(wpisowe, operation == "delete" ? 0 : 1);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonek_Skladki WHERE NIP_ID='" + Unit + "'").toInt(),
+             operation == "new"    ? 3
+             : operation == "edit" ? 2
+                                   : 1);
+}
+
+void TestMemberSubRecords::changedOrDeletedElsewhere_data()
+{
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<int>("answer"); // to the question before overwriting
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("panelStays");
+    QTest::newRow("changed, overwrite") << "UPDATE Czlonek_Wyposazenie SET Nazwa='Hełm biały', "
+                                           "Ost_Edit='2024-01-01 10:00:00' WHERE Nazwa='Hełm'"
+                                        << 1 << "Hełm strażacki" << false;
+    QTest::newRow("changed, keep theirs") << "UPDATE Czlonek_Wyposazenie SET Nazwa='Hełm biały', "
+                                             "Ost_Edit='2024-01-01 10:00:00' WHERE Nazwa='Hełm'"
+                                          << 0 << "Hełm biały" << true;
+    QTest::newRow("deleted") << "DELETE FROM Czlonek_Wyposazenie WHERE Nazwa='Hełm'" << 1 << "" << true;
+}
+
+// Another workstation's save is never overwritten without asking, nor a deleted entry saved as if
+// it were there.
+void TestMemberSubRecords::changedOrDeletedElsewhere()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, answer);
+    QFETCH(QString, stored);
+    QFETCH(bool, panelStays);
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, "wyposazenie")->click();
+        selectRow(ed, "Hełm");
+        trigger(ed, "edytuj_inne");
+        type(edit(ed, "Edit1"), "Hełm strażacki");
+        database->exec(elsewhere);
+        Dialogs::queueAnswer(answer);
+        child<QPushButton>(ed, "OK_inne")->click();
+        QCOMPARE(panelOpen(ed), panelStays);
+        if (stored.isEmpty()) {
+            QCOMPARE(boxes("Usunięty wpis").size(), 1);
+            QCOMPARE(boxes("Usunięty wpis").first().text, QString("Wybrana pozycja została usunięta z bazy"));
+        } else {
+            QCOMPARE(boxes(SaveGuard::QuestionCaption).size(), 1);
+        }
+        if (panelStays)
+            QCOMPARE(edit(ed, "Edit1")->text(), QString("Hełm strażacki"));
+    }));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonek_Wyposazenie WHERE Nazwa='Hełm strażacki'").toInt(),
+             stored == "Hełm strażacki" ? 1 : 0);
+    if (!stored.isEmpty())
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonek_Wyposazenie WHERE Nazwa='" + stored + "'").toInt(), 1);
+}
+
+// --- printing ---------------------------------------------------------------------------------------------
+
+void TestMemberSubRecords::printsTheList_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("no equipment") << "wyposazenie" << true << "";
+    QTest::newRow("no trainings") << "szkolenia" << true << "";
+    QTest::newRow("no decorations") << "odznaczenia" << true << "";
+    QTest::newRow("no dues") << "skladki" << true << "";
+    QTest::newRow("equipment") << "wyposazenie" << false << "Wyposażenie: Kowalski Jan";
+    QTest::newRow("dues") << "skladki" << false << "Lista składek: Kowalski Jan";
+}
+
+// An empty list is not printed; a list is printed as the user sees it, its stored texts shown as
+// text, whatever they hold.
+void TestMemberSubRecords::printsTheList()
+{
+    QFETCH(QString, category);
+    QFETCH(bool, empty);
+    QFETCH(QString, header);
+    if (empty) {
+        for (const char* table :
+             {"Czlonek_Wyposazenie", "Czlonek_Szkolenia", "Czlonek_Odznaczenia", "Czlonek_Skladki"})
+            database->exec(QStringLiteral("DELETE FROM ") + table);
+    } else {
+        database->exec("UPDATE Czlonek_Wyposazenie SET Uwagi='<b>rozmiar</b> 44 & \"szeroki\"\nnowe' "
+                       "WHERE Nazwa='Buty specjalne'");
+        database->exec("UPDATE Czlonek_Skladki SET Uwagi='<script>x</script>' WHERE Kwota=30");
+    }
+    const QString path = folder->file("tmp_obj/report.htm");
+    QFile::remove(path);
+    ListView::setColouring(false, QColor());
+
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, category)->click();
+        trigger(ed, "drukuj_inne");
+    }));
+
+    if (empty) {
+        QCOMPARE(Dialogs::shown().size(), 1);
+        const Dialogs::Shown s = Dialogs::shown().first();
+        QCOMPARE(s.kind, Dialogs::Kind::MessageWindow);
+        QCOMPARE(s.windowKind, 0);
+        QCOMPARE(s.caption, QString("Brak danych"));
+        QCOMPARE(s.text, QString("Nie mam czego drukować - eksportować. Lista jest pusta"));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(Launcher::calls().isEmpty());
+        return;
+    }
+
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(Launcher::calls().size(), 1);
+    QCOMPARE(Launcher::calls().first().verb, QString("print"));
+    QCOMPARE(Launcher::calls().first().target, path);
+    const QByteArray bytes = readAll(path);
+    QVERIFY(bytes.startsWith(Documents::toWindows1250(Documents::head())));
+    QVERIFY(bytes.contains("charset=windows-1250"));
+    QVERIFY(!bytes.contains("\n\n") && bytes.count('\n') == bytes.count("\r\n"));
+    QVERIFY(bytes.endsWith("</body>\r\n</html>\r\n"));
+
+    const auto cell = [](const QString& align, const QString& text) {
+        return "<td class=\"b1\"><font size=2 color=black><div align=" + align + ">" + text +
+               "</div></font></td>";
+    };
+    const auto caption = [](const QString& align, const QString& text) {
+        return "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div align=" + align + "><b>" +
+               text + "</b></div></font></td>";
+    };
+    QStringList table{"<div align=center><font size=3><b>" + header + "</b></font></div>",
+                      "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
+                      "<tr>"};
+    if (category == "wyposazenie") {
+        table << caption("left", "Nazwa") << caption("left", "Data pobrania") << caption("right", "Ilość")
+              << caption("left", "Uwagi") << "</tr>"
+              << "<tr>" << cell("left", "Hełm") << cell("left", "2019-03-01") << cell("right", "1")
+              << cell("left", "") << "</tr>"
+              << "<tr>" << cell("left", "Buty specjalne") << cell("left", "2021-05-10") << cell("right", "2")
+              << cell("left", "&lt;b&gt;rozmiar&lt;/b&gt; 44 &amp; &quot;szeroki&quot;<br>nowe") << "</tr>";
+    } else {
+        table << caption("left", "Typ składki") << caption("left", "Data składki")
+              << caption("right", "Kwota") << caption("left", "Uwagi") << "</tr>"
+              << "<tr>" << cell("left", "Składka roczna") << cell("left", "2023-01-15")
+              << cell("right", "1 234,56") << cell("left", "") << "</tr>"
+              << "<tr>" << cell("left", "Składka roczna") << cell("left", "2024-01-15")
+              << cell("right", "30,00") << cell("left", "&lt;script&gt;x&lt;/script&gt;") << "</tr>";
+    }
+    table << "</table><br>"
+          << "<hr>"
+          << "<div align=left><b><font size=1>Pozycji na liście: 2</font></b></div>";
+    const QByteArray expected = Documents::encodeLines(table);
+    QVERIFY2(bytes.contains(expected), bytes.constData());
+}
+
+// --- looks ------------------------------------------------------------------------------------------------
+
+// A header click sorts by that column's values, ascending first; the list keeps its own direction,
+// not the main window's.
+void TestMemberSubRecords::listSortsOnItsOwn()
+{
+    addEntry("Czlonek_Skladki", {{"Typ", "Wpisowe"}, {"Kwota", "9.00"}, {"Data_skladki", "2022-01-01"}});
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, "skladki")->click();
+        QHeaderView* header = list(ed)->header();
+        const auto clickColumn = [&](int c) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(c) + 5, header->height() / 2));
+        };
+        clickColumn(3);
+        QCOMPARE(gui::rows(list(ed), 3), (QStringList{"9,00", "30,00", "1 234,56"}));
+        clickColumn(3);
+        QCOMPARE(gui::rows(list(ed), 3), (QStringList{"1 234,56", "30,00", "9,00"}));
+        clickColumn(1);
+        QCOMPARE(gui::rows(list(ed), 1), (QStringList{"Składka roczna", "Składka roczna", "Wpisowe"}));
+    }));
+}
+
+void TestMemberSubRecords::screenshot()
+{
+    if (qEnvironmentVariableIsEmpty("KESTROV_SCREENSHOTS"))
+        QSKIP("pictures are taken only when KESTROV_SCREENSHOTS names a folder");
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        ed->resize(QSize(960, 700));
+        child<QPushButton>(ed, "szkolenia")->click();
+        QTest::qWait(20);
+        testenv::screenshot(ed, "member_subrecords");
+        selectRow(ed, "Szkolenie podstawowe");
+        trigger(ed, "edytuj_inne");
+        QTest::qWait(20);
+        testenv::screenshot(ed, "member_subrecords_panel");
+    }));
+}
+
+QTEST_MAIN(TestMemberSubRecords)
+#include "tst_member_subrecords.moc"
