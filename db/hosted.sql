@@ -509,7 +509,8 @@ CREATE TABLE IF NOT EXISTS `Sprzety_Tankowania` (
 -- Fuel settlements of an item. Rok is the calendar year at saving.
 -- Data_rej (the day the row was written) was added so that the clearing of
 -- a year can select settlements by the year of Data_rej. It fills itself
--- with the server date when the writer leaves it out.
+-- with the server date when the writer leaves it out. Ost_Edit is the edit
+-- stamp of the settlement editor.
 CREATE TABLE IF NOT EXISTS `Sprzety_rozliczenia` (
   `id` INT NOT NULL AUTO_INCREMENT,
   `NIP_ID` VARCHAR(20) NULL,
@@ -524,6 +525,7 @@ CREATE TABLE IF NOT EXISTS `Sprzety_rozliczenia` (
   `Suma` DOUBLE NULL DEFAULT 0,
   `Blokada` TINYINT NULL DEFAULT 0,
   `Data_rej` VARCHAR(10) NULL DEFAULT (curdate()),
+  `Ost_Edit` VARCHAR(19) NULL,
   PRIMARY KEY (`id`),
   KEY `ix_Sprzety_rozliczenia_sprzet` (`NIP_ID`, `id_sprzet`, `Data`),
   KEY `ix_Sprzety_rozliczenia_sprzet_Data` (`id_sprzet`, `Data`),

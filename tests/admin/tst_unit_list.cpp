@@ -152,7 +152,7 @@ void TestUnitList::init()
     testenv::recordOutside();
     folder = std::make_unique<testenv::ProgramFolder>();
     folder->useDatabase(database->name());
-    QVERIFY(connections::openHosted());
+    { QString e; QVERIFY2(connections::openHosted(&e), qPrintable(e)); }
     openMainWindow();
 }
 

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "FuelStore.h"
+#include "ListView.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QTreeWidgetItem;
+namespace Ui {
+class TF_Tankowania_sp;
+}
+
+// The norms an open fuel window shows, which the settlement editor prices its figures with.
+struct SettlementNorms
+{
+    bool vehicle = true;
+    QString per100, start, perHour, standby; // as the fields show them
+};
+
+// The fuel window of one item: its consumption norms and fuel state, new fuellings with their
+// history, and the fuel settlements. A wizard of five pages driven by the options on its side.
+class TF_Tankowania_sp : public QDialog
+{
+    Q_OBJECT
+public:
+    // The pages of PC1.
+    enum PageIndex { StartPage, FuellingPage, ReportPage, HistoryPage, SettlementPage };
+
+    explicit TF_Tankowania_sp(QWidget* owner);
+    ~TF_Tankowania_sp() override;
+
+    std::unique_ptr<Ui::TF_Tankowania_sp> ui;
+
+    // Fills the window for the item: hidden fields, captions, layout of its kind, norms, fuel state.
+    // Throws DbError.
+    void prepare(const FuelItem& item);
+    const FuelItem& item() const { return m_item; }
+    SettlementNorms norms() const;
+
+    // --- handlers ---
+    void FormActivate();
+    void ZapiszClick();
+    void P_TClick();
+    void P_rClick();
+    void P_HClick();
+    void P_NClick();
+    void CofnijClick();
+    void Zapisz_tanClick();
+    bool Jest_Data_pozniej();
+    void odswierzClick();
+    void Szukaj_hClick();
+    void Usupozycj1Click();
+    void Drukuj_HClick();
+    void Odswierz_tankowanie();
+    void pomocClick();
+    void tanExit(int input); // tan1Exit .. tan4Exit
+    void oblicz_wszystko();
+    void Zapisz_tankowanieClick();
+    void cmbChange(int index);
+    void szukaj_rozliczenClick();
+    void Szukaj_rClick();
+    void usun_rozliczenieClick();
+    void edytuj_rozliczenieClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool isVehicle() const;
+    QString itemCaption() const; // "[name - model]"
+    QString logName() const;     // "name-model", or the name alone without a model
+    void showPage(PageIndex page, QLabel* option);
+    void boldOption(QLabel* option);
+    void layOutKind();
+    void fillNorms(const FuelNorms& n);
+    void fillBalance(const FuelBalance& b);
+    void normLeft(QLineEdit* field);
+    bool refusedNormBlank(bool equipmentStep);
+    bool checkNumber(QLineEdit* field, const QString& name, bool blankAllowed);
+    void setAmount(QLineEdit* amount, const QString& text, bool bad);
+    bool computeAmount(int input, bool tellBadNorm);
+    void clearSettlementInputs();
+    void rewriteSettlementRow(QTreeWidgetItem* row, const Settlement& s);
+    void settlementColumns();
+    void showDbError(const class DbError& e);
+
+    FuelItem m_item;
+    bool m_changed = false; // a norm was edited since the last save or activation
+    ListView::SortState m_historySort, m_settlementSort;
+};
+
+// The fuel window open now, or null.
+TF_Tankowania_sp* currentFuelWindow();
+
+// The preparation every opener performs: creates the fuel window owned by `owner` for the item
+// and fills it. The opener may adjust it (a settlement date, the new-settlement page) before
+// showing it with exec(). Throws DbError.
+std::unique_ptr<TF_Tankowania_sp> Wczytaj_normy(QWidget* owner, const FuelItem& item);
+
+// Opens the fuel window of the item of the active unit modally over `owner`, read from the
+// database; an item no longer there is reported and no window opens.
+void openFuelWindow(QWidget* owner, int itemId);
+// The same for an item as its opener shows it (the equipment editor passes its fields).
+void openFuelWindow(QWidget* owner, const FuelItem& item);

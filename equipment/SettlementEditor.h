@@ -1,0 +1,78 @@
+#pragma once
+
+#include "FuelStore.h"
+#include "FuelWindow.h"
+#include "SaveGuard.h"
+
+#include <QDialog>
+#include <QLabel>
+
+#include <array>
+#include <memory>
+
+class QLineEdit;
+namespace Ui {
+class TF_Rozliczenie_paliwa;
+}
+
+// The lock switch of a settlement, a clickable panel whose look is its state: red "Blokada edycji -
+// TAK" on a lowered bevel, green "Blokada edycji - NIE" on a raised one.
+class LockPanel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit LockPanel(QWidget* parent = nullptr);
+    bool isLocked() const;
+    void setLocked(bool locked);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+};
+
+// The editor of one stored fuel settlement: its date, figures and lock. The litres are priced with
+// the norms of the fuel window it was opened from. Figures the user leaves alone keep their stored
+// values exactly; once a figure changes, the sum is the sum of the priced figures.
+class TF_Rozliczenie_paliwa : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Rozliczenie_paliwa(QWidget* owner);
+    ~TF_Rozliczenie_paliwa() override;
+
+    std::unique_ptr<Ui::TF_Rozliczenie_paliwa> ui;
+
+    // Fills the editor with the settlement `id` of the active unit, shown in row `row` of the fuel
+    // window's list. False when it is no longer stored. Throws DbError.
+    bool load(int id, int row, const FuelItem& item, const SettlementNorms& norms, bool readOnly);
+    // The settlement as the last save stored it.
+    const Settlement& saved() const { return m_settlement; }
+
+    // --- handlers ---
+    void ZapiszClick();
+    void figureExit(int figure); // ile_kmExit, il_rozruchowExit, czas_pracyExit, czas_postojuExit
+    void oblicz_wszystko();
+    void klodkaClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    enum class Priced { Blank, Litres, BadFigure, BadNorm };
+    Priced price(int figure);
+    bool figuresUnchanged() const;
+    QLineEdit* figureField(int figure) const;
+    QLineEdit* amountField(int figure) const;
+
+    Settlement m_settlement;              // as stored
+    std::array<QString, 4> m_loadedTexts; // the figures as the editor showed them at loading
+    FuelItem m_item;
+    SettlementNorms m_norms;
+    bool m_readOnly = false;
+    SaveGuard m_guard{QStringLiteral("Sprzety_rozliczenia")};
+};

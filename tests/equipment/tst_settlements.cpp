@@ -1,0 +1,695 @@
+#include "FuelFixture.h"
+#include "GuiDriver.h"
+#include "SaveGuard.h"
+#include "SettlementEditor.h"
+#include "ui_SettlementEditor.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+using namespace fuel_fixture;
+
+namespace {
+
+const QColor Red(255, 0, 0);
+const QColor Green(0, 128, 0);
+
+QDate day(const QString& text)
+{
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+QColor textColour(QLineEdit* e)
+{
+    return e->palette().color(QPalette::Text);
+}
+
+QStringList amounts(const Ui::TF_Tankowania_sp& ui)
+{
+    return {ui.wtan1->text(), ui.wtan2->text(), ui.wtan3->text(), ui.wtan4->text()};
+}
+
+// The figures typed into the new-settlement page, each field left for the next.
+void enterFigures(TF_Tankowania_sp* w, const QStringList& figures)
+{
+    auto& ui = *w->ui;
+    QLineEdit* const fields[] = {ui.tan1, ui.tan2, ui.tan3, ui.tan4};
+    for (int i = 0; i < figures.size(); ++i)
+        typeAndLeave(fields[i], figures.at(i),
+                     i + 1 < 4 && fields[i + 1]->isVisible() ? fields[i + 1] : ui.tan1);
+}
+
+QSqlQuery settlementRow(const QString& where)
+{
+    QSqlQuery q = run("SELECT typ,Data,Ilosc_km,Ilosc_rozruchow,Czas_pracy,Czas_postoju,Rok,Suma,Blokada "
+                      "FROM Sprzety_rozliczenia WHERE NIP_ID='1111111111' AND " +
+                      where);
+    if (!q.next())
+        qFatal("no settlement where %s", qPrintable(where));
+    return q;
+}
+
+// The settlements of the vehicle in 2024, listed on the report page.
+void searchSettlements(TF_Tankowania_sp* w)
+{
+    w->P_rClick();
+    w->ui->cmb->setCurrentIndex(1);
+    w->ui->D1->setDate(day("2024-01-01"));
+    w->ui->D2->setDate(day("2024-12-31"));
+    w->ui->szukaj_rozliczen->click();
+}
+
+} // namespace
+
+class TestSettlements : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void workedExample_data();
+    void workedExample();
+    void equipmentSettlement();
+    void figuresTidiedOrRefused();
+    void typedFigureCountsWithoutLeaving();
+    void nothingToSave();
+    void missingNormsKeepThePageClosed_data();
+    void missingNormsKeepThePageClosed();
+    void settlementSearch_data();
+    void settlementSearch();
+    void deleteSettlement();
+    void rightsOfEveryPath_data();
+    void rightsOfEveryPath();
+    void editorKeepsUntouchedFiguresExact();
+    void editorPricesChangedFigures();
+    void editorRights_data();
+    void editorRights();
+    void editorMeetsAnotherSave_data();
+    void editorMeetsAnotherSave();
+    void fuelStateAfterFuellingsAndSettlements();
+
+private:
+    // Opens the editor on the first listed settlement and hands it to `act` while it is shown.
+    bool whileEditing(TF_Tankowania_sp* w, const std::function<void(TF_Rozliczenie_paliwa*)>& act);
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+};
+
+void TestSettlements::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("settlements");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+}
+
+void TestSettlements::init()
+{
+    reset(*database);
+}
+
+bool TestSettlements::whileEditing(TF_Tankowania_sp* w,
+                                   const std::function<void(TF_Rozliczenie_paliwa*)>& act)
+{
+    w->ui->Lista_roz->setCurrentItem(w->ui->Lista_roz->topLevelItem(0));
+    return gui::whileShown<TF_Rozliczenie_paliwa>([w] { w->edytuj_rozliczenieClick(); },
+                                                  [act](TF_Rozliczenie_paliwa* ed) {
+                                                      // Leaving a field needs the editor to be the active
+                                                      // window.
+                                                      QApplication::setActiveWindow(ed);
+                                                      QVERIFY(QTest::qWaitForWindowActive(ed));
+                                                      act(ed);
+                                                  });
+}
+
+void TestSettlements::workedExample_data()
+{
+    QTest::addColumn<double>("fuelled");
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("stateAfter");
+    QTest::newRow("enough fuel left") << 100.0 << "80,00" << Green << "20,00";
+    QTest::newRow("80 litres left") << 80.0 << "80,00" << Green << "0,00";
+    QTest::newRow("50 litres left") << 50.0 << "-80,00" << Red << "-30,00";
+}
+
+// 4 starts at 0,5 l, 90 minutes of the pump at 30 l/h, 30 minutes of standby at 6 l/h and 120 km at
+// 25 l/100 km.
+void TestSettlements::workedExample()
+{
+    QFETCH(double, fuelled);
+    QFETCH(QString, sum);
+    QFETCH(QColor, colour);
+    QFETCH(QString, stateAfter);
+    addFuelling(Vehicle, "2024-01-10", fuelled);
+    state().Pisz_logi = 1;
+    auto w = open(Vehicle);
+    auto& ui = *w->ui;
+    w->P_NClick();
+    QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::SettlementPage));
+    QCOMPARE(ui.Panel_nowe_roz->text(), QString("Nowe rozliczenie paliwa dla: [Star 244 - GBA]"));
+    QCOMPARE(ui.et_tan2->text(), QString("Czas pracy urządzeń specjalnych (min):"));
+    QVERIFY(ui.tan4->isVisible());
+    QCOMPARE(ui.stary_stan_paliwa->text(), ui.stan_paliwa->text());
+    ui.Data_n->setDate(day("2023-12-28"));
+
+    enterFigures(w.get(), {"4", "90", "30", "120"});
+    QCOMPARE(amounts(ui), QStringList({"2,00", "45,00", "3,00", "30,00"}));
+    QCOMPARE(ui.edt_calosc->text(), sum);
+    QCOMPARE(textColour(ui.edt_calosc), colour);
+
+    ui.Zapisz_tankowanie->click();
+    QCOMPARE(shown("Komunikat...").size(), 1);
+    QCOMPARE(shown("Komunikat...").first().text, QString("Zapisano nowe rozliczenie paliwa z powodzeniem"));
+    QSqlQuery row = settlementRow("id_sprzet=501");
+    QCOMPARE(row.value("typ").toInt(), 0);
+    QCOMPARE(row.value("Data").toString(), QString("2023-12-28"));
+    QCOMPARE(row.value("Ilosc_km").toDouble(), 120.0);
+    QCOMPARE(row.value("Ilosc_rozruchow").toDouble(), 4.0);
+    QCOMPARE(row.value("Czas_pracy").toDouble(), 90.0);
+    QCOMPARE(row.value("Czas_postoju").toDouble(), 30.0);
+    // The year of the clock at saving, not of the settlement date.
+    QCOMPARE(row.value("Rok").toString(), QString::number(QDate::currentDate().year()));
+    QCOMPARE(row.value("Suma").toDouble(), 80.0);
+    QCOMPARE(row.value("Blokada").toInt(), 0);
+    QCOMPARE(scalar("SELECT Opis FROM Logi WHERE Typ='Sprzęt - Rozliczenie paliwa' AND Operacja='Dodanie'")
+                 .toString(),
+             "Star 244-GBA. Data: 2023-12-28. Koszt: " + sum);
+
+    // Back on the start page with the new state; the page is empty for the next settlement.
+    QCOMPARE(ui.PC1->currentIndex(), 0);
+    QCOMPARE(ui.stan_paliwa->text(), stateAfter);
+    QCOMPARE(ui.stary_stan_paliwa->text(), stateAfter);
+    QCOMPARE(amounts(ui), QStringList({"", "", "", ""}));
+    QVERIFY(ui.tan1->text().isEmpty());
+    QVERIFY(ui.edt_calosc->text().isEmpty());
+    QCOMPARE(ui.Data_n->date(), day("2023-12-28"));
+}
+
+void TestSettlements::equipmentSettlement()
+{
+    addFuelling(Pump, "2024-01-10", 10);
+    auto w = open(Pump);
+    auto& ui = *w->ui;
+    w->P_NClick();
+    QCOMPARE(ui.et_tan2->text(), QString("Czas pracy (min):"));
+    QVERIFY(!ui.tan4->isVisible());
+    QVERIFY(!ui.et_tan4->isVisible());
+    QVERIFY(!ui.wtan4->isVisible());
+    // 2 l/h: 45 minutes of work are 1,50 l; 3 starts at 0,2 l are 0,60; 60 minutes of standby at 1 l/h.
+    enterFigures(w.get(), {"3", "45", "60"});
+    QCOMPARE(amounts(ui), QStringList({"0,60", "1,50", "1,00", ""}));
+    QCOMPARE(ui.edt_calosc->text(), QString("3,10"));
+    ui.Zapisz_tankowanie->click();
+    QSqlQuery row = settlementRow("id_sprzet=502");
+    QCOMPARE(row.value("typ").toInt(), 1);
+    QCOMPARE(row.value("Ilosc_km").toDouble(), 0.0);
+    QCOMPARE(row.value("Czas_pracy").toDouble(), 45.0);
+    QCOMPARE(row.value("Suma").toDouble(), 3.1);
+    QCOMPARE(ui.stan_paliwa->text(), QString("6,90"));
+}
+
+void TestSettlements::figuresTidiedOrRefused()
+{
+    auto w = open(Vehicle);
+    auto& ui = *w->ui;
+    w->P_NClick();
+    enterFigures(w.get(), {"1.5", "abc", " 1 0 "});
+    QCOMPARE(ui.tan1->text(), QString("1,5"));
+    QCOMPARE(ui.tan3->text(), QString("10"));
+    QCOMPARE(ui.wtan1->text(), QString("0,75"));
+    QCOMPARE(ui.wtan2->text(), QString("Błędna wartość..."));
+    QCOMPARE(textColour(ui.wtan2), Red);
+    QCOMPARE(ui.wtan3->text(), QString("1,00"));
+    QCOMPARE(ui.edt_calosc->text(), QString("-1,75")); // nothing fuelled: 0 left
+    QCOMPARE(textColour(ui.edt_calosc), Red);
+
+    ui.Zapisz_tankowanie->click();
+    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
+    const QList<Dialogs::Shown> warning = shown("Błędne dane...");
+    QCOMPARE(warning.size(), 1);
+    QCOMPARE(warning.first().text,
+             QString("Wpisano błędną nienumeryczną warość w polu [Czas pracy urządzeń specjalnych (min)]"));
+    QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::SettlementPage));
+    QCOMPARE(ui.tan2->text(), QString("abc"));
+}
+
+void TestSettlements::typedFigureCountsWithoutLeaving()
+{
+    addFuelling(Vehicle, "2024-01-10", 100);
+    auto w = open(Vehicle);
+    auto& ui = *w->ui;
+    w->P_NClick();
+    enterFigures(w.get(), {"4"});
+    QCOMPARE(ui.edt_calosc->text(), QString("2,00"));
+    // 120 km typed and saved straight away, the sum already showing.
+    ui.tan4->setFocus();
+    QTest::keyClicks(ui.tan4, "120");
+    w->Zapisz_tankowanieClick();
+    QSqlQuery row = settlementRow("id_sprzet=501");
+    QCOMPARE(row.value("Ilosc_km").toDouble(), 120.0);
+    QCOMPARE(row.value("Suma").toDouble(), 32.0);
+}
+
+void TestSettlements::nothingToSave()
+{
+    auto w = open(Pump);
+    w->P_NClick();
+    // The hidden kilometres of equipment do not count.
+    w->ui->tan4->setText("50");
+    w->ui->Zapisz_tankowanie->click();
+    const QList<Dialogs::Shown> notice = shown("Komunikat...");
+    QCOMPARE(notice.size(), 1);
+    QCOMPARE(notice.first().text, QString("Nie mam czego zapisać! Wszystkie pola są puste"));
+    QCOMPARE(notice.first().icon, QMessageBox::Information);
+    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
+}
+
+void TestSettlements::missingNormsKeepThePageClosed_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("vehicle start") << Vehicle << "Rozruch"
+                                   << "Pole: [Rozruch] nie może być puste";
+    QTest::newRow("vehicle device") << Vehicle << "urzadzenie_specjalne"
+                                    << "Pole: [Urządzenie specjalne] nie może być puste";
+    QTest::newRow("equipment start") << Pump << "Rozruch"
+                                     << "Pole: [Rozruch] nie może być puste";
+    QTest::newRow("equipment work") << Pump << "czas_pacy_sprzetu"
+                                    << "Pole: [Praca urządzenia sprecjalnego] nie może być puste";
+}
+
+void TestSettlements::missingNormsKeepThePageClosed()
+{
+    QFETCH(int, item);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    auto w = open(item);
+    gui::child<QLineEdit>(w.get(), field)->clear();
+    for (const auto& opener :
+         {std::function<void()>([&] { w->P_NClick(); }), std::function<void()>([&] { w->P_rClick(); })}) {
+        w->P_HClick();
+        Dialogs::clearShown();
+        opener();
+        const QList<Dialogs::Shown> notice = shown("Wpisz dane...");
+        QCOMPARE(notice.size(), 1);
+        QCOMPARE(notice.first().text, message);
+        QCOMPARE(notice.first().icon, QMessageBox::Information);
+        QCOMPARE(w->ui->PC1->currentIndex(), 0);
+        QCOMPARE(w->focusWidget(), gui::child<QWidget>(w.get(), field));
+    }
+}
+
+void TestSettlements::settlementSearch_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("vehicle") << Vehicle
+                             << QStringList{"",
+                                            "Data",
+                                            "Przejechano km",
+                                            "Ilość rozruchów",
+                                            "Czas pracy (min)",
+                                            "Czas postoju (min)",
+                                            "Zużyto (litry)",
+                                            "Blokada"}
+                             << QStringList{"2024-02-01 120,3 4,0 90,0 30,0 80,3 TAK",
+                                            "2024-03-01 0,0 1,0 0,0 0,0 0,5 NIE"};
+    QTest::newRow("equipment") << Pump << QStringList{"",
+                                                      "Data",
+                                                      "Ilość rozruchów",
+                                                      "Czas pracy (min)",
+                                                      "Czas postoju (min)",
+                                                      "Zuzyto (litry)"}
+                               << QStringList{"2024-02-10 2,0 45,0 0,0 1,9"};
+}
+
+void TestSettlements::settlementSearch()
+{
+    QFETCH(int, item);
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, rows);
+    addSettlement(Vehicle, 0, "2024-03-01", 0, 1, 0, 0, 0.5);
+    addSettlement(Vehicle, 0, "2024-02-01", 120.25, 4, 90, 30, 80.25, 1);
+    addSettlement(Vehicle, 0, "2025-01-01", 1, 1, 1, 1, 1);
+    addSettlement(Pump, 1, "2024-02-10", 0, 2, 45, 0, 1.9);
+    auto w = open(item);
+    auto& ui = *w->ui;
+    w->P_rClick();
+    QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::ReportPage));
+    QCOMPARE(ui.Panel7->text(), "Raport zużycia paliwa dla: " +
+                                    QString(item == Vehicle ? "[Star 244 - GBA]" : "[Pompa Niagara - ]"));
+    QVERIFY(ui.Szukaj_r->isVisible());
+    QVERIFY(!ui.szukaj_rozliczen->isVisible());
+    ui.cmb->setCurrentIndex(1);
+    QVERIFY(!ui.Szukaj_r->isVisible());
+    QVERIFY(ui.szukaj_rozliczen->isVisible());
+    QVERIFY(ui.export_rap->isVisible());
+    ui.D1->setDate(day("2024-01-01"));
+    ui.D2->setDate(day("2024-12-31"));
+    QTest::keyClick(ui.D2, Qt::Key_Return); // Enter in a date searches in this mode
+
+    QVERIFY(ui.Lista_roz->isVisible());
+    QStringList shownHeaders;
+    for (int c = 0; c < ui.Lista_roz->columnCount(); ++c)
+        shownHeaders << ui.Lista_roz->headerItem()->text(c);
+    QCOMPARE(shownHeaders, headers);
+    QStringList shownRows;
+    for (int i = 0; i < ui.Lista_roz->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 1; c < ui.Lista_roz->columnCount(); ++c)
+            cells << ui.Lista_roz->topLevelItem(i)->text(c);
+        shownRows << cells.join(' ');
+    }
+    QCOMPARE(shownRows, rows);
+
+    // A range without settlements says so.
+    ui.D1->setDate(day("2020-01-01"));
+    ui.D2->setDate(day("2020-12-31"));
+    ui.szukaj_rozliczen->click();
+    const QList<Dialogs::Shown> none = shown("Brak danych...");
+    QCOMPARE(none.size(), 1);
+    QVERIFY(none.first().text.startsWith(
+        "We wskazanym przedziale dat, nie znaleziono żadnych wpisów zużycia paliwa dla: ["));
+    QCOMPARE(ui.Lista_roz->topLevelItemCount(), 0);
+
+    // Reversed dates are refused.
+    ui.D1->setDate(day("2021-01-01"));
+    ui.szukaj_rozliczen->click();
+    QCOMPARE(shown("Błędne parametry dat...").size(), 1);
+}
+
+void TestSettlements::deleteSettlement()
+{
+    addFuelling(Vehicle, "2024-01-01", 100);
+    addSettlement(Vehicle, 0, "2024-02-01", 120, 4, 90, 30, 80);
+    state().Pisz_logi = 1;
+    auto w = open(Vehicle);
+    QCOMPARE(w->ui->stan_paliwa->text(), QString("20,00"));
+    searchSettlements(w.get());
+    w->ui->Lista_roz->setCurrentItem(w->ui->Lista_roz->topLevelItem(0));
+    Dialogs::queueAnswer(int(QMessageBox::No));
+    QTest::keyClick(w->ui->Lista_roz, Qt::Key_Delete);
+    QCOMPARE(shown("Usunięcie...").size(), 1);
+    QCOMPARE(shown("Usunięcie...").first().text, QString("Czy na pewno chcesz usunąć zaznaczony wpis?"));
+    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 1);
+
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    w->ui->usun_rozliczenie->trigger();
+    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
+    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='2222222222'"), 1);
+    QCOMPARE(w->ui->Lista_roz->topLevelItemCount(), 0);
+    QCOMPARE(scalar("SELECT Opis FROM Logi WHERE Typ='Sprzęt - Rozliczenie paliwa' AND Operacja='Usunięcie'")
+                 .toString(),
+             QString("Star 244-GBA. Faktura: 2024-02-01"));
+    // The start page no longer counts the deleted settlement.
+    QCOMPARE(w->ui->stan_paliwa->text(), QString("100,00"));
+}
+
+void TestSettlements::rightsOfEveryPath_data()
+{
+    QTest::addColumn<QString>("rights"); // Add Edt Del RO LOCK
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("allowed");
+    for (const char* path : {"new settlement page", "new settlement save", "settlement delete"}) {
+        QTest::addRow("%s, full rights", path) << "11100" << path << true;
+        QTest::addRow("%s, locked", path) << "11101" << path << false;
+        QTest::addRow("%s, read-only", path) << "11110" << path << false;
+    }
+    QTest::newRow("new settlement page, no add") << "01100"
+                                                 << "new settlement page" << false;
+    QTest::newRow("new settlement save, no add") << "01100"
+                                                 << "new settlement save" << false;
+    QTest::newRow("settlement delete, no delete") << "11000"
+                                                  << "settlement delete" << false;
+    QTest::newRow("settlement search, locked") << "11101"
+                                               << "settlement search" << false;
+    QTest::newRow("settlement search, read-only") << "11110"
+                                                  << "settlement search" << true;
+}
+
+void TestSettlements::rightsOfEveryPath()
+{
+    QFETCH(QString, rights);
+    QFETCH(QString, path);
+    QFETCH(bool, allowed);
+    addSettlement(Vehicle, 0, "2024-02-01", 120, 4, 90, 30, 80);
+    auto w = open(Vehicle);
+    auto& ui = *w->ui;
+    if (path == "settlement delete" || path == "settlement search")
+        searchSettlements(w.get());
+    if (path == "new settlement save") {
+        w->P_NClick();
+        enterFigures(w.get(), {"4"});
+    }
+    Dialogs::clearShown();
+    setRights(rights);
+    if (path == "new settlement page") {
+        w->P_NClick();
+        QCOMPARE(ui.PC1->currentIndex(), allowed ? int(TF_Tankowania_sp::SettlementPage) : 0);
+    } else if (path == "new settlement save") {
+        ui.Zapisz_tankowanie->click();
+        QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), allowed ? 2 : 1);
+    } else if (path == "settlement delete") {
+        ui.Lista_roz->setCurrentItem(ui.Lista_roz->topLevelItem(0));
+        Dialogs::queueAnswer(int(QMessageBox::Yes));
+        w->usun_rozliczenieClick();
+        QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), allowed ? 0 : 1);
+    } else if (path == "settlement search") {
+        ui.Lista_roz->clear();
+        ui.szukaj_rozliczen->click();
+        QCOMPARE(ui.Lista_roz->topLevelItemCount(), allowed ? 1 : 0);
+    }
+    QCOMPARE(refusedSP(), !allowed);
+}
+
+// Figures stored with more decimals than the lists show, a sum that today's norms would not give
+// (the norms changed since) and an edit stamp from an earlier save.
+void TestSettlements::editorKeepsUntouchedFiguresExact()
+{
+    const int id = addSettlement(Vehicle, 0, "2024-02-01", 120.25, 4, 90.5, 30.75, 81.37);
+    run("UPDATE Sprzety_rozliczenia SET Ost_Edit='2024-02-02 10:00:00' WHERE id=:id", {{"id", id}});
+    state().Pisz_logi = 1;
+    auto w = open(Vehicle);
+    searchSettlements(w.get());
+    QCOMPARE(w->ui->Lista_roz->topLevelItem(0)->text(2), QString("120,3"));
+    QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
+        auto& e = *ed->ui;
+        QCOMPARE(ed->windowTitle(), QString("Edycja rozliczenia paliwa..."));
+        QCOMPARE(e.Nazwa->text(), QString("Star 244"));
+        QCOMPARE(e.model->text(), QString("GBA"));
+        QCOMPARE(e.nr_rej->text(), QString("KR 1234"));
+        QCOMPARE(e.id->text(), QString::number(id));
+        QCOMPARE(e.item->text(), QString("0"));
+        QCOMPARE(e.Data->date(), day("2024-02-01"));
+        QCOMPARE(QStringList({e.ile_km->text(), e.il_rozruchow->text(), e.czas_pracy->text(),
+                              e.czas_postoju->text()}),
+                 QStringList({"120,25", "4", "90,5", "30,75"}));
+        // The editor shows one decimal: km 30,06, starts 2, work 45,25, standby 3,075.
+        QCOMPARE(QStringList({e.wtan1->text(), e.wtan2->text(), e.wtan3->text(), e.wtan4->text()}),
+                 QStringList({"30,1", "2,0", "45,3", "3,1"}));
+        QCOMPARE(e.Paliwa->text(), QString("81,4"));
+        QCOMPARE(e.klodka->text(), QString("Blokada edycji - NIE"));
+        // A new date and the lock change no figure.
+        e.Data->setDate(day("2024-02-03"));
+        gui::click(e.klodka);
+        QCOMPARE(e.klodka->text(), QString("Blokada edycji - TAK"));
+        QCOMPARE(e.klodka->palette().color(QPalette::WindowText), Red);
+        e.Zapisz->click();
+        QVERIFY(!ed->isVisible());
+    }));
+    QSqlQuery row = settlementRow("id=" + QString::number(id));
+    QCOMPARE(row.value("Data").toString(), QString("2024-02-03"));
+    QCOMPARE(row.value("Ilosc_km").toDouble(), 120.25);
+    QCOMPARE(row.value("Ilosc_rozruchow").toDouble(), 4.0);
+    QCOMPARE(row.value("Czas_pracy").toDouble(), 90.5);
+    QCOMPARE(row.value("Czas_postoju").toDouble(), 30.75);
+    QCOMPARE(row.value("Suma").toDouble(), 81.37);
+    QCOMPARE(row.value("Blokada").toInt(), 1);
+    QVERIFY(scalar("SELECT Ost_Edit FROM Sprzety_rozliczenia WHERE id=:id", {{"id", id}}).toString() >
+            QString("2024-02-02 10:00:00"));
+    QCOMPARE(scalar("SELECT Opis FROM Logi WHERE Typ='Sprzęt - Rozliczenie paliwa' AND Operacja='Edycja'")
+                 .toString(),
+             QString("Star 244-GBA. Nr rej.: KR 1234"));
+    // The list row follows.
+    QCOMPARE(w->ui->Lista_roz->topLevelItem(0)->text(1), QString("2024-02-03"));
+    QCOMPARE(w->ui->Lista_roz->topLevelItem(0)->text(7), QString("TAK"));
+    QVERIFY(!w->ui->Zapisz->isEnabled());
+}
+
+void TestSettlements::editorPricesChangedFigures()
+{
+    addFuelling(Vehicle, "2024-01-01", 100);
+    const int id = addSettlement(Vehicle, 0, "2024-02-01", 120, 4, 90, 30, 80);
+    auto w = open(Vehicle);
+    QCOMPARE(w->ui->stan_paliwa->text(), QString("20,00"));
+    searchSettlements(w.get());
+    QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
+        auto& e = *ed->ui;
+        QCOMPARE(e.Paliwa->text(), QString("80,0"));
+        QVERIFY(e.Paliwa->isReadOnly());
+        // 20 km less: 25 l instead of 30; a point becomes a comma on leaving.
+        typeAndLeave(e.ile_km, "100", e.il_rozruchow);
+        QCOMPARE(e.wtan1->text(), QString("25,0"));
+        QCOMPARE(e.Paliwa->text(), QString("75,0"));
+        typeAndLeave(e.czas_postoju, "35.5", e.il_rozruchow);
+        QCOMPARE(e.czas_postoju->text(), QString("35,5"));
+        QCOMPARE(e.wtan4->text(), QString("3,6"));
+        QCOMPARE(e.Paliwa->text(), QString("75,6"));
+        // Typed and saved without leaving the field: it counts all the same.
+        e.czas_pracy->setFocus();
+        e.czas_pracy->selectAll();
+        QTest::keyClicks(e.czas_pracy, "60");
+        ed->ZapiszClick();
+    }));
+    QSqlQuery row = settlementRow("id=" + QString::number(id));
+    QCOMPARE(row.value("Ilosc_km").toDouble(), 100.0);
+    QCOMPARE(row.value("Ilosc_rozruchow").toDouble(), 4.0);
+    QCOMPARE(row.value("Czas_pracy").toDouble(), 60.0);
+    QCOMPARE(row.value("Czas_postoju").toDouble(), 35.5);
+    // 25,0 + 2,0 + 30,0 + 3,6: the sum of its terms.
+    QCOMPARE(row.value("Suma").toDouble(), 60.6);
+    QCOMPARE(w->ui->Lista_roz->topLevelItem(0)->text(6), QString("60,6"));
+    QCOMPARE(w->ui->stan_paliwa->text(), QString("39,40"));
+
+    // A blank figure other than the kilometres is refused.
+    QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
+        ed->ui->il_rozruchow->clear();
+        ed->ZapiszClick();
+        QVERIFY(ed->isVisible());
+        QCOMPARE(shown("Błędne dane...").size(), 1);
+        QCOMPARE(shown("Błędne dane...").first().text,
+                 QString("Wpisano błędną nienumeryczną warość w polu [Ilość rozruchów]"));
+    }));
+    QCOMPARE(settlementRow("id=" + QString::number(id)).value("Ilosc_rozruchow").toDouble(), 4.0);
+}
+
+void TestSettlements::editorRights_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("outcome"); // opens, read-only, refused
+    QTest::newRow("full rights") << "11100"
+                                 << "opens";
+    QTest::newRow("read-only") << "11110"
+                               << "read-only";
+    QTest::newRow("locked") << "11111"
+                            << "refused";
+    QTest::newRow("no edit") << "10100"
+                             << "refused";
+}
+
+void TestSettlements::editorRights()
+{
+    QFETCH(QString, rights);
+    QFETCH(QString, outcome);
+    const int id = addSettlement(Vehicle, 0, "2024-02-01", 120, 4, 90, 30, 80);
+    auto w = open(Vehicle);
+    searchSettlements(w.get());
+    setRights(rights);
+    const bool shownEditor = whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
+        QCOMPARE(ed->ui->Zapisz->isEnabled(), outcome == "opens");
+        typeAndLeave(ed->ui->il_rozruchow, "8", ed->ui->czas_pracy);
+        ed->ZapiszClick();
+    });
+    QCOMPARE(shownEditor, outcome != "refused");
+    QCOMPARE(refusedSP(), outcome != "opens");
+    QCOMPARE(settlementRow("id=" + QString::number(id)).value("Ilosc_rozruchow").toDouble(),
+             outcome == "opens" ? 8.0 : 4.0);
+}
+
+void TestSettlements::editorMeetsAnotherSave_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // deleted, changed
+    QTest::addColumn<int>("answer");        // to the overwrite question
+    QTest::addColumn<double>("starts");     // stored afterwards; -1 for none
+    QTest::newRow("deleted") << "deleted" << 0 << -1.0;
+    QTest::newRow("changed, overwrite") << "changed" << 1 << 6.0;
+    QTest::newRow("changed, keep theirs") << "changed" << 0 << 5.0;
+}
+
+void TestSettlements::editorMeetsAnotherSave()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, answer);
+    QFETCH(double, starts);
+    const int id = addSettlement(Vehicle, 0, "2024-02-01", 120, 4, 90, 30, 80);
+    auto w = open(Vehicle);
+    searchSettlements(w.get());
+    QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
+        if (elsewhere == "deleted")
+            run("DELETE FROM Sprzety_rozliczenia WHERE id=:id", {{"id", id}});
+        else
+            run("UPDATE Sprzety_rozliczenia SET Ilosc_rozruchow=5,Ost_Edit='2030-01-01 00:00:00' WHERE "
+                "id=:id",
+                {{"id", id}});
+        typeAndLeave(ed->ui->il_rozruchow, "6", ed->ui->czas_pracy);
+        Dialogs::queueAnswer(answer);
+        ed->ZapiszClick();
+        // A save that did not happen keeps the editor open with the input.
+        QCOMPARE(ed->isVisible(), starts != 6.0);
+        QCOMPARE(ed->ui->il_rozruchow->text(), QString("6"));
+    }));
+    if (elsewhere == "deleted") {
+        QCOMPARE(shown("Usunięty wpis").size(), 1);
+        QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
+        return;
+    }
+    QCOMPARE(shown(SaveGuard::QuestionCaption).size(), 1);
+    QCOMPARE(settlementRow("id=" + QString::number(id)).value("Ilosc_rozruchow").toDouble(), starts);
+}
+
+// The state on the start page is always what was fuelled less what was settled, whichever way the
+// rows came and went.
+void TestSettlements::fuelStateAfterFuellingsAndSettlements()
+{
+    auto w = open(Vehicle);
+    auto& ui = *w->ui;
+    QCOMPARE(ui.stan_paliwa->text(), QString("Brak danych..."));
+    w->P_TClick();
+    ui.D_tankowanie->setDate(day("2024-01-01"));
+    gui::type(ui.ilosc, "100,4");
+    ui.Zapisz_tan->click();
+    QCOMPARE(ui.stan_paliwa->text(), QString("100,40"));
+
+    w->P_NClick();
+    QCOMPARE(ui.stary_stan_paliwa->text(), QString("100,40"));
+    ui.Data_n->setDate(day("2024-01-15"));
+    enterFigures(w.get(), {"4", "90", "30", "120"});
+    ui.Zapisz_tankowanie->click();
+    QCOMPARE(ui.stan_paliwa->text(), QString("20,40"));
+
+    w->P_TClick();
+    ui.D_tankowanie->setDate(day("2024-02-01"));
+    gui::type(ui.ilosc, "30");
+    ui.Zapisz_tan->click();
+    QCOMPARE(ui.stan_paliwa->text(), QString("50,40"));
+
+    searchSettlements(w.get());
+    QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
+        typeAndLeave(ed->ui->il_rozruchow, "0", ed->ui->czas_pracy);
+        ed->ZapiszClick();
+    }));
+    QCOMPARE(ui.stan_paliwa->text(), QString("52,40"));
+
+    ui.Lista_roz->setCurrentItem(ui.Lista_roz->topLevelItem(0));
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    w->usun_rozliczenieClick();
+    QCOMPARE(ui.stan_paliwa->text(), QString("130,40"));
+    QCOMPARE(scalar("SELECT SUM(Ilosc) FROM Sprzety_Tankowania WHERE NIP_ID='1111111111'").toDouble(), 130.4);
+}
+
+QTEST_MAIN(TestSettlements)
+#include "tst_settlements.moc"
