@@ -6,8 +6,8 @@
 #include <QStringList>
 
 // Brings a hosted database made by an earlier version of the program up to the schema script the
-// program carries: tables the database lacks are created and columns its tables lack are added, with
-// the definitions of the script; no row and no existing column is touched.
+// program carries: tables the database lacks are created, and columns and indexes its tables lack are
+// added, with the definitions of the script; no row and no existing column is touched.
 namespace schema {
 
 struct Column
@@ -16,10 +16,18 @@ struct Column
     QString definition; // the column's line in the script, without the closing comma
 };
 
+// An index of a table other than its primary key.
+struct Key
+{
+    QString name;
+    QString definition; // "KEY `ix_...` (...)" or "UNIQUE KEY `...` (...)", without the closing comma
+};
+
 struct Table
 {
     QString name;
     QList<Column> columns;
+    QList<Key> keys;
 };
 
 // The tables and columns the script creates ("CREATE TABLE IF NOT EXISTS `T` (" blocks, one column
@@ -31,7 +39,8 @@ QList<Table> tablesOf(const QString& script);
 QStringList missingColumns(QSqlDatabase database, const QString& script);
 
 // Applies the script (it creates only what is missing and inserts its fixed rows only where absent)
-// and adds every missing column. Throws DbError.
+// and adds every missing column and index; an index that the rows do not allow (a unique one over
+// repeated values) is left out. Throws DbError.
 void upgrade(QSqlDatabase database, const QString& script);
 
 } // namespace schema

@@ -44,6 +44,8 @@ void TestSchemaUpgrade::scriptIsReadAsTablesAndColumns()
                                     [](const schema::Column& c) { return c.name == "Int_Head_ID"; });
     QVERIFY(other != head->columns.cend());
     QCOMPARE(other->definition, QString("`Int_Head_ID` INT NULL DEFAULT 0"));
+    QVERIFY(!head->keys.isEmpty());
+    QVERIFY2(head->keys.first().definition.startsWith("KEY `"), qPrintable(head->keys.first().definition));
     for (const schema::Table& t : tables) {
         QVERIFY2(!t.columns.isEmpty(), qPrintable(t.name));
         for (const schema::Column& c : t.columns)
@@ -57,6 +59,15 @@ void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks_data()
     QTest::addColumn<QStringList>("lacking");
     QTest::newRow("a column added since") << QStringList{"ALTER TABLE Czlonkowie DROP COLUMN Ost_Edit"}
                                           << QStringList{"Czlonkowie.Ost_Edit"};
+    QTest::newRow("an index and a column added since")
+        << QStringList{"ALTER TABLE Akcje DROP INDEX ix_Akcje_Rok", "ALTER TABLE Czlonkowie DROP COLUMN Ost_Edit"}
+        << QStringList{"Czlonkowie.Ost_Edit"};
+    // Rows of older versions that a unique index would refuse keep the database usable without it.
+    QTest::newRow("a unique index the rows break")
+        << QStringList{"ALTER TABLE Jednostka_OSP DROP INDEX ux_Jednostka_OSP_NIP_ID",
+                       "INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa) VALUES ('1', 1, 'A'), ('1', 1, 'B')",
+                       "ALTER TABLE Czlonkowie DROP COLUMN Ost_Edit"}
+        << QStringList{"Czlonkowie.Ost_Edit"};
     QTest::newRow("a table added since") << QStringList{"DROP TABLE Zarzad_szcz"}
                                          << QStringList{"Zarzad_szcz.id"};
     QTest::newRow("up to date") << QStringList{} << QStringList{};
@@ -86,6 +97,8 @@ void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks()
     for (const QString& name : lacking)
         QVERIFY2(present(name), qPrintable(name));
     QCOMPARE(schema::missingColumns(db::hosted(), script()), QStringList());
+    QVERIFY(database.count("information_schema.STATISTICS",
+                           "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='Akcje' AND INDEX_NAME='ix_Akcje_Rok'") > 0);
     // The rows stay as they were.
     QCOMPARE(database.count("Czlonkowie", "id=7 AND Nazwisko='Nowak'"), 1);
     connections::closeHosted();
