@@ -62,11 +62,14 @@ bool ensureSchema(QSqlDatabase database, const HostedSettings& s, QString* error
     probe.finish();
     try {
         const QString script = hostedSchemaScript();
-        if (!made)
+        if (!made) {
             db::runScript(database, script);
-        // A database made by an earlier version gets the tables and columns added since.
-        else if (!schema::missingColumns(database, script).isEmpty())
+            schema::markUpToDate(database, script);
+        } else if (!schema::upToDate(database, script)) {
+            // A database made by an earlier version gets the tables, columns and indexes added since.
             schema::upgrade(database, script);
+            schema::markUpToDate(database, script);
+        }
     } catch (const DbError& e) {
         setError(error, QStringLiteral("Nie udało się utworzyć tabel bazy ") + s.database +
                             QStringLiteral(": ") + e.text());

@@ -2,7 +2,9 @@
 
 #include "Db.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSet>
 
 namespace schema {
@@ -41,17 +43,19 @@ QList<Table> tablesOf(const QString& script)
 
 namespace {
 
-// "table.column" names of the database, or with `indexes` "table.index" names, in lower case.
-QSet<QString> existingNames(QSqlDatabase database, bool indexes)
+// The lower-case names of a table's columns (or indexes) as the server lists them; empty for a table
+// the database lacks. The plain text protocol, one table at a time: the server's catalogue views,
+// read through a prepared statement while other sessions drop databases, have brought MariaDB 10.11
+// down.
+QSet<QString> namesOf(QSqlDatabase database, const QString& table, bool indexes)
 {
-    Sql q(database, indexes ? QStringLiteral("SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
-                                             "WHERE TABLE_SCHEMA = DATABASE()")
-                            : QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
-                                             "WHERE TABLE_SCHEMA = DATABASE()"));
-    q.exec();
+    QSqlQuery q(database);
     QSet<QString> names;
+    if (!q.exec((indexes ? QStringLiteral("SHOW INDEX FROM `") : QStringLiteral("SHOW COLUMNS FROM `")) + table +
+                QLatin1Char('`')))
+        return names;
     while (q.next())
-        names.insert(q.value(0).toString().toLower() + QLatin1Char('.') + q.value(1).toString().toLower());
+        names.insert(q.value(indexes ? 2 : 0).toString().toLower());
     return names;
 }
 
@@ -64,11 +68,11 @@ QString nameOf(const Table& t, const QString& part)
 
 QStringList missingColumns(QSqlDatabase database, const QString& script)
 {
-    const QSet<QString> existing = existingNames(database, false);
     QStringList missing;
     for (const Table& t : tablesOf(script)) {
+        const QSet<QString> columns = namesOf(database, t.name, false);
         for (const Column& c : t.columns) {
-            if (!existing.contains(nameOf(t, c.name).toLower()))
+            if (!columns.contains(c.name.toLower()))
                 missing.append(nameOf(t, c.name));
         }
     }
@@ -78,17 +82,17 @@ QStringList missingColumns(QSqlDatabase database, const QString& script)
 void upgrade(QSqlDatabase database, const QString& script)
 {
     db::runScript(database, script);
-    const QSet<QString> columns = existingNames(database, false);
-    const QSet<QString> indexes = existingNames(database, true);
     // Names and definitions come from the program's own script, never from outside input.
     for (const Table& t : tablesOf(script)) {
+        const QSet<QString> columns = namesOf(database, t.name, false);
         for (const Column& c : t.columns) {
-            if (!columns.contains(nameOf(t, c.name).toLower()))
+            if (!columns.contains(c.name.toLower()))
                 Sql(database, QStringLiteral("ALTER TABLE `%1` ADD COLUMN IF NOT EXISTS %2").arg(t.name, c.definition))
                     .exec();
         }
+        const QSet<QString> indexes = namesOf(database, t.name, true);
         for (const Key& k : t.keys) {
-            if (indexes.contains(nameOf(t, k.name).toLower()))
+            if (indexes.contains(k.name.toLower()))
                 continue;
             QString definition = k.definition;
             definition.replace(QRegularExpression(QStringLiteral("^((?:UNIQUE )?KEY) ")),
@@ -102,6 +106,28 @@ void upgrade(QSqlDatabase database, const QString& script)
             }
         }
     }
+}
+
+QString digest(const QString& script)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(script.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool upToDate(QSqlDatabase database, const QString& script)
+{
+    QSqlQuery q(database);
+    return q.exec(QStringLiteral("SELECT Skrot FROM Schemat WHERE id=1")) && q.next() &&
+           q.value(0).toString() == digest(script);
+}
+
+void markUpToDate(QSqlDatabase database, const QString& script)
+{
+    // Without the right to write it, the database is only checked again at the next connection.
+    QSqlQuery q(database);
+    q.prepare(QStringLiteral("INSERT INTO Schemat (id, Skrot) VALUES (1, :s) ON DUPLICATE KEY UPDATE Skrot=:s2"));
+    q.bindValue(QStringLiteral(":s"), digest(script));
+    q.bindValue(QStringLiteral(":s2"), digest(script));
+    q.exec();
 }
 
 } // namespace schema

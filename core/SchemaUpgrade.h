@@ -35,12 +35,17 @@ struct Table
 QList<Table> tablesOf(const QString& script);
 
 // The "table.column" names the script has and the database lacks (a whole missing table counts by its
-// columns). Reads the database's catalogue once.
+// columns). Asks the server for the columns of each table of the script.
 QStringList missingColumns(QSqlDatabase database, const QString& script);
 
 // Applies the script (it creates only what is missing and inserts its fixed rows only where absent)
 // and adds every missing column and index; an index that the rows do not allow (a unique one over
 // repeated values) is left out. Throws DbError.
 void upgrade(QSqlDatabase database, const QString& script);
+
+// Whether the database was last created or upgraded from this very script (its digest, kept in the
+// table `Schemat`), so that nothing needs checking; and recording that it was.
+bool upToDate(QSqlDatabase database, const QString& script);
+void markUpToDate(QSqlDatabase database, const QString& script);
 
 } // namespace schema

@@ -666,3 +666,13 @@ VALUES (1, 0, 0, 0, 0, 0, 0);
 -- installation: an administrator sets them on the server, so they start empty.
 INSERT IGNORE INTO `Hasla` (`id`, `Haslo`) VALUES (1, NULL);
 INSERT IGNORE INTO `Hasla` (`id`, `Haslo`) VALUES (4, NULL);
+
+-- The schema this database was last brought to: a digest of this script,
+-- written by the program after it created or upgraded the tables. A program
+-- whose script has another digest adds the tables, columns and indexes the
+-- database lacks, once.
+CREATE TABLE IF NOT EXISTS `Schemat` (
+  `id` INT NOT NULL,
+  `Skrot` VARCHAR(64) NULL,
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci;
