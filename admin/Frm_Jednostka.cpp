@@ -426,7 +426,10 @@ void TF_Jednostka::kodExit()
         return;
     m_postalCodeChanged = false;
     BusyCursor busy;
-    ui->Miasto->setText(Miasto_dla_kodu(ui->kod->displayText().trimmed()));
+    // The dictionary may not hold every code: a town it does not know is left as typed.
+    const QString town = Miasto_dla_kodu(ui->kod->displayText().trimmed());
+    if (!town.isEmpty())
+        ui->Miasto->setText(town);
 }
 
 void TF_Jednostka::et_pasClick()

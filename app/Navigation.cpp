@@ -1,16 +1,20 @@
 #include "Frm_Main.h"
 
 #include "ActionsPage.h"
+#include "BoardPage.h"
 #include "BusyCursor.h"
+#include "CompetitionsPage.h"
 #include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "EntryChecks.h"
+#include "EquipmentPage.h"
 #include "Format.h"
 #include "Frm_Jednostka.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Net_Error.h"
+#include "Frm_Slowniki.h"
 #include "Frm_Users.h"
 #include "LogPage.h"
 #include "Login.h"
@@ -45,9 +49,6 @@ const QString OnDesktopStatus = QStringLiteral("Jesteś w: PULPIT");
 // Names of the modules this installation does not offer yet, as the status bar reports them.
 namespace module {
 const QString Actions = QStringLiteral("Akcje - Wyjazdy");
-const QString Equipment = QStringLiteral("Sprzęty");
-const QString Competitions = QStringLiteral("Współzawodnictwo");
-const QString Board = QStringLiteral("Zarząd OSP");
 const QString Referrals = QStringLiteral("Skierowania na badania");
 const QString Templates = QStringLiteral("Szablony dokumentów");
 const QString ReportWizard = QStringLiteral("Kreator raportów");
@@ -64,7 +65,6 @@ const QString NameDays = QStringLiteral("Edytor Imienin - Kalendarium");
 const QString RSS = QStringLiteral("Kanały RSS");
 const QString LogRecords = QStringLiteral("Zapisy logów");
 const QString DataYears = QStringLiteral("Lata danych");
-const QString ActionDictionaries = QStringLiteral("Słowniki akcji");
 const QString TransferOrder = QStringLiteral("Polecenie przelewu");
 const QString ClearDatabase = QStringLiteral("Czyść bazę danych");
 const QString DatabaseAnalysis = QStringLiteral("Wysyłanie bazy do analizy");
@@ -151,19 +151,17 @@ void TForm1::registerTasks()
     const UnitRule None = UnitRule::None, Ask = UnitRule::Ask, Warn = UnitRule::Warn;
 
     tasks::add({
-        row(2, "Zarząd", {0}, {"ZarzadOSP1", "Zarzad"}, Conn, Ask, missing(module::Board)),
+        row(2, "Zarząd", {0}, {"ZarzadOSP1", "Zarzad"}, Conn, Ask,
+            [this] {
+                if (auto* board = page<BoardPage>())
+                    board->ZarzadClick();
+            }),
         row(3, "Jednostka OSP", {0}, {"JednostkaOSP1", "Jednostka"}, Any, None,
             [this] { JednostkaOSP1Click(); }),
         row(33, "Skierowania", {0}, {}, Conn, None, missing(module::Referrals)),
         row(4, "", {}, {}, Conn, None, missing(module::Actions)),
         row(5, "Lista wyjazdów", {1}, {}, Conn, None, missing(module::Actions)),
         row(6, "Czas pracy", {1}, {"czas_pracy"}, Conn, Ask, missing(module::WorkingTime)),
-        row(7, "", {}, {}, Conn, None, missing(module::Equipment)),
-        row(8, "Lista - Samochody", {2}, {}, Conn, None, missing(module::Equipment)),
-        row(9, "Lista - Sprzęt", {2}, {}, Conn, None, missing(module::Equipment)),
-        row(10, "Lista - Inne", {2}, {}, Conn, None, missing(module::Equipment)),
-        row(40, "Środki trwałe", {2}, {}, Conn, None, missing(module::Equipment)),
-        row(11, "Wszystkie sprzęty", {2}, {}, Conn, None, missing(module::Equipment)),
         row(12, "Ustawienia aplikacji", {3}, {"ustawienia", "Ustawienia1"}, Any, None,
             [this] { ustawieniaClick(); }),
         row(16, "Szablony dokumentów", {3}, {"Szblonydokumentw1", "Szablonydokumentow1"}, Conn, None,
@@ -191,8 +189,6 @@ void TForm1::registerTasks()
         row(35, "Zapisy logów", {3, 5}, {"Logs_PC"}, Conn, None, missing(module::LogRecords)),
         row(39, "Wyloguj mnie", {5}, {"UnLog_Me"}, Any, None, [this] { UnLog_MeClick(); }),
         row(29, "Cofnij", {3}, {}, Any, None, [this] { closeOptionList(); }),
-        row(21, "Lista współzawodnictw", {4}, {}, Conn, None, missing(module::Competitions)),
-        row(20, "", {}, {}, Conn, None, missing(module::Competitions)),
         row(15, "", {}, {"Powiadomieniaemail1"}, Conn, Warn,
             [this] {
                 if (!state().Password_SMTP.isEmpty()) {
@@ -229,7 +225,7 @@ void TForm1::registerTasks()
         entry({"sprzet"}, Any, None, [this] { sprzetClick(); }),
         entry({"raporty"}, Any, None, [this] { raportyClick(); }),
         entry({"wynajem_sali"}, Any, None, [this] { wynajem_saliClick(); }),
-        entry({"Add_dictionary"}, Conn, None, missing(module::ActionDictionaries)),
+        entry({"Add_dictionary"}, Conn, None, [this] { Add_dictionaryClick(this); }),
         entry({"ZestawienieroczneAkcje1"}, Conn, Warn, missing(module::AnnualCalloutStatistics)),
         entry({"Zestawienieroczneakcji1"}, Conn, Ask,
               [this] {
@@ -412,9 +408,10 @@ void TForm1::p2Click()
 
 void TForm1::p3Click()
 {
+    BusyCursor busy;
     if (!showGroup(ui->p3, 2, true))
         return;
-    notAvailable(module::Equipment);
+    page<EquipmentPage>()->open();
 }
 
 void TForm1::p4Click()
@@ -429,9 +426,11 @@ void TForm1::p4Click()
 
 void TForm1::P5Click()
 {
+    BusyCursor busy;
     if (!showGroup(ui->P5, 4, true))
         return;
-    notAvailable(module::Competitions);
+    if (auto* competitions = page<CompetitionsPage>())
+        competitions->openFromGroup();
 }
 
 void TForm1::P7Click()

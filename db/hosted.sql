@@ -357,6 +357,7 @@ CREATE TABLE IF NOT EXISTS `Zarzad` (
   `Sekretarz2` VARCHAR(150) NULL,
   `Uwagi` TEXT NULL,
   `Data_rej` VARCHAR(10) NULL,
+  `Ost_Edit` VARCHAR(19) NULL,
   PRIMARY KEY (`id`),
   KEY `ix_Zarzad_NIP_ID` (`NIP_ID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci;
@@ -417,6 +418,7 @@ CREATE TABLE IF NOT EXISTS `Zawody` (
   `Uwagi` TEXT NULL,
   `SUMA_czasow` DOUBLE NULL DEFAULT 0,
   `P_karne` INT NULL DEFAULT 0,
+  `Ost_Edit` VARCHAR(19) NULL,
   PRIMARY KEY (`NIP_ID`, `id`),
   KEY `ix_Zawody_id` (`id`),
   KEY `ix_Zawody_Rok` (`NIP_ID`, `Rok`),
@@ -447,7 +449,8 @@ CREATE TABLE IF NOT EXISTS `Zawody_czlonkowie` (
 -- One row per vehicle or equipment item. id comes from the SPRZET counter.
 -- Typ: 0 vehicle, 1 motor equipment, 2 other equipment. The fuel norms are
 -- kept as the typed decimal text (decimal comma), as the fuel window shows
--- and saves them. Samochod names the carrying vehicle ("Nazwa - Nr rej.").
+-- and saves them. Samochod names the carrying vehicle ("Nazwa - Nr rej.");
+-- Samochod_id is that vehicle's id, which a renamed vehicle keeps.
 CREATE TABLE IF NOT EXISTS `Sprzety` (
   `NIP_ID` VARCHAR(20) NOT NULL,
   `id` INT NOT NULL,
@@ -468,6 +471,7 @@ CREATE TABLE IF NOT EXISTS `Sprzety` (
   `Rok` VARCHAR(4) NULL,
   `Rodzaj_paliwa` VARCHAR(50) NULL,
   `Samochod` VARCHAR(300) NULL,
+  `Samochod_id` INT NULL,
   `przypominaj_OC` TINYINT NULL DEFAULT 0,
   `OC_do` VARCHAR(10) NULL,
   `Blokada_norma` TINYINT NULL DEFAULT 0,
@@ -484,7 +488,8 @@ CREATE TABLE IF NOT EXISTS `Sprzety` (
   `Stan_paliwa` VARCHAR(20) NULL,
   PRIMARY KEY (`NIP_ID`, `id`),
   KEY `ix_Sprzety_id` (`id`),
-  KEY `ix_Sprzety_Typ` (`NIP_ID`, `Typ`)
+  KEY `ix_Sprzety_Typ` (`NIP_ID`, `Typ`),
+  KEY `ix_Sprzety_Samochod_id` (`NIP_ID`, `Samochod_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci;
 
 -- Fuellings of an item. rok is the working year at entry. Kto_kupuje:

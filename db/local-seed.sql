@@ -11,7 +11,8 @@ VALUES (1, 1, '$00F0F0F0', 0, 0, 587, '', '', '', '', 1, 1, 0);
 -- No managing account yet: the program offers the account registration.
 INSERT OR IGNORE INTO KSTV_Key (id, HEAD_ID) VALUES (1, NULL);
 
--- A small sample of real postal codes with their towns, not a full list.
+-- A small sample of real postal codes with their towns, not a full list:
+-- build/tools/import_postal_codes adds a complete list to a KSTV.db.
 INSERT OR IGNORE INTO Kody_pocztowe (Kod, Miasto) VALUES ('00-001', 'Warszawa');
 INSERT OR IGNORE INTO Kody_pocztowe (Kod, Miasto) VALUES ('05-092', 'Łomianki');
 INSERT OR IGNORE INTO Kody_pocztowe (Kod, Miasto) VALUES ('05-120', 'Legionowo');

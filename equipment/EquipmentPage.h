@@ -4,11 +4,13 @@
 
 #include <memory>
 
+class PageList;
 namespace Ui {
 class EquipmentPage;
 }
 
-// The vehicles and equipment of the unit.
+// The vehicles and equipment of the active unit: the list by kind, letter or search, and the
+// openers of the equipment editor and the item's other windows.
 class EquipmentPage : public Page
 {
     Q_OBJECT
@@ -18,7 +20,29 @@ public:
 
     std::unique_ptr<Ui::EquipmentPage> ui;
 
+    // The side panel's group: shows the page, loading all items while the list is empty.
+    void open();
+    PageList* list() const;
+
+    // Fills Lista_sprzet with the active unit's items of a kind (EquipmentList::Kind: 0 vehicles,
+    // 1 motor equipment, 2 other, 3 all, 4 by the chosen letter, 5 fixed assets) and shows the page.
+    void Zaladuj_sprzet(int kind);
+    // The kind last loaded, -1 before the first load.
+    int shownKind() const;
+
+    void odswiez_sprzetClick();
+    void Lista_alf_spClick();
+    void Usun_sprzetClick();
+    void Nowy_sprzetClick();
+    void edytuj_sprzetClick();
+    void stat_sprzetClick();
+    void NaprawyClick();
+    void TankowaniaClick();
+
     QLineEdit* searchEdit() const override;
     void leave() override;
+    // Option 7 opens the editor for a new item; 8, 9, 10, 40 and 11 list vehicles, motor equipment,
+    // other equipment, fixed assets and all items.
+    QList<tasks::Task> tasks() override;
     void fitColumns(int width, int height) override;
 };

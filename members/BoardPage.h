@@ -1,14 +1,21 @@
 #pragma once
 
+#include "BoardStore.h"
 #include "Page.h"
+#include "SaveGuard.h"
+
+#include <QList>
 
 #include <memory>
 
+class QLineEdit;
+class QTreeWidgetItem;
 namespace Ui {
 class BoardPage;
 }
 
-// The management board of the unit on a day.
+// The management board of the unit: the current board, its terms and their history, a new term,
+// the term dates and the printout.
 class BoardPage : public Page
 {
     Q_OBJECT
@@ -17,4 +24,39 @@ public:
     ~BoardPage() override;
 
     std::unique_ptr<Ui::BoardPage> ui;
+
+    // Opens the page with the unit's current board, as the user's member rights allow.
+    void ZarzadClick();
+    void Laduj_daty_zarzad();
+    void Zapisz_zarzadClick();
+    void Nowy_zarzadClick();
+    // The id of the current term (the first row ending "---"), or an empty text.
+    QString Znajdz_Stary_ID() const;
+    void PokazaznaczonyZarzd1Click();
+    void Zmiedaty1Click();
+    void Uwuwpis1Click();
+    void Menu_zarzadPopup();
+    void Drukuj_zarzadClick();
+
+    // The board on the page.
+    Zarzad fromWidgets() const;
+    bool isReadOnly() const { return m_readOnly; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QList<QLineEdit*> functionEdits() const; // in the column order of Zarzad
+    void fill(const Zarzad& z);
+    void clearFields();
+    void setTitle(const QString& title, bool saveAllowed);
+    void enableCommands();
+    QTreeWidgetItem* selectedTerm() const;
+    // The member rights in their order (LOCK, RO) and then the right of the operation.
+    enum class Operation { Edit, Add, Delete };
+    bool allowed(Operation op) const;
+
+    bool m_readOnly = false;
+    int m_boardId = 0; // the unit's board row as last loaded or saved, 0 for none
+    SaveGuard m_guard{QStringLiteral("Zarzad")};
 };

@@ -4,11 +4,15 @@
 
 #include <memory>
 
+class PageList;
+class QProgressBar;
+struct Zawody;
 namespace Ui {
 class CompetitionsPage;
 }
 
-// The competitions of the unit, all or in a period.
+// The competitions of the unit, those entered for the working year or those held in a period, and
+// the openers of the competition editor.
 class CompetitionsPage : public Page
 {
     Q_OBJECT
@@ -18,6 +22,35 @@ public:
 
     std::unique_ptr<Ui::CompetitionsPage> ui;
 
+    PageList* list() const;
+
+    // Fills Lista_zawody by the filter panel; the loading panel shows when `bar` is the main
+    // window's. A failed load opens the connection-test window; rows loaded so far stay.
+    void Zaladuj_Zawody(QProgressBar* bar);
+    void odswiez_zawodyClick();
+    void nowe_zawodyClick();
+    void edytuj_zawodyClick();
+    void usun_zawodyClick();
+    void r_zawody_wszClick();
+    void r_zawody_wg_datClick();
+
+    // The side panel's group: the page, loaded while its list is empty, with the count.
+    void openFromGroup();
+    // Option 21: the page, loaded while its list is empty.
+    void open();
+    // The competition's row takes its saved values; `likelyRow` is where the editor found it.
+    void writeRow(int likelyRow, const Zawody& z);
+
     QLineEdit* searchEdit() const override;
     void leave() override;
+    // Option 20 opens the editor for a new competition, option 21 ("Lista współzawodnictw") this
+    // page.
+    QList<tasks::Task> tasks() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void enableButtons();
+    void showPage(const QString& status);
 };

@@ -997,8 +997,8 @@ void TestUnitEditor::postalCodeFillsTown_data()
 
     QTest::newRow("code in the dictionary") << "05092"
                                             << "Łomianki";
-    QTest::newRow("code not in the dictionary") << "99999"
-                                                << "";
+    QTest::newRow("code not in the dictionary keeps the typed town") << "99999"
+                                                                     << "Moja wieś";
     QTest::newRow("code left unchanged") << ""
                                          << "Moja wieś";
 }

@@ -384,10 +384,10 @@ void TestUnitList::connectFromATile()
     QCOMPARE(child<QLabel>(w.get(), "et_godz_r")->text(), QString("0 godz; 45 min"));
 
     // The tile of the active unit reloads it, without any question.
-    ListView::addRow(child<QTreeWidget>(w.get(), "Lista_sprzet"), {"9", "Sprzęt z poprzedniego ładowania"});
+    child<PageList>(w.get(), "Lista_sprzet")->listModel()->append({"9", "Sprzęt z poprzedniego ładowania"});
     QTest::mouseClick(name, Qt::LeftButton);
     QCOMPARE(state().NIP_ID, Beta);
-    QCOMPARE(child<QTreeWidget>(w.get(), "Lista_sprzet")->topLevelItemCount(), 0);
+    QCOMPARE(child<PageList>(w.get(), "Lista_sprzet")->rowCount(), 0);
     QVERIFY(Dialogs::shown().isEmpty());
 
     QTest::mouseClick(child<QWidget>(w.get(), "Box_kafelki")->findChild<QLabel*>("Et_jedn_0"),

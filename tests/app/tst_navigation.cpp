@@ -118,13 +118,14 @@ QString expectedOutcome(const Entry& e, int connected, bool unit)
 
 const QList<Entry> Entries = {
     // Main menu and main tool bar.
-    {"akcja:ZarzadOSP1", Check::Ask, "modul:Zarząd OSP"},
-    {"akcja:Zarzad", Check::Ask, "modul:Zarząd OSP"},
+    // The board is the members' (the window's user has no member rights).
+    {"akcja:ZarzadOSP1", Check::Ask, "komunikat:Odmowa dostępu!"},
+    {"akcja:Zarzad", Check::Ask, "komunikat:Odmowa dostępu!"},
     {"akcja:Szblonydokumentw1", Check::Conn, "modul:Szablony dokumentów"},
     {"akcja:Szablonydokumentow1", Check::Conn, "modul:Szablony dokumentów"},
     {"akcja:wynajem_sali", Check::Conn, "strona:8:Jesteś w Wynajem sali"},
     {"akcja:Zamknij1", Check::None, "komunikat:Zamknięcie..."},
-    {"akcja:Add_dictionary", Check::Conn, "modul:Słowniki akcji"},
+    {"akcja:Add_dictionary", Check::Conn, "komunikat:Odmowa dostępu!"},
     {"akcja:rap_mies", Check::Ask, "modul:Kreator raportów"},
     {"akcja:Statystyki", Check::Ask, "modul:Statystyki"},
     {"akcja:Statystykiglobalne2", Check::Ask, "modul:Statystyki globalne"},
@@ -173,11 +174,11 @@ const QList<Entry> Entries = {
     {"akcja:terminarz", Check::Warn, "modul:Terminarz"},
     {"akcja:sprzet", Check::None, "menu:menu_sprzet"},
     {"akcja:raporty", Check::None, "menu:Menu_raport"},
-    {"akcja:ListaSamochody1", Check::Ask, "modul:Sprzęty"},
-    {"akcja:ListaSprzet1", Check::Ask, "modul:Sprzęty"},
-    {"akcja:ListaInne1", Check::Ask, "modul:Sprzęty"},
-    {"akcja:Srodkitrwale1", Check::Ask, "modul:Sprzęty"},
-    {"akcja:Wszystkiesprzety1", Check::Ask, "modul:Sprzęty"},
+    {"akcja:ListaSamochody1", Check::Ask, "sprzet:0:1"},
+    {"akcja:ListaSprzet1", Check::Ask, "sprzet:1:1"},
+    {"akcja:ListaInne1", Check::Ask, "sprzet:2:1"},
+    {"akcja:Srodkitrwale1", Check::Ask, "sprzet:5:2"},
+    {"akcja:Wszystkiesprzety1", Check::Ask, "sprzet:3:3"},
     {"akcja:przypom_szcz", Check::None, ""},
     // Clickable parts of the window.
     {"klik:et_rok", Check::Warn, "modul:Lata danych"},
@@ -195,15 +196,15 @@ const QList<Entry> Entries = {
     {"klik:Powiadomienia", Check::Warn, "modul:Przypomnienia"},
     // The options of the side panel's lists, run by a click in the list.
     {"opcja:1", Check::Conn, "czlonkowie"},
-    {"opcja:2", Check::Ask, "modul:Zarząd OSP"},
+    {"opcja:2", Check::Ask, "komunikat:Odmowa dostępu!"},
     {"opcja:3", Check::None, "okno:TF_Jednostka"},
     {"opcja:5", Check::Conn, "modul:Akcje - Wyjazdy"},
     {"opcja:6", Check::Ask, "modul:Czas pracy"},
-    {"opcja:8", Check::Conn, "modul:Sprzęty"},
-    {"opcja:9", Check::Conn, "modul:Sprzęty"},
-    {"opcja:10", Check::Conn, "modul:Sprzęty"},
-    {"opcja:40", Check::Conn, "modul:Sprzęty"},
-    {"opcja:11", Check::Conn, "modul:Sprzęty"},
+    {"opcja:8", Check::Conn, "sprzet:0:1"},
+    {"opcja:9", Check::Conn, "sprzet:1:1"},
+    {"opcja:10", Check::Conn, "sprzet:2:1"},
+    {"opcja:40", Check::Conn, "sprzet:5:2"},
+    {"opcja:11", Check::Conn, "sprzet:3:3"},
     {"opcja:12", Check::Conn, "okno:Ustawienia..."},
     {"opcja:16", Check::Conn, "modul:Szablony dokumentów"},
     {"opcja:34", Check::None, "komunikat:Kestrov Vandel"},
@@ -218,7 +219,7 @@ const QList<Entry> Entries = {
     {"opcja:31", Check::None, "modul:Fendrel"},
     {"opcja:35", Check::Conn, "modul:Zapisy logów"},
     {"opcja:29", Check::None, "lista"},
-    {"opcja:21", Check::Conn, "modul:Współzawodnictwo"},
+    {"opcja:21", Check::Conn, "strona:7:Jesteś w: Zawody - Współzawodnictwa"},
     {"opcja:33", Check::Conn, "modul:Skierowania na badania"},
     {"opcja:36", Check::None, "komunikat:Odmowa dostępu!"},
     {"opcja:37", Check::None, "komunikat:Odmowa dostępu!"},
@@ -227,8 +228,9 @@ const QList<Entry> Entries = {
     // Options that neither a list nor a menu offers, run by number as the pages run options.
     {"zadanie:0", Check::Ask, "komunikat:Odmowa dostępu!"},
     {"zadanie:4", Check::Conn, "modul:Akcje - Wyjazdy"},
-    {"zadanie:7", Check::Conn, "modul:Sprzęty"},
-    {"zadanie:20", Check::Conn, "modul:Współzawodnictwo"},
+    // A new equipment item: the window's user has no equipment rights.
+    {"zadanie:7", Check::Ask, "komunikat:Odmowa dostępu!"},
+    {"zadanie:20", Check::Ask, "okno:TF_Zawody"},
     {"zadanie:28", Check::None, "komunikat:Brak akcji..."},
 };
 
@@ -244,6 +246,7 @@ class TestNavigation : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -288,11 +291,23 @@ private:
     void verifyOutcome(TForm1& w, const gui::ModalCloser& closer, const QString& outcome);
 
     std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> database;
 };
+
+void TestNavigation::initTestCase()
+{
+    // The equipment lists load from the database: a vehicle, motor equipment and other equipment,
+    // two of them fixed assets.
+    database = std::make_unique<testenv::Database>("navigation");
+    database->exec("INSERT INTO Sprzety (NIP_ID, id, Typ, Nazwa, Srodek_trwaly) VALUES ('" + Unit +
+                   "', 1, 0, 'Jelcz', 1), ('" + Unit + "', 2, 1, 'Pompa', 0), ('" + Unit +
+                   "', 3, 2, 'Drabina', 1)");
+}
 
 void TestNavigation::init()
 {
     folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
     testenv::recordOutside();
 }
 
@@ -313,13 +328,17 @@ std::unique_ptr<TForm1> TestNavigation::window(int connected, bool unit)
     w->resize(1200, 800);
     w->show();
     state().Polaczono = connected;
+    QString error;
+    if (connected && !connections::openHosted(&error))
+        qFatal("cannot open the hosted connection: %s", qPrintable(error));
     if (unit) {
         state().NIP_ID = Unit;
         state().unitActive = true;
         state().unitName = "OSP Testowa";
     }
-    // A loaded members list: the members page shows it without going to the database.
+    // Loaded members and competitions lists: their pages show them without going to the database.
     w->members->ui->lista_czlonek->listModel()->append({"1", "Kowalski", "Jan"});
+    w->findChild<PageList*>("Lista_zawody")->listModel()->append({"1", "2024-05-01", "Gminny"});
     w->ui->PC1->setCurrentIndex(0);
     w->setStatus(1, QString());
     w->setStatus(2, QString());
@@ -398,10 +417,16 @@ void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
 
     QCOMPARE(w.statusPanel(2)->text(), kind == "modul"        ? notice(arg)
                                        : kind == "czlonkowie" ? QString("Zapisanych Członków: 1")
+                                       : kind == "sprzet"     ? "Sprzętów: " + arg.section(':', 1)
                                                               : QString());
     if (kind == "czlonkowie") {
         QCOMPARE(w.ui->PC1->currentIndex(), 3);
         QCOMPARE(w.statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
+    } else if (kind == "sprzet") {
+        // "sprzet:<kind>:<rows>": the equipment page with the list of that kind.
+        QCOMPARE(w.ui->PC1->currentIndex(), 4);
+        QCOMPARE(w.statusPanel(1)->text(), QString("Jesteś w: Lista Sprzętów"));
+        QCOMPARE(w.findChild<QLineEdit*>("id_sprzet")->text(), arg.section(':', 0, 0));
     } else if (kind == "strona") {
         QCOMPARE(w.ui->PC1->currentIndex(), arg.section(':', 0, 0).toInt());
         QCOMPARE(w.statusPanel(1)->text(), arg.section(':', 1));
@@ -540,14 +565,15 @@ void TestNavigation::groups_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<int>("connected");
     QTest::addColumn<bool>("unit");
-    QTest::addColumn<QString>("outcome"); // "", "pytanie", "modul:<name>", "pulpit:<status 1>", "bez zmian"
+    QTest::addColumn<QString>("outcome"); // "", "pytanie", "modul:<name>", "pulpit:<status 1>", "bez zmian",
+                                          // "czlonkowie", "zawody", "sprzet"
 
     const QList<std::tuple<QString, bool, QString>> groups = {
         {"p1", true, "czlonkowie"},
         {"p2", true, "modul:Akcje - Wyjazdy"},
-        {"p3", true, "modul:Sprzęty"},
+        {"p3", true, "sprzet"},
         {"p4", false, "pulpit:Jesteś w: Inne opcje"},
-        {"P5", true, "modul:Współzawodnictwo"},
+        {"P5", true, "zawody"},
         {"P7", false, "bez zmian"},
         {"Panel_wsz", false, "pulpit:Jesteś w: Wszystkie opcje"},
     };
@@ -603,10 +629,19 @@ void TestNavigation::groups()
         QCOMPARE(w->statusPanel(2)->text(), notice(outcome.section(':', 1)));
         QCOMPARE(w->statusPanel(1)->text(), QString("przed"));
         QCOMPARE(w->ui->PC1->currentIndex(), 5);
+    } else if (outcome == "sprzet") {
+        // The empty equipment list is loaded with every kind.
+        QCOMPARE(w->ui->PC1->currentIndex(), 4);
+        QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista Sprzętów"));
+        QCOMPARE(w->statusPanel(2)->text(), QString("Sprzętów: 3"));
     } else if (outcome == "czlonkowie") {
         QCOMPARE(w->ui->PC1->currentIndex(), 3);
         QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
         QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 1"));
+    } else if (outcome == "zawody") {
+        QCOMPARE(w->ui->PC1->currentIndex(), 7);
+        QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista współzawodnictw"));
+        QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich współzawodnictw: 1"));
     } else if (outcome.startsWith("pulpit:")) {
         QCOMPARE(w->ui->PC1->currentIndex(), 0);
         QCOMPARE(w->statusPanel(1)->text(), outcome.section(':', 1));
@@ -1146,9 +1181,9 @@ void TestNavigation::resizeSetsColumnWidths()
     QCOMPARE(w->members->ui->lista_czlonek->columnWidth(8),
              rule(width - sum(w->members->ui->lista_czlonek, {0, 1, 2, 3, 4, 5, 6, 7}) - 60));
     QCOMPARE(sum(w->members->ui->lista_czlonek, {1, 2, 3, 4, 5, 6, 7}), 930);
-    QCOMPARE(w->findChild<QTreeWidget*>("Lista_sprzet")->columnWidth(1),
-             rule(width -
-                  sum(w->findChild<QTreeWidget*>("Lista_sprzet"), {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60));
+    QCOMPARE(w->findChild<QTreeView*>("Lista_sprzet")->columnWidth(1),
+             rule(width - sum(w->findChild<QTreeView*>("Lista_sprzet"), {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) -
+                  60));
     QCOMPARE(w->actions->ui->Lista_akcji->columnWidth(1),
              rule(width - sum(w->actions->ui->Lista_akcji, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60));
     QCOMPARE(sum(w->actions->ui->Lista_akcji, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 1260);

@@ -1,0 +1,440 @@
+#include "Frm_Slowniki.h"
+
+#include "BusyCursor.h"
+#include "Colours.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Dictionaries.h"
+#include "Documents.h"
+#include "Format.h"
+#include "Page.h"
+#include "Rights.h"
+#include "SaveGuard.h"
+#include "Shell.h"
+#include "WorkingState.h"
+#include "ui_Frm_Slowniki.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStringEncoder>
+
+namespace {
+
+enum Column { IdColumn, TextColumn };
+
+// The stored text of a row, blanks included, and whether the column holds NULL.
+constexpr int StoredRole = Qt::UserRole;
+constexpr int NullRole = Qt::UserRole + 1;
+
+const QString NewEntry = QStringLiteral("-1");
+// The refusal names the database module: the dictionaries are shared by every installation.
+const char* const WriteRight = "DB";
+
+void showDbError(const DbError& e)
+{
+    Dialogs::Okno_Komunikatu(
+        QStringLiteral("Błąd zapytania..."),
+        QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
+}
+
+dictionaries::Entry entryOf(const QTreeWidgetItem* row)
+{
+    return {row->text(IdColumn).toInt(), row->data(IdColumn, StoredRole).toString(),
+            row->data(IdColumn, NullRole).toBool()};
+}
+
+// Letters start a jump to a row: those from "a" to "ż" in Windows-1250 (with the signs that lie
+// between them) and every other letter; digits and other signs keep their usual effect.
+bool jumpsToRow(QChar c)
+{
+    if (c.isLetter())
+        return true;
+    QStringEncoder encode("windows-1250");
+    const QByteArray code = encode(QString(c));
+    if (encode.hasError() || code.size() != 1)
+        return false;
+    const auto byte = static_cast<unsigned char>(code.at(0));
+    return byte >= 0x61 && byte <= 0xBF;
+}
+
+// Shows the normal cursor while the user answers a question asked under the busy cursor.
+class NormalCursor
+{
+public:
+    NormalCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
+    ~NormalCursor() { QGuiApplication::restoreOverrideCursor(); }
+    NormalCursor(const NormalCursor&) = delete;
+    NormalCursor& operator=(const NormalCursor&) = delete;
+};
+
+} // namespace
+
+TF_Slowniki::TF_Slowniki(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Slowniki>())
+{
+    ui->setupUi(this);
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, &TF_Slowniki::Timer1Timer);
+
+    ui->Lista->setColumnHidden(IdColumn, true);
+    ui->Lista->setColumnWidth(TextColumn, 500);
+    ui->Lista->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ListView::attach(ui->Lista, &m_sort);
+    for (QAction* a : {ui->Nowy1, ui->Edytuj1, ui->Usun1})
+        a->setEnabled(false);
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    m_popup->addActions({ui->Nowy1, ui->Edytuj1});
+    m_popup->addSeparator();
+    m_popup->addAction(ui->Usun1);
+    connect(ui->Lista, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_popup->popup(ui->Lista->viewport()->mapToGlobal(pos)); });
+
+    connect(ui->Nowy, &QToolButton::clicked, this, &TF_Slowniki::NowyClick);
+    connect(ui->Nowy1, &QAction::triggered, this, &TF_Slowniki::NowyClick);
+    connect(ui->Edytuj, &QToolButton::clicked, this, &TF_Slowniki::EdytujClick);
+    connect(ui->Edytuj1, &QAction::triggered, this, &TF_Slowniki::EdytujClick);
+    connect(ui->Odswiez, &QToolButton::clicked, this, &TF_Slowniki::Laduj);
+    connect(ui->Usun, &QToolButton::clicked, this, &TF_Slowniki::UsunClick);
+    connect(ui->Usun1, &QAction::triggered, this, &TF_Slowniki::UsunClick);
+    connect(ui->Pomoc, &QToolButton::clicked, this, &TF_Slowniki::PomocClick);
+    connect(ui->Zamknij, &QToolButton::clicked, this, &QDialog::reject);
+    connect(ui->OK, &QPushButton::clicked, this, &TF_Slowniki::OKClick);
+    connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Slowniki::AnulujClick);
+    connect(ui->Edit1, &QLineEdit::returnPressed, this, &TF_Slowniki::OKClick);
+    connect(ui->Lista, &QTreeWidget::itemDoubleClicked, this, &TF_Slowniki::EdytujClick);
+    ui->Lista->installEventFilter(this);
+    ui->Edit1->installEventFilter(this);
+    colours::setColour(ui->Edit1, QPalette::Base, colours::White);
+}
+
+TF_Slowniki::~TF_Slowniki() = default;
+
+void TF_Slowniki::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormActivate();
+}
+
+void TF_Slowniki::FormActivate()
+{
+    setWindowTitle(QStringLiteral("Słowniki: Rodzaje członków"));
+    ui->Lista->headerItem()->setText(TextColumn, QStringLiteral("Rodzaje członków"));
+    Timer1.start();
+}
+
+void TF_Slowniki::Timer1Timer()
+{
+    // The entries change for every installation at once, so only an administrator changes them.
+    m_canWrite = state().Czy_admin != 0;
+    for (QWidget* b : std::initializer_list<QWidget*>{ui->Nowy, ui->Edytuj, ui->Usun})
+        b->setEnabled(m_canWrite);
+    for (QAction* a : {ui->Nowy1, ui->Edytuj1, ui->Usun1})
+        a->setEnabled(m_canWrite);
+    Laduj();
+    ui->pages->setCurrentWidget(ui->listPage);
+}
+
+void TF_Slowniki::Laduj()
+{
+    BusyCursor busy;
+    QList<dictionaries::Entry> rows;
+    try {
+        rows = dictionaries::memberKinds();
+    } catch (const DbError& e) {
+        // The list and the working state's kinds stay as they were.
+        showDbError(e);
+        return;
+    }
+    QStringList& kinds = state().Lista_rodzajow_czlonkow;
+    kinds.clear();
+    {
+        ListView::Filler fill(ui->Lista);
+        for (const dictionaries::Entry& r : rows) {
+            ListView::Item* item = fill.add({QString::number(r.id), r.text.trimmed()});
+            item->setData(IdColumn, StoredRole, r.text);
+            item->setData(IdColumn, NullRole, r.null);
+            if (!r.null)
+                kinds.append(r.text);
+        }
+    }
+    showCount();
+}
+
+void TF_Slowniki::showCount()
+{
+    ui->StatusBar1->setText(QStringLiteral("Pozycji: ") + QString::number(ui->Lista->topLevelItemCount()));
+}
+
+QTreeWidgetItem* TF_Slowniki::selectedRow() const
+{
+    const QList<QTreeWidgetItem*> rows = ui->Lista->selectedItems();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+void TF_Slowniki::setEditing(bool on)
+{
+    ui->Lista->setEnabled(!on);
+    ui->ToolBar1->setEnabled(!on);
+    ui->Panel_edit->setVisible(on);
+}
+
+void TF_Slowniki::showPanel(const QString& header)
+{
+    ui->et_naglowek->setText(header);
+    setEditing(true);
+    ui->Edit1->setFocus();
+}
+
+void TF_Slowniki::hidePanel()
+{
+    setEditing(false);
+    ui->Lista->setFocus();
+}
+
+void TF_Slowniki::NowyClick()
+{
+    if (!rights::admin(WriteRight))
+        return;
+    ui->Edit1->clear();
+    ui->id->setText(NewEntry);
+    showPanel(QStringLiteral("  Nowy element..."));
+}
+
+void TF_Slowniki::EdytujClick()
+{
+    QTreeWidgetItem* row = selectedRow();
+    if (!row || !ui->Edytuj->isEnabled())
+        return;
+    if (!rights::admin(WriteRight))
+        return;
+    ui->id->setText(row->text(IdColumn));
+    ui->Edit1->setText(row->text(TextColumn));
+    showPanel(QStringLiteral("  Edycja elementu..."));
+}
+
+void TF_Slowniki::OKClick()
+{
+    if (ui->Panel_edit->isHidden())
+        return;
+    const QString text = ui->Edit1->text();
+    if (text.trimmed().isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Wpisz dane..."),
+                            QStringLiteral("Nie mam czego zapisać. Nic w polu nie wpisano"));
+        ui->Edit1->setFocus();
+        return;
+    }
+    if (!rights::admin(WriteRight))
+        return;
+    const bool isNew = ui->id->text() == NewEntry;
+    if (isNew) {
+        const QString lower = text.toLower();
+        for (int i = 0; i < ui->Lista->topLevelItemCount(); ++i) {
+            if (ui->Lista->topLevelItem(i)->text(TextColumn).toLower() == lower) {
+                Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Duplikat elementu"),
+                                    QStringLiteral("Wpisany element jest już zarejestrowany"));
+                ui->Edit1->setFocus();
+                return;
+            }
+        }
+    }
+
+    QTreeWidgetItem* row = nullptr;
+    if (!isNew) {
+        const QList<QTreeWidgetItem*> found =
+            ui->Lista->findItems(ui->id->text(), Qt::MatchExactly, IdColumn);
+        row = found.isEmpty() ? nullptr : found.first();
+        if (!row)
+            return;
+    }
+    try {
+        BusyCursor busy;
+        if (isNew) {
+            dictionaries::addMemberKind(text);
+            emit added(text);
+            offerToMembersPage(text);
+            Laduj();
+        } else {
+            const dictionaries::Entry loaded = entryOf(row);
+            const auto outcome = dictionaries::renameMemberKind(loaded, text, [](const QString&) {
+                NormalCursor normal;
+                return Dialogs::Okno_Komunikatu(SaveGuard::QuestionCaption, SaveGuard::question(std::nullopt),
+                                                5) == 1;
+            });
+            if (outcome == dictionaries::Outcome::Declined) {
+                ui->Edit1->setFocus();
+                return;
+            }
+            if (outcome == dictionaries::Outcome::Gone) {
+                NormalCursor normal;
+                Dialogs::Okno_Komunikatu(QStringLiteral("Usunięty wpis"),
+                                         QStringLiteral("Wybrany element został usunięty z bazy"), 2);
+                ui->Edit1->setFocus();
+                return;
+            }
+            // The kinds the forms offer follow the new name.
+            QStringList& kinds = state().Lista_rodzajow_czlonkow;
+            const qsizetype at = loaded.null ? -1 : kinds.indexOf(loaded.text);
+            if (at >= 0)
+                kinds[at] = text;
+            else
+                kinds.append(text);
+            row->setText(TextColumn, text.trimmed());
+            row->setData(IdColumn, StoredRole, text);
+            row->setData(IdColumn, NullRole, false);
+        }
+    } catch (const DbError& e) {
+        // The panel stays open with the typed text.
+        showDbError(e);
+        ui->Edit1->setFocus();
+        return;
+    }
+    hidePanel();
+}
+
+void TF_Slowniki::AnulujClick()
+{
+    hidePanel();
+}
+
+void TF_Slowniki::UsunClick()
+{
+    QTreeWidgetItem* row = selectedRow();
+    if (!row || !ui->Usun->isEnabled())
+        return;
+    if (!rights::admin(WriteRight))
+        return;
+    if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie pozycji..."),
+                                 QStringLiteral("Czy napewno chcesz usunąć zaznaczoną pozycję?"), 4) != 1)
+        return;
+    const dictionaries::Entry entry = entryOf(row);
+    try {
+        BusyCursor busy;
+        dictionaries::removeMemberKind(entry.id);
+    } catch (const DbError& e) {
+        showDbError(e);
+        return;
+    }
+    if (!entry.null)
+        state().Lista_rodzajow_czlonkow.removeOne(entry.text);
+    delete row;
+    showCount();
+}
+
+void TF_Slowniki::PomocClick()
+{
+    Documents::dictionaryHelp();
+}
+
+void TF_Slowniki::jumpTo(QChar c)
+{
+    const QString wanted = QString(c).toUpper();
+    for (int i = 0; i < ui->Lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = ui->Lista->topLevelItem(i);
+        if (row->text(TextColumn).left(1).toUpper() != wanted)
+            continue;
+        ui->Lista->setCurrentItem(row);
+        ui->Lista->setFocus();
+        // The found row stands 50 pixels below the top of the list, where the list can scroll so far.
+        ui->Lista->scrollToItem(row);
+        QScrollBar* bar = ui->Lista->verticalScrollBar();
+        bar->setValue(bar->value() + ui->Lista->visualItemRect(row).top() - 50);
+        return;
+    }
+}
+
+void TF_Slowniki::offerToMembersPage(const QString& text)
+{
+    Shell* shell = Shell::get();
+    if (!shell)
+        return;
+    for (Page* page : shell->pages()) {
+        // An empty filter is filled from the working state's kinds on first use, the new one included.
+        auto* kinds = page->findChild<QComboBox*>(QStringLiteral("cmb_rodzaj"));
+        if (kinds && kinds->count() > 0)
+            kinds->addItem(text);
+    }
+}
+
+void TF_Slowniki::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        if (ui->Panel_edit->isVisible())
+            AnulujClick();
+        else
+            reject();
+        e->accept();
+        return;
+    case Qt::Key_F1:
+        PomocClick();
+        e->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+bool TF_Slowniki::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == ui->Edit1 && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        colours::setColour(ui->Edit1, QPalette::Base,
+                           e->type() == QEvent::FocusIn ? colours::FocusYellow : colours::White);
+        return false;
+    }
+    if (watched == ui->Lista && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            EdytujClick();
+            return true;
+        case Qt::Key_Delete:
+            UsunClick();
+            return true;
+        default:
+            break;
+        }
+        const QString text = k->text();
+        if (text.size() != 1 || !jumpsToRow(text.at(0)))
+            return false;
+        jumpTo(text.at(0));
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void openMemberKinds(QWidget* owner, QComboBox* groups)
+{
+    TF_Slowniki form(owner);
+    form.ui->Typ->setText(QStringLiteral("S"));
+    if (groups)
+        QObject::connect(&form, &TF_Slowniki::added, groups,
+                         [groups](const QString& text) { groups->addItem(text); });
+    form.exec();
+}
+
+void Add_dictionaryClick(QWidget* owner)
+{
+    if (!rights::admin(WriteRight))
+        return;
+    QString text;
+    if (!Dialogs::inputBox(owner, QStringLiteral("Wpisz słownik"),
+                           QStringLiteral("Wpisz w polu nowy słownik akcji"), text) ||
+        text.trimmed().isEmpty())
+        return;
+    try {
+        BusyCursor busy;
+        dictionaries::addActionKind(text.trimmed());
+    } catch (const DbError& e) {
+        showDbError(e);
+        return;
+    }
+    Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral(" Nowy słownik"),
+                        QStringLiteral("Dodano nowy słownik"));
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ListView.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+
+class QComboBox;
+class QMenu;
+class QTreeWidgetItem;
+namespace Ui {
+class TF_Slowniki;
+}
+
+// The dictionary window: the member kinds that every unit shares (hidden `Typ` "S"). Anyone may
+// read them; only an administrator adds, renames and deletes, since a change reaches every
+// installation. The list's rows carry the id as caption and the trimmed text; the edit panel
+// `Panel_edit` takes a new text (`id` "-1") or the new text of a row (`id` its id).
+class TF_Slowniki : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Slowniki(QWidget* parent = nullptr);
+    ~TF_Slowniki() override;
+
+    std::unique_ptr<Ui::TF_Slowniki> ui;
+
+    QTimer Timer1; // the deferred first load after the window shows
+
+    void FormActivate();
+    void Timer1Timer();
+    // Reads the list anew and rebuilds the working state's member kinds from it.
+    void Laduj();
+    void NowyClick();
+    void EdytujClick();
+    void OKClick();
+    void AnulujClick();
+    void UsunClick();
+    void PomocClick();
+
+    // The list's pop-up menu.
+    QMenu* popup() const { return m_popup; }
+
+signals:
+    // A new entry was stored with this text.
+    void added(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void showPanel(const QString& header);
+    void hidePanel();
+    void setEditing(bool on);
+    void showCount();
+    // Selects the first row whose text begins with `c` (compared in capitals), 50 pixels below the top.
+    void jumpTo(QChar c);
+    QTreeWidgetItem* selectedRow() const;
+    // The members page's kind filter takes a new kind once it has been filled.
+    static void offerToMembersPage(const QString& text);
+
+    QMenu* m_popup = nullptr;
+    ListView::SortState m_sort;
+    bool m_canWrite = false;
+};
+
+// Opens the member kinds window owned by `owner`, modally, and frees it. Each new kind is also
+// appended to `groups` when one is given (the competition editor's group list).
+void openMemberKinds(QWidget* owner, QComboBox* groups = nullptr);
+
+// "Admin: Dodaj słownik akcji": asks for a new action kind and stores it, for administrators.
+void Add_dictionaryClick(QWidget* owner);

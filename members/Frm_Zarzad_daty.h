@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TF_Zarzad_daty;
+}
+
+// Corrects the dates of a board term; the current term has only its start date.
+class TF_Zarzad_daty : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Zarzad_daty(QWidget* parent = nullptr);
+    ~TF_Zarzad_daty() override;
+
+    std::unique_ptr<Ui::TF_Zarzad_daty> ui;
+
+    // The term of row `row` of the terms list, with its dates as the list shows them; an end date
+    // of "---" (the current term) hides the end date.
+    void prepare(int row, int idZarzad, const QString& from, const QString& to);
+
+    // The dates as the terms list shows them after "Zmień".
+    QString from() const;
+    QString to() const;
+
+    // Writes the dates and closes; a failure is shown and the dialog stays open.
+    void ZmienClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};

@@ -1,0 +1,753 @@
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Main.h"
+#include "Frm_Slowniki.h"
+#include "Frm_Zawody.h"
+#include "MembersPage.h"
+#include "GuiDriver.h"
+#include "SaveGuard.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_Frm_Slowniki.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+using gui::child;
+using gui::click;
+
+// Key by key, as the user types; letters beyond ASCII travel as the text of their key event.
+void typeKeys(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->clear();
+    typeKeys(edit, text);
+}
+
+const QString Czynny = QStringLiteral("Członek czynny");
+const QString Honorowy = QStringLiteral("Członek honorowy");
+const QString Wspierajacy = QStringLiteral("  Członek wspierający ");
+const QString Mdp = QStringLiteral("MDP");
+const QString Zenska = QStringLiteral("Żeńska drużyna");
+
+const QString Refusal = QStringLiteral("Odmowa dostępu!");
+const QString QueryError = QStringLiteral("Błąd zapytania...");
+
+int addKind(const QVariant& text)
+{
+    QSqlQuery q(db::hosted());
+    q.prepare(QStringLiteral("INSERT INTO Rodzaje_straz (Rodzaj) VALUES (:r)"));
+    q.bindValue(QStringLiteral(":r"), text);
+    if (!q.exec())
+        qFatal("cannot add a member kind");
+    return q.lastInsertId().toInt();
+}
+
+// The stored texts in the order of their ids.
+QStringList storedKinds()
+{
+    QSqlQuery q(db::hosted());
+    q.exec(QStringLiteral("SELECT Rodzaj FROM Rodzaje_straz ORDER BY id"));
+    QStringList out;
+    while (q.next())
+        out.append(q.value(0).toString());
+    return out;
+}
+
+QStringList storedActionKinds()
+{
+    QSqlQuery q(db::hosted());
+    q.exec(QStringLiteral("SELECT Akcja FROM Akcje_slowniki ORDER BY id"));
+    QStringList out;
+    while (q.next())
+        out.append(q.value(0).toString());
+    return out;
+}
+
+void setKind(int id, const QString& text)
+{
+    QSqlQuery q(db::hosted());
+    q.prepare(QStringLiteral("UPDATE Rodzaje_straz SET Rodzaj=:r WHERE id=:id"));
+    q.bindValue(QStringLiteral(":r"), text);
+    q.bindValue(QStringLiteral(":id"), id);
+    if (!q.exec())
+        qFatal("cannot change a member kind");
+}
+
+QTreeWidgetItem* rowOf(const TF_Slowniki& f, const QString& text)
+{
+    const QList<QTreeWidgetItem*> found = f.ui->Lista->findItems(text, Qt::MatchExactly, 1);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void selectRow(TF_Slowniki& f, const QString& text)
+{
+    QTreeWidgetItem* row = rowOf(f, text);
+    if (!row)
+        qFatal("no row %s", qPrintable(text));
+    f.ui->Lista->setCurrentItem(row);
+}
+
+QString lastCaption()
+{
+    return Dialogs::shown().isEmpty() ? QString() : Dialogs::shown().last().caption;
+}
+
+} // namespace
+
+class TestDictionaries : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void loadsTheMemberKinds();
+    void addsEntry_data();
+    void addsEntry();
+    void newKindReachesTheOpenLists();
+    void renamesEntry_data();
+    void renamesEntry();
+    void renameMeetsAnotherInstallation_data();
+    void renameMeetsAnotherInstallation();
+    void deletesEntry_data();
+    void deletesEntry();
+    void onlyAdministratorsChangeEntries();
+    void failuresChangeNothing_data();
+    void failuresChangeNothing();
+    void keys();
+    void typingJumpsToARow_data();
+    void typingJumpsToARow();
+    void producerEntry_data();
+    void producerEntry();
+
+private:
+    // The window as the competition editor opens it, shown and past its first load.
+    std::unique_ptr<TF_Slowniki> openWindow();
+    // Opens the edit panel (a new entry, or the row with `row`'s text), types and presses OK.
+    void save(TF_Slowniki& f, const QString& row, const QString& typed);
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+    QMap<QString, int> ids;
+};
+
+void TestDictionaries::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("dictionaries");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    main = std::make_unique<TForm1>();
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+}
+
+void TestDictionaries::cleanupTestCase()
+{
+    main.reset();
+    folder.reset();
+}
+
+void TestDictionaries::init()
+{
+    testenv::recordOutside();
+    database->exec("DELETE FROM Rodzaje_straz");
+    database->exec("DELETE FROM Akcje_slowniki");
+    ids.clear();
+    for (const QString& k : {Czynny, Honorowy, Wspierajacy, Mdp, Mdp, Zenska})
+        ids[k] = addKind(k);
+    state().Czy_admin = 1;
+    state().Uzytkownik = QStringLiteral("Administrator");
+    state().Lista_rodzajow_czlonkow = QStringList{QStringLiteral("z poprzedniego ładowania")};
+    state().Lista_rodzajow_akcji = QStringList{QStringLiteral("Pożar")};
+}
+
+void TestDictionaries::cleanup()
+{
+    database->exec("DROP TABLE IF EXISTS Rodzaje_straz_odlozone");
+    QSqlQuery q(db::hosted());
+    if (q.exec("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=DATABASE() AND "
+               "table_name='Rodzaje_straz'") &&
+        q.next() && q.value(0).toInt() == 0)
+        database->exec(
+            "CREATE TABLE Rodzaje_straz (id INT NOT NULL AUTO_INCREMENT, Rodzaj VARCHAR(150) NULL, "
+            "PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci");
+}
+
+std::unique_ptr<TF_Slowniki> TestDictionaries::openWindow()
+{
+    auto f = std::make_unique<TF_Slowniki>(main.get());
+    f->ui->Typ->setText("S");
+    f->show();
+    if (!QTest::qWaitFor([&] { return f->ui->pages->currentWidget() == f->ui->listPage; }, 5000))
+        qFatal("the dictionary window did not load");
+    return f;
+}
+
+void TestDictionaries::save(TF_Slowniki& f, const QString& row, const QString& typed)
+{
+    if (row.isEmpty()) {
+        click(f.ui->Nowy);
+    } else {
+        selectRow(f, row);
+        click(f.ui->Edytuj);
+    }
+    QVERIFY(f.ui->Panel_edit->isVisible());
+    type(f.ui->Edit1, typed);
+    click(f.ui->OK);
+}
+
+void TestDictionaries::loadsTheMemberKinds()
+{
+    TF_Slowniki f(main.get());
+    QCOMPARE(f.windowTitle(), QString("Słowniki: "));
+    f.show();
+    QCOMPARE(f.windowTitle(), QString("Słowniki: Rodzaje członków"));
+    QCOMPARE(f.ui->Lista->headerItem()->text(1), QString("Rodzaje członków"));
+    QCOMPARE(f.ui->pages->currentWidget(), f.ui->loadingPage);
+    QCOMPARE(child<QLabel>(&f, "loadingLabel")->text(), QString("Ładowanie danych. Proszę czekać..."));
+    QTRY_COMPARE(f.ui->pages->currentWidget(), f.ui->listPage);
+
+    // Ordered by the stored text (the leading blanks of one entry come first), shown trimmed.
+    QCOMPARE(gui::rows(f.ui->Lista, 1),
+             QStringList({"Członek wspierający", Czynny, Honorowy, Mdp, Mdp, Zenska}));
+    QCOMPARE(gui::rows(f.ui->Lista, 0).first(), QString::number(ids[Wspierajacy]));
+    QCOMPARE(f.ui->StatusBar1->text(), QString("Pozycji: 6"));
+    // The working state's kinds: rebuilt, untrimmed, one per row.
+    QCOMPARE(state().Lista_rodzajow_czlonkow, QStringList({Wspierajacy, Czynny, Honorowy, Mdp, Mdp, Zenska}));
+    for (QWidget* w : std::initializer_list<QWidget*>{f.ui->Nowy, f.ui->Edytuj, f.ui->Usun, f.ui->Odswiez})
+        QVERIFY(w->isEnabled());
+    for (QAction* a : {f.ui->Nowy1, f.ui->Edytuj1, f.ui->Usun1})
+        QVERIFY(a->isEnabled());
+    QCOMPARE(f.popup()->actions().last()->text(), QString(" Usuń [Del]"));
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    // "Odśwież" reads the rows anew.
+    addKind("Seniorzy");
+    click(f.ui->Odswiez);
+    QCOMPARE(f.ui->StatusBar1->text(), QString("Pozycji: 7"));
+    QVERIFY(state().Lista_rodzajow_czlonkow.contains("Seniorzy"));
+}
+
+void TestDictionaries::addsEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");      // Enter in the field instead of OK
+    QTest::addColumn<QString>("refusal"); // caption of the refusing box, empty when stored
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("stored as typed") << "  Strażak senior " << false << ""
+                                     << "";
+    QTest::newRow("Enter saves") << "Ratownik" << true << ""
+                                 << "";
+    QTest::newRow("quotes and SQL stay text")
+        << "Drużyna \"Orły\"); DELETE FROM Rodzaje_straz; --" << false << ""
+        << "";
+    QTest::newRow("letter case of an entry") << "członek HONOROWY" << false << "Duplikat elementu"
+                                             << "Wpisany element jest już zarejestrowany";
+    QTest::newRow("blank") << "   " << true << "Wpisz dane..."
+                           << "Nie mam czego zapisać. Nic w polu nie wpisano";
+}
+
+void TestDictionaries::addsEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, refusal);
+    QFETCH(QString, message);
+    const QStringList before = storedKinds();
+
+    auto f = openWindow();
+    click(f->ui->Nowy);
+    QCOMPARE(f->ui->et_naglowek->text(), QString("  Nowy element..."));
+    QCOMPARE(f->ui->id->text(), QString("-1"));
+    QVERIFY(!f->ui->Lista->isEnabled());
+    QVERIFY(!f->ui->ToolBar1->isEnabled());
+    QVERIFY(f->ui->Edit1->hasFocus());
+    QCOMPARE(f->ui->Edit1->palette().color(QPalette::Base), QColor(255, 255, 204));
+    type(f->ui->Edit1, typed);
+    if (enter)
+        QTest::keyClick(f->ui->Edit1, Qt::Key_Return);
+    else
+        click(f->ui->OK);
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].caption, refusal);
+        QCOMPARE(Dialogs::shown()[0].text, message);
+        QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Information);
+        QCOMPARE(storedKinds(), before);
+        QVERIFY(f->ui->Panel_edit->isVisible());
+        QCOMPARE(f->ui->Edit1->text(), typed);
+        return;
+    }
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastCaption()));
+    QCOMPARE(storedKinds(), before + QStringList{typed});
+    QVERIFY(f->ui->Panel_edit->isHidden());
+    QVERIFY(f->ui->Lista->isEnabled());
+    QVERIFY(f->ui->ToolBar1->isEnabled());
+    // The list was read anew: the new row carries its id, and the working state its stored text.
+    QTreeWidgetItem* row = rowOf(*f, typed.trimmed());
+    QVERIFY(row);
+    QSqlQuery newest(db::hosted());
+    QVERIFY(newest.exec("SELECT MAX(id) FROM Rodzaje_straz") && newest.next());
+    QCOMPARE(row->text(0).toInt(), newest.value(0).toInt());
+    QCOMPARE(f->ui->StatusBar1->text(), QString("Pozycji: 7"));
+    QVERIFY(state().Lista_rodzajow_czlonkow.contains(typed));
+    QCOMPARE(f->ui->Edit1->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+void TestDictionaries::newKindReachesTheOpenLists()
+{
+    // The members page's kind filter, already filled from the kinds, takes the new one too.
+    auto* filter = main->members->findChild<QComboBox*>("cmb_rodzaj");
+    QVERIFY(filter);
+    filter->clear();
+    filter->addItems({Czynny, Honorowy});
+
+    TF_Zawody editor(main.get());
+    auto* groups = child<QComboBox>(&editor, "cmb_grupa");
+    const int groupsBefore = groups->count();
+    QVERIFY(gui::whileShown<TF_Slowniki>([&] { click(&editor, "odswiez"); },
+                                         [&](TF_Slowniki* f) {
+                                             QCOMPARE(f->parent(), &editor);
+                                             QCOMPARE(f->ui->Typ->text(), QString("S"));
+                                             QTRY_COMPARE(f->ui->pages->currentWidget(), f->ui->listPage);
+                                             save(*f, QString(), "Drużyna młodzieżowa");
+                                             QVERIFY(f->ui->Panel_edit->isHidden());
+                                         }));
+    QCOMPARE(groups->count(), groupsBefore + 1);
+    QCOMPARE(groups->itemText(groupsBefore), QString("Drużyna młodzieżowa"));
+    QCOMPARE(filter->count(), 3);
+    QCOMPARE(filter->itemText(2), QString("Drużyna młodzieżowa"));
+
+    // An empty filter stays empty: it fills itself from the kinds, the new one among them.
+    filter->clear();
+    QVERIFY(gui::whileShown<TF_Slowniki>([&] { openMemberKinds(main.get()); },
+                                         [&](TF_Slowniki* f) {
+                                             QTRY_COMPARE(f->ui->pages->currentWidget(), f->ui->listPage);
+                                             save(*f, QString(), "Oldboje");
+                                         }));
+    QCOMPARE(filter->count(), 0);
+    QVERIFY(state().Lista_rodzajow_czlonkow.contains("Oldboje"));
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestDictionaries::renamesEntry_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("new name") << Honorowy << "Członek honorowy (zasłużony)"
+                              << "";
+    QTest::newRow("letter case of another entry") << Zenska << "członek CZYNNY"
+                                                  << "";
+    QTest::newRow("blanks kept") << "Członek wspierający"
+                                 << " Wspierający  "
+                                 << "";
+    QTest::newRow("blank") << Honorowy << "  "
+                           << "Wpisz dane...";
+}
+
+void TestDictionaries::renamesEntry()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    const QStringList before = storedKinds();
+    const QString stored = row == "Członek wspierający" ? Wspierajacy : row;
+    const int id = ids[stored];
+
+    auto f = openWindow();
+    selectRow(*f, row);
+    click(f->ui->Edytuj);
+    QCOMPARE(f->ui->et_naglowek->text(), QString("  Edycja elementu..."));
+    QCOMPARE(f->ui->id->text(), QString::number(id));
+    QCOMPARE(f->ui->Edit1->text(), row);
+    type(f->ui->Edit1, typed);
+    click(f->ui->OK);
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(lastCaption(), refusal);
+        QCOMPARE(storedKinds(), before);
+        QVERIFY(f->ui->Panel_edit->isVisible());
+        return;
+    }
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastCaption()));
+    QStringList after = before;
+    after[after.indexOf(stored)] = typed;
+    QCOMPARE(storedKinds(), after);
+    QVERIFY(f->ui->Panel_edit->isHidden());
+    QCOMPARE(f->ui->Lista->findItems(QString::number(id), Qt::MatchExactly, 0).first()->text(1),
+             typed.trimmed());
+    QVERIFY(!state().Lista_rodzajow_czlonkow.contains(stored));
+    QCOMPARE(state().Lista_rodzajow_czlonkow.count(typed), 1);
+    QCOMPARE(f->ui->StatusBar1->text(), QString("Pozycji: 6"));
+}
+
+void TestDictionaries::renameMeetsAnotherInstallation_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // "deleted", or the text another installation stored
+    QTest::addColumn<int>("answer");        // to the overwrite question; -1 when none is asked
+    QTest::addColumn<QString>("expected");  // stored afterwards; empty when the row is gone
+    QTest::addColumn<bool>("panelOpen");
+
+    QTest::newRow("deleted meanwhile") << "deleted" << -1 << "" << true;
+    QTest::newRow("changed meanwhile, keep theirs") << "Członek Honorowy" << 0 << "Członek Honorowy" << true;
+    QTest::newRow("changed meanwhile, write ours") << "Członek Honorowy" << 1 << "Honorowi" << false;
+    QTest::newRow("same new text meanwhile") << "Honorowi" << -1 << "Honorowi" << false;
+}
+
+void TestDictionaries::renameMeetsAnotherInstallation()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, answer);
+    QFETCH(QString, expected);
+    QFETCH(bool, panelOpen);
+    const int id = ids[Honorowy];
+
+    auto f = openWindow();
+    selectRow(*f, Honorowy);
+    click(f->ui->Edytuj);
+    type(f->ui->Edit1, "Honorowi");
+    if (elsewhere == "deleted")
+        database->exec(QString("DELETE FROM Rodzaje_straz WHERE id=%1").arg(id));
+    else
+        setKind(id, elsewhere);
+    if (answer >= 0)
+        Dialogs::queueAnswer(answer);
+    click(f->ui->OK);
+
+    if (elsewhere == "deleted") {
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].caption, QString("Usunięty wpis"));
+        QCOMPARE(Dialogs::shown()[0].text, QString("Wybrany element został usunięty z bazy"));
+        QCOMPARE(Dialogs::shown()[0].windowKind, 2);
+        QCOMPARE(database->count("Rodzaje_straz", "Rodzaj='Honorowi'"), 0);
+    } else if (answer >= 0) {
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].caption, SaveGuard::QuestionCaption);
+        QCOMPARE(Dialogs::shown()[0].text, SaveGuard::question(std::nullopt));
+        QCOMPARE(Dialogs::shown()[0].windowKind, 5);
+    } else {
+        QVERIFY(Dialogs::shown().isEmpty());
+    }
+    if (!expected.isEmpty())
+        QCOMPARE(
+            database->count("Rodzaje_straz", QString("id=%1 AND BINARY Rodzaj='%2'").arg(id).arg(expected)),
+            1);
+    QCOMPARE(f->ui->Panel_edit->isVisible(), panelOpen);
+    if (panelOpen)
+        QCOMPARE(f->ui->Edit1->text(), QString("Honorowi"));
+    else
+        QCOMPARE(rowOf(*f, "Honorowi")->text(0), QString::number(id));
+}
+
+void TestDictionaries::deletesEntry_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("onlyRow"); // the row is the last one left
+
+    QTest::newRow("answered no") << Honorowy << 0 << false;
+    QTest::newRow("one of two equal kinds") << Mdp << 1 << false;
+    QTest::newRow("the last entry") << Zenska << 1 << true;
+}
+
+void TestDictionaries::deletesEntry()
+{
+    QFETCH(QString, row);
+    QFETCH(int, answer);
+    QFETCH(bool, onlyRow);
+    if (onlyRow)
+        database->exec(QString("DELETE FROM Rodzaje_straz WHERE id<>%1").arg(ids[row]));
+    const QStringList before = storedKinds();
+
+    auto f = openWindow();
+    const QStringList kindsBefore = state().Lista_rodzajow_czlonkow;
+    selectRow(*f, row);
+    const int id = f->ui->Lista->currentItem()->text(0).toInt();
+    Dialogs::queueAnswer(answer);
+    click(f->ui->Usun);
+
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Usunięcie pozycji..."));
+    QCOMPARE(Dialogs::shown()[0].text, QString("Czy napewno chcesz usunąć zaznaczoną pozycję?"));
+    QCOMPARE(Dialogs::shown()[0].windowKind, 4);
+    if (answer != 1) {
+        QCOMPARE(storedKinds(), before);
+        QCOMPARE(f->ui->Lista->topLevelItemCount(), before.size());
+        QCOMPARE(state().Lista_rodzajow_czlonkow, kindsBefore);
+        return;
+    }
+    QCOMPARE(database->count("Rodzaje_straz", QString("id=%1").arg(id)), 0);
+    QCOMPARE(storedKinds().size(), before.size() - 1);
+    QVERIFY(f->ui->Lista->findItems(QString::number(id), Qt::MatchExactly, 0).isEmpty());
+    QCOMPARE(f->ui->StatusBar1->text(), QString("Pozycji: %1").arg(before.size() - 1));
+    QCOMPARE(state().Lista_rodzajow_czlonkow.count(row), kindsBefore.count(row) - 1);
+    if (onlyRow) {
+        QCOMPARE(f->ui->Lista->topLevelItemCount(), 0);
+        QCOMPARE(f->ui->StatusBar1->text(), QString("Pozycji: 0"));
+    }
+}
+
+void TestDictionaries::onlyAdministratorsChangeEntries()
+{
+    state().Czy_admin = 0;
+    state().Uzytkownik = QStringLiteral("jan");
+    const QStringList before = storedKinds();
+    auto f = openWindow();
+
+    // The kinds are there to read, and nothing offers a change.
+    QCOMPARE(f->ui->Lista->topLevelItemCount(), 6);
+    for (QWidget* w : std::initializer_list<QWidget*>{f->ui->Nowy, f->ui->Edytuj, f->ui->Usun})
+        QVERIFY(!w->isEnabled());
+    for (QAction* a : {f->ui->Nowy1, f->ui->Edytuj1, f->ui->Usun1})
+        QVERIFY(!a->isEnabled());
+    QVERIFY(f->ui->Odswiez->isEnabled());
+    selectRow(*f, Honorowy);
+    f->ui->Lista->setFocus();
+    QTest::keyClick(f->ui->Lista, Qt::Key_Return);
+    QTest::keyClick(f->ui->Lista, Qt::Key_Delete);
+    QTest::mouseDClick(f->ui->Lista->viewport(), Qt::LeftButton, {},
+                       f->ui->Lista->visualItemRect(f->ui->Lista->currentItem()).center());
+    QVERIFY(f->ui->Panel_edit->isHidden());
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    // A path around the disabled buttons is refused too.
+    f->NowyClick();
+    QCOMPARE(lastCaption(), Refusal);
+    QVERIFY(Dialogs::shown().last().text.endsWith("Baza danych Kestrov"));
+    QVERIFY(f->ui->Panel_edit->isHidden());
+
+    // Rights taken away while the panel is open: the save is refused.
+    state().Czy_admin = 1;
+    f->NowyClick();
+    type(f->ui->Edit1, "Seniorzy");
+    state().Czy_admin = 0;
+    Dialogs::clearShown();
+    click(f->ui->OK);
+    QCOMPARE(lastCaption(), Refusal);
+    QCOMPARE(storedKinds(), before);
+
+    // The producer entry is refused before it asks.
+    Dialogs::clearShown();
+    Add_dictionaryClick(main.get());
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(lastCaption(), Refusal);
+    QVERIFY(storedActionKinds().isEmpty());
+}
+
+void TestDictionaries::failuresChangeNothing_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("new text too long") << "add" << QString(151, QChar(u'ż'));
+    QTest::newRow("add, table missing") << "add"
+                                        << "Seniorzy";
+    QTest::newRow("rename, table missing") << "rename"
+                                           << "Seniorzy";
+    QTest::newRow("delete, table missing") << "delete"
+                                           << "";
+    QTest::newRow("refresh, table missing") << "refresh"
+                                            << "";
+}
+
+void TestDictionaries::failuresChangeNothing()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, typed);
+
+    auto f = openWindow();
+    const QStringList rowsBefore = gui::rows(f->ui->Lista);
+    const QStringList kindsBefore = state().Lista_rodzajow_czlonkow;
+    const QStringList storedBefore = storedKinds();
+    if (typed.size() <= 150)
+        database->exec("RENAME TABLE Rodzaje_straz TO Rodzaje_straz_odlozone");
+
+    if (operation == "add" || operation == "rename") {
+        if (operation == "rename")
+            selectRow(*f, Honorowy);
+        click(operation == "add" ? f->ui->Nowy : f->ui->Edytuj);
+        type(f->ui->Edit1, typed);
+        click(f->ui->OK);
+        // The panel stays open with the input for another try.
+        QVERIFY(f->ui->Panel_edit->isVisible());
+        QCOMPARE(f->ui->Edit1->text(), typed);
+    } else if (operation == "delete") {
+        selectRow(*f, Honorowy);
+        Dialogs::queueAnswer(1);
+        click(f->ui->Usun);
+    } else {
+        click(f->ui->Odswiez);
+    }
+
+    const Dialogs::Shown& error = Dialogs::shown().last();
+    QCOMPARE(error.caption, QueryError);
+    QCOMPARE(error.windowKind, 2);
+    QVERIFY(error.text.startsWith("Wystąpił niespodziewany błąd: \r\n"));
+    QCOMPARE(gui::rows(f->ui->Lista), rowsBefore);
+    QCOMPARE(state().Lista_rodzajow_czlonkow, kindsBefore);
+    if (typed.size() <= 150)
+        database->exec("RENAME TABLE Rodzaje_straz_odlozone TO Rodzaje_straz");
+    QCOMPARE(storedKinds(), storedBefore);
+}
+
+void TestDictionaries::keys()
+{
+    auto f = openWindow();
+    QWidget* list = f->ui->Lista;
+    selectRow(*f, Honorowy);
+    list->setFocus();
+
+    // Enter opens the selected row, Escape closes only the panel.
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(f->ui->Panel_edit->isVisible());
+    QCOMPARE(f->ui->Edit1->text(), Honorowy);
+    QTest::keyClick(f->ui->Edit1, Qt::Key_Escape);
+    QVERIFY(f->ui->Panel_edit->isHidden());
+    QVERIFY(f->isVisible());
+    QVERIFY(list->isEnabled());
+
+    // "Anuluj" does the same; nothing was written.
+    click(f->ui->Nowy);
+    type(f->ui->Edit1, "Seniorzy");
+    click(f->ui->Anuluj);
+    QVERIFY(f->ui->Panel_edit->isHidden());
+    QCOMPARE(database->count("Rodzaje_straz", "Rodzaj='Seniorzy'"), 0);
+
+    // Delete asks about the selected row.
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(lastCaption(), QString("Usunięcie pozycji..."));
+    QCOMPARE(f->ui->Lista->topLevelItemCount(), 6);
+
+    // F1 and "Pomoc" open the dictionaries' help page (missing in this program folder).
+    Dialogs::clearShown();
+    QTest::keyClick(list, Qt::Key_F1);
+    click(f->ui->Pomoc);
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Brak aplikacji..."));
+    QCOMPARE(Dialogs::shown()[1].caption, QString("Brak aplikacji..."));
+
+    // Escape without the panel closes the window; so does "Zamknij".
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(f->isHidden());
+    QCOMPARE(f->result(), int(QDialog::Rejected));
+    f->show();
+    click(f->ui->Zamknij);
+    QVERIFY(f->isHidden());
+}
+
+void TestDictionaries::typingJumpsToARow_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("selected"); // empty: the selection stays where it was
+
+    QTest::newRow("small letter") << "m" << Mdp;
+    QTest::newRow("capital letter") << "C"
+                                    << "Członek wspierający";
+    QTest::newRow("Polish letter") << "ż" << Zenska;
+    QTest::newRow("letter without a row") << "q"
+                                          << "";
+}
+
+void TestDictionaries::typingJumpsToARow()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, selected);
+    for (int i = 0; i < 60; ++i)
+        addKind(QString("Kategoria %1").arg(i, 2, 10, QLatin1Char('0')));
+    auto f = openWindow();
+    f->resize(580, 300);
+    QTreeWidget* list = f->ui->Lista;
+    list->setCurrentItem(list->topLevelItem(0));
+    list->setFocus();
+
+    typeKeys(list, typed);
+    if (selected.isEmpty()) {
+        QCOMPARE(list->currentItem(), list->topLevelItem(0));
+        return;
+    }
+    QCOMPARE(list->currentItem()->text(1), selected);
+    QVERIFY(list->currentItem()->isSelected());
+    // The row stands 50 pixels below the top when the list can scroll so far.
+    const int top = list->visualItemRect(list->currentItem()).top();
+    const QScrollBar* bar = list->verticalScrollBar();
+    QVERIFY2(top == 50 || (bar->value() == 0 && top < 50) || bar->value() == bar->maximum(),
+             qPrintable(QString::number(top)));
+    QVERIFY(f->ui->Panel_edit->isHidden());
+}
+
+void TestDictionaries::producerEntry_data()
+{
+    QTest::addColumn<QVariant>("answer"); // the input box's text; invalid for "Cancel"
+    QTest::addColumn<QStringList>("stored");
+
+    QTest::newRow("trimmed and stored")
+        << QVariant("  Pożar wewnętrzny \"A\" ") << QStringList{"Pożar wewnętrzny \"A\""};
+    QTest::newRow("blank does nothing") << QVariant("   ") << QStringList();
+    QTest::newRow("cancel does nothing") << QVariant() << QStringList();
+}
+
+void TestDictionaries::producerEntry()
+{
+    QFETCH(QVariant, answer);
+    QFETCH(QStringList, stored);
+    state().Polaczono = 1;
+    // The about box's producer view shows the entry in the "Słowniki" menu.
+    auto* entry = main->findChild<QAction*>("Add_dictionary");
+    QVERIFY(entry);
+    entry->setVisible(true);
+    QVERIFY(main->findChild<QMenu*>("Sowniki1")->menuAction()->isVisible());
+    if (answer.isValid())
+        Dialogs::queueAnswer(answer);
+
+    entry->trigger();
+    entry->setVisible(false);
+
+    QCOMPARE(Dialogs::shown().first().kind, Dialogs::Kind::InputBox);
+    QCOMPARE(Dialogs::shown().first().caption, QString("Wpisz słownik"));
+    QCOMPARE(Dialogs::shown().first().text, QString("Wpisz w polu nowy słownik akcji"));
+    QCOMPARE(storedActionKinds(), stored);
+    if (stored.isEmpty()) {
+        QCOMPARE(Dialogs::shown().size(), 1);
+    } else {
+        QCOMPARE(Dialogs::shown().size(), 2);
+        QCOMPARE(Dialogs::shown()[1].caption, QString(" Nowy słownik"));
+        QCOMPARE(Dialogs::shown()[1].text, QString("Dodano nowy słownik"));
+        QCOMPARE(Dialogs::shown()[1].icon, QMessageBox::Information);
+    }
+    // The running program's action kinds stay as they were loaded.
+    QCOMPARE(state().Lista_rodzajow_akcji, QStringList{"Pożar"});
+}
+
+QTEST_MAIN(TestDictionaries)
+#include "tst_dictionaries.moc"

@@ -1,0 +1,750 @@
+#include "BoardPage.h"
+#include "BoardStore.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Documents.h"
+#include "Frm_Main.h"
+#include "Frm_Zarzad_daty.h"
+#include "GuiDriver.h"
+#include "Launcher.h"
+#include "SaveGuard.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_BoardPage.h"
+#include "ui_Frm_Main.h"
+#include "ui_Frm_Zarzad_daty.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString NoBoardUnit = QStringLiteral("1111111111");
+const QString Unit = QStringLiteral("2222222222");
+const QString OtherUnit = QStringLiteral("3333333333");
+
+QString today()
+{
+    return QDate::currentDate().toString("yyyy-MM-dd");
+}
+
+// The edits of the page in the column order of Zarzad.
+const QStringList Edits = {"Prezes",         "wcPrezes",         "naczelnik",        "ZaNaczelnik",
+                           "sekretarz",      "Skarbnik",         "Kronikarz",        "Gospodarz",
+                           "czlonek_zarzad", "czlonek_zarzad2",  "czlonek_komisja1", "czlonek_komisja2",
+                           "Przewodniczacy", "zaPrzewodniczacy", "Sekretarz2"};
+const QString Columns =
+    "Prezes,wcPrezes,Naczelnik,zaNaczelnik,Sekretarz,Skarbnik,Kronikarz,Gospodarz,Czlonek,"
+    "Czlonek2,Czlonek_komisja1,Czlonek_komisja2,Przewodniczacy,zaPrzewodniczacy,Sekretarz2";
+
+// Fifteen names with a prefix: "<prefix> 1" to "<prefix> 15".
+QStringList names(const QString& prefix)
+{
+    QStringList out;
+    for (int i = 1; i <= 15; ++i)
+        out << prefix + " " + QString::number(i);
+    return out;
+}
+
+QString quoted(const QStringList& values)
+{
+    QStringList out;
+    for (const QString& v : values)
+        out << "'" + QString(v).replace("'", "''") + "'";
+    return out.join(',');
+}
+
+QStringList query(const QString& statement)
+{
+    QSqlQuery q(db::hosted());
+    if (!q.exec(statement))
+        qFatal("%s failed", qPrintable(statement));
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.record().count(); ++c)
+            cells << (q.value(c).isNull() ? QString("NULL") : q.value(c).toString());
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+QStringList fieldTexts(const BoardPage* p)
+{
+    QStringList out;
+    for (const QString& name : Edits)
+        out << gui::child<QLineEdit>(p, name)->text();
+    return out;
+}
+
+void fill(BoardPage* p, const QStringList& values)
+{
+    for (int i = 0; i < Edits.size(); ++i)
+        gui::child<QLineEdit>(p, Edits.at(i))->setText(values.at(i));
+}
+
+QTreeWidgetItem* termRow(const BoardPage* p, const QString& from)
+{
+    const auto found = p->ui->Lista_zarzad->findItems(from, Qt::MatchExactly, 1);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+class TestBoard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void entries_data();
+    void entries();
+    void firstBoardBeginsTheFirstTerm();
+    void editUpdatesTheBoardOnly();
+    void newTermClosesTheCurrentOne_data();
+    void newTermClosesTheCurrentOne();
+    void cancelledNewTermChangesNothing();
+    void failedNewTermLeavesEverything();
+    void requiredNames_data();
+    void requiredNames();
+    void showsATerm();
+    void popup_data();
+    void popup();
+    void deletesAnArchivedTerm();
+    void changesTermDates_data();
+    void changesTermDates();
+    void rights_data();
+    void rights();
+    void changedOrReplacedElsewhere();
+    void printoutBytes();
+    void screenshot();
+
+private:
+    std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
+    BoardPage* page(TForm1* w) const { return w->findChild<BoardPage*>(); }
+    BoardPage* open(TForm1* w);
+
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> database;
+};
+
+void TestBoard::initTestCase()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    database = std::make_unique<testenv::Database>("board");
+    folder->useDatabase(database->name());
+}
+
+void TestBoard::init()
+{
+    for (const char* table : {"Zarzad", "Zarzad_szcz"})
+        database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
+    // The unit's board since 2015, an archived term before it, and another unit's board.
+    database->exec("INSERT INTO Zarzad (id,NIP_ID," + Columns + ",Uwagi,Data_rej) VALUES (10,'2222222222'," +
+                   quoted(names("Obecny")) + ",'Uwagi obecne','2015-01-01'),(11,'3333333333'," +
+                   quoted(names("Obcy")) + ",'','2016-01-01')");
+    database->exec("INSERT INTO Zarzad_szcz (NIP_ID,id_zarzad," + Columns +
+                   ",Uwagi,Data_od,Data_do,Data_rej) VALUES ('2222222222',5," + quoted(names("Dawny")) +
+                   ",'Uwagi dawne','2010-01-01','2014-12-31','2010-01-01'),('2222222222',10," +
+                   quoted(names("Wpisany")) +
+                   ",'Uwagi wpisane','2015-01-01','---','2015-01-01'),"
+                   "('3333333333',11," +
+                   quoted(names("Obcy")) + ",'','2016-01-01','---','2016-01-01')");
+    testenv::recordOutside();
+}
+
+void TestBoard::cleanup()
+{
+    database->exec("DROP TRIGGER IF EXISTS nie_zapisuj_kadencji");
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+std::unique_ptr<TForm1> TestBoard::mainWindow(const QString& nip)
+{
+    auto w = std::make_unique<TForm1>();
+    state().Zamykanie = 1;
+    w->FormActivate();
+    state().Zamykanie = 0;
+    w->resize(1280, 800);
+    w->show();
+    if (!connections::openHosted())
+        qFatal("cannot open the hosted connection");
+    state().Polaczono = 1;
+    state().NIP_ID = nip;
+    state().unitActive = true;
+    state().unitName = "OSP Testowa";
+    state().Data_serwera = today();
+    state().giveFullRights();
+    testenv::recordOutside();
+    return w;
+}
+
+BoardPage* TestBoard::open(TForm1* w)
+{
+    w->Wykonaj_zadanie(2);
+    return page(w);
+}
+
+// --- opening -------------------------------------------------------------------------------------
+
+void TestBoard::entries_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("menu Zarząd OSP") << "ZarzadOSP1";
+    QTest::newRow("tool bar Zarząd") << "Zarzad";
+    QTest::newRow("side panel option 2") << "opcja";
+}
+
+void TestBoard::entries()
+{
+    QFETCH(QString, how);
+    auto w = mainWindow();
+    if (how == "opcja") {
+        QTest::mouseClick(w->ui->p1, Qt::LeftButton);
+        const auto found = w->ui->lista_menu->findItems("2", Qt::MatchExactly, 0);
+        QCOMPARE(found.size(), 1);
+        QTest::mouseClick(w->ui->lista_menu->viewport(), Qt::LeftButton, {},
+                          w->ui->lista_menu->visualItemRect(found.first()).center());
+    } else {
+        w->findChild<QAction*>(how)->trigger();
+    }
+    BoardPage* p = page(w.get());
+    QCOMPARE(w->ui->PC1->currentWidget(), p);
+    QCOMPARE(w->ui->PC1->currentIndex(), 2);
+    QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Zarząd OSP"));
+    QCOMPARE(p->ui->Panel1->text(), QString("Obecny Zarząd OSP"));
+    QCOMPARE(fieldTexts(p), names("Obecny"));
+    QCOMPARE(p->ui->memo_zarzad->toPlainText(), QString("Uwagi obecne"));
+    QCOMPARE(p->ui->id_zarzad->text(), QString("10"));
+    QCOMPARE(gui::rows(p->ui->Lista_zarzad, -1),
+             (QStringList{"5 2010-01-01 2014-12-31", "10 2015-01-01 ---"}));
+    QVERIFY(p->ui->Zapisz_zarzad->isEnabled() && p->ui->Nowy_zarzad->isEnabled() &&
+            p->ui->Drukuj_zarzad->isEnabled());
+    QCOMPARE(p->window()->focusWidget(), p->ui->Prezes);
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// --- saving --------------------------------------------------------------------------------------
+
+void TestBoard::firstBoardBeginsTheFirstTerm()
+{
+    auto w = mainWindow(NoBoardUnit);
+    BoardPage* p = open(w.get());
+    QCOMPARE(fieldTexts(p), QStringList(15, QString()));
+    QVERIFY(!p->ui->Drukuj_zarzad->isEnabled());
+    QVERIFY(p->ui->Nowy_zarzad->isEnabled());
+    QCOMPARE(p->ui->Lista_zarzad->topLevelItemCount(), 0);
+
+    QStringList typed = names("Nowy");
+    typed[0] = "  Anna Prezes  ";
+    fill(p, typed);
+    p->ui->memo_zarzad->setPlainText("  uwagi\nw dwóch liniach ");
+    p->ui->Data_zarzad->setDate(QDate(2020, 1, 15));
+    gui::click(p, "Zapisz_zarzad");
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    QStringList stored = names("Nowy");
+    stored[0] = "Anna Prezes";
+    const QStringList board =
+        query("SELECT id," + Columns + ",Uwagi,Data_rej FROM Zarzad WHERE NIP_ID='1111111111'");
+    QCOMPARE(board.size(), 1);
+    const QString id = board.first().section('|', 0, 0);
+    QCOMPARE(board.first(), id + "|" + stored.join('|') + "|  uwagi\nw dwóch liniach |" + today());
+    QCOMPARE(
+        query("SELECT id_zarzad," + Columns +
+              ",Uwagi,Data_od,Data_do,Data_rej FROM Zarzad_szcz WHERE "
+              "NIP_ID='1111111111'"),
+        QStringList{id + "|" + stored.join('|') + "|  uwagi\nw dwóch liniach |2020-01-15|---|" + today()});
+    // The page stays, with the term listed and the printout offered.
+    QCOMPARE(w->ui->PC1->currentWidget(), p);
+    QCOMPARE(p->ui->id_zarzad->text(), id);
+    QCOMPARE(gui::rows(p->ui->Lista_zarzad, -1), QStringList{id + " 2020-01-15 ---"});
+    QVERIFY(p->ui->Drukuj_zarzad->isEnabled());
+
+    // A second save only updates the new board.
+    p->ui->Skarbnik->setText("Inny Skarbnik");
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='1111111111'"), QStringList{"1"});
+    QCOMPARE(query("SELECT Skarbnik FROM Zarzad WHERE NIP_ID='1111111111'"), QStringList{"Inny Skarbnik"});
+}
+
+void TestBoard::editUpdatesTheBoardOnly()
+{
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    fill(p, names("Zmieniony"));
+    p->ui->memo_zarzad->setPlainText("nowe uwagi");
+    gui::click(p, "Zapisz_zarzad");
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(query("SELECT id," + Columns + ",Uwagi FROM Zarzad WHERE NIP_ID='2222222222'"),
+             QStringList{"10|" + names("Zmieniony").join('|') + "|nowe uwagi"});
+    QCOMPARE(query("SELECT Ost_Edit IS NOT NULL FROM Zarzad WHERE id=10"), QStringList{"1"});
+    // The terms keep the board as it was entered; the other unit is untouched.
+    QCOMPARE(query("SELECT Prezes,Data_do FROM Zarzad_szcz WHERE NIP_ID='2222222222' ORDER BY Data_od"),
+             (QStringList{"Dawny 1|2014-12-31", "Wpisany 1|---"}));
+    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=11"), QStringList{"Obcy 1"});
+    QCOMPARE(w->ui->PC1->currentIndex(), 0);
+}
+
+void TestBoard::newTermClosesTheCurrentOne_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("fieldsAfter");
+    QTest::newRow("yes: empty fields") << int(QMessageBox::Yes) << QStringList(15, QString());
+    QTest::newRow("no: fields kept") << int(QMessageBox::No) << names("Obecny");
+}
+
+void TestBoard::newTermClosesTheCurrentOne()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, fieldsAfter);
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    Dialogs::queueAnswer(answer);
+    gui::click(p, "Nowy_zarzad");
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Zapytanie..."));
+    QCOMPARE(Dialogs::shown().at(0).text,
+             QString("Czy przed wprowadzaniem nowego Zarządu OSP wyczyścić wszystkie pola?"));
+    QCOMPARE(Dialogs::shown().at(0).buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(fieldTexts(p), fieldsAfter);
+    QCOMPARE(p->ui->memo_zarzad->toPlainText(), QString());
+    QCOMPARE(p->ui->stary_id->text(), QString("10"));
+    QCOMPARE(p->ui->id_zarzad->text(), QString());
+    QVERIFY(!p->ui->Nowy_zarzad->isEnabled());
+    QCOMPARE(p->window()->focusWidget(), p->ui->Prezes);
+
+    fill(p, names("Kolejny"));
+    p->ui->Data_zarzad->setDate(QDate(2024, 2, 1));
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(Dialogs::shown().size(), 1);
+    const QStringList board = query("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'");
+    QCOMPARE(board.size(), 1);
+    const QString id = board.first().section('|', 0, 0);
+    QVERIFY(id != "10");
+    QCOMPARE(
+        query("SELECT id_zarzad,Prezes,Data_od,Data_do FROM Zarzad_szcz WHERE NIP_ID='2222222222' ORDER BY "
+              "Data_od"),
+        (QStringList{"5|Dawny 1|2010-01-01|2014-12-31", "10|Wpisany 1|2015-01-01|" + today(),
+                     id + "|Kolejny 1|2024-02-01|---"}));
+    QCOMPARE(gui::rows(p->ui->Lista_zarzad, 2), (QStringList{"2014-12-31", today(), "---"}));
+    QCOMPARE(p->ui->stary_id->text(), QString());
+    QVERIFY(p->ui->Nowy_zarzad->isEnabled());
+
+    // The next save only updates the new board.
+    p->ui->Prezes->setText("Kolejny Prezes");
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='2222222222'"), QStringList{"3"});
+    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"Kolejny Prezes"});
+}
+
+void TestBoard::cancelledNewTermChangesNothing()
+{
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    Dialogs::queueAnswer(QMessageBox::Cancel);
+    gui::click(p, "Nowy_zarzad");
+    QCOMPARE(fieldTexts(p), names("Obecny"));
+    QCOMPARE(p->ui->memo_zarzad->toPlainText(), QString("Uwagi obecne"));
+    QCOMPARE(p->ui->id_zarzad->text(), QString("10"));
+    QCOMPARE(p->ui->stary_id->text(), QString());
+    QVERIFY(p->ui->Nowy_zarzad->isEnabled());
+    // A save then edits the board of the current term.
+    p->ui->Prezes->setText("Poprawiony Prezes");
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(query("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'"),
+             QStringList{"10|Poprawiony Prezes"});
+    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='2222222222' AND Data_do='---'"),
+             QStringList{"1"});
+    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='2222222222'"), QStringList{"2"});
+}
+
+void TestBoard::failedNewTermLeavesEverything()
+{
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    const QStringList boardBefore = query("SELECT * FROM Zarzad ORDER BY id");
+    const QStringList termsBefore = query("SELECT * FROM Zarzad_szcz ORDER BY id");
+    Dialogs::queueAnswer(QMessageBox::No);
+    gui::click(p, "Nowy_zarzad");
+    fill(p, names("Kolejny"));
+    // The new term's row is the last statement: everything before it must go back.
+    database->exec("CREATE TRIGGER nie_zapisuj_kadencji BEFORE INSERT ON Zarzad_szcz FOR EACH ROW "
+                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='kadencja odrzucona'");
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown().at(1).caption, QString("Błąd zapisu..."));
+    QVERIFY(Dialogs::shown().at(1).text.contains("kadencja odrzucona"));
+    QCOMPARE(query("SELECT * FROM Zarzad ORDER BY id"), boardBefore);
+    QCOMPARE(query("SELECT * FROM Zarzad_szcz ORDER BY id"), termsBefore);
+    QCOMPARE(fieldTexts(p), names("Kolejny"));
+    QCOMPARE(p->ui->stary_id->text(), QString("10"));
+
+    database->exec("DROP TRIGGER nie_zapisuj_kadencji");
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"Kolejny 1"});
+    QCOMPARE(query("SELECT Data_do FROM Zarzad_szcz WHERE id_zarzad=10"), QStringList{today()});
+}
+
+void TestBoard::requiredNames_data()
+{
+    QTest::addColumn<QString>("blank");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("president") << "Prezes"
+                               << "Pole: Prezes OSP nie może być puste";
+    QTest::newRow("chief") << "naczelnik"
+                           << "Pole: Naczelnik OSP nie może być puste";
+}
+
+void TestBoard::requiredNames()
+{
+    QFETCH(QString, blank);
+    QFETCH(QString, text);
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    gui::child<QLineEdit>(p, blank)->setText("   ");
+    p->ui->Skarbnik->setText("Nowy Skarbnik");
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Puste pole..."));
+    QCOMPARE(Dialogs::shown().at(0).text, text);
+    QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
+    QCOMPARE(p->window()->focusWidget(), gui::child<QWidget>(p, blank));
+    QCOMPARE(query("SELECT Skarbnik FROM Zarzad WHERE id=10"), QStringList{"Obecny 6"});
+}
+
+// --- terms ---------------------------------------------------------------------------------------
+
+void TestBoard::showsATerm()
+{
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    QTreeWidgetItem* archived = termRow(p, "2010-01-01");
+    p->ui->Lista_zarzad->setCurrentItem(archived);
+    const QRect cell = p->ui->Lista_zarzad->visualItemRect(archived);
+    QTest::mouseClick(p->ui->Lista_zarzad->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(p->ui->Lista_zarzad->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(fieldTexts(p), names("Dawny"));
+    QCOMPARE(p->ui->memo_zarzad->toPlainText(), QString("Uwagi dawne"));
+    QCOMPARE(p->ui->Panel1->text(), QString("Zarząd OSP w latach od: 2010-01-01 do: 2014-12-31"));
+    QVERIFY(!p->ui->Zapisz_zarzad->isEnabled());
+
+    // The current term's copy: a save writes it over the unit's board.
+    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2015-01-01"));
+    gui::click(p, "PokazaznaczonyZarzd1");
+    QCOMPARE(fieldTexts(p), names("Wpisany"));
+    QCOMPARE(p->ui->Panel1->text(), QString("Obecny Zarząd OSP"));
+    QVERIFY(p->ui->Zapisz_zarzad->isEnabled());
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(query("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"10|Wpisany 1"});
+
+    // Opening the page again shows the current board.
+    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
+    gui::click(p, "PokazaznaczonyZarzd1");
+    open(w.get());
+    QCOMPARE(p->ui->Panel1->text(), QString("Obecny Zarząd OSP"));
+    QCOMPARE(fieldTexts(p), names("Wpisany"));
+    QVERIFY(p->ui->Zapisz_zarzad->isEnabled());
+}
+
+void TestBoard::popup_data()
+{
+    QTest::addColumn<QString>("row"); // the start date of the chosen row, empty for none
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<bool>("dates");
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("no row") << "" << false << false << false;
+    QTest::newRow("archived") << "2010-01-01" << true << true << true;
+    QTest::newRow("current") << "2015-01-01" << true << true << false;
+}
+
+void TestBoard::popup()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, show);
+    QFETCH(bool, dates);
+    QFETCH(bool, remove);
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    p->ui->Lista_zarzad->clearSelection();
+    if (!row.isEmpty())
+        p->ui->Lista_zarzad->setCurrentItem(termRow(p, row));
+    emit p->ui->Lista_zarzad->customContextMenuRequested(QPoint(5, 5));
+    QVERIFY(QApplication::activePopupWidget() == p->ui->Menu_zarzad);
+    QCOMPARE(p->ui->PokazaznaczonyZarzd1->isEnabled(), show);
+    QCOMPARE(p->ui->Zmiedaty1->isEnabled(), dates);
+    QCOMPARE(p->ui->Uwuwpis1->isEnabled(), remove);
+    QVERIFY(p->ui->Odiwlist1->isEnabled());
+    p->ui->Menu_zarzad->close();
+
+    // "Odśwież listę" reads the terms again.
+    database->exec("UPDATE Zarzad_szcz SET Data_od='2009-09-09' WHERE id_zarzad=5");
+    gui::click(p, "Odiwlist1");
+    QVERIFY(termRow(p, "2009-09-09"));
+}
+
+void TestBoard::deletesAnArchivedTerm()
+{
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    // The current term is never deleted.
+    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2015-01-01"));
+    p->Uwuwpis1Click();
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
+    gui::click(p, "Uwuwpis1");
+    QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięcie..."));
+    QCOMPARE(Dialogs::shown().at(0).text,
+             QString("Czy napewno czcesz na stałe usunąć dane archiwalne Zarządu OSP?"));
+    QCOMPARE(p->ui->Lista_zarzad->topLevelItemCount(), 2);
+    Dialogs::queueAnswer(1);
+    gui::click(p, "Uwuwpis1");
+    QCOMPARE(gui::rows(p->ui->Lista_zarzad, 1), QStringList{"2015-01-01"});
+    QCOMPARE(query("SELECT id_zarzad FROM Zarzad_szcz WHERE NIP_ID='2222222222'"), QStringList{"10"});
+    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='3333333333'"), QStringList{"1"});
+}
+
+void TestBoard::changesTermDates_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("endShown");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("archived") << "2010-01-01" << true << "2010-02-02|2014-11-30";
+    QTest::newRow("current") << "2015-01-01" << false << "2010-02-02|---";
+}
+
+void TestBoard::changesTermDates()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, endShown);
+    QFETCH(QString, stored);
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    QTreeWidgetItem* term = termRow(p, row);
+    p->ui->Lista_zarzad->setCurrentItem(term);
+    const QString id = term->text(0);
+    QVERIFY(gui::whileShown<TF_Zarzad_daty>([p] { gui::click(p, "Zmiedaty1"); },
+                                            [&](TF_Zarzad_daty* d) {
+                                                QCOMPARE(d->windowTitle(), QString("Zmień daty..."));
+                                                QCOMPARE(d->ui->D_od->date(),
+                                                         QDate::fromString(row, "yyyy-MM-dd"));
+                                                QCOMPARE(d->ui->d_do->isVisible(), endShown);
+                                                QCOMPARE(d->ui->et_do->isVisible(), endShown);
+                                                QCOMPARE(d->ui->id->text(), id);
+                                                d->ui->D_od->setDate(QDate(2010, 2, 2));
+                                                if (endShown) {
+                                                    QCOMPARE(d->ui->d_do->date(), QDate(2014, 12, 31));
+                                                    d->ui->d_do->setDate(QDate(2014, 11, 30));
+                                                }
+                                                gui::click(d, "Zmien");
+                                            }));
+    QCOMPARE(query("SELECT CONCAT(Data_od,'|',Data_do) FROM Zarzad_szcz WHERE id_zarzad=" + id),
+             QStringList{stored});
+    QCOMPARE(term->text(1) + "|" + term->text(2), stored);
+
+    // "Anuluj" writes nothing.
+    QVERIFY(gui::whileShown<TF_Zarzad_daty>([p] { gui::click(p, "Zmiedaty1"); },
+                                            [&](TF_Zarzad_daty* d) {
+                                                d->ui->D_od->setDate(QDate(2001, 1, 1));
+                                                gui::click(d, "Anuluj");
+                                            }));
+    QCOMPARE(query("SELECT CONCAT(Data_od,'|',Data_do) FROM Zarzad_szcz WHERE id_zarzad=" + id),
+             QStringList{stored});
+}
+
+// --- rights and other installations --------------------------------------------------------------
+
+void TestBoard::rights_data()
+{
+    QTest::addColumn<QString>("flags"); // the member rights that differ from full ones
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("pageShown");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("locked") << "LOCK"
+                            << "" << false << true;
+    QTest::newRow("read-only") << "RO"
+                               << "" << true << false;
+    QTest::newRow("no edit right") << "Edt"
+                                   << "" << false << true;
+    QTest::newRow("no add right: new term") << "Add"
+                                            << "Nowy_zarzad" << true << true;
+    QTest::newRow("no add right: save edits") << "Add"
+                                              << "Zapisz_zarzad" << true << false;
+    QTest::newRow("no delete right") << "Del"
+                                     << "Uwuwpis1" << true << true;
+}
+
+void TestBoard::rights()
+{
+    QFETCH(QString, flags);
+    QFETCH(QString, action);
+    QFETCH(bool, pageShown);
+    QFETCH(bool, refused);
+    auto w = mainWindow();
+    WorkingState& s = state();
+    if (flags == "LOCK")
+        s.Cz_LOCK = 1;
+    else if (flags == "RO")
+        s.Cz_RO = 1;
+    else if (flags == "Edt")
+        s.Cz_Edt = 0;
+    else if (flags == "Add")
+        s.Cz_Add = 0;
+    else if (flags == "Del")
+        s.Cz_Del = 0;
+    BoardPage* p = open(w.get());
+    QCOMPARE(w->ui->PC1->currentWidget() == p, pageShown);
+    if (pageShown && !action.isEmpty()) {
+        p->ui->Prezes->setText("Inny Prezes");
+        p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
+        Dialogs::queueAnswer(1);
+        gui::click(p, action);
+    }
+    QCOMPARE(!Dialogs::shown().isEmpty() && Dialogs::shown().at(0).caption == "Odmowa dostępu!", refused);
+    if (flags == "RO") {
+        QVERIFY(!p->ui->Zapisz_zarzad->isEnabled());
+        QVERIFY(!p->ui->Nowy_zarzad->isEnabled());
+        QVERIFY(p->ui->Drukuj_zarzad->isEnabled());
+        // Even when asked directly, a read-only page writes nothing.
+        p->Zapisz_zarzadClick();
+        QCOMPARE(Dialogs::shown().at(0).caption, QString("Odmowa dostępu!"));
+        p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
+        p->Menu_zarzadPopup();
+        QVERIFY(!p->ui->Zmiedaty1->isEnabled() && !p->ui->Uwuwpis1->isEnabled());
+    }
+    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=10"),
+             QStringList{action == "Zapisz_zarzad" ? "Inny Prezes" : "Obecny 1"});
+    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz"), QStringList{"3"});
+}
+
+void TestBoard::changedOrReplacedElsewhere()
+{
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    database->exec(
+        "UPDATE Zarzad SET Prezes='Z innego stanowiska',Ost_Edit='2030-01-01 12:00:00' WHERE id=10");
+    p->ui->Prezes->setText("Mój Prezes");
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, SaveGuard::QuestionCaption);
+    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=10"), QStringList{"Z innego stanowiska"});
+    QCOMPARE(w->ui->PC1->currentWidget(), p);
+    Dialogs::queueAnswer(1);
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=10"), QStringList{"Mój Prezes"});
+
+    // Another installation began a new term meanwhile: the board on the page is gone.
+    p = open(w.get());
+    testenv::recordOutside();
+    database->exec("UPDATE Zarzad SET id=12 WHERE id=10");
+    p->ui->Prezes->setText("Spóźniony Prezes");
+    gui::click(p, "Zapisz_zarzad");
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięty wpis"));
+    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"Mój Prezes"});
+    QCOMPARE(p->ui->Prezes->text(), QString("Spóźniony Prezes"));
+}
+
+void TestBoard::printoutBytes()
+{
+    auto w = mainWindow();
+    state().Stopka_wydruku = "<div align=right><font size=1>Wydrukowano: 2024-01-01</font></div>";
+    BoardPage* p = open(w.get());
+    QStringList shown = names("Obecny");
+    shown[0] = "Jan <Prezes> & syn";
+    shown[5] = "Łucja Żak";
+    fill(p, shown);
+    gui::click(p, "Drukuj_zarzad");
+    QFile f(folder->file("tmp_obj/zarzad.htm"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const auto row = [](const QString& label, const QString& name) {
+        return "<tr><td width=\"35%\" class=\"b1\">" + label + "</td><td width=\"65%\" class=\"b1\"><b>" +
+               name + "</b></td></tr>";
+    };
+    const QString table =
+        "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=75% "
+        "class=\"b1\">";
+    const QString header =
+        "<tr bgcolor=\"#CECECE\"><td class=\"b1\">Funkcja</td><td class=\"b1\">Nazwisko Imię</td></tr>";
+    const QStringList lines = {
+        "<html>",
+        "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\"><meta "
+        "name=\"generator\" "
+        "content=\"" +
+            Documents::ProgramCaption + "\">",
+        "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px solid black; "
+        "border-collapse: collapse;} --></STYLE></HEAD>",
+        "<body><div align=right><font size=1 color=gray><i>Kestrov Vandel v5.3<br>Zespół "
+        "KestrovDesk</i></font></div>"
+        "<div align=right><font size=1>Wydrukowano: 2024-01-01</font></div>",
+        "<div align=left><b><i><h3><u>Obecny Zarząd OSP</u></h3></i></b></div><br>",
+        "<b><i><font size=2 color=gray>Skład zarządu</font></i></b><br>",
+        table,
+        header,
+        row("Prezes zarządu:", "Jan &lt;Prezes&gt; &amp; syn"),
+        row("Wiceprezes zarządu:", "Obecny 2"),
+        row("Naczelnik:", "Obecny 3"),
+        row("Za-ca Naczelnika:", "Obecny 4"),
+        row("Sekretarz:", "Obecny 5"),
+        row("Sekarbnik:", "Łucja Żak"),
+        row("Gospodarz:", "Obecny 8"),
+        row("Kronikarz:", "Obecny 7"),
+        row("Członek (I):", "Obecny 9"),
+        row("Członek (II):", "Obecny 10"),
+        "</table><br>",
+        "<p><b><i><font size=2 color=gray>Skład komisji rewizyjnej </font></i></b><br>",
+        table,
+        header,
+        row("Przewodniczący:", "Obecny 13"),
+        row("Wiceprzewodniczący:", "Obecny 14"),
+        row("Sekretarz:", "Obecny 15"),
+        row("Członek (I):", "Obecny 11"),
+        row("Członek (II):", "Obecny 12"),
+        "</table>",
+        "</body>",
+        "</html>",
+    };
+    QCOMPARE(bytes, Documents::toWindows1250(lines.join("\r\n") + "\r\n"));
+    QCOMPARE(Launcher::calls().size(), 1);
+    QCOMPARE(Launcher::calls().first().verb, QString("print"));
+
+    // An archived term is printed under its period.
+    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
+    gui::click(p, "PokazaznaczonyZarzd1");
+    gui::click(p, "Drukuj_zarzad");
+    QFile again(folder->file("tmp_obj/zarzad.htm"));
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QVERIFY(again.readAll().contains(
+        Documents::toWindows1250("<u>Zarząd OSP w latach od: 2010-01-01 do: 2014-12-31</u>")));
+}
+
+void TestBoard::screenshot()
+{
+    auto w = mainWindow();
+    BoardPage* p = open(w.get());
+    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2015-01-01"));
+    testenv::screenshot(w.get(), "board_page");
+}
+
+QTEST_MAIN(TestBoard)
+#include "tst_board.moc"

@@ -1,0 +1,192 @@
+// Times two things of the competitions:
+// - the element picker (TF_Akcje_rozne, competition mode) listing a unit of 20,000 members, from
+//   show() until the list holds every row and has painted once, against a bare Qt SQL fetch of the
+//   same statement with every column read; both in turns in one process, after one warm-up each;
+// - saving a new competition with 200 participants through the editor (TF_Zawody::Zapisz_Zawody:
+//   the id, the competition row and the participants in one transaction, then the participants read
+//   back for the list).
+// Build it optimised (RelWithDebInfo, as scripts/test does).
+//
+// Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
+// tests do. Creates a throw-away database and drops it at the end.
+//
+//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_competitions [repeats]
+
+#include "BenchDatabase.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Frm_Akcje_rozne.h"
+#include "Frm_Zawody.h"
+#include "Picker.h"
+#include "WorkingState.h"
+#include "ui_Frm_Akcje_rozne.h"
+#include "ui_Frm_Zawody.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString Unit = QStringLiteral("7770020000");
+const QString OtherUnit = QStringLiteral("7779999990");
+constexpr int Members = 20000;
+constexpr int Participants = 200;
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+// The picker's statement without a list: every column of every row read.
+qint64 bareFetch()
+{
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    Sql q = picker::statement(picker::Mode::Competitors, Unit, {}).prepare(db::hosted());
+    q.exec();
+    qint64 chars = 0;
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < 6; ++c)
+            chars += q.value(c).toString().size();
+        ++rows;
+    }
+    const qint64 ns = t.nsecsElapsed();
+    if (rows != Members || chars == 0)
+        bench::fail(QStringLiteral("the bare fetch read %1 rows").arg(rows));
+    return ns;
+}
+
+// The picker from show() until its list is full and painted.
+qint64 pickerLoad()
+{
+    QTreeWidget target;
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    TF_Akcje_rozne p;
+    p.setMode(QStringLiteral("U2"));
+    p.setTarget(&target);
+    p.show();
+    p.ui->Lista->viewport()->repaint();
+    const qint64 ns = t.nsecsElapsed();
+    if (p.model()->rowCount() != Members)
+        bench::fail(QStringLiteral("the picker listed %1 rows").arg(p.model()->rowCount()));
+    return ns;
+}
+
+struct Picked
+{
+    QString id, name, born;
+};
+
+QList<Picked> firstMembers()
+{
+    Sql q(db::hosted(),
+          QStringLiteral("SELECT id,Nazwisko,Imie,data_urodzenia FROM Czlonkowie WHERE NIP_ID=:nip "
+                         "ORDER BY id LIMIT 200"));
+    q.bind(QStringLiteral(":nip"), Unit).exec();
+    QList<Picked> out;
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString(),
+                    q.value(3).toString()});
+    return out;
+}
+
+// Zapisz_Zawody of a new competition with the participants listed.
+qint64 saveWithParticipants(const QList<Picked>& picked)
+{
+    TF_Zawody editor;
+    editor.ui->miasto->setEditText(QStringLiteral("Gdów"));
+    for (const Picked& m : picked)
+        editor.ui->Lista->addTopLevelItem(new QTreeWidgetItem(QStringList{QString(), m.id, m.name, m.born}));
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    const bool saved = editor.Zapisz_Zawody();
+    const qint64 ns = t.nsecsElapsed();
+    if (!saved || editor.ui->Lista->topLevelItem(Participants - 1)->text(0).isEmpty())
+        bench::fail(QStringLiteral("the competition was not saved"));
+    return ns;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("KESTROV_TEST_SOCKET")) {
+        std::fprintf(stderr, "bench_competitions: set KESTROV_TEST_SOCKET to the test server's socket\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const int repeats = std::max(3, app.arguments().size() > 1 ? app.arguments().at(1).toInt() : 9);
+
+    const QString database = bench::createDatabase(QStringLiteral("bench_competitions_"));
+    {
+        QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
+        bench::fillMembers(d, {{Unit, Members}, {OtherUnit, 50}});
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
+
+    QTemporaryDir home;
+    qputenv("KESTROV_HOME", home.path().toUtf8());
+    {
+        QSettings ini(home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
+        ini.setValue(QStringLiteral("Baza/DataBase"), database);
+        ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+    }
+    resetState();
+    QString error;
+    if (!connections::openHosted(&error))
+        bench::fail(error);
+    state().Polaczono = 1;
+    state().NIP_ID = Unit;
+    state().unitActive = true;
+    state().Data_serwera = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+    // The server's caches and the program's first-use costs warm up once.
+    bareFetch();
+    pickerLoad();
+    QList<double> bare, picker, ratios;
+    for (int i = 0; i < repeats; ++i) {
+        bare.append(ms(bareFetch()));
+        picker.append(ms(pickerLoad()));
+        ratios.append(picker.last() / bare.last());
+    }
+    std::printf("picker, %d members, %d runs each in turns (median ms): bare fetch %.1f, picker %.1f, "
+                "ratio %.2f (aim: <= 1.25)\n",
+                Members, repeats, median(bare), median(picker), median(ratios));
+
+    const QList<Picked> picked = firstMembers();
+    if (picked.size() != Participants)
+        bench::fail(QStringLiteral("too few members"));
+    saveWithParticipants(picked);
+    QList<double> saves;
+    for (int i = 0; i < repeats; ++i)
+        saves.append(ms(saveWithParticipants(picked)));
+    std::printf("new competition with %d participants saved, %d runs (ms): median %.1f, slowest %.1f "
+                "(aim: < 300)\n",
+                Participants, repeats, median(saves), *std::max_element(saves.begin(), saves.end()));
+    std::fflush(stdout);
+    connections::closeHosted();
+    return bench::dropDatabase() ? 0 : 1;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Paints the cells of a page list plainly: the selection, the row's picture, the text in its
+// alignment and colour cut with "..." where the column is too narrow, and grey grid lines. It asks the
+// model for four roles and lays the text out once, where the style's item painting asks for ten and
+// lays it out twice, so a freshly loaded list shows at once. Rows keep the view's sizes.
+class CellPainter : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
