@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSet>
 
 namespace schema {
@@ -43,19 +44,19 @@ QList<Table> tablesOf(const QString& script)
 
 namespace {
 
-// The lower-case names of a table's columns (or indexes) as the server lists them; empty for a table
-// the database lacks. The plain text protocol, one table at a time: the server's catalogue views,
-// read through a prepared statement while other sessions drop databases, have brought MariaDB 10.11
-// down.
-QSet<QString> namesOf(QSqlDatabase database, const QString& table, bool indexes)
+// The lower-case names of a table's columns, from an empty read of the table itself; empty for a
+// table the database lacks. Not from the server's catalogue: under many sessions that create and drop
+// databases, MariaDB 10.11 has gone down building the temporary tables of catalogue queries
+// (information_schema, SHOW COLUMNS).
+QSet<QString> columnsOf(QSqlDatabase database, const QString& table)
 {
     QSqlQuery q(database);
     QSet<QString> names;
-    if (!q.exec((indexes ? QStringLiteral("SHOW INDEX FROM `") : QStringLiteral("SHOW COLUMNS FROM `")) + table +
-                QLatin1Char('`')))
+    if (!q.exec(QStringLiteral("SELECT * FROM `") + table + QStringLiteral("` LIMIT 0")))
         return names;
-    while (q.next())
-        names.insert(q.value(indexes ? 2 : 0).toString().toLower());
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        names.insert(record.fieldName(i).toLower());
     return names;
 }
 
@@ -70,7 +71,7 @@ QStringList missingColumns(QSqlDatabase database, const QString& script)
 {
     QStringList missing;
     for (const Table& t : tablesOf(script)) {
-        const QSet<QString> columns = namesOf(database, t.name, false);
+        const QSet<QString> columns = columnsOf(database, t.name);
         for (const Column& c : t.columns) {
             if (!columns.contains(c.name.toLower()))
                 missing.append(nameOf(t, c.name));
@@ -84,16 +85,14 @@ void upgrade(QSqlDatabase database, const QString& script)
     db::runScript(database, script);
     // Names and definitions come from the program's own script, never from outside input.
     for (const Table& t : tablesOf(script)) {
-        const QSet<QString> columns = namesOf(database, t.name, false);
+        const QSet<QString> columns = columnsOf(database, t.name);
         for (const Column& c : t.columns) {
             if (!columns.contains(c.name.toLower()))
                 Sql(database, QStringLiteral("ALTER TABLE `%1` ADD COLUMN IF NOT EXISTS %2").arg(t.name, c.definition))
                     .exec();
         }
-        const QSet<QString> indexes = namesOf(database, t.name, true);
+        // An index the table has already is left as it is ("IF NOT EXISTS").
         for (const Key& k : t.keys) {
-            if (indexes.contains(k.name.toLower()))
-                continue;
             QString definition = k.definition;
             definition.replace(QRegularExpression(QStringLiteral("^((?:UNIQUE )?KEY) ")),
                                QStringLiteral("\\1 IF NOT EXISTS "));

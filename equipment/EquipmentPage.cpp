@@ -1,7 +1,6 @@
 #include "EquipmentPage.h"
 
 #include "BusyCursor.h"
-#include "CellPainter.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "EntryChecks.h"
@@ -131,7 +130,6 @@ EquipmentPage::EquipmentPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
     list->setColumnWidths({20, 250, 0, 150, 108, 120, 80, 120, 120, 105, 60, 150});
     list->setSortState(&sortState());
     // Ten thousand items fill the list at once; painting its cells is then most of the wait.
-    list->setItemDelegate(new CellPainter(list));
 
     connect(ui->Nowy_sprzet, &QAction::triggered, this, &EquipmentPage::Nowy_sprzetClick);
     connect(ui->Nowysprzet1, &QAction::triggered, this, &EquipmentPage::Nowy_sprzetClick);

@@ -1,5 +1,6 @@
 #include "PageList.h"
 
+#include "CellPainter.h"
 #include "Page.h"
 
 #include <QBrush>
@@ -421,6 +422,8 @@ PageList::PageList(QWidget* parent) : QTreeView(parent), m_model(new ListModel(t
     header()->setSortIndicatorShown(true);
     connect(header(), &QHeaderView::sectionClicked, this, &PageList::sortByHeaderClick);
     ListView::followColouring(this);
+    // Plain cells with grid lines, painted in one pass: a freshly loaded list shows at once.
+    setItemDelegate(new CellPainter(this));
 }
 
 void PageList::sortByHeaderClick(int column)

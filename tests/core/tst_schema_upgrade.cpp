@@ -83,6 +83,9 @@ void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks()
     database.exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('1111111111', 7, 'Nowak', 'Jan')");
     for (const QString& statement : older)
         database.exec(statement);
+    // An earlier version's script had another digest.
+    if (!older.isEmpty())
+        database.exec("UPDATE Schemat SET Skrot='digest of an earlier script' WHERE id=1");
 
     const auto present = [&database](const QString& tableColumn) {
         const QStringList parts = tableColumn.split('.');

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Launcher.h"
 #include "PasswordCost.h"
+#include "SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -147,6 +148,8 @@ Database::Database(const QString& purpose)
     QSqlDatabase d = serverConnection(m_connection, m_name);
     try {
         db::runScript(d, schema());
+        // Made from the program's own script: nothing for the program to check when it connects.
+        schema::markUpToDate(d, schema());
     } catch (const DbError& e) {
         qFatal("Loading the hosted schema failed: %s", qPrintable(e.text()));
     }
