@@ -12,6 +12,7 @@
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_SearchLV.h"
 #include "FuelWindow.h"
+#include "ListKeys.h"
 #include "PageList.h"
 #include "Records.h"
 #include "Shell.h"
@@ -24,85 +25,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
-#include <QScrollBar>
-#include <QStringEncoder>
 
 namespace {
 
 const QString OnEquipmentListStatus = QStringLiteral("Jesteś w: Lista Sprzętów");
-
-// The first row of the list whose name begins with the character, both in capitals; -1 for none.
-int firstWithCharacter(const PageList* list, QChar c)
-{
-    const QString wanted = QString(c).toUpper();
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (list->text(row, EquipmentRow::Name).left(1).toString().toUpper() == wanted)
-            return row;
-    }
-    return -1;
-}
-
-// The characters that look for a name: those from "A" to "ż" in Windows-1250 (codes 65 to 191).
-// Others, "ó" among them, are left to the list.
-bool jumpsToName(QChar c)
-{
-    QStringEncoder encode("windows-1250");
-    const QByteArray code = encode(QString(c));
-    if (encode.hasError() || code.size() != 1)
-        return false;
-    const auto byte = static_cast<unsigned char>(code.at(0));
-    return byte >= 65 && byte <= 191;
-}
-
-// Keys of the equipment list: Enter opens the item, Del deletes it, a character jumps to the first
-// name that begins with it.
-class ListKeys : public QObject
-{
-public:
-    ListKeys(EquipmentPage* page, PageList* list) : QObject(list), m_page(page), m_list(list)
-    {
-        list->installEventFilter(this);
-        // A found row is placed a number of pixels below the top, as a list scrolled by pixels allows.
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        switch (k->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            m_page->edytuj_sprzetClick();
-            return true;
-        case Qt::Key_Delete:
-            m_page->Usun_sprzetClick();
-            return true;
-        default:
-            break;
-        }
-        const QString text = k->text();
-        if (text.size() != 1 || !jumpsToName(text.at(0)))
-            return false;
-        const int row = firstWithCharacter(m_list, text.at(0));
-        if (row >= 0) {
-            m_list->setCurrentRow(row, QAbstractItemView::EnsureVisible);
-            m_list->setFocus();
-            QScrollBar* bar = m_list->verticalScrollBar();
-            bar->setValue(bar->value() +
-                          m_list->visualRect(m_list->listModel()->index(row, EquipmentRow::Name)).top() - 50);
-        }
-        return true;
-    }
-
-private:
-    EquipmentPage* m_page;
-    PageList* m_list;
-};
 
 // The record buttons of the toolbar need a selected row.
 void enableButtons(Ui::EquipmentPage* ui)
@@ -154,7 +80,10 @@ EquipmentPage::EquipmentPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
     connect(ui->Lista_alf_sp, &QListWidget::itemClicked, this, &EquipmentPage::Lista_alf_spClick);
     connect(ui->Lista_alf_sp, &QListWidget::itemActivated, this, &EquipmentPage::Lista_alf_spClick);
 
-    new ListKeys(this, list);
+    // Type-to-jump takes the characters from "A" to "ż" in Windows-1250; others, "ó" among them, are
+    // left to the list.
+    new ListKeys(list, EquipmentRow::Name, ListKeys::inLetterRange, [this] { edytuj_sprzetClick(); },
+                 [this] { Usun_sprzetClick(); });
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { enableButtons(ui.get()); });
     enableButtons(ui.get());

@@ -20,7 +20,7 @@ struct FuelItem
 };
 
 // The norms of an item for its kind, as stored (text with a decimal comma; empty for NULL).
-// `perHour` is the special device of a vehicle, the work of other equipment.
+// `perHour` is the hourly use of a vehicle's built-in device, or of other equipment's work.
 struct FuelNorms
 {
     QString start, perHour, standby;

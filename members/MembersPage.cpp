@@ -9,6 +9,7 @@
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_SearchLV.h"
 #include "Launcher.h"
+#include "ListKeys.h"
 #include "MemberList.h"
 #include "MemberRow.h"
 #include "PageList.h"
@@ -30,8 +31,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QStringEncoder>
 
 #include <functional>
 
@@ -47,81 +46,13 @@ enum FilterItem { FilterAll, FilterSurname, FilterServiceStart, FilterKind, Filt
 // The last item of cmb_plec, "Wszyscy członkowie", lists the whole unit.
 constexpr int AllMembersItem = 4;
 
-// The first row of the list whose surname begins with the letter, both in capitals; -1 for none.
-int firstWithLetter(const PageList* list, QChar letter)
-{
-    const QString wanted = QString(letter).toUpper();
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (list->text(row, MemberRow::Surname).left(1).toString().toUpper() == wanted)
-            return row;
-    }
-    return -1;
-}
-
 // Whether a typed character looks for a surname: the letters, and whatever else lies between "A"
 // and "ż" in Windows-1250 (the signs there simply find no surname). Digits and other signs are left
 // to the list.
 bool jumpsToSurname(QChar c)
 {
-    if (c.isLetter())
-        return true;
-    QStringEncoder encode("windows-1250");
-    const QByteArray code = encode(QString(c));
-    if (encode.hasError() || code.size() != 1)
-        return false;
-    const auto byte = static_cast<unsigned char>(code.at(0));
-    return byte >= 0x41 && byte <= 0xBF;
+    return c.isLetter() || ListKeys::inLetterRange(c);
 }
-
-// Keys of the members list: Enter opens the member, Del deletes him, a letter jumps to the first
-// surname that begins with it.
-class ListKeys : public QObject
-{
-public:
-    explicit ListKeys(MembersPage* page, PageList* list) : QObject(list), m_page(page), m_list(list)
-    {
-        list->installEventFilter(this);
-        // A found row is placed a number of pixels below the top, as a list scrolled by pixels allows.
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        switch (k->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            m_page->Edytuj_czlonkaClick();
-            return true;
-        case Qt::Key_Delete:
-            m_page->usun_czlonekClick();
-            return true;
-        default:
-            break;
-        }
-        const QString text = k->text();
-        if (text.size() != 1 || !jumpsToSurname(text.at(0)))
-            return false;
-        const int row = firstWithLetter(m_list, text.at(0));
-        if (row >= 0) {
-            // The found row stands 50 pixels below the top of the list, where the list can scroll so far.
-            m_list->setCurrentRow(row, QAbstractItemView::EnsureVisible);
-            QScrollBar* bar = m_list->verticalScrollBar();
-            bar->setValue(bar->value() + m_list->visualRect(m_list->listModel()->index(row, MemberRow::Surname)).top() -
-                          50);
-        }
-        return true;
-    }
-
-private:
-    MembersPage* m_page;
-    PageList* m_list;
-};
 
 // The record buttons of the toolbar need a selected row.
 void enableButtons(Ui::MembersPage* ui)
@@ -182,7 +113,8 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
             [] { Shell::get()->notAvailable(QStringLiteral("Eksport danych")); });
     connect(ui->Skierowania_czlonek, &QAction::triggered, this, [] { Shell::get()->runTask(33); });
 
-    new ListKeys(this, list);
+    new ListKeys(list, MemberRow::Surname, jumpsToSurname, [this] { Edytuj_czlonkaClick(); },
+                 [this] { usun_czlonekClick(); });
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { enableButtons(ui.get()); });
     enableButtons(ui.get());
