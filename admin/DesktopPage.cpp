@@ -178,16 +178,7 @@ void DesktopPage::close_przypomClick()
     if (!ui->Lista_przypom->isHidden()) {
         collapseReminders(19);
     } else if (s.Przypomnienia == 0 && s.Przypomnienia_rozwiniete == 1) {
-        const auto answer = Dialogs::messageBox(
-            this, QMessageBox::Warning, QStringLiteral("Ustaw przypomnienia..."),
-            QStringLiteral("Nie masz ustawionej funkcji Przypominania o zdarzeniach") + format::CRLF +
-                QStringLiteral("Aby mieć możliwość używania Przypomnień, należy w ustawieniach włączyć opcję "
-                               "Przypomnienia") +
-                format::CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes)
-            settingsForm()->showOnGroup(QStringLiteral("2"));
-        else
+        if (!offerReminderSettings(this))
             s.Przypomnienia_rozwiniete = 0;
     } else {
         expandReminders();

@@ -55,3 +55,7 @@ extern TF_Ustawienia* F_Ustawienia;
 
 // F_Ustawienia, created on first use as a child of the main window.
 TF_Ustawienia* settingsForm();
+
+// With reminders switched off: asks whether to open the settings on their reminders group, and opens
+// it when the user agrees. True when the settings were shown.
+bool offerReminderSettings(QWidget* owner);

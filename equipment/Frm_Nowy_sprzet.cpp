@@ -492,17 +492,8 @@ void TF_Nowy_sprzet::OC_doChange()
 void TF_Nowy_sprzet::reminderClick(ReminderPanel* panel)
 {
     if (panel->state() == ReminderPanel::State::Unavailable) {
-        if (Dialogs::messageBox(
-                this, QMessageBox::Warning, QStringLiteral("Ustaw przypomnienia..."),
-                QStringLiteral("Nie masz ustawionej funkcji Przypominania o zdarzeniach") + format::CRLF +
-                    QStringLiteral(
-                        "Aby mieć możliwość używania Przypomnień, należy w ustawieniach włączyć opcję "
-                        "Przypomnienia") +
-                    format::CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
-                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-            settingsForm()->showOnGroup(QStringLiteral("2"));
+        if (offerReminderSettings(this))
             FormActivate(false);
-        }
         return;
     }
     Zmieniono = true;

@@ -1212,17 +1212,8 @@ void TF_Nowy_czlonek::D_uprawnieniaChange()
 void TF_Nowy_czlonek::Panel_bad_lekarskieClick(ReminderPanel* panel)
 {
     if (panel->state() == ReminderPanel::State::Unavailable) {
-        if (Dialogs::messageBox(
-                this, QMessageBox::Warning, QStringLiteral("Ustaw przypomnienia..."),
-                QStringLiteral("Nie masz ustawionej funkcji Przypominania o zdarzeniach") + format::CRLF +
-                    QStringLiteral(
-                        "Aby mieć możliwość używania Przypomnień, należy w ustawieniach włączyć opcję "
-                        "Przypomnienia") +
-                    format::CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
-                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-            settingsForm()->showOnGroup(QStringLiteral("2"));
+        if (offerReminderSettings(this))
             FormActivate(false);
-        }
         return;
     }
     Zmiana = 1;
