@@ -58,6 +58,16 @@ QString withUnwrappedStyles(QString html)
     return html;
 }
 
+// Browsers read the old named entities also without their closing semicolon ("&nbsp<i>"), and
+// documents written for them rely on it; Qt's parser would print such an entity as it stands.
+QString withClosedEntities(const QString& html)
+{
+    static const QRegularExpression open(QStringLiteral("&(nbsp|amp|lt|gt|quot|copy|reg)(?![;A-Za-z0-9])"));
+    QString closed = html;
+    closed.replace(open, QStringLiteral("&\\1;"));
+    return closed;
+}
+
 } // namespace
 
 Request parseArguments(const QStringList& args)
@@ -138,7 +148,7 @@ bool loadDocument(QTextDocument& doc, const QString& path, QString* error)
     doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + u'/'));
     doc.setMetaInformation(QTextDocument::DocumentUrl,
                            QUrl::fromLocalFile(info.absoluteFilePath()).toString());
-    doc.setHtml(withUnwrappedStyles(decoded.html));
+    doc.setHtml(withClosedEntities(withUnwrappedStyles(decoded.html)));
     return true;
 }
 

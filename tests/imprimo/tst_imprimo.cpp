@@ -85,6 +85,8 @@ private slots:
     void decodesByCharset();
     void missingDocumentIsReported();
     void keepsTableBorders();
+    void readsEntitiesWithoutSemicolon_data();
+    void readsEntitiesWithoutSemicolon();
 
     void previewShowsPagesInOrientation_data();
     void previewShowsPagesInOrientation();
@@ -265,6 +267,34 @@ void TestImprimo::keepsTableBorders()
     QCOMPARE(cell.topBorder(), 1.0);
     QCOMPARE(cell.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
     QCOMPARE(cell.topBorderBrush().color(), QColor(Qt::black));
+}
+
+void TestImprimo::readsEntitiesWithoutSemicolon_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    const QString nbsp(QChar(0xA0));
+    QTest::newRow("nbsp before a tag") << QByteArray("1980-05-01&nbsp&nbsp-&nbsp<i>Wiek: 44</i>")
+                                       << QStringLiteral("1980-05-01") + nbsp + nbsp + u'-' + nbsp + QStringLiteral("Wiek: 44");
+    QTest::newRow("closed entities stay") << QByteArray("a&nbsp;b &lt;c&gt; &amp;") << QStringLiteral("a") + nbsp + QStringLiteral("b <c> &");
+    QTest::newRow("amp without semicolon") << QByteArray("Kowalski &amp Syn") << QStringLiteral("Kowalski & Syn");
+    QTest::newRow("other names and longer words stay") << QByteArray("R&D &nbspx") << QStringLiteral("R&D &nbspx");
+}
+
+void TestImprimo::readsEntitiesWithoutSemicolon()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    const QString path = tmp.filePath(QStringLiteral("encje.htm"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<html><head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\"></head><body>" +
+               body + "</body></html>");
+    file.close();
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
+    QCOMPARE(doc.toRawText(), text);
 }
 
 void TestImprimo::previewShowsPagesInOrientation_data()
