@@ -19,6 +19,7 @@
 #include "LogPage.h"
 #include "Login.h"
 #include "MembersPage.h"
+#include "ReferralsPage.h"
 #include "Rights.h"
 #include "Tasks.h"
 #include "UnitTile.h"
@@ -49,7 +50,6 @@ const QString OnDesktopStatus = QStringLiteral("Jesteś w: PULPIT");
 // Names of the modules this installation does not offer yet, as the status bar reports them.
 namespace module {
 const QString Actions = QStringLiteral("Akcje - Wyjazdy");
-const QString Referrals = QStringLiteral("Skierowania na badania");
 const QString Templates = QStringLiteral("Szablony dokumentów");
 const QString ReportWizard = QStringLiteral("Kreator raportów");
 const QString Statistics = QStringLiteral("Statystyki");
@@ -158,7 +158,11 @@ void TForm1::registerTasks()
             }),
         row(3, "Jednostka OSP", {0}, {"JednostkaOSP1", "Jednostka"}, Any, None,
             [this] { JednostkaOSP1Click(); }),
-        row(33, "Skierowania", {0}, {}, Conn, None, missing(module::Referrals)),
+        row(33, "Skierowania", {0}, {}, Conn, None,
+            [this] {
+                if (auto* referrals = page<ReferralsPage>())
+                    referrals->skierowania_bazaClick();
+            }),
         row(4, "", {}, {}, Conn, None, missing(module::Actions)),
         row(5, "Lista wyjazdów", {1}, {}, Conn, None, missing(module::Actions)),
         row(6, "Czas pracy", {1}, {"czas_pracy"}, Conn, Ask, missing(module::WorkingTime)),

@@ -15,6 +15,9 @@
 #include "MembersPage.h"
 #include "PageList.h"
 #include "Records.h"
+#include "ReferralDocuments.h"
+#include "ReferralHistory.h"
+#include "ReferralStore.h"
 #include "Shell.h"
 #include "WorkingState.h"
 #include "numcheck.h"
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 
@@ -174,7 +178,6 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     setColour(ui->et_mail2, QPalette::WindowText, Blue);
     setBold(ui->et_mail2, false, true);
     setColour(ui->et_poczta, QPalette::WindowText, Navy);
-    setColour(ui->et_historia, QPalette::WindowText, Grey);
     ui->subRecords->setSaveButton(ui->Zapisz);
     // Typing stops where the column ends, so no save meets the database's refusal of a long text.
     for (const auto& [column, field] : textFields()) {
@@ -182,7 +185,8 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
         if (e && e->inputMask().isEmpty())
             e->setMaxLength(MemberStore::width(column));
     }
-    ui->Lista_hist->setColumnHidden(0, true);
+    ui->historia->setSaveButton(ui->Zapisz);
+    connect(ui->historia, &ReferralHistory::backRequested, this, &TF_Nowy_czlonek::OK2Click);
 
     // FormCreate
     ui->cmb_szab->setCurrentIndex(state().Ostatni_szablon);
@@ -534,7 +538,7 @@ void TF_Nowy_czlonek::done(int r)
     ui->Panel_Caption->setText(NewMemberCaption);
     ui->OK2->hide();
     ui->Uwagi->clear();
-    ui->Lista_hist->clear();
+    ui->historia->reset();
     for (QLineEdit* e : {ui->adres, ui->miasto, ui->tel_kom, ui->tel_stac, ui->e_mail, ui->funkcja,
                          ui->prawo_jazdy, ui->nr_zaswiadczenia})
         e->clear();
@@ -710,25 +714,149 @@ void TF_Nowy_czlonek::HistoriaClick()
         }
     }
     ui->subRecords->reset();
+    ui->historia->enter(ui->id->text().toInt(), ui->nazwisko->text(), ui->Imie->text());
     ui->OK2->show();
-    ui->et_historia->setText(
-        QStringLiteral("Moduł Historia skierowań nie jest jeszcze dostępny w tej instalacji."));
     showTab(2);
 }
 
 void TF_Nowy_czlonek::DrukujClick()
 {
+    if (isNew())
+        return;
+    {
+        // A failed save has shown its own message; the sheet then shows what the editor shows.
+        BusyCursor busy;
+        if (Zmiana == 1)
+            Zapisz_Czlonka(false);
+    }
+    // Nothing is printed unless the whole sheet was written; the failure is told as the program's
+    // default error display tells it.
+    QString path, failureCaption, failure;
     {
         BusyCursor busy;
-        if (Zmiana == 1 && !Zapisz_Czlonka(false))
-            return;
+        try {
+            path = member_sheet::Generuj_Raport(sheetFields(), state().NIP_ID, ui->id->text().toInt());
+        } catch (const DbError& e) {
+            failureCaption = QStringLiteral("Błąd zapytania...");
+            failure = describeDbError(e);
+        } catch (const std::runtime_error& e) {
+            failureCaption = QStringLiteral("Błąd...");
+            failure = QString::fromStdString(e.what());
+        }
     }
-    moduleUnavailable(QStringLiteral("Karta członka"));
+    if (!failureCaption.isEmpty()) {
+        Dialogs::Okno_Komunikatu(
+            failureCaption, QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + failure, 2);
+        return;
+    }
+    Documents::print(path, imprimo::PreviewPortrait);
+}
+
+member_sheet::Fields TF_Nowy_czlonek::sheetFields() const
+{
+    member_sheet::Fields f;
+    f.nazwisko = ui->nazwisko->text();
+    f.Imie = ui->Imie->text();
+    f.Imie2 = ui->Imie2->text();
+    f.imie_ojca = ui->imie_ojca->text();
+    f.Rodzaj = ui->cmb_rodzaj->currentText();
+    f.Grupa = ui->cmb_grupa->currentText();
+    f.Data_urodzenia = dateText(ui->Data_urodzenia->date());
+    f.et_wiek = ui->et_wiek->text();
+    f.miejsce_urodzenia = ui->miejsce_urodzenia->text();
+    f.PESEL = ui->PESEL->displayText();
+    f.NIP = ui->NIP->displayText();
+    f.seria_dowod = ui->seria_dowod->text();
+    f.nr_legitymacji = ui->nr_legitymacji->text();
+    f.Konto_bankowe = ui->Konto_bankowe->text();
+    f.adres = ui->adres->text();
+    f.kod = ui->kod->displayText();
+    f.miasto = ui->miasto->text();
+    f.tel_kom = ui->tel_kom->text();
+    f.tel_stac = ui->tel_stac->text();
+    f.e_mail = ui->e_mail->text();
+    f.Data_slozby = dateText(ui->Data_slozby->date());
+    f.et_staz = ui->et_staz->text();
+    f.funkcja = ui->funkcja->text();
+    f.Data_bad_lekarskie = dateText(ui->Data_bad_lekarskie->date());
+    f.et_lekarskie = ui->et_lekarskie->text();
+    f.psychologReminder = ui->Panel_bad_psycholog->isOn();
+    f.Data_bad_psycholog = dateText(ui->Data_bad_psycholog->date());
+    f.et_psycholog = ui->et_psycholog->text();
+    f.prawo_jazdy = ui->prawo_jazdy->text();
+    f.ch_prawo_jazdy = ui->ch_prawo_jazdy->isChecked();
+    f.D_uprawnienia = dateText(ui->D_uprawnienia->date());
+    f.et_uprawnienia_za = ui->et_uprawnienia_za->text();
+    f.nr_zaswiadczenia = ui->nr_zaswiadczenia->text();
+    f.ch_funkcja = ui->ch_funkcja->isChecked();
+    return f;
 }
 
 void TF_Nowy_czlonek::drukuj_skierowanieClick()
 {
-    moduleUnavailable(QStringLiteral("Skierowania na badania"));
+    const int chosen = ui->cmb_szab->currentIndex();
+    if (chosen < 0)
+        return;
+    const auto t = referral::Template(chosen);
+    if (ui->ch_badania->isChecked()) {
+        referral::Outcome recorded = referral::Outcome::Refused;
+        QString failure;
+        try {
+            BusyCursor busy;
+            recorded = Zapisz_Skierowanie(t);
+        } catch (const DbError& e) {
+            failure = describeDbError(e);
+        }
+        if (!failure.isEmpty()) {
+            Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
+                                QStringLiteral("Błąd zapisu! ") + failure);
+            return;
+        }
+        // The user asked for the printout to be recorded: without the right to record it, nothing
+        // is printed either (clearing the box prints without a record).
+        if (recorded == referral::Outcome::Refused)
+            return;
+    }
+    try {
+        Documents::Drukuj_HTML(
+            referral::document(t, referralPerson(), referral::senderOfState(), QDate::currentDate()),
+            imprimo::PreviewLandscape);
+    } catch (const std::runtime_error& e) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd wydruku..."),
+                            QString::fromStdString(e.what()));
+    }
+}
+
+referral::Outcome TF_Nowy_czlonek::Zapisz_Skierowanie(referral::Template t)
+{
+    Skierowanie r;
+    r.NIP_ID = state().NIP_ID;
+    r.id_czlonek = ui->id->text().toInt();
+    r.Nazwisko = ui->nazwisko->text();
+    r.Imie = ui->Imie->text();
+    // The year of the computer's date, next to the server's date.
+    r.Data = state().Data_serwera;
+    r.Rok = QDate::currentDate().year();
+    r.Godz = QTime::currentTime().toString(format::Time);
+    r.Typ = referral::typeOf(t);
+    return ReferralStore().recordPrinted(r);
+}
+
+referral::Person TF_Nowy_czlonek::referralPerson() const
+{
+    referral::Person p;
+    p.surname = ui->nazwisko->text();
+    p.firstName = ui->Imie->text();
+    p.fatherName = ui->imie_ojca->text();
+    p.birthDate = dateText(ui->Data_urodzenia->date());
+    p.birthPlace = ui->miejsce_urodzenia->text();
+    p.address = ui->adres->text();
+    p.postalCode = ui->kod->displayText();
+    p.town = ui->miasto->text();
+    p.pesel = ui->PESEL->displayText();
+    p.function = ui->funkcja->text();
+    p.female = referral::female(ui->cmb_grupa->currentIndex());
+    return p;
 }
 
 void TF_Nowy_czlonek::StatystykiClick()
@@ -1363,6 +1491,8 @@ bool TF_Nowy_czlonek::eventFilter(QObject* watched, QEvent* e)
     case QEvent::Enter:
         if (w == ui->et_mail2) {
             setColour(ui->et_mail2, QPalette::WindowText, Maroon);
+        } else if (w == ui->et_poczta) {
+            setBold(w, w->font().bold(), true);
         } else if (w == ui->Panel_bad_lekarskie || w == ui->Panel_bad_psycholog) {
             QWidget* other = w == ui->Panel_bad_lekarskie ? ui->Panel_bad_psycholog : ui->Panel_bad_lekarskie;
             setBold(w, true, true);
@@ -1372,6 +1502,8 @@ bool TF_Nowy_czlonek::eventFilter(QObject* watched, QEvent* e)
     case QEvent::Leave:
         if (w == ui->et_mail2) {
             setColour(ui->et_mail2, QPalette::WindowText, Blue);
+        } else if (w == ui->et_poczta) {
+            setBold(w, w->font().bold(), false);
         } else if (w == ui->Panel_bad_lekarskie || w == ui->Panel_bad_psycholog) {
             setBold(ui->Panel_bad_lekarskie, true);
             setBold(ui->Panel_bad_psycholog, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemberSheet.h"
 #include "MemberStore.h"
 #include "SaveGuard.h"
 
@@ -16,6 +17,11 @@
 class QAbstractButton;
 class QGroupBox;
 class QLineEdit;
+namespace referral {
+enum class Outcome;
+enum class Template;
+struct Person;
+} // namespace referral
 namespace Ui {
 class TF_Nowy_czlonek;
 }
@@ -176,6 +182,10 @@ private:
     void refuseTooLong(const QString& column);
     QString refusal(const DbError& e) const;
     void moduleUnavailable(const QString& module);
+    // The printout of the template recorded for the member and the computer's year.
+    referral::Outcome Zapisz_Skierowanie(referral::Template t);
+    referral::Person referralPerson() const; // the member as the referrals print him
+    member_sheet::Fields sheetFields() const; // the member as the data sheet shows him
 
     std::unique_ptr<Ui::TF_Nowy_czlonek> ui;
     bool m_filling = false; // the form is being filled by the program, not by the user

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -220,7 +221,7 @@ const QList<Entry> Entries = {
     {"opcja:35", Check::Conn, "modul:Zapisy logów"},
     {"opcja:29", Check::None, "lista"},
     {"opcja:21", Check::Conn, "strona:7:Jesteś w: Zawody - Współzawodnictwa"},
-    {"opcja:33", Check::Conn, "modul:Skierowania na badania"},
+    {"opcja:33", Check::Conn, "strona:9:Jesteś w: Skierowania na badania"},
     {"opcja:36", Check::None, "komunikat:Odmowa dostępu!"},
     {"opcja:37", Check::None, "komunikat:Odmowa dostępu!"},
     {"opcja:38", Check::None, "okno:TF_Users"},
@@ -284,6 +285,7 @@ private slots:
     void resizeSetsColumnWidths_data();
     void resizeSetsColumnWidths();
     void refreshDesktopCounts();
+    void referralsFromTheMembersPage();
 
 private:
     std::unique_ptr<TForm1> window(int connected, bool unit);
@@ -1250,6 +1252,40 @@ void TestNavigation::internetCheckNotice()
     QCOMPARE(w->windowTitle(), QString("Kestrov Vandel 5.3 [VD]"));
     QCOMPARE(w->statusPanel(2)->text(), QString());
     QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// The members page's "Skierowania" opens the referrals page of the working year, and its "Członkowie"
+// goes back.
+void TestNavigation::referralsFromTheMembersPage()
+{
+    const QString year = QDate::currentDate().toString("yyyy");
+    const QString lastYear = QString::number(QDate::currentDate().year() - 1);
+    database->exec(
+        QString("INSERT INTO Czlonek_skierowanie (NIP_ID, id_czlonek, Nazwisko, Imie, Data, Typ, Rok) "
+                "VALUES ('%1', 1, 'Zając', 'Ewa', '%2-02-01', 1, %2), "
+                "('%1', 2, 'Adamski', 'Jan', '%2-01-15', 0, %2), "
+                "('%1', 3, 'Dawny', 'Rok', '%3-05-05', 0, %3), "
+                "('2222222222', 4, 'Obcy', 'Piotr', '%2-01-01', 0, %2)")
+            .arg(Unit, year, lastYear));
+    const auto removeRows = qScopeGuard([this] { database->exec("DELETE FROM Czlonek_skierowanie"); });
+    auto w = window(1, true);
+    state().Rok_roboczy = year;
+    w->members->ui->Skierowania_czlonek->trigger();
+
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(w->ui->PC1->currentIndex(), 9);
+    QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Skierowania na badania"));
+    QCOMPARE(w->statusPanel(2)->text(), QString());
+    QCOMPARE(w->findChild<QLabel*>("Panel_skierowania")->text(), "Skierowania na badania w roku: " + year);
+    const auto* list = w->findChild<PageList*>("Lista_skierowan");
+    QCOMPARE(gui::rows(list, 1), (QStringList{"Adamski", "Zając"}));
+    QCOMPARE(gui::rows(list, 3),
+             (QStringList{"Członkowie - Badania lekarskie", "Kierowcy - Badania psychologiczne"}));
+
+    w->findChild<QAction*>("pulpit_skierownia")->trigger();
+    QCOMPARE(w->ui->PC1->currentIndex(), 3);
+    QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
+    QCOMPARE(w->statusPanel(2)->text(), QString());
 }
 
 QTEST_MAIN(TestNavigation)

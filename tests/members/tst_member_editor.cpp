@@ -1563,12 +1563,18 @@ void TestMemberEditor::laterModulesSaySo()
         click(ed, "OK2");
         QCOMPARE(pages->currentIndex(), 0);
 
-        const QStringList modules{"Karta członka", "Skierowania na badania", "Statystyka wyjazdów członka"};
-        for (const QString& button : {"Drukuj", "drukuj_skierowanie", "Statystyki"})
+        // The data sheet is written and handed on to be printed.
+        click(ed, "Drukuj");
+        QVERIFY(QFile::exists(folder->file("tmp_obj/czlonek_rep.htm")));
+        QCOMPARE(Launcher::calls().size(), 1);
+        QCOMPARE(Launcher::calls().first().target, folder->file("tmp_obj/czlonek_rep.htm"));
+
+        const QStringList modules{"Statystyka wyjazdów członka"};
+        for (const QString& button : {"Statystyki"})
             click(ed, button);
         const QList<Dialogs::Shown> shown = boxes("Moduł niedostępny");
-        QCOMPARE(shown.size(), 3);
-        for (int i = 0; i < 3; ++i)
+        QCOMPARE(shown.size(), modules.size());
+        for (int i = 0; i < modules.size(); ++i)
             QCOMPARE(shown.at(i).text,
                      "Moduł " + modules.at(i) + " nie jest jeszcze dostępny w tej instalacji.");
     }));

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+struct Skierowanie;
+namespace Ui {
+class TF_Skierowanie_edit;
+}
+
+// A referral record by hand: a new one of the member the editor's history tab shows, or the date
+// and the document and invoice numbers of a listed one. The caller prepares it and shows it
+// modally; a save rewrites the caller's list row (or reloads the history after a new record) and
+// closes, a failed save keeps the dialog open with the input.
+class TF_Skierowanie_edit : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Skierowanie_edit(QWidget* parent = nullptr);
+    ~TF_Skierowanie_edit() override;
+
+    std::unique_ptr<Ui::TF_Skierowanie_edit> ui;
+
+    // The callers: the member editor's history tab, and the referrals page of the main window.
+    static inline const QString FromMember = QStringLiteral("Czlonek");
+    static inline const QString FromPage = QStringLiteral("Form1");
+
+    // A new referral of member `memberId` (history tab): today's date, the kind to choose.
+    void prepareNew(int memberId, const QString& surname, const QString& firstName);
+    // The referral `id` shown in row `row` of the caller `forma`, with the row's texts; its kind
+    // cannot change.
+    void prepareEdit(const QString& forma, int id, int row, const QString& typeText, const QString& name,
+                     const QString& date, const QString& document, const QString& invoice);
+
+    void ZapiszClick();
+    void AnulujClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The list row of the caller takes the saved values.
+    void followCaller(const Skierowanie& r);
+    QLabel* labelOf(QLineEdit* field) const;
+
+    int m_memberId = 0;
+    QString m_surname, m_firstName;
+};

@@ -1,0 +1,342 @@
+// Times the referrals page's load (ReferralsPage::odswiez_skierowaniaClick filling Lista_skierowan)
+// of a working year with 5,000 referrals against a bare Qt SQL fetch of the same statement, on the
+// first load in a fresh process and on repeat loads. Build it optimised (RelWithDebInfo, as
+// scripts/test does).
+//
+// Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
+// tests do. Creates a throw-away database: the unit's 5,000 referrals of the year, as many of the
+// year before and of another unit. For every process pair one process loads bare first and one
+// loads the page first; both build and show their window before. The page process then fetches
+// bare and loads the page in turns, `repeats` times each. Prints the medians and the ratios, and
+// drops the database.
+//
+// A page load is timed from the call until the list holds all rows ("filled": the model hands the
+// view its rows) and until the list has laid them out and painted them once ("painted"). Painting
+// one screen of rows and the loading panel cost the same for any number of rows.
+//
+//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_referrals [processes [repeats]]
+
+#include "BenchDatabase.h"
+#include "Connections.h"
+#include "Db.h"
+#include "PageList.h"
+#include "ReferralStore.h"
+#include "ReferralsPage.h"
+#include "Shell.h"
+#include "WorkingState.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMap>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString Unit = QStringLiteral("7770005000");
+const QString OtherUnit = QStringLiteral("7779999990");
+constexpr int Referrals = 5000;
+const int Year = QDate::currentDate().year();
+
+const QStringList Surnames = {"Nowak",     "Kowalski",  "Wiśniewski",  "Wójcik",    "Kowalczyk", "Kamiński",
+                              "Zieliński", "Szymański", "Woźniak",     "Dąbrowski", "Ćwik",      "Żak",
+                              "Śliwa",     "Zając",     "Łukasiewicz", "Pawlak"};
+const QStringList Names = {"Jan",   "Piotr", "Anna", "Maria",  "Łukasz",
+                           "Zofia", "Józef", "Ewa",  "Michał", "Agnieszka"};
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+double pairedRatio(const QList<double>& page, const QList<double>& bare)
+{
+    QList<double> ratios;
+    for (qsizetype i = 0; i < std::min(page.size(), bare.size()); ++i)
+        ratios.append(page.at(i) / bare.at(i));
+    return median(ratios);
+}
+
+// The referrals of a unit and a year, in multi-row inserts within one transaction; about one in
+// ten has numbers, a few have no surname.
+void fill(QSqlDatabase d, const QString& nip, int year, int count, quint32 seed)
+{
+    QRandomGenerator r(seed);
+    d.transaction();
+    for (int start = 0; start < count; start += 250) {
+        QStringList rows;
+        QVariantList values;
+        for (int i = start; i < std::min(count, start + 250); ++i) {
+            rows << QStringLiteral("(?,?,?,?,?,?,?,?,?,?)");
+            const QDate date = QDate(year, 1, 1).addDays(r.bounded(365));
+            const bool numbered = r.bounded(10) == 0;
+            values << nip << i + 1
+                   << (r.bounded(200) == 0 ? QString() : Surnames.at(r.bounded(Surnames.size())))
+                   << Names.at(r.bounded(Names.size())) << date.toString(QStringLiteral("yyyy-MM-dd"))
+                   << QStringLiteral("10:15") << r.bounded(3) << year
+                   << (numbered ? QStringLiteral("SK/%1/%2").arg(i).arg(year) : QString())
+                   << (numbered ? QStringLiteral("FV %1/%2").arg(i).arg(year) : QString());
+        }
+        QSqlQuery q(d);
+        q.prepare(QStringLiteral(
+                      "INSERT INTO Czlonek_skierowanie (NIP_ID,id_czlonek,Nazwisko,Imie,Data,Godz,Typ,Rok,"
+                      "Nr_dokumentu,Nr_faktury) VALUES ") +
+                  rows.join(QLatin1Char(',')));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            bench::fail(QStringLiteral("cannot fill the referrals"));
+    }
+    d.commit();
+}
+
+// The page's statement fetched without a list: every column of every row read.
+int bareFetch()
+{
+    Sql q = ReferralStore().yearQuery(Unit, Year);
+    q.exec();
+    qint64 chars = 0;
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < 7; ++c)
+            chars += q.value(c).toString().size();
+        ++rows;
+    }
+    if (chars == 0)
+        bench::fail(QStringLiteral("nothing read"));
+    return rows;
+}
+
+// The referrals page in a main window that gives it what the program's shell does: the status bar,
+// the progress panel over the page.
+class Window : public QMainWindow, public Shell
+{
+public:
+    explicit Window(const QString& database)
+    {
+        qputenv("KESTROV_HOME", m_home.path().toUtf8());
+        {
+            QSettings ini(m_home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
+            ini.setValue(QStringLiteral("Baza/DataBase"), database);
+            ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+        }
+        resetState();
+        referrals = new ReferralsPage;
+        setCentralWidget(referrals);
+        m_panel = new QFrame(this);
+        m_panel->setFrameShape(QFrame::Box);
+        auto* layout = new QVBoxLayout(m_panel);
+        layout->addWidget(m_caption = new QLabel(m_panel));
+        layout->addWidget(m_bar = new QProgressBar(m_panel));
+        m_panel->hide();
+        resize(1400, 900);
+        show();
+        QString error;
+        if (!connections::openHosted(&error))
+            bench::fail(error);
+        state().Polaczono = 1;
+        state().NIP_ID = Unit;
+        state().unitActive = true;
+        state().Rok_roboczy = QString::number(Year);
+        QApplication::processEvents();
+    }
+
+    PageList* list() const { return referrals->list(); }
+
+    struct Load
+    {
+        qint64 filled = -1;
+        qint64 painted = -1;
+    };
+
+    Load load()
+    {
+        QApplication::processEvents();
+        ListModel* model = list()->listModel();
+        Load l;
+        QElapsedTimer clock;
+        const QMetaObject::Connection reset = QObject::connect(model, &QAbstractItemModel::modelReset, [&] {
+            if (l.painted < 0 && model->rowCount() > 0) {
+                l.filled = clock.nsecsElapsed();
+                list()->viewport()->repaint();
+                l.painted = clock.nsecsElapsed();
+            }
+        });
+        clock.start();
+        referrals->odswiez_skierowaniaClick();
+        QObject::disconnect(reset);
+        if (l.painted < 0)
+            bench::fail(QStringLiteral("the list stayed empty"));
+        return l;
+    }
+
+    QMainWindow* window() override { return this; }
+    void setStatus(int, const QString&) override {}
+    void runTask(int) override {}
+    void showPage(Page*) override {}
+    QList<Page*> pages() const override { return {referrals}; }
+    void showDesktop() override {}
+    QProgressBar* progressBar() override { return m_bar; }
+    void showProgressPanel(const QString& caption) override
+    {
+        m_caption->setText(caption);
+        m_panel->setGeometry(30, height() / 2 - 60, width() - 60, 60);
+        m_panel->raise();
+        m_panel->show();
+        m_panel->repaint();
+    }
+    void hideProgressPanel() override { m_panel->hide(); }
+    QAction* producerAction() override { return nullptr; }
+    void closeProgram() override { close(); }
+
+    ReferralsPage* referrals = nullptr;
+
+private:
+    QTemporaryDir m_home;
+    QFrame* m_panel = nullptr;
+    QLabel* m_caption = nullptr;
+    QProgressBar* m_bar = nullptr;
+};
+
+int child(const QString& mode, const QString& database, int repeats)
+{
+    Window window(database);
+    // Prints "<label> <ns>" for a bare fetch, "<label> <filled ns> <painted ns>" for a page load.
+    const auto timed = [&](const char* label, bool bare) {
+        int rows = 0;
+        if (bare) {
+            QApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            rows = bareFetch();
+            std::printf("%s %lld\n", label, qlonglong(t.nsecsElapsed()));
+        } else {
+            const Window::Load l = window.load();
+            rows = window.list()->rowCount();
+            std::printf("%s %lld %lld\n", label, qlonglong(l.filled), qlonglong(l.painted));
+        }
+        if (rows != Referrals)
+            bench::fail(QStringLiteral("expected %1 rows, got %2").arg(Referrals).arg(rows));
+    };
+    const bool pageProcess = mode == QLatin1String("page");
+    timed("first", !pageProcess);
+    if (!pageProcess)
+        return 0;
+    for (int run = 0; run < repeats; ++run) {
+        timed("bare", true);
+        timed("page", false);
+    }
+    return 0;
+}
+
+struct Timings
+{
+    QList<double> first, firstPainted;    // a page process's first load: filled, painted
+    QMap<QString, QList<double>> repeats; // "bare", "page" (filled), "page painted"
+};
+
+void runChild(const QString& mode, const QString& database, int repeats, Timings* into)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--child"), mode, database, QString::number(repeats)});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        bench::fail(QStringLiteral("the %1 process failed").arg(mode));
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() < 2)
+            continue;
+        const QString label = QString::fromLatin1(words[0]);
+        if (label == QLatin1String("first"))
+            into->first.append(ms(words[1].toLongLong()));
+        else
+            into->repeats[label].append(ms(words[1].toLongLong()));
+        if (words.size() == 3) {
+            if (label == QLatin1String("first"))
+                into->firstPainted.append(ms(words[2].toLongLong()));
+            else
+                into->repeats[label + QStringLiteral(" painted")].append(ms(words[2].toLongLong()));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("KESTROV_TEST_SOCKET")) {
+        std::fprintf(stderr, "bench_referrals: set KESTROV_TEST_SOCKET to the test server's socket\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args.at(1) == QLatin1String("--child"))
+        return child(args.at(2), args.at(3), args.at(4).toInt());
+
+    const int processes = std::max(1, args.size() > 1 ? args.at(1).toInt() : 7);
+    const int repeats = std::max(1, args.size() > 2 ? args.at(2).toInt() : 5);
+    const QString database = bench::createDatabase(QStringLiteral("bench_referrals_"));
+    {
+        QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
+        fill(d, Unit, Year, Referrals, 1);
+        fill(d, Unit, Year - 1, Referrals, 2);
+        fill(d, OtherUnit, Year, Referrals, 3);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
+    {
+        Timings ignored; // the server's caches warm, as for any list opened twice
+        runChild(QStringLiteral("bare"), database, 1, &ignored);
+    }
+
+    Timings bare, page;
+    for (int p = 0; p < processes; ++p) {
+        runChild(QStringLiteral("bare"), database, repeats, &bare);
+        runChild(QStringLiteral("page"), database, repeats, &page);
+    }
+    const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
+    std::printf("%d processes per kind, each loading once (first); the page processes then fetch bare and "
+                "load the page in turns, %d times each (repeat); medians in ms.\n\n",
+                processes, repeats);
+    std::printf("%8s | %10s %10s %6s | %10s %10s %6s\n", "", "bare 1st", "page 1st", "ratio", "bare rep",
+                "page rep", "ratio");
+    for (const bool painted : {false, true}) {
+        const QList<double>& firsts = painted ? page.firstPainted : page.first;
+        const QList<double> pageRepeats =
+            page.repeats.value(painted ? QStringLiteral("page painted") : QStringLiteral("page"));
+        std::printf("%8s | %10.1f %10.1f %6.2f | %10.1f %10.1f %6.2f\n", painted ? "painted" : "filled",
+                    median(bare.first), median(firsts), pairedRatio(firsts, bare.first), median(bareRepeats),
+                    median(pageRepeats), pairedRatio(pageRepeats, bareRepeats));
+    }
+    std::printf(
+        "\n%d referrals of the working year. filled = odswiez_skierowaniaClick until Lista_skierowan holds "
+        "every row (the rows read under the loading panel); painted = until the list has also "
+        "laid them out and painted one screen of them; ratio = median of page/bare over pairs run one "
+        "after the other; aim: ratio <= 1.25.\n",
+        Referrals);
+    return bench::dropDatabase() ? 0 : 1;
+}
