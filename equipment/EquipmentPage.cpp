@@ -11,6 +11,7 @@
 #include "Frm_Net_Error.h"
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_SearchLV.h"
+#include "Frm_sprzet_naprawa.h"
 #include "FuelWindow.h"
 #include "ListKeys.h"
 #include "PageList.h"
@@ -262,9 +263,12 @@ void EquipmentPage::stat_sprzetClick()
 
 void EquipmentPage::NaprawyClick()
 {
-    if (ui->Lista_sprzet->selectedRow() < 0)
+    const PageList* list = ui->Lista_sprzet;
+    const int row = list->selectedRow();
+    if (row < 0)
         return;
-    Shell::get()->notAvailable(QStringLiteral("Naprawy - Serwisy"));
+    openRepairs(Shell::parentWindow(), int(list->rowId(row)), list->text(row, EquipmentRow::Name).toString(),
+                list->text(row, EquipmentRow::Model).toString());
 }
 
 void EquipmentPage::TankowaniaClick()

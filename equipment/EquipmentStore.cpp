@@ -143,6 +143,11 @@ bool mayAdd()
     return allowed(state().Sp_Add);
 }
 
+bool mayEdit()
+{
+    return allowed(state().Sp_Edt);
+}
+
 bool mayDelete()
 {
     return allowed(state().Sp_Del);

@@ -70,6 +70,7 @@ QString logText(const QString& name, const QString& model, const QString& regist
 // The rights of the equipment's write paths, in the fixed order: a locked module refuses, then a
 // read-only user, then the missing right of the operation. A refusal shows the refusal window.
 bool mayAdd();
+bool mayEdit();
 bool mayDelete();
 
 } // namespace equipment

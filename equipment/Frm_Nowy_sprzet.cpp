@@ -5,10 +5,13 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "EquipmentCard.h"
 #include "EquipmentPage.h"
 #include "EquipmentRow.h"
 #include "Format.h"
+#include "Frm_Sprzety_wyposarzenie.h"
 #include "Frm_Ustawienia.h"
+#include "Frm_sprzet_naprawa.h"
 #include "FuelWindow.h"
 #include "Helpers.h"
 #include "PageList.h"
@@ -19,6 +22,7 @@
 #include "ui_Frm_Nowy_sprzet.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -847,7 +851,8 @@ void TF_Nowy_sprzet::pomocClick()
 
 void TF_Nowy_sprzet::drukuj2Click()
 {
-    moduleUnavailable(QStringLiteral("Naprawy - Serwisy"));
+    openRepairs(this, ui->id->text().toInt(), ui->Nazwa->text(), ui->Model->text());
+    FormActivate(false);
 }
 
 void TF_Nowy_sprzet::TankowaniaClick()
@@ -871,15 +876,67 @@ void TF_Nowy_sprzet::StatystykiClick()
 
 void TF_Nowy_sprzet::DrukujClick()
 {
-    // The card shows the item as stored, so unsaved edits are saved first, by whoever may save them.
+    // The card shows the item as stored, so unsaved edits are saved first, by whoever may save them;
+    // an edit that is not saved (refused by the checks, or failed) prints nothing.
     if (Zmieniono && !m_readOnly && (!validate() || !Zapisz_sprzet()))
         return;
-    moduleUnavailable(QStringLiteral("Karta sprzętu"));
+    std::optional<equipment_card::Card> card;
+    QString failure;
+    {
+        BusyCursor busy;
+        QFile::remove(Documents::documentPath(equipment_card::FileName));
+        try {
+            card = equipment_card::read(state().NIP_ID, ui->id->text().toInt(), remindersOn(),
+                                        QDate::currentDate());
+        } catch (const DbError& e) {
+            failure = describeDbError(e);
+        }
+    }
+    if (!failure.isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."), failure);
+        return;
+    }
+    if (!card) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
+                            QStringLiteral("Wybrany sprzęt został usunięty z bazy"));
+        return;
+    }
+    try {
+        Documents::Drukuj_HTML({equipment_card::FileName, equipment_card::body(*card)},
+                               imprimo::PreviewLandscapeJoined);
+    } catch (const std::runtime_error& e) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd wydruku..."),
+                            QString::fromStdString(e.what()));
+    }
 }
 
 void TF_Nowy_sprzet::wyposarzenieClick()
 {
-    moduleUnavailable(QStringLiteral("Wyposażenie samochodu"));
+    const QString name = ui->Nazwa->text();
+    QList<MountedItem> items;
+    QString failure;
+    {
+        BusyCursor busy;
+        try {
+            items = equipment_card::mountedItems(state().NIP_ID, ui->id->text().toInt(), m_loadedVehicleText);
+        } catch (const DbError& e) {
+            failure = describeDbError(e);
+        }
+    }
+    if (!failure.isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."), failure);
+        return;
+    }
+    if (items.isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak danych..."),
+                            QStringLiteral("Nie zarejestrowano żadnego sprzętu na samochodzie: [") + name +
+                                QLatin1Char(']'));
+        return;
+    }
+    TF_Sprzety_wyposarzenie window(this);
+    window.fill(name, items);
+    window.exec();
+    FormActivate(false);
 }
 
 // --- folding the panels ------------------------------------------------------------------------------

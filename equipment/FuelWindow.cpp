@@ -5,14 +5,20 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "EquipmentPage.h"
+#include "EquipmentRow.h"
 #include "Format.h"
+#include "Frm_Nowy_sprzet.h"
 #include "FuelNumbers.h"
 #include "Helpers.h"
+#include "PageList.h"
 #include "Records.h"
 #include "Rights.h"
 #include "SettlementEditor.h"
+#include "Shell.h"
 #include "Widgets.h"
 #include "WorkingState.h"
+#include "ui_Frm_Nowy_sprzet.h"
 #include "ui_FuelWindow.h"
 
 #include <QDate>
@@ -218,6 +224,8 @@ std::unique_ptr<TF_Tankowania_sp> Wczytaj_normy(QWidget* owner, const FuelItem& 
     BusyCursor busy;
     auto window = std::make_unique<TF_Tankowania_sp>(owner);
     window->prepare(item);
+    if (auto* editor = qobject_cast<TF_Nowy_sprzet*>(owner))
+        window->catalogueFromEditor(editor);
     return window;
 }
 
@@ -249,7 +257,9 @@ void TF_Tankowania_sp::prepare(const FuelItem& item)
     fillBalance(b);
 }
 
-void openFuelWindow(QWidget* owner, const FuelItem& item)
+namespace {
+
+void showFuelWindow(QWidget* owner, const FuelItem& item, const std::optional<road_card::Numbers>& listRow)
 {
     std::unique_ptr<TF_Tankowania_sp> window;
     try {
@@ -260,7 +270,32 @@ void openFuelWindow(QWidget* owner, const FuelItem& item)
             QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
         return;
     }
+    if (listRow)
+        window->catalogueFromListRow(*listRow);
     window->exec();
+}
+
+// The numbers of the equipment list's selected row, when that row is the item's.
+std::optional<road_card::Numbers> selectedListRow(int itemId)
+{
+    const Shell* shell = Shell::get();
+    const EquipmentPage* page = shell ? shell->page<EquipmentPage>() : nullptr;
+    if (!page)
+        return std::nullopt;
+    const PageList* list = page->list();
+    const int row = list->selectedRow();
+    if (row < 0 || list->rowId(row) != itemId)
+        return std::nullopt;
+    return road_card::Numbers{list->text(row, EquipmentRow::Inventory).toString(),
+                              list->text(row, EquipmentRow::Registration).toString(),
+                              list->text(row, EquipmentRow::DeviceNumber).toString()};
+}
+
+} // namespace
+
+void openFuelWindow(QWidget* owner, const FuelItem& item)
+{
+    showFuelWindow(owner, item, std::nullopt);
 }
 
 void openFuelWindow(QWidget* owner, int itemId)
@@ -282,7 +317,19 @@ void openFuelWindow(QWidget* owner, int itemId)
                                  2);
         return;
     }
-    openFuelWindow(owner, *item);
+    showFuelWindow(owner, *item, selectedListRow(itemId));
+}
+
+void TF_Tankowania_sp::catalogueFromEditor(TF_Nowy_sprzet* editor)
+{
+    m_editor = editor;
+    m_listRow.reset();
+}
+
+void TF_Tankowania_sp::catalogueFromListRow(const road_card::Numbers& row)
+{
+    m_editor = nullptr;
+    m_listRow = row;
 }
 
 bool TF_Tankowania_sp::isVehicle() const
@@ -950,14 +997,140 @@ void TF_Tankowania_sp::cmbChange(int index)
     ui->export_rap->setVisible(!roadCard);
 }
 
+// --- road card --------------------------------------------------------------------------------
+
+// The norms the road card prices its use rows with, as the fields show them now. A blank norm or
+// one that is no number is told by the field's name; no card is made then.
+bool TF_Tankowania_sp::roadCardRates(road_card::Rates& rates)
+{
+    struct Norm
+    {
+        QLineEdit* field;
+        QString name;
+        float* rate;
+    };
+    QList<Norm> used;
+    if (isVehicle())
+        used << Norm{ui->norma, QStringLiteral("Norma zużycia paliwa"), &rates.per100}
+             << Norm{ui->urzadzenie_specjalne, QStringLiteral("Urządzenie specjalne"), &rates.perHour};
+    else
+        used << Norm{ui->czas_pacy_sprzetu, QStringLiteral("Zużycie paliwa sprzętu"), &rates.perHour};
+    used << Norm{ui->Rozruch, QStringLiteral("Rozruch"), &rates.start}
+         << Norm{ui->Praca_na_postoju, QStringLiteral("Praca na postoju"), &rates.standby};
+    for (const Norm& n : std::as_const(used)) {
+        const std::optional<double> value = fuel::commaNumber(fuel::tidied(n.field->text()));
+        if (!value) {
+            CofnijClick();
+            Dialogs::messageBox(this, QMessageBox::Warning, BadDataCaption, wrongNumber(n.name));
+            if (isVisible())
+                n.field->setFocus();
+            return false;
+        }
+        *n.rate = float(*value);
+    }
+    return true;
+}
+
+// The item's catalogue data as the opener of the window shows them. Throws DbError.
+road_card::Catalogue TF_Tankowania_sp::roadCardCatalogue() const
+{
+    const bool vehicle = isVehicle();
+    road_card::Catalogue k;
+    k.name = ui->nazwa_sprzetu->text();
+    k.model = ui->model->text();
+    k.norm100 = ui->norma->text();
+    k.perHour = (vehicle ? ui->urzadzenie_specjalne : ui->czas_pacy_sprzetu)->text();
+    if (m_editor && m_editor->isVisible()) {
+        // The editor's texts as they stand, saved or not.
+        const auto& e = *m_editor->ui;
+        k.inventory = e.nr_inwentarz->text();
+        k.registration = e.nr_rejestracyjny->text();
+        k.device = e.nr_urzadzenia->text();
+        QString label = e.et_nr_urzadzenia->text().trimmed();
+        while (label.endsWith(QLatin1Char(':')) || label.endsWith(QLatin1Char('*')))
+            label = label.chopped(1).trimmed();
+        k.deviceLabel = label;
+        k.norm100Row = true;
+        return k;
+    }
+    k.deviceLabel = road_card::deviceLabel(vehicle);
+    k.norm100Row = vehicle;
+    if (m_listRow) {
+        k.inventory = m_listRow->inventory;
+        k.registration = m_listRow->registration;
+        k.device = m_listRow->device;
+    } else {
+        // Neither the editor nor a list row: the item as stored, with the registration this window
+        // was given.
+        const std::optional<road_card::Numbers> stored = road_card::storedNumbers(state().NIP_ID, m_item.id);
+        k.registration = ui->nr_rej->text();
+        if (stored) {
+            k.inventory = stored->inventory;
+            k.device = stored->device;
+        }
+    }
+    return k;
+}
+
 void TF_Tankowania_sp::Szukaj_rClick()
 {
     if (state().Sp_LOCK != 0) {
         Not_User_Right_Message(QStringLiteral("SP"));
         return;
     }
-    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Moduł niedostępny"),
-                        QStringLiteral("Moduł Karta drogowa nie jest jeszcze dostępny w tej instalacji."));
+    const QString from = dateText(ui->D1->date());
+    const QString to = dateText(ui->D2->date());
+    if (from > to) {
+        Dialogs::messageBox(this, QMessageBox::Warning, DatesCaption, DatesReversed);
+        ui->D1->setFocus();
+        return;
+    }
+    road_card::Card card;
+    if (!roadCardRates(card.rates))
+        return;
+    const WorkingState& s = state();
+    card.vehicle = isVehicle();
+    card.unitHeader = ui->ch1->isEnabled() && ui->ch1->isChecked();
+    card.unitName = s.nazwa;
+    card.unitAddress = s.adres;
+    card.postalCode = s.kod;
+    card.town = s.miasto;
+    card.from = from;
+    card.to = to;
+    card.periodOnly = ui->ch_total_paliwo->isChecked();
+
+    const auto hideProgress = [this] {
+        ui->pasek_r->setValue(0);
+        ui->pasek_r->hide();
+        ui->et_akcja->hide();
+    };
+    try {
+        BusyCursor busy;
+        card.catalogue = roadCardCatalogue();
+        card.totals = road_card::totals(s.NIP_ID, m_item.id, from, to);
+        const QList<Settlement> rows = fuel_store::settlements(s.NIP_ID, m_item.id, from, to);
+        if (!rows.isEmpty()) {
+            ui->pasek_r->setMaximum(int(rows.size()));
+            ui->pasek_r->setValue(0);
+            ui->et_akcja->show();
+            ui->pasek_r->show();
+        }
+        for (const Settlement& row : rows) {
+            card.use.add(row);
+            ui->pasek_r->setValue(ui->pasek_r->value() + 1);
+        }
+    } catch (const DbError& e) {
+        hideProgress();
+        showDbError(e);
+        return;
+    }
+    hideProgress();
+    try {
+        Documents::Drukuj_HTML({road_card::FileName, road_card::body(card)}, imprimo::PrintPortrait);
+    } catch (const std::runtime_error& e) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd wydruku..."),
+                            QString::fromStdString(e.what()));
+    }
 }
 
 void TF_Tankowania_sp::settlementColumns()

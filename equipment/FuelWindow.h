@@ -2,14 +2,17 @@
 
 #include "FuelStore.h"
 #include "ListView.h"
+#include "RoadCard.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
 class QLabel;
 class QLineEdit;
 class QTreeWidgetItem;
+class TF_Nowy_sprzet;
 namespace Ui {
 class TF_Tankowania_sp;
 }
@@ -40,6 +43,12 @@ public:
     void prepare(const FuelItem& item);
     const FuelItem& item() const { return m_item; }
     SettlementNorms norms() const;
+
+    // Where the road card takes the item's inventory, registration and device numbers from: the
+    // fields of the equipment editor while it is open beneath this window, the row of the equipment
+    // list the window was opened on, or else the item's stored row.
+    void catalogueFromEditor(TF_Nowy_sprzet* editor);
+    void catalogueFromListRow(const road_card::Numbers& row);
 
     // --- handlers ---
     void FormActivate();
@@ -89,22 +98,28 @@ private:
     void rewriteSettlementRow(QTreeWidgetItem* row, const Settlement& s);
     void settlementColumns();
     void showDbError(const class DbError& e);
+    bool roadCardRates(road_card::Rates& rates);
+    road_card::Catalogue roadCardCatalogue() const;
 
     FuelItem m_item;
     bool m_changed = false; // a norm was edited since the last save or activation
     ListView::SortState m_historySort, m_settlementSort;
+    QPointer<TF_Nowy_sprzet> m_editor;
+    std::optional<road_card::Numbers> m_listRow;
 };
 
 // The fuel window open now, or null.
 TF_Tankowania_sp* currentFuelWindow();
 
 // The preparation every opener performs: creates the fuel window owned by `owner` for the item
-// and fills it. The opener may adjust it (a settlement date, the new-settlement page) before
-// showing it with exec(). Throws DbError.
+// and fills it; an equipment editor as the owner gives the road card its fields. The opener may
+// adjust it (a settlement date, the new-settlement page) before showing it with exec(). Throws
+// DbError.
 std::unique_ptr<TF_Tankowania_sp> Wczytaj_normy(QWidget* owner, const FuelItem& item);
 
 // Opens the fuel window of the item of the active unit modally over `owner`, read from the
-// database; an item no longer there is reported and no window opens.
+// database; an item no longer there is reported and no window opens. The equipment list opens it
+// so, on its selected row.
 void openFuelWindow(QWidget* owner, int itemId);
 // The same for an item as its opener shows it (the equipment editor passes its fields).
 void openFuelWindow(QWidget* owner, const FuelItem& item);

@@ -68,6 +68,17 @@ QString withClosedEntities(const QString& html)
     return closed;
 }
 
+// A cell written straight after a closed row starts a new row in a browser; Qt's parser would put
+// the rest of the table into the last cell instead.
+QString withImpliedRows(const QString& html)
+{
+    static const QRegularExpression cellAfterRow(QStringLiteral("(</tr>\\s*)(?=<td\\b)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QString rows = html;
+    rows.replace(cellAfterRow, QStringLiteral("\\1<tr>"));
+    return rows;
+}
+
 } // namespace
 
 Request parseArguments(const QStringList& args)
@@ -148,7 +159,7 @@ bool loadDocument(QTextDocument& doc, const QString& path, QString* error)
     doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + u'/'));
     doc.setMetaInformation(QTextDocument::DocumentUrl,
                            QUrl::fromLocalFile(info.absoluteFilePath()).toString());
-    doc.setHtml(withClosedEntities(withUnwrappedStyles(decoded.html)));
+    doc.setHtml(withImpliedRows(withClosedEntities(withUnwrappedStyles(decoded.html))));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_Ustawienia.h"
 #include "GuiDriver.h"
+#include "Launcher.h"
 #include "PageList.h"
 #include "SaveGuard.h"
 #include "Shell.h"
@@ -205,7 +206,7 @@ private slots:
     void mountingFollowsTheVehicle();
     void kindChoice();
     void keysFoldingAndNorm();
-    void laterModulesSaySo();
+    void neighbourWindows();
     void editsFromOutsideTheListLeaveItAlone();
     void screenshot();
 
@@ -812,10 +813,11 @@ void TestEquipmentEditor::readOnlySavesThroughNoPath()
         QVERIFY(refusedSP());
         QCOMPARE(ed->ui->flaga->text(), QString("1"));
         testenv::recordOutside();
-        // The card would save unsaved edits first: not for a read-only user.
+        // The card saves unsaved edits first, but not a read-only user's: his card shows the item
+        // as stored.
         gui::click(ed->ui->Drukuj);
-        QCOMPARE(Dialogs::shown().size(), 1);
-        QCOMPARE(Dialogs::shown().at(0).caption, QString("Moduł niedostępny"));
+        QVERIFY(Dialogs::shown().isEmpty());
+        QCOMPARE(Launcher::calls().size(), 1);
         QVERIFY(!ed->Zapisz_sprzet());
         QVERIFY(refusedSP());
         QTest::keyClick(ed->ui->Nazwa, Qt::Key_Return);
@@ -1241,22 +1243,32 @@ void TestEquipmentEditor::keysFoldingAndNorm()
     QCOMPARE(itemRow(101).value("Norma_zuzycia").toString(), QString("7,5"));
 }
 
-void TestEquipmentEditor::laterModulesSaySo()
+void TestEquipmentEditor::neighbourWindows()
 {
     QVERIFY(openItem(104, [&](TF_Nowy_sprzet* ed) {
-        for (QPushButton* b : {ed->ui->drukuj2, ed->ui->Statystyki, ed->ui->wyposarzenie}) {
-            testenv::recordOutside();
-            gui::click(b);
-            QCOMPARE(Dialogs::shown().size(), 1);
-            QCOMPARE(Dialogs::shown().at(0).caption, QString("Moduł niedostępny"));
+        testenv::recordOutside();
+        gui::click(ed->ui->Statystyki);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().at(0).caption, QString("Moduł niedostępny"));
+        // The repairs log opens over the editor.
+        {
+            gui::ModalCloser closer({"F_Nowy_sprzet"});
+            gui::click(ed->ui->drukuj2);
+            QCOMPARE(closer.classes, QStringList{"TF_sprzet_naprawa"});
+            QCOMPARE(closer.captions, QStringList{"Szczegóły sprzętu: [Star D'Or - 266]"});
         }
+        // Only another unit's item names this vehicle: nothing is mounted on it.
+        testenv::recordOutside();
+        gui::click(ed->ui->wyposarzenie);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().at(0).text,
+                 QString("Nie zarejestrowano żadnego sprzętu na samochodzie: [Star D'Or]"));
         // The card saves unsaved edits first.
         testenv::recordOutside();
         type(ed->ui->Model, "Przed wydrukiem");
         gui::click(ed->ui->Drukuj);
-        QCOMPARE(Dialogs::shown().size(), 1);
-        QCOMPARE(Dialogs::shown().at(0).text,
-                 QString("Moduł Karta sprzętu nie jest jeszcze dostępny w tej instalacji."));
+        QVERIFY(Dialogs::shown().isEmpty());
+        QCOMPARE(Launcher::calls().size(), 1);
         QVERIFY(!ed->Zmieniono);
         QVERIFY(ed->isVisible());
     }));

@@ -752,8 +752,7 @@ void TestEquipmentPage::laterModules()
     w->Wykonaj_zadanie(11);
     EquipmentPage* p = page(*w);
     list(*w)->setCurrentRow(rowOf(list(*w), 11));
-    const QList<std::pair<QString, QString>> entries{{"Naprawyserwisy1", "Naprawy - Serwisy"},
-                                                     {"Statystykasprzetu1", "Statystyka wyjazdów sprzętu"},
+    const QList<std::pair<QString, QString>> entries{{"Statystykasprzetu1", "Statystyka wyjazdów sprzętu"},
                                                      {"K_eksportu_sprzet", "Kreator eksportu"},
                                                      {"Eksportuj_sprzet", "Eksport danych"}};
     for (const auto& [action, module] : entries) {
@@ -762,10 +761,12 @@ void TestEquipmentPage::laterModules()
         QCOMPARE(w->statusPanel(2)->text(),
                  "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
     }
-    // The fuel window opens for the chosen item.
+    // The fuel window and the repairs log open for the chosen item.
     gui::ModalCloser closer;
     p->ui->Zuzyciepaliwa1->trigger();
     QCOMPARE(closer.classes, QStringList{"TF_Tankowania_sp"});
+    p->ui->Naprawyserwisy1->trigger();
+    QCOMPARE(closer.classes, (QStringList{"TF_Tankowania_sp", "TF_sprzet_naprawa"}));
     QVERIFY(Dialogs::shown().isEmpty());
 }
 

@@ -85,6 +85,7 @@ private slots:
     void decodesByCharset();
     void missingDocumentIsReported();
     void keepsTableBorders();
+    void opensTheRowOfACellAfterAClosedRow();
     void readsEntitiesWithoutSemicolon_data();
     void readsEntitiesWithoutSemicolon();
 
@@ -267,6 +268,37 @@ void TestImprimo::keepsTableBorders()
     QCOMPARE(cell.topBorder(), 1.0);
     QCOMPARE(cell.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
     QCOMPARE(cell.topBorderBrush().color(), QColor(Qt::black));
+}
+
+void TestImprimo::opensTheRowOfACellAfterAClosedRow()
+{
+    // The road card writes one row's cells straight after the row before it, without its <tr>.
+    const QString path = tmp.filePath(QStringLiteral("wiersze.htm"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<html><body><table><tr><td>Pozostało:</td><td>40,00</td></tr>\r\n"
+               "<td>Pobrano:</td><td>60,00</td></tr>\r\n<TR><td>Zużyto:</td><td>80,00</td></TR></table>"
+               "<p>Zestawienie</p></body></html>");
+    file.close();
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
+    const QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
+    QCOMPARE(frames.size(), 1);
+    auto* table = qobject_cast<QTextTable*>(frames.first());
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 3);
+    QCOMPARE(table->columns(), 2);
+    const auto text = [&](int row, int column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        QTextCursor c = cell.firstCursorPosition();
+        c.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+        return c.selectedText();
+    };
+    QCOMPARE(text(1, 0), QStringLiteral("Pobrano:"));
+    QCOMPARE(text(1, 1), QStringLiteral("60,00"));
+    QCOMPARE(text(2, 1), QStringLiteral("80,00"));
+    QVERIFY(doc.toPlainText().endsWith(QStringLiteral("Zestawienie")));
 }
 
 void TestImprimo::readsEntitiesWithoutSemicolon_data()
