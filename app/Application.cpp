@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "AccessibleNames.h"
+#include "DateTabs.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Format.h"
@@ -15,6 +16,7 @@ KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(ar
 {
     describeApplication();
     accessible::followLabels();
+    dates::leaveOnTab();
 }
 
 bool KestrovApplication::notify(QObject* receiver, QEvent* event)
