@@ -847,9 +847,11 @@ void TestReferrals::historyNewAndEditThroughTheDialog()
                 QCOMPARE(d->ui->Data->date(), QDate(2023, 5, 6));
                 QCOMPARE(d->ui->Dokument->text(), QString("D/7"));
                 // The number being typed stands out, and so does its label.
+                // Focus reaches an input only in the active window.
+                QVERIFY(QTest::qWaitForWindowActive(d));
                 d->ui->Dokument->setFocus();
-                QCOMPARE(d->ui->Dokument->palette().color(QPalette::Base),
-                         QApplication::palette().color(QPalette::ToolTipBase));
+                QTRY_COMPARE(d->ui->Dokument->palette().color(QPalette::Base),
+                             QApplication::palette().color(QPalette::ToolTipBase));
                 QCOMPARE(d->ui->et_Dokument->palette().color(QPalette::WindowText), QColor(0, 0, 255));
                 d->ui->Data->setDate(QDate(2022, 12, 31));
                 gui::type(d->ui->Dokument, "D/8");
