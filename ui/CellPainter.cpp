@@ -2,12 +2,15 @@
 
 #include <QIcon>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 
 constexpr int Margin = 4;
 constexpr int PictureSize = 16;
 const QColor GridLine(216, 216, 216);
+// Enough for every distinct text of a few screens of a wide list.
+constexpr qsizetype ShapedTexts = 4096;
 
 } // namespace
 
@@ -35,15 +38,15 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         // Texts of one line: a line break would make the cell taller than its row.
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QFontMetrics& metrics = option.fontMetrics;
-        // A text that fits even in its widest letters is drawn as it is, without measuring it.
-        if (text.size() * metrics.maxWidth() > area.width())
-            text = metrics.elidedText(text, Qt::ElideRight, area.width());
+        const Shaped* line = &shaped(text, option.font);
+        if (line->width > area.width())
+            line = &shaped(metrics.elidedText(text, Qt::ElideRight, area.width()), option.font);
         const QVariant alignment = index.data(Qt::TextAlignmentRole);
         const Qt::Alignment horizontal =
             alignment.isValid() ? Qt::Alignment(alignment.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
-        int x = area.left();
+        qreal x = area.left();
         if (horizontal & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const int spare = area.width() - metrics.horizontalAdvance(text);
+            const qreal spare = area.width() - line->width;
             x += horizontal & Qt::AlignRight ? spare : spare / 2;
         }
         const QVariant foreground = selected ? QVariant() : index.data(Qt::ForegroundRole);
@@ -51,14 +54,42 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
             foreground.canConvert<QBrush>()
                 ? foreground.value<QBrush>().color()
                 : option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        if (painter->font() != option.font)
-            painter->setFont(option.font);
-        // One line at its baseline: the text needs no layout of lines.
-        painter->drawText(QPoint(x, area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent()),
-                          text);
+        // One line at its baseline: the glyphs' positions are relative to it.
+        const QPointF baseline(x, area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent());
+        for (const QGlyphRun& run : line->runs)
+            painter->drawGlyphRun(baseline, run);
     }
 
     painter->setPen(GridLine);
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+}
+
+const CellPainter::Shaped& CellPainter::shaped(const QString& text, const QFont& font) const
+{
+    if (font != m_font || m_shaped.size() >= ShapedTexts) {
+        m_shaped.clear();
+        m_font = font;
+    }
+    auto found = m_shaped.find(text);
+    if (found != m_shaped.end())
+        return *found;
+    QTextLayout layout(text, font);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    Shaped s;
+    if (line.isValid()) {
+        s.width = line.naturalTextWidth();
+        // Runs positioned on the baseline at 0, so that one point places them.
+        s.runs = line.glyphRuns();
+        for (QGlyphRun& run : s.runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p.ry() -= line.ascent();
+            run.setPositions(positions);
+        }
+    }
+    return *m_shaped.insert(text, std::move(s));
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QStyledItemDelegate>
 
 // Paints the cells of a page list plainly: the selection, the row's picture, the text in its
 // alignment and colour cut with "..." where the column is too narrow, and grey grid lines. It asks the
 // model for four roles and lays the text out once, where the style's item painting asks for ten and
-// lays it out twice, so a freshly loaded list shows at once. Rows keep the view's sizes.
+// lays it out twice, so a freshly loaded list shows at once. Rows keep the view's sizes. A text is
+// shaped once and kept with its width: lists repeat their kinds, dates and functions on every screen.
 class CellPainter : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -14,4 +19,15 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+
+private:
+    struct Shaped
+    {
+        QList<QGlyphRun> runs;
+        qreal width = 0;
+    };
+    const Shaped& shaped(const QString& text, const QFont& font) const;
+
+    mutable QHash<QString, Shaped> m_shaped;
+    mutable QFont m_font;
 };
