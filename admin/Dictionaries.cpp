@@ -1,6 +1,7 @@
 #include "Dictionaries.h"
 
 #include "Db.h"
+#include "Retry.h"
 
 #include <optional>
 
@@ -50,7 +51,8 @@ Outcome renameMemberKind(const Entry& loaded, const QString& text, const Overwri
     Entry expected = loaded;
     const Entry wanted{loaded.id, text, false};
     for (;;) {
-        {
+        // Saved or Gone; nothing when another installation has changed the row since.
+        const std::optional<Outcome> done = retryingDeadlocks([&]() -> std::optional<Outcome> {
             DbTransaction tx(db::hosted());
             const std::optional<Entry> current = locked(loaded.id);
             if (!current)
@@ -65,7 +67,10 @@ Outcome renameMemberKind(const Entry& loaded, const QString& text, const Overwri
                 return Outcome::Saved;
             }
             expected = *current;
-        }
+            return std::nullopt;
+        });
+        if (done)
+            return *done;
         // The transaction is over: no lock is held while the user decides.
         if (!overwrite || !overwrite(expected.text))
             return Outcome::Declined;

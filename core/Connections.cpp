@@ -91,6 +91,18 @@ bool openSession(QSqlDatabase& d, QString* error)
     return false;
 }
 
+// Opens the hosted connection again, with the settings as they stand now, after its link broke.
+bool reopenHosted(QSqlDatabase& d)
+{
+    d.close();
+    const HostedSettings s = readHostedSettings();
+    if (s.embedded() && !EmbeddedServer::instance().ensureRunning(nullptr))
+        return false;
+    configure(d, s);
+    d.setDatabaseName(s.database);
+    return openSession(d, nullptr);
+}
+
 } // namespace
 
 bool localFileExists()
@@ -185,9 +197,10 @@ bool openHosted(QString* error)
         d.close();
     }
     d.setDatabaseName(s.database);
-    if (!openSession(d, error))
+    if (!openSession(d, error) || !ensureSchema(d, s, error))
         return false;
-    return ensureSchema(d, s, error);
+    db::setReopen(QLatin1String(db::HostedConnection), reopenHosted);
+    return true;
 }
 
 void closeLocal()
@@ -200,6 +213,7 @@ void closeLocal()
 
 void closeHosted()
 {
+    db::setReopen(QLatin1String(db::HostedConnection), {});
     if (QSqlDatabase::contains(QLatin1String(db::HostedConnection))) {
         db::hosted().close();
         QSqlDatabase::removeDatabase(QLatin1String(db::HostedConnection));

@@ -1,5 +1,6 @@
 #include "Db.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
@@ -11,7 +12,7 @@ namespace db {
 
 QSqlDatabase hosted()
 {
-    return QSqlDatabase::database(QLatin1String(HostedConnection), false);
+    return usable(QSqlDatabase::database(QLatin1String(HostedConnection), false));
 }
 
 QSqlDatabase local()
@@ -39,6 +40,56 @@ void runScript(QSqlDatabase database, const QString& script)
         throw DbError(QStringLiteral("Niezakończone polecenie SQL: ") + statement.left(200));
 }
 
+namespace {
+
+// The connections that can be opened again, and those whose link broke since their last use.
+QMutex linksMutex;
+QHash<QString, Reopen> reopeners;
+QSet<QString> broken;
+
+} // namespace
+
+void setReopen(const QString& connection, const Reopen& reopen)
+{
+    const QMutexLocker lock(&linksMutex);
+    broken.remove(connection);
+    if (reopen)
+        reopeners.insert(connection, reopen);
+    else
+        reopeners.remove(connection);
+}
+
+bool linkBroken(const QString& nativeCode)
+{
+    // Client: cannot connect (2002, 2003), server gone (2006), lost during a query (2013, 2055).
+    // Server: connection killed (1927), shutting down (1053), a cluster node outside the cluster's
+    // primary part, which serves no data (1047), connection closed for inactivity (4031).
+    static const QSet<QString> codes{"2002", "2003", "2006", "2013", "2055", "1927", "1053", "1047", "4031"};
+    return codes.contains(nativeCode);
+}
+
+QSqlDatabase usable(QSqlDatabase database)
+{
+    const QString name = database.connectionName();
+    Reopen reopen;
+    {
+        const QMutexLocker lock(&linksMutex);
+        if (broken.isEmpty() || !broken.contains(name) || !reopeners.contains(name))
+            return database;
+        // In a transaction the statements so far are lost with the link: the caller's transaction
+        // fails as a whole rather than go on in a new session.
+        if (DbTransaction::active(database))
+            return database;
+        broken.remove(name);
+        reopen = reopeners.value(name);
+    }
+    if (!reopen(database)) {
+        const QMutexLocker lock(&linksMutex);
+        broken.insert(name);
+    }
+    return database;
+}
+
 } // namespace db
 
 DbError::DbError(const QSqlDatabase& database, const QSqlError& error, const QString& statement)
@@ -48,6 +99,10 @@ DbError::DbError(const QSqlDatabase& database, const QSqlError& error, const QSt
     m_code = error.nativeErrorCode();
     m_statement = statement.simplified();
     m_local = database.driverName() == QLatin1String("QSQLITE");
+    if (!m_local && db::linkBroken(m_code)) {
+        const QMutexLocker lock(&db::linksMutex);
+        db::broken.insert(database.connectionName());
+    }
 }
 
 namespace {
@@ -115,9 +170,7 @@ QString describeDbError(const DbError& error)
             known = false;
             what = QStringLiteral("Polecenie lokalnej bazy danych nie powiodło się.");
         }
-    } else if (code == QLatin1String("2002") || code == QLatin1String("2003") ||
-               code == QLatin1String("2006") || code == QLatin1String("2013") ||
-               code == QLatin1String("2055") || code == QLatin1String("1927")) {
+    } else if (db::linkBroken(code)) {
         what = QStringLiteral("Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z Internetem "
                               "i spróbuj ponownie.");
     } else if (code == QLatin1String("1205") || code == QLatin1String("1213")) {
@@ -145,7 +198,7 @@ QString describeDbError(const DbError& error)
 }
 
 Sql::Sql(QSqlDatabase database, const QString& statement)
-    : m_query(database), m_statement(statement), m_connection(database.connectionName())
+    : m_query(db::usable(database)), m_statement(statement), m_connection(database.connectionName())
 {
     m_query.setForwardOnly(true);
     if (!m_query.prepare(statement))
@@ -188,7 +241,7 @@ void markOpen(const QSqlDatabase& database, bool open)
 
 } // namespace
 
-DbTransaction::DbTransaction(QSqlDatabase database) : m_db(database)
+DbTransaction::DbTransaction(QSqlDatabase database) : m_db(db::usable(database))
 {
     if (!m_db.transaction())
         throw DbError(m_db, m_db.lastError());

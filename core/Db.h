@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
 
 // The two connections of the program and a thin layer over Qt SQL that binds every value and
@@ -16,6 +17,18 @@ inline constexpr char LocalConnection[] = "kestrov_local";
 
 QSqlDatabase hosted();
 QSqlDatabase local();
+
+// A connection whose link to the server broke (the server stopped or went away, the network
+// failed) is opened again before its next use outside a transaction, with `reopen` as registered
+// for its name: a user who is told to try again does not have to restart the program, and behind
+// a load balancer the new connection goes to a server that still runs. Nothing is run again by
+// itself: a write whose connection broke may or may not have been committed.
+using Reopen = std::function<bool(QSqlDatabase&)>;
+void setReopen(const QString& connection, const Reopen& reopen);
+// `database`, opened again first if its link broke since its last use and it is in no transaction.
+QSqlDatabase usable(QSqlDatabase database);
+// Whether a driver's error number says that the link to the server is gone.
+bool linkBroken(const QString& nativeCode);
 
 // Runs a script of statements, each ending with ";" at the end of a line; lines starting with
 // "--" are comments. Throws DbError on the first failing statement.

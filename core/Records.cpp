@@ -3,13 +3,12 @@
 #include "Format.h"
 #include "Helpers.h"
 #include "Notices.h"
+#include "Retry.h"
 #include "WorkingState.h"
 
 #include <QDate>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTime>
 
 #include <algorithm>
@@ -46,8 +45,6 @@ const IdKind kIdKinds[] = {
      "UPDATE MAX_ID SET Head_ID=:id WHERE id=1"},
 };
 
-constexpr int MaxAttempts = 5;
-
 const IdKind* idKind(const QString& kind)
 {
     for (const IdKind& k : kIdKinds) {
@@ -57,28 +54,12 @@ const IdKind* idKind(const QString& kind)
     return nullptr;
 }
 
-// A failed statement of the allocation, with the server's error so that the caller can tell a
-// read from the store and a deadlock from anything else.
-struct AllocationFailure
-{
-    bool store;
-    QSqlError error;
-};
-
-// Deadlock (also a cluster's certification conflict) or lock wait timeout: the same work may
-// succeed when run again.
-bool worthRetrying(const QSqlError& error)
-{
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("1213") || code == QLatin1String("1205");
-}
-
 QVariant readOne(QSqlDatabase database, const char* statement, bool* found = nullptr)
 {
     QSqlQuery q(database);
     q.setForwardOnly(true);
     if (!q.exec(QLatin1String(statement)))
-        throw AllocationFailure{false, q.lastError()};
+        throw DbError(database, q.lastError(), QLatin1String(statement));
     const bool row = q.next();
     if (found)
         *found = row;
@@ -88,14 +69,17 @@ QVariant readOne(QSqlDatabase database, const char* statement, bool* found = nul
 // Runs inside a transaction: the counter's row lock is taken first, so the table read and the
 // update see what the previous holder of the lock committed. The table read locks too, so that it
 // reads the newest rows even when the caller's transaction already holds an older snapshot.
-int allocate(QSqlDatabase database, const IdKind& k)
+// `storing` tells a failure to store the counter (the caller gets -1) from a failed read.
+int allocate(QSqlDatabase database, const IdKind& k, bool* storing)
 {
+    *storing = false;
     bool counterRow = false;
     const int counter = readOne(database, k.lockCounter, &counterRow).toInt();
     // Without the counter row nothing could be stored and the same id would come back every time.
-    if (!counterRow)
-        throw AllocationFailure{true, QSqlError(QString(), QStringLiteral("Brak wiersza licznika MAX_ID."),
-                                                QSqlError::StatementError)};
+    if (!counterRow) {
+        *storing = true;
+        throw DbError(QStringLiteral("Brak wiersza licznika MAX_ID."));
+    }
     int id = counter + 1;
     if (k.rule == Rule::CounterOrTableMax) {
         id = std::max(counter, readOne(database, k.tableMax).toInt()) + 1;
@@ -104,18 +88,14 @@ int allocate(QSqlDatabase database, const IdKind& k)
         // would receive 1 until the first record is saved.
         id = readOne(database, k.tableMax).toInt() + 1;
     }
+    *storing = true;
     QSqlQuery update(database);
     if (!update.prepare(QLatin1String(k.storeCounter)))
-        throw AllocationFailure{true, update.lastError()};
+        throw DbError(database, update.lastError(), QLatin1String(k.storeCounter));
     update.bindValue(QStringLiteral(":id"), id);
     if (!update.exec())
-        throw AllocationFailure{true, update.lastError()};
+        throw DbError(database, update.lastError(), QLatin1String(k.storeCounter));
     return id;
-}
-
-void pauseBeforeRetry(int attempt)
-{
-    QThread::msleep(attempt * QRandomGenerator::global()->bounded(10, 50));
 }
 
 QString operationName(const QString& code)
@@ -137,38 +117,30 @@ int Nastepne_ID(const QString& kind, QSqlDatabase database)
     if (!k)
         return -1;
 
-    // Inside the caller's transaction: no commit here, the lock stays until the caller ends it.
-    // A deadlock has rolled the caller's whole transaction back, so it cannot be retried here.
-    if (DbTransaction::active(database)) {
-        try {
-            return allocate(database, *k);
-        } catch (const AllocationFailure& f) {
-            if (f.store)
-                return -1;
-            throw DbError(f.error.text());
-        }
-    }
-
-    for (int attempt = 1;; ++attempt) {
-        try {
+    bool storing = false;
+    try {
+        // Inside the caller's transaction: no commit here, the lock stays until the caller ends it.
+        // A deadlock has rolled the caller's whole transaction back, so only the caller can retry.
+        if (DbTransaction::active(database))
+            return allocate(database, *k, &storing);
+        return retryingDeadlocks([&] {
+            storing = false;
             DbTransaction tx(database); // a failure to begin passes on like a failed read
-            const int id = allocate(database, *k);
-            try {
-                tx.commit();
-            } catch (const DbError&) {
-                // Not stored; in a cluster this is where a conflicting allocation shows up.
-                throw AllocationFailure{true, database.lastError()};
-            }
+            const int id = allocate(database, *k, &storing);
+            // Not stored when the commit fails; in a cluster this is where a conflicting allocation
+            // on another node shows up.
+            tx.commit();
             return id;
-        } catch (const AllocationFailure& f) {
-            if (worthRetrying(f.error) && attempt < MaxAttempts) {
-                pauseBeforeRetry(attempt);
-                continue;
-            }
-            if (f.store)
-                return -1;
-            throw DbError(f.error.text());
-        }
+        });
+    } catch (const DbError& e) {
+        // A conflict inside the caller's transaction has ended that transaction: the caller's own
+        // retry must run it again, so it learns of the conflict whichever statement met it. A broken
+        // link is told as such, whatever statement met it.
+        const bool passOn =
+            db::linkBroken(e.code()) || (retry::conflict(e) && DbTransaction::active(database));
+        if (storing && !passOn)
+            return -1;
+        throw;
     }
 }
 

@@ -10,13 +10,15 @@
 
 // Hands out the next id of a kind: "CZLONEK", "AKCJA", "SPRZET", "ZAWODY" or "HEAD_ID".
 // Returns -1 for an unknown kind (the database is not touched) or when the counter cannot be
-// stored; the caller must then not save its record. A failed read throws DbError.
+// stored; the caller must then not save its record. A failed read, and a broken link to the server
+// whenever it shows, throw DbError.
 //
 // The counter row is locked (SELECT ... FOR UPDATE) for the read and the update, so installations
 // sharing the database never receive the same id. Called inside an open DbTransaction on the same
 // connection, the allocation joins it and the lock is held until the caller commits; a rollback
-// hands the id back. Otherwise it runs in a short transaction of its own, retried when the server
-// reports a deadlock or a lock wait timeout.
+// hands the id back, and a deadlock (a cluster's conflict with another node) is thrown as DbError
+// for the caller to run its transaction again (retryingDeadlocks). Otherwise it runs in a short
+// transaction of its own, retried when the server reports a deadlock or a lock wait timeout.
 //
 // While the counter of "AKCJA", "SPRZET" or "ZAWODY" is 0 the id follows the table's highest id (1
 // for an empty table); from then on the stored counter alone decides, so every call, also the

@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Format.h"
 #include "Notices.h"
+#include "Retry.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -10,11 +11,6 @@
 #include <QTime>
 
 namespace {
-
-// A deadlock (or a cluster's certification conflict) rolls the whole transaction back; running it
-// again is safe, and finds any save that won meanwhile.
-constexpr int MaxAttempts = 3;
-const QString Deadlock = QStringLiteral("1213");
 
 // The question is answered with the normal cursor, whatever the caller shows while saving.
 class NormalCursor
@@ -82,11 +78,11 @@ SaveGuard::Outcome SaveGuard::save(QSqlDatabase database, const Write& write)
 {
     Q_ASSERT(!DbTransaction::active(database));
     std::optional<QString> expected = m_stamp;
-    int attempt = 0;
     for (;;) {
         std::optional<QString> found;
-        bool gone = false;
-        try {
+        // A conflict rolls the whole attempt back; running it again finds any save that won meanwhile.
+        // Saved or Gone; nothing when another save has stamped the row since.
+        const std::optional<Outcome> done = retryingDeadlocks([&]() -> std::optional<Outcome> {
             DbTransaction tx(database);
             const QString stamp = nextStamp(expected, QDateTime::currentDateTime());
             // Only 0 means "not written"; a driver that cannot count is taken at its word.
@@ -95,22 +91,19 @@ SaveGuard::Outcome SaveGuard::save(QSqlDatabase database, const Write& write)
                 m_stamp = stamp;
                 return Outcome::Saved;
             }
-            gone = !readStamp(database, &found);
-        } catch (const DbError& e) {
-            if (e.code() == Deadlock && ++attempt < MaxAttempts)
-                continue;
-            throw;
-        }
+            if (!readStamp(database, &found))
+                return Outcome::Gone;
+            return std::nullopt;
+        });
         // The transaction is over: no lock is held while the user thinks.
-        if (gone)
-            return Outcome::Gone;
+        if (done)
+            return *done;
         {
             NormalCursor normal;
             if (notices::Okno_Komunikatu(QuestionCaption, question(found), 5) != 1)
                 return Outcome::Declined;
         }
         expected = found;
-        attempt = 0;
     }
 }
 

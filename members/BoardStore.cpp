@@ -1,7 +1,7 @@
 #include "BoardStore.h"
 
-#include "Deadlocks.h"
 #include "Format.h"
+#include "Retry.h"
 
 #include <QDate>
 

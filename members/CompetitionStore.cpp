@@ -1,8 +1,8 @@
 #include "CompetitionStore.h"
 
-#include "Deadlocks.h"
 #include "Format.h"
 #include "Records.h"
+#include "Retry.h"
 
 #include <QDate>
 

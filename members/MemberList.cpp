@@ -4,10 +4,8 @@
 #include "Helpers.h"
 #include "MemberDateRepair.h"
 #include "MemberRow.h"
+#include "Retry.h"
 #include "WorkingState.h"
-
-#include <QSqlError>
-#include <QThread>
 
 MemberFilter MemberFilter::bySurname(const QString& prefix)
 {
@@ -64,27 +62,9 @@ const QString SurnameLike = QStringLiteral(" AND Nazwisko LIKE :nazwisko ESCAPE 
 const char* const SubRecordTables[] = {"Czlonek_Odznaczenia", "Czlonek_Skladki", "Czlonek_Szkolenia",
                                        "Czlonek_Wyposazenie"};
 
-// Deadlock (also a cluster's certification conflict) or lock wait timeout.
-bool worthRetrying(const QSqlError& error)
-{
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("1213") || code == QLatin1String("1205");
-}
-
-struct Failure
-{
-    QSqlError error;
-};
-
 void run(QSqlDatabase database, const QString& statement, const QString& nip, int id)
 {
-    QSqlQuery q(database);
-    if (!q.prepare(statement))
-        throw Failure{q.lastError()};
-    q.bindValue(QStringLiteral(":nip"), nip);
-    q.bindValue(QStringLiteral(":id"), id);
-    if (!q.exec())
-        throw Failure{q.lastError()};
+    Sql(database, statement).bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
 }
 
 // Number of a digit run of `text` from `from` to `to` (exclusive), or -1.
@@ -192,26 +172,16 @@ Query query(const QString& nip, const MemberFilter& filter)
 
 void deleteMember(QSqlDatabase database, const QString& nip, int id)
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            DbTransaction tx(database);
-            for (const char* table : SubRecordTables)
-                run(database,
-                    QStringLiteral("DELETE FROM ") + QLatin1String(table) +
-                        QStringLiteral(" WHERE NIP_ID=:nip AND id_czlonek=:id"),
-                    nip, id);
-            run(database, QStringLiteral("DELETE FROM Czlonkowie WHERE NIP_ID=:nip AND id=:id"), nip, id);
-            tx.commit();
-            return;
-        } catch (const Failure& f) {
-            if (attempt >= 3 || !worthRetrying(f.error))
-                throw DbError(f.error.text());
-        } catch (const DbError&) {
-            if (attempt >= 3 || !worthRetrying(database.lastError()))
-                throw;
-        }
-        QThread::msleep(20 * attempt);
-    }
+    retryingDeadlocks([&] {
+        DbTransaction tx(database);
+        for (const char* table : SubRecordTables)
+            run(database,
+                QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                    QStringLiteral(" WHERE NIP_ID=:nip AND id_czlonek=:id"),
+                nip, id);
+        run(database, QStringLiteral("DELETE FROM Czlonkowie WHERE NIP_ID=:nip AND id=:id"), nip, id);
+        tx.commit();
+    });
 }
 
 QUrl mailtoUrl(const QString& address)

@@ -2,6 +2,7 @@
 
 #include "Format.h"
 #include "Records.h"
+#include "Retry.h"
 
 #include <QDate>
 #include <QHash>
@@ -204,6 +205,17 @@ int MemberStore::insert(Czlonek& c)
                     QStringLiteral(") VALUES (") + placeholders.join(QLatin1Char(',')) + QLatin1Char(')'));
     bindAll(q, columns).exec();
     return id;
+}
+
+int MemberStore::create(Czlonek& c)
+{
+    return retryingDeadlocks([&] {
+        DbTransaction tx(m_db);
+        const int id = insert(c);
+        if (id != -1)
+            tx.commit();
+        return id;
+    });
 }
 
 int MemberStore::update(const Czlonek& c, const std::optional<QString>& expected)

@@ -65,6 +65,9 @@ public:
     // taken from the CZLONEK counter there, so a rollback hands it back. Fills c.id, c.Data_rej and
     // c.Rok (today) and returns the id, or -1 when no id could be had (nothing is written).
     int insert(Czlonek& c);
+    // insert() in a transaction of its own, run again when it meets another writer's conflicting
+    // one (see retryingDeadlocks): the member and its id are stored together or not at all.
+    int create(Czlonek& c);
 
     // Rewrites the member c.id of unit c.NIP_ID with c's values and its stamp c.Ost_Edit, provided
     // the row still carries the stamp `expected` (nothing: NULL). Returns the number of rows written:
