@@ -1,13 +1,54 @@
 #include "ActionsPage.h"
 
+#include "ActionList.h"
+#include "BusyCursor.h"
+#include "Db.h"
+#include "DesktopPage.h"
+#include "Dialogs.h"
+#include "EntryChecks.h"
+#include "Format.h"
+#include "Frm_Net_Error.h"
+#include "Frm_Nowa_Akcja.h"
+#include "Frm_SearchLV.h"
+#include "ListKeys.h"
+#include "ListView.h"
+#include "PageList.h"
+#include "Records.h"
+#include "Shell.h"
 #include "WorkingState.h"
 #include "ui_ActionsPage.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QTreeWidget>
+
+namespace {
+
+const QString AllKinds = QStringLiteral("WSZYSTKIE AKCJE");
+const QString OnActionsStatus = QStringLiteral("Jesteś w Akcjach-wyjazdach");
+
+QString allActionsText(const PageList* list)
+{
+    return QStringLiteral("Wszystkich akcji: ") + QString::number(list->rowCount());
+}
+
+// The picker's day and month in `year`; 29 February becomes the 28th in a year without it.
+QDate inYear(const QDate& date, int year)
+{
+    const QDate moved(year, date.month(), date.day());
+    return moved.isValid() ? moved : QDate(year, date.month(), 28);
+}
+
+} // namespace
 
 ActionsPage::ActionsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::ActionsPage>())
 {
@@ -15,16 +56,305 @@ ActionsPage::ActionsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     const QDate today = QDate::currentDate();
     ui->d_akcje_od->setDate(today);
     ui->d_akcje_do->setDate(today);
-    layOutColumns(ui->Lista_akcji, {0, 245, 115, 115, 115, 120, 220, 200, 150, 90, 70, 65});
+    PageList* list = ui->Lista_akcji;
+    ActionList::setUp(list->listModel());
+    list->setColumnWidths({0, 245, 115, 115, 115, 120, 220, 200, 150, 90, 70, 65});
+    list->setSortState(&sortState());
     layOutColumns(ui->Lista_Mapa, {0, 240, 200, 240, 250});
-    // The rows belong to the unit that was active; the page reloads an empty list.
+
+    connect(ui->nowa_akcja2, &QAction::triggered, this, &ActionsPage::nowa_akcja2Click);
+    connect(ui->Nowy2, &QAction::triggered, this, &ActionsPage::nowa_akcja2Click);
+    connect(ui->edytuj_akcja, &QAction::triggered, this, &ActionsPage::edytuj_akcjaClick);
+    connect(ui->Edytuj2, &QAction::triggered, this, &ActionsPage::edytuj_akcjaClick);
+    connect(list, &QAbstractItemView::doubleClicked, this, &ActionsPage::edytuj_akcjaClick);
+    connect(ui->odswiez_akcja, &QAction::triggered, this, &ActionsPage::odswiez_akcjaClick);
+    connect(ui->Odswiez_akcje3, &QAction::triggered, this, &ActionsPage::odswiez_akcjaClick);
+    connect(ui->usun_akcja, &QAction::triggered, this, &ActionsPage::usun_akcjaClick);
+    connect(ui->Usun2, &QAction::triggered, this, &ActionsPage::usun_akcjaClick);
+    connect(ui->Kreator_eksportu, &QAction::triggered, this,
+            [] { Shell::get()->notAvailable(QStringLiteral("Kreator eksportu")); });
+    connect(ui->eksport_akcja, &QAction::triggered, this,
+            [] { Shell::get()->notAvailable(QStringLiteral("Eksport danych")); });
+    connect(ui->szczegoly_akcji, &QAction::triggered, this,
+            [] { Shell::get()->notAvailable(QStringLiteral("Roczna statystyka wyjazdów")); });
+    connect(ui->Stat_mat, &QAction::triggered, this, &ActionsPage::Stat_matClick);
+
+    connect(ui->Lista_typy_akcji, &QComboBox::activated, this, &ActionsPage::Lista_typy_akcjiChange);
+    connect(ui->r_akcje_daty, &QRadioButton::clicked, this, &ActionsPage::r_akcje_datyClick);
+    connect(ui->r_akcje_wsz, &QRadioButton::clicked, this, &ActionsPage::r_akcje_wszClick);
+    ui->d_akcje_od->installEventFilter(this);
+    ui->d_akcje_do->installEventFilter(this);
+    connect(ui->Lista_alf_akcje, &QListWidget::itemClicked, this, &ActionsPage::Lista_alf_akcjeClick);
+    connect(ui->Lista_alf_akcje, &QListWidget::itemActivated, this, &ActionsPage::Lista_alf_akcjeClick);
+
+    // Type-to-jump looks for the kind; it takes the characters from "A" to "ż" in Windows-1250.
+    new ListKeys(
+        list, ActionList::Kind, ListKeys::inLetterRange, [this] { edytuj_akcjaClick(); },
+        [this] { usun_akcjaClick(); });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { enableButtons(); });
+    enableButtons();
+    connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const bool hasRow = ui->Lista_akcji->selectedRow() >= 0;
+        ui->Edytuj2->setEnabled(hasRow);
+        ui->Usun2->setEnabled(hasRow);
+        ui->Menu_Akcje->popup(ui->Lista_akcji->viewport()->mapToGlobal(pos));
+    });
+    TF_SearchLV::attachQuickSearch(ui->znajdz_akcje, list, searchlv::ListPage::Actions, this);
+
+    // The rows belong to the unit that was active; the group loads the new unit's actions.
     connect(&stateEvents(), &StateEvents::unitChanged, this, [this] {
-        clearList(ui->Lista_akcji);
+        ui->Lista_akcji->listModel()->clear();
+        m_loaded = false;
         clearList(ui->Lista_Mapa);
+        enableButtons();
     });
 }
 
 ActionsPage::~ActionsPage() = default;
+
+PageList* ActionsPage::list() const
+{
+    return ui->Lista_akcji;
+}
+
+void ActionsPage::open()
+{
+    Shell* shell = Shell::get();
+    if (!m_loaded || ui->Lista_akcji->rowCount() == 0)
+        Zaladuj_Akcje(shell->progressBar());
+    shell->setStatus(1, OnActionsStatus);
+    shell->setStatus(2, allActionsText(ui->Lista_akcji));
+    shell->showPage(this);
+}
+
+ActionList::Filter ActionsPage::currentFilter() const
+{
+    // "WSZYSTKIE AKCJE", or no chosen entry of the kind filter, means every kind.
+    const QComboBox* kinds = ui->Lista_typy_akcji;
+    const QString kind =
+        kinds->currentIndex() < 0 || kinds->currentText() == AllKinds ? QString() : kinds->currentText();
+    if (ui->r_akcje_wsz->isChecked())
+        return ActionList::Filter::year(kind);
+    return ActionList::Filter::range(ui->d_akcje_od->date(), ui->d_akcje_do->date(), kind);
+}
+
+void ActionsPage::Zaladuj_Akcje(QProgressBar* bar)
+{
+    load(ActionList::query(state().NIP_ID, state().Rok_roboczy, currentFilter()), ActionList::Style::Loader,
+         bar);
+}
+
+void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar)
+{
+    const bool full = style == ActionList::Style::Loader;
+    Shell* shell = Shell::get();
+    ListModel* model = ui->Lista_akcji->listModel();
+    QString error;
+    ActionList::Totals totals;
+    QStringList kinds;
+    {
+        BusyCursor busy;
+        if (full && shell)
+            shell->showProgressPanel(QStringLiteral("Ładowanie Akcji - wyjazdów. Proszę czekać..."));
+        if (bar)
+            bar->setValue(0);
+        // The list learns of the rows once, when the filler goes: whatever was read by then.
+        ListModel::Filler rows(model);
+        ActionList::Loader loader(rows, state().Lista_miast, style);
+        try {
+            Sql q = z.prepare(db::hosted());
+            q.exec();
+            rows.reserve(q.query().size());
+            if (bar)
+                bar->setMaximum(std::max(q.query().size(), 1));
+            // The bar repaints at once on every change: a few steps a second are enough.
+            QElapsedTimer sinceRepaint;
+            sinceRepaint.start();
+            for (int count = 1; q.next(); ++count) {
+                loader.add(q);
+                if (bar && (count & 0xFF) == 0 && sinceRepaint.elapsed() > 100) {
+                    bar->setValue(count);
+                    sinceRepaint.restart();
+                }
+            }
+        } catch (const DbError& e) {
+            error = e.text();
+        }
+        totals = loader.totals();
+        kinds = loader.kinds();
+    }
+    // The panel goes first: a bar set on a shown panel repaints at once.
+    if (full && shell)
+        shell->hideProgressPanel();
+    if (bar)
+        bar->setValue(0);
+    if (full)
+        addKinds(kinds);
+    QComboBox* kindFilter = ui->Lista_typy_akcji;
+    if (kindFilter->currentIndex() < 0 && kindFilter->count() > 0)
+        kindFilter->setCurrentIndex(std::max(0, kindFilter->findText(AllKinds)));
+    m_loaded = true;
+    enableButtons();
+    if (shell)
+        shell->setStatus(2, totals.statusText());
+    if (!error.isEmpty())
+        showLoadError(Shell::parentWindow(), error);
+}
+
+void ActionsPage::addKinds(const QStringList& kinds)
+{
+    QComboBox* combo = ui->Lista_typy_akcji;
+    const QCollator& collator = ListView::collator();
+    for (const QString& kind : kinds) {
+        // The database matches a kind whatever its letter case: one entry serves all its spellings.
+        if (combo->findText(kind, Qt::MatchFixedString) >= 0)
+            continue;
+        int at = 0;
+        while (at < combo->count() && collator.compare(combo->itemText(at), kind) <= 0)
+            ++at;
+        combo->insertItem(at, kind);
+    }
+}
+
+void ActionsPage::odswiez_akcjaClick()
+{
+    Zaladuj_Akcje(Shell::get()->progressBar());
+}
+
+void ActionsPage::Lista_typy_akcjiChange()
+{
+    Zaladuj_Akcje(Shell::get()->progressBar());
+}
+
+void ActionsPage::Lista_alf_akcjeClick()
+{
+    const QListWidgetItem* item = ui->Lista_alf_akcje->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const QString letter = item->text() == QLatin1String("All") ? QString() : item->text();
+    load(ActionList::query(state().NIP_ID, state().Rok_roboczy, ActionList::Filter::byLetter(letter)),
+         ActionList::Style::Letters, nullptr);
+}
+
+void ActionsPage::r_akcje_datyClick()
+{
+    bool ok = false;
+    const int year = state().Rok_roboczy.toInt(&ok);
+    for (QDateEdit* picker : {ui->d_akcje_od, ui->d_akcje_do}) {
+        if (ok && picker->date().year() != year)
+            picker->setDate(inYear(picker->date(), year));
+        picker->setEnabled(true);
+    }
+    ui->d_akcje_od->setFocus();
+}
+
+void ActionsPage::r_akcje_wszClick()
+{
+    ui->d_akcje_od->setEnabled(false);
+    ui->d_akcje_do->setEnabled(false);
+}
+
+bool ActionsPage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && (watched == ui->d_akcje_od || watched == ui->d_akcje_do)) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Zaladuj_Akcje(Shell::get()->progressBar());
+            return true;
+        }
+    }
+    return Page::eventFilter(watched, e);
+}
+
+void ActionsPage::nowa_akcja2Click()
+{
+    QWidget* owner = Shell::parentWindow();
+    // The editor refuses a locked module, a read-only user and one without the right to add.
+    if (!requireUnit(owner))
+        return;
+    openNewAction(owner);
+}
+
+void ActionsPage::edytuj_akcjaClick()
+{
+    const PageList* list = ui->Lista_akcji;
+    const int row = list->selectedRow();
+    if (row < 0)
+        return;
+    openAction(Shell::parentWindow(), int(list->rowId(row)), row);
+}
+
+void ActionsPage::usun_akcjaClick()
+{
+    PageList* list = ui->Lista_akcji;
+    const int row = list->selectedRow();
+    if (row < 0)
+        return;
+    if (!ActionList::mayDelete())
+        return;
+    const qint64 id = list->rowId(row);
+    const QString description = ActionList::logText(list->text(row, ActionList::RegisterNumber).toString(),
+                                                    list->text(row, ActionList::Kind).toString());
+    if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
+                                 QStringLiteral("Czy na pewno chcesz na stałe usunąć zaznaczoną akcję?"),
+                                 4) != 1)
+        return;
+    try {
+        BusyCursor busy;
+        ActionList::deleteAction(db::hosted(), state().NIP_ID, int(id));
+    } catch (const DbError& e) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."),
+                            QStringLiteral("Błąd usuwania! ") + format::CRLF + e.text());
+        return;
+    }
+    if (state().Pisz_logi == 1)
+        logAfterSave(QStringLiteral("Akcja"), QStringLiteral("DEL"), description);
+    // The row is found by its record: the question ran the event loop.
+    const int shown = list->rowOfId(id, row);
+    if (shown >= 0)
+        list->listModel()->removeRow(shown);
+    enableButtons();
+    Shell::get()->setStatus(2, QStringLiteral("Akcji - wyjazdów: ") + QString::number(list->rowCount()));
+}
+
+void ActionsPage::Stat_matClick()
+{
+    if (!requireUnit(Shell::parentWindow()))
+        return;
+    Shell::get()->notAvailable(QStringLiteral("Statystyka zużytych materiałów"));
+}
+
+void ActionsPage::actionSaved(int item, int id, bool isNew)
+{
+    if (!isNew && item < 0)
+        return;
+    QStringList cells;
+    RowLook look;
+    try {
+        Sql q = ActionList::byId(state().NIP_ID, id).prepare(db::hosted());
+        q.exec();
+        if (q.next())
+            cells = ActionList::texts(q, &look);
+    } catch (const DbError& e) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."), e.text());
+    }
+    PageList* list = ui->Lista_akcji;
+    if (!cells.isEmpty()) {
+        if (isNew) {
+            list->listModel()->append(cells, look);
+        } else {
+            const int row = list->rowOfId(id, item);
+            if (row >= 0)
+                list->listModel()->setRow(row, cells, look);
+        }
+        enableButtons();
+    }
+    if (isNew) {
+        if (auto* desktop = Shell::get()->page<DesktopPage>())
+            desktop->Odwiestatystyk1Click();
+    }
+}
 
 QLineEdit* ActionsPage::searchEdit() const
 {
@@ -37,11 +367,33 @@ void ActionsPage::leave()
     ui->znajdz_akcje->clear();
 }
 
-void ActionsPage::fitColumns(int width, int height)
+void ActionsPage::fitColumns(int width, int)
 {
-    Q_UNUSED(height);
-    fitColumn(ui->Lista_akcji, 1,
-              width - columnsWidth(ui->Lista_akcji, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60);
+    PageList* list = ui->Lista_akcji;
+    list->fitColumn(ActionList::Kind, width - list->columnsWidth({0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60);
+}
+
+QList<tasks::Task> ActionsPage::tasks()
+{
+    tasks::Task actionsList;
+    actionsList.number = 5;
+    actionsList.caption = QStringLiteral("Lista wyjazdów");
+    actionsList.groups = {1};
+    actionsList.needsConnection = true;
+    actionsList.run = [this] {
+        Shell* shell = Shell::get();
+        Zaladuj_Akcje(shell->progressBar());
+        shell->setStatus(2, allActionsText(ui->Lista_akcji));
+        shell->showPage(this);
+    };
+    return {actionsList};
+}
+
+void ActionsPage::resetKindFilter()
+{
+    ui->Lista_typy_akcji->clear();
+    ui->Lista_typy_akcji->addItem(AllKinds);
+    ui->Lista_typy_akcji->setCurrentIndex(0);
 }
 
 int ActionsPage::mapRowCount() const
@@ -49,9 +401,9 @@ int ActionsPage::mapRowCount() const
     return ui->Lista_Mapa->topLevelItemCount();
 }
 
-void ActionsPage::resetKindFilter()
+void ActionsPage::enableButtons()
 {
-    ui->Lista_typy_akcji->clear();
-    ui->Lista_typy_akcji->addItem(QStringLiteral("WSZYSTKIE AKCJE"));
-    ui->Lista_typy_akcji->setCurrentIndex(0);
+    const bool hasRow = ui->Lista_akcji->selectedRow() >= 0;
+    ui->edytuj_akcja->setEnabled(hasRow);
+    ui->usun_akcja->setEnabled(hasRow);
 }

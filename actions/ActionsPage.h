@@ -4,11 +4,19 @@
 
 #include <memory>
 
+class PageList;
+class QProgressBar;
+namespace ActionList {
+struct Filter;
+struct Query;
+enum class Style;
+} // namespace ActionList
 namespace Ui {
 class ActionsPage;
 }
 
-// The callouts of the unit, with the list of actions to show on the map.
+// The callouts of the active unit: the list by year, date range, kind or letter, the openers of the
+// action editor, the delete of an action, and the list of actions to show on the map.
 class ActionsPage : public Page
 {
     Q_OBJECT
@@ -18,12 +26,52 @@ public:
 
     std::unique_ptr<Ui::ActionsPage> ui;
 
+    // The side panel's group: shows the page, loading the list while it is empty or was never
+    // loaded for the active unit.
+    void open();
+    PageList* list() const;
+
+    // Fills Lista_akcji for the filters of the page: the working year ("Wszystkie dane") or the
+    // departure dates between the two pickers, of the kind chosen in the kind filter or of all.
+    void Zaladuj_Akcje(QProgressBar* bar);
+    // The filter Zaladuj_Akcje loads with.
+    ActionList::Filter currentFilter() const;
+
+    void odswiez_akcjaClick();
+    void Lista_typy_akcjiChange();
+    void Lista_alf_akcjeClick();
+    void r_akcje_datyClick();
+    void r_akcje_wszClick();
+    void nowa_akcja2Click();
+    void edytuj_akcjaClick();
+    void usun_akcjaClick();
+    void Stat_matClick();
+
+    // The action editor has saved action `id`: a new one gets its row at the end of the list and the
+    // desktop counts are refreshed; an existing one opened from row `item` (-1: from no row) has that
+    // row rewritten from its stored record.
+    void actionSaved(int item, int id, bool isNew);
+
     QLineEdit* searchEdit() const override;
     void leave() override;
+    // Option 5 ("Lista wyjazdów") reloads the list and shows the page.
+    QList<tasks::Task> tasks() override;
     void fitColumns(int width, int height) override;
 
     // The kind filter back to its one item "WSZYSTKIE AKCJE".
     void resetKindFilter();
     // The actions chosen for the map.
     int mapRowCount() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar);
+    // Adds the kinds not yet in the kind filter, each in its sorted place.
+    void addKinds(const QStringList& kinds);
+    void enableButtons();
+
+    // Whether the list holds a load of the active unit; a row added by the editor alone is no load.
+    bool m_loaded = false;
 };

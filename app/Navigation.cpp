@@ -13,6 +13,7 @@
 #include "Format.h"
 #include "Frm_Jednostka.h"
 #include "Frm_Jednostki_OSP.h"
+#include "Frm_Nowa_Akcja.h"
 #include "Frm_Net_Error.h"
 #include "Frm_Slowniki.h"
 #include "Frm_Users.h"
@@ -163,8 +164,7 @@ void TForm1::registerTasks()
                 if (auto* referrals = page<ReferralsPage>())
                     referrals->skierowania_bazaClick();
             }),
-        row(4, "", {}, {}, Conn, None, missing(module::Actions)),
-        row(5, "Lista wyjazdów", {1}, {}, Conn, None, missing(module::Actions)),
+        row(4, "", {}, {}, Conn, Ask, [this] { openNewAction(this); }),
         row(6, "Czas pracy", {1}, {"czas_pracy"}, Conn, Ask, missing(module::WorkingTime)),
         row(12, "Ustawienia aplikacji", {3}, {"ustawienia", "Ustawienia1"}, Any, None,
             [this] { ustawieniaClick(); }),
@@ -405,9 +405,10 @@ void TForm1::p1Click()
 
 void TForm1::p2Click()
 {
+    BusyCursor busy;
     if (!showGroup(ui->p2, 1, true))
         return;
-    notAvailable(module::Actions);
+    actions->open();
 }
 
 void TForm1::p3Click()

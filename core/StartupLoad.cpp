@@ -5,8 +5,9 @@
 #include "ProgramFolder.h"
 
 #include <QFile>
-#include <QMap>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace startup {
 
@@ -106,23 +107,20 @@ QStringList actionKinds()
 
 QStringList dataYears(const QString& nip, const QString& currentYear)
 {
-    Sql q(db::hosted(),
-          QStringLiteral("SELECT Rok, COUNT(*) FROM Akcje WHERE NIP_ID=:nip GROUP BY Rok ORDER BY Rok"));
+    Sql q(db::hosted(), QStringLiteral("SELECT DISTINCT Rok FROM Akcje WHERE NIP_ID=:nip"));
     q.bind(QStringLiteral(":nip"), nip).exec();
-    QMap<int, int> perYear;
-    bool first = true;
-    int firstYear = currentYear.toInt();
+    // A row whose Rok is blank or unreadable names no year; "2021" and "2021 " are one year.
+    const int current = currentYear.toInt();
+    int firstYear = current;
     while (q.next()) {
-        const QVariant year = q.value(0);
-        if (first && !year.isNull() && !year.toString().trimmed().isEmpty())
-            firstYear = year.toString().trimmed().toInt();
-        first = false;
-        perYear[year.toString().trimmed().toInt()] += q.value(1).toInt();
+        bool ok = false;
+        const int year = q.value(0).toString().trimmed().toInt(&ok);
+        if (ok && year > 0)
+            firstYear = std::min(firstYear, year);
     }
     QStringList years;
-    const int current = currentYear.toInt();
     for (int y = firstYear; y < current; ++y)
-        years.append(perYear.value(y) != 0 ? QString::number(y) : QString::number(y) + QLatin1Char(' '));
+        years.append(QString::number(y));
     if (!years.contains(currentYear))
         years.append(currentYear);
     return years;

@@ -37,8 +37,8 @@ QStringList memberKinds();
 QStringList trainingKinds();
 QStringList actionKinds();
 
-// The data years of a unit from its actions: every year from the first one to the current year;
-// a year without actions carries one trailing blank. Throws DbError.
+// The data years of a unit from its actions: every year from the first one to the current year,
+// each once as "yyyy", also a year without actions. Throws DbError.
 QStringList dataYears(const QString& nip, const QString& currentYear);
 
 } // namespace startup

@@ -559,7 +559,8 @@ CREATE TABLE IF NOT EXISTS `Sprzety_szcz` (
 -- ---------------------------------------------------------------------------
 
 -- One row per action. id comes from the AKCJA counter. Rok is the year of
--- the departure date at the time the action was first saved.
+-- the departure date; a save that moves the date moves the Rok of the action
+-- and of its participants and equipment with it.
 CREATE TABLE IF NOT EXISTS `Akcje` (
   `NIP_ID` VARCHAR(20) NOT NULL,
   `id` INT NOT NULL,

@@ -328,7 +328,7 @@ void TestUnitList::connectFromTheList()
 
     state().Lista_miast << "Stare Miasto";
     child<PageList>(w.get(), "lista_czlonek")->listModel()->append({"999", "Członek innej jednostki"});
-    ListView::addRow(child<QTreeWidget>(w.get(), "Lista_akcji"), {"9", "Akcja innej jednostki"});
+    child<PageList>(w.get(), "Lista_akcji")->listModel()->append({"9", "Akcja innej jednostki"});
     TF_Jednostki_OSP* list = shownList();
     select(list, nip);
     if (how == "enter")
@@ -356,7 +356,7 @@ void TestUnitList::connectFromTheList()
     auto* members = child<PageList>(w.get(), "lista_czlonek");
     QCOMPARE(members->rowCount(), database->count("Czlonkowie", "NIP_ID='" + nip + "'"));
     QVERIFY(!gui::rows(members, 0).contains("999"));
-    QCOMPARE(child<QTreeWidget>(w.get(), "Lista_akcji")->topLevelItemCount(), 0);
+    QCOMPARE(child<PageList>(w.get(), "Lista_akcji")->rowCount(), 0);
     // The connected row carries the mark, the others none.
     for (int i = 0; i < child<QTreeWidget>(list, "Lista")->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = child<QTreeWidget>(list, "Lista")->topLevelItem(i);

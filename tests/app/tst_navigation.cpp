@@ -199,7 +199,7 @@ const QList<Entry> Entries = {
     {"opcja:1", Check::Conn, "czlonkowie"},
     {"opcja:2", Check::Ask, "komunikat:Odmowa dostępu!"},
     {"opcja:3", Check::None, "okno:TF_Jednostka"},
-    {"opcja:5", Check::Conn, "modul:Akcje - Wyjazdy"},
+    {"opcja:5", Check::Conn, "akcje"},
     {"opcja:6", Check::Ask, "modul:Czas pracy"},
     {"opcja:8", Check::Conn, "sprzet:0:1"},
     {"opcja:9", Check::Conn, "sprzet:1:1"},
@@ -228,7 +228,8 @@ const QList<Entry> Entries = {
     {"opcja:39", Check::None, "komunikat:Wylogowanie..."},
     // Options that neither a list nor a menu offers, run by number as the pages run options.
     {"zadanie:0", Check::Ask, "komunikat:Odmowa dostępu!"},
-    {"zadanie:4", Check::Conn, "modul:Akcje - Wyjazdy"},
+    // A new action: the window's user has no action rights.
+    {"zadanie:4", Check::Ask, "komunikat:Odmowa dostępu!"},
     // A new equipment item: the window's user has no equipment rights.
     {"zadanie:7", Check::Ask, "komunikat:Odmowa dostępu!"},
     {"zadanie:20", Check::Ask, "okno:TF_Zawody"},
@@ -384,7 +385,7 @@ void TestNavigation::perform(TForm1& w, const QString& how)
 // "" nothing happens; "pytanie" the unit-list question; "ostrzezenie" the plain no-unit warning;
 // "modul:<name>" the notice of a missing module; "okno:<caption or class>" a modal window;
 // "komunikat:<caption>" a message; "strona:<page>:<status 1>"; "menu:<pop-up>"; "lista" the option
-// list closed.
+// list closed; "akcje" the actions page with its count.
 void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, const QString& outcome)
 {
     const QList<Dialogs::Shown>& shown = Dialogs::shown();
@@ -417,8 +418,10 @@ void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
     if (kind != "okno")
         QVERIFY2(closer.captions.isEmpty(), qPrintable(closer.captions.join(", ")));
 
+    const QString actionCount = QString::number(w.actions->list()->rowCount());
     QCOMPARE(w.statusPanel(2)->text(), kind == "modul"        ? notice(arg)
                                        : kind == "czlonkowie" ? QString("Zapisanych Członków: 1")
+                                       : kind == "akcje"      ? "Wszystkich akcji: " + actionCount
                                        : kind == "sprzet"     ? "Sprzętów: " + arg.section(':', 1)
                                                               : QString());
     if (kind == "czlonkowie") {
@@ -429,6 +432,9 @@ void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
         QCOMPARE(w.ui->PC1->currentIndex(), 4);
         QCOMPARE(w.statusPanel(1)->text(), QString("Jesteś w: Lista Sprzętów"));
         QCOMPARE(w.findChild<QLineEdit*>("id_sprzet")->text(), arg.section(':', 0, 0));
+    } else if (kind == "akcje") {
+        // Option 5: the actions list reloaded and shown.
+        QCOMPARE(w.ui->PC1->currentWidget(), w.actions);
     } else if (kind == "strona") {
         QCOMPARE(w.ui->PC1->currentIndex(), arg.section(':', 0, 0).toInt());
         QCOMPARE(w.statusPanel(1)->text(), arg.section(':', 1));
@@ -568,11 +574,11 @@ void TestNavigation::groups_data()
     QTest::addColumn<int>("connected");
     QTest::addColumn<bool>("unit");
     QTest::addColumn<QString>("outcome"); // "", "pytanie", "modul:<name>", "pulpit:<status 1>", "bez zmian",
-                                          // "czlonkowie", "zawody", "sprzet"
+                                          // "czlonkowie", "zawody", "sprzet", "akcje"
 
     const QList<std::tuple<QString, bool, QString>> groups = {
         {"p1", true, "czlonkowie"},
-        {"p2", true, "modul:Akcje - Wyjazdy"},
+        {"p2", true, "akcje"},
         {"p3", true, "sprzet"},
         {"p4", false, "pulpit:Jesteś w: Inne opcje"},
         {"P5", true, "zawody"},
@@ -636,6 +642,11 @@ void TestNavigation::groups()
         QCOMPARE(w->ui->PC1->currentIndex(), 4);
         QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista Sprzętów"));
         QCOMPARE(w->statusPanel(2)->text(), QString("Sprzętów: 3"));
+    } else if (outcome == "akcje") {
+        QCOMPARE(w->ui->PC1->currentWidget(), w->actions);
+        QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w Akcjach-wyjazdach"));
+        QCOMPARE(w->statusPanel(2)->text(),
+                 "Wszystkich akcji: " + QString::number(w->actions->list()->rowCount()));
     } else if (outcome == "czlonkowie") {
         QCOMPARE(w->ui->PC1->currentIndex(), 3);
         QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));

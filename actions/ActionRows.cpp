@@ -1,0 +1,167 @@
+#include "ActionRows.h"
+
+#include "ListView.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace pc = participant_column;
+namespace ec = equipment_column;
+
+namespace {
+
+// The columns whose texts stand centred.
+constexpr int CentredParticipantColumn = pc::Born;
+constexpr int CentredEquipmentColumn = ec::Registration;
+
+void setTexts(QTreeWidgetItem* item, const QStringList& texts)
+{
+    for (int c = 0; c < texts.size(); ++c)
+        item->setText(c, texts.at(c));
+}
+
+void layOut(QTreeWidget* list, const QStringList& headers, const QList<int>& widths, int centred)
+{
+    list->setColumnCount(int(headers.size()));
+    list->header()->setStretchLastSection(false);
+    // The id columns are a pixel wide: there only for the code that reads them.
+    list->header()->setMinimumSectionSize(1);
+    list->setHeaderLabels(headers);
+    list->headerItem()->setTextAlignment(centred, Qt::AlignCenter);
+    for (int c = 0; c < widths.size(); ++c) {
+        list->setColumnHidden(c, widths.at(c) == 0);
+        if (widths.at(c) > 0)
+            list->setColumnWidth(c, widths.at(c));
+    }
+}
+
+} // namespace
+
+// --- participants ----------------------------------------------------------------------------------
+
+ParticipantRow ParticipantRow::of(const QTreeWidgetItem* item)
+{
+    ParticipantRow r;
+    r.id = item->text(pc::StoredId);
+    r.memberId = item->text(pc::MemberId);
+    r.name = item->text(pc::Name);
+    r.born = item->text(pc::Born);
+    r.function = item->text(pc::Function);
+    r.fatherName = item->text(pc::FatherName);
+    r.departureDate = item->text(pc::DepartureDate);
+    r.departureTime = item->text(pc::DepartureTime);
+    r.arrivalDate = item->text(pc::ArrivalDate);
+    r.arrivalTime = item->text(pc::ArrivalTime);
+    r.hours = item->text(pc::Hours);
+    r.minutes = item->text(pc::Minutes);
+    r.vehicle = item->text(pc::Vehicle);
+    r.allowance = item->checkState(pc::Allowance) == Qt::Checked;
+    return r;
+}
+
+void ParticipantRow::writeTo(QTreeWidgetItem* item) const
+{
+    setTexts(item, {QString(), id, memberId, name, born, function, fatherName, departureDate, departureTime,
+                    arrivalDate, arrivalTime, hours, minutes, vehicle});
+    item->setCheckState(pc::Allowance, allowance ? Qt::Checked : Qt::Unchecked);
+}
+
+QTreeWidgetItem* ParticipantRow::newItem() const
+{
+    auto* item = new ListView::Item(QStringList());
+    writeTo(item);
+    item->setTextAlignment(CentredParticipantColumn, Qt::AlignCenter);
+    return item;
+}
+
+// --- equipment -------------------------------------------------------------------------------------
+
+QString ActionEquipmentRow::vehicleText() const
+{
+    return name + QStringLiteral(" - ") + registration;
+}
+
+ActionEquipmentRow ActionEquipmentRow::of(const QTreeWidgetItem* item)
+{
+    ActionEquipmentRow r;
+    r.id = item->text(ec::StoredId);
+    r.itemId = item->text(ec::ItemId);
+    r.name = item->text(ec::Name);
+    r.type = item->text(ec::Type);
+    r.model = item->text(ec::Model);
+    r.registration = item->text(ec::Registration);
+    return r;
+}
+
+void ActionEquipmentRow::writeTo(QTreeWidgetItem* item) const
+{
+    setTexts(item, {id, itemId, name, type, model, registration});
+}
+
+QTreeWidgetItem* ActionEquipmentRow::newItem() const
+{
+    auto* item = new ListView::Item(QStringList());
+    writeTo(item);
+    item->setTextAlignment(CentredEquipmentColumn, Qt::AlignCenter);
+    return item;
+}
+
+// --- the lists -------------------------------------------------------------------------------------
+
+namespace action_rows {
+
+QStringList participantHeaders()
+{
+    return {
+        QStringLiteral("Ekw"),           QStringLiteral("id"),          QStringLiteral("id czł"),
+        QStringLiteral("Nazwisko Imię"), QStringLiteral("Urodzony(a)"), QStringLiteral("Funkcja w jednostce"),
+        QStringLiteral("Imię ojca"),     QStringLiteral("D_wyj"),       QStringLiteral("G_wy"),
+        QStringLiteral("D_przy"),        QStringLiteral("G_przy"),      QStringLiteral("Sum_G"),
+        QStringLiteral("Sum_M"),         QStringLiteral("Pojazd")};
+}
+
+QList<int> participantWidths()
+{
+    return {33, 0, 0, 300, 100, 250, 0, 0, 0, 0, 0, 0, 0, 170};
+}
+
+QStringList equipmentHeaders()
+{
+    return {QStringLiteral("id"),  QStringLiteral("id sprz"), QStringLiteral("Nazwa sprzętu"),
+            QStringLiteral("Typ"), QStringLiteral("Model"),   QStringLiteral("Nr rejestracyjny")};
+}
+
+QList<int> equipmentWidths()
+{
+    return {1, 1, 290, 230, 200, 120};
+}
+
+void layOutParticipants(QTreeWidget* list)
+{
+    layOut(list, participantHeaders(), participantWidths(), CentredParticipantColumn);
+}
+
+void layOutEquipment(QTreeWidget* list)
+{
+    layOut(list, equipmentHeaders(), equipmentWidths(), CentredEquipmentColumn);
+}
+
+QList<ParticipantRow> participants(const QTreeWidget* list)
+{
+    QList<ParticipantRow> rows;
+    rows.reserve(list->topLevelItemCount());
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.append(ParticipantRow::of(list->topLevelItem(i)));
+    return rows;
+}
+
+QList<ActionEquipmentRow> equipment(const QTreeWidget* list)
+{
+    QList<ActionEquipmentRow> rows;
+    rows.reserve(list->topLevelItemCount());
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.append(ActionEquipmentRow::of(list->topLevelItem(i)));
+    return rows;
+}
+
+} // namespace action_rows

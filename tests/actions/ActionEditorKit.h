@@ -1,0 +1,384 @@
+#pragma once
+
+// What the action editor's tests share: the unit's members, equipment and a stored action across
+// a year's end, the main window they run in, and the steps a user takes in the editor and the
+// picker.
+
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Akcje_rozne.h"
+#include "Frm_Main.h"
+#include "Frm_Nowa_Akcja.h"
+#include "GuiDriver.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_Frm_Akcje_rozne.h"
+#include "ui_Frm_Nowa_Akcja.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace kit {
+
+inline const QString Unit = QStringLiteral("1111111111");
+inline const QString OtherUnit = QStringLiteral("2222222222");
+// The stored action of the unit: from 31 December 2023 22:00 to 1 January 2024 01:30.
+constexpr int Action = 501;
+// A locked action of the unit.
+constexpr int LockedAction = 502;
+constexpr int CounterStart = 700;
+inline const QString Stamp = QStringLiteral("2024-01-02 10:00:00");
+
+inline void insert(const QString& table, const QVariantMap& row)
+{
+    QStringList placeholders;
+    for (const QString& column : row.keys())
+        placeholders << ":" + column;
+    QSqlQuery q(db::hosted());
+    q.prepare("INSERT INTO " + table + " (" + row.keys().join(',') + ") VALUES (" + placeholders.join(',') +
+              ")");
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        q.bindValue(":" + it.key(), it.value());
+    if (!q.exec())
+        qFatal("cannot add a row of %s", qPrintable(table));
+}
+
+inline QList<QSqlRecord> records(const QString& sql)
+{
+    QSqlQuery q(db::hosted());
+    if (!q.exec(sql))
+        qFatal("%s", qPrintable(sql));
+    QList<QSqlRecord> out;
+    while (q.next())
+        out.append(q.record());
+    return out;
+}
+
+inline QSqlRecord storedAction(int id, const QString& nip = Unit)
+{
+    const QList<QSqlRecord> r =
+        records(QString("SELECT * FROM Akcje WHERE NIP_ID='%1' AND id=%2").arg(nip).arg(id));
+    return r.isEmpty() ? QSqlRecord() : r.first();
+}
+
+inline QList<QSqlRecord> participants(int id, const QString& nip = Unit)
+{
+    return records(QString("SELECT * FROM Akcje_czlonkowie WHERE NIP_ID='%1' AND id_akcji=%2 ORDER BY id")
+                       .arg(nip)
+                       .arg(id));
+}
+
+inline QList<QSqlRecord> equipment(int id, const QString& nip = Unit)
+{
+    return records(QString("SELECT * FROM Akcje_sprzety WHERE NIP_ID='%1' AND id_akcji=%2 ORDER BY id")
+                       .arg(nip)
+                       .arg(id));
+}
+
+inline int count(const QString& table, const QString& where = {})
+{
+    return records("SELECT COUNT(*) AS n FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where))
+        .first()
+        .value("n")
+        .toInt();
+}
+
+inline QList<Dialogs::Shown> boxes(const QString& caption)
+{
+    QList<Dialogs::Shown> out;
+    for (const Dialogs::Shown& s : Dialogs::shown()) {
+        if (s.caption == caption)
+            out.append(s);
+    }
+    return out;
+}
+
+inline bool refusedAK()
+{
+    for (const Dialogs::Shown& s : Dialogs::shown()) {
+        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
+            s.text.contains("Akcje - Wyjazdy"))
+            return true;
+    }
+    return false;
+}
+
+// Rights of the actions as five digits: Add Edt Del RO LOCK.
+inline void setRights(const QString& r)
+{
+    state().Ak_Add = r.at(0) == '1';
+    state().Ak_Edt = r.at(1) == '1';
+    state().Ak_Del = r.at(2) == '1';
+    state().Ak_RO = r.at(3) == '1';
+    state().Ak_LOCK = r.at(4) == '1';
+}
+
+// The fixture every test starts from: three members and three items of the unit, the action across
+// the year's end with two participants (the second stored without times of his own) and a vehicle,
+// a locked action, and the same action id in another unit.
+inline void fillDatabase(const testenv::Database& d)
+{
+    for (const char* table :
+         {"Akcje", "Akcje_czlonkowie", "Akcje_sprzety", "Czlonkowie", "Sprzety", "Archiwa", "Logi"})
+        d.exec(QString("DELETE FROM ") + table);
+    d.exec("DROP TRIGGER IF EXISTS awaria");
+    d.exec("INSERT IGNORE INTO MAX_ID (id) VALUES (1)");
+    d.exec(QString("UPDATE MAX_ID SET Akcja=%1 WHERE id=1").arg(CounterStart));
+
+    insert("Czlonkowie", {{"NIP_ID", Unit},
+                          {"id", 11},
+                          {"Nazwisko", "Nowak"},
+                          {"Imie", "Jan"},
+                          {"Funkcja", "Strażak"},
+                          {"data_urodzenia", "1980-05-01"},
+                          {"Imie_ojca", "Adam"}});
+    insert("Czlonkowie", {{"NIP_ID", Unit},
+                          {"id", 12},
+                          {"Nazwisko", "Kowalski"},
+                          {"Imie", "Piotr"},
+                          {"Funkcja", "Naczelnik"},
+                          {"data_urodzenia", "1975-02-03"},
+                          {"Imie_ojca", "Jerzy"}});
+    insert("Czlonkowie", {{"NIP_ID", Unit},
+                          {"id", 13},
+                          {"Nazwisko", "O'Brien"},
+                          {"Imie", "Anna"},
+                          {"Funkcja", "Ratownik"},
+                          {"data_urodzenia", "1990-07-08"},
+                          {"Imie_ojca", "Sean"}});
+    insert("Czlonkowie", {{"NIP_ID", OtherUnit}, {"id", 14}, {"Nazwisko", "Obcy"}, {"Imie", "Jan"}});
+    insert("Sprzety", {{"NIP_ID", Unit},
+                       {"id", 21},
+                       {"Typ", 0},
+                       {"Nazwa", "Jelcz 005"},
+                       {"Model", "GBA"},
+                       {"Nr_rejestracyjny", "KR 12345"}});
+    insert("Sprzety",
+           {{"NIP_ID", Unit}, {"id", 22}, {"Typ", 1}, {"Nazwa", "Pompa Tohatsu"}, {"Model", "VC82"}});
+    insert("Sprzety", {{"NIP_ID", Unit},
+                       {"id", 23},
+                       {"Typ", 0},
+                       {"Nazwa", "Star D'Or"},
+                       {"Model", "266"},
+                       {"Nr_rejestracyjny", "KR 0'12"}});
+
+    const QVariantMap stored{{"NIP_ID", Unit},
+                             {"id", Action},
+                             {"Nr_ewidencyjny_akcji", "12/2023"},
+                             {"Rok", "2023"},
+                             {"Data_rej", "2024-01-01"},
+                             {"Rodzaj_akcji", "pożar budynku"},
+                             {"Lokalizacja", "Stodoła"},
+                             {"Miasto", "KESTRÓW"},
+                             {"Data_wyjazdu", "2023-12-31"},
+                             {"Godz_wyjazdu", "22:00"},
+                             {"Data_przyjazdu", "2024-01-01"},
+                             {"Godz_przyjazdu", "01:30"},
+                             {"Adres_zdarzenia", "Polna 1"},
+                             {"Dowodca", "Kowalski Piotr"},
+                             {"Kierowca", "Nowak Jan"},
+                             {"Suma_Godzin", 3},
+                             {"Suma_Minut", 30},
+                             {"Uczestnikow", 2},
+                             {"Sprzetow", 1},
+                             {"Uwagi", "  Notatka  "},
+                             {"Blokada", 0},
+                             {"Woda_il", 0},
+                             {"Srodek_il", 12.5},
+                             {"Sorbent_il", 3},
+                             {"Sintan_il", 0},
+                             {"poza_rejon", 1},
+                             {"Ost_Edit", Stamp}};
+    insert("Akcje", stored);
+    QVariantMap locked = stored;
+    locked.insert("id", LockedAction);
+    locked.insert("Blokada", 1);
+    locked.insert("Nr_ewidencyjny_akcji", "ZAMK");
+    insert("Akcje", locked);
+    QVariantMap foreign = stored;
+    foreign.insert("NIP_ID", OtherUnit);
+    foreign.insert("Nr_ewidencyjny_akcji", "OBCA");
+    insert("Akcje", foreign);
+
+    // The first participant with times of his own, the second without any.
+    insert("Akcje_czlonkowie", {{"NIP_ID", Unit},
+                                {"id_akcji", Action},
+                                {"id_czlonek", 11},
+                                {"Nazwisko_Imie", "Nowak Jan"},
+                                {"Rok", "2023"},
+                                {"Urodzony", "1980-05-01"},
+                                {"Funkcja", "Strażak"},
+                                {"Imie_ojca", "Adam"},
+                                {"Data_wyjazdu", "2023-12-31"},
+                                {"Godz_wyjazdu", "23:00"},
+                                {"Data_przyjazdu", "2024-01-01"},
+                                {"Godz_przyjazdu", "01:30"},
+                                {"Suma_Godzin", 2},
+                                {"Suma_Minut", 30},
+                                {"Sprzet", "Jelcz 005 - KR 12345"},
+                                {"Ekwiwalent", 1}});
+    insert("Akcje_czlonkowie", {{"NIP_ID", Unit},
+                                {"id_akcji", Action},
+                                {"id_czlonek", 12},
+                                {"Nazwisko_Imie", "Kowalski Piotr"},
+                                {"Rok", "2023"},
+                                {"Funkcja", "Naczelnik"},
+                                {"Ekwiwalent", 0}});
+    insert("Akcje_czlonkowie", {{"NIP_ID", OtherUnit},
+                                {"id_akcji", Action},
+                                {"id_czlonek", 14},
+                                {"Nazwisko_Imie", "Obcy Jan"},
+                                {"Rok", "2023"},
+                                {"Data_wyjazdu", "2023-12-31"},
+                                {"Ekwiwalent", 0}});
+    insert("Akcje_sprzety", {{"NIP_ID", Unit},
+                             {"id_akcji", Action},
+                             {"id_sprzet", 21},
+                             {"Nazwa", "Jelcz 005"},
+                             {"Model", "GBA"},
+                             {"Typ", "Samochód"},
+                             {"Rok", "2023"},
+                             {"Nr_rejestracyjny", "KR 12345"}});
+    insert("Archiwa", {{"NIP_ID", Unit}, {"Rok", "2023"}});
+}
+
+// The working state of a logged-in user of the unit with every right of the actions.
+inline void fillState()
+{
+    WorkingState& s = state();
+    s.NIP_ID = Unit;
+    s.unitActive = true;
+    s.unitName = QStringLiteral("OSP Kestrów");
+    s.accountCaption = QStringLiteral("OSP Kestrów");
+    s.HEAD_ID = QStringLiteral("7");
+    s.Polaczono = 1;
+    s.Data_serwera = QDate::currentDate().toString("yyyy-MM-dd");
+    s.Uzytkownik = QStringLiteral("Administrator");
+    s.Pisz_logi = 0;
+    s.Rok_roboczy = QStringLiteral("2023");
+    s.Lista_lat = {QStringLiteral("2023")};
+    s.Lista_rodzajow_akcji = {QStringLiteral("pożar"), QStringLiteral("Alarm fałszywy D'Arc"),
+                              QStringLiteral("miejscowe zagrożenie")};
+    s.Lista_dowodcow = {QStringLiteral("Kowalski Piotr"), QStringLiteral("Nowak Jan")};
+    s.Lista_kierowcow = {QStringLiteral("Nowak Jan")};
+    s.Lista_miast = {QStringLiteral("Kestrów"), QStringLiteral("Brzezie")};
+    setRights(QStringLiteral("11100"));
+}
+
+// The program's main window, without the start-up sequence, connected to the test database.
+inline std::unique_ptr<TForm1> mainWindow()
+{
+    auto main = std::make_unique<TForm1>();
+    state().Zamykanie = 1;
+    main->FormActivate();
+    state().Zamykanie = 0;
+    main->resize(1280, 800);
+    main->show();
+    QString error;
+    if (!connections::openHosted(&error))
+        qFatal("%s", qPrintable(error));
+    return main;
+}
+
+// Focus moves only within the active window; a closed picker or message may have left another one
+// active.
+inline void activate(QWidget* w)
+{
+    if (QApplication::activeWindow() == w)
+        return;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// Runs `open`, which shows the editor, and hands the editor to `act` once its action is read; the
+// editor is closed afterwards if `act` left it open. False when no editor was shown.
+inline bool withEditor(const std::function<void()>& open, const std::function<void(TF_Nowa_Akcja*)>& act)
+{
+    auto next = gui::NextModal::of<TF_Nowa_Akcja>([act](TF_Nowa_Akcja* ed) {
+        activate(ed);
+        QTRY_VERIFY(ed->isLoaded() || !ed->isVisible());
+        if (ed->isVisible())
+            act(ed);
+    });
+    open();
+    return next->shown();
+}
+
+inline bool withNew(const std::function<void(TF_Nowa_Akcja*)>& act)
+{
+    return withEditor([] { openNewAction(Shell::parentWindow()); }, act);
+}
+
+inline bool withStored(int id, const std::function<void(TF_Nowa_Akcja*)>& act, int item = -1)
+{
+    return withEditor([id, item] { openAction(Shell::parentWindow(), id, item); }, act);
+}
+
+// Ticks the rows of the picker whose name is listed (every row for an empty list), chooses the
+// vehicle, and presses "Wstaw". Returns whether the picker came.
+inline bool pick(QPushButton* opener, const QStringList& names, const QString& vehicle = {})
+{
+    auto next = gui::NextModal::of<TF_Akcje_rozne>([names, vehicle](TF_Akcje_rozne* p) {
+        PickerModel* m = p->model();
+        for (int row = 0; row < m->rowCount(); ++row) {
+            if (names.isEmpty() || names.contains(m->text(row, picker::Name)))
+                m->setTicked(row, true);
+        }
+        if (!vehicle.isNull())
+            p->ui->cmb_sprzety->setCurrentIndex(p->ui->cmb_sprzety->findText(vehicle));
+        gui::click(p->ui->Wstaw);
+    });
+    gui::click(opener);
+    activate(opener->window());
+    return next->shown();
+}
+
+// The kind of a new action, chosen from the list as the user does.
+inline void chooseKind(TF_Nowa_Akcja* ed, const QString& kind)
+{
+    QComboBox* c = ed->ui->cmb_Interwencje_new;
+    const int index = c->findText(kind);
+    QVERIFY2(index >= 0, qPrintable(kind));
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+}
+
+// Types key by key; Polish letters go as text, QTest's key codes cover Latin-1 only.
+inline void typeText(QLineEdit* e, const QString& text)
+{
+    activate(e->window());
+    e->setFocus();
+    e->clear();
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(e, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// Types a time and leaves the field.
+inline void typeTime(TF_Nowa_Akcja* ed, QLineEdit* field, const QString& time)
+{
+    activate(ed);
+    gui::type(field, QString(time).remove(':'));
+    ed->ui->Adres->setFocus();
+}
+
+// The texts of a participant row by column.
+inline QString cell(TF_Nowa_Akcja* ed, int row, int column)
+{
+    return ed->ui->Lista_uczestnik->topLevelItem(row)->text(column);
+}
+
+} // namespace kit

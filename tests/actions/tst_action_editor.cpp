@@ -1,0 +1,755 @@
+#include "ActionEditorKit.h"
+#include "ActionRows.h"
+#include "ActionsPage.h"
+#include "Durations.h"
+#include "SettlementEditor.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+using namespace kit;
+namespace pc = participant_column;
+
+namespace {
+
+const QColor Red(255, 0, 0);
+const QColor Blue(0, 0, 255);
+const QColor Black(0, 0, 0);
+
+QDate today()
+{
+    return QDate::currentDate();
+}
+
+bool isRed(QWidget* w)
+{
+    return w->palette().color(QPalette::Base) == Red;
+}
+
+// A new action that a save accepts: a kind, a town and both times.
+void fillValid(TF_Nowa_Akcja* ed)
+{
+    chooseKind(ed, "pożar");
+    ed->ui->miejsce->setEditText("Kestrów");
+    typeTime(ed, ed->ui->godz_wyjazdu, "10:00");
+    typeTime(ed, ed->ui->godz_przyjazdu, "11:00");
+}
+
+} // namespace
+
+class TestActionEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void durationCount_data();
+    void durationCount();
+    void clockTimes_data();
+    void clockTimes();
+    void durationOnTheForm_data();
+    void durationOnTheForm();
+    void dateChangeWithABlankTimeKeepsTheDuration();
+    void impossibleTimeIsRefusedLikeABlankOne();
+    void staleDurationIsNeverStored();
+    void newActionForm();
+    void loadFillsTheForm();
+    void participantsFollowTheActionTimes();
+    void requiredFields_data();
+    void requiredFields();
+    void consumables_data();
+    void consumables();
+    void rights_data();
+    void rights();
+    void readOnlyChangesNothing();
+    void editLock();
+    void allowanceMarks();
+    void listCommandsAndSorting();
+    void keys();
+    void badParticipantDatesCloseTheEditor();
+    void screenshot();
+
+private:
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+};
+
+void TestActionEditor::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("action_editor");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    main = mainWindow();
+}
+
+void TestActionEditor::cleanupTestCase()
+{
+    main.reset();
+    folder.reset();
+}
+
+void TestActionEditor::init()
+{
+    testenv::recordOutside();
+    fillDatabase(*database);
+    fillState();
+}
+
+// --- durations -------------------------------------------------------------------------------------
+
+void TestActionEditor::durationCount_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("same moment") << "2010-05-01 10:00"
+                                 << "2010-05-01 10:00" << 0 << 0;
+    QTest::newRow("arrival before departure") << "2010-05-01 10:00"
+                                              << "2010-05-01 09:00" << 0 << 0;
+    QTest::newRow("over midnight") << "2010-05-01 23:30"
+                                   << "2010-05-02 00:45" << 1 << 15;
+    QTest::newRow("exactly two hours") << "2010-05-01 10:00"
+                                       << "2010-05-01 12:00" << 2 << 0;
+    QTest::newRow("59 minutes") << "2010-05-01 10:00"
+                                << "2010-05-01 10:59" << 0 << 59;
+    QTest::newRow("60 minutes make an hour") << "2010-05-01 10:00"
+                                             << "2010-05-01 11:00" << 1 << 0;
+    QTest::newRow("across the year's end") << "2023-12-31 22:00"
+                                           << "2024-01-01 01:30" << 3 << 30;
+    QTest::newRow("over the spring clock change") << "2024-03-31 01:30"
+                                                  << "2024-03-31 03:30" << 2 << 0;
+    QTest::newRow("over a leap day") << "2024-02-28 08:00"
+                                     << "2024-03-01 08:00" << 48 << 0;
+}
+
+void TestActionEditor::durationCount()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, hours);
+    QFETCH(int, minutes);
+    const std::optional<durations::Duration> d =
+        durations::between(from.left(10), from.mid(11), to.left(10), to.mid(11));
+    QVERIFY(d);
+    QCOMPARE(d->hours, hours);
+    QCOMPARE(d->minutes, minutes);
+    QCOMPARE(durations::listText(*d), QString::number(hours) + " godz, " + QString::number(minutes) + " min");
+}
+
+void TestActionEditor::clockTimes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("time"); // empty: refused
+    QTest::newRow("morning") << "09:05"
+                             << "09:05";
+    QTest::newRow("midnight") << "00:00"
+                              << "00:00";
+    QTest::newRow("last minute") << "23:59"
+                                 << "23:59";
+    QTest::newRow("digits left blank") << "9 :5 "
+                                       << "09:05";
+    QTest::newRow("hour 24") << "24:00"
+                             << "";
+    QTest::newRow("hour 25") << "25:10"
+                             << "";
+    QTest::newRow("minute 60") << "10:60"
+                               << "";
+    QTest::newRow("blank mask") << "  :  "
+                                << "";
+    QTest::newRow("letters") << "ab:cd"
+                             << "";
+}
+
+void TestActionEditor::clockTimes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, time);
+    const std::optional<QTime> t = durations::clockTime(typed);
+    QCOMPARE(t.has_value(), !time.isEmpty());
+    if (t)
+        QCOMPARE(t->toString("HH:mm"), time);
+    // A refused time gives no duration at all.
+    QCOMPARE(durations::between("2010-05-01", typed, "2010-05-01", "23:59").has_value(), !time.isEmpty());
+}
+
+void TestActionEditor::durationOnTheForm_data()
+{
+    QTest::addColumn<QString>("departure");
+    QTest::addColumn<int>("arrivalDay"); // days after the departure
+    QTest::addColumn<QString>("arrival");
+    QTest::addColumn<QString>("hours");
+    QTest::addColumn<QString>("minutes");
+    QTest::newRow("over midnight") << "23:30" << 1 << "00:45"
+                                   << "1"
+                                   << "15";
+    QTest::newRow("exactly 120 minutes") << "10:00" << 0 << "12:00"
+                                         << "2"
+                                         << "0";
+    QTest::newRow("no time at all") << "10:00" << 0 << "10:00"
+                                    << "0"
+                                    << "0";
+    QTest::newRow("arrival before departure") << "10:00" << 0 << "09:00"
+                                              << "0"
+                                              << "0";
+    QTest::newRow("two days") << "08:00" << 2 << "08:01"
+                              << "48"
+                              << "1";
+}
+
+void TestActionEditor::durationOnTheForm()
+{
+    QFETCH(QString, departure);
+    QFETCH(int, arrivalDay);
+    QFETCH(QString, arrival);
+    QFETCH(QString, hours);
+    QFETCH(QString, minutes);
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        pick(ed->ui->nowy_uczestnik, {"Nowak Jan"});
+        ed->ui->D_wyjazd->setDate(QDate(2024, 6, 1));
+        typeTime(ed, ed->ui->godz_wyjazdu, departure);
+        ed->ui->D_przyjazd->setDate(QDate(2024, 6, 1).addDays(arrivalDay));
+        typeTime(ed, ed->ui->godz_przyjazdu, arrival);
+        QCOMPARE(ed->ui->godz->text(), hours);
+        QCOMPARE(ed->ui->min->text(), minutes);
+        // A new action's times are changed from the start: its participant follows them.
+        QCOMPARE(cell(ed, 0, pc::DepartureTime), departure);
+        QCOMPARE(cell(ed, 0, pc::ArrivalDate), QDate(2024, 6, 1).addDays(arrivalDay).toString("yyyy-MM-dd"));
+        QCOMPARE(cell(ed, 0, pc::Hours), hours);
+        QCOMPARE(cell(ed, 0, pc::Minutes), minutes);
+    }));
+}
+
+void TestActionEditor::dateChangeWithABlankTimeKeepsTheDuration()
+{
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        typeTime(ed, ed->ui->godz_wyjazdu, "10:00");
+        typeTime(ed, ed->ui->godz_przyjazdu, "12:00");
+        QCOMPARE(ed->ui->godz->text(), QString("2"));
+        typeTime(ed, ed->ui->godz_przyjazdu, "");
+        QCOMPARE(ed->ui->godz_przyjazdu->displayText(), QString("  :  "));
+        ed->ui->D_przyjazd->setDate(ed->ui->D_przyjazd->date().addDays(1));
+        QCOMPARE(ed->ui->godz->text(), QString("2"));
+        QCOMPARE(ed->ui->min->text(), QString("0"));
+        QVERIFY(ed->Zmieniono_czasy);
+    }));
+}
+
+void TestActionEditor::impossibleTimeIsRefusedLikeABlankOne()
+{
+    const int before = count("Akcje");
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        fillValid(ed);
+        typeTime(ed, ed->ui->godz_przyjazdu, "12:00");
+        QCOMPARE(ed->ui->godz->text(), QString("2"));
+        // Leaving the field empties it; the duration stays as it was.
+        typeTime(ed, ed->ui->godz_przyjazdu, "25:10");
+        QCOMPARE(ed->ui->godz_przyjazdu->displayText(), QString("  :  "));
+        QCOMPARE(ed->ui->godz->text(), QString("2"));
+        // Saved straight from the field, it is refused as a blank one would be.
+        gui::type(ed->ui->godz_przyjazdu, "2510");
+        QCOMPARE(ed->ui->godz_przyjazdu->displayText(), QString("25:10"));
+        QTest::keyClick(ed->ui->godz_przyjazdu, Qt::Key_F2);
+        QCOMPARE(boxes("Wypełnij pola...").size(), 1);
+        QVERIFY(isRed(ed->ui->godz_przyjazdu));
+        QVERIFY(!isRed(ed->ui->godz_wyjazdu));
+        QVERIFY(ed->isVisible());
+    }));
+    QCOMPARE(count("Akcje"), before);
+}
+
+void TestActionEditor::staleDurationIsNeverStored()
+{
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        fillValid(ed);
+        pick(ed->ui->nowy_uczestnik, {"Nowak Jan"});
+        QCOMPARE(ed->ui->godz->text(), QString("1"));
+        // The arrival is typed and saved with F2 without leaving the field.
+        gui::type(ed->ui->godz_przyjazdu, "1315");
+        QCOMPARE(ed->ui->godz->text(), QString("1"));
+        QTest::keyClick(ed->ui->godz_przyjazdu, Qt::Key_F2);
+        QVERIFY(!ed->isVisible());
+    }));
+    const QSqlRecord a = storedAction(CounterStart + 1);
+    QCOMPARE(a.value("Godz_przyjazdu").toString(), QString("13:15"));
+    QCOMPARE(a.value("Suma_Godzin").toInt(), 3);
+    QCOMPARE(a.value("Suma_Minut").toInt(), 15);
+    const QList<QSqlRecord> p = participants(CounterStart + 1);
+    QCOMPARE(p.size(), 1);
+    QCOMPARE(p[0].value("Suma_Godzin").toInt(), 3);
+    QCOMPARE(p[0].value("Suma_Minut").toInt(), 15);
+}
+
+// --- opening and loading -------------------------------------------------------------------------------
+
+void TestActionEditor::newActionForm()
+{
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        QCOMPARE(ed->windowTitle(), QString(" Nowa akcja - wyjazd..."));
+        QCOMPARE(ed->ui->pan->text(), QString(" Nowa akcja - wyjazd..."));
+        QCOMPARE(ed->ui->flaga->text(), QString("0"));
+        QVERIFY(ed->ui->Ost_Edycja->text().isEmpty());
+        QVERIFY(!ed->ui->klodka->isVisible());
+        QVERIFY(!ed->ui->cmb_Interwencje->isVisible());
+        QVERIFY(ed->ui->cmb_Interwencje_new->isVisible());
+        QVERIFY(ed->ui->Interwencje_opis->isVisible());
+        QVERIFY(!ed->ui->Drukuj->isEnabled());
+        QVERIFY(!ed->ui->rozlicz_a->isEnabled());
+        QVERIFY(ed->ui->Zapisz->isEnabled());
+        QVERIFY(!ed->ui->Mapa->isVisible());
+        QCOMPARE(ed->ui->cmb_Interwencje_new->currentIndex(), -1);
+        QStringList kinds;
+        for (int i = 0; i < ed->ui->cmb_Interwencje_new->count(); ++i)
+            kinds << ed->ui->cmb_Interwencje_new->itemText(i);
+        QCOMPARE(kinds, QStringList({"Alarm fałszywy D'Arc", "miejscowe zagrożenie", "pożar"}));
+        QCOMPARE(ed->ui->miejsce->itemText(0), QString("Brzezie"));
+        QCOMPARE(ed->ui->cmb_czlonkowie->count(), 2);
+        QCOMPARE(ed->ui->cmb_kierowca->itemText(0), QString("Nowak Jan"));
+        QCOMPARE(ed->ui->D_wyjazd->date(), today());
+        QCOMPARE(ed->ui->D_przyjazd->date(), today());
+        QCOMPARE(ed->ui->godz_wyjazdu->displayText(), ed->ui->godz_przyjazdu->displayText());
+        const QTime shown = QTime::fromString(ed->ui->godz_wyjazdu->displayText(), "HH:mm");
+        QVERIFY(shown.isValid());
+        QVERIFY(std::abs(shown.secsTo(QTime::currentTime())) < 120);
+        QCOMPARE(ed->ui->godz->text(), QString("0"));
+        QCOMPARE(ed->ui->min->text(), QString("0"));
+        QCOMPARE(ed->ui->GroupBox2->title(), QString(" Uczestnicy akcji "));
+        QVERIFY(!ed->Zmieniono);
+        QVERIFY(ed->Zmieniono_czasy);
+        // Choosing a kind leads on to its description.
+        chooseKind(ed, "pożar");
+        QCOMPARE(QApplication::focusWidget(), ed->ui->Interwencje_opis);
+    }));
+}
+
+void TestActionEditor::loadFillsTheForm()
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QCOMPARE(ed->windowTitle(), QString(" Edycja akcji - wyjazdu"));
+        QCOMPARE(ed->ui->pan->text(), QString("Edycja akcji - wyjazdu..."));
+        QCOMPARE(ed->ui->Ost_Edycja->text(), "Ostatnia edycja: " + Stamp + " ");
+        QVERIFY(ed->ui->cmb_Interwencje->isVisible());
+        QVERIFY(!ed->ui->cmb_Interwencje_new->isVisible());
+        QVERIFY(!ed->ui->Interwencje_opis->isVisible());
+        QCOMPARE(ed->ui->cmb_Interwencje->currentText(), QString("pożar budynku"));
+        QCOMPARE(ed->ui->Nr_ewidencyjny_akcji->text(), QString("12/2023"));
+        QCOMPARE(ed->ui->D_wyjazd->date(), QDate(2023, 12, 31));
+        QCOMPARE(ed->ui->godz_wyjazdu->displayText(), QString("22:00"));
+        QCOMPARE(ed->ui->D_przyjazd->date(), QDate(2024, 1, 1));
+        QCOMPARE(ed->ui->godz_przyjazdu->displayText(), QString("01:30"));
+        QCOMPARE(ed->ui->godz->text(), QString("3"));
+        QCOMPARE(ed->ui->min->text(), QString("30"));
+        QCOMPARE(ed->ui->miejsce_zd->text(), QString("Stodoła"));
+        QCOMPARE(ed->ui->miejsce->currentText(), QString("KESTRÓW"));
+        QCOMPARE(ed->ui->Adres->text(), QString("Polna 1"));
+        QCOMPARE(ed->ui->cmb_czlonkowie->currentText(), QString("Kowalski Piotr"));
+        QCOMPARE(ed->ui->cmb_kierowca->currentText(), QString("Nowak Jan"));
+        QCOMPARE(ed->ui->Uwagi->toPlainText(), QString("Notatka"));
+        QCOMPARE(ed->ui->Woda_il->text(), QString());
+        QCOMPARE(ed->ui->Srodek_il->text(), QString("12,5"));
+        QCOMPARE(ed->ui->Sorbent_il->text(), QString("3"));
+        QCOMPARE(ed->ui->Sintan_il->text(), QString());
+        QVERIFY(ed->ui->ch_poza_rejonem->isChecked());
+        QVERIFY(ed->ui->ch_poza_rejonem->font().bold());
+        QVERIFY(ed->ui->klodka->isVisible());
+        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - NIE"));
+        QVERIFY(ed->ui->Drukuj->isEnabled());
+        QCOMPARE(ed->ui->GroupBox2->title(), QString(" Uczestnicy akcji: [2]"));
+        QCOMPARE(ed->ui->grupa_sprzet->title(), QString("  Sprzęt : [1]"));
+        QVERIFY(!ed->Zmieniono);
+        QVERIFY(!ed->Zmieniono_czasy);
+
+        QTreeWidget* list = ed->ui->Lista_uczestnik;
+        QCOMPARE(list->topLevelItemCount(), 2);
+        for (int c : {pc::StoredId, pc::MemberId, pc::FatherName, pc::DepartureDate, pc::Hours, pc::Minutes})
+            QVERIFY(list->isColumnHidden(c));
+        QCOMPARE(list->columnWidth(pc::Name), 300);
+        QCOMPARE(list->columnWidth(pc::Vehicle), 170);
+        const ParticipantRow own = ParticipantRow::of(list->topLevelItem(0));
+        QVERIFY(own.isStored());
+        QCOMPARE(own.memberId, QString("11"));
+        QCOMPARE(own.name, QString("Nowak Jan"));
+        QCOMPARE(own.born, QString("1980-05-01"));
+        QCOMPARE(own.fatherName, QString("Adam"));
+        QCOMPARE(own.departureTime, QString("23:00"));
+        QCOMPARE(own.hours, QString("2"));
+        QCOMPARE(own.vehicle, QString("Jelcz 005 - KR 12345"));
+        QVERIFY(own.allowance);
+        // Bold for the allowance, blue for a time of his own.
+        QVERIFY(list->topLevelItem(0)->font(pc::Name).bold());
+        QCOMPARE(list->topLevelItem(0)->foreground(pc::Name).color(), Blue);
+        // Stored without times of his own, he shows the action's.
+        const ParticipantRow plain = ParticipantRow::of(list->topLevelItem(1));
+        QCOMPARE(plain.departureDate, QString("2023-12-31"));
+        QCOMPARE(plain.departureTime, QString("22:00"));
+        QCOMPARE(plain.arrivalDate, QString("2024-01-01"));
+        QCOMPARE(plain.arrivalTime, QString("01:30"));
+        QCOMPARE(plain.hours, QString("3"));
+        QCOMPARE(plain.minutes, QString("30"));
+        QVERIFY(!plain.allowance);
+        QVERIFY(!list->topLevelItem(1)->font(pc::Name).bold());
+        QCOMPARE(list->topLevelItem(1)->foreground(pc::Name).color(), Black);
+
+        const QList<ActionEquipmentRow> items = action_rows::equipment(ed->ui->Lista_sprzety);
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items[0].isStored());
+        QCOMPARE(items[0].itemId, QString("21"));
+        QCOMPARE(items[0].name, QString("Jelcz 005"));
+        QCOMPARE(items[0].type, QString("Samochód"));
+        QCOMPARE(items[0].model, QString("GBA"));
+        QCOMPARE(items[0].registration, QString("KR 12345"));
+    }));
+}
+
+void TestActionEditor::participantsFollowTheActionTimes()
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        ed->ui->D_wyjazd->setDate(QDate(2023, 12, 30));
+        QVERIFY(ed->Zmieniono_czasy);
+        QCOMPARE(ed->ui->godz->text(), QString("27"));
+        for (int row : {0, 1}) {
+            QCOMPARE(cell(ed, row, pc::DepartureDate), QString("2023-12-30"));
+            QCOMPARE(cell(ed, row, pc::DepartureTime), QString("22:00"));
+            QCOMPARE(cell(ed, row, pc::ArrivalTime), QString("01:30"));
+            QCOMPARE(cell(ed, row, pc::Hours), QString("27"));
+            QCOMPARE(cell(ed, row, pc::Minutes), QString("30"));
+            QCOMPARE(ed->ui->Lista_uczestnik->topLevelItem(row)->foreground(pc::Name).color(), Black);
+        }
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    }));
+    const QList<QSqlRecord> stored = participants(Action);
+    QCOMPARE(stored.size(), 2);
+    for (const QSqlRecord& p : stored) {
+        QCOMPARE(p.value("Data_wyjazdu").toString(), QString("2023-12-30"));
+        QCOMPARE(p.value("Godz_wyjazdu").toString(), QString("22:00"));
+        QCOMPARE(p.value("Data_przyjazdu").toString(), QString("2024-01-01"));
+        QCOMPARE(p.value("Godz_przyjazdu").toString(), QString("01:30"));
+        QCOMPARE(p.value("Suma_Godzin").toInt(), 27);
+        QCOMPARE(p.value("Suma_Minut").toInt(), 30);
+    }
+}
+
+// --- the checks of a save ----------------------------------------------------------------------------
+
+void TestActionEditor::requiredFields_data()
+{
+    QTest::addColumn<bool>("kind");
+    QTest::addColumn<QString>("town");
+    QTest::addColumn<QString>("departure");
+    QTest::addColumn<QString>("arrival");
+    QTest::addColumn<QStringList>("red");
+    QTest::newRow("no kind") << false << "Kestrów"
+                             << "10:00"
+                             << "11:00" << QStringList{"cmb_Interwencje_new"};
+    QTest::newRow("blank town") << true << "   "
+                                << "10:00"
+                                << "11:00" << QStringList{"miejsce"};
+    QTest::newRow("blank departure time") << true << "Kestrów"
+                                          << ""
+                                          << "11:00" << QStringList{"godz_wyjazdu"};
+    QTest::newRow("nothing") << false << ""
+                             << ""
+                             << ""
+                             << QStringList{"cmb_Interwencje_new", "miejsce", "godz_wyjazdu",
+                                            "godz_przyjazdu"};
+}
+
+void TestActionEditor::requiredFields()
+{
+    QFETCH(bool, kind);
+    QFETCH(QString, town);
+    QFETCH(QString, departure);
+    QFETCH(QString, arrival);
+    QFETCH(QStringList, red);
+    const int before = count("Akcje");
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        if (kind)
+            chooseKind(ed, "pożar");
+        ed->ui->miejsce->setEditText(town);
+        typeTime(ed, ed->ui->godz_wyjazdu, departure);
+        typeTime(ed, ed->ui->godz_przyjazdu, arrival);
+        gui::click(ed->ui->Zapisz);
+        const QList<Dialogs::Shown> shown = boxes("Wypełnij pola...");
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QString("Pola zaznaczone na czerwono nie mogą być puste"));
+        QCOMPARE(shown[0].icon, QMessageBox::Warning);
+        for (const char* name : {"cmb_Interwencje_new", "miejsce", "godz_wyjazdu", "godz_przyjazdu"})
+            QCOMPARE(isRed(gui::child<QWidget>(ed, name)), red.contains(name));
+        QVERIFY(ed->isVisible());
+    }));
+    QCOMPARE(count("Akcje"), before);
+}
+
+void TestActionEditor::consumables_data()
+{
+    QTest::addColumn<QStringList>("typed"); // water, foam, sorbent, dispersant
+    QTest::addColumn<QString>("refused");   // the field told, empty when saved
+    QTest::addColumn<QList<double>>("stored");
+    QTest::newRow("decimal comma") << QStringList{"12,5", "", "", ""} << "" << QList<double>{12.5, 0, 0, 0};
+    QTest::newRow("foam and dispersant")
+        << QStringList{" ", "0,75", "", "2"} << "" << QList<double>{0, 0.75, 0, 2};
+    QTest::newRow("decimal point") << QStringList{"12.5", "", "", ""} << "Woda" << QList<double>{};
+    QTest::newRow("letters in sorbent") << QStringList{"", "", "abc", ""} << "Sorbent" << QList<double>{};
+    QTest::newRow("the first bad field is told")
+        << QStringList{"", "x", "", "y"} << "Środek pianotwórczy" << QList<double>{};
+}
+
+void TestActionEditor::consumables()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, refused);
+    QFETCH(QList<double>, stored);
+    const char* fields[] = {"Woda_il", "Srodek_il", "Sorbent_il", "Sintan_il"};
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        fillValid(ed);
+        for (int i = 0; i < 4; ++i)
+            typeText(gui::child<QLineEdit>(ed, fields[i]), typed[i]);
+        gui::click(ed->ui->Zapisz);
+        const QList<Dialogs::Shown> shown = boxes("Błędna wartość");
+        if (refused.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+            QVERIFY(!ed->isVisible());
+            return;
+        }
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, "Wpisz w polu: " + refused + " liczbę lub pozostaw pole puste");
+        QCOMPARE(shown[0].icon, QMessageBox::Warning);
+        const QStringList names{"Woda", "Środek pianotwórczy", "Sorbent", "Sintan"};
+        QCOMPARE(QApplication::focusWidget(), gui::child<QWidget>(ed, fields[names.indexOf(refused)]));
+        QVERIFY(ed->isVisible());
+    }));
+    if (refused.isEmpty()) {
+        const QSqlRecord a = storedAction(CounterStart + 1);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(a.value(fields[i]).toDouble(), stored[i]);
+    } else {
+        QCOMPARE(count("Akcje", QString("id=%1").arg(CounterStart + 1)), 0);
+    }
+}
+
+// --- rights and the lock -------------------------------------------------------------------------------
+
+void TestActionEditor::rights_data()
+{
+    QTest::addColumn<QString>("rights"); // Add Edt Del RO LOCK
+    QTest::addColumn<bool>("opensStored");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("opensNew");
+    QTest::newRow("all rights") << "11100" << true << false << true;
+    QTest::newRow("no edit right") << "10100" << false << false << true;
+    QTest::newRow("read-only") << "11110" << true << true << false;
+    QTest::newRow("read-only before no edit right") << "00010" << true << true << false;
+    QTest::newRow("locked before read-only") << "11111" << false << false << false;
+    QTest::newRow("no add right") << "01100" << true << false << false;
+}
+
+void TestActionEditor::rights()
+{
+    QFETCH(QString, rights);
+    QFETCH(bool, opensStored);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, opensNew);
+    setRights(rights);
+    const bool shown = withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QCOMPARE(ed->ui->Zapisz->isEnabled(), !readOnly);
+        QCOMPARE(ed->isReadOnly(), readOnly);
+        QCOMPARE(ed->windowTitle(), readOnly ? QString(" Edycja akcji - wyjazdu [TYLKO DO ODCZYTU]")
+                                             : QString(" Edycja akcji - wyjazdu"));
+    });
+    QCOMPARE(shown, opensStored);
+    QCOMPARE(refusedAK(), !opensStored);
+
+    // A new action: from the editor's opener, the actions page and option 4 of the task table.
+    auto* page = main->page<ActionsPage>();
+    const QList<std::function<void()>> ways = {[] { openNewAction(Shell::parentWindow()); },
+                                               [page] { page->nowa_akcja2Click(); },
+                                               [this] { main->runTask(4); }};
+    for (const auto& way : ways) {
+        testenv::recordOutside();
+        QCOMPARE(withEditor(way,
+                            [](TF_Nowa_Akcja* ed) {
+                                QCOMPARE(ed->windowTitle(), QString(" Nowa akcja - wyjazd..."));
+                                QVERIFY(ed->ui->Zapisz->isEnabled());
+                            }),
+                 opensNew);
+        QCOMPARE(refusedAK(), !opensNew);
+    }
+}
+
+void TestActionEditor::readOnlyChangesNothing()
+{
+    setRights("11110");
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QVERIFY(ed->ui->Nr_ewidencyjny_akcji->isReadOnly());
+        QVERIFY(!ed->ui->cmb_czlonkowie->isEnabled());
+        QVERIFY(!ed->ui->nowy_uczestnik->isEnabled());
+        QVERIFY(!(ed->ui->Lista_uczestnik->topLevelItem(1)->flags() & Qt::ItemIsUserCheckable));
+        QTest::mouseClick(ed->ui->klodka, Qt::LeftButton);
+        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - NIE"));
+        QTest::keyClick(ed, Qt::Key_F2);
+        QVERIFY(ed->isVisible());
+        QVERIFY(!ed->Zapisz_Akcje());
+        QVERIFY(refusedAK());
+    }));
+    QCOMPARE(storedAction(Action).value("Ost_Edit").toString(), Stamp);
+    QCOMPARE(storedAction(Action).value("Blokada").toInt(), 0);
+}
+
+void TestActionEditor::editLock()
+{
+    // Locked: the data cannot change, the lock can; nothing is written while it stays locked.
+    QVERIFY(withStored(LockedAction, [&](TF_Nowa_Akcja* ed) {
+        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - TAK"));
+        QCOMPARE(ed->ui->klodka->palette().color(QPalette::WindowText), Red);
+        QVERIFY(ed->ui->Zapisz->isEnabled());
+        QVERIFY(ed->ui->Nr_ewidencyjny_akcji->isReadOnly());
+        QVERIFY(ed->ui->Uwagi->isReadOnly());
+        QVERIFY(!ed->ui->D_wyjazd->isEnabled());
+        QVERIFY(!ed->ui->nowy_uczestnik->isEnabled());
+        QVERIFY(!ed->ui->Nowy_sprzet2->isEnabled());
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    }));
+    QCOMPARE(storedAction(LockedAction).value("Ost_Edit").toString(), Stamp);
+
+    // Unlocked by a user who may edit, it takes changes.
+    QVERIFY(withStored(LockedAction, [&](TF_Nowa_Akcja* ed) {
+        QTest::mouseClick(ed->ui->klodka, Qt::LeftButton);
+        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - NIE"));
+        QVERIFY(!ed->ui->Nr_ewidencyjny_akcji->isReadOnly());
+        QVERIFY(ed->ui->nowy_uczestnik->isEnabled());
+        QVERIFY(ed->Zmieniono);
+        typeText(ed->ui->Nr_ewidencyjny_akcji, "ODBL");
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    }));
+    QCOMPARE(storedAction(LockedAction).value("Blokada").toInt(), 0);
+    QCOMPARE(storedAction(LockedAction).value("Nr_ewidencyjny_akcji").toString(), QString("ODBL"));
+    const QString unlockedStamp = storedAction(LockedAction).value("Ost_Edit").toString();
+    QVERIFY(unlockedStamp != Stamp);
+
+    // Locking again makes the form read-only at once and stores the lock.
+    QVERIFY(withStored(LockedAction, [&](TF_Nowa_Akcja* ed) {
+        QTest::mouseClick(ed->ui->klodka, Qt::LeftButton);
+        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - TAK"));
+        QVERIFY(ed->ui->Nr_ewidencyjny_akcji->isReadOnly());
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    }));
+    QCOMPARE(storedAction(LockedAction).value("Blokada").toInt(), 1);
+    QVERIFY(storedAction(LockedAction).value("Ost_Edit").toString() != unlockedStamp);
+}
+
+// --- the lists -----------------------------------------------------------------------------------------
+
+void TestActionEditor::allowanceMarks()
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QTreeWidget* list = ed->ui->Lista_uczestnik;
+        ed->ui->zaz_wsz->trigger();
+        for (int row : {0, 1}) {
+            QCOMPARE(list->topLevelItem(row)->checkState(pc::Allowance), Qt::Checked);
+            QVERIFY(list->topLevelItem(row)->font(pc::Name).bold());
+        }
+        QVERIFY(!ed->Nie_zaznaczono_uczestnik());
+        ed->ui->odz_wsz->trigger();
+        QVERIFY(ed->Nie_zaznaczono_uczestnik());
+        QVERIFY(!list->topLevelItem(0)->font(pc::Name).bold());
+        const QPoint onName(list->header()->sectionViewportPosition(pc::Name) + 10,
+                            list->visualItemRect(list->topLevelItem(1)).center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onName);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onName);
+        QCOMPARE(list->topLevelItem(1)->checkState(pc::Allowance), Qt::Checked);
+        QCOMPARE(list->topLevelItem(0)->checkState(pc::Allowance), Qt::Unchecked);
+        // The allowance is the participants' matter, not a change of the action's own row.
+        QVERIFY(!ed->Zmieniono);
+    }));
+}
+
+void TestActionEditor::listCommandsAndSorting()
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QVERIFY(!ed->ui->Usun_uczestnik->isEnabled());
+        QVERIFY(!ed->ui->rozlicz_paliwo->isEnabled());
+        ed->ui->Lista_uczestnik->topLevelItem(0)->setSelected(true);
+        QVERIFY(ed->ui->Usun_uczestnik->isEnabled());
+        QVERIFY(ed->ui->edit_uczestnik->isEnabled());
+        QVERIFY(ed->ui->Usun_uczestnik2->isEnabled());
+        ed->ui->Lista_sprzety->topLevelItem(0)->setSelected(true);
+        QVERIFY(ed->ui->Ususprz1->isEnabled());
+        QVERIFY(ed->ui->rozlicz_paliwo->isEnabled());
+        // The companions of later modules say so.
+        gui::click(ed->ui->rozlicz_paliwo);
+        QCOMPARE(boxes("Moduł niedostępny").size(), 1);
+
+        // Both lists share one sort direction: a click on the equipment list's header turns it.
+        QHeaderView* header = ed->ui->Lista_uczestnik->header();
+        const auto clickHeader = [](QHeaderView* h, int column) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
+        };
+        clickHeader(header, pc::Name);
+        QCOMPARE(cell(ed, 0, pc::Name), QString("Kowalski Piotr"));
+        clickHeader(ed->ui->Lista_sprzety->header(), equipment_column::Name);
+        clickHeader(header, pc::Name);
+        QCOMPARE(cell(ed, 0, pc::Name), QString("Kowalski Piotr"));
+        clickHeader(header, pc::Name);
+        QCOMPARE(cell(ed, 0, pc::Name), QString("Nowak Jan"));
+    }));
+}
+
+void TestActionEditor::keys()
+{
+    const int before = count("Akcje");
+    // Enter walks on, Esc closes without a save.
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        fillValid(ed);
+        ed->ui->Nr_ewidencyjny_akcji->setFocus();
+        QTest::keyClick(ed->ui->Nr_ewidencyjny_akcji, Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != ed->ui->Nr_ewidencyjny_akcji);
+        QTest::keyClick(ed->ui->Adres, Qt::Key_Return);
+        QVERIFY(ed->isVisible());
+        QTest::keyClick(ed->ui->Adres, Qt::Key_Escape);
+        QVERIFY(!ed->isVisible());
+    }));
+    QCOMPARE(count("Akcje"), before);
+    // F2 saves.
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        fillValid(ed);
+        QTest::keyClick(ed->ui->Adres, Qt::Key_F2);
+        QVERIFY(!ed->isVisible());
+    }));
+    QCOMPARE(count("Akcje"), before + 1);
+}
+
+void TestActionEditor::badParticipantDatesCloseTheEditor()
+{
+    database->exec(QString("UPDATE Akcje_czlonkowie SET Data_wyjazdu='31.12.2023' WHERE NIP_ID='%1' AND "
+                           "id_czlonek=11")
+                       .arg(Unit));
+    bool acted = false;
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja*) { acted = true; }));
+    QVERIFY(!acted);
+    const QList<Dialogs::Shown> shown = boxes("Moduł niedostępny");
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0].text.contains("Naprawa dat uczestników akcji"));
+}
+
+void TestActionEditor::screenshot()
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QApplication::processEvents();
+        testenv::screenshot(ed, "action_editor");
+        QCOMPARE(ed->objectName(), QString("F_Nowa_Akcja"));
+    }));
+}
+
+QTEST_MAIN(TestActionEditor)
+#include "tst_action_editor.moc"

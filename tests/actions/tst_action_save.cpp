@@ -1,0 +1,610 @@
+#include "ActionEditorKit.h"
+#include "ActionRows.h"
+#include "ActionsPage.h"
+#include "PageList.h"
+#include "SaveGuard.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+using namespace kit;
+namespace pc = participant_column;
+
+namespace {
+
+const QString SaveFailedCaption = QStringLiteral("Błąd zapisu edycji rekordu");
+const QString Vehicle = QStringLiteral("Jelcz 005 - KR 12345");
+constexpr int NewAction = CounterStart + 1;
+
+QString today()
+{
+    return QDate::currentDate().toString("yyyy-MM-dd");
+}
+
+int counter()
+{
+    return records("SELECT Akcja FROM MAX_ID WHERE id=1").value(0).value("Akcja").toInt();
+}
+
+QStringList archived()
+{
+    QStringList years;
+    for (const QSqlRecord& r :
+         records("SELECT Rok FROM Archiwa WHERE NIP_ID='" + Unit + "' ORDER BY Rok, id"))
+        years << r.value("Rok").toString();
+    return years;
+}
+
+QList<QSqlRecord> logRows()
+{
+    return records("SELECT * FROM Logi ORDER BY id");
+}
+
+// A new action that a save accepts, with one participant in the vehicle and the vehicle itself.
+void fillNew(TF_Nowa_Akcja* ed)
+{
+    chooseKind(ed, "pożar");
+    typeText(ed->ui->Nr_ewidencyjny_akcji, "1/2024");
+    ed->ui->miejsce->setEditText("Kestrów");
+    ed->ui->D_wyjazd->setDate(QDate(2024, 3, 1));
+    ed->ui->D_przyjazd->setDate(QDate(2024, 3, 1));
+    typeTime(ed, ed->ui->godz_wyjazdu, "10:00");
+    typeTime(ed, ed->ui->godz_przyjazdu, "12:00");
+    QVERIFY(pick(ed->ui->Nowy_sprzet, {"Jelcz 005"}));
+    QVERIFY(pick(ed->ui->nowy_uczestnik, {"Nowak Jan"}, Vehicle));
+}
+
+// The other unit's action of the same id and its participant, as the fixture stored them.
+void verifyOtherUnitUntouched()
+{
+    const QSqlRecord other = storedAction(Action, OtherUnit);
+    QCOMPARE(other.value("Nr_ewidencyjny_akcji").toString(), QString("OBCA"));
+    QCOMPARE(other.value("Rok").toString(), QString("2023"));
+    QCOMPARE(other.value("Ost_Edit").toString(), Stamp);
+    const QList<QSqlRecord> p = participants(Action, OtherUnit);
+    QCOMPARE(p.size(), 1);
+    QCOMPARE(p[0].value("Data_wyjazdu").toString(), QString("2023-12-31"));
+    QCOMPARE(p[0].value("Rok").toString(), QString("2023"));
+    QVERIFY(p[0].value("Godz_wyjazdu").isNull());
+    QCOMPARE(p[0].value("Ekwiwalent").toInt(), 0);
+}
+
+} // namespace
+
+class TestActionSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void newActionWithItsLists_data();
+    void newActionWithItsLists();
+    void noParticipantsQuestion_data();
+    void noParticipantsQuestion();
+    void editAcrossTheYearBoundary_data();
+    void editAcrossTheYearBoundary();
+    void onlyAnAllowanceLeavesTheActionRow();
+    void savingAgainAddsNoDuplicates();
+    void failedStepRollsBack_data();
+    void failedStepRollsBack();
+    void noIdWritesNothing();
+    void deletedElsewhere_data();
+    void deletedElsewhere();
+    void changedElsewhere_data();
+    void changedElsewhere();
+    void statementsStayInTheirUnitAndAction();
+    void editedRowOnTheActionsPage();
+
+private:
+    ActionsPage* page() const { return main->page<ActionsPage>(); }
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+};
+
+void TestActionSave::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("action_save");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    main = mainWindow();
+}
+
+void TestActionSave::cleanupTestCase()
+{
+    main.reset();
+    folder.reset();
+}
+
+void TestActionSave::init()
+{
+    testenv::recordOutside();
+    fillDatabase(*database);
+    fillState();
+}
+
+// --- new actions -----------------------------------------------------------------------------------------
+
+void TestActionSave::newActionWithItsLists_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("logging");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("kind without description") << "pożar"
+                                              << ""
+                                              << "" << 1 << "pożar "
+                                              << "pożar";
+    QTest::newRow("apostrophes and a register number") << "Alarm fałszywy D'Arc"
+                                                       << "Kot O'Neila"
+                                                       << "7/2024" << 1 << "Alarm fałszywy D'Arc Kot O'Neila"
+                                                       << "7/2024 - Alarm fałszywy D'Arc";
+    QTest::newRow("logging off") << "pożar"
+                                 << "Stodoła"
+                                 << "8/2024" << 0 << "pożar Stodoła"
+                                 << "";
+}
+
+void TestActionSave::newActionWithItsLists()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, description);
+    QFETCH(QString, number);
+    QFETCH(int, logging);
+    QFETCH(QString, stored);
+    QFETCH(QString, logged);
+    state().Pisz_logi = logging;
+    state().Lista_lat = {"2023", "2024 "};
+    const int listed = page()->list()->rowCount();
+    QVERIFY(withEditor([this] { page()->nowa_akcja2Click(); },
+                       [&](TF_Nowa_Akcja* ed) {
+                           chooseKind(ed, kind);
+                           typeText(ed->ui->Interwencje_opis, description);
+                           typeText(ed->ui->Nr_ewidencyjny_akcji, number);
+                           ed->ui->D_wyjazd->setDate(QDate(2024, 12, 31));
+                           typeTime(ed, ed->ui->godz_wyjazdu, "23:00");
+                           ed->ui->D_przyjazd->setDate(QDate(2025, 1, 1));
+                           typeTime(ed, ed->ui->godz_przyjazdu, "01:15");
+                           typeText(ed->ui->miejsce_zd, "Łąka");
+                           ed->ui->miejsce->setEditText("Nowa Wieś");
+                           typeText(ed->ui->Adres, "Leśna 2");
+                           ed->ui->cmb_czlonkowie->setEditText("Kowalski Piotr");
+                           ed->ui->cmb_kierowca->setEditText("Nowak Jan");
+                           typeText(ed->ui->Woda_il, "12,5");
+                           gui::click(ed->ui->ch_poza_rejonem);
+                           ed->ui->Uwagi->setPlainText("Linia 1\nLinia 2");
+                           QVERIFY(pick(ed->ui->Nowy_sprzet, {"Jelcz 005", "Pompa Tohatsu"}));
+                           QCOMPARE(ed->ui->grupa_sprzet->title(), QString("  Sprzęt : [2]"));
+                           QVERIFY(pick(ed->ui->nowy_uczestnik, {"Nowak Jan", "O'Brien Anna"}, Vehicle));
+                           QCOMPARE(ed->ui->GroupBox2->title(), QString(" Uczestnicy akcji: [2]"));
+                           QTreeWidget* list = ed->ui->Lista_uczestnik;
+                           for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                               if (list->topLevelItem(row)->text(pc::Name) == "O'Brien Anna")
+                                   list->topLevelItem(row)->setCheckState(pc::Allowance, Qt::Unchecked);
+                           }
+                           gui::click(ed->ui->Zapisz);
+                           QVERIFY(!ed->isVisible());
+                       }));
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    const QSqlRecord a = storedAction(NewAction);
+    QCOMPARE(a.value("Rok").toString(), QString("2024"));
+    QCOMPARE(a.value("Data_rej").toString(), today());
+    QCOMPARE(a.value("Rodzaj_akcji").toString(), stored);
+    QCOMPARE(a.value("Nr_ewidencyjny_akcji").toString(), number);
+    QCOMPARE(a.value("Lokalizacja").toString(), QString("Łąka"));
+    QCOMPARE(a.value("Miasto").toString(), QString("NOWA WIEŚ"));
+    QCOMPARE(a.value("Data_wyjazdu").toString(), QString("2024-12-31"));
+    QCOMPARE(a.value("Godz_wyjazdu").toString(), QString("23:00"));
+    QCOMPARE(a.value("Data_przyjazdu").toString(), QString("2025-01-01"));
+    QCOMPARE(a.value("Godz_przyjazdu").toString(), QString("01:15"));
+    QCOMPARE(a.value("Adres_zdarzenia").toString(), QString("Leśna 2"));
+    QCOMPARE(a.value("Dowodca").toString(), QString("Kowalski Piotr"));
+    QCOMPARE(a.value("Kierowca").toString(), QString("Nowak Jan"));
+    QCOMPARE(a.value("Suma_Godzin").toInt(), 2);
+    QCOMPARE(a.value("Suma_Minut").toInt(), 15);
+    QCOMPARE(a.value("Uczestnikow").toInt(), 2);
+    QCOMPARE(a.value("Sprzetow").toInt(), 2);
+    QCOMPARE(a.value("Uwagi").toString(), QString("Linia 1\nLinia 2"));
+    QCOMPARE(a.value("Blokada").toInt(), 0);
+    QCOMPARE(a.value("Woda_il").toDouble(), 12.5);
+    QCOMPARE(a.value("Srodek_il").toDouble(), 0.0);
+    QCOMPARE(a.value("poza_rejon").toInt(), 1);
+    QVERIFY(a.value("Ost_Edit").isNull());
+    QCOMPARE(counter(), NewAction);
+
+    const QList<QSqlRecord> p = participants(NewAction);
+    QCOMPARE(p.size(), 2);
+    QCOMPARE(p[0].value("id_czlonek").toInt(), 11);
+    QCOMPARE(p[0].value("Nazwisko_Imie").toString(), QString("Nowak Jan"));
+    QCOMPARE(p[0].value("Urodzony").toString(), QString("1980-05-01"));
+    QCOMPARE(p[0].value("Funkcja").toString(), QString("Strażak"));
+    QCOMPARE(p[0].value("Imie_ojca").toString(), QString("Adam"));
+    QCOMPARE(p[0].value("Ekwiwalent").toInt(), 1);
+    QCOMPARE(p[1].value("Nazwisko_Imie").toString(), QString("O'Brien Anna"));
+    QCOMPARE(p[1].value("Ekwiwalent").toInt(), 0);
+    for (const QSqlRecord& r : p) {
+        QCOMPARE(r.value("Rok").toString(), QString("2024"));
+        QCOMPARE(r.value("Data_rej").toString(), today());
+        QCOMPARE(r.value("Data_wyjazdu").toString(), QString("2024-12-31"));
+        QCOMPARE(r.value("Godz_wyjazdu").toString(), QString("23:00"));
+        QCOMPARE(r.value("Data_przyjazdu").toString(), QString("2025-01-01"));
+        QCOMPARE(r.value("Godz_przyjazdu").toString(), QString("01:15"));
+        QCOMPARE(r.value("Suma_Godzin").toInt(), 2);
+        QCOMPARE(r.value("Suma_Minut").toInt(), 15);
+        QCOMPARE(r.value("Sprzet").toString(), Vehicle);
+    }
+    const QList<QSqlRecord> e = equipment(NewAction);
+    QCOMPARE(e.size(), 2);
+    QCOMPARE(e[0].value("id_sprzet").toInt(), 21);
+    QCOMPARE(e[0].value("Typ").toString(), QString("Samochód"));
+    QCOMPARE(e[0].value("Model").toString(), QString("GBA"));
+    QCOMPARE(e[0].value("Nr_rejestracyjny").toString(), QString("KR 12345"));
+    QCOMPARE(e[1].value("Nazwa").toString(), QString("Pompa Tohatsu"));
+    QCOMPARE(e[1].value("Typ").toString(), QString("Sprzęt motorowy"));
+    QCOMPARE(e[1].value("Nr_rejestracyjny").toString(), QString());
+    for (const QSqlRecord& r : e) {
+        QCOMPARE(r.value("Rok").toString(), QString("2024"));
+        QCOMPARE(r.value("Data_rej").toString(), today());
+    }
+
+    // Both years are data years now, each once; the year without actions lost its blank.
+    QCOMPARE(archived(), QStringList({"2023", "2024", "2025"}));
+    QCOMPARE(state().Lista_lat, QStringList({"2023", "2024", "2025"}));
+    QVERIFY(state().Lista_miast.contains("NOWA WIEŚ"));
+    const QList<QSqlRecord> logs = logRows();
+    QCOMPARE(logs.size(), logging);
+    if (logging) {
+        QCOMPARE(logs[0].value("Typ").toString(), QString("Akcje - Wyjazdy"));
+        QCOMPARE(logs[0].value("Operacja").toString(), QString("Dodanie"));
+        QCOMPARE(logs[0].value("Opis").toString(), logged);
+    }
+    // The list of the page ends with the new action.
+    QCOMPARE(page()->list()->rowCount(), listed + 1);
+    QCOMPARE(page()->list()->rowId(listed), qint64(NewAction));
+}
+
+void TestActionSave::noParticipantsQuestion_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no: saved without participants") << false;
+    QTest::newRow("yes: the picker opens, nothing is saved") << true;
+}
+
+void TestActionSave::noParticipantsQuestion()
+{
+    QFETCH(bool, yes);
+    bool pickerShown = false;
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        chooseKind(ed, "pożar");
+        ed->ui->miejsce->setEditText("Kestrów");
+        Dialogs::queueAnswer(int(yes ? QMessageBox::Yes : QMessageBox::No));
+        auto picker = gui::NextModal::of<TF_Akcje_rozne>(
+            [](TF_Akcje_rozne* p) { QCOMPARE(p->ui->flaga->text(), QString("U")); });
+        gui::click(ed->ui->Zapisz);
+        pickerShown = picker->shown();
+        QCOMPARE(ed->isVisible(), yes);
+    }));
+    const QList<Dialogs::Shown> asked = boxes("Brak uczestników akcji");
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text,
+             QString("Nie wprowadzono żadnego uczesnika akcji a to znaczy, że nie będzie można "
+                     "wygenerować rozliczenia czau pracy dla tej akcji\r\nCzy chcesz "
+                     "wprowadzić uczestników akcji?"));
+    QCOMPARE(asked[0].icon, QMessageBox::Question);
+    QCOMPARE(asked[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(pickerShown, yes);
+    QCOMPARE(count("Akcje", QString("id=%1").arg(NewAction)), yes ? 0 : 1);
+    if (!yes)
+        QCOMPARE(storedAction(NewAction).value("Uczestnikow").toInt(), 0);
+}
+
+// --- stored actions --------------------------------------------------------------------------------------
+
+void TestActionSave::editAcrossTheYearBoundary_data()
+{
+    QTest::addColumn<QDate>("departure");
+    QTest::addColumn<QDate>("arrival");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QStringList>("years"); // the data years afterwards
+    QTest::newRow("into the next year")
+        << QDate(2024, 1, 1) << QDate(2024, 1, 2) << "2024" << QStringList{"2023", "2024"};
+    QTest::newRow("over another year's end")
+        << QDate(2025, 12, 31) << QDate(2026, 1, 1) << "2025" << QStringList{"2023", "2025", "2026"};
+    QTest::newRow("within the stored year")
+        << QDate(2023, 12, 30) << QDate(2023, 12, 31) << "2023" << QStringList{"2023"};
+}
+
+void TestActionSave::editAcrossTheYearBoundary()
+{
+    QFETCH(QDate, departure);
+    QFETCH(QDate, arrival);
+    QFETCH(QString, year);
+    QFETCH(QStringList, years);
+    state().Pisz_logi = 1;
+    state().Lista_lat = {"2023", "2024 "};
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        ed->ui->D_wyjazd->setDate(departure);
+        ed->ui->D_przyjazd->setDate(arrival);
+        QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
+        QVERIFY(pick(ed->ui->Nowy_sprzet, {"Pompa Tohatsu"}));
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    }));
+    const QSqlRecord a = storedAction(Action);
+    QCOMPARE(a.value("Rok").toString(), year);
+    QCOMPARE(a.value("Data_wyjazdu").toString(), departure.toString("yyyy-MM-dd"));
+    QCOMPARE(a.value("Uczestnikow").toInt(), 3);
+    QCOMPARE(a.value("Sprzetow").toInt(), 2);
+    QVERIFY(a.value("Ost_Edit").toString() > Stamp);
+    QCOMPARE(participants(Action).size(), 3);
+    for (const QSqlRecord& p : participants(Action))
+        QCOMPARE(p.value("Rok").toString(), year);
+    QCOMPARE(equipment(Action).size(), 2);
+    for (const QSqlRecord& e : equipment(Action))
+        QCOMPARE(e.value("Rok").toString(), year);
+    QCOMPARE(archived(), years);
+    verifyOtherUnitUntouched();
+    const QList<QSqlRecord> logs = logRows();
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(logs[0].value("Operacja").toString(), QString("Edycja"));
+    QCOMPARE(logs[0].value("Opis").toString(), QString("12/2023 - pożar budynku"));
+
+    // Saved again with a change, the action records no year twice.
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        typeText(ed->ui->Adres, "Polna 2");
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    }));
+    QCOMPARE(archived(), years);
+    QStringList listed = years;
+    if (!listed.contains("2024"))
+        listed.append("2024 ");
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(state().Lista_lat, listed);
+}
+
+void TestActionSave::onlyAnAllowanceLeavesTheActionRow()
+{
+    state().Pisz_logi = 1;
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        ed->ui->Lista_uczestnik->topLevelItem(1)->setCheckState(pc::Allowance, Qt::Checked);
+        QVERIFY(!ed->Zmieniono);
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    }));
+    const QSqlRecord a = storedAction(Action);
+    QCOMPARE(a.value("Ost_Edit").toString(), Stamp);
+    QCOMPARE(a.value("Rok").toString(), QString("2023"));
+    const QList<QSqlRecord> p = participants(Action);
+    QCOMPARE(p[1].value("Ekwiwalent").toInt(), 1);
+    // Stored without times of his own, he is saved with the action's.
+    QCOMPARE(p[1].value("Godz_wyjazdu").toString(), QString("22:00"));
+    QCOMPARE(p[1].value("Suma_Godzin").toInt(), 3);
+    QCOMPARE(p[1].value("Suma_Minut").toInt(), 30);
+    QVERIFY(logRows().isEmpty());
+}
+
+void TestActionSave::savingAgainAddsNoDuplicates()
+{
+    const QList<QSqlRecord> before = participants(Action);
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+            typeText(ed->ui->Nr_ewidencyjny_akcji, QString("R%1").arg(round));
+            gui::click(ed->ui->Zapisz);
+            QVERIFY(!ed->isVisible());
+        }));
+    }
+    QCOMPARE(storedAction(Action).value("Nr_ewidencyjny_akcji").toString(), QString("R1"));
+    const QList<QSqlRecord> after = participants(Action);
+    QCOMPARE(after.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(after[i].value("id"), before[i].value("id"));
+    QCOMPARE(equipment(Action).size(), 1);
+}
+
+// --- failures --------------------------------------------------------------------------------------------
+
+void TestActionSave::failedStepRollsBack_data()
+{
+    QTest::addColumn<QString>("failing"); // the statement the server refuses
+    QTest::addColumn<bool>("newAction");
+    QTest::newRow("new: the action") << "BEFORE INSERT ON Akcje" << true;
+    QTest::newRow("new: a participant") << "BEFORE INSERT ON Akcje_czlonkowie" << true;
+    QTest::newRow("new: an item") << "BEFORE INSERT ON Akcje_sprzety" << true;
+    QTest::newRow("edit: a participant") << "BEFORE UPDATE ON Akcje_czlonkowie" << false;
+    QTest::newRow("edit: a new item") << "BEFORE INSERT ON Akcje_sprzety" << false;
+}
+
+void TestActionSave::failedStepRollsBack()
+{
+    QFETCH(QString, failing);
+    QFETCH(bool, newAction);
+    database->exec("CREATE TRIGGER awaria " + failing +
+                   " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'awaria dysku'");
+    const int actions = count("Akcje");
+    const int members = count("Akcje_czlonkowie");
+    const int items = count("Akcje_sprzety");
+    const QStringList years = archived();
+    const auto open = [&](const std::function<void(TF_Nowa_Akcja*)>& act) {
+        return newAction ? withNew(act) : withStored(Action, act);
+    };
+    QVERIFY(open([&](TF_Nowa_Akcja* ed) {
+        if (newAction) {
+            fillNew(ed);
+        } else {
+            typeText(ed->ui->Nr_ewidencyjny_akcji, "ZMIANA");
+            ed->ui->D_wyjazd->setDate(QDate(2024, 1, 1));
+            QVERIFY(pick(ed->ui->Nowy_sprzet, {"Pompa Tohatsu"}));
+        }
+        gui::click(ed->ui->Zapisz);
+        const QList<Dialogs::Shown> failed = boxes(SaveFailedCaption);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed[0].text.startsWith("Błąd zapisu!\r\n") && failed[0].text.contains("awaria dysku"),
+                 qPrintable(failed[0].text));
+        QCOMPARE(failed[0].icon, QMessageBox::Critical);
+        // Nothing of the action was written.
+        QCOMPARE(count("Akcje"), actions);
+        QCOMPARE(count("Akcje_czlonkowie"), members);
+        QCOMPARE(count("Akcje_sprzety"), items);
+        QCOMPARE(archived(), years);
+        QCOMPARE(counter(), CounterStart);
+        if (!newAction) {
+            const QSqlRecord a = storedAction(Action);
+            QCOMPARE(a.value("Nr_ewidencyjny_akcji").toString(), QString("12/2023"));
+            QCOMPARE(a.value("Rok").toString(), QString("2023"));
+            QCOMPARE(a.value("Ost_Edit").toString(), Stamp);
+            QCOMPARE(participants(Action)[0].value("Rok").toString(), QString("2023"));
+        }
+        // The editor keeps the input; once the server takes it, the same save goes through.
+        QVERIFY(ed->isVisible());
+        QCOMPARE(ed->ui->flaga->text(), newAction ? QString("0") : QString("1"));
+        QVERIFY(ed->Zmieniono);
+        database->exec("DROP TRIGGER awaria");
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    }));
+    if (newAction) {
+        QCOMPARE(storedAction(NewAction).value("Nr_ewidencyjny_akcji").toString(), QString("1/2024"));
+        QCOMPARE(participants(NewAction).size(), 1);
+        QCOMPARE(equipment(NewAction).size(), 1);
+        QCOMPARE(counter(), NewAction);
+    } else {
+        QCOMPARE(storedAction(Action).value("Nr_ewidencyjny_akcji").toString(), QString("ZMIANA"));
+        QCOMPARE(storedAction(Action).value("Rok").toString(), QString("2024"));
+        QCOMPARE(equipment(Action).size(), 2);
+    }
+}
+
+void TestActionSave::noIdWritesNothing()
+{
+    database->exec("DELETE FROM MAX_ID");
+    const int members = count("Akcje_czlonkowie");
+    QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
+        fillNew(ed);
+        gui::click(ed->ui->Zapisz);
+        const QList<Dialogs::Shown> failed = boxes("Błąd zapisu...");
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0].text,
+                 QString("Wystąpił błąd zapisu danych do bazy! Operacja zapisu danych została przerwana"));
+        QVERIFY(ed->isVisible());
+        QCOMPARE(ed->ui->Lista_uczestnik->topLevelItemCount(), 1);
+    }));
+    QCOMPARE(count("Akcje", "Nr_ewidencyjny_akcji='1/2024'"), 0);
+    QCOMPARE(count("Akcje_czlonkowie"), members);
+}
+
+void TestActionSave::deletedElsewhere_data()
+{
+    QTest::addColumn<bool>("actionChanged");
+    QTest::newRow("with the action's own data changed") << true;
+    QTest::newRow("with only an allowance changed") << false;
+}
+
+void TestActionSave::deletedElsewhere()
+{
+    QFETCH(bool, actionChanged);
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        if (actionChanged) {
+            typeText(ed->ui->Nr_ewidencyjny_akcji, "ZMIANA");
+            QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
+        } else {
+            ed->ui->Lista_uczestnik->topLevelItem(1)->setCheckState(pc::Allowance, Qt::Checked);
+        }
+        database->exec(QString("DELETE FROM Akcje WHERE NIP_ID='%1' AND id=%2").arg(Unit).arg(Action));
+        database->exec(
+            QString("DELETE FROM Akcje_czlonkowie WHERE NIP_ID='%1' AND id_akcji=%2").arg(Unit).arg(Action));
+        gui::click(ed->ui->Zapisz);
+        const QList<Dialogs::Shown> gone = boxes("Usunięty wpis");
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(gone[0].text, QString("Wybrana akcja została usunięta z bazy"));
+        QVERIFY(ed->isVisible());
+    }));
+    QCOMPARE(count("Akcje", QString("NIP_ID='%1' AND id=%2").arg(Unit).arg(Action)), 0);
+    QVERIFY(participants(Action).isEmpty());
+    verifyOtherUnitUntouched();
+}
+
+void TestActionSave::changedElsewhere_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("kept") << false;
+    QTest::newRow("overwritten") << true;
+}
+
+void TestActionSave::changedElsewhere()
+{
+    QFETCH(bool, overwrite);
+    const QString otherStamp = "2024-05-05 05:05:05";
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        typeText(ed->ui->Nr_ewidencyjny_akcji, "NASZ");
+        QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
+        database->exec(
+            QString("UPDATE Akcje SET Nr_ewidencyjny_akcji='INNY', Ost_Edit='%1' WHERE NIP_ID='%2' AND "
+                    "id=%3")
+                .arg(otherStamp, Unit)
+                .arg(Action));
+        Dialogs::queueAnswer(overwrite ? 1 : 0);
+        gui::click(ed->ui->Zapisz);
+        QCOMPARE(boxes(SaveGuard::QuestionCaption).size(), 1);
+        QCOMPARE(ed->isVisible(), !overwrite);
+    }));
+    const QSqlRecord a = storedAction(Action);
+    QCOMPARE(a.value("Nr_ewidencyjny_akcji").toString(), overwrite ? QString("NASZ") : QString("INNY"));
+    QCOMPARE(participants(Action).size(), overwrite ? 3 : 2);
+    if (overwrite)
+        QVERIFY(a.value("Ost_Edit").toString() > otherStamp);
+    else
+        QCOMPARE(a.value("Ost_Edit").toString(), otherStamp);
+}
+
+void TestActionSave::statementsStayInTheirUnitAndAction()
+{
+    // A participant row that names a stored row of another unit's action must not reach it.
+    const int foreignRow = records("SELECT id FROM Akcje_czlonkowie WHERE NIP_ID='" + OtherUnit + "'")
+                               .first()
+                               .value("id")
+                               .toInt();
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        ed->ui->D_wyjazd->setDate(QDate(2024, 1, 1));
+        QTreeWidgetItem* row = ed->ui->Lista_uczestnik->topLevelItem(0);
+        row->setText(pc::StoredId, QString::number(foreignRow));
+        row->setCheckState(pc::Allowance, Qt::Checked);
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    }));
+    verifyOtherUnitUntouched();
+    QCOMPARE(storedAction(Action).value("Rok").toString(), QString("2024"));
+}
+
+void TestActionSave::editedRowOnTheActionsPage()
+{
+    state().Rok_roboczy = "2023";
+    page()->Zaladuj_Akcje(main->progressBar());
+    PageList* list = page()->list();
+    const int row = list->rowOfId(Action);
+    QVERIFY(row >= 0);
+    int duration = -1;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (list->headerText(c) == "Czas trwania")
+            duration = c;
+    }
+    QVERIFY(duration >= 0);
+    list->setCurrentRow(row);
+    QVERIFY(withEditor([this] { page()->edytuj_akcjaClick(); },
+                       [&](TF_Nowa_Akcja* ed) {
+                           QCOMPARE(ed->ui->Item->text(), QString::number(row));
+                           typeTime(ed, ed->ui->godz_przyjazdu, "03:05");
+                           gui::click(ed->ui->Zapisz);
+                           QVERIFY(!ed->isVisible());
+                       }));
+    QCOMPARE(list->text(row, duration).toString(), QString("5 godz, 5 min"));
+}
+
+QTEST_MAIN(TestActionSave)
+#include "tst_action_save.moc"
