@@ -1,10 +1,10 @@
 #include "ActionList.h"
 
-#include "Deadlocks.h"
 #include "Durations.h"
 #include "Format.h"
 #include "Helpers.h"
 #include "MemberList.h"
+#include "Retry.h"
 #include "WorkingState.h"
 
 #include <QPainter>

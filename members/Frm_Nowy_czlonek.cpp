@@ -1010,9 +1010,7 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
                                            return store.update(c, expected);
                                        });
             } else {
-                DbTransaction tx(db::hosted());
-                if (store.insert(c) != -1) {
-                    tx.commit();
+                if (store.create(c) != -1) {
                     m_guard.loaded(c.NIP_ID, c.id, std::nullopt);
                 } else {
                     errorCaption = QStringLiteral("Błąd zapisu...");

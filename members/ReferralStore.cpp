@@ -1,8 +1,8 @@
 #include "ReferralStore.h"
 
-#include "Deadlocks.h"
 #include "Helpers.h"
 #include "PageList.h"
+#include "Retry.h"
 #include "WorkingState.h"
 
 namespace referral {
