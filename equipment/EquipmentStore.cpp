@@ -3,12 +3,12 @@
 #include "Format.h"
 #include "Helpers.h"
 #include "Records.h"
+#include "Retry.h"
 #include "WorkingState.h"
 
 #include <QDate>
 #include <QSqlError>
 #include <QStringList>
-#include <QThread>
 
 #include <utility>
 
@@ -89,12 +89,6 @@ QString mountedOn(const QString& text)
     return text.isEmpty()
                ? QStringLiteral("Samochod_id=:pojazd")
                : QStringLiteral("(Samochod_id=:pojazd OR (Samochod_id IS NULL AND Samochod=:poprzedni))");
-}
-
-// Deadlock (also a cluster's certification conflict) or lock wait timeout.
-bool worthRetrying(const DbError& e)
-{
-    return e.code() == QLatin1String("1213") || e.code() == QLatin1String("1205");
 }
 
 } // namespace
@@ -226,6 +220,17 @@ int EquipmentStore::insert(Sprzet& s)
     return id;
 }
 
+int EquipmentStore::create(Sprzet& s)
+{
+    return retryingDeadlocks([&] {
+        DbTransaction tx(m_db);
+        const int id = insert(s);
+        if (id != -1)
+            tx.commit();
+        return id;
+    });
+}
+
 int EquipmentStore::update(const Sprzet& s, const std::optional<QString>& expected,
                            const QString& previousText)
 {
@@ -269,38 +274,31 @@ QList<Vehicle> EquipmentStore::vehicles(const QString& nip) const
 
 void EquipmentStore::remove(const QString& nip, int id)
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            DbTransaction tx(m_db);
-            Sql item(m_db, QStringLiteral("SELECT Nazwa,Nr_rejestracyjny FROM Sprzety WHERE NIP_ID=:nip AND "
-                                          "id=:id FOR UPDATE"));
-            item.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
-            const QString mountText =
-                item.next() ? equipment::vehicleText(item.value(0).toString(), item.value(1).toString())
-                            : QString();
-            Sql release(m_db,
-                        QStringLiteral("UPDATE Sprzety SET Samochod=NULL, Samochod_id=NULL WHERE NIP_ID=:nip "
-                                       "AND id<>:pojazd AND ") +
-                            mountedOn(mountText));
-            release.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":pojazd"), id);
-            if (!mountText.isEmpty())
-                release.bind(QStringLiteral(":poprzedni"), mountText);
-            release.exec();
-            for (const char* table : {"Sprzety_szcz", "Sprzety_rozliczenia", "Sprzety_Tankowania"}) {
-                Sql d(m_db, QStringLiteral("DELETE FROM ") + QLatin1String(table) +
-                                QStringLiteral(" WHERE NIP_ID=:nip AND id_sprzet=:id"));
-                d.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
-            }
-            Sql d(m_db, QStringLiteral("DELETE FROM Sprzety WHERE NIP_ID=:nip AND id=:id"));
+    retryingDeadlocks([&] {
+        DbTransaction tx(m_db);
+        Sql item(m_db, QStringLiteral("SELECT Nazwa,Nr_rejestracyjny FROM Sprzety WHERE NIP_ID=:nip AND "
+                                      "id=:id FOR UPDATE"));
+        item.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
+        const QString mountText =
+            item.next() ? equipment::vehicleText(item.value(0).toString(), item.value(1).toString())
+                        : QString();
+        Sql release(m_db,
+                    QStringLiteral("UPDATE Sprzety SET Samochod=NULL, Samochod_id=NULL WHERE NIP_ID=:nip "
+                                   "AND id<>:pojazd AND ") +
+                        mountedOn(mountText));
+        release.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":pojazd"), id);
+        if (!mountText.isEmpty())
+            release.bind(QStringLiteral(":poprzedni"), mountText);
+        release.exec();
+        for (const char* table : {"Sprzety_szcz", "Sprzety_rozliczenia", "Sprzety_Tankowania"}) {
+            Sql d(m_db, QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                            QStringLiteral(" WHERE NIP_ID=:nip AND id_sprzet=:id"));
             d.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
-            tx.commit();
-            return;
-        } catch (const DbError& e) {
-            if (attempt >= 3 || !worthRetrying(e))
-                throw;
         }
-        QThread::msleep(20 * attempt);
-    }
+        Sql d(m_db, QStringLiteral("DELETE FROM Sprzety WHERE NIP_ID=:nip AND id=:id"));
+        d.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
+        tx.commit();
+    });
 }
 
 bool EquipmentStore::notesFit(const QString& notes)

@@ -89,6 +89,9 @@ public:
     // from the SPRZET counter there, so a rollback hands it back. Fills s.id, s.Data_rej and s.Rok
     // (today) and returns the id, or -1 when no id could be had (nothing is written).
     int insert(Sprzet& s);
+    // insert() in a transaction of its own, run again when it meets another writer's conflicting
+    // one: the item and its id are stored together or not at all.
+    int create(Sprzet& s);
 
     // Rewrites item s.id of unit s.NIP_ID with s's values and its stamp s.Ost_Edit, provided the row
     // still carries the stamp `expected` (nothing: NULL). Returns the number of rows written: 0 when

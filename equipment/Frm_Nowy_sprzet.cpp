@@ -722,9 +722,7 @@ bool TF_Nowy_sprzet::Zapisz_sprzet()
                                            return store.update(s, expected, m_loadedVehicleText);
                                        });
             } else {
-                DbTransaction tx(db::hosted());
-                if (store.insert(s) != -1) {
-                    tx.commit();
+                if (store.create(s) != -1) {
                     m_guard.loaded(s.NIP_ID, s.id, std::nullopt);
                 } else {
                     errorText = QStringLiteral(
