@@ -182,4 +182,25 @@ void fillMembers(QSqlDatabase d, const QList<UnitMembers>& units)
         fail(d.lastError().text());
 }
 
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+double pairedRatio(const QList<double>& page, const QList<double>& bare)
+{
+    QList<double> ratios;
+    for (qsizetype i = 0; i < std::min(page.size(), bare.size()); ++i)
+        ratios.append(page.at(i) / bare.at(i));
+    return median(ratios);
+}
+
 } // namespace bench

@@ -4,9 +4,18 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The throw-away database of the benchmarks, on the test server: the Unix socket in
-// KESTROV_TEST_SOCKET, user root, no password. It is dropped on every way out of the program.
+// What the benchmarks share: their throw-away database on the test server (the Unix socket in
+// KESTROV_TEST_SOCKET, user root, no password), dropped on every way out of the program, and the
+// figures they print.
 namespace bench {
+
+// Nanoseconds as milliseconds.
+double ms(qint64 ns);
+// The middle value (0 for none).
+double median(QList<double> v);
+// The median of the ratios of pairs taken one after the other (the i-th page load over the i-th
+// bare fetch): the load of the machine changes between pairs more than within one.
+double pairedRatio(const QList<double>& page, const QList<double>& bare);
 
 // Prints the reason, drops the database and ends the program.
 [[noreturn]] void fail(const QString& what);

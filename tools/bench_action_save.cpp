@@ -33,17 +33,13 @@
 
 namespace {
 
+using bench::median;
+
 const QString Unit = QStringLiteral("7770003000");
 constexpr int StoredActions = 20000;
 constexpr int ParticipantsPerStored = 10;
 constexpr int Participants = 30;
 constexpr int RowsPerInsert = 1000;
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 void exec(QSqlDatabase d, const QString& sql)
 {

@@ -19,12 +19,11 @@
 #include "ActionList.h"
 #include "ActionsPage.h"
 #include "BenchDatabase.h"
-#include "Connections.h"
+#include "BenchShell.h"
 #include "DashboardCounts.h"
 #include "Db.h"
 #include "Format.h"
 #include "PageList.h"
-#include "Shell.h"
 #include "WorkingState.h"
 #include "ui_ActionsPage.h"
 
@@ -32,24 +31,21 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMap>
 #include <QProcess>
-#include <QProgressBar>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+
+using bench::ms;
+using bench::median;
+using bench::pairedRatio;
 
 const QString Unit = QStringLiteral("7770050000");
 const QString OtherUnit = QStringLiteral("7779999990");
@@ -87,28 +83,6 @@ const QStringList Surnames = {"Nowak",     "Kowalski",    "Wiśniewski", "Wójci
                               "Dąbrowski", "Kozłowski",   "Ćwik",       "Żak"};
 
 enum Load { YearLoad, AllYearsLoad };
-
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-// The median of the ratios of pairs taken one after the other.
-double pairedRatio(const QList<double>& page, const QList<double>& bare)
-{
-    QList<double> ratios;
-    for (qsizetype i = 0; i < std::min(page.size(), bare.size()); ++i)
-        ratios.append(page.at(i) / bare.at(i));
-    return median(ratios);
-}
 
 QString text(const QString& s)
 {
@@ -236,47 +210,23 @@ int bareFetch(Load load)
     return rows;
 }
 
-// The window of one process: the actions page of the unit in a main window that gives the page what
-// the program's shell gives it, idle before the first load.
-class Window : public QMainWindow, public Shell
+// The actions page of the unit in the benchmark's main window, idle before the first load.
+class Window : public bench::ShellWindow
 {
 public:
-    Window(const QString& database, Load load)
+    Window(const QString& database, Load load) : ShellWindow(database)
     {
-        qputenv("KESTROV_HOME", m_home.path().toUtf8());
-        {
-            QSettings ini(m_home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
-            ini.setValue(QStringLiteral("Baza/DataBase"), database);
-            ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
-        }
-        resetState();
         actions = new ActionsPage;
-        setCentralWidget(actions);
         actions->resetKindFilter();
         if (load == AllYearsLoad) {
             actions->ui->r_akcje_daty->setChecked(true);
             actions->ui->d_akcje_od->setDate(QDate(FirstYear, 1, 1));
             actions->ui->d_akcje_do->setDate(QDate(FirstYear + Years, 12, 31));
         }
-        m_panel = new QFrame(this);
-        m_panel->setFrameShape(QFrame::Box);
-        auto* layout = new QVBoxLayout(m_panel);
-        layout->addWidget(m_caption = new QLabel(m_panel));
-        layout->addWidget(m_bar = new QProgressBar(m_panel));
-        m_panel->hide();
-        resize(1400, 900);
-        show();
-        QString error;
-        if (!connections::openHosted(&error))
-            bench::fail(error);
-        state().Polaczono = 1;
-        state().NIP_ID = Unit;
-        state().unitActive = true;
         state().unitName = QStringLiteral("OSP Benchmark");
         state().Rok_roboczy = WorkingYear;
         state().giveFullRights();
-        QApplication::processEvents();
+        start(actions, Unit);
     }
 
     PageList* list() const { return actions->list(); }
@@ -284,51 +234,10 @@ public:
     // One page load; the time until the list is full, laid out and painted.
     qint64 load()
     {
-        QApplication::processEvents();
-        ListModel* model = list()->listModel();
-        qint64 full = -1;
-        QElapsedTimer clock;
-        const QMetaObject::Connection filled = QObject::connect(model, &QAbstractItemModel::modelReset, [&] {
-            if (full < 0 && model->rowCount() > 0) {
-                list()->viewport()->repaint();
-                full = clock.nsecsElapsed();
-            }
-        });
-        clock.start();
-        actions->Zaladuj_Akcje(m_bar);
-        QObject::disconnect(filled);
-        if (full < 0)
-            bench::fail(QStringLiteral("the list stayed empty"));
-        return full;
+        return timeLoad(list(), [this] { actions->Zaladuj_Akcje(progressBar()); }).painted;
     }
-
-    // --- Shell: what the actions page asks of the main window ---
-    QMainWindow* window() override { return this; }
-    void setStatus(int, const QString&) override {}
-    void runTask(int) override {}
-    void showPage(Page*) override {}
-    QList<Page*> pages() const override { return {actions}; }
-    void showDesktop() override {}
-    QProgressBar* progressBar() override { return m_bar; }
-    void showProgressPanel(const QString& caption) override
-    {
-        m_caption->setText(caption);
-        m_panel->setGeometry(30, height() / 2 - 60, width() - 60, 60);
-        m_panel->raise();
-        m_panel->show();
-        m_panel->repaint();
-    }
-    void hideProgressPanel() override { m_panel->hide(); }
-    QAction* producerAction() override { return nullptr; }
-    void closeProgram() override { close(); }
 
     ActionsPage* actions = nullptr;
-
-private:
-    QTemporaryDir m_home;
-    QFrame* m_panel = nullptr;
-    QLabel* m_caption = nullptr;
-    QProgressBar* m_bar = nullptr;
 };
 
 // One process. Its first load is of its own kind ("first ns"). A page process then loads `repeats`

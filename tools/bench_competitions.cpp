@@ -35,21 +35,13 @@
 
 namespace {
 
+using bench::ms;
+using bench::median;
+
 const QString Unit = QStringLiteral("7770020000");
 const QString OtherUnit = QStringLiteral("7779999990");
 constexpr int Members = 20000;
 constexpr int Participants = 200;
-
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // The picker's statement without a list: every column of every row read.
 qint64 bareFetch()

@@ -17,36 +17,32 @@
 //   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_equipment [processes [repeats]]
 
 #include "BenchDatabase.h"
-#include "Connections.h"
+#include "BenchShell.h"
 #include "Db.h"
 #include "EquipmentList.h"
 #include "EquipmentPage.h"
 #include "Format.h"
 #include "Frm_Nowy_sprzet.h"
 #include "PageList.h"
-#include "Shell.h"
 #include "WorkingState.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMap>
 #include <QProcess>
-#include <QProgressBar>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+
+using bench::ms;
+using bench::median;
+using bench::pairedRatio;
 
 const QString Unit = QStringLiteral("7770010000");
 const QString OtherUnit = QStringLiteral("7779999990");
@@ -60,28 +56,6 @@ const QStringList Makes = {"Jelcz",     "Star",    "Scania",    "Mercedes", "MAN
                            "Agregat",   "Piła",    "Kamizelka", "Hełm",     "Latarka"};
 const QStringList Statuses = {"W użyciu", "W użyciu", "W użyciu", "Wycofany", "Złomowany"};
 const QStringList Fuels = {"Benzyna PB95", "Olej napędowy", "Mieszane", "Nie dotyczy", ""};
-
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-// The median of the ratios of pairs taken one after the other.
-double pairedRatio(const QList<double>& page, const QList<double>& bare)
-{
-    QList<double> ratios;
-    for (qsizetype i = 0; i < std::min(page.size(), bare.size()); ++i)
-        ratios.append(page.at(i) / bare.at(i));
-    return median(ratios);
-}
 
 // The unit's items, ids from 1: every tenth a vehicle, the others motor or other equipment, some
 // mounted on a vehicle, some fixed assets; the same every run.
@@ -162,42 +136,18 @@ int bareFetch()
     return rows;
 }
 
-// The window of one process: the equipment page of the unit in a main window that gives the page
-// what the program's shell gives it, idle before the first load.
-class Window : public QMainWindow, public Shell
+// The equipment page of the unit in the benchmark's main window, idle before the first load.
+class Window : public bench::ShellWindow
 {
 public:
-    explicit Window(const QString& database)
+    explicit Window(const QString& database) : ShellWindow(database)
     {
-        qputenv("KESTROV_HOME", m_home.path().toUtf8());
-        {
-            QSettings ini(m_home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
-            ini.setValue(QStringLiteral("Baza/DataBase"), database);
-            ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
-        }
-        resetState();
         equipment = new EquipmentPage;
-        setCentralWidget(equipment);
-        m_panel = new QFrame(this);
-        m_panel->setFrameShape(QFrame::Box);
-        auto* layout = new QVBoxLayout(m_panel);
-        layout->addWidget(m_caption = new QLabel(m_panel));
-        layout->addWidget(m_bar = new QProgressBar(m_panel));
-        m_panel->hide();
-        resize(1400, 900);
-        show();
-        QString error;
-        if (!connections::openHosted(&error))
-            bench::fail(error);
-        state().Polaczono = 1;
-        state().NIP_ID = Unit;
-        state().unitActive = true;
         state().unitName = QStringLiteral("OSP Benchmark");
         state().Przypomnienia = 1;
         state().Ile_dni = 7;
         state().giveFullRights();
-        QApplication::processEvents();
+        start(equipment, Unit);
     }
 
     PageList* list() const { return equipment->list(); }
@@ -205,22 +155,7 @@ public:
     // One page load; the time until the list is full, laid out and painted.
     qint64 load()
     {
-        QApplication::processEvents();
-        ListModel* model = list()->listModel();
-        qint64 full = -1;
-        QElapsedTimer clock;
-        const QMetaObject::Connection filled = QObject::connect(model, &QAbstractItemModel::modelReset, [&] {
-            if (full < 0 && model->rowCount() > 0) {
-                list()->viewport()->repaint();
-                full = clock.nsecsElapsed();
-            }
-        });
-        clock.start();
-        equipment->Zaladuj_sprzet(EquipmentList::All);
-        QObject::disconnect(filled);
-        if (full < 0)
-            bench::fail(QStringLiteral("the list stayed empty"));
-        return full;
+        return timeLoad(list(), [this] { equipment->Zaladuj_sprzet(EquipmentList::All); }).painted;
     }
 
     // One opening of the item in the list's row, as the list's Edytuj opens it, until the editor is
@@ -242,33 +177,7 @@ public:
         return ns;
     }
 
-    // --- Shell: what the equipment page asks of the main window ---
-    QMainWindow* window() override { return this; }
-    void setStatus(int, const QString&) override {}
-    void runTask(int) override {}
-    void showPage(Page*) override {}
-    QList<Page*> pages() const override { return {equipment}; }
-    void showDesktop() override {}
-    QProgressBar* progressBar() override { return m_bar; }
-    void showProgressPanel(const QString& caption) override
-    {
-        m_caption->setText(caption);
-        m_panel->setGeometry(30, height() / 2 - 60, width() - 60, 60);
-        m_panel->raise();
-        m_panel->show();
-        m_panel->repaint();
-    }
-    void hideProgressPanel() override { m_panel->hide(); }
-    QAction* producerAction() override { return nullptr; }
-    void closeProgram() override { close(); }
-
     EquipmentPage* equipment = nullptr;
-
-private:
-    QTemporaryDir m_home;
-    QFrame* m_panel = nullptr;
-    QLabel* m_caption = nullptr;
-    QProgressBar* m_bar = nullptr;
 };
 
 // One process. Its first load is of its own kind ("first ns"). A page process then loads `repeats`

@@ -31,6 +31,8 @@
 
 namespace {
 
+using bench::median;
+
 const QString Unit = QStringLiteral("7770005000");
 const QString OtherUnit = QStringLiteral("7779999990");
 constexpr int Item = 1;
@@ -38,12 +40,6 @@ constexpr int Fuellings = 5000;
 constexpr int Settlements = 1000;
 constexpr int OtherItems = 19;
 constexpr int RowsPerInsert = 1000;
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 void exec(QSqlDatabase d, const QString& sql)
 {

@@ -37,23 +37,15 @@
 
 namespace {
 
+using bench::ms;
+using bench::median;
+
 const QString Unit = QStringLiteral("7770002000");
 const QString OtherUnit = QStringLiteral("7779999990");
 constexpr int Members = 2000;
 constexpr int Measured = 7; // the member whose sheet is timed
 constexpr int MeasuredRowsPerTable = 40;
 constexpr int OtherRowsPerTable = 5;
-
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // `rows` rows of every member of the unit in a table, many rows a statement; `value` gives the
 // values after NIP_ID and id_czlonek of row `n` of member `member`.

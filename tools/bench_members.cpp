@@ -19,33 +19,30 @@
 //   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_members [processes [repeats]]
 
 #include "BenchDatabase.h"
+#include "BenchShell.h"
 #include "Connections.h"
 #include "Db.h"
 #include "MemberList.h"
 #include "MemberRow.h"
 #include "MembersPage.h"
 #include "PageList.h"
-#include "Shell.h"
 #include "WorkingState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMap>
 #include <QProcess>
-#include <QProgressBar>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
+
+using bench::ms;
+using bench::median;
+using bench::pairedRatio;
 
 struct Size
 {
@@ -76,64 +73,16 @@ int bareFetch(const QString& nip)
     return rows;
 }
 
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-// The median of the ratios of pairs taken one after the other (the i-th page load over the i-th
-// bare fetch): the load of the machine changes between pairs more than within one.
-double pairedRatio(const QList<double>& page, const QList<double>& bare)
-{
-    QList<double> ratios;
-    for (qsizetype i = 0; i < std::min(page.size(), bare.size()); ++i)
-        ratios.append(page.at(i) / bare.at(i));
-    return median(ratios);
-}
-
-// The window of one process: the members page of the unit in a main window that gives the page
-// what the program's shell gives it (the status bar, the progress panel over the page), idle before
-// the first load.
-class Window : public QMainWindow, public Shell
+// The members page of the unit in the benchmark's main window, idle before the first load.
+class Window : public bench::ShellWindow
 {
 public:
-    Window(const QString& database, const QString& nip)
+    Window(const QString& database, const QString& nip) : ShellWindow(database)
     {
-        qputenv("KESTROV_HOME", m_home.path().toUtf8());
-        {
-            QSettings ini(m_home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
-            ini.setValue(QStringLiteral("Baza/DataBase"), database);
-            ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
-        }
-        resetState();
         members = new MembersPage;
-        setCentralWidget(members);
-        m_panel = new QFrame(this);
-        m_panel->setFrameShape(QFrame::Box);
-        auto* layout = new QVBoxLayout(m_panel);
-        layout->addWidget(m_caption = new QLabel(m_panel));
-        layout->addWidget(m_bar = new QProgressBar(m_panel));
-        m_panel->hide();
-        resize(1400, 900);
-        show();
-        QString error;
-        if (!connections::openHosted(&error))
-            bench::fail(error);
-        state().Polaczono = 1;
-        state().NIP_ID = nip;
-        state().unitActive = true;
         state().unitName = QStringLiteral("OSP Benchmark");
+        start(members, nip);
         state().Data_serwera = get_Data_MySQL();
-        QApplication::processEvents();
     }
 
     PageList* list() const { return members->list(); }
@@ -141,61 +90,18 @@ public:
     // One page load; the time until the list is full, laid out and painted.
     qint64 load()
     {
-        // The window is idle before each load, as it is when the user asks for the list.
-        QApplication::processEvents();
-        ListModel* model = list()->listModel();
-        qint64 full = -1;
-        QElapsedTimer clock;
-        // The model's last reset of a load hands the view all its rows; until then the view
-        // shows none. Painting the list at once there is what the event loop does next.
-        const QMetaObject::Connection filled = QObject::connect(model, &QAbstractItemModel::modelReset, [&] {
-            if (full < 0 && model->rowCount() > 0) {
-                list()->viewport()->repaint();
-                full = clock.nsecsElapsed();
-            }
-        });
+        // The connection-test window that follows a load with unreadable dates is the user's next
+        // step, not the list's: it is closed as soon as it shows.
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [] {
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
         });
         closer.start(0);
-        clock.start();
-        members->Zaladuj_czlonkow(m_bar, true);
-        QObject::disconnect(filled);
-        if (full < 0)
-            bench::fail(QStringLiteral("the list stayed empty"));
-        return full;
+        return timeLoad(list(), [this] { members->Zaladuj_czlonkow(progressBar(), true); }).painted;
     }
-
-    // --- Shell: what the members page asks of the main window ---
-    QMainWindow* window() override { return this; }
-    void setStatus(int, const QString&) override {}
-    void runTask(int) override {}
-    void showPage(Page*) override {}
-    QList<Page*> pages() const override { return {members}; }
-    void showDesktop() override {}
-    QProgressBar* progressBar() override { return m_bar; }
-    void showProgressPanel(const QString& caption) override
-    {
-        // As the program's shell does: the panel over the page, painted at once.
-        m_caption->setText(caption);
-        m_panel->setGeometry(30, height() / 2 - 60, width() - 60, 60);
-        m_panel->raise();
-        m_panel->show();
-        m_panel->repaint();
-    }
-    void hideProgressPanel() override { m_panel->hide(); }
-    QAction* producerAction() override { return nullptr; }
-    void closeProgram() override { close(); }
 
     MembersPage* members = nullptr;
-
-private:
-    QTemporaryDir m_home;
-    QFrame* m_panel = nullptr;
-    QLabel* m_caption = nullptr;
-    QProgressBar* m_bar = nullptr;
 };
 
 // One process. Its first load is of its own kind ("first ns"). A page process then loads

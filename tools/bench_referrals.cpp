@@ -17,33 +17,29 @@
 //   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_referrals [processes [repeats]]
 
 #include "BenchDatabase.h"
-#include "Connections.h"
+#include "BenchShell.h"
 #include "Db.h"
 #include "PageList.h"
 #include "ReferralStore.h"
 #include "ReferralsPage.h"
-#include "Shell.h"
 #include "WorkingState.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMap>
 #include <QProcess>
-#include <QProgressBar>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+
+using bench::ms;
+using bench::median;
+using bench::pairedRatio;
 
 const QString Unit = QStringLiteral("7770005000");
 const QString OtherUnit = QStringLiteral("7779999990");
@@ -55,27 +51,6 @@ const QStringList Surnames = {"Nowak",     "Kowalski",  "Wiśniewski",  "Wójcik
                               "Śliwa",     "Zając",     "Łukasiewicz", "Pawlak"};
 const QStringList Names = {"Jan",   "Piotr", "Anna", "Maria",  "Łukasz",
                            "Zofia", "Józef", "Ewa",  "Michał", "Agnieszka"};
-
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-double pairedRatio(const QList<double>& page, const QList<double>& bare)
-{
-    QList<double> ratios;
-    for (qsizetype i = 0; i < std::min(page.size(), bare.size()); ++i)
-        ratios.append(page.at(i) / bare.at(i));
-    return median(ratios);
-}
 
 // The referrals of a unit and a year, in multi-row inserts within one transaction; about one in
 // ten has numbers, a few have no surname.
@@ -127,96 +102,25 @@ int bareFetch()
     return rows;
 }
 
-// The referrals page in a main window that gives it what the program's shell does: the status bar,
-// the progress panel over the page.
-class Window : public QMainWindow, public Shell
+// The referrals page of the unit in the benchmark's main window, idle before the first load.
+class Window : public bench::ShellWindow
 {
 public:
-    explicit Window(const QString& database)
+    explicit Window(const QString& database) : ShellWindow(database)
     {
-        qputenv("KESTROV_HOME", m_home.path().toUtf8());
-        {
-            QSettings ini(m_home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
-            ini.setValue(QStringLiteral("Baza/DataBase"), database);
-            ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
-        }
-        resetState();
         referrals = new ReferralsPage;
-        setCentralWidget(referrals);
-        m_panel = new QFrame(this);
-        m_panel->setFrameShape(QFrame::Box);
-        auto* layout = new QVBoxLayout(m_panel);
-        layout->addWidget(m_caption = new QLabel(m_panel));
-        layout->addWidget(m_bar = new QProgressBar(m_panel));
-        m_panel->hide();
-        resize(1400, 900);
-        show();
-        QString error;
-        if (!connections::openHosted(&error))
-            bench::fail(error);
-        state().Polaczono = 1;
-        state().NIP_ID = Unit;
-        state().unitActive = true;
         state().Rok_roboczy = QString::number(Year);
-        QApplication::processEvents();
+        start(referrals, Unit);
     }
 
     PageList* list() const { return referrals->list(); }
 
-    struct Load
+    Timing load()
     {
-        qint64 filled = -1;
-        qint64 painted = -1;
-    };
-
-    Load load()
-    {
-        QApplication::processEvents();
-        ListModel* model = list()->listModel();
-        Load l;
-        QElapsedTimer clock;
-        const QMetaObject::Connection reset = QObject::connect(model, &QAbstractItemModel::modelReset, [&] {
-            if (l.painted < 0 && model->rowCount() > 0) {
-                l.filled = clock.nsecsElapsed();
-                list()->viewport()->repaint();
-                l.painted = clock.nsecsElapsed();
-            }
-        });
-        clock.start();
-        referrals->odswiez_skierowaniaClick();
-        QObject::disconnect(reset);
-        if (l.painted < 0)
-            bench::fail(QStringLiteral("the list stayed empty"));
-        return l;
+        return timeLoad(list(), [this] { referrals->odswiez_skierowaniaClick(); });
     }
-
-    QMainWindow* window() override { return this; }
-    void setStatus(int, const QString&) override {}
-    void runTask(int) override {}
-    void showPage(Page*) override {}
-    QList<Page*> pages() const override { return {referrals}; }
-    void showDesktop() override {}
-    QProgressBar* progressBar() override { return m_bar; }
-    void showProgressPanel(const QString& caption) override
-    {
-        m_caption->setText(caption);
-        m_panel->setGeometry(30, height() / 2 - 60, width() - 60, 60);
-        m_panel->raise();
-        m_panel->show();
-        m_panel->repaint();
-    }
-    void hideProgressPanel() override { m_panel->hide(); }
-    QAction* producerAction() override { return nullptr; }
-    void closeProgram() override { close(); }
 
     ReferralsPage* referrals = nullptr;
-
-private:
-    QTemporaryDir m_home;
-    QFrame* m_panel = nullptr;
-    QLabel* m_caption = nullptr;
-    QProgressBar* m_bar = nullptr;
 };
 
 int child(const QString& mode, const QString& database, int repeats)
@@ -232,7 +136,7 @@ int child(const QString& mode, const QString& database, int repeats)
             rows = bareFetch();
             std::printf("%s %lld\n", label, qlonglong(t.nsecsElapsed()));
         } else {
-            const Window::Load l = window.load();
+            const Window::Timing l = window.load();
             rows = window.list()->rowCount();
             std::printf("%s %lld %lld\n", label, qlonglong(l.filled), qlonglong(l.painted));
         }
