@@ -344,25 +344,7 @@ void TestMemberEditor::setRights(const QString& r)
 bool TestMemberEditor::whileOpen(const std::function<void()>& open,
                                  const std::function<void(TF_Nowy_czlonek*)>& act)
 {
-    bool seen = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, [&] {
-        auto* ed = qobject_cast<TF_Nowy_czlonek*>(QApplication::activeModalWidget());
-        if (!ed)
-            return;
-        seen = true;
-        ed->activateWindow();
-        if (QTest::qWaitForWindowActive(ed))
-            act(ed);
-        else
-            QTest::qFail("the editor did not become the active window", __FILE__, __LINE__);
-        if (ed->isVisible())
-            ed->reject();
-    });
-    timer.start(0);
-    open();
-    return seen;
+    return gui::whileActive<TF_Nowy_czlonek>(open, act);
 }
 
 bool TestMemberEditor::openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -71,6 +72,19 @@ template <class T> bool whileShown(const std::function<void()>& open, std::funct
     auto next = NextModal::of<T>(std::move(act));
     open();
     return next->shown();
+}
+
+// As whileShown, with the window made the active one first (what focus and key tests need); a
+// window that does not become active fails the test.
+template <class T> bool whileActive(const std::function<void()>& open, const std::function<void(T*)>& act)
+{
+    return whileShown<T>(open, [&act](T* w) {
+        w->activateWindow();
+        if (QTest::qWaitForWindowActive(w))
+            act(w);
+        else
+            QTest::qFail("the window did not become the active one", __FILE__, __LINE__);
+    });
 }
 
 // Closes every modal dialog that opens while it lives (without the dialog's own cancel questions),
