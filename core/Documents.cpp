@@ -41,6 +41,15 @@ QString head(bool credit)
            format::CRLF + QStringLiteral("<body>") + (credit ? Credit : format::CRLF);
 }
 
+QString htmlText(const QString& text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    html.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return html;
+}
+
 QByteArray toWindows1250(const QString& text)
 {
     QStringEncoder encoder("windows-1250");

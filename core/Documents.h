@@ -26,6 +26,9 @@ struct HtmlDocument
 // without it); the print footer follows it directly.
 QString head(bool credit = true);
 
+// Stored text for a document: HTML-escaped, every line break (CR LF, LF or CR) a "<br>".
+QString htmlText(const QString& text);
+
 // Windows-1250 bytes of the text; characters the code page lacks become "?".
 QByteArray toWindows1250(const QString& text);
 

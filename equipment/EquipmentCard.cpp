@@ -1,5 +1,6 @@
 #include "EquipmentCard.h"
 
+#include "Documents.h"
 #include "Format.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Helpers.h"
@@ -145,9 +146,7 @@ QStringList notes(const QString& text)
 {
     if (text.isEmpty())
         return {};
-    QString shown = html(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    const QString shown = Documents::htmlText(text);
     return {QStringLiteral("<div align=left><font size=2><b>Uwagi</b></font></div>"),
             QStringLiteral("<div align=left><font size=3>") + shown + QStringLiteral("</font></div>")};
 }

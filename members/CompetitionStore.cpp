@@ -1,5 +1,6 @@
 #include "CompetitionStore.h"
 
+#include "Documents.h"
 #include "Format.h"
 #include "Records.h"
 #include "Retry.h"
@@ -190,9 +191,7 @@ QStringList sheetBody(const Sheet& s)
         body << QStringLiteral("</table><br><br>");
     }
     if (!s.remarks.isEmpty()) {
-        QString remarks = html(s.remarks);
-        remarks.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        remarks.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        const QString remarks = Documents::htmlText(s.remarks);
         body << QStringLiteral("<b><i><font size=2 color=gray>Uwagi</font></i></b><br>")
              << QStringLiteral("<font size=2>") + remarks + QStringLiteral("</font>");
     }

@@ -30,11 +30,7 @@ QString esc(const QString& text)
 // Notes keep their lines: every line break, however it was stored, becomes "<br>".
 QString notes(const QString& text)
 {
-    QString html = esc(text);
-    html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    html.replace(QLatin1Char('\r'), QStringLiteral("<br>"));
-    return html;
+    return Documents::htmlText(text);
 }
 
 QString caption(const QString& text)

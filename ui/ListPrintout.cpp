@@ -1,5 +1,6 @@
 #include "ListPrintout.h"
 
+#include "Documents.h"
 #include "Imprimo.h"
 #include "ListView.h"
 
@@ -19,13 +20,6 @@ QString opener(int alignment)
 }
 
 // A stored text as HTML that shows exactly that text; its line breaks stay line breaks.
-QString escaped(const QString& text)
-{
-    QString html = text.toHtmlEscaped();
-    html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return html;
-}
 
 } // namespace
 
@@ -39,14 +33,14 @@ Documents::HtmlDocument document(const QTreeWidget* list, const QString& header,
     const QTreeWidgetItem* captions = list->headerItem();
 
     QStringList body;
-    body << QStringLiteral("<div align=center><font size=3><b>") + escaped(header) +
+    body << QStringLiteral("<div align=center><font size=3><b>") + Documents::htmlText(header) +
                 QStringLiteral("</b></font></div>");
     body << QStringLiteral(
         "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">");
     body << QStringLiteral("<tr>");
     for (int c : std::as_const(shown))
         body << QStringLiteral("<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black>") +
-                    opener(captions->textAlignment(c)) + QStringLiteral("<b>") + escaped(captions->text(c)) +
+                    opener(captions->textAlignment(c)) + QStringLiteral("<b>") + Documents::htmlText(captions->text(c)) +
                     QStringLiteral("</b></div></font></td>");
     body << QStringLiteral("</tr>");
     const bool colour = ListView::colouringOn();
@@ -57,7 +51,7 @@ Documents::HtmlDocument document(const QTreeWidget* list, const QString& header,
                                       : QStringLiteral("<tr>"));
         for (int c : std::as_const(shown))
             body << QStringLiteral("<td class=\"b1\"><font size=2 color=black>") +
-                        opener(row->textAlignment(c)) + escaped(row->text(c)) +
+                        opener(row->textAlignment(c)) + Documents::htmlText(row->text(c)) +
                         QStringLiteral("</div></font></td>");
         body << QStringLiteral("</tr>");
     }
