@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "EntryChecks.h"
 #include "Format.h"
+#include "Frm_Export.h"
 #include "Frm_Net_Error.h"
 #include "Frm_Nowa_Akcja.h"
 #include "Frm_SearchLV.h"
@@ -71,10 +72,9 @@ ActionsPage::ActionsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(ui->Odswiez_akcje3, &QAction::triggered, this, &ActionsPage::odswiez_akcjaClick);
     connect(ui->usun_akcja, &QAction::triggered, this, &ActionsPage::usun_akcjaClick);
     connect(ui->Usun2, &QAction::triggered, this, &ActionsPage::usun_akcjaClick);
-    connect(ui->Kreator_eksportu, &QAction::triggered, this,
-            [] { Shell::get()->notAvailable(QStringLiteral("Kreator eksportu")); });
-    connect(ui->eksport_akcja, &QAction::triggered, this,
-            [] { Shell::get()->notAvailable(QStringLiteral("Eksport danych")); });
+    connect(ui->eksport_akcja, &QAction::triggered, this, [this] {
+        TF_Export::exportList(window(), ListTable::of(ui->Lista_akcji), QStringLiteral("Lista akcji - wyjazdów"));
+    });
     connect(ui->szczegoly_akcji, &QAction::triggered, this,
             [] { Shell::get()->notAvailable(QStringLiteral("Roczna statystyka wyjazdów")); });
     connect(ui->Stat_mat, &QAction::triggered, this, &ActionsPage::Stat_matClick);

@@ -574,6 +574,10 @@ void TForm1::buildPages()
         ui->et_Uzytkownik->setText(QStringLiteral(" Zalogowany(a): ") + state().Uzytkownik);
         ui->et_Uzytkownik->repaint();
     });
+    connect(&events, &StateEvents::workingYearChanged, this, [this](const QString& year) {
+        setStatus(0, QStringLiteral("Rok: ") + year);
+        ui->et_rok->setText(QStringLiteral("Rok: ") + year);
+    });
     connect(&events, &StateEvents::workingNotice, this, [this](const QString& text) {
         // The notice stands in the title and the status bar while the work blocks the event loop.
         if (!text.isEmpty()) {

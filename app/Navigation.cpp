@@ -13,7 +13,9 @@
 #include "Format.h"
 #include "Frm_Jednostka.h"
 #include "Frm_Jednostki_OSP.h"
+#include "Frm_Kreator_eksportu.h"
 #include "Frm_Nowa_Akcja.h"
+#include "Frm_Raporty.h"
 #include "Frm_Net_Error.h"
 #include "Frm_Slowniki.h"
 #include "Frm_Users.h"
@@ -52,7 +54,6 @@ const QString OnDesktopStatus = QStringLiteral("Jesteś w: PULPIT");
 namespace module {
 const QString Actions = QStringLiteral("Akcje - Wyjazdy");
 const QString Templates = QStringLiteral("Szablony dokumentów");
-const QString ReportWizard = QStringLiteral("Kreator raportów");
 const QString Statistics = QStringLiteral("Statystyki");
 const QString GlobalStatistics = QStringLiteral("Statystyki globalne");
 const QString AnnualCalloutStatistics = QStringLiteral("Roczna statystyka wyjazdów");
@@ -175,7 +176,7 @@ void TForm1::registerTasks()
                 Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Kestrov Vandel"),
                                     QStringLiteral("Moduł w trakcie realizacji"));
             }),
-        row(17, "Raporty", {3}, {"rap_mies"}, Conn, Ask, missing(module::ReportWizard)),
+        row(17, "Raporty", {3}, {"rap_mies"}, Conn, Ask, [this] { TF_Raporty::open(this); }),
         row(18, "Statystyki", {3}, {"Statystyki"}, Conn, Ask, missing(module::Statistics)),
         row(19, "Terminarz", {3}, {"terminarz"}, Conn, Warn, missing(module::Planner)),
         row(27, "Zestawienie roczne", {3}, {"Zestawienie"}, Conn, Ask, missing(module::AnnualSummary)),
@@ -230,6 +231,13 @@ void TForm1::registerTasks()
         entry({"raporty"}, Any, None, [this] { raportyClick(); }),
         entry({"wynajem_sali"}, Any, None, [this] { wynajem_saliClick(); }),
         entry({"Add_dictionary"}, Conn, None, [this] { Add_dictionaryClick(this); }),
+        // "K. Eksportu" of the members, equipment and actions pages: the export wizard on that page's list.
+        entry({"kreator_eksportu_cz"}, Conn, None,
+              [this] { TF_Kreator_eksportu::openFor(this, 0, page<MembersPage>()->list()); }),
+        entry({"kreator_eksportu_sp"}, Conn, None,
+              [this] { TF_Kreator_eksportu::openFor(this, 1, page<EquipmentPage>()->list()); }),
+        entry({"Kreator_eksportu"}, Conn, None,
+              [this] { TF_Kreator_eksportu::openFor(this, 2, page<ActionsPage>()->list()); }),
         entry({"ZestawienieroczneAkcje1"}, Conn, Warn, missing(module::AnnualCalloutStatistics)),
         entry({"Zestawienieroczneakcji1"}, Conn, Ask,
               [this] {

@@ -42,3 +42,9 @@ StateEvents& stateEvents()
     static StateEvents events;
     return events;
 }
+
+void switchWorkingYear(const QString& year)
+{
+    state().Rok_roboczy = year;
+    emit stateEvents().workingYearChanged(year);
+}

@@ -93,6 +93,12 @@ signals:
     void userAdded(const QString& name);
     // A service is working on something that blocks the window; an empty text ends the notice.
     void workingNotice(const QString& text);
+    // The working year is another one (switchWorkingYear); the status bar and the year panel show it.
+    void workingYearChanged(const QString& year);
 };
 
 StateEvents& stateEvents();
+
+// Makes `year` the working year of the whole program, exactly as given, and tells the windows that
+// show it. Nothing is reloaded.
+void switchWorkingYear(const QString& year);

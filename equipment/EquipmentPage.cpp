@@ -8,6 +8,7 @@
 #include "EquipmentRow.h"
 #include "EquipmentStore.h"
 #include "Format.h"
+#include "Frm_Export.h"
 #include "Frm_Net_Error.h"
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_SearchLV.h"
@@ -74,10 +75,9 @@ EquipmentPage::EquipmentPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
     connect(ui->Sprzetmotorniczy1, &QAction::triggered, this,
             [this] { Zaladuj_sprzet(EquipmentList::Motor); });
     connect(ui->Innysprzet1, &QAction::triggered, this, [this] { Zaladuj_sprzet(EquipmentList::Other); });
-    connect(ui->K_eksportu_sprzet, &QAction::triggered, this,
-            [] { Shell::get()->notAvailable(QStringLiteral("Kreator eksportu")); });
-    connect(ui->Eksportuj_sprzet, &QAction::triggered, this,
-            [] { Shell::get()->notAvailable(QStringLiteral("Eksport danych")); });
+    connect(ui->eksport_sprzet, &QAction::triggered, this, [this] {
+        TF_Export::exportList(window(), ListTable::of(ui->Lista_sprzet), QStringLiteral("Lista sprzętów"));
+    });
     connect(ui->Lista_alf_sp, &QListWidget::itemClicked, this, &EquipmentPage::Lista_alf_spClick);
     connect(ui->Lista_alf_sp, &QListWidget::itemActivated, this, &EquipmentPage::Lista_alf_spClick);
 

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "EquipmentStore.h"
 #include "Format.h"
+#include "Frm_Export.h"
 #include "Helpers.h"
 #include "WorkingState.h"
 #include "ui_Frm_sprzet_naprawa.h"
@@ -434,8 +435,7 @@ void TF_sprzet_naprawa::EksportClick()
                             QStringLiteral("Nie ma czego drukować - eksportować. Lista jest pusta"));
         return;
     }
-    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Moduł niedostępny"),
-                        QStringLiteral("Moduł Eksport danych nie jest jeszcze dostępny w tej instalacji."));
+    TF_Export::showFor(this, ListTable::of(ui->Lista), windowTitle());
 }
 
 void TF_sprzet_naprawa::ZamknijClick()

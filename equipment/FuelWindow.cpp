@@ -8,6 +8,7 @@
 #include "EquipmentPage.h"
 #include "EquipmentRow.h"
 #include "Format.h"
+#include "Frm_Export.h"
 #include "Frm_Nowy_sprzet.h"
 #include "FuelNumbers.h"
 #include "Helpers.h"
@@ -757,14 +758,19 @@ void TF_Tankowania_sp::Usupozycj1Click()
 
 void TF_Tankowania_sp::Drukuj_HClick()
 {
-    const QTreeWidget* list = ui->PC1->currentIndex() == ReportPage ? ui->Lista_roz : ui->Lista_h;
+    const bool report = ui->PC1->currentIndex() == ReportPage;
+    const QTreeWidget* list = report ? ui->Lista_roz : ui->Lista_h;
     if (list->topLevelItemCount() == 0) {
         Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak danych..."),
                             QStringLiteral("Nie ma czego drukować - eksportować. Lista jest pusta"));
         return;
     }
-    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Moduł niedostępny"),
-                        QStringLiteral("Moduł Eksport danych nie jest jeszcze dostępny w tej instalacji."));
+    const QLabel* title = report ? ui->Panel7 : ui->Panel10;
+    const QDateEdit* from = report ? ui->D1 : ui->DH1;
+    const QDateEdit* to = report ? ui->D2 : ui->DH2;
+    TF_Export::showFor(this, ListTable::of(list),
+                       title->text() + QStringLiteral("  od: ") + from->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                           QStringLiteral(" do: ") + to->date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 // --- settlements ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "EntryChecks.h"
 #include "Format.h"
+#include "Frm_Export.h"
 #include "Frm_Net_Error.h"
 #include "Frm_SearchLV.h"
 #include "Frm_Zawody.h"
@@ -50,8 +51,9 @@ CompetitionsPage::CompetitionsPage(QWidget* parent)
     connect(ui->Odswiez_zawody1, &QAction::triggered, this, &CompetitionsPage::odswiez_zawodyClick);
     connect(ui->usun_zawody, &QAction::triggered, this, &CompetitionsPage::usun_zawodyClick);
     connect(ui->Usun_zawody1, &QAction::triggered, this, &CompetitionsPage::usun_zawodyClick);
-    connect(ui->Eksportuj_zawody, &QAction::triggered, this,
-            [] { Shell::get()->notAvailable(QStringLiteral("Eksport danych")); });
+    connect(ui->Drukuj_zawody, &QAction::triggered, this, [this] {
+        TF_Export::exportList(window(), ListTable::of(ui->Lista_zawody), QStringLiteral("Lista współzawodnictw"));
+    });
     connect(ui->r_zawody_wsz, &QRadioButton::clicked, this, &CompetitionsPage::r_zawody_wszClick);
     connect(ui->r_zawody_wg_dat, &QRadioButton::clicked, this, &CompetitionsPage::r_zawody_wg_datClick);
     for (QObject* watched : std::initializer_list<QObject*>{list, ui->d_zawody_od, ui->d_zawody_do})

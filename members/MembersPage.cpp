@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "EntryChecks.h"
 #include "Format.h"
+#include "Frm_Export.h"
 #include "Frm_Net_Error.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_SearchLV.h"
@@ -107,10 +108,9 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(ui->Edytuj_czlonka, &QAction::triggered, this, &MembersPage::Edytuj_czlonkaClick);
     connect(ui->Edytuj1, &QAction::triggered, this, &MembersPage::Edytuj_czlonkaClick);
     connect(list, &QAbstractItemView::doubleClicked, this, &MembersPage::Edytuj_czlonkaClick);
-    connect(ui->K_eksportu_czlonek, &QAction::triggered, this,
-            [] { Shell::get()->notAvailable(QStringLiteral("Kreator eksportu")); });
-    connect(ui->Eksportuj_czlonek, &QAction::triggered, this,
-            [] { Shell::get()->notAvailable(QStringLiteral("Eksport danych")); });
+    connect(ui->drukuj_czlonkow, &QAction::triggered, this, [this, list] {
+        TF_Export::exportList(window(), ListTable::of(list), QStringLiteral("Lista członków"));
+    });
     connect(ui->Skierowania_czlonek, &QAction::triggered, this, [] { Shell::get()->runTask(33); });
 
     new ListKeys(list, MemberRow::Surname, jumpsToSurname, [this] { Edytuj_czlonkaClick(); },

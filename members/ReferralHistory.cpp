@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "Frm_Export.h"
 #include "Frm_Skierowanie_edit.h"
 #include "Helpers.h"
 #include "ReferralStore.h"
@@ -178,8 +179,8 @@ void ReferralHistory::EksportujClick()
         Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak danych..."), EmptyList);
         return;
     }
-    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Moduł niedostępny"),
-                        QStringLiteral("Moduł Eksport danych nie jest jeszcze dostępny w tej instalacji."));
+    TF_Export::showFor(window(), ListTable::of(ui->Lista_hist),
+                       QStringLiteral("Lista skierowań na badania dla: ") + m_surname + QLatin1Char(' ') + m_firstName);
 }
 
 void ReferralHistory::writeRow(int likelyRow, const Skierowanie& r)

@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Format.h"
+#include "Frm_Export.h"
 #include "Frm_Skierowanie_edit.h"
 #include "MembersPage.h"
 #include "PageList.h"
@@ -43,7 +44,7 @@ ReferralsPage::ReferralsPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
         connect(a, &QAction::triggered, this, &ReferralsPage::odswiez_skierowaniaClick);
     for (QAction* a : {ui->usun_skierowanie, ui->Usun_skierowanie1})
         connect(a, &QAction::triggered, this, &ReferralsPage::usun_skierowanieClick);
-    connect(ui->Eksportuj_skierowania, &QAction::triggered, this, &ReferralsPage::Eksportuj_skierowaniaClick);
+    connect(ui->Eksport_skierowanie, &QAction::triggered, this, &ReferralsPage::Eksport_skierowanieClick);
     connect(list, &QAbstractItemView::doubleClicked, this, &ReferralsPage::edytuj_skierowanieClick);
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ReferralsPage::enableButtons);
@@ -218,14 +219,9 @@ void ReferralsPage::pulpit_skierowniaClick()
     shell->setStatus(2, QString());
 }
 
-void ReferralsPage::Eksportuj_skierowaniaClick()
+void ReferralsPage::Eksport_skierowanieClick()
 {
-    if (ui->Lista_skierowan->rowCount() == 0) {
-        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak danych..."),
-                            QStringLiteral("Nie ma czego drukować - eksportować. Lista jest pusta"));
-        return;
-    }
-    Shell::get()->notAvailable(QStringLiteral("Eksport danych"));
+    TF_Export::exportList(window(), ListTable::of(ui->Lista_skierowan), ui->Panel_skierowania->text());
 }
 
 void ReferralsPage::writeRow(int likelyRow, const Skierowanie& r)

@@ -31,7 +31,7 @@ public:
     void usun_skierowanieClick();
     // "Członkowie": the members page.
     void pulpit_skierowniaClick();
-    void Eksportuj_skierowaniaClick();
+    void Eksport_skierowanieClick();
 
     // The header names the working year.
     void showYear();

@@ -127,7 +127,7 @@ const QList<Entry> Entries = {
     {"akcja:wynajem_sali", Check::Conn, "strona:8:Jesteś w Wynajem sali"},
     {"akcja:Zamknij1", Check::None, "komunikat:Zamknięcie..."},
     {"akcja:Add_dictionary", Check::Conn, "komunikat:Odmowa dostępu!"},
-    {"akcja:rap_mies", Check::Ask, "modul:Kreator raportów"},
+    {"akcja:rap_mies", Check::Ask, "okno:TF_Raporty"},
     {"akcja:Statystyki", Check::Ask, "modul:Statystyki"},
     {"akcja:Statystykiglobalne2", Check::Ask, "modul:Statystyki globalne"},
     {"akcja:ZestawienieroczneAkcje1", Check::Warn, "modul:Roczna statystyka wyjazdów"},
@@ -180,6 +180,11 @@ const QList<Entry> Entries = {
     {"akcja:ListaInne1", Check::Ask, "sprzet:2:1"},
     {"akcja:Srodkitrwale1", Check::Ask, "sprzet:5:2"},
     {"akcja:Wszystkiesprzety1", Check::Ask, "sprzet:3:3"},
+    // The export wizard opens on the page's list (the members list of the window holds a row) and
+    // refuses an empty one.
+    {"akcja:kreator_eksportu_cz", Check::Conn, "okno:TF_Kreator_eksportu"},
+    {"akcja:kreator_eksportu_sp", Check::Conn, "komunikat:Brak danych..."},
+    {"akcja:Kreator_eksportu", Check::Conn, "komunikat:Brak danych..."},
     {"akcja:przypom_szcz", Check::None, ""},
     // Clickable parts of the window.
     {"klik:et_rok", Check::Warn, "modul:Lata danych"},
@@ -209,7 +214,7 @@ const QList<Entry> Entries = {
     {"opcja:12", Check::Conn, "okno:Ustawienia..."},
     {"opcja:16", Check::Conn, "modul:Szablony dokumentów"},
     {"opcja:34", Check::None, "komunikat:Kestrov Vandel"},
-    {"opcja:17", Check::Ask, "modul:Kreator raportów"},
+    {"opcja:17", Check::Ask, "okno:TF_Raporty"},
     {"opcja:18", Check::Ask, "modul:Statystyki"},
     {"opcja:19", Check::Warn, "modul:Terminarz"},
     {"opcja:27", Check::Ask, "modul:Zestawienie roczne"},

@@ -4,12 +4,14 @@
 #include "EquipmentList.h"
 #include "EquipmentPage.h"
 #include "EquipmentRow.h"
+#include "Frm_Export.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_EquipmentPage.h"
+#include "ui_Frm_Export.h"
 #include "ui_Frm_Main.h"
 
 #include <QLabel>
@@ -145,6 +147,7 @@ private slots:
     void deleteFailureKeepsEverything();
     void failedLoadOpensConnectionTest();
     void laterModules();
+    void exportOpensTheDialog();
     void quickSearch();
     void screenshot();
 
@@ -752,9 +755,7 @@ void TestEquipmentPage::laterModules()
     w->Wykonaj_zadanie(11);
     EquipmentPage* p = page(*w);
     list(*w)->setCurrentRow(rowOf(list(*w), 11));
-    const QList<std::pair<QString, QString>> entries{{"Statystykasprzetu1", "Statystyka wyjazdów sprzętu"},
-                                                     {"K_eksportu_sprzet", "Kreator eksportu"},
-                                                     {"Eksportuj_sprzet", "Eksport danych"}};
+    const QList<std::pair<QString, QString>> entries{{"Statystykasprzetu1", "Statystyka wyjazdów sprzętu"}};
     for (const auto& [action, module] : entries) {
         w->setStatus(2, QString());
         gui::child<QAction>(p, action)->trigger();
@@ -768,6 +769,31 @@ void TestEquipmentPage::laterModules()
     p->ui->Naprawyserwisy1->trigger();
     QCOMPARE(closer.classes, (QStringList{"TF_Tankowania_sp", "TF_sprzet_naprawa"}));
     QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// "Eksportuj" hands the shown list to the export dialog; an empty list is refused first.
+void TestEquipmentPage::exportOpensTheDialog()
+{
+    auto w = mainWindow();
+    w->Wykonaj_zadanie(11);
+    PageList* l = list(*w);
+    QVERIFY(l->rowCount() > 0);
+    QAction* exportAction = gui::child<QAction>(page(*w), "eksport_sprzet");
+    QVERIFY(gui::whileShown<TF_Export>([&] { exportAction->trigger(); }, [&](TF_Export* d) {
+        QCOMPARE(d->parentWidget(), w.get());
+        QCOMPARE(d->ui->naglowek->text(), QString("Lista sprzętów"));
+        QCOMPARE(d->list().columns.size(), l->columnCount());
+        QCOMPARE(d->list().rows.size(), l->rowCount());
+        for (int r = 0; r < l->rowCount(); ++r)
+            QCOMPARE(d->list().rows.at(r), gui::rowTexts(l, r));
+    }));
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    l->listModel()->clear();
+    QVERIFY(!gui::whileShown<TF_Export>([&] { exportAction->trigger(); }, [](TF_Export*) {}));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
+    QCOMPARE(Dialogs::shown().at(0).text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
 }
 
 void TestEquipmentPage::quickSearch()

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "EquipmentPage.h"
 #include "EquipmentRow.h"
+#include "Frm_Export.h"
 #include "Frm_Main.h"
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_sprzet_naprawa.h"
@@ -12,6 +13,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_EquipmentPage.h"
+#include "ui_Frm_Export.h"
 #include "ui_Frm_Nowy_sprzet.h"
 #include "ui_Frm_sprzet_naprawa.h"
 
@@ -356,9 +358,17 @@ void TestRepairs::listsTheItemsLog()
         QVERIFY(l->isColumnHidden(IdCol));
         QCOMPARE(l->headerItem()->text(CostCol), QString("Koszt"));
         QCOMPARE(l->topLevelItem(0)->textAlignment(CostCol) & Qt::AlignRight, int(Qt::AlignRight));
-        // Export of a list with rows: the export dialog is not there yet.
-        gui::click(w->ui->ToolBar1->widgetForAction(w->ui->Eksport));
-        QCOMPARE(captions(), QStringList{"Moduł niedostępny"});
+        // Export of a list with rows: the export dialog gets the log under the window's caption.
+        QVERIFY(gui::whileShown<TF_Export>(
+            [&] { gui::click(w->ui->ToolBar1->widgetForAction(w->ui->Eksport)); }, [&](TF_Export* d) {
+                QCOMPARE(d->parentWidget(), static_cast<QWidget*>(w));
+                QCOMPARE(d->ui->naglowek->text(), w->windowTitle());
+                QCOMPARE(d->list().rows.size(), 2);
+                QCOMPARE(d->list().rows.at(1), cells(l->topLevelItem(1)));
+                QCOMPARE(d->list().columns.at(CostCol).alignment, Qt::AlignRight);
+                QCOMPARE(d->list().columns.at(IdCol).width, 0);
+            }));
+        QCOMPARE(captions(), QStringList{});
     }));
 }
 

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Documents.h"
 #include "Frm_Akcje_rozne.h"
+#include "Frm_Export.h"
 #include "Frm_Main.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Zawody.h"
@@ -15,6 +16,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_CompetitionsPage.h"
+#include "ui_Frm_Export.h"
 #include "ui_Frm_Main.h"
 #include "ui_Frm_Nowy_czlonek.h"
 #include "ui_Frm_Zawody.h"
@@ -172,6 +174,7 @@ private slots:
     void deleteFailureKeepsEverything();
     void pageEntries_data();
     void pageEntries();
+    void exportHandsTheList();
     void editorKeysAndButtons();
     void quickSearch();
     void screenshot();
@@ -1035,7 +1038,7 @@ void TestCompetitions::deleteFailureKeepsEverything()
 void TestCompetitions::pageEntries_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("outcome"); // "Nowe zawody", "Edycja...", "lista", "pytanie", "strona", "modul"
+    QTest::addColumn<QString>("outcome"); // "Nowe zawody", "Edycja...", "lista", "pytanie", "strona", "eksport"
     QTest::newRow("tool bar Nowy...") << "akcja:nowe_zawody"
                                       << "Nowe zawody";
     QTest::newRow("pop-up Nowe") << "akcja:Nowe1"
@@ -1062,8 +1065,8 @@ void TestCompetitions::pageEntries_data()
                                << "strona";
     QTest::newRow("side panel option 21") << "opcja:21"
                                           << "strona";
-    QTest::newRow("Eksportuj") << "akcja:Eksportuj_zawody"
-                               << "modul";
+    QTest::newRow("Eksportuj") << "akcja:Drukuj_zawody"
+                               << "eksport";
 }
 
 void TestCompetitions::pageEntries()
@@ -1103,6 +1106,8 @@ void TestCompetitions::pageEntries()
         QTRY_COMPARE(closer.captions.size(), 1);
         QCOMPARE(closer.classes.first(), QString("TF_Zawody"));
         QCOMPARE(closer.captions.first(), outcome);
+    } else if (outcome == "eksport") {
+        QTRY_COMPARE(closer.classes, QStringList{"TF_Export"});
     } else {
         QVERIFY(closer.captions.isEmpty());
     }
@@ -1111,9 +1116,6 @@ void TestCompetitions::pageEntries()
     if (outcome == "pytanie")
         QCOMPARE(Dialogs::shown().at(0).text,
                  QString("Czy napewno czcesz na stałe usunąć współzawodnictwo?"));
-    else if (outcome == "modul")
-        QCOMPARE(w->statusPanel(2)->text(),
-                 QString("Moduł Eksport danych nie jest jeszcze dostępny w tej instalacji."));
     else
         QVERIFY(Dialogs::shown().isEmpty());
     if (outcome == "strona") {
@@ -1122,6 +1124,24 @@ void TestCompetitions::pageEntries()
     }
     if (outcome == "lista")
         QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich współzawodnictw: 2"));
+}
+
+void TestCompetitions::exportHandsTheList()
+{
+    auto w = mainWindow();
+    CompetitionsPage* p = page(w.get());
+    p->odswiez_zawodyClick();
+    PageList* list = p->list();
+    QVERIFY(list->rowCount() > 0);
+    QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(p, "Drukuj_zawody"); }, [&](TF_Export* d) {
+        QCOMPARE(d->parentWidget(), w.get());
+        QCOMPARE(d->ui->naglowek->text(), QString("Lista współzawodnictw"));
+        QCOMPARE(d->list().columns.size(), list->columnCount());
+        QCOMPARE(d->list().rows.size(), list->rowCount());
+        for (int r = 0; r < list->rowCount(); ++r)
+            QCOMPARE(d->list().rows.at(r), gui::rowTexts(list, r));
+    }));
+    QVERIFY(Dialogs::shown().isEmpty());
 }
 
 void TestCompetitions::editorKeysAndButtons()

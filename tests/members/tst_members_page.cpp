@@ -1,7 +1,9 @@
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "Frm_Export.h"
 #include "Frm_Main.h"
+#include "GuiDriver.h"
 #include "Helpers.h"
 #include "Launcher.h"
 #include "MemberList.h"
@@ -11,6 +13,7 @@
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
+#include "ui_Frm_Export.h"
 #include "ui_Frm_Main.h"
 #include "ui_MembersPage.h"
 
@@ -250,6 +253,7 @@ private slots:
     void mail();
     void laterModules_data();
     void laterModules();
+    void exportOpensTheDialog();
     void quickSearch();
     void screenshot();
 
@@ -1178,8 +1182,6 @@ void TestMembersPage::laterModules_data()
     QTest::addColumn<bool>("needsRow");
     QTest::addColumn<QString>("module");
     QTest::newRow("statistics") << "stat_czlonek" << true << "Statystyka wyjazdów członka";
-    QTest::newRow("export wizard") << "K_eksportu_czlonek" << false << "Kreator eksportu";
-    QTest::newRow("export") << "Eksportuj_czlonek" << false << "Eksport danych";
 }
 
 void TestMembersPage::laterModules()
@@ -1199,6 +1201,34 @@ void TestMembersPage::laterModules()
     a->trigger();
     QCOMPARE(w->statusPanel(2)->text(), "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
     QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// "Eksportuj" hands the list as it is shown to the export dialog; an empty list is refused first.
+void TestMembersPage::exportOpensTheDialog()
+{
+    auto w = mainWindow();
+    w->members->Odswiez_czlonekClick();
+    PageList* list = w->members->ui->lista_czlonek;
+    list->sortByHeaderClick(MemberRow::Surname);
+    QVERIFY(list->rowCount() > 1);
+    QAction* exportAction = w->findChild<QAction*>("drukuj_czlonkow");
+    QVERIFY(exportAction);
+    QVERIFY(gui::whileShown<TF_Export>([&] { exportAction->trigger(); }, [&](TF_Export* d) {
+        QCOMPARE(d->parentWidget(), w.get());
+        QCOMPARE(d->ui->naglowek->text(), QString("Lista członków"));
+        QCOMPARE(d->list().columns.size(), list->columnCount());
+        QCOMPARE(d->list().columns.at(MemberRow::Surname).caption, list->headerText(MemberRow::Surname));
+        QCOMPARE(d->list().rows.size(), list->rowCount());
+        for (int r = 0; r < list->rowCount(); ++r)
+            QCOMPARE(d->list().rows.at(r), gui::rowTexts(list, r));
+    }));
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    list->listModel()->clear();
+    QVERIFY(!gui::whileShown<TF_Export>([&] { exportAction->trigger(); }, [](TF_Export*) {}));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
+    QCOMPARE(Dialogs::shown().at(0).text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
 }
 
 void TestMembersPage::quickSearch()

@@ -2,6 +2,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "Frm_Export.h"
 #include "Frm_Main.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Skierowanie_edit.h"
@@ -15,6 +16,7 @@
 #include "ReferralsPage.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
+#include "ui_Frm_Export.h"
 #include "ui_Frm_Main.h"
 #include "ui_Frm_Skierowanie_edit.h"
 #include "ui_ReferralHistory.h"
@@ -262,6 +264,7 @@ private slots:
 
     // the referrals page
     void pageLoadsTheWorkingYear();
+    void pageExportNamesTheYear();
     void pageEditFollowsTheRow();
     void pageDelete();
     void pageDeleteFailureKeepsTheRow();
@@ -1057,14 +1060,48 @@ void TestReferrals::historyExport()
         addReferral(Unit, 101, "Kowalski", "Jan", "2023-05-01", 1, 2023);
         gui::click(ed, "odswiez");
         Dialogs::clearShown();
-        gui::click(ed, "Eksportuj1");
-        QCOMPARE(Dialogs::shown().size(), 1);
-        QCOMPARE(Dialogs::shown().first().caption, QString("Moduł niedostępny"));
+        auto* history = child<QTreeWidget>(ed, "Lista_hist");
+        QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(ed, "Eksportuj1"); }, [&](TF_Export* d) {
+            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(ed));
+            QCOMPARE(d->ui->naglowek->text(), QString("Lista skierowań na badania dla: Kowalski Jan"));
+            QCOMPARE(d->list().columns.size(), history->columnCount());
+            QCOMPARE(d->list().columns.at(1).caption, history->headerItem()->text(1));
+            QCOMPARE(d->list().rows.size(), 1);
+            for (int c = 0; c < history->columnCount(); ++c)
+                QCOMPARE(d->list().text(0, c), history->topLevelItem(0)->text(c));
+        }));
+        QVERIFY(Dialogs::shown().isEmpty());
     }));
     QVERIFY(Launcher::calls().isEmpty());
 }
 
 // --- the referrals page ------------------------------------------------------------------------------------
+
+// The page's "Eksportuj" hands its list to the export dialog under the panel's caption, which names
+// the working year; an empty list is refused first.
+void TestReferrals::pageExportNamesTheYear()
+{
+    addReferral(Unit, 5, "Zając", "Ewa", year() + "-02-01", 1, thisYear());
+    addReferral(Unit, 6, "Adamski", "Jan", year() + "-01-15", 0, thisYear());
+    page()->skierowania_bazaClick();
+    PageList* list = pageList();
+    QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(page(), "Eksport_skierowanie"); }, [&](TF_Export* d) {
+        QCOMPARE(d->parentWidget(), static_cast<QWidget*>(main.get()));
+        QCOMPARE(d->ui->naglowek->text(), "Skierowania na badania w roku: " + year());
+        QCOMPARE(d->list().rows.size(), 2);
+        QCOMPARE(d->list().rows.at(0), gui::rowTexts(list, 0));
+        QCOMPARE(d->list().rows.at(1), gui::rowTexts(list, 1));
+        QCOMPARE(d->list().columns.at(0).width, 0); // the hidden id column
+    }));
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    database->exec("DELETE FROM Czlonek_skierowanie");
+    page()->skierowania_bazaClick();
+    QVERIFY(!gui::whileShown<TF_Export>([&] { gui::click(page(), "Eksport_skierowanie"); }, [](TF_Export*) {}));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().caption, QString("Brak danych..."));
+    QCOMPARE(Dialogs::shown().first().text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
+}
 
 // The unit's referrals of the working year, by date; a referral without a surname shows the
 // placeholder in both name cells. The header names the year; a reload follows a new working year.

@@ -1,0 +1,161 @@
+#include "Workbook.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The classic 56-colour palette of spreadsheet programs, index 1 first.
+constexpr std::array<unsigned, 56> kPalette = {
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, // 1-8
+    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, // 9-16
+    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, // 17-24
+    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF, // 25-32
+    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99, // 33-40
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, // 41-48
+    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333, // 49-56
+};
+
+// A spreadsheet cell holds at most this many characters.
+constexpr int kMaxCellText = 32767;
+
+QString writeError(const QString& path, lxw_error error)
+{
+    return QStringLiteral("Nie można zapisać pliku %1: %2")
+        .arg(path, QString::fromUtf8(lxw_strerror(error)));
+}
+
+} // namespace
+
+struct Workbook::Data
+{
+    QString path;
+    lxw_workbook* book = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    // One file format per distinct look; a workbook carries only a handful of them.
+    std::vector<std::pair<Style, lxw_format*>> formats;
+
+    lxw_format* format(const Style& style)
+    {
+        if (style == Style{})
+            return nullptr;
+        for (const auto& [known, format] : formats)
+            if (known == style)
+                return format;
+        lxw_format* f = workbook_add_format(book);
+        if (style.size > 0)
+            format_set_font_size(f, style.size);
+        if (style.bold)
+            format_set_bold(f);
+        if (style.italic)
+            format_set_italic(f);
+        if (style.wrap)
+            format_set_text_wrap(f);
+        if (style.border)
+            format_set_border(f, LXW_BORDER_THIN);
+        if (style.fill >= 1 && style.fill <= int(kPalette.size())) {
+            const unsigned rgb = paletteColour(style.fill);
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            // The library reads colour 0 as "none"; black has its own value.
+            format_set_bg_color(f, rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(rgb));
+        }
+        switch (style.align) {
+        case Align::General: break;
+        case Align::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
+        case Align::Centre: format_set_align(f, LXW_ALIGN_CENTER); break;
+        case Align::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+        }
+        formats.emplace_back(style, f);
+        return f;
+    }
+};
+
+Workbook::Workbook(const QString& path)
+    : d(std::make_unique<Data>())
+{
+    d->path = path;
+    // The library only touches the file when it is closed; find out now whether it can be written.
+    {
+        const bool existed = QFile::exists(path);
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1: %2")
+                                         .arg(path, probe.errorString())
+                                         .toStdString());
+        probe.close();
+        if (!existed)
+            QFile::remove(path);
+    }
+    const QByteArray name = QFile::encodeName(path);
+    d->book = workbook_new(name.constData());
+    if (!d->book)
+        throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1").arg(path).toStdString());
+    d->sheet = workbook_add_worksheet(d->book, nullptr);
+    if (!d->sheet) {
+        workbook_close(d->book);
+        d->book = nullptr;
+        throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1").arg(path).toStdString());
+    }
+}
+
+Workbook::~Workbook()
+{
+    if (d && d->book)
+        workbook_close(d->book);
+}
+
+void Workbook::write(int row, int column, const QString& text, const Style& style)
+{
+    if (!d->book)
+        throw std::logic_error("Workbook::write after close");
+    lxw_format* format = d->format(style);
+    lxw_error error;
+    if (text.isEmpty()) {
+        if (!format)
+            return; // a blank cell without a look is no cell at all
+        error = worksheet_write_blank(d->sheet, lxw_row_t(row), lxw_col_t(column), format);
+    } else {
+        const QByteArray utf8 = text.left(kMaxCellText).toUtf8();
+        error = worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(),
+                                       format);
+    }
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error(writeError(d->path, error).toStdString());
+}
+
+void Workbook::setColumnWidth(int column, double width)
+{
+    if (!d->book)
+        throw std::logic_error("Workbook::setColumnWidth after close");
+    const lxw_error error =
+        worksheet_set_column(d->sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr);
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error(writeError(d->path, error).toStdString());
+}
+
+void Workbook::close()
+{
+    if (!d->book)
+        return;
+    lxw_workbook* book = std::exchange(d->book, nullptr);
+    d->sheet = nullptr;
+    d->formats.clear();
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error(writeError(d->path, error).toStdString());
+}
+
+unsigned Workbook::paletteColour(int index)
+{
+    if (index < 1 || index > int(kPalette.size()))
+        return 0;
+    return kPalette[std::size_t(index - 1)];
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+// A spreadsheet file (.xlsx) written cell by cell. Cells are addressed from 0 (row 0 is the sheet's
+// first row). Every distinct look of a cell becomes one shared format of the file.
+class Workbook
+{
+public:
+    enum class Align { General, Left, Centre, Right };
+
+    // How a cell looks. `fill` is an index of the spreadsheet's classic 56-colour palette
+    // (6 yellow, 15 grey, 35 light green, ...); 0 or less means no fill.
+    struct Style
+    {
+        double size = 0; // font size in points; 0 keeps the default
+        bool bold = false;
+        bool italic = false;
+        bool wrap = false;
+        bool border = false; // a thin line around the cell
+        int fill = 0;
+        Align align = Align::General;
+
+        bool operator==(const Style&) const = default;
+    };
+
+    // Creates the file with one empty sheet. Throws std::runtime_error when it cannot be created.
+    explicit Workbook(const QString& path);
+    ~Workbook(); // a workbook not closed yet is closed here; errors are then ignored
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    // Writes a text cell (an empty text makes a blank cell that still carries the style).
+    void write(int row, int column, const QString& text, const Style& style);
+    void write(int row, int column, const QString& text) { write(row, column, text, Style()); }
+    // The column's width in characters.
+    void setColumnWidth(int column, double width);
+
+    // Finishes the file. Throws std::runtime_error with the reason when it cannot be written.
+    void close();
+
+    // The RGB value (0xRRGGBB) of a palette index 1-56; 0 for any other index.
+    static unsigned paletteColour(int index);
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};

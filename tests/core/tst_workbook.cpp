@@ -1,0 +1,167 @@
+#include "Workbook.h"
+#include "XlsxReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+
+using Style = Workbook::Style;
+using Align = Workbook::Align;
+
+class TestWorkbook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void palette_data();
+    void palette();
+    void cellsKeepTextAndLook();
+    void columnWidths_data();
+    void columnWidths();
+    void unwritablePathThrows();
+    void closedWorkbookStaysOnDisk();
+};
+
+void TestWorkbook::palette_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<unsigned>("rgb");
+    QTest::newRow("black") << 1 << 0x000000u;
+    QTest::newRow("red") << 3 << 0xFF0000u;
+    QTest::newRow("yellow") << 6 << 0xFFFF00u;
+    QTest::newRow("cyan") << 8 << 0x00FFFFu;
+    QTest::newRow("grey") << 15 << 0xC0C0C0u;
+    QTest::newRow("light green") << 35 << 0xCCFFCCu;
+    QTest::newRow("last") << 56 << 0x333333u;
+    QTest::newRow("none below") << 0 << 0u;
+    QTest::newRow("none above") << 57 << 0u;
+}
+
+void TestWorkbook::palette()
+{
+    QFETCH(int, index);
+    QFETCH(unsigned, rgb);
+    QCOMPARE(Workbook::paletteColour(index), rgb);
+}
+
+// Every look a cell can have comes back from the file, and cells sharing a look keep theirs apart
+// from cells with another one.
+void TestWorkbook::cellsKeepTextAndLook()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.xlsx");
+    {
+        Workbook book(path);
+        book.write(0, 0, "Tytuł & <lista>", Style{.size = 10, .bold = true});
+        book.write(1, 0, "Lp.", Style{.size = 8, .bold = true, .fill = 15, .align = Align::Centre});
+        book.write(1, 1, "Nazwisko", Style{.size = 8, .bold = true, .fill = 15, .align = Align::Left});
+        book.write(1, 2, "Kwota", Style{.size = 8, .bold = true, .fill = 15, .align = Align::Right});
+        book.write(2, 0, "", Style{.size = 8, .fill = 6});                  // blank with a look
+        book.write(2, 1, "Kowalski\tJan", Style{.size = 8, .fill = 6});
+        book.write(3, 1, "plain");                                           // no look at all
+        book.write(3, 2, "", Style{});                                       // nothing: no cell
+        book.write(4, 3, "ramka", Style{.italic = true, .wrap = true, .border = true, .fill = 3});
+        book.write(5, 0, "Zażółć gęślą jaźń");
+        book.close();
+    }
+    const XlsxSheet sheet = XlsxSheet::read(path);
+    QCOMPARE(sheet.rowCount(), 6);
+    QCOMPARE(sheet.columnCount(), 4);
+
+    const XlsxCell title = sheet.cell(0, 0);
+    QCOMPARE(title.text, QString("Tytuł & <lista>"));
+    QVERIFY(title.bold);
+    QCOMPARE(title.size, 10.0);
+    QCOMPARE(title.fill, 0u);
+
+    const QStringList aligns{"center", "left", "right"};
+    for (int c = 0; c < 3; ++c) {
+        const XlsxCell head = sheet.cell(1, c);
+        QVERIFY(head.bold);
+        QCOMPARE(head.size, 8.0);
+        QCOMPARE(head.fill, 0xC0C0C0u);
+        QCOMPARE(head.align, aligns[c]);
+    }
+
+    QVERIFY(sheet.cell(2, 0).exists);
+    QCOMPARE(sheet.cell(2, 0).text, QString());
+    QCOMPARE(sheet.cell(2, 0).fill, 0xFFFF00u);
+    QCOMPARE(sheet.cell(2, 1).text, QString("Kowalski\tJan"));
+    QVERIFY(!sheet.cell(2, 1).bold);
+    QCOMPARE(sheet.cell(2, 1).align, QString());
+
+    QCOMPARE(sheet.cell(3, 1).text, QString("plain"));
+    QCOMPARE(sheet.cell(3, 1).fill, 0u);
+    QVERIFY(!sheet.cell(3, 2).exists);
+
+    const XlsxCell framed = sheet.cell(4, 3);
+    QVERIFY(framed.italic);
+    QVERIFY(framed.wrap);
+    QVERIFY(framed.border);
+    QVERIFY(!framed.bold);
+    QCOMPARE(framed.fill, 0xFF0000u);
+    QVERIFY(!sheet.cell(3, 1).border);
+
+    QCOMPARE(sheet.cell(5, 0).text, QString("Zażółć gęślą jaźń"));
+}
+
+void TestWorkbook::columnWidths_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::newRow("5") << 5.0;
+    QTest::newRow("10") << 10.0;
+    QTest::newRow("20") << 20.0;
+    QTest::newRow("8.43") << 8.43;
+}
+
+void TestWorkbook::columnWidths()
+{
+    QFETCH(double, width);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.xlsx");
+    Workbook book(path);
+    book.setColumnWidth(2, width);
+    book.write(0, 0, "x");
+    book.close();
+    const XlsxSheet sheet = XlsxSheet::read(path);
+    QCOMPARE(sheet.columnWidth(2), width);
+    QCOMPARE(sheet.columnWidth(0), 0.0);
+    QCOMPARE(sheet.columnWidth(1), 0.0);
+}
+
+void TestWorkbook::unwritablePathThrows()
+{
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Workbook(dir.filePath("no/such/folder/x.xlsx")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Workbook(dir.path())); // a folder is no file
+    // Nothing is left behind by a workbook that could not be made.
+    QVERIFY(!QFile::exists(dir.filePath("no")));
+}
+
+// A workbook written and closed is the user's file: the object going away leaves it in place, and a
+// workbook never closed explicitly is still finished by its destructor.
+void TestWorkbook::closedWorkbookStaysOnDisk()
+{
+    QTemporaryDir dir;
+    const QString closed = dir.filePath("closed.xlsx");
+    const QString dropped = dir.filePath("dropped.xlsx");
+    {
+        Workbook book(closed);
+        book.write(0, 0, "a");
+        book.close();
+        book.close(); // a second close does nothing
+    }
+    {
+        Workbook book(dropped);
+        book.write(0, 0, "b");
+    }
+    QCOMPARE(XlsxSheet::read(closed).cell(0, 0).text, QString("a"));
+    QCOMPARE(XlsxSheet::read(dropped).cell(0, 0).text, QString("b"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, XlsxSheet::read(dir.filePath("missing.xlsx")));
+}
+
+QTEST_MAIN(TestWorkbook)
+#include "tst_workbook.moc"

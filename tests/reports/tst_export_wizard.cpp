@@ -1,0 +1,941 @@
+#include "ActionsPage.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "EquipmentList.h"
+#include "EquipmentPage.h"
+#include "ExportSheets.h"
+#include "Frm_Kreator_eksportu.h"
+#include "Frm_Main.h"
+#include "GuiDriver.h"
+#include "Launcher.h"
+#include "MembersPage.h"
+#include "PageList.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "XlsxReader.h"
+#include "ui_Frm_Kreator_eksportu.h"
+#include "ui_Frm_Main.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Unit = QStringLiteral("1111111111");
+const QString OtherUnit = QStringLiteral("2222222222");
+const QString EmptyUnit = QStringLiteral("5555555555");
+const QString UnitName = QStringLiteral("Kestrov Lumenta - ");
+const QString Year = QStringLiteral("2010");
+
+// A row of a fixture table; the columns not named take the table's defaults.
+void addRow(const QString& table, const QString& nip, int id, const QVariantMap& values)
+{
+    QVariantMap row = values;
+    row.insert("NIP_ID", nip);
+    row.insert("id", id);
+    QStringList placeholders;
+    for (const QString& column : row.keys())
+        placeholders << ":" + column;
+    QSqlQuery q(db::hosted());
+    q.prepare("INSERT INTO " + table + " (" + row.keys().join(',') + ") VALUES (" + placeholders.join(',') +
+              ")");
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        q.bindValue(":" + it.key(), it.value());
+    if (!q.exec())
+        qFatal("cannot add %s %d", qPrintable(table), id);
+}
+
+// The unit's members sort Adamski, Bąk, Cieślak, Dudek, Ember. Adamski has every exported field and
+// a tax number of dashes and blanks; the other unit holds a member with Adamski's id.
+void addMembers()
+{
+    addRow("Czlonkowie", Unit, 1,
+           {{"Nazwisko", "Adamski"},
+            {"Imie", "Adam"},
+            {"Imie_ojca", "Jan"},
+            {"Rodzaj", "Członek czynny"},
+            {"Grupa", "Mężczyzna"},
+            {"Seria_dowod_od", "ABC123456"},
+            {"data_urodzenia", "1980-01-01"},
+            {"Miejsce_urodzenia", "Kraków"},
+            {"PESEL", "80010112345"},
+            {"NIP", "---   --  -"},
+            {"Nr_Legitymacji", "L-17"},
+            {"Konto_bankowe", "12 3456 7890"},
+            {"Adres", "ul. Długa 5"},
+            {"Kod", "30-001"},
+            {"Miasto", "Kraków"},
+            {"e_mail", "adam@osp.pl"},
+            {"tel_kom", "600100200"},
+            {"tel_stac", "12 2223344"},
+            {"Data_rozpoczecia_sluzby", "2001-05-01"},
+            {"Funkcja", "Naczelnik"},
+            {"Data_badania_lekarskie", "2024-01-15"},
+            {"Data_bad_przycholog", "2023-02-20"},
+            {"Nr_zaswiadczenia", "Z/12"},
+            {"Prawo_jazdy", "B, C"}});
+    addRow("Czlonkowie", Unit, 2,
+           {{"Nazwisko", "Bąk"}, {"Imie", "Barbara"}, {"PESEL", "85050554321"}, {"NIP", "123-456-78-90"}});
+    addRow("Czlonkowie", Unit, 3, {{"Nazwisko", "Cieślak"}, {"Imie", "Cezary"}, {"PESEL", "90090912345"}});
+    addRow("Czlonkowie", Unit, 4,
+           {{"Nazwisko", "Dudek"}, {"Imie", "Dorota"}, {"PESEL", "95121298765"}, {"NIP", ""}});
+    addRow("Czlonkowie", Unit, 5, {{"Nazwisko", "Ember"}, {"Imie", "Edward"}, {"PESEL", "70070712345"}});
+    addRow("Czlonkowie", OtherUnit, 1,
+           {{"Nazwisko", "Adamski"}, {"Imie", "Obcy"}, {"Imie_ojca", "Obcy"}, {"PESEL", "99999999999"}});
+}
+
+void addEquipment()
+{
+    addRow("Sprzety", Unit, 11,
+           {{"Nazwa", "Jelcz 004"},
+            {"Typ", 0},
+            {"Model", "GCBA 6/32"},
+            {"Nr_inwentarz", "INW-1"},
+            {"Nr_silnika", "S-998"},
+            {"Nr_rejestracyjny", "KR 12345"},
+            {"Data_produkcji", "1998-06-01"},
+            {"Stan", "sprawny"},
+            {"Przeglad_do", "2025-03-01"},
+            {"OC_do", "2025-04-30"},
+            {"Rodzaj_paliwa", "ON"},
+            {"Norma_zuzycia", "0,35"},
+            {"Samochod", ""}});
+    addRow("Sprzety", Unit, 12,
+           {{"Nazwa", "Pompa"}, {"Typ", 1}, {"Model", "PO-5"}, {"Samochod", "Jelcz 004 - KR 12345"}});
+    addRow("Sprzety", OtherUnit, 11, {{"Nazwa", "Obcy"}, {"Nr_silnika", "OBCY"}});
+}
+
+// Three actions of the working year, in departure order, out of the area 0, 1 and 2.
+void addActions()
+{
+    addRow("Akcje", Unit, 21,
+           {{"Rok", Year},
+            {"Rodzaj_akcji", "Pożar budynku"},
+            {"Nr_ewidencyjny_akcji", "12/2010"},
+            {"Data_wyjazdu", "2010-03-05"},
+            {"Godz_wyjazdu", "10:00"},
+            {"Data_przyjazdu", "2010-03-05"},
+            {"Godz_przyjazdu", "11:30"},
+            {"Suma_Godzin", 1},
+            {"Suma_Minut", 30},
+            {"Lokalizacja", "Stodoła"},
+            {"Miasto", "Kraków"},
+            {"Adres_zdarzenia", "ul. Polna 3"},
+            {"Dowodca", "Adamski Adam"},
+            {"Uczestnikow", 5},
+            {"Sprzetow", 2},
+            {"Woda_il", 2.5},
+            {"Srodek_il", 0},
+            {"Sorbent_il", 10},
+            {"Sintan_il", 0.25},
+            {"poza_rejon", 0}});
+    addRow("Akcje", Unit, 22,
+           {{"Rok", Year},
+            {"Rodzaj_akcji", "Wypadek drogowy"},
+            {"Data_wyjazdu", "2010-04-01"},
+            {"Godz_wyjazdu", "08:00"},
+            {"Data_przyjazdu", "2010-04-01"},
+            {"Godz_przyjazdu", "09:00"},
+            {"poza_rejon", 1}});
+    addRow("Akcje", Unit, 23,
+           {{"Rok", Year},
+            {"Rodzaj_akcji", "Ćwiczenia"},
+            {"Data_wyjazdu", "2010-05-01"},
+            {"Godz_wyjazdu", "08:00"},
+            {"Data_przyjazdu", "2010-05-01"},
+            {"Godz_przyjazdu", "09:00"},
+            {"poza_rejon", 2}});
+    addRow("Akcje", OtherUnit, 21, {{"Rok", Year}, {"Rodzaj_akcji", "Obca"}, {"Dowodca", "Obcy"}});
+}
+
+QStringList headerRow(const XlsxSheet& sheet)
+{
+    QStringList texts;
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        texts << sheet.cell(1, c).text;
+    return texts;
+}
+
+QStringList dataRow(const XlsxSheet& sheet, int row)
+{
+    QStringList texts;
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        texts << sheet.cell(row, c).text;
+    return texts;
+}
+
+QList<double> widths(const XlsxSheet& sheet)
+{
+    QList<double> out;
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        out << sheet.columnWidth(c);
+    return out;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList({"*.xlsx"}, QDir::Files, QDir::Name);
+}
+
+QFrame* colourPanel(TF_Kreator_eksportu* w, const QString& hint)
+{
+    for (QFrame* f : w->ui->Panel1->findChildren<QFrame*>()) {
+        if (f->toolTip() == hint)
+            return f;
+    }
+    qFatal("no colour panel %s", qPrintable(hint));
+    return nullptr;
+}
+
+void clearPage(TF_Kreator_eksportu* w)
+{
+    for (QWidget* page : {w->ui->A_czlonek, w->ui->A_Sprzet, w->ui->A_Akcja}) {
+        if (page != w->ui->PC1->currentWidget())
+            continue;
+        for (QLabel* link : page->findChildren<QLabel*>()) {
+            if (link->text() == "Odznacz wszystko")
+                gui::click(link);
+        }
+    }
+}
+
+} // namespace
+
+class TestExportWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // the value rules and file names, without a window
+    void nipRule_data();
+    void nipRule();
+    void storedText_data();
+    void storedText();
+    void newFileNeverOverwrites();
+
+    // the wizard
+    void checkBoxesOfEveryField_data();
+    void checkBoxesOfEveryField();
+    void boldTickedCaptionsAndGroupLinks();
+    void namesAndPeselWithBand_data();
+    void namesAndPeselWithBand();
+    void everyColumnInOrder_data();
+    void everyColumnInOrder();
+    void outsideAreaCentred();
+    void recordOfAnotherUnitOrGoneLeavesCellsEmpty();
+    void nothingTickedWarns();
+    void noSpreadsheetApplication();
+    void databaseErrorKeepsWizardOpen();
+    void twoExportsTwoFilesKeptOnClose();
+
+    // opening from the main window
+    void emptyListIsRefused_data();
+    void emptyListIsRefused();
+    void pageButtonsOpenTheirPage_data();
+    void pageButtonsOpenTheirPage();
+
+    void screenshot();
+
+private:
+    std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
+    void loadLists(TForm1& w);
+    PageList* listOf(TForm1& w, int page);
+    // Opens the wizard on the page of `list` and hands it to `act`.
+    void withWizard(TForm1& w, int page, const std::function<void(TF_Kreator_eksportu*)>& act);
+    // Exports from the open wizard and reads the file back.
+    XlsxSheet exportSheet(TF_Kreator_eksportu* w);
+    QString tmpObj() const { return folder->file("tmp_obj"); }
+
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> database;
+};
+
+void TestExportWizard::initTestCase()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    database = std::make_unique<testenv::Database>("export_wizard");
+    folder->useDatabase(database->name());
+    if (!connections::openHosted())
+        qFatal("cannot open the hosted connection");
+    addMembers();
+    addEquipment();
+    addActions();
+}
+
+void TestExportWizard::init()
+{
+    testenv::recordOutside();
+    if (!db::hosted().isOpen() && !connections::openHosted())
+        qFatal("cannot open the hosted connection");
+    QDir(tmpObj()).removeRecursively();
+}
+
+void TestExportWizard::cleanup()
+{
+    database->exec("DELETE FROM Czlonkowie WHERE id >= 50");
+}
+
+std::unique_ptr<TForm1> TestExportWizard::mainWindow(const QString& nip)
+{
+    auto w = std::make_unique<TForm1>();
+    // The first activation without the start-up sequence: the test sets the state itself.
+    state().Zamykanie = 1;
+    w->FormActivate();
+    state().Zamykanie = 0;
+    w->resize(1280, 800);
+    w->show();
+    if (!connections::openHosted())
+        qFatal("cannot open the hosted connection");
+    state().Polaczono = 1;
+    state().NIP_ID = nip;
+    state().unitActive = true;
+    state().unitName = "OSP Testowa";
+    state().accountCaption = UnitName;
+    state().Rok_roboczy = Year;
+    state().Jest_Excel = 1;
+    state().Cz_Add = state().Cz_Edt = state().Cz_Del = 1;
+    state().Sp_Add = state().Sp_Edt = state().Sp_Del = 1;
+    state().Ak_Add = state().Ak_Edt = state().Ak_Del = 1;
+    w->page<ActionsPage>()->resetKindFilter();
+    testenv::recordOutside();
+    return w;
+}
+
+void TestExportWizard::loadLists(TForm1& w)
+{
+    w.page<MembersPage>()->Odswiez_czlonekClick();
+    w.page<EquipmentPage>()->Zaladuj_sprzet(EquipmentList::All);
+    w.page<ActionsPage>()->Zaladuj_Akcje(w.progressBar());
+    testenv::recordOutside();
+}
+
+PageList* TestExportWizard::listOf(TForm1& w, int page)
+{
+    switch (page) {
+    case 0:
+        return w.page<MembersPage>()->list();
+    case 1:
+        return w.page<EquipmentPage>()->list();
+    default:
+        return w.page<ActionsPage>()->list();
+    }
+}
+
+void TestExportWizard::withWizard(TForm1& w, int page, const std::function<void(TF_Kreator_eksportu*)>& act)
+{
+    QVERIFY(gui::whileShown<TF_Kreator_eksportu>(
+        [&] { TF_Kreator_eksportu::openFor(&w, page, listOf(w, page)); }, act));
+}
+
+XlsxSheet TestExportWizard::exportSheet(TF_Kreator_eksportu* w)
+{
+    const int before = w->exportedFiles().size();
+    gui::click(w->ui->Eksportyuj);
+    if (w->exportedFiles().size() != before + 1)
+        qFatal("the export wrote no file");
+    return XlsxSheet::read(w->exportedFiles().last());
+}
+
+// --- without a window -----------------------------------------------------------------------------
+
+void TestExportWizard::nipRule_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("dashes") << "---"
+                            << "";
+    QTest::newRow("blank mask") << "   -   -  -  "
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("number with dashes") << "123-456-78-90"
+                                        << "123-456-78-90";
+    QTest::newRow("one digit among dashes") << " - 7 - "
+                                            << " - 7 - ";
+}
+
+void TestExportWizard::nipRule()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, cell);
+    QCOMPARE(export_sheets::nipText(stored), cell);
+}
+
+void TestExportWizard::storedText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("null") << QVariant() << "";
+    QTest::newRow("text kept") << QVariant("  A-1 ") << "  A-1 ";
+    QTest::newRow("fraction, decimal comma") << QVariant(2.5) << "2,5";
+    QTest::newRow("whole amount") << QVariant(10.0) << "10";
+    QTest::newRow("zero") << QVariant(0.0) << "0";
+}
+
+void TestExportWizard::storedText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QCOMPARE(export_sheets::storedText(value), text);
+}
+
+void TestExportWizard::newFileNeverOverwrites()
+{
+    const QDateTime at(QDate(2024, 5, 17), QTime(14, 3, 59));
+    const QString first = export_sheets::newFile(tmpObj(), export_sheets::Kind::Members, at);
+    QCOMPARE(QFileInfo(first).fileName(), QString("eksport_czlonkowie_2024-05-17_14-03-59.xlsx"));
+    QFile kept(first);
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("earlier export");
+    kept.close();
+
+    const QString second = export_sheets::newFile(tmpObj(), export_sheets::Kind::Members, at);
+    QCOMPARE(QFileInfo(second).fileName(), QString("eksport_czlonkowie_2024-05-17_14-03-59_2.xlsx"));
+    const QString actions = export_sheets::newFile(tmpObj(), export_sheets::Kind::Actions, at);
+    QCOMPARE(QFileInfo(actions).fileName(), QString("eksport_akcje_2024-05-17_14-03-59.xlsx"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier export"));
+}
+
+// --- the wizard -----------------------------------------------------------------------------------
+
+void TestExportWizard::checkBoxesOfEveryField_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QList<QStringList>>("boxes"); // per group: "name=caption"
+    QTest::newRow("members") << 0 << QStringList{"gr_cz", "gr_kontakt", "gr_sluzba"}
+                             << QList<QStringList>{
+                                    {"ch_nazwisko=Nazwisko", "ch_Imie=Imię", "ch_imie_ojca=Imię ojca",
+                                     "ch_rodzaj=Rodzaj", "ch_grupa=Grupa", "ch_dowod=Nr i seria dowodu",
+                                     "ch_data_ur=Urodzony(a)", "ch_miejsce_ur=Miejsce urodzenia",
+                                     "ch_pesel=PESEL", "ch_nip=NIP", "ch_legitymacja=Nr legitymacji",
+                                     "ch_konto_bank=Konto bankowe"},
+                                    {"ch_ulica=Adres", "ch_miasto=Miejscowość", "ch_mail=e-mail",
+                                     "ch_tel_kom=Tel. komurkowy", "ch_tel_st=Tel. stacjonarny"},
+                                    {"ch_pocz_sl=Rozapoczęcie służby", "ch_funkcja=Funkcja w jedn.",
+                                     "ch_bad_lek=B. lekarskie", "ch_bad_psycho=B. psychologiczne",
+                                     "ch_zaswiad=Nr zaświadczenia", "ch_prawo_jazdy=Kat. prawa jazdy"}};
+    QTest::newRow("equipment") << 1 << QStringList{"gr_sp"}
+                               << QList<QStringList>{{"sp_nazwa=Nazwa", "sp_model=Model",
+                                                      "sp_id=Identyfikator", "sp_silnik=Nr silnika",
+                                                      "sp_rejestracja=Nr rejestracyjny",
+                                                      "sp_data_prod=Data produkcji", "sp_stan=Stan",
+                                                      "sp_przeglad=Przegląd do...", "sp_oc=Ubezpieczenie OC",
+                                                      "sp_paliwo=Rodzaj paliwa", "sp_norma=Norma zużycia",
+                                                      "sp_samochod=Zamontowany na..."}};
+    QTest::newRow("actions") << 2 << QStringList{"gr_ak"}
+                             << QList<QStringList>{
+                                    {"ak_nr=Nr ewid. Akcji", "ak_rodzaj=Rodzaj interwencji",
+                                     "ak_miejsce=Miejsce zdarzenia", "ak_miasto=Miejscowość",
+                                     "ak_adres=Adres zdarzenia", "ak_dowodca=Dowódca",
+                                     "ak_wyjazd=Data, godz wyjazdu", "ak_przyjazd=Data, godz przyjazdu",
+                                     "ak_godz=Czas trwania", "ak_ilosc_cz=Ilość uczestników",
+                                     "ak_ilosc_sp=Ilość sprzętów", "ak_woda=Woda",
+                                     "ak_piana=środek pianotwórczy ", "ak_sorbent=Sorbent ",
+                                     "ak_sintan=Sintan", "ak_poza_rejonem=Działania poza rejonem"}};
+}
+
+void TestExportWizard::checkBoxesOfEveryField()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, groups);
+    QFETCH(QList<QStringList>, boxes);
+
+    TF_Kreator_eksportu w;
+    w.prepare(page, nullptr);
+    QCOMPARE(w.windowTitle(), QString("Kreator eksportu danych"));
+    QCOMPARE(w.size(), QSize(848, 334));
+    QWidget* shown = w.ui->PC1->currentWidget();
+    for (int g = 0; g < groups.size(); ++g) {
+        auto* group = gui::child<QGroupBox>(shown, groups.at(g));
+        QStringList found;
+        for (const QCheckBox* box : group->findChildren<QCheckBox*>()) {
+            found << box->objectName() + "=" + box->text();
+            QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
+        }
+        QCOMPARE(found, boxes.at(g));
+    }
+    QCOMPARE(w.ui->indeks->text(), QString("35"));
+    QVERIFY(!w.ui->ch1->isChecked());
+    QCOMPARE(w.ui->ch1->text(), QString("Koloruj co drugi wiersz"));
+}
+
+void TestExportWizard::boldTickedCaptionsAndGroupLinks()
+{
+    TF_Kreator_eksportu w;
+    w.prepare(0, nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCheckBox* pesel = w.ui->ch_pesel;
+    QVERIFY(pesel->font().bold());
+    gui::click(pesel);
+    QVERIFY(!pesel->isChecked());
+    QVERIFY(!pesel->font().bold());
+
+    // "Odznacz wszystko" of the personal group clears that group only.
+    QVERIFY(w.ui->od_wsz->font().underline());
+    QVERIFY(!w.ui->od_wsz->font().bold());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w.ui->od_wsz, &enter);
+    QVERIFY(w.ui->od_wsz->font().bold());
+    QVERIFY(w.ui->od_wsz->font().underline());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.ui->od_wsz, &leave);
+    QVERIFY(!w.ui->od_wsz->font().bold());
+    QVERIFY(w.ui->od_wsz->font().underline());
+
+    gui::click(w.ui->od_wsz);
+    for (const QCheckBox* box : w.ui->gr_cz->findChildren<QCheckBox*>()) {
+        QVERIFY(!box->isChecked());
+        QVERIFY(!box->font().bold());
+    }
+    QVERIFY(w.ui->ch_mail->isChecked());
+    QVERIFY(w.Zaznaczone_obj());
+    gui::click(w.ui->Label2); // "Odznacz wszystko" of the contact group
+    gui::click(w.ui->Label4); // and of the service group
+    QVERIFY(!w.Zaznaczone_obj());
+    gui::click(w.ui->Label3); // "Zaznacz wszystko" of the service group
+    QVERIFY(w.ui->ch_prawo_jazdy->isChecked());
+    QVERIFY(w.ui->ch_prawo_jazdy->font().bold());
+    QVERIFY(!w.ui->ch_mail->isChecked());
+
+    // The colour panels show while ch1 is ticked; a click chooses the panel's index.
+    QFrame* red = colourPanel(&w, "Kolor wiersza - Czerwony");
+    QVERIFY(!red->isVisible());
+    gui::click(w.ui->ch1);
+    QVERIFY(red->isVisible());
+    QCOMPARE(w.ui->p_ziel->frameShadow(), QFrame::Sunken);
+    gui::click(red);
+    QCOMPARE(w.ui->indeks->text(), QString("3"));
+    QCOMPARE(red->frameShadow(), QFrame::Sunken);
+    QCOMPARE(w.ui->p_ziel->frameShape(), QFrame::NoFrame);
+    gui::click(w.ui->ch1);
+    QVERIFY(!red->isVisible());
+
+    // Esc closes.
+    QTest::keyClick(w.ui->ch_pesel, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+}
+
+void TestExportWizard::namesAndPeselWithBand_data()
+{
+    QTest::addColumn<bool>("band");
+    QTest::addColumn<QString>("panel"); // the hint of the panel clicked, empty for none
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<unsigned>("fill");
+    QTest::newRow("no colour chosen") << true << ""
+                                      << "35" << 0xCCFFCCu;
+    QTest::newRow("Czerwony") << true << "Kolor wiersza - Czerwony"
+                              << "3" << 0xFF0000u;
+    QTest::newRow("Szary") << true << "Kolor wiersza - Szary"
+                           << "15" << 0xC0C0C0u;
+    QTest::newRow("Żółty") << true << "Kolor wiersza - Żółty"
+                           << "6" << 0xFFFF00u;
+    QTest::newRow("Jasno niebieski") << true << "Kolor wiersza - Jasno niebieski"
+                                     << "8" << 0x00FFFFu;
+    QTest::newRow("Seledynowy again") << true << "Kolor wiersza - Seledynowy"
+                                      << "35" << 0xCCFFCCu;
+    QTest::newRow("band off") << false << "Kolor wiersza - Czerwony"
+                              << "3" << 0u;
+}
+
+void TestExportWizard::namesAndPeselWithBand()
+{
+    QFETCH(bool, band);
+    QFETCH(QString, panel);
+    QFETCH(QString, index);
+    QFETCH(unsigned, fill);
+
+    auto main = mainWindow();
+    loadLists(*main);
+    withWizard(*main, 0, [&](TF_Kreator_eksportu* w) {
+        QCOMPARE(w->ui->PC1->currentWidget(), w->ui->A_czlonek);
+        clearPage(w);
+        gui::click(w->ui->ch_nazwisko);
+        gui::click(w->ui->ch_pesel);
+        gui::click(w->ui->ch1);
+        if (!panel.isEmpty())
+            gui::click(colourPanel(w, panel));
+        if (!band)
+            gui::click(w->ui->ch1);
+        QCOMPARE(w->ui->indeks->text(), index);
+        const XlsxSheet sheet = exportSheet(w);
+
+        const XlsxCell title = sheet.cell(0, 0);
+        QCOMPARE(title.text, QString("Członkowie: Kestrov Lumenta - "));
+        QVERIFY(title.bold && title.italic);
+        QCOMPARE(title.size, 12.0);
+        QCOMPARE(headerRow(sheet), (QStringList{"Nazwisko", "PESEL"}));
+        for (int c = 0; c < 2; ++c) {
+            const XlsxCell h = sheet.cell(1, c);
+            QVERIFY(h.bold && h.border && h.wrap);
+            QCOMPARE(h.size, 11.0);
+            QCOMPARE(h.fill, 0xC0C0C0u);
+            QCOMPARE(sheet.columnWidth(c), 20.0);
+        }
+        // Adamski's PESEL is his unit's, not that of the other unit's member with his id.
+        const QList<QStringList> expected{{"Adamski", "80010112345"},
+                                          {"Bąk", "85050554321"},
+                                          {"Cieślak", "90090912345"},
+                                          {"Dudek", "95121298765"},
+                                          {"Ember", "70070712345"}};
+        QCOMPARE(sheet.rowCount(), 2 + expected.size());
+        QCOMPARE(sheet.columnCount(), 2);
+        for (int i = 0; i < expected.size(); ++i) {
+            const int row = 2 + i;
+            QCOMPARE(dataRow(sheet, row), expected.at(i));
+            // Sheet rows 4 and 6 (0-based 3 and 5) carry the band; 3, 5 and 7 none.
+            const unsigned wanted = (row + 1) % 2 == 0 ? fill : 0u;
+            for (int c = 0; c < 2; ++c) {
+                QCOMPARE(sheet.cell(row, c).fill, wanted);
+                QVERIFY(!sheet.cell(row, c).bold);
+            }
+        }
+        QCOMPARE(w->ui->Pasek->value(), 0);
+        QVERIFY(w->isVisible());
+    });
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(Launcher::calls().size(), 1);
+    QCOMPARE(Launcher::calls().first().verb, QString("open"));
+}
+
+void TestExportWizard::everyColumnInOrder_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QList<double>>("widths");
+    QTest::addColumn<QStringList>("firstRow");
+
+    QTest::newRow("members")
+        << 0 << "Członkowie: Kestrov Lumenta - "
+        << QStringList{"Nazwisko",
+                       "Imię",
+                       "Imię ojca",
+                       "Rodzaj członka",
+                       "Grupa",
+                       "Nr i seria dowodu",
+                       "Urodzony(a)",
+                       "Miejsce urodzenia",
+                       "PESEL",
+                       "NIP",
+                       "Nr. Legitymacji",
+                       "Konto bankowe",
+                       "Adres",
+                       "Miejscowość",
+                       "e-mail",
+                       "Tel. komurkowy",
+                       "Tel. Stacjonarny",
+                       "Pocz. służby",
+                       "Funkcja w jednostce",
+                       "Data bad. lek.",
+                       "Data bad. psycho.",
+                       "Nr zaświadczenia",
+                       "Kat. prawa jazdy"}
+        << QList<double>{20, 20, 20, 20, 10, 20, 11, 20, 20, 20, 20, 25,
+                         20, 25, 25, 15, 15, 11, 25, 11, 11, 15, 11}
+        << QStringList{"Adamski",    "Adam",         "Jan",         "Członek czynny", "Mężczyzna",
+                       "ABC123456",  "1980-01-01",   "Kraków",      "80010112345",    "",
+                       "L-17",       "12 3456 7890", "ul. Długa 5", "30-001 Kraków",  "adam@osp.pl",
+                       "600100200",  "12 2223344",   "2001-05-01",  "Naczelnik",      "2024-01-15",
+                       "2023-02-20", "Z/12",         "B, C"};
+    QTest::newRow("equipment") << 1 << "Zarejestrowane sprzęty: Kestrov Lumenta - "
+                               << QStringList{"Nazwa",
+                                              "Model",
+                                              "Nr inwentarzowy",
+                                              "Nr silnika",
+                                              "Nr rejestracyjny",
+                                              "D. produkcji",
+                                              "Stan",
+                                              "Przegląd",
+                                              "Ubezpieczenie OC",
+                                              "Rodzaj pliwa",
+                                              "Norma zużycia",
+                                              "Zamontowany na..."}
+                               << QList<double>{30, 25, 15, 20, 15, 12, 20, 11, 11, 15, 15, 20}
+                               << QStringList{"Jelcz 004",  "GCBA 6/32",  "INW-1",   "S-998",
+                                              "KR 12345",   "1998-06-01", "sprawny", "2025-03-01",
+                                              "2025-04-30", "ON",         "0,35",    ""};
+    QTest::newRow("actions") << 2 << "Akcje-Wyjazdy: Kestrov Lumenta - "
+                             << QStringList{"Nr ewid. akcji",
+                                            "Rodzaj interwencji",
+                                            "Miejsce zdarzenia",
+                                            "Miejscowość",
+                                            "Adres zdarzenia",
+                                            "Dowódca",
+                                            "Data godz. wyjazdu",
+                                            "Data godz. przyjazdu",
+                                            "Ilość godz.",
+                                            "Ilość członków",
+                                            "Ilość sprzętów",
+                                            "Woda",
+                                            "Środek pianotwórczy",
+                                            "Sorbent",
+                                            "Sintan",
+                                            "Działania poza rejonem"}
+                             << QList<double>{15, 30, 25, 20, 25, 20, 15, 15, 13, 10, 15, 10, 10, 10, 10, 10}
+                             // The town and the address as the list shows them: in capitals.
+                             << QStringList{"12/2010",
+                                            "Pożar budynku",
+                                            "Stodoła",
+                                            "KRAKÓW",
+                                            "UL. POLNA 3",
+                                            "Adamski Adam",
+                                            "2010-03-05; 10:00",
+                                            "2010-03-05; 11:30",
+                                            "1 godz, 30 min",
+                                            "5",
+                                            "2",
+                                            "2,5",
+                                            "0",
+                                            "10",
+                                            "0,25",
+                                            "NIE"};
+}
+
+void TestExportWizard::everyColumnInOrder()
+{
+    QFETCH(int, page);
+    QFETCH(QString, title);
+    QFETCH(QStringList, headers);
+    QFETCH(QList<double>, widths);
+    QFETCH(QStringList, firstRow);
+
+    auto main = mainWindow();
+    loadLists(*main);
+    const int listed = listOf(*main, page)->rowCount();
+    QVERIFY(listed >= 2);
+    withWizard(*main, page, [&](TF_Kreator_eksportu* w) {
+        QCOMPARE(w->ui->PC1->currentIndex(), page);
+        const XlsxSheet sheet = exportSheet(w);
+        QCOMPARE(sheet.cell(0, 0).text, title);
+        QCOMPARE(headerRow(sheet), headers);
+        QCOMPARE(::widths(sheet), widths);
+        QCOMPARE(dataRow(sheet, 2), firstRow);
+        QCOMPARE(sheet.rowCount(), 2 + listed);
+        QCOMPARE(w->ui->Pasek->maximum(), listed);
+    });
+}
+
+void TestExportWizard::outsideAreaCentred()
+{
+    auto main = mainWindow();
+    loadLists(*main);
+    withWizard(*main, 2, [&](TF_Kreator_eksportu* w) {
+        gui::click(w->ui->Label7); // "Odznacz wszystko"
+        gui::click(w->ui->ak_rodzaj);
+        gui::click(w->ui->ak_poza_rejonem);
+        const XlsxSheet sheet = exportSheet(w);
+        QCOMPARE(headerRow(sheet), (QStringList{"Rodzaj interwencji", "Działania poza rejonem"}));
+        QCOMPARE(sheet.cell(1, 0).align, QString());
+        QCOMPARE(sheet.cell(1, 1).align, QString("center"));
+        // poza_rejon 0, 1 and 2 in departure order.
+        QCOMPARE(dataRow(sheet, 2), (QStringList{"Pożar budynku", "NIE"}));
+        QCOMPARE(dataRow(sheet, 3), (QStringList{"Wypadek drogowy", "TAK"}));
+        QCOMPARE(dataRow(sheet, 4), (QStringList{"Ćwiczenia", "TAK"}));
+        for (int row = 2; row <= 4; ++row) {
+            QCOMPARE(sheet.cell(row, 1).align, QString("center"));
+            QCOMPARE(sheet.cell(row, 0).align, QString());
+        }
+    });
+}
+
+void TestExportWizard::recordOfAnotherUnitOrGoneLeavesCellsEmpty()
+{
+    addRow("Czlonkowie", Unit, 50, {{"Nazwisko", "Zabłocki"}, {"Imie", "Zenon"}, {"PESEL", "60060612345"}});
+    auto main = mainWindow();
+    loadLists(*main);
+    PageList* list = listOf(*main, 0);
+    QCOMPARE(list->text(list->rowCount() - 1, 1).toString(), QString("Zabłocki"));
+    // The record goes after the list was loaded; its row stays in the list.
+    database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='1111111111' AND id=50");
+    withWizard(*main, 0, [&](TF_Kreator_eksportu* w) {
+        clearPage(w);
+        for (QCheckBox* box :
+             {w->ui->ch_nazwisko, w->ui->ch_Imie, w->ui->ch_pesel, w->ui->ch_miasto, w->ui->ch_nip})
+            gui::click(box);
+        const XlsxSheet sheet = exportSheet(w);
+        QCOMPARE(dataRow(sheet, 2), (QStringList{"Adamski", "Adam", "80010112345", "", "30-001 Kraków"}));
+        // NIP as stored, dashes included.
+        QCOMPARE(dataRow(sheet, 3), (QStringList{"Bąk", "Barbara", "85050554321", "123-456-78-90", " "}));
+        QCOMPARE(dataRow(sheet, 2 + list->rowCount() - 1), (QStringList{"Zabłocki", "Zenon", "", "", ""}));
+    });
+}
+
+void TestExportWizard::nothingTickedWarns()
+{
+    auto main = mainWindow();
+    loadLists(*main);
+    withWizard(*main, 0, [&](TF_Kreator_eksportu* w) {
+        // The equipment page's boxes stay ticked: only the page shown counts.
+        clearPage(w);
+        QVERIFY(w->ui->sp_nazwa->isChecked());
+        gui::click(w->ui->Eksportyuj);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->exportedFiles().isEmpty());
+    });
+    QCOMPARE(Dialogs::shown().size(), 1);
+    const Dialogs::Shown s = Dialogs::shown().first();
+    QCOMPARE(s.icon, QMessageBox::Warning);
+    QCOMPARE(s.caption, QString("Nie zaznaczono elementów"));
+    QCOMPARE(s.text, QString("Nie zaznaczono żadnych elementów do eksportu"));
+    QVERIFY(filesIn(tmpObj()).isEmpty());
+    QVERIFY(Launcher::calls().isEmpty());
+}
+
+void TestExportWizard::noSpreadsheetApplication()
+{
+    auto main = mainWindow();
+    loadLists(*main);
+    state().Jest_Excel = 0;
+    withWizard(*main, 1, [&](TF_Kreator_eksportu* w) {
+        gui::click(w->ui->Eksportyuj);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->exportedFiles().isEmpty());
+    });
+    QCOMPARE(Dialogs::shown().size(), 1);
+    const Dialogs::Shown s = Dialogs::shown().first();
+    QCOMPARE(s.icon, QMessageBox::Critical);
+    QCOMPARE(s.caption, QString("Brak aplikacji..."));
+    QCOMPARE(s.text,
+             QString("Nie możesz eksportować danych!\r\nNie masz zainstalowanej aplikacji Microsoft Excel"));
+    QVERIFY(filesIn(tmpObj()).isEmpty());
+    QVERIFY(Launcher::calls().isEmpty());
+}
+
+void TestExportWizard::databaseErrorKeepsWizardOpen()
+{
+    auto main = mainWindow();
+    loadLists(*main);
+    database->exec("RENAME TABLE Sprzety TO Sprzety_gone");
+    withWizard(*main, 1, [&](TF_Kreator_eksportu* w) {
+        gui::click(w->ui->Eksportyuj);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->exportedFiles().isEmpty());
+        QVERIFY(w->ui->sp_stan->isChecked());
+    });
+    database->exec("RENAME TABLE Sprzety_gone TO Sprzety");
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Critical);
+    QVERIFY2(Dialogs::shown().first().text.contains("Sprzety"), qPrintable(Dialogs::shown().first().text));
+    // The file begun for the export is gone, nothing was opened.
+    QVERIFY(filesIn(tmpObj()).isEmpty());
+    QVERIFY(Launcher::calls().isEmpty());
+}
+
+void TestExportWizard::twoExportsTwoFilesKeptOnClose()
+{
+    auto main = mainWindow();
+    loadLists(*main);
+    QStringList files;
+    withWizard(*main, 2, [&](TF_Kreator_eksportu* w) {
+        exportSheet(w);
+        gui::click(w->ui->Label7);
+        gui::click(w->ui->ak_nr);
+        exportSheet(w);
+        files = w->exportedFiles();
+        gui::click(w->ui->Zamknij);
+        QVERIFY(!w->isVisible());
+    });
+    QCOMPARE(files.size(), 2);
+    QVERIFY(files.at(0) != files.at(1));
+    QCOMPARE(QFileInfo(files.at(0)).absolutePath(), QFileInfo(tmpObj()).absoluteFilePath());
+    QVERIFY(QFileInfo(files.at(0)).fileName().startsWith("eksport_akcje_"));
+    // Both workbooks stay after the wizard closed, each with its own columns.
+    QCOMPARE(XlsxSheet::read(files.at(0)).columnCount(), 16);
+    QCOMPARE(headerRow(XlsxSheet::read(files.at(1))), QStringList{"Nr ewid. akcji"});
+    QCOMPARE(Launcher::calls().size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(Launcher::calls().at(i).verb, QString("open"));
+        QCOMPARE(Launcher::calls().at(i).target, QUrl::fromLocalFile(files.at(i)).toString());
+    }
+}
+
+// --- opening from the main window -----------------------------------------------------------------
+
+void TestExportWizard::emptyListIsRefused_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("members") << "kreator_eksportu_cz";
+    QTest::newRow("equipment") << "kreator_eksportu_sp";
+    QTest::newRow("actions") << "Kreator_eksportu";
+}
+
+void TestExportWizard::emptyListIsRefused()
+{
+    QFETCH(QString, action);
+    auto main = mainWindow(EmptyUnit);
+    loadLists(*main);
+    auto next = gui::NextModal::of<TF_Kreator_eksportu>([](TF_Kreator_eksportu*) {});
+    gui::click(main.get(), action);
+    QVERIFY(!next->shown());
+    QCOMPARE(Dialogs::shown().size(), 1);
+    const Dialogs::Shown s = Dialogs::shown().first();
+    QCOMPARE(s.icon, QMessageBox::Information);
+    QCOMPARE(s.caption, QString("Brak danych..."));
+    QCOMPARE(s.text, QString("Nie ma czego eksportować. Lista jest pusta"));
+}
+
+void TestExportWizard::pageButtonsOpenTheirPage_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("firstCell"); // the first data row's first cell
+    QTest::newRow("members") << "kreator_eksportu_cz" << 0 << "Adamski";
+    QTest::newRow("equipment") << "kreator_eksportu_sp" << 1 << "Jelcz 004";
+    QTest::newRow("actions") << "Kreator_eksportu" << 2 << "12/2010";
+}
+
+void TestExportWizard::pageButtonsOpenTheirPage()
+{
+    QFETCH(QString, action);
+    QFETCH(int, page);
+    QFETCH(QString, firstCell);
+    auto main = mainWindow();
+    loadLists(*main);
+    const QStringList pages{"A_czlonek", "A_Sprzet", "A_Akcja"};
+    QString shown;
+    QString cell;
+    QVERIFY(gui::whileShown<TF_Kreator_eksportu>([&] { gui::click(main.get(), action); },
+                                                 [&](TF_Kreator_eksportu* w) {
+                                                     shown = w->ui->PC1->currentWidget()->objectName();
+                                                     QCOMPARE(w->parentWidget(), main.get());
+                                                     cell = exportSheet(w).cell(2, 0).text;
+                                                 }));
+    QCOMPARE(shown, pages.at(page));
+    QCOMPARE(cell, firstCell);
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(!main->statusPanel(2)->text().contains("nie jest jeszcze dostępny"));
+}
+
+void TestExportWizard::screenshot()
+{
+    const QStringList names{"export_wizard_members", "export_wizard_equipment", "export_wizard_actions"};
+    for (int page = 0; page < 3; ++page) {
+        TF_Kreator_eksportu w;
+        w.prepare(page, nullptr);
+        gui::click(w.ui->ch1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.ui->p_czerwony->isVisible());
+        testenv::screenshot(&w, names.at(page));
+    }
+}
+
+QTEST_MAIN(TestExportWizard)
+#include "tst_export_wizard.moc"

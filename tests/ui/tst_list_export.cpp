@@ -1,0 +1,502 @@
+#include "Documents.h"
+#include "Launcher.h"
+#include "ListExport.h"
+#include "ListTable.h"
+#include "PageList.h"
+#include "TestEnv.h"
+#include "XlsxReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Three members with a centred number, a plain surname that holds markup, and a right-aligned
+// amount; the second caption itself looks like markup.
+ListTable members()
+{
+    ListTable t;
+    t.columns = {{"Lp.", Qt::AlignHCenter, 30}, {"<b>", Qt::AlignLeft, 120}, {"Kwota", Qt::AlignRight, 60}};
+    t.rows = {{"1", "<b>Kowalski & Syn</b>", "12,50"},
+              {"2", "Nowak \"Łucja\"", "3,00"},
+              {"3", "Żółkiewski", "0,00"}};
+    return t;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString fileUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
+}
+
+QStringList launched()
+{
+    QStringList out;
+    for (const Launcher::Call& c : Launcher::calls())
+        out << c.verb + " " + c.target + (c.arguments.isEmpty() ? QString() : " | " + c.arguments.join(" | "));
+    return out;
+}
+
+// Presses the progress window's cancel button at the export's first look at the events.
+void cancelAtFirstRow(TExportuj_Liste& engine)
+{
+    QTimer::singleShot(0, engine.progressWindow(), [&engine] {
+        engine.progressWindow()->findChild<QPushButton*>("Anuluj")->click();
+    });
+}
+
+} // namespace
+
+class TestListExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void htmlFileBytes();
+    void htmlWithoutColouring();
+    void htmlPrintGoesToThePrinter();
+    void htmlCancelLeavesNoFile();
+    void wordDocumentReplacesTheTarget();
+
+    void spreadsheetReadBack();
+    void spreadsheetWidths_data();
+    void spreadsheetWidths();
+    void spreadsheetStoppedKeepsRowsAndCount();
+    void spreadsheetCancelledStillShown();
+
+    void elementNames_data();
+    void elementNames();
+    void xmlParsedBack();
+    void xmlOpensTheViewerWhenPresent();
+
+    void textFileWithSeparator();
+    void singleColumn();
+    void unwritableTargetThrows_data();
+    void unwritableTargetThrows();
+
+    void tableOfTreeWidget();
+    void tableOfPageList();
+
+private:
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    QString tmp(const QString& name) const { return folder->file("tmp_obj/" + name); }
+};
+
+void TestListExport::init()
+{
+    testenv::recordOutside();
+    folder = std::make_unique<testenv::ProgramFolder>(false);
+}
+
+void TestListExport::cleanup()
+{
+    folder.reset();
+}
+
+void TestListExport::htmlFileBytes()
+{
+    const QString path = tmp("report.htm");
+    {
+        TExportuj_Liste engine(members(), "open", path, "HTML", "Lista <b>", 1);
+        engine.Eksportuj();
+        QVERIFY(!engine.progressWindow()->isVisible());
+    }
+    const QStringList lines{
+        "<html>",
+        "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\"><meta name=\"Author\" "
+        "content=\"\"><meta name=\"Harvell Sp. z o.o.\"><meta name=\"Generator\" content=\"Corvane\">",
+        "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b2  {border: 0px solid white; "
+        "border-collapse: collapse;} --></STYLE>",
+        "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px solid black; "
+        "border-collapse: collapse;} --></STYLE></HEAD>",
+        "<body><div align=center><font size=3><b>Lista <b></b></font></div>",
+        "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
+        "<tr>",
+        "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div align=center><b>Lp.</b></div></font></td>",
+        "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div align=left><b><b></b></div></font></td>",
+        "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div align=right><b>Kwota</b></div></font></td>",
+        "</tr>",
+        "<tr>",
+        "<td class=\"b1\"><font size=2 color=black><div align=center>1</div></font></td>",
+        "<td class=\"b1\"><font size=2 color=black><div align=left>&lt;b&gt;Kowalski &amp; Syn&lt;/b&gt;</div></font></td>",
+        "<td class=\"b1\"><font size=2 color=black><div align=right>12,50</div></font></td>",
+        "</tr>",
+        "<tr bgcolor=yellow>",
+        "<td class=\"b1\"><font size=2 color=black><div align=center>2</div></font></td>",
+        "<td class=\"b1\"><font size=2 color=black><div align=left>Nowak &quot;Łucja&quot;</div></font></td>",
+        "<td class=\"b1\"><font size=2 color=black><div align=right>3,00</div></font></td>",
+        "</tr>",
+        "<tr>",
+        "<td class=\"b1\"><font size=2 color=black><div align=center>3</div></font></td>",
+        "<td class=\"b1\"><font size=2 color=black><div align=left>Żółkiewski</div></font></td>",
+        "<td class=\"b1\"><font size=2 color=black><div align=right>0,00</div></font></td>",
+        "</tr>",
+        "</table><br>",
+        "<hr>",
+        "<div align=left><b><font size=1>Pozycji na liście: 3</font></b></div>",
+        "</body></html>",
+    };
+    const QByteArray bytes = readAll(path);
+    QCOMPARE(bytes, Documents::toWindows1250(lines.join("\r\n") + "\r\n"));
+    QVERIFY(bytes.contains("\xAF\xF3\xB3kiewski")); // Windows-1250, not UTF-8
+    QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
+}
+
+void TestListExport::htmlWithoutColouring()
+{
+    const ListExport::Lines out = ListExport::html(members(), "x", false);
+    QVERIFY(!out.cancelled);
+    QCOMPARE(out.lines.count("<tr>"), 4); // the captions' row and three data rows
+    QVERIFY(!out.lines.join("").contains("yellow"));
+}
+
+void TestListExport::htmlPrintGoesToThePrinter()
+{
+    const QString path = tmp("report.htm");
+    TExportuj_Liste engine(members(), "print", path, "HTML", "Lista", 0);
+    engine.Eksportuj();
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(launched(), QStringList{"print " + path});
+}
+
+// A press of the cancel button stops the export before the next row: nothing is written, opened or
+// printed, and an earlier file of the name is gone.
+void TestListExport::htmlCancelLeavesNoFile()
+{
+    const QString path = tmp("report.htm");
+    QDir().mkpath(QFileInfo(path).path());
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+
+    TExportuj_Liste engine(members(), "open", path, "HTML", "Lista", 0);
+    cancelAtFirstRow(engine);
+    engine.Eksportuj();
+    QVERIFY(engine.cancelled());
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(Launcher::calls().isEmpty());
+    QVERIFY(!engine.progressWindow()->isVisible());
+}
+
+void TestListExport::wordDocumentReplacesTheTarget()
+{
+    const QString path = tmp("report.odt");
+    const QString converted = tmp("export_report.odt");
+    {
+        TExportuj_Liste engine(members(), "open", path, "DOC", "Lista członków", 1);
+        engine.Eksportuj();
+    }
+    QVERIFY(!QFile::exists(path));
+    const QByteArray odt = readAll(converted);
+    QVERIFY(odt.startsWith("PK"));
+    QVERIFY(odt.contains("application/vnd.oasis.opendocument.text"));
+    QCOMPARE(launched(), QStringList{"open " + fileUrl(converted)});
+}
+
+void TestListExport::spreadsheetReadBack()
+{
+    const QString path = tmp("report.xlsx");
+    {
+        TExportuj_Liste engine(members(), "open", path, "XLS", "Lista członków", 1);
+        engine.Eksportuj();
+    }
+    // The workbook is the user's file: it stays after the export is over.
+    const XlsxSheet sheet = XlsxSheet::read(path);
+    QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
+
+    QCOMPARE(sheet.cell(0, 0).text, QString("Lista członków"));
+    QVERIFY(sheet.cell(0, 0).bold);
+    QCOMPARE(sheet.cell(0, 0).size, 10.0);
+
+    const QStringList captions{"Lp.", "<b>", "Kwota"};
+    const QStringList aligns{"center", "left", "right"};
+    for (int c = 0; c < 3; ++c) {
+        const XlsxCell head = sheet.cell(1, c);
+        QCOMPARE(head.text, captions[c]);
+        QVERIFY(head.bold);
+        QCOMPARE(head.size, 8.0);
+        QCOMPARE(head.fill, 0xC0C0C0u);
+        QCOMPARE(head.align, aligns[c]);
+    }
+    QCOMPARE(sheet.columnWidth(0), 10.0);
+    QCOMPARE(sheet.columnWidth(1), 20.0);
+    QCOMPARE(sheet.columnWidth(2), 20.0);
+
+    const ListTable list = members();
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const XlsxCell cell = sheet.cell(r + 2, c);
+            QCOMPARE(cell.text, list.text(r, c));
+            QCOMPARE(cell.size, 8.0);
+            QVERIFY(!cell.bold);
+            QCOMPARE(cell.align, aligns[c]);
+            QCOMPARE(cell.fill, r == 1 ? 0xFFFF00u : 0u);
+        }
+    }
+    QCOMPARE(sheet.cell(5, 0).text, QString("Pozycja na liście: 3"));
+    QVERIFY(sheet.cell(5, 0).bold);
+    QCOMPARE(sheet.cell(5, 0).size, 8.0);
+    QCOMPARE(sheet.rowCount(), 6);
+}
+
+void TestListExport::spreadsheetWidths_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<double>("width");
+    QTest::newRow("hidden") << 0 << 5.0;
+    QTest::newRow("2 px") << 2 << 5.0;
+    QTest::newRow("3 px") << 3 << 10.0;
+    QTest::newRow("50 px") << 50 << 10.0;
+    QTest::newRow("51 px") << 51 << 20.0;
+    QTest::newRow("negative") << -1 << 20.0;
+}
+
+void TestListExport::spreadsheetWidths()
+{
+    QFETCH(int, pixels);
+    QFETCH(double, width);
+    ListTable list;
+    list.columns = {{"A", Qt::AlignLeft, 100}, {"B", Qt::AlignLeft, pixels}};
+    list.rows = {{"a", "b"}};
+    const QString path = tmp("w.xlsx");
+    QDir().mkpath(QFileInfo(path).path());
+    ListExport::workbook(list, "t", false, path);
+    QCOMPARE(XlsxSheet::read(path).columnWidth(1), width);
+}
+
+// Stopped at the third row, the sheet holds the first two and the count line directly below them.
+void TestListExport::spreadsheetStoppedKeepsRowsAndCount()
+{
+    ListTable list = members();
+    list.rows << QStringList{"4", "Nowy", "1,00"};
+    const QString path = tmp("stopped.xlsx");
+    QDir().mkpath(QFileInfo(path).path());
+    const int written = ListExport::workbook(list, "t", true, path, [](int row) { return row < 3; });
+    QCOMPARE(written, 2);
+    const XlsxSheet sheet = XlsxSheet::read(path);
+    QCOMPARE(sheet.cell(3, 1).text, QString("Nowak \"Łucja\""));
+    QCOMPARE(sheet.cell(4, 0).text, QString("Pozycja na liście: 2"));
+    QVERIFY(sheet.cell(4, 0).bold);
+    QCOMPARE(sheet.rowCount(), 5);
+}
+
+void TestListExport::spreadsheetCancelledStillShown()
+{
+    const QString path = tmp("report.xlsx");
+    {
+        TExportuj_Liste engine(members(), "open", path, "XLS", "Lista", 1);
+        cancelAtFirstRow(engine);
+        engine.Eksportuj();
+        QVERIFY(engine.cancelled());
+    }
+    const XlsxSheet sheet = XlsxSheet::read(path);
+    QCOMPARE(sheet.cell(1, 2).text, QString("Kwota"));
+    QCOMPARE(sheet.cell(2, 0).text, QString("Pozycja na liście: 0"));
+    QCOMPARE(sheet.rowCount(), 3);
+    QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
+}
+
+void TestListExport::elementNames_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("cleaned"); // the naming rules alone
+    QTest::addColumn<QString>("name");    // the element written
+    QTest::newRow("dot") << "Data ur." << "Data_ur" << "Data_ur";
+    QTest::newRow("leading digit") << "1 kwartał" << "_1_kwartał" << "_1_kwartał";
+    QTest::newRow("question mark") << "Czy?" << "Czy_" << "Czy_";
+    QTest::newRow("empty") << "" << "" << "_";
+    QTest::newRow("blanks only") << "  \t " << "" << "_";
+    QTest::newRow("sample") << "Sample" << "Sample" << "Sample";
+    QTest::newRow("trimmed") << " \tNr ewid.\r\n" << "Nr_ewid" << "Nr_ewid";
+    QTest::newRow("removed signs") << "Kwota (zł) %/\\<>;$#@:" << "Kwota_zł_" << "Kwota_zł_";
+    QTest::newRow("empty after removal") << "(%)" << "" << "_";
+    QTest::newRow("digit after removal") << "(1)" << "1" << "_1";
+    QTest::newRow("ampersand and bracket") << "A&B [x]" << "A&B_[x]" << "AB_x";
+    QTest::newRow("hyphen cannot start") << "-rok" << "-rok" << "_-rok";
+}
+
+void TestListExport::elementNames()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, cleaned);
+    QFETCH(QString, name);
+    QCOMPARE(TExportuj_Liste::Popraw_nazwe_XML(caption), cleaned);
+    QCOMPARE(ListExport::elementName(caption), name);
+}
+
+void TestListExport::xmlParsedBack()
+{
+    ListTable list;
+    list.columns = {{"Data ur.", Qt::AlignLeft, 50}, {"1 kwartał", Qt::AlignLeft, 50},
+                    {"Czy?", Qt::AlignLeft, 50}, {"", Qt::AlignLeft, 50}};
+    list.rows = {{"2001-02-03", "<b>&amp;", "tak", "x\x01y"}, {"1999-12-31", "Łódź", "nie"}};
+    const QString path = tmp("report.xml");
+    {
+        TExportuj_Liste engine(list, "open", path, "XML", "Sample", 0);
+        engine.Eksportuj();
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QList<QStringList> rows;
+    QString root;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (root.isEmpty()) {
+            root = xml.name().toString();
+        } else if (xml.name() == u"Sample") {
+            rows.append(QStringList());
+        } else {
+            const QString name = xml.name().toString();
+            rows.last() << name + "=" + xml.readElementText();
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(root, QString("xml"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0], (QStringList{"Data_ur=2001-02-03", "_1_kwartał=<b>&amp;", "Czy_=tak", "_=xy"}));
+    QCOMPARE(rows[1], (QStringList{"Data_ur=1999-12-31", "_1_kwartał=Łódź", "Czy_=nie", "_="}));
+    // Without the viewer in the program folder the file goes to the desktop.
+    QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
+}
+
+void TestListExport::xmlOpensTheViewerWhenPresent()
+{
+    const QString viewer = folder->file("XmlGlance");
+    QFile program(viewer);
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.close();
+    const QString path = tmp("report xml with blanks.xml");
+    TExportuj_Liste engine(members(), "open", path, "XML", "Sample", 0);
+    engine.Eksportuj();
+    QCOMPARE(Launcher::calls().size(), 1);
+    QCOMPARE(Launcher::calls()[0].verb, QString("start"));
+    QCOMPARE(Launcher::calls()[0].target, viewer);
+    QCOMPARE(Launcher::calls()[0].arguments, QStringList{path}); // one argument, no quotes, no shell
+}
+
+void TestListExport::textFileWithSeparator()
+{
+    const QString path = tmp("report.txt");
+    TExportuj_Liste engine(members(), "open", path, "TXT", "Lista członków^ * ", 0);
+    engine.Eksportuj();
+    QCOMPARE(readAll(path), Documents::toWindows1250("Lista członków\r\n"
+                                                     "Lp. * 1 * <b> * <b>Kowalski & Syn</b> * Kwota * 12,50 * \r\n"
+                                                     "Lp. * 2 * <b> * Nowak \"Łucja\" * Kwota * 3,00 * \r\n"
+                                                     "Lp. * 3 * <b> * Żółkiewski * Kwota * 0,00 * \r\n"));
+    QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
+}
+
+void TestListExport::singleColumn()
+{
+    const QString path = folder->file("column.txt");
+    TExportuj_Liste engine(members(), "open", path, "HTML", "Kwota", 0);
+    engine.Eksport_Kolumny(2);
+    QCOMPARE(readAll(path), QByteArray("Kwota\r\n12,50\r\n3,00\r\n0,00\r\n"));
+    QVERIFY(!QFileInfo::exists(tmp(""))); // this writer makes no tmp_obj
+    QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
+    QVERIFY(!engine.progressWindow()->isVisible());
+}
+
+void TestListExport::unwritableTargetThrows_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("HTML") << "HTML";
+    QTest::newRow("DOC") << "DOC";
+    QTest::newRow("XLS") << "XLS";
+    QTest::newRow("XML") << "XML";
+    QTest::newRow("TXT") << "TXT";
+}
+
+// A target in a folder that does not exist: the error comes back to the caller with its text and
+// nothing is opened; the progress window is gone.
+void TestListExport::unwritableTargetThrows()
+{
+    QFETCH(QString, format);
+    const QString path = tmp("missing/report.x");
+    TExportuj_Liste engine(members(), "open", path, format, "Lista^ * ", 0);
+    try {
+        engine.Eksportuj();
+        QFAIL("no error");
+    } catch (const std::runtime_error& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith("Nie można"), e.what());
+    }
+    QVERIFY(Launcher::calls().isEmpty());
+    QVERIFY(!engine.progressWindow()->isVisible());
+}
+
+void TestListExport::tableOfTreeWidget()
+{
+    QTreeWidget tree;
+    tree.setHeaderLabels({"id", "Nazwisko", "Kwota"});
+    tree.headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    tree.setColumnWidth(1, 140);
+    tree.setColumnWidth(2, 70);
+    tree.setColumnHidden(0, true);
+    for (const QStringList& r : {QStringList{"7", "Nowak", "3,00"}, QStringList{"5", "Adamski", "1,00"},
+                                 QStringList{"6", "Zając"}})
+        tree.addTopLevelItem(new QTreeWidgetItem(r));
+    tree.topLevelItem(0)->setTextAlignment(1, Qt::AlignCenter); // a cell's look is not its column's
+    tree.sortItems(1, Qt::AscendingOrder);
+
+    const ListTable t = ListTable::of(&tree);
+    QCOMPARE(t.columns.size(), 3);
+    QCOMPARE(t.columns[0].width, 0);
+    QCOMPARE(t.columns[1].caption, QString("Nazwisko"));
+    QCOMPARE(t.columns[1].width, 140);
+    QCOMPARE(t.columns[2].width, 70);
+    QCOMPARE(t.columns[2].alignment, Qt::AlignRight);
+    QCOMPARE(t.rows.size(), 3);
+    QCOMPARE(t.rows[0], (QStringList{"5", "Adamski", "1,00"}));
+    QCOMPARE(t.rows[2], (QStringList{"6", "Zając", ""}));
+
+    // Rows the list does not show are not exported.
+    tree.topLevelItem(1)->setHidden(true);
+    QCOMPARE(ListTable::of(&tree).rows.size(), 2);
+}
+
+void TestListExport::tableOfPageList()
+{
+    PageList list;
+    list.listModel()->setHeaders({"id", "Nazwisko", "Wiek"});
+    list.listModel()->setAlignment(2, Qt::AlignHCenter | Qt::AlignVCenter);
+    list.listModel()->append({"1", "Żak", "40"});
+    list.listModel()->append({"2", "Bąk", "9"});
+    list.listModel()->append({"3", "Cis", "100"});
+    list.setColumnWidths({0, 150, 45});
+    list.sortByHeaderClick(2);
+
+    const ListTable t = ListTable::of(&list);
+    QCOMPARE(t.columns.size(), 3);
+    QCOMPARE(t.columns[0].caption, QString("id"));
+    QCOMPARE(t.columns[0].width, 0);
+    QCOMPARE(t.columns[1].width, 150);
+    QCOMPARE(t.columns[1].alignment, Qt::AlignLeft);
+    QCOMPARE(t.columns[2].alignment, Qt::AlignHCenter);
+    QCOMPARE(t.columns[2].width, 45);
+    // In the order the list shows after sorting by age as numbers.
+    QCOMPARE(t.rows, (QList<QStringList>{{"2", "Bąk", "9"}, {"1", "Żak", "40"}, {"3", "Cis", "100"}}));
+}
+
+QTEST_MAIN(TestListExport)
+#include "tst_list_export.moc"

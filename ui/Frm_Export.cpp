@@ -1,0 +1,360 @@
+#include "Frm_Export.h"
+
+#include "BusyCursor.h"
+#include "Dialogs.h"
+#include "ListExport.h"
+#include "ProgramFolder.h"
+#include "WorkingState.h"
+#include "ui_Frm_Export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPrinterInfo>
+#include <QStyle>
+#include <QThread>
+
+#include <exception>
+
+namespace {
+
+std::function<bool()>& printerCheck()
+{
+    static std::function<bool()> check = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
+    return check;
+}
+
+QString tmpObj(const QString& name)
+{
+    return programPath(QStringLiteral("tmp_obj/") + name);
+}
+
+void removeOld(const QString& path)
+{
+    if (QFileInfo(path).isFile())
+        QFile::remove(path);
+}
+
+const QString OkCaption = QStringLiteral("OK");
+constexpr int SlidePauseMs = 20;
+constexpr int SlideStep = 50;
+constexpr int SeparatorCount = 8; // the item after them is "Wybierz kolumnę..."
+
+} // namespace
+
+TAnimacja::TAnimacja(int pause, int limit, int step)
+    : m_limit(limit)
+    , m_pause(pause)
+    , m_step(step)
+{
+}
+
+void TAnimacja::Dodaj_kontrolke(QWidget* control)
+{
+    m_controls.append(control);
+}
+
+void TAnimacja::Animuj()
+{
+    if (m_controls.isEmpty())
+        return;
+    for (;;) {
+        for (const QPointer<QWidget>& control : std::as_const(m_controls)) {
+            if (!control || control->x() >= m_limit)
+                return;
+            control->move(control->x() + m_step, control->y());
+            if (QWidget* parent = control->parentWidget())
+                parent->repaint();
+            QThread::msleep(ulong(m_pause));
+        }
+    }
+}
+
+TF_Export::TF_Export(QWidget* owner)
+    : QDialog(owner)
+    , ui(std::make_unique<Ui::TF_Export>())
+{
+    ui->setupUi(this);
+    setFixedSize(480, 263);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+
+    QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
+    ui->r_word_ex->setEnabled(state().Jest_Word == 1);
+    ui->r_excel_ex->setEnabled(state().Jest_Excel == 1);
+    ui->Pc1->setCurrentIndex(0);
+
+    const auto pixmap = [this](QStyle::StandardPixmap which) { return style()->standardIcon(which).pixmap(24); };
+    ui->img_zapisz->setPixmap(pixmap(QStyle::SP_DialogSaveButton));
+    ui->img_druk->setPixmap(pixmap(QStyle::SP_FileDialogContentsView));
+    ui->img_html_ex->setPixmap(pixmap(QStyle::SP_FileIcon));
+    ui->img_xml_ex->setPixmap(pixmap(QStyle::SP_FileDialogDetailedView));
+    ui->img_txt_ex->setPixmap(pixmap(QStyle::SP_FileDialogListView));
+    ui->img_word_ex->setPixmap(pixmap(QStyle::SP_FileDialogInfoView));
+    ui->img_excel_ex->setPixmap(pixmap(QStyle::SP_FileDialogNewFolder));
+
+    connect(ui->r_export, &QRadioButton::clicked, this, &TF_Export::r_exportClick);
+    connect(ui->r_drukuj, &QRadioButton::clicked, this, &TF_Export::r_drukujClick);
+    for (QRadioButton* format : {ui->r_html_ex, ui->r_xml_ex, ui->r_txt_ex, ui->r_word_ex, ui->r_excel_ex})
+        connect(format, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                chooseFormat();
+        });
+    connect(ui->czy_kolorowac, &QCheckBox::clicked, this,
+            [this] { ui->czy_kolorowac2->setChecked(ui->czy_kolorowac->isChecked()); });
+    connect(ui->czy_kolorowac2, &QCheckBox::clicked, this,
+            [this] { ui->czy_kolorowac->setChecked(ui->czy_kolorowac2->isChecked()); });
+    connect(ui->cmb_format, &QComboBox::currentIndexChanged, this, &TF_Export::cmb_formatChange);
+    connect(ui->Dalej_export, &QPushButton::clicked, this, &TF_Export::Dalej_exportClick);
+    connect(ui->Lista_kolumn, &QListWidget::itemDoubleClicked, this, &TF_Export::Dalej_exportClick);
+    connect(ui->Cofnij_export, &QPushButton::clicked, this, &TF_Export::Cofnij_exportClick);
+    connect(ui->Drukuj_export, &QPushButton::clicked, this, &TF_Export::SpeedButton1Click);
+    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+
+    r_exportClick();
+    chooseFormat();
+}
+
+TF_Export::~TF_Export() = default;
+
+void TF_Export::setHeader(const QString& header)
+{
+    ui->naglowek->setText(header);
+}
+
+void TF_Export::setList(const ListTable& list)
+{
+    m_list = list;
+}
+
+void TF_Export::showFor(QWidget* owner, const ListTable& list, const QString& header)
+{
+    TF_Export dialog(owner);
+    dialog.setHeader(header);
+    dialog.setList(list);
+    dialog.exec();
+}
+
+void TF_Export::exportList(QWidget* owner, const ListTable& list, const QString& header)
+{
+    if (list.isEmpty()) {
+        Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral("Brak danych..."),
+                            QStringLiteral("Nie ma czego drukować - eksportować. Lista jest pusta"));
+        return;
+    }
+    showFor(owner, list, header);
+}
+
+void TF_Export::setPrinterCheck(std::function<bool()> check)
+{
+    printerCheck() = check ? std::move(check)
+                           : [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
+}
+
+void TF_Export::r_exportClick()
+{
+    ui->img_zapisz->show();
+    ui->img_druk->hide();
+    ui->Dalej_export->show();
+    ui->Drukuj_export->hide();
+    for (QRadioButton* r : {ui->r_export, ui->r_drukuj}) {
+        QFont f = r->font();
+        f.setBold(true);
+        f.setUnderline(r->isChecked());
+        r->setFont(f);
+    }
+}
+
+void TF_Export::r_drukujClick()
+{
+    ui->img_zapisz->hide();
+    ui->img_druk->show();
+    ui->Dalej_export->hide();
+    ui->Drukuj_export->show();
+    for (QRadioButton* r : {ui->r_export, ui->r_drukuj}) {
+        QFont f = r->font();
+        f.setBold(true);
+        f.setUnderline(r->isChecked());
+        r->setFont(f);
+    }
+}
+
+void TF_Export::chooseFormat()
+{
+    const bool xml = ui->r_xml_ex->isChecked();
+    const bool txt = ui->r_txt_ex->isChecked();
+    ui->czy_kolorowac->setVisible(!xml && !txt);
+    ui->et_format->setVisible(txt);
+    ui->cmb_format->setVisible(txt);
+    if (txt)
+        ui->cmb_format->setCurrentIndex(0);
+
+    const QList<std::pair<QRadioButton*, QLabel*>> formats{{ui->r_html_ex, ui->img_html_ex},
+                                                           {ui->r_xml_ex, ui->img_xml_ex},
+                                                           {ui->r_txt_ex, ui->img_txt_ex},
+                                                           {ui->r_word_ex, ui->img_word_ex},
+                                                           {ui->r_excel_ex, ui->img_excel_ex}};
+    for (const auto& [radio, icon] : formats) {
+        const bool chosen = radio->isChecked();
+        const int size = chosen ? (radio == ui->r_txt_ex ? 24 : 22) : 18;
+        icon->resize(size, size);
+        QFont f = radio->font();
+        f.setBold(true);
+        f.setUnderline(chosen);
+        radio->setFont(f);
+    }
+}
+
+void TF_Export::slideAway(QWidget* control, int left)
+{
+    try {
+        TAnimacja slide(SlidePauseMs, width(), SlideStep);
+        slide.Dodaj_kontrolke(control);
+        slide.Animuj();
+    } catch (const std::exception& e) {
+        Dialogs::messageBox(this, QMessageBox::NoIcon, windowTitle(), QString::fromUtf8(e.what()));
+    }
+    control->move(left, control->y());
+}
+
+void TF_Export::Dalej_exportClick()
+{
+    if (m_busy)
+        return;
+    if (ui->Dalej_export->text() != OkCaption) {
+        BusyCursor busy;
+        slideAway(ui->Grupa5, 0);
+        ui->Pc1->setCurrentIndex(1);
+        m_nextCaption = ui->Dalej_export->text();
+        ui->Dalej_export->setText(OkCaption);
+        ui->Cofnij_export->show();
+        return;
+    }
+    if (ui->Pc1->currentIndex() == 2)
+        exportColumn();
+    else
+        exportChosenFormat();
+}
+
+void TF_Export::Cofnij_exportClick()
+{
+    if (m_busy)
+        return;
+    ui->Dalej_export->setText(m_nextCaption);
+    if (ui->Pc1->currentIndex() == 2) {
+        const QRect full = ui->Lista_kolumn->geometry();
+        slideAway(ui->Lista_kolumn, 0);
+        ui->Lista_kolumn->setGeometry(full);
+        ui->Pc1->setCurrentIndex(1);
+        ui->cmb_format->setCurrentIndex(0);
+        return;
+    }
+    slideAway(ui->Grupa7, 8);
+    ui->Pc1->setCurrentIndex(0);
+    ui->Cofnij_export->hide();
+}
+
+void TF_Export::cmb_formatChange()
+{
+    if (ui->cmb_format->currentIndex() != SeparatorCount)
+        return;
+    ui->Lista_kolumn->clear();
+    for (int c = 1; c < m_list.columns.size(); ++c)
+        ui->Lista_kolumn->addItem(m_list.columns.at(c).caption);
+    slideAway(ui->Grupa7, 8);
+    ui->Pc1->setCurrentIndex(2);
+}
+
+void TF_Export::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (m_busy)
+        return;
+    switch (ui->Pc1->currentIndex()) {
+    case 2: ui->Pc1->setCurrentIndex(1); break;
+    case 1: ui->Pc1->setCurrentIndex(0); break;
+    default: reject(); break;
+    }
+}
+
+bool TF_Export::run(const std::function<void()>& work)
+{
+    m_busy = true;
+    bool done = false;
+    try {
+        work();
+        done = true;
+    } catch (const std::exception& e) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd..."), QString::fromUtf8(e.what()));
+    }
+    m_busy = false;
+    return done;
+}
+
+void TF_Export::exportChosenFormat()
+{
+    struct Target
+    {
+        QString file;
+        QString format;
+        QString header;
+    };
+    Target target;
+    if (ui->r_html_ex->isChecked())
+        target = {QStringLiteral("report.htm"), QStringLiteral("HTML"), ui->naglowek->text()};
+    else if (ui->r_word_ex->isChecked())
+        target = {QStringLiteral("report.odt"), QStringLiteral("DOC"), ui->naglowek->text()};
+    else if (ui->r_excel_ex->isChecked())
+        target = {QStringLiteral("report.xlsx"), QStringLiteral("XLS"), ui->naglowek->text()};
+    else if (ui->r_xml_ex->isChecked())
+        target = {QStringLiteral("report.xml"), QStringLiteral("XML"), QStringLiteral("Sample")};
+    else if (ui->r_txt_ex->isChecked())
+        target = {QStringLiteral("report.txt"), QStringLiteral("TXT"),
+                  ui->naglowek->text() + QLatin1Char('^') + ui->cmb_format->currentText()};
+    else
+        return;
+
+    const bool done = run([&] {
+        const QString path = tmpObj(target.file);
+        removeOld(path);
+        TExportuj_Liste engine(m_list, QStringLiteral("open"), path, target.format, target.header,
+                               ui->czy_kolorowac->isChecked() ? 1 : 0);
+        engine.Eksportuj();
+    });
+    if (done)
+        accept();
+}
+
+void TF_Export::exportColumn()
+{
+    const int chosen = ui->Lista_kolumn->currentRow();
+    if (chosen < 0 || !ui->Lista_kolumn->currentItem()->isSelected())
+        return;
+    const QString caption = ui->Lista_kolumn->currentItem()->text();
+    run([&] {
+        TExportuj_Liste engine(m_list, QStringLiteral("open"), tmpObj(QStringLiteral("report.txt")),
+                               QStringLiteral("HTML"), caption, ui->czy_kolorowac->isChecked() ? 1 : 0);
+        engine.Eksport_Kolumny(chosen + 1);
+    });
+}
+
+void TF_Export::SpeedButton1Click()
+{
+    if (m_busy)
+        return;
+    if (!printerCheck()()) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Brak drukarki..."),
+                            QStringLiteral("Nie można wydrukować. nie masz zainstalowanej żadnej drukarki"));
+        return;
+    }
+    run([&] {
+        const QString path = tmpObj(QStringLiteral("report.htm"));
+        removeOld(path);
+        TExportuj_Liste engine(m_list, QStringLiteral("print"), path, QStringLiteral("HTML"),
+                               ui->naglowek->text(), ui->czy_kolorowac->isChecked() ? 1 : 0);
+        engine.Eksportuj();
+    });
+}
