@@ -7,6 +7,13 @@
 #include "Documents.h"
 #include "Format.h"
 #include "Frm_Akcje_rozne.h"
+#include "Frm_Czlonek_czasy.h"
+#include "Frm_Naprawa_daty_akcja.h"
+#include "Frm_Nowy_czlonek.h"
+#include "Frm_Nowy_sprzet.h"
+#include "Frm_Rozlicz_akcje.h"
+#include "FuelWindow.h"
+#include "ParticipantStore.h"
 #include "Helpers.h"
 #include "Records.h"
 #include "Rights.h"
@@ -14,6 +21,9 @@
 #include "Shell.h"
 #include "Widgets.h"
 #include "WorkingState.h"
+#include "ui_AssignParticipantsPanel.h"
+#include "ui_Frm_Czlonek_czasy.h"
+#include "ui_Frm_Naprawa_daty_akcja.h"
 #include "ui_Frm_Nowa_Akcja.h"
 
 #include <QApplication>
@@ -197,30 +207,22 @@ TF_Nowa_Akcja::TF_Nowa_Akcja(QWidget* owner) : QDialog(owner), ui(std::make_uniq
         connect(model, &QAbstractItemModel::modelReset, this, [this] { showCounts(); });
     }
 
-    // The companions of later modules say that they are not there yet.
-    const auto unavailable = [this](const QString& module) {
-        return [this, module] { moduleUnavailable(module); };
-    };
-    const QString participantTimes = QStringLiteral("Parametry uczestnika akcji");
-    const QString removeParticipant = QStringLiteral("Usuwanie uczestników akcji");
-    const QString fuel = QStringLiteral("Rozliczenie paliwa z akcji");
-    const QString removeEquipment = QStringLiteral("Usuwanie sprzętu akcji");
-    connect(ui->edit_czl, &QPushButton::clicked, this, unavailable(participantTimes));
-    connect(ui->edit_czl2, &QAction::triggered, this, unavailable(participantTimes));
-    connect(ui->edit_uczestnik, &QAction::triggered, this,
-            unavailable(QStringLiteral("Szczegóły uczestnika")));
-    connect(ui->Usun_uczestnik, &QPushButton::clicked, this, unavailable(removeParticipant));
-    connect(ui->Usun_uczestnik2, &QAction::triggered, this, unavailable(removeParticipant));
-    connect(ui->edit_sprzet2, &QAction::triggered, this, unavailable(QStringLiteral("Szczegóły sprzętu")));
-    connect(ui->add_users, &QAction::triggered, this,
-            unavailable(QStringLiteral("Przypisywanie uczestników")));
-    connect(ui->stat_paliwo, &QAction::triggered, this, unavailable(fuel));
-    connect(ui->rozlicz_paliwo, &QPushButton::clicked, this, unavailable(fuel));
-    connect(ui->Usun_sprzet, &QPushButton::clicked, this, unavailable(removeEquipment));
-    connect(ui->Ususprz1, &QAction::triggered, this, unavailable(removeEquipment));
-    connect(ui->rozlicz_a, &QPushButton::clicked, this, unavailable(QStringLiteral("Rozliczenie akcji")));
-    connect(ui->Drukuj, &QPushButton::clicked, this, unavailable(QStringLiteral("Raport z akcji")));
-    connect(ui->Mapa, &QPushButton::clicked, this, unavailable(QStringLiteral("Mapa akcji")));
+    connect(ui->edit_czl, &QPushButton::clicked, this, &TF_Nowa_Akcja::edit_czlClick);
+    connect(ui->edit_czl2, &QAction::triggered, this, &TF_Nowa_Akcja::edit_czlClick);
+    connect(ui->edit_uczestnik, &QAction::triggered, this, &TF_Nowa_Akcja::edit_uczestnikClick);
+    connect(ui->Usun_uczestnik, &QPushButton::clicked, this, &TF_Nowa_Akcja::Usun_uczestnikClick);
+    connect(ui->Usun_uczestnik2, &QAction::triggered, this, &TF_Nowa_Akcja::Usun_uczestnikClick);
+    connect(ui->edit_sprzet2, &QAction::triggered, this, &TF_Nowa_Akcja::edit_sprzet2Click);
+    connect(ui->add_users, &QAction::triggered, this, &TF_Nowa_Akcja::add_usersClick);
+    connect(ui->stat_paliwo, &QAction::triggered, this, &TF_Nowa_Akcja::stat_paliwoClick);
+    connect(ui->rozlicz_paliwo, &QPushButton::clicked, this, &TF_Nowa_Akcja::stat_paliwoClick);
+    connect(ui->Usun_sprzet, &QPushButton::clicked, this, &TF_Nowa_Akcja::Usun_sprzetClick);
+    connect(ui->Ususprz1, &QAction::triggered, this, &TF_Nowa_Akcja::Usun_sprzetClick);
+    connect(ui->rozlicz_a, &QPushButton::clicked, this, &TF_Nowa_Akcja::rozlicz_aClick);
+    connect(ui->Drukuj, &QPushButton::clicked, this, &TF_Nowa_Akcja::DrukujClick);
+    // The map of the action is not offered in this installation.
+    connect(ui->Mapa, &QPushButton::clicked, this, [this] { moduleUnavailable(QStringLiteral("Mapa akcji")); });
+    buildAssignmentPanel();
 
     // The window sees F1 and F2 before its controls.
     auto* save = new QShortcut(QKeySequence(Qt::Key_F2), this);
@@ -455,9 +457,9 @@ void TF_Nowa_Akcja::load()
     applyEditLock();
     if (badDates) {
         // The action cannot be edited until its participants' dates are written as the program
-        // writes dates.
+        // writes dates: the repair is offered over the filled editor, which then closes.
+        repairParticipantDates();
         reject();
-        moduleUnavailable(QStringLiteral("Naprawa dat uczestników akcji"));
     }
 }
 
@@ -495,6 +497,8 @@ void TF_Nowa_Akcja::laduj_Sprzety()
 
 void TF_Nowa_Akcja::done(int r)
 {
+    if (panel_Users->isVisible())
+        showAssignmentPanel(false);
     m_loadTimer.stop();
     m_loading.reset();
     Zmieniono = false;
@@ -834,6 +838,403 @@ void TF_Nowa_Akcja::Nowy_sprzetClick()
     showCounts();
 }
 
+// --- the participant and equipment commands -------------------------------------------------------------
+
+bool TF_Nowa_Akcja::listsEditable() const
+{
+    return ui->Zapisz->isEnabled() && !m_readOnly && (isNew() || !ui->klodka->isLocked());
+}
+
+int TF_Nowa_Akcja::selectedIndex(QTreeWidget* list) const
+{
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
+}
+
+namespace {
+
+// How the activity log names the action a removed row belonged to.
+QString actionLogName(const QString& number, const QString& kind)
+{
+    return number.trimmed().isEmpty() ? kind : number;
+}
+
+} // namespace
+
+void TF_Nowa_Akcja::Usun_uczestnikClick()
+{
+    const int index = selectedIndex(ui->Lista_uczestnik);
+    if (index < 0 || !listsEditable() || !rights::canDelete(rights::Area::AK))
+        return;
+    const ParticipantRow p = ParticipantRow::of(ui->Lista_uczestnik->topLevelItem(index));
+    if (Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięcie..."),
+                            QStringLiteral("Czy napewno czcesz na stałe usunąć uczestnika akcji: ") + p.name +
+                                QLatin1Char('?'),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    Zmieniono = true;
+    if (p.isStored() && !removeStoredRow(
+                            [&] {
+                                participant_store::removeParticipant(state().NIP_ID, ui->id->text().toInt(),
+                                                                     p.id.toInt());
+                            },
+                            p.name + QLatin1Char(' ') + p.born))
+        return;
+    delete ui->Lista_uczestnik->takeTopLevelItem(index);
+    showCounts();
+}
+
+bool TF_Nowa_Akcja::removeStoredRow(const std::function<void()>& remove, const QString& what)
+{
+    QString error;
+    {
+        BusyCursor busy;
+        try {
+            remove();
+        } catch (const DbError& e) {
+            error = QStringLiteral("Błąd usuwania! ") + format::CRLF + describeDbError(e);
+        }
+    }
+    if (!error.isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."), error);
+        return false;
+    }
+    if (state().Pisz_logi == 1)
+        logAfterSave(QStringLiteral("Akcja"), QStringLiteral("DEL"),
+                     actionLogName(ui->Nr_ewidencyjny_akcji->text(), kindShown()) + QStringLiteral(" - ") + what);
+    return true;
+}
+
+void TF_Nowa_Akcja::Usun_sprzetClick()
+{
+    const int index = selectedIndex(ui->Lista_sprzety);
+    if (index < 0 || !listsEditable() || !rights::canDelete(rights::Area::AK))
+        return;
+    const ActionEquipmentRow e = ActionEquipmentRow::of(ui->Lista_sprzety->topLevelItem(index));
+    if (Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięcie..."),
+                            QStringLiteral("Czy napewno czcesz usunąć sprzęt: ") + e.name + QLatin1Char('?'),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    Zmieniono = true;
+    if (e.isStored() && !removeStoredRow(
+                            [&] {
+                                participant_store::removeEquipment(state().NIP_ID, ui->id->text().toInt(),
+                                                                   e.id.toInt());
+                            },
+                            e.name + QLatin1Char(' ') + e.registration))
+        return;
+    // Participants who rode the item keep its name: it is what they rode.
+    delete ui->Lista_sprzety->takeTopLevelItem(index);
+    showCounts();
+}
+
+void TF_Nowa_Akcja::buildAssignmentPanel()
+{
+    panel_Users = new QFrame(this);
+    panelUi = std::make_unique<Ui::AssignParticipantsPanel>();
+    panelUi->setupUi(panel_Users);
+    panel_Users->hide();
+    QTreeWidget* list = panelUi->Lista_users;
+    list->setColumnWidth(0, 20);
+    list->setColumnWidth(1, 390);
+    list->setColumnWidth(2, 110);
+    list->headerItem()->setTextAlignment(2, Qt::AlignCenter);
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* row) {
+        if (row)
+            row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    });
+    // A ticked participant is drawn in bold.
+    connect(list, &QTreeWidget::itemChanged, this, [](QTreeWidgetItem* row, int column) {
+        if (column != 0)
+            return;
+        const bool bold = row->checkState(0) == Qt::Checked;
+        for (int c = 0; c < row->columnCount(); ++c) {
+            if (row->font(c).bold() != bold) {
+                QFont f = row->font(c);
+                f.setBold(bold);
+                row->setFont(c, f);
+            }
+        }
+    });
+    for (QPushButton* b : {panelUi->Przypisz, panelUi->Anuluj_panel})
+        b->setAutoDefault(false);
+    connect(panelUi->Przypisz, &QPushButton::clicked, this, &TF_Nowa_Akcja::PrzypiszClick);
+    connect(panelUi->Anuluj_panel, &QPushButton::clicked, this, &TF_Nowa_Akcja::Anuluj_panelClick);
+}
+
+void TF_Nowa_Akcja::showAssignmentPanel(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->GroupBox1, ui->GroupBox2, ui->GroupBox3, ui->GroupBox4,
+                                                      ui->Panel_przyciski})
+        w->setEnabled(!on);
+    if (!on) {
+        panel_Users->hide();
+        return;
+    }
+    // The panel lies over the middle of the editor.
+    const QSize size(qMin(560, width() - 40), qMin(380, height() - 80));
+    panel_Users->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    panel_Users->show();
+    panel_Users->raise();
+    panelUi->Lista_users->setFocus();
+}
+
+void TF_Nowa_Akcja::add_usersClick()
+{
+    const int index = selectedIndex(ui->Lista_sprzety);
+    if (index < 0 || !listsEditable())
+        return;
+    BusyCursor busy;
+    const ActionEquipmentRow item = ActionEquipmentRow::of(ui->Lista_sprzety->topLevelItem(index));
+    QTreeWidget* list = panelUi->Lista_users;
+    QList<QTreeWidgetItem*> rows;
+    for (const ParticipantRow& p : action_rows::participants(ui->Lista_uczestnik)) {
+        auto* row = new QTreeWidgetItem({p.memberId, p.name, p.born});
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        row->setTextAlignment(2, Qt::AlignCenter);
+        // Those who ride nothing yet are offered ticked.
+        row->setCheckState(0, p.vehicle.trimmed().isEmpty() ? Qt::Checked : Qt::Unchecked);
+        rows.append(row);
+    }
+    list->clear();
+    list->addTopLevelItems(rows);
+    for (QTreeWidgetItem* row : std::as_const(rows))
+        emit list->itemChanged(row, 0);
+    panelUi->jaki_sprzet->setText(item.name);
+    panelUi->Jaka_rej->setText(item.registration);
+    panelUi->Panel2->setText(QStringLiteral("Przypisz uczestników do sprzętu: ") + item.name);
+    showAssignmentPanel(true);
+}
+
+void TF_Nowa_Akcja::PrzypiszClick()
+{
+    const QString vehicle = panelUi->jaki_sprzet->text() + QStringLiteral(" - ") + panelUi->Jaka_rej->text();
+    QTreeWidget* list = panelUi->Lista_users;
+    for (int i = 0; i < list->topLevelItemCount() && i < ui->Lista_uczestnik->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
+            ui->Lista_uczestnik->topLevelItem(i)->setText(participant_column::Vehicle, vehicle);
+    }
+    showAssignmentPanel(false);
+}
+
+void TF_Nowa_Akcja::Anuluj_panelClick()
+{
+    showAssignmentPanel(false);
+}
+
+void TF_Nowa_Akcja::edit_uczestnikClick()
+{
+    const int index = selectedIndex(ui->Lista_uczestnik);
+    if (index < 0)
+        return;
+    const ParticipantRow p = ParticipantRow::of(ui->Lista_uczestnik->topLevelItem(index));
+    const rights::Access access = rights::open(rights::Area::CZ);
+    if (access == rights::Access::Refused)
+        return;
+    TF_Nowy_czlonek* editor = memberEditor();
+    bool found = false;
+    QString error, errorCaption;
+    {
+        BusyCursor busy;
+        try {
+            found = editor->Wczytaj_czlonka(p.memberId, QString(), QStringLiteral("Staż: "));
+        } catch (const DbError& e) {
+            errorCaption = QStringLiteral("Błąd odczytu...");
+            error = describeDbError(e);
+        } catch (const BadDate& e) {
+            errorCaption = QStringLiteral("Błędna data...");
+            error = e.text();
+        }
+    }
+    if (!error.isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Critical, errorCaption, error);
+        return;
+    }
+    if (!found) {
+        Dialogs::Okno_Komunikatu(QStringLiteral("Uczestnik akcji usunięty"),
+                                 QStringLiteral("Nie znaleziono w bazie uczesnika akcji: ") + p.name + format::CRLF +
+                                     QStringLiteral("Uczestnik został usunięty z bazy członków"),
+                                 2);
+        return;
+    }
+    editor->setReadOnly(access == rights::Access::ReadOnly);
+    editor->exec();
+}
+
+void TF_Nowa_Akcja::edit_sprzet2Click()
+{
+    const int index = selectedIndex(ui->Lista_sprzety);
+    if (index < 0)
+        return;
+    const ActionEquipmentRow e = ActionEquipmentRow::of(ui->Lista_sprzety->topLevelItem(index));
+    if (openEquipmentItem(this, e.itemId.toInt(), QString()) == EquipmentOpening::Missing)
+        Dialogs::Okno_Komunikatu(QStringLiteral("Sprzęt usunięty"),
+                                 QStringLiteral("Nie znaleziono w bazie wybranego sprzętu: ") + e.name + format::CRLF +
+                                     QStringLiteral("Sprzęt został usunięty z bazy!"),
+                                 2);
+}
+
+void TF_Nowa_Akcja::stat_paliwoClick()
+{
+    const int index = selectedIndex(ui->Lista_sprzety);
+    if (index < 0)
+        return;
+    const ActionEquipmentRow e = ActionEquipmentRow::of(ui->Lista_sprzety->topLevelItem(index));
+    if (e.itemId.trimmed().isEmpty())
+        return;
+    std::optional<FuelItem> item;
+    std::unique_ptr<TF_Tankowania_sp> window;
+    QString error;
+    {
+        BusyCursor busy;
+        try {
+            item = fuel_store::item(state().NIP_ID, e.itemId.toInt());
+            if (item) {
+                // The kind and the norm are the stored item's; the names those the action shows.
+                item->name = e.name;
+                item->model = e.model;
+                window = Wczytaj_normy(this, *item);
+            }
+        } catch (const DbError& err) {
+            error = describeDbError(err);
+        }
+    }
+    if (!error.isEmpty()) {
+        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
+                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + error, 2);
+        return;
+    }
+    if (!item) {
+        Dialogs::Okno_Komunikatu(QStringLiteral("Sprzęt usunięty"),
+                                 QStringLiteral("Nie znaleziono w bazie wybranego sprzętu: ") + e.name + format::CRLF +
+                                     QStringLiteral("Sprzęt został usunięty z bazy!"),
+                                 2);
+        return;
+    }
+    // A settlement of the action's fuel is dated by its departure.
+    if (auto* settlementDate = window->findChild<QDateEdit*>(QStringLiteral("Data_n")))
+        settlementDate->setDate(ui->D_wyjazd->date());
+    window->P_NClick();
+    window->exec();
+}
+
+void TF_Nowa_Akcja::rozlicz_aClick()
+{
+    if (!ui->Zapisz->isEnabled())
+        return;
+    if (ui->Lista_uczestnik->topLevelItemCount() == 0) {
+        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak uczestników..."),
+                            QStringLiteral("Nie można wygenerować rozliczenia, w akcji nie ma uczestników akcji"));
+        return;
+    }
+    const auto holds = [](const QLineEdit* e) {
+        const QString t = e->text().trimmed();
+        return !t.isEmpty() && t != QLatin1String("0");
+    };
+    if (!holds(ui->godz) && !holds(ui->min)) {
+        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak czsu..."),
+                            QStringLiteral("Nie można wygenerować rozliczenia, w akcji nie wpisano godzin i minut"));
+        return;
+    }
+    if (Nie_zaznaczono_uczestnik()) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Zaznacz uczestników"),
+                            QStringLiteral("Nie zaznaczono żadengo uczestnika do wygenerowania rozliczenia akcji"));
+        return;
+    }
+    openSettlement(this);
+}
+
+void TF_Nowa_Akcja::edit_czlClick()
+{
+    const int index = selectedIndex(ui->Lista_uczestnik);
+    if (index < 0 || !listsEditable() || !rights::canEdit(rights::Area::AK))
+        return;
+    TF_Czlonek_czasy dialog(this);
+    QString error;
+    bool ready = false;
+    {
+        BusyCursor busy;
+        ready = dialog.prepare(index, error);
+    }
+    if (!ready) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błędna data..."), error);
+        return;
+    }
+    dialog.exec();
+}
+
+void TF_Nowa_Akcja::repairParticipantDates()
+{
+    TF_Naprawa_daty_akcja dialog(this);
+    dialog.ui->id->setText(ui->id->text());
+    dialog.ui->nr_akcji->setText(ui->Nr_ewidencyjny_akcji->text());
+    dialog.ui->rodzaj->setText(kindShown());
+    const ParticipantRow t = actionTimes();
+    dialog.setActionTimes({t.departureDate, t.departureTime, t.arrivalDate, t.arrivalTime,
+                           ui->godz->text().trimmed().toInt(), ui->min->text().trimmed().toInt()});
+    dialog.exec();
+}
+
+// --- the report ------------------------------------------------------------------------------------------
+
+action_report::Report TF_Nowa_Akcja::report() const
+{
+    action_report::Report r;
+    r.departureDate = actionDate(true);
+    r.departureTime = actionTime(true);
+    r.arrivalDate = actionDate(false);
+    r.arrivalTime = actionTime(false);
+    r.number = ui->Nr_ewidencyjny_akcji->text();
+    r.kind = ui->cmb_Interwencje->currentText();
+    r.place = ui->miejsce_zd->text();
+    r.town = ui->miejsce->currentText();
+    r.address = ui->Adres->text();
+    r.commander = ui->cmb_czlonkowie->currentText();
+    r.driver = ui->cmb_kierowca->currentText();
+    r.hours = ui->godz->text();
+    r.minutes = ui->min->text();
+    r.outOfArea = ui->ch_poza_rejonem->isChecked();
+    r.water = ui->Woda_il->text();
+    r.foam = ui->Srodek_il->text();
+    r.sorbent = ui->Sorbent_il->text();
+    r.dispersant = ui->Sintan_il->text();
+    r.notes = ui->Uwagi->toPlainText();
+    r.participants = action_rows::participants(ui->Lista_uczestnik);
+    r.equipment = action_rows::equipment(ui->Lista_sprzety);
+    return r;
+}
+
+QString TF_Nowa_Akcja::Generuj_Raport()
+{
+    return Documents::writeDocument(action_report::document(report()));
+}
+
+void TF_Nowa_Akcja::DrukujClick()
+{
+    if (!ui->Drukuj->isEnabled())
+        return;
+    if (Pola_nieuzupelnione()) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
+                            QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        return;
+    }
+    // The report shows the editor as it stands; what it prints is saved only by "Zapisz".
+    QString path, error;
+    {
+        BusyCursor busy;
+        try {
+            path = Generuj_Raport();
+        } catch (const std::runtime_error& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    if (!error.isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."), error);
+        return;
+    }
+    Documents::print(path, imprimo::PreviewLandscape);
+}
+
 // --- saving --------------------------------------------------------------------------------------------
 
 bool TF_Nowa_Akcja::consumablesAreNumbers()
@@ -923,6 +1324,11 @@ QString TF_Nowa_Akcja::kindText() const
     if (isNew())
         return ui->cmb_Interwencje_new->currentText() + QLatin1Char(' ') + ui->Interwencje_opis->text();
     return ui->cmb_Interwencje->currentText();
+}
+
+QString TF_Nowa_Akcja::kindShown() const
+{
+    return isNew() ? ui->cmb_Interwencje_new->currentText() : ui->cmb_Interwencje->currentText();
 }
 
 bool TF_Nowa_Akcja::Zapisz_Akcje()
@@ -1110,7 +1516,10 @@ bool TF_Nowa_Akcja::eventFilter(QObject* watched, QEvent* e)
 void TF_Nowa_Akcja::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
-        AnulujClick();
+        if (panel_Users->isVisible())
+            Anuluj_panelClick();
+        else
+            AnulujClick();
         return;
     }
     // Enter elsewhere presses no button.

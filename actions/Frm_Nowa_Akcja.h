@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionReport.h"
 #include "ActionStore.h"
 #include "BusyCursor.h"
 #include "Durations.h"
@@ -9,15 +10,18 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 namespace Ui {
 class TF_Nowa_Akcja;
+class AssignParticipantsPanel;
 }
 
 // The action editor: records a new action (callout) of the active unit, or shows and changes a
@@ -94,6 +98,33 @@ public:
     void Menu_uczestnikPopup(const QPoint& pos);
     void Menu_sprzetyPopup(const QPoint& pos);
 
+    // --- the participant and equipment commands ---
+    // A stored row is deleted from the database at once, before and apart from the editor's save.
+    void Usun_uczestnikClick();
+    void Usun_sprzetClick();
+    // The assignment panel: the participants ticked there ride the selected equipment item.
+    void add_usersClick();
+    void PrzypiszClick();
+    void Anuluj_panelClick();
+    void edit_uczestnikClick();
+    void edit_sprzet2Click();
+    void stat_paliwoClick();
+    void rozlicz_aClick();
+    // The selected participant's own times and vehicle.
+    void edit_czlClick();
+
+    // --- the report ---
+    void DrukujClick();
+    // The action's report as the editor shows it, rows added since the last save included.
+    action_report::Report report() const;
+    // Writes the report into tmp_obj, replacing the previous one; its path. Throws
+    // std::runtime_error when the file cannot be written.
+    QString Generuj_Raport();
+
+    // The assignment panel over the editor's groups.
+    std::unique_ptr<Ui::AssignParticipantsPanel> panelUi;
+    QFrame* panel_Users = nullptr;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -102,7 +133,12 @@ protected:
     void done(int r) override;
 
 private:
+    // Runs the deletion of a stored row with the busy cursor; reports a failure, or logs the removal
+    // of `what` and returns true.
+    bool removeStoredRow(const std::function<void()>& remove, const QString& what);
     QString kindText() const;
+    // The kind as the editor shows it: the chosen kind of a new action, else the kind field.
+    QString kindShown() const;
     QString actionDate(bool departure) const;
     QString actionTime(bool departure) const;
     ParticipantRow actionTimes() const;
@@ -121,6 +157,12 @@ private:
     void fieldLeft(QWidget* field);
     void moduleUnavailable(const QString& module);
     bool mayChangeLists();
+    // Whether the user may change the lists at all: an editable, unlocked action.
+    bool listsEditable() const;
+    void buildAssignmentPanel();
+    void showAssignmentPanel(bool on);
+    void repairParticipantDates();
+    int selectedIndex(QTreeWidget* list) const;
     void afterSave(const ActionSave& s, bool isNewAction);
 
     bool m_filling = false; // the program, not the user, is filling the form

@@ -16,6 +16,7 @@
 #include "Frm_Kreator_eksportu.h"
 #include "Frm_Nowa_Akcja.h"
 #include "Frm_Raporty.h"
+#include "Frm_Rozliczenie_czasu.h"
 #include "Frm_Net_Error.h"
 #include "Frm_Slowniki.h"
 #include "Frm_Users.h"
@@ -59,7 +60,6 @@ const QString GlobalStatistics = QStringLiteral("Statystyki globalne");
 const QString AnnualCalloutStatistics = QStringLiteral("Roczna statystyka wyjazdów");
 const QString AnnualSummary = QStringLiteral("Zestawienie roczne");
 const QString GeneralAnnualReport = QStringLiteral("Ogólny raport roczny");
-const QString WorkingTime = QStringLiteral("Czas pracy");
 const QString Planner = QStringLiteral("Terminarz");
 const QString Reminders = QStringLiteral("Przypomnienia");
 const QString EmailNotifications = QStringLiteral("Powiadomienia e-mail");
@@ -166,7 +166,7 @@ void TForm1::registerTasks()
                     referrals->skierowania_bazaClick();
             }),
         row(4, "", {}, {}, Conn, Ask, [this] { openNewAction(this); }),
-        row(6, "Czas pracy", {1}, {"czas_pracy"}, Conn, Ask, missing(module::WorkingTime)),
+        row(6, "Czas pracy", {1}, {"czas_pracy"}, Conn, Ask, [this] { openTimeAccounting(this); }),
         row(12, "Ustawienia aplikacji", {3}, {"ustawienia", "Ustawienia1"}, Any, None,
             [this] { ustawieniaClick(); }),
         row(16, "Szablony dokumentów", {3}, {"Szblonydokumentw1", "Szablonydokumentow1"}, Conn, None,

@@ -71,7 +71,6 @@ private slots:
     void allowanceMarks();
     void listCommandsAndSorting();
     void keys();
-    void badParticipantDatesCloseTheEditor();
     void screenshot();
 
 private:
@@ -685,9 +684,6 @@ void TestActionEditor::listCommandsAndSorting()
         ed->ui->Lista_sprzety->topLevelItem(0)->setSelected(true);
         QVERIFY(ed->ui->Ususprz1->isEnabled());
         QVERIFY(ed->ui->rozlicz_paliwo->isEnabled());
-        // The companions of later modules say so.
-        gui::click(ed->ui->rozlicz_paliwo);
-        QCOMPARE(boxes("Moduł niedostępny").size(), 1);
 
         // Both lists share one sort direction: a click on the equipment list's header turns it.
         QHeaderView* header = ed->ui->Lista_uczestnik->header();
@@ -727,19 +723,6 @@ void TestActionEditor::keys()
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(count("Akcje"), before + 1);
-}
-
-void TestActionEditor::badParticipantDatesCloseTheEditor()
-{
-    database->exec(QString("UPDATE Akcje_czlonkowie SET Data_wyjazdu='31.12.2023' WHERE NIP_ID='%1' AND "
-                           "id_czlonek=11")
-                       .arg(Unit));
-    bool acted = false;
-    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja*) { acted = true; }));
-    QVERIFY(!acted);
-    const QList<Dialogs::Shown> shown = boxes("Moduł niedostępny");
-    QCOMPARE(shown.size(), 1);
-    QVERIFY(shown[0].text.contains("Naprawa dat uczestników akcji"));
 }
 
 void TestActionEditor::screenshot()

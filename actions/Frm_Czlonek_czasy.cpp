@@ -1,0 +1,238 @@
+#include "Frm_Czlonek_czasy.h"
+
+#include "ActionRows.h"
+#include "BusyCursor.h"
+#include "Colours.h"
+#include "Dialogs.h"
+#include "Durations.h"
+#include "Format.h"
+#include "Frm_Nowa_Akcja.h"
+#include "WorkingState.h"
+#include "ui_Frm_Czlonek_czasy.h"
+#include "ui_Frm_Nowa_Akcja.h"
+
+#include <QFocusEvent>
+#include <QTreeWidget>
+
+TF_Czlonek_czasy* F_Czlonek_czasy = nullptr;
+
+using namespace colours;
+namespace pc = participant_column;
+
+namespace {
+
+QDate storedDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), format::Date);
+}
+
+} // namespace
+
+TF_Czlonek_czasy::TF_Czlonek_czasy(TF_Nowa_Akcja* editor)
+    : QDialog(editor), ui(std::make_unique<Ui::TF_Czlonek_czasy>()), m_editor(editor)
+{
+    ui->setupUi(this);
+    F_Czlonek_czasy = this;
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    for (QLineEdit* e : {ui->godz_wyjazdu, ui->godz_przyjazdu})
+        e->installEventFilter(this);
+    connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Czlonek_czasy::ZapiszClick);
+    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->cmb_sprzety, &QComboBox::activated, this, &TF_Czlonek_czasy::cmb_sprzetyChange);
+    connect(ui->D_wyjazd, &QDateEdit::dateChanged, this, &TF_Czlonek_czasy::Oblicz_godziny);
+    connect(ui->D_przyjazd, &QDateEdit::dateChanged, this, &TF_Czlonek_czasy::Oblicz_godziny);
+}
+
+TF_Czlonek_czasy::~TF_Czlonek_czasy()
+{
+    if (F_Czlonek_czasy == this)
+        F_Czlonek_czasy = nullptr;
+}
+
+bool TF_Czlonek_czasy::prepare(int index, QString& error)
+{
+    const QTreeWidgetItem* row = m_editor->ui->Lista_uczestnik->topLevelItem(index);
+    if (!row)
+        return false;
+    const ParticipantRow p = ParticipantRow::of(row);
+    // The dates are read before the dialog changes, so that a row that cannot be shown leaves no trace.
+    QDate departure = m_editor->ui->D_wyjazd->date();
+    QDate arrival = m_editor->ui->D_przyjazd->date();
+    QString departureTime = m_editor->ui->godz_wyjazdu->displayText();
+    QString arrivalTime = m_editor->ui->godz_przyjazdu->displayText();
+    QString hours = m_editor->ui->godz->text();
+    QString minutes = m_editor->ui->min->text();
+    if (!p.departureDate.isEmpty()) {
+        departure = storedDate(p.departureDate);
+        arrival = storedDate(p.arrivalDate);
+        if (!departure.isValid() || !arrival.isValid()) {
+            error = QStringLiteral("Data \"") + (departure.isValid() ? p.arrivalDate : p.departureDate) +
+                    QStringLiteral("\" uczestnika akcji: ") + p.name +
+                    QStringLiteral(" nie jest poprawną datą");
+            return false;
+        }
+        departureTime = p.departureTime;
+        arrivalTime = p.arrivalTime;
+        hours = p.hours;
+        minutes = p.minutes;
+    }
+
+    const QSignalBlocker b1(ui->D_wyjazd), b2(ui->D_przyjazd);
+    ui->Panel_czl->setText(QStringLiteral("Uczestnik: ") + p.name);
+    ui->item->setText(QString::number(index));
+    ui->id->setText(p.id);
+    ui->sprzet->setText(p.vehicle);
+    ui->D_wyjazd->setDate(departure);
+    ui->godz_wyjazdu->setText(departureTime);
+    ui->D_przyjazd->setDate(arrival);
+    ui->godz_przyjazdu->setText(arrivalTime);
+    ui->godz->setText(hours);
+    ui->min->setText(minutes);
+
+    ui->cmb_sprzety->clear();
+    for (const ActionEquipmentRow& e : action_rows::equipment(m_editor->ui->Lista_sprzety)) {
+        if (e.type == action_rows::VehicleType)
+            ui->cmb_sprzety->addItem(e.vehicleText());
+    }
+    ui->cmb_sprzety->addItem(QString());
+    ui->cmb_sprzety->setCurrentIndex(0);
+    return true;
+}
+
+void TF_Czlonek_czasy::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormActivate();
+}
+
+void TF_Czlonek_czasy::FormActivate()
+{
+    // A vehicle no longer among the action's shows no choice and stays stored as it is.
+    ui->cmb_sprzety->setCurrentIndex(ui->cmb_sprzety->findText(ui->sprzet->text(), Qt::MatchExactly));
+}
+
+void TF_Czlonek_czasy::cmb_sprzetyChange(int index)
+{
+    ui->sprzet->setText(ui->cmb_sprzety->itemText(index));
+}
+
+std::optional<participant_store::Times> TF_Czlonek_czasy::times() const
+{
+    const std::optional<QTime> from = durations::clockTime(ui->godz_wyjazdu->displayText());
+    const std::optional<QTime> to = durations::clockTime(ui->godz_przyjazdu->displayText());
+    if (!from || !to)
+        return std::nullopt;
+    const durations::Duration d =
+        durations::between(ui->D_wyjazd->date(), *from, ui->D_przyjazd->date(), *to);
+    return participant_store::Times{ui->D_wyjazd->date().toString(format::Date),
+                                    from->toString(format::Time),
+                                    ui->D_przyjazd->date().toString(format::Date),
+                                    to->toString(format::Time),
+                                    d.hours,
+                                    d.minutes};
+}
+
+void TF_Czlonek_czasy::Oblicz_godziny()
+{
+    const QString from = ui->godz_wyjazdu->displayText();
+    const QString to = ui->godz_przyjazdu->displayText();
+    if (from == durations::BlankTime || to == durations::BlankTime)
+        return;
+    const std::optional<participant_store::Times> t = times();
+    if (!t) {
+        const QString bad = durations::clockTime(from) ? to : from;
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd"),
+                            QStringLiteral("'") + bad + QStringLiteral("' nie jest poprawną godziną"));
+        return;
+    }
+    ui->godz->setText(QString::number(t->hours));
+    ui->min->setText(QString::number(t->minutes));
+}
+
+void TF_Czlonek_czasy::timeEntered(QLineEdit* field)
+{
+    setColour(field == ui->godz_wyjazdu ? ui->et_wyjazd : ui->et_przyjazd, QPalette::WindowText, Blue);
+    setColour(field, QPalette::Base, FocusYellow);
+}
+
+void TF_Czlonek_czasy::timeLeft(QLineEdit* field)
+{
+    if (durations::partsAreNumbers(field->displayText()))
+        Oblicz_godziny();
+    else if (field->displayText() != durations::BlankTime)
+        field->setText(QString());
+    setColour(field, QPalette::Base, White);
+    setColour(field == ui->godz_wyjazdu ? ui->et_wyjazd : ui->et_przyjazd, QPalette::WindowText, Black);
+}
+
+bool TF_Czlonek_czasy::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        // A message box or popup taking the focus is not leaving the field.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (e->type() == QEvent::FocusIn)
+                timeEntered(field);
+            else
+                timeLeft(field);
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TF_Czlonek_czasy::ZapiszClick()
+{
+    const std::optional<participant_store::Times> t = times();
+    for (QLineEdit* field : {ui->godz_wyjazdu, ui->godz_przyjazdu})
+        setColour(field, QPalette::Base, durations::clockTime(field->displayText()) ? White : Red);
+    // Only a time of day is ever stored; the sums always follow the times stored with them.
+    if (!t) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
+                            QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        return;
+    }
+    ui->godz->setText(QString::number(t->hours));
+    ui->min->setText(QString::number(t->minutes));
+    const QString vehicle = ui->sprzet->text();
+
+    const bool storedAction = m_editor->ui->flaga->text() == QLatin1String("1");
+    const QString rowId = ui->id->text().trimmed();
+    if (storedAction && !rowId.isEmpty()) {
+        QString error;
+        bool found = true;
+        {
+            BusyCursor busy;
+            try {
+                found = participant_store::saveTimes(state().NIP_ID, m_editor->ui->id->text().toInt(),
+                                                     rowId.toInt(), *t, vehicle);
+            } catch (const DbError& e) {
+                error = QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e);
+            }
+        }
+        if (!error.isEmpty()) {
+            Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu edycji rekordu"),
+                                error);
+            return;
+        }
+        if (!found) {
+            Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
+                                QStringLiteral("Wybrany uczestnik akcji został usunięty z bazy"));
+            return;
+        }
+    }
+    if (QTreeWidgetItem* row = m_editor->ui->Lista_uczestnik->topLevelItem(ui->item->text().toInt())) {
+        row->setText(pc::DepartureDate, t->departureDate);
+        row->setText(pc::DepartureTime, t->departureTime);
+        row->setText(pc::ArrivalDate, t->arrivalDate);
+        row->setText(pc::ArrivalTime, t->arrivalTime);
+        row->setText(pc::Hours, QString::number(t->hours));
+        row->setText(pc::Minutes, QString::number(t->minutes));
+        row->setText(pc::Vehicle, vehicle);
+    }
+    accept();
+}

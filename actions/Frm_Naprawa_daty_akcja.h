@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ParticipantStore.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TF_Naprawa_daty_akcja;
+}
+
+// Offered when participants of an action were stored with dates not written year-first: "NAPRAW"
+// gives every participant of the action the action's own dates, times and duration.
+class TF_Naprawa_daty_akcja : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Naprawa_daty_akcja(QWidget* owner);
+    ~TF_Naprawa_daty_akcja() override;
+
+    std::unique_ptr<Ui::TF_Naprawa_daty_akcja> ui;
+
+    // The action's own times, which the repair writes for every participant.
+    void setActionTimes(const participant_store::Times& t) { m_times = t; }
+
+    void Button1Click();
+
+private:
+    participant_store::Times m_times;
+};

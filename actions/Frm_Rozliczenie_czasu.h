@@ -1,0 +1,98 @@
+#pragma once
+
+#include "EquivalentRequest.h"
+#include "TimeAccounting.h"
+
+#include <QDialog>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+class QMenu;
+class QThread;
+namespace Ui {
+class TF_Rozliczenie_czasu;
+}
+
+// "Rozliczenie czasu pracy członków OSP": adds up the time each member of the active unit spent in
+// callouts marked for the equivalent over a month of the working year or a date range, and prints
+// the request for payment of the equivalent from it (or opens it in the word processor). The
+// counting runs on a worker thread with a progress bar and a stop button; while it runs the window
+// starts no second run and does not close.
+class TF_Rozliczenie_czasu : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Rozliczenie_czasu(QWidget* parent = nullptr);
+    ~TF_Rozliczenie_czasu() override;
+
+    std::unique_ptr<Ui::TF_Rozliczenie_czasu> ui;
+
+    void Kwota_Odczyt();
+    void Kwota_Zapisz();
+    void Laduj_Akcje();
+    bool Zaznaczono_akcje() const;
+    bool Jest_Zaznaczona_Akcja(const QString& kind) const;
+
+    void DrukujClick();
+    void SpeedButton1Click();
+    void AnulujClick();
+    void btn_StopClick();
+    void odsClick();
+
+    // A run is under way (between "Drukuj" or "Eksport do MS Word" and its document or message).
+    bool running() const { return m_thread != nullptr; }
+    // The options-changed mark: 1 after the user changed an option or the rate.
+    int optionsChanged() const { return m_changed; }
+    // The members of the last run, in the order of the request's rows.
+    const timeaccounting::Result& lastResult() const { return m_result; }
+
+signals:
+    // A run has ended: with a document, a message or after a stop.
+    void runFinished();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void FormActivate();
+    void periodModeChanged();
+    void kindsModeChanged();
+    void periodChanged();
+    void Timer1Timer();
+    void setAmountCaption();
+    void markChanged() { m_changed = 1; }
+    void startRun(equivalent::Output output);
+    void askStop();
+    void runEnded();
+    void finishRun(equivalent::Output output);
+    void showProgress(bool on);
+    timeaccounting::Period period() const;
+    QString periodText() const;
+    void setAllTicks(bool ticked);
+
+    QTimer m_timer1;
+    QTimer m_progressTimer;
+    QMenu* m_kindsMenu = nullptr;
+    int m_changed = 0;
+    int m_blinks = 0;
+
+    // The run on the worker thread and what it shares with the window.
+    std::unique_ptr<QThread> m_thread;
+    equivalent::Output m_output = equivalent::Output::Printout;
+    timeaccounting::Query m_query;
+    std::optional<qint64> m_rate;
+    timeaccounting::RunControl m_control;
+    std::atomic<int> m_progress{0};
+    std::atomic<int> m_total{-1};
+    timeaccounting::Result m_result;
+    QString m_error;
+};
+
+// The main window's "Czas pracy": the window with `owner` as its owner, shown modally.
+void openTimeAccounting(QWidget* owner);

@@ -1,0 +1,626 @@
+#include "ActionEditorKit.h"
+#include "ActionRows.h"
+#include "Frm_Czlonek_czasy.h"
+#include "Frm_Naprawa_daty_akcja.h"
+#include "Frm_Nowy_czlonek.h"
+#include "Frm_Nowy_sprzet.h"
+#include "FuelWindow.h"
+#include "ui_AssignParticipantsPanel.h"
+#include "ui_Frm_Czlonek_czasy.h"
+#include "ui_Frm_Naprawa_daty_akcja.h"
+
+#include <QGroupBox>
+
+using namespace kit;
+namespace pc = participant_column;
+
+namespace {
+
+// Selects the participant row holding the name.
+int selectParticipant(TF_Nowa_Akcja* ed, const QString& name)
+{
+    QTreeWidget* list = ed->ui->Lista_uczestnik;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(pc::Name) == name) {
+            list->clearSelection();
+            list->topLevelItem(i)->setSelected(true);
+            return i;
+        }
+    }
+    return -1;
+}
+
+int selectEquipment(TF_Nowa_Akcja* ed, const QString& name)
+{
+    QTreeWidget* list = ed->ui->Lista_sprzety;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(equipment_column::Name) == name) {
+            list->clearSelection();
+            list->topLevelItem(i)->setSelected(true);
+            return i;
+        }
+    }
+    return -1;
+}
+
+QSqlRecord storedParticipant(int member)
+{
+    const QList<QSqlRecord> r =
+        records(QString("SELECT * FROM Akcje_czlonkowie WHERE NIP_ID='%1' AND id_akcji=%2 AND id_czlonek=%3")
+                    .arg(Unit)
+                    .arg(Action)
+                    .arg(member));
+    return r.isEmpty() ? QSqlRecord() : r.first();
+}
+
+QStringList logDescriptions()
+{
+    QStringList out;
+    for (const QSqlRecord& r : records("SELECT * FROM Logi ORDER BY id"))
+        out << r.value("Operacja").toString() + "|" + r.value("Opis").toString();
+    return out;
+}
+
+// Opens the times dialog on the participant and hands it to `act`.
+bool withTimes(TF_Nowa_Akcja* ed, const QString& name, const std::function<void(TF_Czlonek_czasy*)>& act)
+{
+    if (selectParticipant(ed, name) < 0)
+        return false;
+    return gui::whileActive<TF_Czlonek_czasy>([ed] { gui::click(ed->ui->edit_czl); }, act);
+}
+
+void typeTimeIn(QLineEdit* field, const QString& time, QWidget* next)
+{
+    field->setFocus();
+    gui::type(field, QString(time).remove(':'));
+    next->setFocus();
+}
+
+} // namespace
+
+class TestParticipantCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void removingAStoredParticipantIsAtOnce();
+    void removingAskedAndUnsaved();
+    void removingEquipmentKeepsTheVehicleTexts();
+    void removalRights_data();
+    void removalRights();
+    void assignmentPanel();
+    void memberRecord_data();
+    void memberRecord();
+    void equipmentRecord();
+    void fuelOfTheActionItem();
+    void settlementChecks_data();
+    void settlementChecks();
+
+    void timesDuration_data();
+    void timesDuration();
+    void timesOfAStoredParticipantAreWrittenAtOnce();
+    void timesOfANewParticipantStayInTheEditor();
+    void timesKeepAVehicleNotOfTheAction();
+    void badTimes();
+    void dateRepair_data();
+    void dateRepair();
+
+private:
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+};
+
+void TestParticipantCommands::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("participant_commands");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    main = mainWindow();
+}
+
+void TestParticipantCommands::cleanupTestCase()
+{
+    main.reset();
+    folder.reset();
+}
+
+void TestParticipantCommands::init()
+{
+    testenv::recordOutside();
+    fillDatabase(*database);
+    fillState();
+    state().Cz_Edt = 1;
+    state().Sp_Edt = 1;
+}
+
+// --- removing ------------------------------------------------------------------------------------------
+
+void TestParticipantCommands::removingAStoredParticipantIsAtOnce()
+{
+    state().Pisz_logi = 1;
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QVERIFY(selectParticipant(ed, "Nowak Jan") >= 0);
+        Dialogs::queueAnswer(QMessageBox::Yes);
+        gui::click(ed->ui->Usun_uczestnik);
+        const QList<Dialogs::Shown> asked = boxes("Usunięcie...");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].text, QString("Czy napewno czcesz na stałe usunąć uczestnika akcji: Nowak Jan?"));
+        QCOMPARE(gui::rows(ed->ui->Lista_uczestnik, pc::Name), QStringList{"Kowalski Piotr"});
+        QCOMPARE(ed->ui->GroupBox2->title(), QString(" Uczestnicy akcji: [1]"));
+        QVERIFY(ed->Zmieniono);
+        // Closing without a save keeps the removal.
+        gui::click(ed->ui->Anuluj);
+    }));
+    QCOMPARE(participants(Action).size(), 1);
+    QVERIFY(storedParticipant(11).isEmpty());
+    // The other unit's participant of the same action id is not touched.
+    QCOMPARE(participants(Action, OtherUnit).size(), 1);
+    QCOMPARE(logDescriptions(), QStringList{"Usunięcie|12/2023 - Nowak Jan 1980-05-01"});
+}
+
+void TestParticipantCommands::removingAskedAndUnsaved()
+{
+    state().Pisz_logi = 1;
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        // "No" keeps everything.
+        selectParticipant(ed, "Kowalski Piotr");
+        Dialogs::queueAnswer(QMessageBox::No);
+        gui::click(ed->ui->Usun_uczestnik);
+        QCOMPARE(ed->ui->Lista_uczestnik->topLevelItemCount(), 2);
+        QVERIFY(!ed->Zmieniono);
+        // A participant added since the editor opened is asked about and leaves only the list.
+        QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
+        QCOMPARE(ed->ui->Lista_uczestnik->topLevelItemCount(), 3);
+        selectParticipant(ed, "O'Brien Anna");
+        Dialogs::queueAnswer(QMessageBox::Yes);
+        QTest::keyClick(ed->ui->Lista_uczestnik, Qt::Key_Delete);
+        QCOMPARE(boxes("Usunięcie...").size(), 2);
+        QCOMPARE(ed->ui->Lista_uczestnik->topLevelItemCount(), 2);
+        gui::click(ed->ui->Anuluj);
+    }));
+    QCOMPARE(participants(Action).size(), 2);
+    QVERIFY(logDescriptions().isEmpty());
+}
+
+void TestParticipantCommands::removingEquipmentKeepsTheVehicleTexts()
+{
+    state().Pisz_logi = 1;
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QVERIFY(selectEquipment(ed, "Jelcz 005") >= 0);
+        Dialogs::queueAnswer(QMessageBox::Yes);
+        gui::click(ed->ui->Usun_sprzet);
+        QCOMPARE(boxes("Usunięcie...").value(0).text,
+                 QString("Czy napewno czcesz usunąć sprzęt: Jelcz 005?"));
+        QCOMPARE(ed->ui->Lista_sprzety->topLevelItemCount(), 0);
+        QCOMPARE(ed->ui->grupa_sprzet->title(), QString("  Sprzęt : [0]"));
+        QCOMPARE(cell(ed, selectParticipant(ed, "Nowak Jan"), pc::Vehicle), QString("Jelcz 005 - KR 12345"));
+    }));
+    QVERIFY(kit::equipment(Action).isEmpty());
+    QCOMPARE(logDescriptions(), QStringList{"Usunięcie|12/2023 - Jelcz 005 KR 12345"});
+}
+
+void TestParticipantCommands::removalRights_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("no delete right") << "11000" << Action << true;
+    QTest::newRow("read-only user") << "11110" << Action << false;
+    QTest::newRow("locked action") << "11100" << LockedAction << false;
+}
+
+void TestParticipantCommands::removalRights()
+{
+    QFETCH(QString, rights);
+    QFETCH(int, action);
+    QFETCH(bool, refused);
+    setRights(rights);
+    insert("Akcje_czlonkowie", {{"NIP_ID", Unit},
+                                {"id_akcji", LockedAction},
+                                {"id_czlonek", 11},
+                                {"Nazwisko_Imie", "Nowak Jan"},
+                                {"Rok", "2023"},
+                                {"Ekwiwalent", 0}});
+    insert("Akcje_sprzety", {{"NIP_ID", Unit},
+                             {"id_akcji", LockedAction},
+                             {"id_sprzet", 21},
+                             {"Nazwa", "Jelcz 005"},
+                             {"Typ", "Samochód"},
+                             {"Rok", "2023"}});
+    QVERIFY(withStored(action, [&](TF_Nowa_Akcja* ed) {
+        selectParticipant(ed, "Nowak Jan");
+        selectEquipment(ed, "Jelcz 005");
+        Dialogs::queueAnswer(QMessageBox::Yes);
+        Dialogs::queueAnswer(QMessageBox::Yes);
+        ed->Usun_uczestnikClick();
+        ed->Usun_sprzetClick();
+        QVERIFY(boxes("Usunięcie...").isEmpty());
+        QCOMPARE(ed->ui->Lista_uczestnik->topLevelItemCount(), participants(action).size());
+    }));
+    QCOMPARE(refusedAK(), refused);
+    QCOMPARE(participants(action).size(), action == Action ? 2 : 1);
+    QCOMPARE(kit::equipment(action).size(), 1);
+}
+
+// --- assigning participants to an item ------------------------------------------------------------------
+
+void TestParticipantCommands::assignmentPanel()
+{
+    insert("Akcje_sprzety", {{"NIP_ID", Unit},
+                             {"id_akcji", Action},
+                             {"id_sprzet", 23},
+                             {"Nazwa", "Star D'Or"},
+                             {"Model", "266"},
+                             {"Typ", "Samochód"},
+                             {"Rok", "2023"},
+                             {"Nr_rejestracyjny", "KR 0'12"}});
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QFrame* panel = ed->panel_Users;
+        QTreeWidget* users = ed->panelUi->Lista_users;
+        const auto open = [&] {
+            selectEquipment(ed, "Star D'Or");
+            ed->ui->add_users->trigger();
+            QVERIFY(panel->isVisible());
+        };
+        open();
+        QCOMPARE(ed->panelUi->Panel2->text(), QString("Przypisz uczestników do sprzętu: Star D'Or"));
+        QCOMPARE(gui::rows(users, 1), (QStringList{"Nowak Jan", "Kowalski Piotr"}));
+        // Who rides something already comes unticked, and a ticked row is bold.
+        QCOMPARE(users->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(users->topLevelItem(1)->checkState(0), Qt::Checked);
+        QVERIFY(users->topLevelItem(1)->font(1).bold());
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{ed->ui->GroupBox1, ed->ui->GroupBox2, ed->ui->GroupBox3,
+                                             ed->ui->GroupBox4, ed->ui->Panel_przyciski})
+            QVERIFY(!w->isEnabled());
+
+        // "Anuluj" changes nothing.
+        gui::click(ed->panelUi->Anuluj_panel);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(ed->ui->GroupBox2->isEnabled() && ed->ui->Panel_przyciski->isEnabled());
+        QCOMPARE(cell(ed, 1, pc::Vehicle), QString());
+
+        // Esc closes the panel and leaves the editor open.
+        open();
+        QTest::keyClick(users, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(ed->isVisible());
+
+        // A double click ticks the first participant too: both ride the item now.
+        open();
+        emit users->itemDoubleClicked(users->topLevelItem(0), 1);
+        QCOMPARE(users->topLevelItem(0)->checkState(0), Qt::Checked);
+        gui::click(ed->panelUi->Przypisz);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(gui::rows(ed->ui->Lista_uczestnik, pc::Vehicle),
+                 (QStringList{"Star D'Or - KR 0'12", "Star D'Or - KR 0'12"}));
+        gui::click(ed->ui->Zapisz);
+    }));
+    QCOMPARE(storedParticipant(11).value("Sprzet").toString(), QString("Star D'Or - KR 0'12"));
+    QCOMPARE(storedParticipant(12).value("Sprzet").toString(), QString("Star D'Or - KR 0'12"));
+}
+
+// --- the records behind the rows -----------------------------------------------------------------------
+
+void TestParticipantCommands::memberRecord_data()
+{
+    QTest::addColumn<int>("member");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("member of the unit") << 12 << true;
+    QTest::newRow("member deleted") << 99 << false;
+    QTest::newRow("member of another unit") << 14 << false;
+}
+
+void TestParticipantCommands::memberRecord()
+{
+    QFETCH(int, member);
+    QFETCH(bool, opens);
+    database->exec(QString("UPDATE Akcje_czlonkowie SET id_czlonek=%1 WHERE NIP_ID='%2' AND id_czlonek=12")
+                       .arg(member)
+                       .arg(Unit));
+    QString surname;
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        selectParticipant(ed, "Kowalski Piotr");
+        const bool shown = gui::whileShown<TF_Nowy_czlonek>(
+            [ed] { ed->ui->edit_uczestnik->trigger(); },
+            [&](TF_Nowy_czlonek* m) { surname = gui::child<QLineEdit>(m, "nazwisko")->text(); });
+        QCOMPARE(shown, opens);
+    }));
+    const QList<Dialogs::Shown> gone = boxes("Uczestnik akcji usunięty");
+    if (opens) {
+        QCOMPARE(surname, QString("Kowalski"));
+        QVERIFY(gone.isEmpty());
+    } else {
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(gone[0].windowKind, 2);
+        QCOMPARE(gone[0].text, QString("Nie znaleziono w bazie uczesnika akcji: Kowalski Piotr\r\n"
+                                       "Uczestnik został usunięty z bazy członków"));
+    }
+}
+
+void TestParticipantCommands::equipmentRecord()
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        selectEquipment(ed, "Jelcz 005");
+        QString name;
+        QVERIFY(gui::whileShown<TF_Nowy_sprzet>(
+            [ed] { ed->ui->edit_sprzet2->trigger(); },
+            [&](TF_Nowy_sprzet* s) { name = gui::child<QLineEdit>(s, "Nazwa")->text(); }));
+        QCOMPARE(name, QString("Jelcz 005"));
+        database->exec("DELETE FROM Sprzety WHERE id=21");
+        QVERIFY(!gui::whileShown<TF_Nowy_sprzet>([ed] { ed->ui->edit_sprzet2->trigger(); },
+                                                 [](TF_Nowy_sprzet*) {}));
+    }));
+    const QList<Dialogs::Shown> gone = boxes("Sprzęt usunięty");
+    QCOMPARE(gone.size(), 1);
+    QCOMPARE(
+        gone[0].text,
+        QString("Nie znaleziono w bazie wybranego sprzętu: Jelcz 005\r\nSprzęt został usunięty z bazy!"));
+}
+
+void TestParticipantCommands::fuelOfTheActionItem()
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QVERIFY(!ed->ui->rozlicz_paliwo->isEnabled());
+        selectEquipment(ed, "Jelcz 005");
+        QVERIFY(ed->ui->rozlicz_paliwo->isEnabled());
+        QString caption, last;
+        QDate settlementDate;
+        QVERIFY(gui::whileShown<TF_Tankowania_sp>([ed] { gui::click(ed->ui->rozlicz_paliwo); },
+                                                  [&](TF_Tankowania_sp* f) {
+                                                      caption = f->windowTitle();
+                                                      last =
+                                                          gui::child<QLineEdit>(f, "ost_tankowanie")->text();
+                                                      settlementDate =
+                                                          gui::child<QDateEdit>(f, "Data_n")->date();
+                                                  }));
+        QCOMPARE(caption, QString("Zużycie paliwa dla: [Jelcz 005 - GBA]"));
+        QCOMPARE(last, QString("Brak danych..."));
+        QCOMPARE(settlementDate, QDate(2023, 12, 31));
+        // The item has no norms yet: the new-settlement page says so.
+        QCOMPARE(boxes("Wpisz dane...").size(), 1);
+        // An item gone from the register is reported.
+        database->exec("DELETE FROM Sprzety WHERE id=21");
+        QVERIFY(!gui::whileShown<TF_Tankowania_sp>([ed] { ed->ui->stat_paliwo->trigger(); },
+                                                   [](TF_Tankowania_sp*) {}));
+        QCOMPARE(boxes("Sprzęt usunięty").size(), 1);
+    }));
+}
+
+void TestParticipantCommands::settlementChecks_data()
+{
+    QTest::addColumn<bool>("withParticipants");
+    QTest::addColumn<QString>("hours");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("refusal"); // empty: the settlement opens
+    QTest::newRow("no participants") << false << "3"
+                                     << "30" << true << "Brak uczestników...";
+    QTest::newRow("no time") << true << "0"
+                             << "0" << true << "Brak czsu...";
+    QTest::newRow("nobody ticked") << true << "0"
+                                   << "30" << false << "Zaznacz uczestników";
+    QTest::newRow("minutes alone pass") << true << "0"
+                                        << "30" << true << "";
+}
+
+void TestParticipantCommands::settlementChecks()
+{
+    QFETCH(bool, withParticipants);
+    QFETCH(QString, hours);
+    QFETCH(QString, minutes);
+    QFETCH(bool, ticked);
+    QFETCH(QString, refusal);
+    if (!withParticipants)
+        database->exec("DELETE FROM Akcje_czlonkowie");
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        ed->ui->godz->setText(hours);
+        ed->ui->min->setText(minutes);
+        if (!ticked)
+            ed->odz_wszClick();
+        QString opened;
+        gui::whileShown<QDialog>([ed] { gui::click(ed->ui->rozlicz_a); },
+                                 [&](QDialog* d) { opened = d->metaObject()->className(); });
+        QCOMPARE(opened, refusal.isEmpty() ? QString("TF_Rozlicz_akcje") : QString());
+    }));
+    if (!refusal.isEmpty())
+        QCOMPARE(boxes(refusal).size(), 1);
+}
+
+// --- one participant's times -------------------------------------------------------------------------------
+
+void TestParticipantCommands::timesDuration_data()
+{
+    QTest::addColumn<QDate>("fromDate");
+    QTest::addColumn<QString>("fromTime");
+    QTest::addColumn<QDate>("toDate");
+    QTest::addColumn<QString>("toTime");
+    QTest::addColumn<QString>("hours");
+    QTest::addColumn<QString>("minutes");
+    QTest::newRow("over midnight") << QDate(2024, 3, 10) << "22:30" << QDate(2024, 3, 11) << "01:15"
+                                   << "2"
+                                   << "45";
+    QTest::newRow("arrival at departure") << QDate(2024, 3, 10) << "10:00" << QDate(2024, 3, 10) << "10:00"
+                                          << "0"
+                                          << "0";
+    QTest::newRow("arrival before departure") << QDate(2024, 3, 10) << "10:00" << QDate(2024, 3, 9) << "11:00"
+                                              << "0"
+                                              << "0";
+}
+
+void TestParticipantCommands::timesDuration()
+{
+    QFETCH(QDate, fromDate);
+    QFETCH(QString, fromTime);
+    QFETCH(QDate, toDate);
+    QFETCH(QString, toTime);
+    QFETCH(QString, hours);
+    QFETCH(QString, minutes);
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QVERIFY(withTimes(ed, "Kowalski Piotr", [&](TF_Czlonek_czasy* d) {
+            // The row has no times of its own: the action's are offered.
+            QCOMPARE(d->ui->Panel_czl->text(), QString("Uczestnik: Kowalski Piotr"));
+            QCOMPARE(d->ui->godz_wyjazdu->text(), QString("22:00"));
+            QCOMPARE(d->ui->godz->text(), QString("3"));
+            d->ui->D_wyjazd->setDate(fromDate);
+            d->ui->D_przyjazd->setDate(toDate);
+            typeTimeIn(d->ui->godz_wyjazdu, fromTime, d->ui->godz_przyjazdu);
+            typeTimeIn(d->ui->godz_przyjazdu, toTime, d->ui->godz_wyjazdu);
+            QCOMPARE(d->ui->godz->text(), hours);
+            QCOMPARE(d->ui->min->text(), minutes);
+        }));
+    }));
+}
+
+void TestParticipantCommands::timesOfAStoredParticipantAreWrittenAtOnce()
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QVERIFY(withTimes(ed, "Nowak Jan", [&](TF_Czlonek_czasy* d) {
+            // The row's own times are offered, and its vehicle chosen.
+            QCOMPARE(d->ui->godz_wyjazdu->text(), QString("23:00"));
+            QCOMPARE(d->ui->godz->text(), QString("2"));
+            QCOMPARE(d->ui->cmb_sprzety->currentText(), QString("Jelcz 005 - KR 12345"));
+            QCOMPARE(d->ui->cmb_sprzety->count(), 2);
+            d->ui->D_wyjazd->setDate(QDate(2024, 3, 10));
+            d->ui->D_przyjazd->setDate(QDate(2024, 3, 11));
+            typeTimeIn(d->ui->godz_wyjazdu, "22:30", d->ui->godz_przyjazdu);
+            typeTimeIn(d->ui->godz_przyjazdu, "01:15", d->ui->godz_wyjazdu);
+            d->ui->cmb_sprzety->setCurrentIndex(1);
+            emit d->ui->cmb_sprzety->activated(1);
+            gui::click(d->ui->Zapisz);
+            QVERIFY(!d->isVisible());
+        }));
+        const int row = selectParticipant(ed, "Nowak Jan");
+        QCOMPARE(cell(ed, row, pc::DepartureDate), QString("2024-03-10"));
+        QCOMPARE(cell(ed, row, pc::ArrivalTime), QString("01:15"));
+        QCOMPARE(cell(ed, row, pc::Hours), QString("2"));
+        QCOMPARE(cell(ed, row, pc::Minutes), QString("45"));
+        QCOMPARE(cell(ed, row, pc::Vehicle), QString());
+        // The editor closes without a save: the participant's times are stored all the same.
+        gui::click(ed->ui->Anuluj);
+    }));
+    const QSqlRecord r = storedParticipant(11);
+    QCOMPARE(r.value("Data_wyjazdu").toString(), QString("2024-03-10"));
+    QCOMPARE(r.value("Godz_wyjazdu").toString(), QString("22:30"));
+    QCOMPARE(r.value("Data_przyjazdu").toString(), QString("2024-03-11"));
+    QCOMPARE(r.value("Godz_przyjazdu").toString(), QString("01:15"));
+    QCOMPARE(r.value("Suma_Godzin").toInt(), 2);
+    QCOMPARE(r.value("Suma_Minut").toInt(), 45);
+    QCOMPARE(r.value("Sprzet").toString(), QString());
+    // The other participant and the other unit are untouched.
+    QVERIFY(storedParticipant(12).value("Data_wyjazdu").isNull() ||
+            storedParticipant(12).value("Data_wyjazdu").toString().isEmpty());
+    QCOMPARE(participants(Action, OtherUnit).first().value("Data_wyjazdu").toString(), QString("2023-12-31"));
+}
+
+void TestParticipantCommands::timesOfANewParticipantStayInTheEditor()
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
+        QVERIFY(withTimes(ed, "O'Brien Anna", [&](TF_Czlonek_czasy* d) {
+            typeTimeIn(d->ui->godz_przyjazdu, "00:30", d->ui->godz_wyjazdu);
+            gui::click(d->ui->Zapisz);
+        }));
+        const int row = selectParticipant(ed, "O'Brien Anna");
+        QCOMPARE(cell(ed, row, pc::ArrivalTime), QString("00:30"));
+        QCOMPARE(cell(ed, row, pc::Hours), QString("2"));
+        QCOMPARE(cell(ed, row, pc::Minutes), QString("30"));
+        QCOMPARE(participants(Action).size(), 2);
+        gui::click(ed->ui->Zapisz);
+    }));
+    // The editor's save stores her with her own times.
+    const QSqlRecord r = storedParticipant(13);
+    QCOMPARE(r.value("Godz_przyjazdu").toString(), QString("00:30"));
+    QCOMPARE(r.value("Suma_Godzin").toInt(), 2);
+}
+
+void TestParticipantCommands::timesKeepAVehicleNotOfTheAction()
+{
+    database->exec(
+        QString("UPDATE Akcje_czlonkowie SET Sprzet='Stary wóz' WHERE NIP_ID='%1' AND id_czlonek=11")
+            .arg(Unit));
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QVERIFY(withTimes(ed, "Nowak Jan", [&](TF_Czlonek_czasy* d) {
+            QCOMPARE(d->ui->cmb_sprzety->currentIndex(), -1);
+            gui::click(d->ui->Zapisz);
+        }));
+    }));
+    QCOMPARE(storedParticipant(11).value("Sprzet").toString(), QString("Stary wóz"));
+}
+
+void TestParticipantCommands::badTimes()
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        QVERIFY(withTimes(ed, "Nowak Jan", [&](TF_Czlonek_czasy* d) {
+            // A time typed only in part is no time: the field empties and the sums stay.
+            typeTimeIn(d->ui->godz_wyjazdu, "1", d->ui->godz_przyjazdu);
+            QCOMPARE(d->ui->godz_wyjazdu->displayText(), QString("  :  "));
+            QCOMPARE(d->ui->godz->text(), QString("2"));
+            QCOMPARE(d->ui->min->text(), QString("30"));
+            // "25:10" is no time of day: it is told, the sums stay and nothing is saved.
+            typeTimeIn(d->ui->godz_wyjazdu, "25:10", d->ui->godz_przyjazdu);
+            QCOMPARE(Dialogs::shown().last().text, QString("'25:10' nie jest poprawną godziną"));
+            QCOMPARE(d->ui->godz->text(), QString("2"));
+            gui::click(d->ui->Zapisz);
+            QVERIFY(d->isVisible());
+            QCOMPARE(boxes("Wypełnij pola...").size(), 1);
+        }));
+    }));
+    QCOMPARE(storedParticipant(11).value("Godz_wyjazdu").toString(), QString("23:00"));
+}
+
+// --- repairing participants' dates
+// ---------------------------------------------------------------------------
+
+void TestParticipantCommands::dateRepair_data()
+{
+    QTest::addColumn<bool>("repair");
+    QTest::newRow("NAPRAW") << true;
+    QTest::newRow("Anuluj") << false;
+}
+
+void TestParticipantCommands::dateRepair()
+{
+    QFETCH(bool, repair);
+    database->exec(QString("UPDATE Akcje_czlonkowie SET Data_wyjazdu='31.12.2023' WHERE NIP_ID='%1' AND "
+                           "id_czlonek=11")
+                       .arg(Unit));
+    QString number, kind, warning;
+    auto next = gui::NextModal::of<TF_Naprawa_daty_akcja>([&](TF_Naprawa_daty_akcja* d) {
+        number = d->ui->nr_akcji->text();
+        kind = d->ui->rodzaj->text();
+        warning = d->ui->Memo1->toPlainText();
+        gui::click(repair ? d->ui->Button1 : d->ui->Anuluj);
+    });
+    bool acted = false;
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja*) { acted = true; }));
+    // The editor closes after the repair dialog; the user opens the action again.
+    QVERIFY(!acted);
+    QVERIFY(next->shown());
+    QCOMPARE(number, QString("12/2023"));
+    QCOMPARE(kind, QString("pożar budynku"));
+    QVERIFY(warning.startsWith("UWAGA! Kestrov Vandel napotkał problem z datą dla uczrstników akcji!"));
+    QVERIFY(warning.endsWith("błędne wpisy w uczestnikach akcji."));
+
+    for (const QSqlRecord& r : participants(Action)) {
+        if (!repair) {
+            continue;
+        }
+        QCOMPARE(r.value("Data_wyjazdu").toString(), QString("2023-12-31"));
+        QCOMPARE(r.value("Godz_wyjazdu").toString(), QString("22:00"));
+        QCOMPARE(r.value("Data_przyjazdu").toString(), QString("2024-01-01"));
+        QCOMPARE(r.value("Godz_przyjazdu").toString(), QString("01:30"));
+        QCOMPARE(r.value("Suma_Godzin").toInt(), 3);
+        QCOMPARE(r.value("Suma_Minut").toInt(), 30);
+    }
+    if (!repair)
+        QCOMPARE(storedParticipant(11).value("Data_wyjazdu").toString(), QString("31.12.2023"));
+    QCOMPARE(participants(Action, OtherUnit).first().value("Data_wyjazdu").toString(), QString("2023-12-31"));
+}
+
+QTEST_MAIN(TestParticipantCommands)
+#include "tst_participant_commands.moc"

@@ -1,0 +1,524 @@
+#include "ActionEditorKit.h"
+#include "ActionRows.h"
+#include "Documents.h"
+#include "EquivalentRequest.h"
+#include "Frm_Rozlicz_akcje.h"
+#include "Launcher.h"
+#include "SettlementOptions.h"
+#include "ui_Frm_Rozlicz_akcje.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QRadioButton>
+#include <QStringDecoder>
+
+using namespace kit;
+namespace pc = participant_column;
+
+namespace {
+
+const QString Warning = QStringLiteral("Zaznacz uczestników");
+
+// The action's participants for the settlement: Nowak Jan (2 h 30 min, with a bank account),
+// Kowalski Piotr (no time, not ticked) and O'Brien Anna (1 h 1 min).
+void fillParticipants(const testenv::Database& d)
+{
+    d.exec("UPDATE Czlonkowie SET Konto_bankowe='12 3456 7890' WHERE id=11");
+    insert("Akcje_czlonkowie", {{"NIP_ID", Unit},
+                                {"id_akcji", Action},
+                                {"id_czlonek", 13},
+                                {"Nazwisko_Imie", "O'Brien Anna"},
+                                {"Rok", "2023"},
+                                {"Urodzony", "1990-07-08"},
+                                {"Suma_Godzin", 1},
+                                {"Suma_Minut", 1},
+                                {"Ekwiwalent", 1}});
+}
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QStringDecoder decoder("windows-1250");
+    return decoder.decode(file.readAll());
+}
+
+// The table rows of a written request: per row, its cells' inner texts joined by "|".
+QStringList tableRows(const QString& document)
+{
+    const qsizetype start = document.indexOf("<table border=\"0\"");
+    const qsizetype end = document.indexOf("</table>", start);
+    const QString table = document.mid(start, end - start);
+    QStringList rows;
+    for (const QString& row : table.split("<tr").mid(1)) {
+        QStringList cells;
+        static const QRegularExpression cell("<td[^>]*>(.*?)</td>");
+        auto it = cell.globalMatch(QString(row).remove("\r\n"));
+        while (it.hasNext()) {
+            QString text = it.next().captured(1);
+            text.remove(QRegularExpression("<(?!br>)[^>]*>"));
+            cells << text;
+        }
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+QString document()
+{
+    return readAll(Documents::documentPath("cur_akcja.htm"));
+}
+
+void writeOptions(const QByteArray& bytes)
+{
+    QFile file(settlement::optionsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray optionsBytes()
+{
+    QFile file(settlement::optionsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+// Runs `act` with the settlement window of the stored action, opened by the editor's "Rozlicz
+// akcję" over the editor as the user opens it.
+void withSettlement(const std::function<void(TF_Nowa_Akcja*, TF_Rozlicz_akcje*)>& act)
+{
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        auto next = gui::NextModal::of<TF_Rozlicz_akcje>([&](TF_Rozlicz_akcje* w) {
+            activate(w);
+            act(ed, w);
+            if (w->isVisible())
+                w->reject();
+        });
+        gui::click(ed->ui->rozlicz_a);
+        QVERIFY(next->shown());
+    }));
+}
+
+} // namespace
+
+class TestSettlement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        database = std::make_unique<testenv::Database>("settlement");
+        folder = std::make_unique<testenv::ProgramFolder>();
+        folder->useDatabase(database->name());
+        main = mainWindow();
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+        folder.reset();
+        database.reset();
+    }
+    void init()
+    {
+        testenv::recordOutside();
+        fillDatabase(*database);
+        fillParticipants(*database);
+        fillState();
+        WorkingState& s = state();
+        s.nazwa = "OSP Kestrów";
+        s.adres = "Polna 2";
+        s.kod = "00-001";
+        s.miasto = "Kestrów";
+        s.Ekwiwalent_Godz = 0;
+        s.Stawka_ekwiwalentu = -1.0f;
+        QFile::remove(settlement::optionsPath());
+        // Imprimo present: the printout stays in tmp_obj until the window closes.
+        QFile imprimoProgram(folder->file("Imprimo"));
+        QVERIFY(imprimoProgram.open(QIODevice::WriteOnly));
+    }
+
+    // The editor's "Rozlicz akcję" opens the window over the editor, filled from it.
+    void opensFromTheEditor()
+    {
+        bool seen = false;
+        QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+            auto next = gui::NextModal::of<TF_Rozlicz_akcje>([&](TF_Rozlicz_akcje* w) {
+                seen = true;
+                QCOMPARE(w->windowTitle(), QString("Rozliczenie akcji: pożar budynku - 12/2023"));
+                QCOMPARE(w->ui->Panel1->text(), QString("Rozliczenie akcji: 12/2023"));
+                QCOMPARE(w->ui->Lista->topLevelItemCount(), 3);
+                QStringList names, ticks;
+                for (int i = 0; i < 3; ++i) {
+                    names << w->ui->Lista->topLevelItem(i)->text(1);
+                    ticks << QString::number(w->ui->Lista->topLevelItem(i)->checkState(0) == Qt::Checked);
+                }
+                QCOMPARE(names, QStringList({cell(ed, 0, pc::Name), cell(ed, 1, pc::Name), cell(ed, 2, pc::Name)}));
+                QCOMPARE(ticks.join(""), QString("101"));
+                QCOMPARE(w->ui->godz->text(), ed->ui->godz->text());
+                QVERIFY(w->ui->Lista->isHidden());
+                gui::click(w->ui->Anuluj);
+            });
+            gui::click(ed->ui->rozlicz_a);
+            QVERIFY(next->shown());
+        }));
+        QVERIFY(seen);
+    }
+
+    // The worked fixture through the window: each ticked participant's stored time, the amount per
+    // row rounded once and the total the sum of the rows, to the minute and in whole hours.
+    void request_data()
+    {
+        QTest::addColumn<int>("wholeHours");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("to the minute, 20 zł/h")
+            << 0 << "20"
+            << QStringList{"LP|&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego|&nbsp;Imię ojca|Data urodzenia|"
+                           "Ilość godz, min.|Ilość akcji|Ekwiwalent|Podpis *",
+                           "1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: 2<br>min: 30|1|"
+                           "50,00&nbsp;zł|&nbsp;",
+                           "2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 1<br>min: 1|1|20,33&nbsp;zł|&nbsp;",
+                           "Podsumowanie:|3 godz<br>31 min|2|70,33&nbsp;zł"};
+        QTest::newRow("whole hours, 20,00 zł/h")
+            << 1 << "20,00"
+            << QStringList{"LP|&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego|&nbsp;Imię ojca|Data urodzenia|"
+                           "Ilość godz.|Ilość akcji|Ekwiwalent|Podpis *",
+                           "1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: 3|1|60,00&nbsp;zł|&nbsp;",
+                           "2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 2|1|40,00&nbsp;zł|&nbsp;",
+                           "Podsumowanie:|5 godz|2|100,00&nbsp;zł"};
+        QTest::newRow("no amounts")
+            << 0 << ""
+            << QStringList{"LP|&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego|&nbsp;Imię ojca|Data urodzenia|"
+                           "Ilość godz, min.|Ilość akcji|Podpis *",
+                           "1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: 2<br>min: 30|1|&nbsp;",
+                           "2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 1<br>min: 1|1|&nbsp;",
+                           "Podsumowanie:|3 godz<br>31 min|2"};
+    }
+    void request()
+    {
+        QFETCH(int, wholeHours);
+        QFETCH(QString, rate);
+        QFETCH(QStringList, rows);
+        state().Ekwiwalent_Godz = wholeHours;
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            w->ui->ch_kasa->setChecked(!rate.isEmpty());
+            w->ui->kwota->setText(rate);
+            w->ui->ch_suma->setChecked(true);
+            gui::click(w->ui->Drukuj);
+            QVERIFY(Dialogs::shown().isEmpty());
+            QCOMPARE(tableRows(document()), rows);
+            QCOMPARE(Launcher::calls().size(), 1);
+            QCOMPARE(Launcher::calls().first().arguments.mid(1), QStringList({"0", "TAK"}));
+            QVERIFY(w->isVisible());
+            QVERIFY(w->ui->Memo1->toPlainText().contains("WNIOSEK"));
+        });
+        // The printout with the bank accounts goes with the window.
+        QVERIFY(!QFile::exists(Documents::documentPath("cur_akcja.htm")));
+    }
+
+    // The stored times count, not the editor's unsaved ones; a participant added since the last save
+    // is settled with the time of his editor row; a participant row of another unit is not read.
+    void participantTimes()
+    {
+        QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+            QTreeWidget* list = ed->ui->Lista_uczestnik;
+            list->setSortingEnabled(false);
+            list->topLevelItem(0)->setText(pc::Hours, "9");
+            ParticipantRow added;
+            added.memberId = "12";
+            added.name = "Kowalski Piotr";
+            added.born = "1975-02-03";
+            added.hours = "4";
+            added.minutes = "5";
+            added.allowance = true;
+            list->addTopLevelItem(added.newItem());
+            const QString foreignRow =
+                records(QString("SELECT id FROM Akcje_czlonkowie WHERE NIP_ID='%1'").arg(OtherUnit))
+                    .first()
+                    .value("id")
+                    .toString();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(pc::Name) == "O'Brien Anna")
+                    list->topLevelItem(i)->setText(pc::StoredId, foreignRow);
+            TF_Rozlicz_akcje w(ed);
+            w.show();
+            gui::click(w.ui->Drukuj);
+            const QStringList rows = tableRows(document());
+            QCOMPARE(rows.size(), 4);
+            QCOMPARE(rows.at(1), QString("1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: 2<br>min: 30|1|&nbsp;"));
+            QCOMPARE(rows.at(2), QString("2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 0<br>min: 0|1|&nbsp;"));
+            QCOMPARE(rows.at(3), QString("3|&nbsp;Kowalski Piotr|&nbsp;Jerzy|1975-02-03| godz: 4<br>min: 5|1|&nbsp;"));
+            w.reject();
+        }));
+    }
+
+    // The rate checks, each refusing with its message and the focus in the rate; nothing is written.
+    void rateChecks_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("blank") << "  " << "Wpisz kwotę..."
+                               << "Pole: [Dodaj ekwiwalent...] nie może być puste. Wpisz liczbę rzeczywistą";
+        QTest::newRow("no number") << "2x" << "Błędna wartość..."
+                                   << "W polu: [Dodaj ekwiwalent...] wpisano błędną wartość. Wpisz liczbę "
+                                      "rzeczywistą";
+        QTest::newRow("zero") << "0" << "Błędna wartość..."
+                              << "Kwota ekwiwalentu nie może być liczbą mniejszą lub równą 0";
+        QTest::newRow("below zero") << "-5,00" << "Błędna wartość..."
+                                    << "Kwota ekwiwalentu nie może być liczbą mniejszą lub równą 0";
+    }
+    void rateChecks()
+    {
+        QFETCH(QString, rate);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            w->ui->ch_kasa->setChecked(true);
+            w->ui->kwota->setText(rate);
+            gui::click(w->ui->Drukuj);
+            QCOMPARE(Dialogs::shown().size(), 1);
+            QCOMPARE(Dialogs::shown().first().caption, caption);
+            QCOMPARE(Dialogs::shown().first().text, text);
+            QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Warning);
+            QTRY_VERIFY(w->ui->kwota->hasFocus());
+            QVERIFY(!QFile::exists(Documents::documentPath("cur_akcja.htm")));
+            QVERIFY(Launcher::calls().isEmpty());
+
+            // Without "Dodaj ekwiwalent" the rate is not read and there is no amount column.
+            Dialogs::clearShown();
+            w->ui->ch_kasa->setChecked(false);
+            gui::click(w->ui->Drukuj);
+            QVERIFY(Dialogs::shown().isEmpty());
+            QVERIFY(!document().contains("Ekwiwalent</div>"));
+        });
+    }
+
+    // Choosing participants: the chosen list starts unticked, a double click ticks, "Zaznaczeni
+    // uczestnicy" restores the editor's ticks and "Zaznacz wszystkie" never ticks one the editor does
+    // not; with nothing ticked the request is refused.
+    void chosenParticipants()
+    {
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            QTreeWidget* list = w->ui->Lista;
+            const auto ticks = [list] {
+                QString t;
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    t += list->topLevelItem(i)->checkState(0) == Qt::Checked ? '1' : '0';
+                return t;
+            };
+            QCOMPARE(ticks(), QString("101"));
+            gui::click(w->ui->r_wyb);
+            QVERIFY(list->isVisible());
+            QVERIFY(w->ui->r_wyb->font().bold());
+            QVERIFY(!w->ui->r_wsz->font().bold());
+            QCOMPARE(ticks(), QString("000"));
+            gui::click(w->ui->Drukuj);
+            QCOMPARE(boxes(Warning).size(), 1);
+            QCOMPARE(boxes(Warning).first().text,
+                     QString("Nie zaznaczono żadengo uczestnika do wygenerowania rozliczenia akcji"));
+            QVERIFY(!QFile::exists(Documents::documentPath("cur_akcja.htm")));
+
+            w->ListaDblClick(list->topLevelItem(1));
+            QCOMPARE(ticks(), QString("010"));
+            QVERIFY(list->topLevelItem(1)->font(1).bold());
+            QVERIFY(!list->topLevelItem(0)->font(1).bold());
+            w->odz_wsz->trigger();
+            QCOMPARE(ticks(), QString("000"));
+            w->zaz_all->trigger();
+            QCOMPARE(ticks(), QString("101"));
+            w->ListaDblClick(list->topLevelItem(0));
+            Dialogs::clearShown();
+            gui::click(w->ui->Drukuj);
+            QVERIFY(Dialogs::shown().isEmpty());
+            const QStringList rows = tableRows(document());
+            QCOMPARE(rows.size(), 2);
+            QVERIFY(rows.at(1).startsWith("1|&nbsp;O'Brien Anna|"));
+
+            gui::click(w->ui->r_wsz);
+            QVERIFY(list->isHidden());
+            QCOMPARE(ticks(), QString("101"));
+        });
+    }
+
+    // The kind of request and the options reach the document.
+    void kindAndOptions()
+    {
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            gui::click(w->ui->r3);
+            w->ui->ch_rozszerzony->setChecked(true);
+            w->ui->ch1->setChecked(true);
+            w->ui->ch_suma->setChecked(false);
+            gui::click(w->ui->Drukuj);
+            const QString doc = document();
+            QVERIFY(doc.contains("<font size=1>OSP Kestrów</font>"));
+            QVERIFY(doc.contains("00-001&nbsp;Kestrów"));
+            QVERIFY(doc.contains("którzy wzięli udział w </font>\r\n<br><br>\r\n"));
+            QVERIFY(!doc.contains("Podsumowanie"));
+            QVERIFY(!doc.contains("Świadomy"));
+            QVERIFY(doc.contains("Nr ewidencyjny akcji: <b>12/2023</b>"));
+            gui::click(w->ui->r2);
+            gui::click(w->ui->Drukuj);
+            QVERIFY(document().contains("szkoleniu pożarniczym organizowanym przez Państwową Straż Pożarną/gminę"));
+            QVERIFY(document().contains("w dniach od: <b>2023-12-31</b> do: <b>2024-01-01</b>"));
+        });
+    }
+
+    // The word processor: refused when the desktop has none (the output returns to the printout);
+    // else an .odt opened on the desktop and no .htm left.
+    void wordProcessor()
+    {
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            w->ui->cmb_ex->setCurrentIndex(1);
+            gui::click(w->ui->Drukuj);
+            QCOMPARE(boxes("Brak MS Word").size(), 1);
+            QCOMPARE(boxes("Brak MS Word").first().text,
+                     QString("Nie można generować rozliczenia akcji do MS Word\r\nNie masz zainstalowanej aplikacji "
+                             "Microsoft Word z pakietu Office"));
+            QCOMPARE(w->ui->cmb_ex->currentIndex(), 0);
+            QVERIFY(Launcher::calls().isEmpty());
+
+            Launcher::setApplicationFor("odt", true);
+            w->ui->cmb_ex->setCurrentIndex(1);
+            gui::click(w->ui->Drukuj);
+            Launcher::setApplicationFor("odt", false);
+            QCOMPARE(Launcher::calls().size(), 1);
+            QCOMPARE(Launcher::calls().first().verb, QString("open"));
+            QVERIFY(Launcher::calls().first().target.endsWith("tmp_obj/cur_akcja_new.odt"));
+            QVERIFY(QFile::exists(Documents::documentPath("cur_akcja_new.odt")));
+            QVERIFY(!QFile::exists(Documents::documentPath("cur_akcja.htm")));
+        });
+    }
+
+    // No options file: the rate empty and not added, the unit header, extended request and summary
+    // unticked, the clause ticked; the main window's copy rate 0 and options 1, 0, 1. Closing after
+    // only ticking "Dodaj ekwiwalent" writes nothing; Esc never writes.
+    void noOptionsFile()
+    {
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            QCOMPARE(w->ui->kwota->text(), QString());
+            QVERIFY(!w->ui->ch_kasa->isChecked());
+            QVERIFY(!w->ui->kwota->isVisibleTo(w));
+            QVERIFY(!w->ui->ch1->isChecked());
+            QVERIFY(!w->ui->ch_rozszerzony->isChecked());
+            QVERIFY(!w->ui->ch_suma->isChecked());
+            QVERIFY(w->ui->ch_klauzula->isChecked());
+            QCOMPARE(state().Stawka_ekwiwalentu, 0.0f);
+            QCOMPARE(state().Naglowek_jednostki, 1);
+            QCOMPARE(state().Wniosek_rozszerzony, 0);
+            QCOMPARE(state().Podsumowanie_godzin, 1);
+            QVERIFY(!w->optionsChanged());
+            gui::click(w->ui->ch_kasa);
+            QVERIFY(w->ui->kwota->isVisibleTo(w));
+            QVERIFY(!w->optionsChanged());
+            gui::click(w->ui->Anuluj);
+            QVERIFY(!w->isVisible());
+        });
+        QVERIFY(!QFile::exists(settlement::optionsPath()));
+        QCOMPARE(state().Naglowek_jednostki, 0);
+        QCOMPARE(state().Podsumowanie_godzin, 0);
+
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            gui::click(w->ui->ch1);
+            QVERIFY(w->optionsChanged());
+            QTest::keyClick(w, Qt::Key_Escape);
+            QVERIFY(!w->isVisible());
+        });
+        QVERIFY(!QFile::exists(settlement::optionsPath()));
+    }
+
+    // The rate typed with a point becomes a comma when the edit is left; a rate with an inner blank
+    // is written without it; closing with a changed rate writes all five lines and the copy.
+    void rateWrittenAndReadBack()
+    {
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            gui::click(w->ui->ch_kasa);
+            typeText(w->ui->kwota, "25.50");
+            w->ui->ch1->setFocus();
+            QCOMPARE(w->ui->kwota->text(), QString("25,50"));
+            gui::click(w->ui->Drukuj);
+            QVERIFY(Dialogs::shown().isEmpty());
+            QVERIFY(document().contains("63,75&nbsp;zł")); // Nowak Jan: 150 min × 25,50 zł / 60
+            typeText(w->ui->kwota, "25,5 0");
+            gui::click(w->ui->ch_rozszerzony);
+            gui::click(w->ui->Anuluj);
+        });
+        QCOMPARE(optionsBytes(), QByteArray("25,50\r\n0\r\n1\r\n0\r\n1\r\n"));
+        QCOMPARE(state().Stawka_ekwiwalentu, 25.5f);
+        QCOMPARE(state().Wniosek_rozszerzony, 1);
+
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            QCOMPARE(w->ui->kwota->text(), QString("25,50"));
+            QVERIFY(w->ui->ch_kasa->isChecked());
+            QVERIFY(w->ui->ch_rozszerzony->isChecked());
+            QVERIFY(!w->ui->ch_suma->isChecked());
+            QVERIFY(!w->optionsChanged());
+        });
+    }
+
+    // Reading the file line by line: lines missing at the end read empty, a bad whole number is
+    // reported and stops the reading with the lines before it applied.
+    void optionLines_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("ticks"); // ch1, ch_rozszerzony, ch_suma, ch_klauzula
+        QTest::addColumn<QString>("copy");  // Naglowek_jednostki, Wniosek_rozszerzony, Podsumowanie_godzin
+        QTest::addColumn<bool>("error");
+        QTest::newRow("all five") << QByteArray("12,00\r\n1\r\n1\r\n1\r\n0\r\n") << "12,00" << "1110" << "111" << false;
+        QTest::newRow("short file") << QByteArray("7\r\n0\r\n") << "7" << "0001" << "001" << false;
+        QTest::newRow("no rate number") << QByteArray("abc\r\n1\r\n0\r\n0\r\n1\r\n") << "abc" << "1001" << "100"
+                                        << false;
+        QTest::newRow("bad line 3") << QByteArray("5\r\n1\r\nx\r\n0\r\n0\r\n") << "5" << "1011" << "1" << true;
+    }
+    void optionLines()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, rate);
+        QFETCH(QString, ticks);
+        QFETCH(QString, copy);
+        QFETCH(bool, error);
+        writeOptions(file);
+        state().Naglowek_jednostki = state().Wniosek_rozszerzony = state().Podsumowanie_godzin = 9;
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            QCOMPARE(w->ui->kwota->text(), rate);
+            const auto b = [](bool on) { return on ? '1' : '0'; };
+            QCOMPARE(QString() + b(w->ui->ch1->isChecked()) + b(w->ui->ch_rozszerzony->isChecked()) +
+                         b(w->ui->ch_suma->isChecked()) + b(w->ui->ch_klauzula->isChecked()),
+                     ticks);
+            QCOMPARE(QString::number(state().Naglowek_jednostki) + QString::number(state().Wniosek_rozszerzony) +
+                         QString::number(state().Podsumowanie_godzin),
+                     (copy + "999").left(3));
+            QCOMPARE(boxes("Błąd odczytu...").size(), error ? 1 : 0);
+        });
+        QCOMPARE(state().Stawka_ekwiwalentu, rate == "abc" ? 0.0f : rate.replace(',', '.').toFloat());
+    }
+
+    // Writing four lines (the time accounting) keeps the clause line and any line after it.
+    void writingKeepsTheOtherLines()
+    {
+        writeOptions("10\r\n0\r\n0\r\n0\r\n0\r\nobca linia\r\n");
+        settlement::Options o;
+        o.rateText = " 1 2.5 ";
+        o.unitHeader = true;
+        o.summary = true;
+        settlement::write(o, settlement::TimeAccountingLines);
+        QCOMPARE(o.rateText, QString("12,5"));
+        QCOMPARE(optionsBytes(), QByteArray("12,5\r\n1\r\n0\r\n1\r\n0\r\nobca linia\r\n"));
+        o.rateText = "";
+        settlement::write(o, settlement::SettlementLines);
+        QCOMPARE(optionsBytes(), QByteArray("0\r\n1\r\n0\r\n1\r\n1\r\nobca linia\r\n"));
+        o.rateText = "dwa";
+        settlement::write(o, settlement::TimeAccountingLines);
+        QCOMPARE(optionsBytes(), QByteArray("\r\n1\r\n0\r\n1\r\n1\r\nobca linia\r\n"));
+    }
+
+private:
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+};
+
+QTEST_MAIN(TestSettlement)
+#include "tst_settlement.moc"

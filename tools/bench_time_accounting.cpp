@@ -1,0 +1,180 @@
+// Times the time accounting of one month as the user's "Drukuj" runs it in its window: the rows
+// read on the worker thread, the members added up, the request written, until the window reports
+// the end of the run. The unit has 300 members and 2,000 actions, all in the month counted, with 10
+// participants each (20,000 participations marked for the equivalent); a second unit of the same
+// size shares the tables. The goal is a run under 1 s.
+//
+// Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
+// tests do. Creates a throw-away database and drops it at the end.
+//
+//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_time_accounting [repeats]
+
+#include "BenchDatabase.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Documents.h"
+#include "Frm_Rozliczenie_czasu.h"
+#include "Launcher.h"
+#include "WorkingState.h"
+#include "ui_Frm_Rozliczenie_czasu.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using bench::median;
+
+const QString Unit = QStringLiteral("7770004000");
+const QString OtherUnit = QStringLiteral("7770004001");
+constexpr int Members = 300;
+constexpr int Actions = 2000;
+constexpr int ParticipantsPerAction = 10;
+constexpr int RowsPerInsert = 500;
+
+void exec(QSqlDatabase d, const QString& sql)
+{
+    QSqlQuery q(d);
+    if (!q.exec(sql))
+        bench::fail(q.lastError().text());
+}
+
+void fillUnit(QSqlDatabase d, const QString& nip, int firstMember, int firstAction)
+{
+    QStringList members;
+    for (int m = 0; m < Members; ++m)
+        members << QStringLiteral("('%1',%2,'Nazwisko%3','Imię','Jan','1980-01-01','12 3456 %3')")
+                       .arg(nip)
+                       .arg(firstMember + m)
+                       .arg(m);
+    exec(d, QStringLiteral("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Imie_ojca,data_urodzenia,"
+                           "Konto_bankowe) VALUES ") +
+                members.join(QLatin1Char(',')));
+    for (int first = 0; first < Actions; first += RowsPerInsert) {
+        QStringList actions, people;
+        for (int a = first; a < first + RowsPerInsert; ++a) {
+            const QString date = QDate(2024, 3, 1 + a % 31).toString(QStringLiteral("yyyy-MM-dd"));
+            actions << QStringLiteral("('%1',%2,'2024','%3','%4',%5,%6)")
+                           .arg(nip)
+                           .arg(firstAction + a)
+                           .arg(a % 3 ? QStringLiteral("pożar") : QStringLiteral("miejscowe zagrożenie"), date)
+                           .arg(1 + a % 4)
+                           .arg(a % 60);
+            for (int p = 0; p < ParticipantsPerAction; ++p) {
+                const int m = (a * 7 + p * 31) % Members;
+                people << QStringLiteral("('%1',%2,%3,'Nazwisko%4 Imię',%5,%6,1)")
+                              .arg(nip)
+                              .arg(firstAction + a)
+                              .arg(firstMember + m)
+                              .arg(m)
+                              .arg(p % 5 ? QString::number(a % 4) : QStringLiteral("NULL"))
+                              .arg((a + p) % 60);
+            }
+        }
+        exec(d, QStringLiteral("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Data_wyjazdu,Suma_Godzin,Suma_Minut) "
+                               "VALUES ") +
+                    actions.join(QLatin1Char(',')));
+        exec(d, QStringLiteral("INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,id_czlonek,Nazwisko_Imie,Suma_Godzin,"
+                               "Suma_Minut,Ekwiwalent) VALUES ") +
+                    people.join(QLatin1Char(',')));
+    }
+}
+
+void fill(const QString& database)
+{
+    QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
+    if (!d.transaction())
+        bench::fail(d.lastError().text());
+    fillUnit(d, Unit, 1, 1);
+    fillUnit(d, OtherUnit, 1 + Members, 1 + Actions);
+    if (!d.commit())
+        bench::fail(d.lastError().text());
+    exec(d, QStringLiteral("ANALYZE TABLE Akcje, Akcje_czlonkowie, Czlonkowie"));
+    d.close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("bench_time_accounting"));
+    const int repeats = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 20;
+
+    const QString database = bench::createDatabase(QStringLiteral("bench_time_accounting_"));
+    QElapsedTimer clock;
+    clock.start();
+    fill(database);
+    std::printf("filled 2 units of %d members and %d actions with %d participants each in %.1f s\n", Members,
+                Actions, ParticipantsPerAction, double(clock.elapsed()) / 1000.0);
+
+    QTemporaryDir home;
+    qputenv("KESTROV_HOME", home.path().toUtf8());
+    {
+        QSettings ini(home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
+        ini.setValue(QStringLiteral("Baza/DataBase"), database);
+        ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+    }
+    resetState();
+    QString error;
+    if (!connections::openHosted(&error))
+        bench::fail(error);
+    // The document is written but neither printed nor shown.
+    Dialogs::setRecording(true);
+    Launcher::setRecording(true);
+    WorkingState& s = state();
+    s.Polaczono = 1;
+    s.NIP_ID = Unit;
+    s.unitActive = true;
+    s.Rok_roboczy = QStringLiteral("2024");
+    s.nazwa = QStringLiteral("OSP Benchmark");
+
+    QList<double> runs;
+    int failed = 0;
+    int rows = 0;
+    for (int i = 0; i <= repeats; ++i) {
+        TF_Rozliczenie_czasu w;
+        w.show();
+        w.ui->cmb_miesiac->setCurrentIndex(2);
+        w.ui->ch_roboczo_godzina->setChecked(true);
+        w.ui->Kwota->setText(QStringLiteral("25,00"));
+        QEventLoop loop;
+        QObject::connect(&w, &TF_Rozliczenie_czasu::runFinished, &loop, &QEventLoop::quit);
+        Dialogs::clearShown();
+        QElapsedTimer run;
+        run.start();
+        w.ui->Drukuj->click();
+        if (w.running())
+            loop.exec();
+        const double t = double(run.nsecsElapsed()) / 1e6;
+        rows = int(w.lastResult().members.size());
+        if (!Dialogs::shown().isEmpty() || !QFile::exists(Documents::documentPath(QStringLiteral("rozliczenie_akcji.htm"))))
+            ++failed;
+        else if (i > 0)
+            runs << t;
+    }
+    std::sort(runs.begin(), runs.end());
+    std::printf("time accounting of March (20,000 participations, %d members), median of %lld: %7.1f ms "
+                "(max %.1f ms)\n",
+                rows, static_cast<long long>(runs.size()), median(runs), runs.isEmpty() ? 0.0 : runs.last());
+    std::printf("failed runs: %d\n", failed);
+    const bool met = !runs.isEmpty() && runs.last() < 1000;
+    std::printf("goal: a run under 1 s: %s\n", met ? "met" : "NOT MET");
+    connections::closeHosted();
+    bench::dropDatabase();
+    return failed == 0 && rows == Members ? 0 : 1;
+}
