@@ -11,6 +11,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <initializer_list>
+
 namespace imprimo {
 
 namespace {
@@ -77,6 +79,76 @@ QString withImpliedRows(const QString& html)
     QString rows = html;
     rows.replace(cellAfterRow, QStringLiteral("\\1<tr>"));
     return rows;
+}
+
+// A browser ignores the end tag of a block (</div>, </p>, </center>) when no such block is open
+// inside the table cell it stands in; the report printouts rely on it in their header cells. Qt's
+// parser would close the block opened around the table instead and break the table in two, so such
+// end tags go.
+QString withoutStrayEndTags(const QString& html)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)\\b[^>]*>"));
+    const auto isBlock = [](const QString& name) {
+        return name == u"div" || name == u"p" || name == u"center";
+    };
+    QStringList open; // the tables, rows, cells and blocks open at this point, innermost last
+    const auto popTo = [&open](std::initializer_list<QStringView> names, bool including) {
+        for (qsizetype i = open.size() - 1; i >= 0; --i) {
+            for (QStringView name : names) {
+                if (open.at(i) == name) {
+                    open.resize(including ? i : i + 1);
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    QString out;
+    out.reserve(html.size());
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator it = tag.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2).toLower();
+        const bool end = !m.capturedView(1).isEmpty();
+        if (!end) {
+            if (name == u"table" || isBlock(name)) {
+                open.append(name);
+            } else if (name == u"tr") {
+                popTo({u"table"}, false);
+                open.append(name);
+            } else if (name == u"td" || name == u"th") {
+                popTo({u"tr", u"table"}, false);
+                open.append(name);
+            }
+            continue;
+        }
+        if (name == u"table" || name == u"tr" || name == u"td" || name == u"th") {
+            popTo({name}, true);
+            continue;
+        }
+        if (!isBlock(name))
+            continue;
+        // The nearest open block of that name within the current cell, if any.
+        qsizetype found = -1;
+        for (qsizetype i = open.size() - 1; i >= 0; --i) {
+            const QString& o = open.at(i);
+            if (o == name) {
+                found = i;
+                break;
+            }
+            if (o == u"td" || o == u"th" || o == u"tr" || o == u"table")
+                break;
+        }
+        if (found >= 0) {
+            open.resize(found);
+            continue;
+        }
+        out += QStringView(html).sliced(copied, m.capturedStart() - copied);
+        copied = m.capturedEnd();
+    }
+    out += QStringView(html).sliced(copied);
+    return out;
 }
 
 } // namespace
@@ -159,7 +231,7 @@ bool loadDocument(QTextDocument& doc, const QString& path, QString* error)
     doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + u'/'));
     doc.setMetaInformation(QTextDocument::DocumentUrl,
                            QUrl::fromLocalFile(info.absoluteFilePath()).toString());
-    doc.setHtml(withImpliedRows(withClosedEntities(withUnwrappedStyles(decoded.html))));
+    doc.setHtml(withoutStrayEndTags(withImpliedRows(withClosedEntities(withUnwrappedStyles(decoded.html)))));
     return true;
 }
 

@@ -86,6 +86,7 @@ private slots:
     void missingDocumentIsReported();
     void keepsTableBorders();
     void opensTheRowOfACellAfterAClosedRow();
+    void ignoresEndTagsOfElementsNotOpenInTheCell();
     void readsEntitiesWithoutSemicolon_data();
     void readsEntitiesWithoutSemicolon();
 
@@ -299,6 +300,35 @@ void TestImprimo::opensTheRowOfACellAfterAClosedRow()
     QCOMPARE(text(1, 1), QStringLiteral("60,00"));
     QCOMPARE(text(2, 1), QStringLiteral("80,00"));
     QVERIFY(doc.toPlainText().endsWith(QStringLiteral("Zestawienie")));
+}
+
+void TestImprimo::ignoresEndTagsOfElementsNotOpenInTheCell()
+{
+    // The report printouts close a <div> in a header cell that was opened outside the table; a
+    // browser ignores that end tag and keeps the three cells in one row.
+    const QString path = tmp.filePath(QStringLiteral("komorki.htm"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<html><body><div align=center><table>\r\n"
+               "<tr><td><b>Nazwisko Imi\xEA</b></td>\r\n<td><b>Stanowisko</div></b></td>\r\n"
+               "<td><div align=center>Urodzony</div></td></tr>\r\n"
+               "<tr><td>Kowalski Jan</td><td>Naczelnik</td><td>1975-01-20</td></tr>\r\n"
+               "</table></div><p>Koniec</p></body></html>");
+    file.close();
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
+    const QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
+    QCOMPARE(frames.size(), 1);
+    auto* table = qobject_cast<QTextTable*>(frames.first());
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->columns(), 3);
+    const QTextTableCell cell = table->cellAt(0, 2);
+    QTextCursor c = cell.firstCursorPosition();
+    c.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+    QCOMPARE(c.selectedText(), QStringLiteral("Urodzony"));
+    QVERIFY(doc.toPlainText().endsWith(QStringLiteral("Koniec")));
 }
 
 void TestImprimo::readsEntitiesWithoutSemicolon_data()
