@@ -17,6 +17,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <stdexcept>
 
@@ -103,6 +105,7 @@ TF_Raporty::TF_Raporty(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui:
     connect(ui->d2, &QDateEdit::dateChanged, this, &TF_Raporty::dateChanged);
     ui->d1->installEventFilter(this);
     ui->d2->installEventFilter(this);
+    layOutPeriodFrom();
     new ClickFilter(ui->Label1, [this] {
         if (ui->ch1->isEnabled())
             ui->ch1->toggle();
@@ -199,8 +202,49 @@ void TF_Raporty::FormActivate()
     ui->Label1->setEnabled(unitData);
 }
 
+void TF_Raporty::layOutPeriodFrom()
+{
+    ui->uklad_przedzial->removeWidget(ui->d1);
+    // The second date follows "do:" at its natural width.
+    ui->uklad_przedzial->removeWidget(ui->d2);
+    ui->uklad_przedzial->addWidget(ui->d2, 1, 1);
+    ui->d2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui->uklad_przedzial->setColumnStretch(2, 1);
+    const QString caption = ui->r_daty->text();
+    const qsizetype from = caption.indexOf(QStringLiteral("od:")) + 3;
+    const qsizetype to = caption.indexOf(QStringLiteral("do:"));
+    const qsizetype blanks = to - from;
+    const int needed = ui->d1->sizeHint().width() + 12;
+    QFont font = ui->r_daty->font();
+    const int current = QFontMetrics(font).horizontalAdvance(caption.mid(from, blanks));
+    if (blanks > 0 && needed > current) {
+        font.setWordSpacing(qreal(needed - current) / qreal(blanks));
+        ui->r_daty->setFont(font);
+    }
+    ui->r_daty->installEventFilter(this);
+    placePeriodFrom();
+}
+
+void TF_Raporty::placePeriodFrom()
+{
+    QStyleOptionButton option;
+    option.initFrom(ui->r_daty);
+    const QRect contents = ui->r_daty->style()->subElementRect(QStyle::SE_RadioButtonContents, &option,
+                                                                ui->r_daty);
+    const QString caption = ui->r_daty->text();
+    const QFontMetrics metrics(ui->r_daty->font());
+    const int start = contents.x() + metrics.horizontalAdvance(caption.left(caption.indexOf(u"od:") + 4));
+    const int height = ui->d1->sizeHint().height();
+    const QRect radio = ui->r_daty->geometry();
+    ui->d1->setGeometry(radio.x() + start, radio.y() + (radio.height() - height) / 2,
+                        ui->d1->sizeHint().width(), height);
+    ui->d1->raise();
+}
+
 bool TF_Raporty::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == ui->r_daty && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        placePeriodFrom();
     if ((watched == ui->d1 || watched == ui->d2) && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui->Dalej->isEnabled()) {

@@ -59,6 +59,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The period's caption keeps blanks where the first date stands: they are widened to the date
+    // field and the field is laid over them, after "od:" and before "do:".
+    void layOutPeriodFrom();
+    void placePeriodFrom();
     int chosenKind() const;
     void Zaladuj_raport(const reports::Choice& c);
     void showReport();
