@@ -411,7 +411,7 @@ void TestCompetitions::newCompetitionWithParticipants()
     auto w = mainWindow();
     state().Rok_roboczy = "2024";
     bool saved = false;
-    QVERIFY(gui::whileShown<TF_Zawody>(
+    QVERIFY(gui::whileActive<TF_Zawody>(
         [&] { gui::click(page(w.get()), "nowe_zawody"); },
         [&](TF_Zawody* ed) {
             QCOMPARE(ed->windowTitle(), QString("Nowe zawody"));
