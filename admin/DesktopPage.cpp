@@ -38,16 +38,6 @@ QString DesktopPage::monthName(int month)
     return month >= 1 && month <= 12 ? names.at(month - 1) : QString();
 }
 
-namespace {
-
-void notAvailable(const QString& module)
-{
-    if (Shell* shell = Shell::get())
-        shell->notAvailable(module);
-}
-
-} // namespace
-
 DesktopPage::DesktopPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::DesktopPage>())
 {
     ui->setupUi(this);
@@ -75,17 +65,7 @@ DesktopPage::DesktopPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ui->Menu_pulpit->popup(mapToGlobal(p)); });
     connect(ui->Odwiestatystyk1, &QAction::triggered, this, &DesktopPage::Odwiestatystyk1Click);
-    connect(ui->Odwieprzypomnienia1, &QAction::triggered, this, [] {
-        const WorkingState& s = state();
-        if (s.Polaczono == 1 && !s.NIP_ID.isEmpty() && s.Przypomnienia != 0)
-            notAvailable(QStringLiteral("Przypomnienia"));
-    });
-    const auto details = [this] {
-        if (!ui->Lista_przypom->selectedItems().isEmpty())
-            notAvailable(QStringLiteral("Przypomnienia"));
-    };
-    connect(ui->przypom_szcz, &QAction::triggered, this, details);
-    connect(ui->Lista_przypom, &QTreeWidget::itemDoubleClicked, this, details);
+    // The reminder list's refresh and its rows are wired by the calendar (reminders::attachDesktop).
     connect(ui->Lista_przypom, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         ui->Menu_przypom->popup(ui->Lista_przypom->viewport()->mapToGlobal(p));
     });
@@ -143,10 +123,12 @@ void DesktopPage::showRemindersSetting(bool on, int collapsedHeight)
         // switched-off setting no longer holds.
         if (ui->Panel_przyp_nag->text() == NoRemindersSet)
             ui->Panel_przyp_nag->setText(QStringLiteral("Przypomnienia"));
+        emit remindersSwitched(true);
         return;
     }
     ui->Panel_przyp_nag->setText(NoRemindersSet);
     collapseReminders(collapsedHeight);
+    emit remindersSwitched(false);
 }
 
 void DesktopPage::collapseReminders(int height)

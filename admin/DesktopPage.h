@@ -52,6 +52,8 @@ signals:
     // A click on the desktop runs the main window's entry of this action. The page's own actions
     // run through the main window's options directly.
     void entryRequested(const QString& action);
+    // The reminders setting was applied (at start-up and after the settings are saved): on or off.
+    void remindersSwitched(bool on);
 
 private:
     void unitChanged(const QString& nip);

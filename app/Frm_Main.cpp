@@ -24,6 +24,7 @@
 #include "NewsPage.h"
 #include "ProgramFolder.h"
 #include "ReferralsPage.h"
+#include "ReminderList.h"
 #include "Settings.h"
 #include "StartupLoad.h"
 #include "StartupPage.h"
@@ -408,6 +409,13 @@ void TForm1::Timer1Timer()
             }
 
             if (!s.NIP_ID.isEmpty()) {
+                if (s.Przypomnienia != 0) {
+                    try {
+                        reminders::Szukaj_przypomnien(desktop);
+                    } catch (const DbError& e) {
+                        showStartupError(e);
+                    }
+                }
                 try {
                     desktop->Laduj_Statystyke_wyjazdow();
                 } catch (const DbError& e) {
@@ -556,6 +564,7 @@ void TForm1::buildPages()
         page->attachShellActions(ui->Cofnij_Pulpit1, ui->Zamknij1);
     }
     ui->PC1->setCurrentIndex(1);
+    reminders::attachDesktop(desktop);
 
     connect(desktop, &DesktopPage::groupRequested, this, [this](int group) {
         const std::array<void (TForm1::*)(), 3> groups{&TForm1::p1Click, &TForm1::p2Click, &TForm1::p3Click};

@@ -12,7 +12,9 @@
 #include "EquipmentPage.h"
 #include "Format.h"
 #include "Frm_Jednostka.h"
+#include "Frm_Imieniny_edit.h"
 #include "Frm_Jednostki_OSP.h"
+#include "Frm_Kalendarium.h"
 #include "Frm_Kreator_eksportu.h"
 #include "Frm_Nowa_Akcja.h"
 #include "Frm_Raporty.h"
@@ -24,6 +26,8 @@
 #include "Login.h"
 #include "MembersPage.h"
 #include "ReferralsPage.h"
+#include "Frm_Wsz_powiadomeinia.h"
+#include "ReminderList.h"
 #include "Rights.h"
 #include "Tasks.h"
 #include "UnitTile.h"
@@ -60,11 +64,6 @@ const QString GlobalStatistics = QStringLiteral("Statystyki globalne");
 const QString AnnualCalloutStatistics = QStringLiteral("Roczna statystyka wyjazdów");
 const QString AnnualSummary = QStringLiteral("Zestawienie roczne");
 const QString GeneralAnnualReport = QStringLiteral("Ogólny raport roczny");
-const QString Planner = QStringLiteral("Terminarz");
-const QString Reminders = QStringLiteral("Przypomnienia");
-const QString EmailNotifications = QStringLiteral("Powiadomienia e-mail");
-const QString NameDays = QStringLiteral("Edytor Imienin - Kalendarium");
-const QString RSS = QStringLiteral("Kanały RSS");
 const QString LogRecords = QStringLiteral("Zapisy logów");
 const QString DataYears = QStringLiteral("Lata danych");
 const QString TransferOrder = QStringLiteral("Polecenie przelewu");
@@ -178,14 +177,14 @@ void TForm1::registerTasks()
             }),
         row(17, "Raporty", {3}, {"rap_mies"}, Conn, Ask, [this] { TF_Raporty::open(this); }),
         row(18, "Statystyki", {3}, {"Statystyki"}, Conn, Ask, missing(module::Statistics)),
-        row(19, "Terminarz", {3}, {"terminarz"}, Conn, Warn, missing(module::Planner)),
+        row(19, "Terminarz", {3}, {"terminarz"}, Conn, Warn, [this] { TF_Kalendarium::open(this); }),
         row(27, "Zestawienie roczne", {3}, {"Zestawienie"}, Conn, Ask, missing(module::AnnualSummary)),
         row(32, "Ogólny raport roczny", {3}, {"Zestawienie_US"}, Conn, Ask,
             missing(module::GeneralAnnualReport)),
         row(30, "Statystyki globalne", {3}, {"Statystykiglobalne2"}, Conn, Ask,
             missing(module::GlobalStatistics)),
         row(24, "Wszystkie przypomnienia", {3}, {"wszystkie_przypomnienia", "Wszystkieprzypomnienia1"}, Conn,
-            Warn, missing(module::Reminders)),
+            Warn, [this] { TF_Wsz_powiadomeinia::PowiadomieniaClick(this); }),
         row(25, "Zdalna Pomoc", {3}, {"ZdalnapomocTeamViewer1"}, Any, None, missing(module::RemoteHelp)),
         row(31, "Fendrel", {3}, {"Fendrel"}, Any, None, missing(module::Fendrel)),
         row(36, "Nowy użytkownik", {5}, {"n_User"}, Any, None, [this] { n_UserClick(); }),
@@ -194,21 +193,6 @@ void TForm1::registerTasks()
         row(35, "Zapisy logów", {3, 5}, {"Logs_PC"}, Conn, None, missing(module::LogRecords)),
         row(39, "Wyloguj mnie", {5}, {"UnLog_Me"}, Any, None, [this] { UnLog_MeClick(); }),
         row(29, "Cofnij", {3}, {}, Any, None, [this] { closeOptionList(); }),
-        row(15, "", {}, {"Powiadomieniaemail1"}, Conn, Warn,
-            [this] {
-                if (!state().Password_SMTP.isEmpty()) {
-                    notAvailable(module::EmailNotifications);
-                    return;
-                }
-                if (Dialogs::messageBox(
-                        this, QMessageBox::Warning, QStringLiteral("Ustawienia poczty..."),
-                        QStringLiteral("Aby powiadomienia e-mail były aktywne najpierw musisz zapisać dane "
-                                       "poczty SMTP (poczta wychodząca)") +
-                            format::CRLF + QStringLiteral("Czy uruchomić okno ustawień poczty?"),
-                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-                    openSettings(QStringLiteral("3"));
-            }),
-        row(26, "", {}, {"KanayRSS1"}, Conn, None, missing(module::RSS)),
         row(28, "", {}, {}, Any, None,
             [this] {
                 if (actions->mapRowCount() == 0) {
@@ -255,7 +239,7 @@ void TForm1::registerTasks()
         entry({"KSTV_Import"}, Any, None, missing(module::DatabaseImport)),
         entry({"Oczytymczasowepliki1"}, Any, None, missing(module::TemporaryFiles)),
         entry({"Zmierok1"}, Conn, Warn, missing(module::DataYears)),
-        entry({"EdytorImieninKalendarium1"}, Any, None, missing(module::NameDays)),
+        entry({"EdytorImieninKalendarium1"}, Any, None, [this] { TF_Imieniny_edit::open(this); }),
         entry({"polecenie_przelewu"}, Conn, None, missing(module::TransferOrder)),
         entry({"estypoczenia1"}, Any, None, [this] { openConnectionTest(this); }),
         entry({"XmlGlance1"}, Any, None, missing(module::XmlGlance)),
@@ -560,6 +544,7 @@ void TForm1::Cofnij_Pulpit1Click()
     ui->PC1->setCurrentIndex(0);
     setStatus(2, QString());
     setStatus(1, OnDesktopStatus);
+    reminders::Odwieprzypomnienia1Click(desktop);
 }
 
 void TForm1::resizeEvent(QResizeEvent* e)

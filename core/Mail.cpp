@@ -349,12 +349,16 @@ QByteArray compose(const Message& m)
     out += "MIME-Version: 1.0" + CRLF;
     if (m.highPriority)
         out += "X-Priority: 1" + CRLF + "Importance: High" + CRLF;
+    else if (m.lowPriority)
+        out += "X-Priority: 5" + CRLF + "Importance: Low" + CRLF;
 
-    QString html = m.htmlBody;
-    html.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QByteArray textPart = "Content-Type: text/html; charset=\"" + charset + '"' + CRLF +
+    const bool plain = !m.textBody.isEmpty();
+    QString body = plain ? m.textBody : m.htmlBody;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QByteArray textPart = "Content-Type: " + QByteArray(plain ? "text/plain" : "text/html") +
+                                "; charset=\"" + charset + '"' + CRLF +
                                 "Content-Transfer-Encoding: quoted-printable" + CRLF + CRLF +
-                                quotedPrintable(encodeText(html, charset)) + CRLF;
+                                quotedPrintable(encodeText(body, charset)) + CRLF;
     if (m.attachments.isEmpty())
         return out + textPart;
 

@@ -23,8 +23,10 @@ struct Message
     QString to;
     QString subject;
     QString htmlBody; // sent as text/html, quoted-printable, in `charset`
+    QString textBody; // when not empty, sent as text/plain in place of htmlBody
     QString charset = QStringLiteral("windows-1250");
     bool highPriority = false;
+    bool lowPriority = false;
     QStringList attachments; // file paths
 };
 

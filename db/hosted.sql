@@ -655,8 +655,9 @@ CREATE TABLE IF NOT EXISTS `Kalendarium` (
   `Rok` VARCHAR(4) NULL,
   `Czy_przypominaj` TINYINT NULL DEFAULT 0,
   `Priorytet` TINYINT NULL DEFAULT 0,
+  `Ost_Edit` VARCHAR(19) NULL,
   PRIMARY KEY (`id`),
-  KEY `ix_Kalendarium_Data` (`NIP_ID`, `Data`),
+  UNIQUE KEY `ux_Kalendarium_Dzien` (`NIP_ID`, `Data`),
   KEY `ix_Kalendarium_Rok` (`NIP_ID`, `Rok`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci;
 

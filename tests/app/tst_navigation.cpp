@@ -149,11 +149,11 @@ const QList<Entry> Entries = {
     {"akcja:Ustawienia1", Check::Conn, "okno:Ustawienia..."},
     {"akcja:ustawienia", Check::Conn, "okno:Ustawienia..."},
     {"akcja:Zmierok1", Check::Warn, "modul:Lata danych"},
-    {"akcja:wszystkie_przypomnienia", Check::Warn, "modul:Przypomnienia"},
-    {"akcja:Wszystkieprzypomnienia1", Check::Warn, "modul:Przypomnienia"},
+    {"akcja:wszystkie_przypomnienia", Check::Warn, "okno:TF_Wsz_powiadomeinia"},
+    {"akcja:Wszystkieprzypomnienia1", Check::Warn, "okno:TF_Wsz_powiadomeinia"},
     {"akcja:Powiadomieniaemail1", Check::Warn, "komunikat:Ustawienia poczty..."},
-    {"akcja:EdytorImieninKalendarium1", Check::None, "modul:Edytor Imienin - Kalendarium"},
-    {"akcja:KanayRSS1", Check::Conn, "modul:Kanały RSS"},
+    {"akcja:EdytorImieninKalendarium1", Check::None, "okno:TF_Imieniny_edit"},
+    {"akcja:KanayRSS1", Check::Conn, "komunikat:Brak sieci Internet"},
     {"akcja:polecenie_przelewu", Check::Conn, "modul:Polecenie przelewu"},
     {"akcja:estypoczenia1", Check::None, "okno:TF_Net_Error"},
     {"akcja:XmlGlance1", Check::None, "modul:XmlGlance"},
@@ -172,7 +172,7 @@ const QList<Entry> Entries = {
     {"akcja:Oprogramie1", Check::None, "okno:O programie..."},
     {"akcja:JednostkaOSP1", Check::None, "okno:TF_Jednostka"},
     {"akcja:Jednostka", Check::None, "okno:TF_Jednostka"},
-    {"akcja:terminarz", Check::Warn, "modul:Terminarz"},
+    {"akcja:terminarz", Check::Warn, "okno:TF_Kalendarium"},
     {"akcja:sprzet", Check::None, "menu:menu_sprzet"},
     {"akcja:raporty", Check::None, "menu:Menu_raport"},
     {"akcja:ListaSamochody1", Check::Ask, "sprzet:0:1"},
@@ -199,7 +199,7 @@ const QList<Entry> Entries = {
     {"klik:Panel_rok_ilosc", Check::Warn, "modul:Roczna statystyka wyjazdów"},
     {"klik:animacja", Check::Warn, "modul:Roczna statystyka wyjazdów"},
     {"klik:Panel_rok_godz", Check::Ask, "modul:Statystyki"},
-    {"klik:Powiadomienia", Check::Warn, "modul:Przypomnienia"},
+    {"klik:Powiadomienia", Check::Warn, "okno:TF_Wsz_powiadomeinia"},
     // The options of the side panel's lists, run by a click in the list.
     {"opcja:1", Check::Conn, "czlonkowie"},
     {"opcja:2", Check::Ask, "komunikat:Odmowa dostępu!"},
@@ -216,11 +216,11 @@ const QList<Entry> Entries = {
     {"opcja:34", Check::None, "komunikat:Kestrov Vandel"},
     {"opcja:17", Check::Ask, "okno:TF_Raporty"},
     {"opcja:18", Check::Ask, "modul:Statystyki"},
-    {"opcja:19", Check::Warn, "modul:Terminarz"},
+    {"opcja:19", Check::Warn, "okno:TF_Kalendarium"},
     {"opcja:27", Check::Ask, "modul:Zestawienie roczne"},
     {"opcja:32", Check::Ask, "modul:Ogólny raport roczny"},
     {"opcja:30", Check::Ask, "modul:Statystyki globalne"},
-    {"opcja:24", Check::Warn, "modul:Przypomnienia"},
+    {"opcja:24", Check::Warn, "okno:TF_Wsz_powiadomeinia"},
     {"opcja:25", Check::None, "modul:Zdalna pomoc"},
     {"opcja:31", Check::None, "modul:Fendrel"},
     {"opcja:35", Check::Conn, "modul:Zapisy logów"},
@@ -316,6 +316,8 @@ void TestNavigation::init()
 {
     folder = std::make_unique<testenv::ProgramFolder>();
     folder->useDatabase(database->name());
+    // The news page needs the Internet: here it is missing.
+    folder->setIni("Internet/Host", "nie-ma-takiego-hosta.invalid");
     testenv::recordOutside();
 }
 
@@ -793,9 +795,12 @@ void TestNavigation::rightsAndSettingsBehindTheChecks()
 
     w->setStatus(2, QString());
     state().Password_SMTP = "tajne";
-    w->ui->Powiadomieniaemail1->trigger();
+    {
+        gui::ModalCloser mailForm;
+        w->ui->Powiadomieniaemail1->trigger();
+        QTRY_COMPARE(mailForm.classes, QStringList{"TF_Powiadomienia"});
+    }
     QVERIFY(Dialogs::shown().isEmpty());
-    QCOMPARE(w->statusPanel(2)->text(), notice("Powiadomienia e-mail"));
 
     // Without the mail password the question leads to the settings' mail group.
     w->setStatus(2, QString());
@@ -1142,17 +1147,19 @@ void TestNavigation::remindersRefresh()
     state().Przypomnienia = reminders;
     w->desktop->ui->Odwieprzypomnienia1->trigger();
     QVERIFY(Dialogs::shown().isEmpty());
-    QCOMPARE(w->statusPanel(2)->text(), runs ? notice("Przypomnienia") : QString());
+    // The unit has no flagged record: a search counts no rows.
+    QCOMPARE(w->statusPanel(2)->text(), runs ? QString("Przypomnień: 0") : QString());
+    QCOMPARE(w->desktop->ui->Panel_przyp_nag->text() == "Przypomnień: 0", runs);
 
-    // The details need a chosen row.
-    w->setStatus(2, QString());
+    // The details need a chosen row; a grouped row opens the detail window.
+    gui::ModalCloser closer;
     w->desktop->ui->przypom_szcz->trigger();
-    QCOMPARE(w->statusPanel(2)->text(), QString());
-    auto* row =
-        new QTreeWidgetItem(w->desktop->ui->Lista_przypom, QStringList{"1", "Badania lekarskie", "3 osoby"});
+    auto* row = new QTreeWidgetItem(w->desktop->ui->Lista_przypom,
+                                    QStringList{"IN (1)", "Badania Lekarskie", "Uwaga! [1] osobie", "TAK"});
     w->desktop->ui->Lista_przypom->setCurrentItem(row);
+    QVERIFY(closer.classes.isEmpty());
     w->desktop->ui->przypom_szcz->trigger();
-    QCOMPARE(w->statusPanel(2)->text(), notice("Przypomnienia"));
+    QCOMPARE(closer.classes, QStringList{"TF_przypomnienia"});
 }
 
 void TestNavigation::contextMenus()

@@ -13,7 +13,13 @@ void type(QLineEdit* edit, const QString& text)
 {
     edit->setFocus();
     edit->clear();
-    QTest::keyClicks(edit, text);
+    // Letters beyond ASCII (the Polish ones) have no key code: they go in as the text of a key.
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(edit, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
 }
 
 void type(const QObject* root, const QString& name, const QString& text)

@@ -1,0 +1,222 @@
+#include "Frm_Nowa_notatka.h"
+
+#include "BusyCursor.h"
+#include "Db.h"
+#include "DesktopPage.h"
+#include "Dialogs.h"
+#include "Format.h"
+#include "Frm_Kalendarium.h"
+#include "ReminderList.h"
+#include "Shell.h"
+#include "Widgets.h"
+#include "WorkingState.h"
+#include "ui_Frm_Nowa_notatka.h"
+
+#include <QKeyEvent>
+
+using namespace calendar;
+
+namespace {
+
+constexpr int MaxLength = 300;
+// Beyond this a stored text is shown but not edited.
+constexpr int GuardLength = 501;
+
+const QString NotAvailableText = QStringLiteral("Nie ustawiono Przypominania");
+
+const char* const DayNames[] = {" - [PONIEDZIAŁEK]", " - [WTOREK]", " - [ŚRODA]", " - [CZWARTEK]",
+                                " - [PIĄTEK]",       " - [SOBOTA]", " - [NIEDZIELA]"};
+
+} // namespace
+
+TF_Nowa_notatka::TF_Nowa_notatka(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Nowa_notatka>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    for (QWidget* hidden : {static_cast<QWidget*>(ui->Data), static_cast<QWidget*>(ui->Flaga),
+                            static_cast<QWidget*>(ui->aCol), static_cast<QWidget*>(ui->ARow),
+                            static_cast<QWidget*>(ui->SG_Liczba), static_cast<QWidget*>(ui->item),
+                            static_cast<QWidget*>(ui->usun)})
+        hidden->hide();
+    ui->cmb_prio->setCurrentIndex(-1);
+    connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Nowa_notatka::ZapiszClick);
+    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+    new ClickFilter(ui->przypom, [this] { przypomClick(); });
+    // Typing stops at the maximum; a longer stored text stays as it is.
+    connect(ui->Memo1, &QPlainTextEdit::textChanged, this, [this, last = QString()]() mutable {
+        const QString text = ui->Memo1->toPlainText();
+        if (text.size() > MaxLength && text.size() > last.size()) {
+            const QSignalBlocker block(ui->Memo1);
+            ui->Memo1->setPlainText(text.left(qMax<qsizetype>(MaxLength, last.size())));
+            ui->Memo1->moveCursor(QTextCursor::End);
+        }
+        last = ui->Memo1->toPlainText();
+    });
+    ui->Memo1->installEventFilter(this);
+    setSwitch(Switch::Off);
+}
+
+TF_Nowa_notatka::~TF_Nowa_notatka() = default;
+
+void TF_Nowa_notatka::prepare(const QString& date, const QString& flaga, const QString& column, const QString& row,
+                              const QString& day)
+{
+    ui->Data->setText(date);
+    ui->Flaga->setText(flaga);
+    ui->aCol->setText(column);
+    ui->ARow->setText(row);
+    ui->SG_Liczba->setText(day);
+}
+
+void TF_Nowa_notatka::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_prepared) {
+        m_prepared = true;
+        FormActivate();
+    }
+}
+
+void TF_Nowa_notatka::FormActivate()
+{
+    QString suffix;
+    const QString column = ui->aCol->text();
+    if (!column.isEmpty()) {
+        const int c = column.toInt();
+        if (c >= 0 && c < 7)
+            suffix = QString::fromUtf8(DayNames[c]);
+    }
+    ui->Zapisz->setEnabled(!column.isEmpty());
+    m_note = Note{};
+    m_note.Data = ui->Data->text().trimmed();
+    if (ui->Flaga->text() != QLatin1String("0")) {
+        BusyCursor busy;
+        Laduj_Notatke();
+        setWindowTitle(QStringLiteral("Edycja notatki..."));
+        ui->Panel1->setText(QStringLiteral("Notatka z dnia: ") + ui->Data->text() + suffix);
+    } else {
+        setWindowTitle(QStringLiteral("Nowa notatka..."));
+        ui->Panel1->setText(QStringLiteral("Nowa notatka na dzień: ") + ui->Data->text() + suffix);
+        ui->cmb_prio->setCurrentIndex(0);
+    }
+    if (state().Ile_dni == 0)
+        setSwitch(Switch::NotAvailable);
+    else
+        setSwitch(m_Czy_przypominaj == 1 ? Switch::On : Switch::Off, true);
+}
+
+void TF_Nowa_notatka::Laduj_Notatke()
+{
+    const std::optional<Note> stored = NoteStore().load(state().NIP_ID, ui->Data->text().trimmed());
+    if (!stored) {
+        m_missing = true;
+        return;
+    }
+    m_note = *stored;
+    ui->Memo1->setPlainText(stored->Notatka);
+    ui->cmb_prio->setCurrentIndex(stored->Priorytet == 1 ? 1 : 0);
+    m_Czy_przypominaj = stored->Czy_przypominaj;
+}
+
+TF_Nowa_notatka::Switch TF_Nowa_notatka::reminderSwitch() const
+{
+    if (ui->przypom->text() == NotAvailableText)
+        return Switch::NotAvailable;
+    return ui->przypom->frameShadow() == QFrame::Sunken ? Switch::On : Switch::Off;
+}
+
+void TF_Nowa_notatka::setSwitch(Switch s, bool onOpening)
+{
+    switch (s) {
+    case Switch::On:
+        ui->przypom->setText(onOpening ? QStringLiteral(" Przypominaj notatkę - TAK")
+                                       : QStringLiteral("Przypominaj notatkę - TAK"));
+        ui->przypom->setFrameShadow(QFrame::Sunken);
+        ui->przypom->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0);"));
+        break;
+    case Switch::Off:
+        ui->przypom->setText(QStringLiteral("Przypominaj notatkę - NIE"));
+        ui->przypom->setFrameShadow(QFrame::Raised);
+        ui->przypom->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0);"));
+        break;
+    case Switch::NotAvailable:
+        ui->przypom->setText(NotAvailableText);
+        ui->przypom->setFrameShadow(QFrame::Raised);
+        ui->przypom->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
+        break;
+    }
+}
+
+void TF_Nowa_notatka::przypomClick()
+{
+    const Switch now = reminderSwitch();
+    if (now == Switch::NotAvailable)
+        return;
+    setSwitch(now == Switch::On ? Switch::Off : Switch::On);
+}
+
+void TF_Nowa_notatka::Memo1KeyPress()
+{
+    ui->Memo1->setReadOnly(ui->Memo1->toPlainText().size() > GuardLength);
+}
+
+void TF_Nowa_notatka::ZapiszClick()
+{
+    const QString text = ui->Memo1->toPlainText();
+    if (text.trimmed().isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Wpisz notatkę..."),
+                            QStringLiteral("Nie mam czego zapisać. Notatka jest pusta"));
+        ui->Memo1->setFocus();
+        return;
+    }
+    const Switch reminder = reminderSwitch();
+    m_note.Data = ui->Data->text().trimmed();
+    m_note.Notatka = text;
+    m_note.Czy_przypominaj = reminder == Switch::On ? 1 : 0;
+    m_note.Priorytet = qMax(0, ui->cmb_prio->currentIndex());
+    NoteStore::Outcome outcome = NoteStore::Outcome::Declined;
+    try {
+        BusyCursor busy;
+        outcome = NoteStore().save(state().NIP_ID, m_note, m_guard);
+    } catch (const DbError& e) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
+                            QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e));
+        return;
+    }
+    if (outcome == NoteStore::Outcome::Declined)
+        return;
+    m_saved = true;
+    m_missing = false;
+
+    if (F_Kalendarium && !ui->aCol->text().isEmpty()) {
+        const bool cell = !ui->aCol->text().isEmpty() && !ui->ARow->text().isEmpty();
+        F_Kalendarium->noteStored(m_note.Data, text, cell ? ui->aCol->text().toInt() : -1,
+                                  cell ? ui->ARow->text().toInt() : -1, ui->SG_Liczba->text());
+    }
+    if (reminder != Switch::NotAvailable) {
+        if (DesktopPage* desktop = Shell::get() ? Shell::get()->page<DesktopPage>() : nullptr) {
+            try {
+                reminders::Szukaj_przypomnien(desktop);
+            } catch (const DbError& e) {
+                Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd..."), describeDbError(e));
+            }
+        }
+    }
+    accept();
+}
+
+void TF_Nowa_notatka::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TF_Nowa_notatka::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == ui->Memo1 && e->type() == QEvent::KeyPress)
+        Memo1KeyPress();
+    return QDialog::eventFilter(watched, e);
+}

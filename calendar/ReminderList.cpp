@@ -1,0 +1,220 @@
+#include "ReminderList.h"
+
+#include "BusyCursor.h"
+#include "Db.h"
+#include "DesktopPage.h"
+#include "Dialogs.h"
+#include "Format.h"
+#include "Frm_Nowa_notatka.h"
+#include "Frm_Nowy_czlonek.h"
+#include "Frm_Nowy_sprzet.h"
+#include "Rights.h"
+#include "Frm_przypomnienia.h"
+#include "ListView.h"
+#include "Reminders.h"
+#include "Shell.h"
+#include "WorkingState.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
+
+namespace reminders {
+
+namespace {
+
+enum Column { Clause = 0, KindText = 1, Message = 2, Up = 3 };
+
+// The desktop's reminder controls by their names.
+template <class T> T* named(const DesktopPage* desktop, const char* name)
+{
+    return desktop->findChild<T*>(QLatin1String(name));
+}
+
+QTreeWidget* reminderList(const DesktopPage* desktop)
+{
+    return named<QTreeWidget>(desktop, "Lista_przypom");
+}
+
+// Enter on the list opens the row, as the pop-up's first item does.
+class EnterFilter : public QObject
+{
+public:
+    EnterFilter(QTreeWidget* list, DesktopPage* desktop) : QObject(list), m_desktop(desktop)
+    {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        przypom_szczClick(m_desktop);
+        return true;
+    }
+
+private:
+    DesktopPage* m_desktop;
+};
+
+void showEndState(DesktopPage* desktop)
+{
+    const int rows = reminderList(desktop)->topLevelItemCount();
+    const QString count = QStringLiteral("Przypomnień: ") + QString::number(rows);
+    named<QLabel>(desktop, "Panel_przyp_nag")->setText(count);
+    if (Shell* shell = Shell::get())
+        shell->setStatus(2, count);
+    if (rows == 0)
+        desktop->collapseReminders(19);
+    else
+        desktop->expandReminders();
+}
+
+} // namespace
+
+void openNote(QWidget* owner, const QString& date)
+{
+    TF_Nowa_notatka dialog(owner);
+    dialog.prepare(date, QStringLiteral("1"));
+    if (auto* usun = dialog.findChild<QWidget*>(QStringLiteral("usun")))
+        usun->setEnabled(false);
+    dialog.exec();
+}
+
+void attachDesktop(DesktopPage* desktop)
+{
+    QTreeWidget* list = reminderList(desktop);
+    QAction* details = named<QAction>(desktop, "przypom_szcz");
+    list->header()->setSectionsClickable(true);
+    list->header()->setSortIndicatorShown(true);
+    QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
+                     [list](int column) { ListView::sortByColumn(list, &Page::sortState(), column); });
+
+    QObject::connect(named<QAction>(desktop, "Odwieprzypomnienia1"), &QAction::triggered, desktop,
+                     [desktop] { Odwieprzypomnienia1Click(desktop); });
+    QObject::connect(details, &QAction::triggered, desktop, [desktop] { przypom_szczClick(desktop); });
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, desktop, [desktop] { przypom_szczClick(desktop); });
+    QObject::connect(named<QMenu>(desktop, "Menu_przypom"), &QMenu::aboutToShow, desktop,
+                     [list, details] { details->setEnabled(!list->selectedItems().isEmpty()); });
+    new EnterFilter(list, desktop);
+
+    QObject::connect(&stateEvents(), &StateEvents::unitChanged, desktop,
+                     [desktop] { Odwieprzypomnienia1Click(desktop); });
+    QObject::connect(desktop, &DesktopPage::remindersSwitched, desktop, [desktop](bool on) {
+        if (on)
+            Odwieprzypomnienia1Click(desktop);
+    });
+}
+
+void Szukaj_przypomnien(DesktopPage* desktop)
+{
+    BusyCursor busy;
+    QTreeWidget* list = reminderList(desktop);
+    const WorkingState& s = state();
+    QList<DesktopRow> rows;
+    std::optional<DbError> failure;
+    try {
+        search(s.NIP_ID, s.Ile_dni, QDate::currentDate(), &rows);
+    } catch (const DbError& e) {
+        failure = e;
+    }
+    {
+        ListView::Filler fill(list);
+        for (const DesktopRow& r : rows) {
+            ListView::Item* item = fill.add({r.clause, desktopText(r.kind), r.message,
+                                             r.expired ? QStringLiteral("TAK") : QStringLiteral("NIE")});
+            for (int c = 0; c < list->columnCount(); ++c)
+                item->setForeground(c, r.expired ? QColor(255, 0, 0) : QColor(Qt::black));
+        }
+    }
+    showEndState(desktop);
+    if (failure)
+        throw *failure;
+}
+
+void Odwieprzypomnienia1Click(DesktopPage* desktop)
+{
+    const WorkingState& s = state();
+    if (s.Polaczono != 1 || s.NIP_ID.isEmpty() || s.Przypomnienia == 0)
+        return;
+    try {
+        Szukaj_przypomnien(desktop);
+    } catch (const DbError& e) {
+        Dialogs::messageBox(desktop, QMessageBox::Critical, QStringLiteral("Błąd..."), describeDbError(e));
+    }
+}
+
+void przypom_szczClick(DesktopPage* desktop)
+{
+    const QList<QTreeWidgetItem*> selected = reminderList(desktop)->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QTreeWidgetItem* row = selected.first();
+    QWidget* owner = Shell::parentWindow() ? Shell::parentWindow() : desktop->window();
+    if (row->text(KindText).toLower() == desktopText(Kind::Note).toLower()) {
+        openNote(owner, row->text(Clause));
+        return;
+    }
+    const int code = detailCodeOf(row->text(KindText));
+    if (code < 0)
+        return;
+    TF_przypomnienia::open(owner, row->text(Clause), QString::number(code));
+}
+
+bool openMember(QWidget* owner, int id)
+{
+    const rights::Access access = rights::open(rights::Area::CZ);
+    if (access == rights::Access::Refused)
+        return false;
+    TF_Nowy_czlonek* editor = memberEditor();
+    bool found = false;
+    QString error, errorCaption;
+    {
+        BusyCursor busy;
+        try {
+            found = editor->Wczytaj_czlonka(QString::number(id), QStringLiteral("-1"), QStringLiteral("Staż: "));
+        } catch (const DbError& e) {
+            errorCaption = QStringLiteral("Błąd odczytu...");
+            error = describeDbError(e);
+        } catch (const BadDate& e) {
+            errorCaption = QStringLiteral("Błędna data...");
+            error = e.text();
+        }
+    }
+    if (!error.isEmpty()) {
+        Dialogs::messageBox(owner, QMessageBox::Critical, errorCaption, error);
+        return false;
+    }
+    if (!found) {
+        Dialogs::messageBox(owner, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
+                            QStringLiteral("Wybrany członek OSP został usunięty z bazy"));
+        return false;
+    }
+    editor->setReadOnly(access == rights::Access::ReadOnly);
+    editor->exec();
+    return true;
+}
+
+bool openEquipment(QWidget* owner, int id)
+{
+    switch (openEquipmentItem(owner, id, QStringLiteral("-1"))) {
+    case EquipmentOpening::Shown:
+        return true;
+    case EquipmentOpening::Missing:
+        Dialogs::messageBox(owner, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
+                            QStringLiteral("Wybrany sprzęt został usunięty z bazy"));
+        return false;
+    case EquipmentOpening::Refused:
+    case EquipmentOpening::Failed:
+        break;
+    }
+    return false;
+}
+
+} // namespace reminders

@@ -1,0 +1,658 @@
+#include "CalendarStore.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Imieniny_edit.h"
+#include "Frm_Kalendarium.h"
+#include "Frm_Kalendarium_fraza.h"
+#include "Frm_Nowa_notatka.h"
+#include "GuiDriver.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_Frm_Imieniny_edit.h"
+#include "ui_Frm_Kalendarium.h"
+#include "ui_Frm_Kalendarium_fraza.h"
+#include "ui_Frm_Nowa_notatka.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace calendar;
+
+namespace {
+
+const QString Unit = QStringLiteral("2222222222");
+const QString OtherUnit = QStringLiteral("3333333333");
+
+// The rows of a statement on the hosted connection, columns joined by "|".
+QStringList query(const QString& statement)
+{
+    QSqlQuery q(db::hosted());
+    if (!q.exec(statement))
+        qFatal("%s failed", qPrintable(statement));
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.record().count(); ++c)
+            cells << (q.value(c).isNull() ? QString("NULL") : q.value(c).toString());
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+// The cell of the grid that shows `day` of the month.
+QPoint cellOfDay(const TF_Kalendarium& cal, int day)
+{
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Columns; ++c)
+            if (cellDay(cal.ui->SG1->item(r, c)->text()) == QString::number(day))
+                return {c, r};
+    qFatal("day %d not in the grid", day);
+    return {};
+}
+
+QString cell(const TF_Kalendarium& cal, int day)
+{
+    const QPoint at = cellOfDay(cal, day);
+    return cal.ui->SG1->item(at.y(), at.x())->text();
+}
+
+void selectDay(TF_Kalendarium& cal, int day)
+{
+    const QPoint at = cellOfDay(cal, day);
+    cal.ui->SG1->setCurrentCell(at.y(), at.x());
+}
+
+} // namespace
+
+class TestCalendar : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void monthGrid_data();
+    void monthGrid();
+    void containsPatternEscapesWildcards_data();
+    void containsPatternEscapesWildcards();
+    void searchBindsThePhraseAndKeepsToTheUnit();
+    void oneNotePerUnitAndDay();
+
+    void monthShowsMarksCountsAndPreview();
+    void nameDaysOfAKnownDate();
+    void newNoteIsStoredAndShownInPlace();
+    void noteDialogRefusals();
+    void noteChangedElsewhereAsksBeforeOverwriting();
+    void noteDeletedElsewhereIsStoredAgainOrUnmarked();
+    void remindersSwitchWithoutDaysAhead();
+    void nextNoteShowsItsOwnMonthAndYear();
+    void deletingInFoundNotesUnmarksTheGrid();
+    void menuDeleteOfTheSelectedDay();
+    void bulkDelete_data();
+    void bulkDelete();
+    void otherYear_data();
+    void otherYear();
+    void importantDateEditor();
+
+private:
+    void note(const QString& nip, const QString& date, const QString& text, int remind = 0);
+    // The calendar on `year`, month `month` loaded.
+    std::unique_ptr<TF_Kalendarium> openCalendar(const QString& year, int month);
+
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> database;
+};
+
+void TestCalendar::initTestCase()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    database = std::make_unique<testenv::Database>("calendar");
+    folder->useDatabase(database->name());
+    QString error;
+    if (!connections::openLocal(&error) || !connections::openHosted(&error))
+        qFatal("cannot open the databases: %s", qPrintable(error));
+}
+
+void TestCalendar::init()
+{
+    database->exec("DELETE FROM Kalendarium");
+    state().Polaczono = 1;
+    state().NIP_ID = Unit;
+    state().unitActive = true;
+    state().Rok_roboczy = "2024";
+    state().Ile_dni = 14;
+    testenv::recordOutside();
+}
+
+void TestCalendar::cleanup()
+{
+    F_Kalendarium = nullptr;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+void TestCalendar::note(const QString& nip, const QString& date, const QString& text, int remind)
+{
+    database->exec(QString("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet) "
+                           "VALUES ('%1', '%2', '%3', '%4', %5, 0)")
+                       .arg(nip, date, text, date.left(4))
+                       .arg(remind));
+}
+
+std::unique_ptr<TF_Kalendarium> TestCalendar::openCalendar(const QString& year, int month)
+{
+    state().Rok_roboczy = year;
+    auto cal = std::make_unique<TF_Kalendarium>();
+    F_Kalendarium = cal.get();
+    cal->show();
+    cal->ui->cmb_miesiace->setCurrentRow(month - 1);
+    cal->cmb_miesiaceClick();
+    return cal;
+}
+
+// --- the grid without a window -------------------------------------------------------------------
+
+void TestCalendar::monthGrid_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("firstCell");
+    QTest::addColumn<int>("lastCell");
+    QTest::addColumn<QString>("lastText");
+    // 1 January 2024 is a Monday: the top-left cell.
+    QTest::newRow("starts on Monday") << 2024 << 1 << 0 << 30 << " 31";
+    // 1 September 2024 is a Sunday: the last column of the first row.
+    QTest::newRow("starts on Sunday") << 2024 << 9 << 6 << 35 << " 30";
+    // A 31-day month starting on a Saturday fills all six rows (March 2025 starts on a Saturday).
+    QTest::newRow("31 days from Saturday") << 2025 << 3 << 5 << 35 << " 31";
+    QTest::newRow("leap February") << 2024 << 2 << 3 << 31 << " 29";
+    QTest::newRow("common February") << 2023 << 2 << 2 << 29 << " 28";
+}
+
+void TestCalendar::monthGrid()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, firstCell);
+    QFETCH(int, lastCell);
+    QFETCH(QString, lastText);
+    const QStringList cells = monthCells(year, month, {});
+    QCOMPARE(cells.size(), Columns * Rows);
+    QCOMPARE(cells.at(firstCell), QString(" 1"));
+    QCOMPARE(cells.at(lastCell), lastText);
+    for (int i = 0; i < cells.size(); ++i)
+        QCOMPARE(cells.at(i).isEmpty(), i < firstCell || i > lastCell);
+
+    // A note shows the day, "-" and its first 11 characters.
+    const QString date = dayDate(year, month, 2);
+    const QStringList marked =
+        monthCells(year, month, MonthNotes{{date}, {"Przegląd sprzętu w remizie"}});
+    QCOMPARE(marked.at(firstCell + 1), QString(" 2-Przegląd sp"));
+    QVERIFY(hasNoteMark(marked.at(firstCell + 1)));
+    QCOMPARE(cellDay(marked.at(firstCell + 1)), QString("2"));
+}
+
+void TestCalendar::containsPatternEscapesWildcards_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("plain") << "remiza" << "%remiza%";
+    QTest::newRow("percent") << "50%" << "%50!%%";
+    QTest::newRow("underscore") << "a_b" << "%a!_b%";
+    QTest::newRow("escape character") << "uwaga!" << "%uwaga!!%";
+    QTest::newRow("quotes stay text") << "\"x' OR 1=1" << "%\"x' OR 1=1%";
+}
+
+void TestCalendar::containsPatternEscapesWildcards()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QString, pattern);
+    QCOMPARE(containsPattern(phrase), pattern);
+}
+
+void TestCalendar::searchBindsThePhraseAndKeepsToTheUnit()
+{
+    note(Unit, "2024-03-01", "Zbiórka 100% składu");
+    note(Unit, "2024-03-02", "Zbiórka 100 osób");
+    note(Unit, "2023-03-02", "Zbiórka 100% zeszły rok");
+    note(OtherUnit, "2024-03-03", "Zbiórka 100% obca");
+    NoteStore store;
+    // "%" is a literal percent sign, not a wildcard; other years and units stay out.
+    const QList<FoundNote> found = store.search(Unit, "2024", "100%");
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().Data, QString("2024-03-01"));
+    QCOMPARE(store.search(Unit, "2024", "\"' OR 1=1 -- ").size(), 0);
+    QCOMPARE(store.search(Unit, "2024", "zbiórka").size(), 2);
+
+    QCOMPARE(store.countYear(Unit, "2024"), 2);
+    QCOMPARE(store.years(Unit), QStringList({"2023", "2024"}));
+    QCOMPARE(store.nextAfter(Unit, "2024-03-02").has_value(), false);
+    QCOMPARE(store.nextAfter(Unit, "2023-12-31")->Data, QString("2024-03-01"));
+}
+
+void TestCalendar::oneNotePerUnitAndDay()
+{
+    note(Unit, "2024-05-05", "Pierwsza");
+    // The same day of another unit is its own note; a second note of the same unit and day is refused.
+    note(OtherUnit, "2024-05-05", "Obca");
+    QSqlQuery q(db::hosted());
+    QVERIFY(!q.exec("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok) VALUES ('" + Unit +
+                    "', '2024-05-05', 'Druga', '2024')"));
+    QCOMPARE(database->count("Kalendarium", "NIP_ID='" + Unit + "'"), 1);
+}
+
+// --- the calendar window -------------------------------------------------------------------------
+
+void TestCalendar::monthShowsMarksCountsAndPreview()
+{
+    note(Unit, "2024-03-05", "Ćwiczenia z ratownictwa technicznego");
+    note(Unit, "2024-03-20", "Zebranie");
+    note(Unit, "2024-07-01", "Lipcowa");
+    note(OtherUnit, "2024-03-06", "Obca notatka");
+    auto cal = openCalendar("2024", 3);
+    QCOMPARE(cell(*cal, 5), QString(" 5-Ćwiczenia z"));
+    QCOMPARE(cell(*cal, 20), QString(" 20-Zebranie"));
+    QCOMPARE(cell(*cal, 6), QString(" 6"));
+    QCOMPARE(cal->Lista_dat, QStringList({"2024-03-05", "2024-03-20"}));
+    QCOMPARE(cal->ui->et_mies->text(), QString("Notatek MARZEC: 2"));
+    QCOMPARE(cal->ui->et_wsz->text(), QString("Wszystkich notatek: 3"));
+    // After a load the cursor stands on the month's last day.
+    QCOMPARE(cal->ui->Data->date(), QDate(2024, 3, 31));
+
+    selectDay(*cal, 5);
+    cal->SG1Click();
+    QCOMPARE(cal->ui->Panel_wiad->text(), QString("Notatka na dzień: 2024-03-05"));
+    QCOMPARE(cal->ui->Memo_wiad->toPlainText(), QString("Ćwiczenia z ratownictwa technicznego"));
+    selectDay(*cal, 6);
+    cal->SG1Click();
+    QCOMPARE(cal->ui->Panel_wiad->text(), QString("Brak notatki..."));
+    QVERIFY(cal->ui->Memo_wiad->toPlainText().isEmpty());
+    // A cell outside the month.
+    cal->ui->SG1->setCurrentCell(0, 0);
+    cal->SG1Click();
+    QCOMPARE(cal->ui->wazne->text(), QString("Dzień nie istnieje..."));
+    QCOMPARE(cal->ui->Panel_wiad->text(), QString("Dzień nie istnieje..."));
+
+    // The top-left cell disables the note entries of the pop-up menu.
+    cal->menu_not->popup(QPoint(0, 0));
+    QVERIFY(!cal->menu_not->findChild<QAction*>("Notatka")->isEnabled());
+    cal->menu_not->close();
+    selectDay(*cal, 5);
+    cal->menu_not->popup(QPoint(0, 0));
+    QVERIFY(cal->menu_not->findChild<QAction*>("Usun_notatke")->isEnabled());
+    cal->menu_not->close();
+}
+
+void TestCalendar::nameDaysOfAKnownDate()
+{
+    auto cal = openCalendar("2024", 3);
+    selectDay(*cal, 15);
+    cal->SG1Click();
+    QCOMPARE(cal->ui->wazne->text(), QString("Imieniny - 2024-03-15"));
+    QCOMPARE(cal->ui->Memo1->toPlainText(), QString("Longin\nKlemens\nLudwika\nZachariasz"));
+
+    // Every day of a leap year ships with its names.
+    QSqlQuery q(db::local());
+    QVERIFY(q.exec("SELECT COUNT(*) FROM Imieniny WHERE Kogo_Imieniny <> ''"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 366);
+    cal->ui->cmb_miesiace->setCurrentRow(1);
+    cal->cmb_miesiaceClick();
+    selectDay(*cal, 29);
+    cal->SG1Click();
+    QCOMPARE(cal->ui->Memo1->toPlainText(), QString("Roman\nAugust\nOswald"));
+}
+
+void TestCalendar::newNoteIsStoredAndShownInPlace()
+{
+    auto cal = openCalendar("2024", 4);
+    selectDay(*cal, 10);
+    const QString text = QString(300, QChar('x')).replace(0, 12, "Próba syreny");
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
+                                             [&](TF_Nowa_notatka* d) {
+                                                 QCOMPARE(d->windowTitle(), QString("Nowa notatka..."));
+                                                 QCOMPARE(d->ui->Panel1->text(),
+                                                          QString("Nowa notatka na dzień: 2024-04-10 - [ŚRODA]"));
+                                                 QCOMPARE(d->ui->cmb_prio->currentText(), QString("Normalny"));
+                                                 d->ui->Memo1->setPlainText(text + "ponad");
+                                                 d->ui->Memo1->setPlainText(text);
+                                                 d->ui->cmb_prio->setCurrentIndex(1);
+                                                 d->przypomClick();
+                                                 QCOMPARE(d->ui->przypom->text(),
+                                                          QString("Przypominaj notatkę - TAK"));
+                                                 d->ZapiszClick();
+                                                 QVERIFY(!d->isVisible());
+                                             }));
+    QCOMPARE(query("SELECT NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet FROM Kalendarium"),
+             QStringList({Unit + "|2024-04-10|" + text + "|2024|1|1"}));
+    // The grid, the lists and the preview follow without a new load.
+    QCOMPARE(cell(*cal, 10), QString("10-Próba syren"));
+    QCOMPARE(cal->Lista_notatek, QStringList({text}));
+    QCOMPARE(cal->ui->Panel_wiad->text(), QString("Notatka na dzień: 2024-04-10"));
+
+    // Editing it: the stored note shows, and the update keeps one row.
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
+                                             [&](TF_Nowa_notatka* d) {
+                                                 QCOMPARE(d->windowTitle(), QString("Edycja notatki..."));
+                                                 QCOMPARE(d->ui->Memo1->toPlainText(), text);
+                                                 QCOMPARE(d->ui->przypom->text(),
+                                                          QString(" Przypominaj notatkę - TAK"));
+                                                 d->ui->Memo1->setPlainText("Zmieniona");
+                                                 d->przypomClick();
+                                                 d->ZapiszClick();
+                                             }));
+    QCOMPARE(query("SELECT Notatka, Czy_przypominaj, Priorytet FROM Kalendarium"),
+             QStringList({"Zmieniona|0|1"}));
+    QCOMPARE(cell(*cal, 10), QString("10-Zmieniona"));
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestCalendar::noteDialogRefusals()
+{
+    note(Unit, "2024-04-11", "Zapisana");
+    auto cal = openCalendar("2024", 4);
+    selectDay(*cal, 12);
+    // An empty note is not stored and the dialog stays open.
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
+                                             [&](TF_Nowa_notatka* d) {
+                                                 d->ZapiszClick();
+                                                 QVERIFY(d->isVisible());
+                                             }));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Wpisz notatkę..."));
+    QCOMPARE(Dialogs::shown()[0].text, QString("Nie mam czego zapisać. Notatka jest pusta"));
+    QCOMPARE(database->count("Kalendarium"), 1);
+
+    // Opened from a reminder window: the note shows, but cannot be saved, and no day name.
+    TF_Nowa_notatka d;
+    d.prepare("2024-04-11", "1");
+    d.show();
+    QCOMPARE(d.ui->Memo1->toPlainText(), QString("Zapisana"));
+    QCOMPARE(d.ui->Panel1->text(), QString("Notatka z dnia: 2024-04-11"));
+    QVERIFY(!d.ui->Zapisz->isEnabled());
+}
+
+void TestCalendar::noteChangedElsewhereAsksBeforeOverwriting()
+{
+    note(Unit, "2024-04-15", "Pierwotna");
+    auto cal = openCalendar("2024", 4);
+    selectDay(*cal, 15);
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
+                                             [&](TF_Nowa_notatka* d) {
+                                                 database->exec("UPDATE Kalendarium SET Notatka='Obca zmiana', "
+                                                                "Ost_Edit='2024-04-15 10:00:00'");
+                                                 d->ui->Memo1->setPlainText("Moja");
+                                                 d->ZapiszClick(); // "no": nothing written, still open
+                                                 QVERIFY(d->isVisible());
+                                                 Dialogs::queueAnswer(1);
+                                                 d->ZapiszClick();
+                                                 QVERIFY(!d->isVisible());
+                                             }));
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Wpis zmieniony na innym stanowisku"));
+    QCOMPARE(query("SELECT Notatka FROM Kalendarium"), QStringList({"Moja"}));
+
+    // A day that was empty when the dialog opened, written elsewhere meanwhile: asked too, one row stays.
+    Dialogs::clearShown();
+    selectDay(*cal, 16);
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
+                                             [&](TF_Nowa_notatka* d) {
+                                                 note(Unit, "2024-04-16", "Z innego stanowiska");
+                                                 d->ui->Memo1->setPlainText("Moja nowa");
+                                                 Dialogs::queueAnswer(1);
+                                                 d->ZapiszClick();
+                                             }));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(query("SELECT Notatka FROM Kalendarium WHERE Data='2024-04-16'"), QStringList({"Moja nowa"}));
+}
+
+void TestCalendar::noteDeletedElsewhereIsStoredAgainOrUnmarked()
+{
+    note(Unit, "2024-04-17", "Do usunięcia");
+    note(Unit, "2024-04-18", "Też do usunięcia");
+    auto cal = openCalendar("2024", 4);
+    // Deleted while the dialog is open: saving stores the note again.
+    selectDay(*cal, 17);
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
+                                             [&](TF_Nowa_notatka* d) {
+                                                 database->exec("DELETE FROM Kalendarium WHERE Data='2024-04-17'");
+                                                 d->ui->Memo1->setPlainText("Zachowana");
+                                                 d->ZapiszClick();
+                                                 QVERIFY(!d->isVisible());
+                                             }));
+    QCOMPARE(query("SELECT Notatka, Rok FROM Kalendarium WHERE Data='2024-04-17'"),
+             QStringList({"Zachowana|2024"}));
+    QCOMPARE(cell(*cal, 17), QString("17-Zachowana"));
+
+    // Deleted before the dialog opened and the dialog cancelled: the day loses its mark.
+    database->exec("DELETE FROM Kalendarium WHERE Data='2024-04-18'");
+    selectDay(*cal, 18);
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
+                                             [&](TF_Nowa_notatka* d) { d->reject(); }));
+    QCOMPARE(cell(*cal, 18), QString(" 18"));
+    QVERIFY(!cal->Lista_dat.contains("2024-04-18"));
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestCalendar::remindersSwitchWithoutDaysAhead()
+{
+    state().Ile_dni = 0;
+    auto cal = openCalendar("2024", 4);
+    selectDay(*cal, 20);
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
+                                             [&](TF_Nowa_notatka* d) {
+                                                 QCOMPARE(d->ui->przypom->text(),
+                                                          QString("Nie ustawiono Przypominania"));
+                                                 d->przypomClick();
+                                                 QVERIFY(d->reminderSwitch() == TF_Nowa_notatka::Switch::NotAvailable);
+                                                 d->ui->Memo1->setPlainText("Bez przypomnienia");
+                                                 d->ZapiszClick();
+                                             }));
+    QCOMPARE(query("SELECT Czy_przypominaj, Priorytet FROM Kalendarium"), QStringList({"0|0"}));
+}
+
+void TestCalendar::nextNoteShowsItsOwnMonthAndYear()
+{
+    note(Unit, "2025-02-14", "Walentynki w remizie");
+    note(OtherUnit, "2024-12-01", "Obca");
+    auto cal = openCalendar("2024", 11);
+    QVERIFY(gui::whileShown<TF_Kalendarium_fraza>([&] { cal->znajdzClick(); },
+                                                  [&](TF_Kalendarium_fraza* f) {
+                                                      QCOMPARE(gui::rows(f->ui->Lista),
+                                                               QStringList({"2 2025-02-14 LUTY Walentynki w remizie"}));
+                                                      QCOMPARE(f->ui->et->text(), QString("Wyszukano: 1 pozycji"));
+                                                      f->PokazClick();
+                                                  }));
+    QCOMPARE(cal->shownYear(), QString("2025"));
+    QCOMPARE(state().Rok_roboczy, QString("2025"));
+    QCOMPARE(cal->ui->cmb_rok->currentText(), QString("2025"));
+    QCOMPARE(cal->ui->cmb_miesiace->currentRow(), 1);
+    QCOMPARE(cell(*cal, 14), QString(" 14-Walentynki "));
+
+    // Nothing after the last note.
+    cal->ui->cmb_miesiace->setCurrentRow(11);
+    cal->cmb_miesiaceClick();
+    cal->znajdzClick();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].text, QString("Nie znaleziono żadnej następnej notatki"));
+}
+
+void TestCalendar::deletingInFoundNotesUnmarksTheGrid()
+{
+    note(Unit, "2024-06-03", "Zawody gminne");
+    note(Unit, "2024-06-09", "Zawody powiatowe");
+    note(OtherUnit, "2024-06-04", "Zawody obce");
+    auto cal = openCalendar("2024", 6);
+    cal->ui->fraza->setText("zawody");
+    QVERIFY(gui::whileShown<TF_Kalendarium_fraza>([&] { cal->szukajClick(); },
+                                                  [&](TF_Kalendarium_fraza* f) {
+                                                      QCOMPARE(f->ui->Lista->topLevelItemCount(), 2);
+                                                      f->ui->Lista->setCurrentItem(f->ui->Lista->topLevelItem(0));
+                                                      Dialogs::queueAnswer(QMessageBox::Yes);
+                                                      f->UsunClick();
+                                                      QCOMPARE(f->ui->et->text(), QString("Wyszukano: 1 pozycji"));
+                                                      f->ui->Lista->setCurrentItem(f->ui->Lista->topLevelItem(0));
+                                                      Dialogs::queueAnswer(QMessageBox::Yes);
+                                                      f->UsunClick();
+                                                      // The last row gone, the window closes.
+                                                      QVERIFY(!f->isVisible());
+                                                  }));
+    QCOMPARE(database->count("Kalendarium", "NIP_ID='" + Unit + "'"), 0);
+    QCOMPARE(database->count("Kalendarium", "NIP_ID='" + OtherUnit + "'"), 1);
+    QCOMPARE(cell(*cal, 3), QString(" 3"));
+    QCOMPARE(cell(*cal, 9), QString(" 9"));
+    QVERIFY(cal->Lista_dat.isEmpty());
+
+    // A phrase that finds nothing, and the untouched placeholder.
+    Dialogs::clearShown();
+    cal->ui->fraza->setText("Wpisz frazę...");
+    cal->szukajClick();
+    QVERIFY(Dialogs::shown().isEmpty());
+    cal->ui->fraza->setText("brak");
+    cal->szukajClick();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].text, QString("Niczego nie znaleziono według wpisanej frazy"));
+}
+
+void TestCalendar::menuDeleteOfTheSelectedDay()
+{
+    note(Unit, "2024-06-12", "Do skasowania");
+    note(OtherUnit, "2024-06-12", "Obca tego dnia");
+    auto cal = openCalendar("2024", 6);
+    selectDay(*cal, 11);
+    cal->Usun_notatkeClick();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].text, QString("Na wybrany dzień: [11 CZERWIEC]. Nie znaleziono żadnej notatki"));
+
+    selectDay(*cal, 12);
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    cal->Usun_notatkeClick();
+    QCOMPARE(Dialogs::shown()[1].text, QString("Czy napewno chcesz na stałe usunąć notatkę z dnia [2024-06-12]?"));
+    QCOMPARE(cell(*cal, 12), QString(" 12"));
+    QCOMPARE(query("SELECT NIP_ID FROM Kalendarium"), QStringList({OtherUnit}));
+}
+
+void TestCalendar::bulkDelete_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("earlier years") << "r1" << QStringList({"past this year", "today", "future"})
+                                   << "Usunięto z powodzeniem [1] starych notatek z zeszłych lat";
+    QTest::newRow("past days") << "r2" << QStringList({"today", "future"})
+                               << "Usunięto z powodzeniem [2] starych notatek";
+}
+
+void TestCalendar::bulkDelete()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, left);
+    QFETCH(QString, message);
+    const QDate today = QDate::currentDate();
+    if (today.dayOfYear() == 1)
+        QSKIP("the fixture needs a past day of this year");
+    note(Unit, today.addYears(-1).toString("yyyy-MM-dd"), "last year");
+    note(Unit, today.addDays(-1).toString("yyyy-MM-dd"), "past this year");
+    note(Unit, today.toString("yyyy-MM-dd"), "today");
+    note(Unit, today.addDays(1).toString("yyyy-MM-dd"), "future");
+    note(OtherUnit, today.addYears(-2).toString("yyyy-MM-dd"), "other unit");
+
+    auto cal = openCalendar(QString::number(today.year()), today.month());
+    cal->usun_kreatorClick();
+    QVERIFY(cal->ui->Panel_usun->isVisible());
+    QVERIFY(!cal->ui->SG1->isEnabled());
+    QVERIFY(!cal->ui->Usun_notatki->isEnabled());
+    gui::click(cal.get(), option);
+    QVERIFY(cal->ui->Usun_notatki->isEnabled());
+    cal->Usun_notatkiClick();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Komunikat..."));
+    QCOMPARE(Dialogs::shown()[0].text, message);
+    QVERIFY(!cal->ui->Panel_usun->isVisible());
+    QVERIFY(cal->ui->SG1->isEnabled());
+    const QStringList stored = query("SELECT Notatka FROM Kalendarium WHERE NIP_ID='" + Unit + "' ORDER BY Data");
+    QCOMPARE(stored, left);
+    QCOMPARE(database->count("Kalendarium", "NIP_ID='" + OtherUnit + "'"), 1);
+    // The month is read again: no deleted note keeps its mark.
+    QVERIFY(!cal->Lista_notatek.contains("last year"));
+    QCOMPARE(cal->Lista_notatek.contains("past this year"), left.contains("past this year") &&
+                                                                 today.addDays(-1).month() == today.month());
+}
+
+void TestCalendar::otherYear_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("cancelled") << "" << "" << "2024";
+    QTest::newRow("two digits") << "24" << "Błędny rok..." << "2024";
+    QTest::newRow("not a number") << "20x4" << "Błędny rok..." << "2024";
+    QTest::newRow("listed") << "2022" << "Duplikat roku..." << "2024";
+    QTest::newRow("new year") << " 2031 " << "" << "2031";
+}
+
+void TestCalendar::otherYear()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    note(Unit, "2022-01-10", "Stara");
+    auto cal = openCalendar("2024", 2);
+    QCOMPARE(cal->ui->cmb_rok->count(), 3); // 2024, 2022, "Inny rok..."
+    Dialogs::queueAnswer(answer);
+    cal->cmb_rokChange(cal->ui->cmb_rok->findText("Inny rok..."));
+    QCOMPARE(Dialogs::shown().size(), caption.isEmpty() ? 1 : 2);
+    if (!caption.isEmpty())
+        QCOMPARE(Dialogs::shown()[1].caption, caption);
+    QCOMPARE(cal->shownYear(), shown);
+    QCOMPARE(state().Rok_roboczy, shown);
+    QCOMPARE(cal->ui->cmb_rok->currentText(), shown);
+    if (shown == "2031") {
+        QCOMPARE(cal->ui->cmb_rok->itemText(cal->ui->cmb_rok->count() - 2), QString("2031"));
+        // February of a common year after a leap February: 28 days.
+        QCOMPARE(cal->ui->Data->date(), QDate(2031, 2, 28));
+    }
+}
+
+void TestCalendar::importantDateEditor()
+{
+    // 29 February has a row of its own; its text shows in red in every year's header.
+    {
+        TF_Imieniny_edit editor;
+        editor.show();
+        editor.ui->data->setDate(QDate(2024, 2, 29));
+        QCOMPARE(editor.ui->id->text(), QString("-02-29"));
+        QTRY_VERIFY(!editor.Timer1.isActive());
+        QVERIFY(editor.ui->edytor->text().isEmpty());
+        gui::type(editor.ui->edytor, "Rocznica założenia OSP - 100 lat!");
+        QCOMPARE(editor.ui->edytor->text().size(), 30);
+        editor.ZapiszClick();
+        QVERIFY(!editor.isVisible());
+    }
+    auto cal = openCalendar("2028", 2);
+    selectDay(*cal, 29);
+    cal->SG1Click();
+    QCOMPARE(cal->ui->wazne->text(), QString("Rocznica założenia OSP - 100 l"));
+
+    // Reopened on the day, the text loads; an empty save brings the name-day heading back.
+    {
+        TF_Imieniny_edit editor;
+        editor.ui->data->setDate(QDate(2031, 2, 28));
+        editor.show();
+        editor.ui->data->setDate(QDate(2020, 2, 29));
+        QTRY_COMPARE(editor.ui->edytor->text(), QString("Rocznica założenia OSP - 100 l"));
+        editor.ui->edytor->clear();
+        editor.ZapiszClick();
+    }
+    cal->SG1Click();
+    QCOMPARE(cal->ui->wazne->text(), QString("Imieniny - 2028-02-29"));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+QTEST_MAIN(TestCalendar)
+#include "tst_calendar.moc"

@@ -1,0 +1,333 @@
+#include "Connections.h"
+#include "Dialogs.h"
+#include "Feed.h"
+#include "Frm_Main.h"
+#include "GuiDriver.h"
+#include "Launcher.h"
+#include "NewsPage.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_Frm_Main.h"
+#include "ui_NewsPage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace {
+
+// A feed as the association publishes it: UTF-8, titles and links on lines of their own.
+const QByteArray Feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                        "<rss version=\"2.0\"><channel>\n"
+                        "<title>Wiadomości OSP</title>\n"
+                        "<link>http://osp.test/</link>\n"
+                        "<item>\n"
+                        "  <title>Ćwiczenia ŁĄCZNOŚCI w Żninie</title>\n"
+                        "  <link>http://osp.test/a/1</link>\n"
+                        "</item>\n"
+                        "</channel></rss>\n";
+
+// `python3 -m http.server` over a folder of its own, on a free loopback port.
+class HttpServer
+{
+public:
+    HttpServer()
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start("python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
+                                    m_dir.path()});
+        static const QRegularExpression port(QStringLiteral("port (\\d+)"));
+        QByteArray said;
+        QRegularExpressionMatch m;
+        while (m_process.waitForReadyRead(10000)) {
+            said += m_process.readAll();
+            m = port.match(QString::fromLatin1(said));
+            if (m.hasMatch())
+                break;
+        }
+        if (!m.hasMatch())
+            qFatal("http.server did not start: %s", said.constData());
+        m_port = m.captured(1).toInt();
+    }
+    ~HttpServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    void publish(const QByteArray& feed)
+    {
+        QFile f(m_dir.filePath("rss.xml"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(feed) != feed.size())
+            qFatal("cannot write the feed");
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1/rss.xml").arg(m_port); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+} // namespace
+
+class TestNewsFeed : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void scan_data();
+    void scan();
+    void webLink_data();
+    void webLink();
+    void menuEntryShowsTheFeedFromTheServer();
+    void refusals_data();
+    void refusals();
+    void openingTitles();
+    void collapsingAndExpanding();
+
+private:
+    std::unique_ptr<TForm1> window();
+    NewsPage* page(TForm1& w) { return w.findChild<NewsPage*>(); }
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<HttpServer> http;
+};
+
+void TestNewsFeed::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("news_feed");
+    http = std::make_unique<HttpServer>();
+}
+
+void TestNewsFeed::init()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    folder->setIni("Internet/Host", "localhost");
+    folder->setIni("Internet/FeedAddress", http->address());
+    http->publish(Feed);
+    testenv::recordOutside();
+}
+
+void TestNewsFeed::cleanup()
+{
+    folder.reset();
+}
+
+std::unique_ptr<TForm1> TestNewsFeed::window()
+{
+    auto w = std::make_unique<TForm1>();
+    state().Zamykanie = 1;
+    w->FormActivate();
+    state().Zamykanie = 0;
+    w->resize(1200, 800);
+    w->show();
+    state().Polaczono = 1;
+    QString error;
+    if (!connections::openHosted(&error))
+        qFatal("cannot open the hosted connection: %s", qPrintable(error));
+    w->ui->PC1->setCurrentIndex(0);
+    testenv::recordOutside();
+    return w;
+}
+
+void TestNewsFeed::scan_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("links");
+    QTest::newRow("indentation stays, capitals decoded")
+        << Feed << QStringList{"Wiadomości OSP", "  Ćwiczenia ŁĄCZNOŚCI w Żninie"}
+        << QStringList{"http://osp.test/", "  http://osp.test/a/1"};
+    QTest::newRow("every Polish letter, CR LF lines")
+        << QByteArray("<title>ĄĆĘŁŃÓŚŹŻ ąćęłńóśźż</title>\r\n<link>http://osp.test/x</link>\r\n")
+        << QStringList{"ĄĆĘŁŃÓŚŹŻ ąćęłńóśźż"} << QStringList{"http://osp.test/x"};
+    QTest::newRow("quotes become plain")
+        << QByteArray("<title>Akcja &quot;Bezpieczne ferie&quot; i \xE2\x80\x9EZima\xE2\x80\x9D</title>\n"
+                      "<link>http://osp.test/q</ link>\n")
+        << QStringList{"Akcja \"Bezpieczne ferie\" i \"Zima\""} << QStringList{"http://osp.test/q"};
+    QTest::newRow("title and link on one line take the next line")
+        << QByteArray("<item><title>Zbiórka</title><link>http://osp.test/1</link></item>\n</channel>\n")
+        << QStringList{"<item>Zbiórka<link>http://osp.test/1</link></item>"} << QStringList{"</channel>"};
+    QTest::newRow("title on the last line has no link")
+        << QByteArray("<title>Ostatni</title>") << QStringList{"Ostatni"} << QStringList{""};
+    QTest::newRow("declared ISO-8859-2")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<title>\xA3\xF3\x64\xBC</title>\n<link>l</link>\n")
+        << QStringList{"Łódź"} << QStringList{"l"};
+    QTest::newRow("bytes that are no UTF-8 read as Windows-1250")
+        << QByteArray("<title>\xA3\xF3\x64\x9F</title>\n<link>l</link>\n") << QStringList{"Łódź"}
+        << QStringList{"l"};
+    QTest::newRow("no titles") << QByteArray("<rss><channel></channel></rss>\n") << QStringList{}
+                               << QStringList{};
+}
+
+void TestNewsFeed::scan()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, links);
+    QStringList gotTitles, gotLinks;
+    for (const feed::Item& item : feed::scan(feed::lines(file))) {
+        gotTitles << item.title;
+        gotLinks << item.link;
+    }
+    QCOMPARE(gotTitles, titles);
+    QCOMPARE(gotLinks, links);
+}
+
+void TestNewsFeed::webLink_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("http, indented") << "   http://osp.test/a/1" << "http://osp.test/a/1";
+    QTest::newRow("https in capitals") << "HTTPS://osp.test/b" << "https://osp.test/b";
+    QTest::newRow("file") << "file:///etc/passwd" << "";
+    QTest::newRow("script") << "javascript:alert(1)" << "";
+    QTest::newRow("ftp") << "ftp://osp.test/plik" << "";
+    QTest::newRow("relative") << "a/1.html" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+// Only web addresses leave the feed for a browser.
+void TestNewsFeed::webLink()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, opened);
+    QCOMPARE(feed::webLink(link).toString(), opened);
+}
+
+// The menu entry downloads the feed into the program folder, lists it and shows page 8; showing the
+// page again keeps the list, "Odśwież" downloads again.
+void TestNewsFeed::menuEntryShowsTheFeedFromTheServer()
+{
+    auto w = window();
+    NewsPage* news = page(*w);
+    w->findChild<QAction*>("KanayRSS1")->trigger();
+    QCOMPARE(w->ui->PC1->currentIndex(), 8);
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(gui::rows(news->ui->Lista_RSS, 0),
+             (QStringList{"Wiadomości OSP", "  Ćwiczenia ŁĄCZNOŚCI w Żninie"}));
+    QCOMPARE(gui::rows(news->ui->Lista_RSS, 1), (QStringList{"http://osp.test/", "  http://osp.test/a/1"}));
+    QFile kept(folder->file("temp.osp_rss.xml"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), Feed);
+
+    http->publish("<title>Nowy</title>\n<link>http://osp.test/n</link>\n");
+    w->ui->PC1->setCurrentIndex(0);
+    w->runTask(26);
+    QCOMPARE(w->ui->PC1->currentIndex(), 8);
+    QCOMPARE(news->ui->Lista_RSS->topLevelItemCount(), 2);
+    news->ui->odswiez_kanaly->trigger();
+    QCOMPARE(gui::rows(news->ui->Lista_RSS, 0), QStringList{"Nowy"});
+}
+
+void TestNewsFeed::refusals_data()
+{
+    QTest::addColumn<QString>("internetHost");
+    QTest::addColumn<QString>("feedAddress");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no Internet") << "nie-ma-takiego-hosta.invalid" << "" << "Brak sieci Internet"
+                                 << "Kanały RSS niedostępne! Nie wykryto połączenia z Internetem";
+    QTest::newRow("feed missing on the server")
+        << "localhost" << "/brak.xml" << "Błąd..."
+        << "Wystąpił niespodziewany błąd: \r\nUnable to connect to the Internet, make sure you are connected!";
+}
+
+// Without the Internet or the feed the user is told, the list stays empty and the desktop stays.
+void TestNewsFeed::refusals()
+{
+    QFETCH(QString, internetHost);
+    QFETCH(QString, feedAddress);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    folder->setIni("Internet/Host", internetHost);
+    if (!feedAddress.isEmpty())
+        folder->setIni("Internet/FeedAddress", QString(http->address()).replace("/rss.xml", feedAddress));
+    auto w = window();
+    w->runTask(26);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, caption);
+    QCOMPARE(Dialogs::shown()[0].text, text);
+    QCOMPARE(w->ui->PC1->currentIndex(), 0);
+    QCOMPARE(page(*w)->ui->Lista_RSS->topLevelItemCount(), 0);
+}
+
+// With "Otwórz w domyślnej przeglądarce" the desktop's browser gets the web link and the list stays;
+// a link that is no web address is opened nowhere.
+void TestNewsFeed::openingTitles()
+{
+    auto w = window();
+    w->runTask(26);
+    NewsPage* news = page(*w);
+    auto clickRow = [&](int row) {
+        QTreeWidgetItem* item = news->ui->Lista_RSS->topLevelItem(row);
+        QTest::mouseClick(news->ui->Lista_RSS->viewport(), Qt::LeftButton, {},
+                          news->ui->Lista_RSS->visualItemRect(item).center());
+    };
+    news->ui->ch_IE->setChecked(true);
+    clickRow(1);
+    QCOMPARE(Launcher::calls().size(), 1);
+    QCOMPARE(Launcher::calls()[0].verb, QString("open"));
+    QCOMPARE(Launcher::calls()[0].target, QString("http://osp.test/a/1"));
+    QVERIFY(!news->Timer_RSS.isActive());
+
+    Launcher::clearCalls();
+    news->ui->Lista_RSS->topLevelItem(0)->setText(1, "file:///etc/passwd");
+    clickRow(0);
+    QVERIFY(Launcher::calls().isEmpty());
+    news->ui->ch_IE->setChecked(false);
+    clickRow(0);
+    QVERIFY(!news->web());
+    QVERIFY(!news->Timer_RSS.isActive());
+}
+
+// The list slides up 20 pixels a tick: from 169 pixels the ninth tick hides it, the tenth stops the
+// timer and offers "Pokaż..."; "Pokaż..." gives it a third of the pages' height.
+void TestNewsFeed::collapsingAndExpanding()
+{
+    auto w = window();
+    NewsPage* news = page(*w);
+    news->ui->Panel_RSS_g->setFixedHeight(169);
+    news->Timer_RSS.start();
+    QList<int> heights;
+    for (int tick = 0; tick < 9; ++tick) {
+        news->Timer_RSSTimer();
+        heights << news->panelHeight();
+    }
+    QCOMPARE(heights, (QList<int>{149, 129, 109, 89, 69, 49, 29, 9, 0}));
+    QVERIFY(news->Timer_RSS.isActive());
+    QVERIFY(!news->ui->Pokaz_RSS->isEnabled());
+    news->Timer_RSSTimer();
+    QVERIFY(!news->Timer_RSS.isActive());
+    QVERIFY(news->ui->Pokaz_RSS->isEnabled());
+
+    // A collapsed list stays collapsed when the window changes size.
+    w->resize(1100, 700);
+    QTest::qWait(0);
+    QCOMPARE(news->panelHeight(), 0);
+
+    news->ui->Pokaz_RSS->trigger();
+    QCOMPARE(news->panelHeight(), w->ui->PC1->height() / 3);
+    QVERIFY(!news->ui->Pokaz_RSS->isEnabled());
+
+    // Releasing "Autoukrywanie" switches it off and expands a collapsed list; pressing it starts the slide.
+    news->ui->Panel_RSS_g->setFixedHeight(0);
+    news->ui->ukryj_rss->trigger();
+    QVERIFY(!news->ui->ch_autoukrywanie->isChecked());
+    QCOMPARE(news->panelHeight(), w->ui->PC1->height() / 3);
+    news->ui->ukryj_rss->trigger();
+    QVERIFY(news->ui->ch_autoukrywanie->isChecked());
+    QVERIFY(news->ui->Pokaz_RSS->isEnabled());
+    QVERIFY(news->Timer_RSS.isActive());
+}
+
+QTEST_MAIN(TestNewsFeed)
+#include "tst_news_feed.moc"

@@ -1,0 +1,539 @@
+#include "Connections.h"
+#include "DesktopPage.h"
+#include "Dialogs.h"
+#include "Frm_Main.h"
+#include "Frm_Nowa_notatka.h"
+#include "Frm_Nowy_czlonek.h"
+#include "Frm_Wsz_powiadomeinia.h"
+#include "Frm_przypomnienia.h"
+#include "GuiDriver.h"
+#include "ReminderList.h"
+#include "Reminders.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_DesktopPage.h"
+#include "ui_Frm_Wsz_powiadomeinia.h"
+#include "ui_Frm_Main.h"
+#include "ui_Frm_przypomnienia.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString Unit = QStringLiteral("1111111111");
+const QString OtherUnit = QStringLiteral("2222222222");
+const QString EmptyUnit = QStringLiteral("3333333333");
+
+QString day(int offset)
+{
+    return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString q(const QString& text)
+{
+    return '\'' + text + '\'';
+}
+
+// Each row's cells joined by "|", captions first.
+QStringList cells(const QTreeWidget* list, const QList<int>& columns)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QStringList row;
+        for (int c : columns)
+            row.append(list->topLevelItem(i)->text(c));
+        out.append(row.join('|'));
+    }
+    return out;
+}
+
+const QStringList DesktopAt30{
+    "IN (11,14)|Badania Lekarskie|Uwaga! [2] osobom wygasły już badania lekarskie|TAK",
+    "IN (12)|Badania Lekarskie|Za mniej niż 30 dni, upływa [1] osobie termin badań lekarskich|NIE",
+    "IN (17,17)|Szkolenia|Za mniej niż 30 dni, upływa [2] wygasną szkolenia|NIE",
+    "IN (16)|Badania Psychologiczne|Uwaga! [1] osobie wygasły już badania psychologiczne|TAK",
+    "IN (19)|Uprawnienia do pojazdów specjalnych|Za mniej niż 30 dni, upływa [1] osobie uprawnienie ds poj. "
+    "specjalnych|NIE",
+    "IN (31)|Przegląd techniczny sprzętu|Uwaga! [1] urządzeniu wygasło już badanie techniczne|TAK",
+    day(-1) + "|Kalendarium - Terminarz|Zapisane są notatki, dla których termin już upłynął...|TAK",
+    day(0) + "|Kalendarium - Terminarz|Masz na dzisiaj zapisaną notatkę...|TAK",
+    day(10) + "|Kalendarium - Terminarz|Za mniej niż [30] dni, zapisane są notatki...|NIE",
+    "IN (33)|Ubezpieczenie OC|Za mniej niż 30 dni, upływa [1] sprzętowi termin ubezpieczenia OC|NIE",
+};
+
+} // namespace
+
+class TestReminders : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    // the search without a window
+    void messages_data();
+    void messages();
+    void clauses_data();
+    void clauses();
+
+    // the desktop list
+    void desktopList_data();
+    void desktopList();
+    void desktopListEmpty();
+    void failedStatementKeepsTheRowsBefore();
+    void unitSwitchAndRefreshSearch();
+    void calendarRowOpensTheNote();
+
+    // the detail window
+    void detailRows_data();
+    void detailRows();
+    void detailOpensTheMemberAndRefreshesTheDesktop();
+    void detailEquipmentRights();
+    void detailReferral();
+
+    // the all-reminders window
+    void allRemindersLoadAndFilter();
+    void allRemindersSortsDaysByValue();
+    void allRemindersOpensRows();
+    void allRemindersEmptyExport();
+
+private:
+    QTreeWidget* remindersList() const { return main->desktop->ui->Lista_przypom; }
+    void withDetail(const QString& clause, const QString& code, const std::function<void(TF_przypomnienia*)>& act);
+    void withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& act);
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+};
+
+void TestReminders::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("reminders");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    main = std::make_unique<TForm1>();
+    state().Zamykanie = 1;
+    main->FormActivate();
+    state().Zamykanie = 0;
+    main->resize(1280, 800);
+    main->show();
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+
+    const auto member = [this](const QString& nip, int id, const QString& surname, const QString& columns,
+                               const QString& values) {
+        database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Imie_ojca, Grupa, data_urodzenia" +
+                       columns + ") VALUES (" + q(nip) + "," + QString::number(id) + "," + q(surname) +
+                       ",'Jan','Andrzej','Mężczyzna','1980-04-05'" + values + ")");
+    };
+    const QString medical = ", Przypominaj_bad_lekarskie, Data_badania_lekarskie";
+    member(Unit, 11, "Adamski", medical, ",1," + q(day(-5)));
+    member(Unit, 12, "Borowy", medical, ",1," + q(day(30)));
+    member(Unit, 13, "Cichy", medical, ",1," + q(day(31)));
+    member(Unit, 14, "Dudek", medical, ",1,''");
+    member(Unit, 15, "Ekiert", medical, ",0," + q(day(-100)));
+    member(Unit, 16, "Filipek", ", Przypominaj_bad_psycholog, Data_bad_przycholog", ",1," + q(day(0)));
+    member(Unit, 17, "Gajos", "", "");
+    member(Unit, 18, "Hajduk", ", ma_uprawnienia, Przypominaj_uprawnienia, D_uprawnienia", ",1,0," + q(day(-3)));
+    member(Unit, 19, "Iwan", ", ma_uprawnienia, Przypominaj_uprawnienia, D_uprawnienia", ",1,1," + q(day(10)));
+    // The same id in another unit, due: nothing of it reaches this unit's reminders.
+    member(OtherUnit, 11, "Obcy", medical, ",1," + q(day(-1)));
+    database->exec("INSERT INTO Czlonek_Szkolenia (NIP_ID, id_czlonek, Data_szkolenia, Przypominaj) VALUES (" +
+                   q(Unit) + ",17," + q(day(3)) + ",1), (" + q(Unit) + ",17," + q(day(3)) + ",1), (" + q(Unit) +
+                   ",17," + q(day(-1)) + ",0)");
+    database->exec("INSERT INTO Sprzety (NIP_ID, id, Typ, Nazwa, Model, Przypominaj_przeglad, Przeglad_do, przypominaj_OC, "
+                   "OC_do) VALUES (" +
+                   q(Unit) + ",31,0,'Jelcz','005',1," + q(day(-12)) + ",0,NULL), (" + q(Unit) +
+                   ",32,0,'Star','266',0,NULL,1," + q(day(400)) + "), (" + q(Unit) + ",33,1,'Pompa','PO5',0,NULL,1," +
+                   q(day(1)) + ")");
+    for (const auto& [offset, flag] : QList<std::pair<int, int>>{{0, 1}, {-1, 1}, {10, 1}, {40, 1}, {2, 0}})
+        database->exec("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj) VALUES (" + q(Unit) +
+                       "," + q(day(offset)) + ",'  Zebranie " + QString::number(offset) + "  ','2024'," +
+                       QString::number(flag) + ")");
+}
+
+void TestReminders::cleanupTestCase()
+{
+    main.reset();
+    folder.reset();
+}
+
+void TestReminders::init()
+{
+    testenv::recordOutside();
+    WorkingState& s = state();
+    s.NIP_ID = Unit;
+    s.unitActive = true;
+    s.unitName = "OSP Testowa";
+    s.nazwa = "OSP Testowa";
+    s.Polaczono = 1;
+    s.Przypomnienia = -1;
+    s.Ile_dni = 30;
+    s.Cz_Add = s.Cz_Edt = s.Cz_Del = 1;
+    s.Cz_RO = s.Cz_LOCK = 0;
+    s.Sp_Add = s.Sp_Edt = s.Sp_Del = 1;
+    s.Sp_RO = s.Sp_LOCK = 0;
+    remindersList()->clear();
+    Dialogs::clearShown();
+}
+
+void TestReminders::messages_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("expired");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("message");
+    using reminders::Kind;
+    QTest::newRow("medical upcoming, many") << int(Kind::Medical) << false << 2
+                                            << "Za mniej niż 30 dni, upływa [2] osobom termin badań lekarskich";
+    QTest::newRow("medical expired, many") << int(Kind::Medical) << true << 3
+                                           << "Uwaga! [3] osobom wygasły już badania lekarskie";
+    QTest::newRow("training expired, one") << int(Kind::Training) << true << 1 << "Uwaga! [1] osobie wygasło szkolenie";
+    QTest::newRow("training upcoming, one") << int(Kind::Training) << false << 1
+                                            << "Za mniej niż 30 dni, upływa [1] wygaśnie szkolenia";
+    QTest::newRow("entitlement expired, many") << int(Kind::Entitlement) << true << 2
+                                               << "Uwaga! [2] osobom wygasły uprawnienia ds poj. specjalnych";
+    QTest::newRow("inspection upcoming, one") << int(Kind::Inspection) << false << 1
+                                              << "Za mniej niż 30 dni, upływa [1] sprzętowi termin badań technicznych";
+    QTest::newRow("insurance expired, many") << int(Kind::Insurance) << true << 4
+                                             << "Uwaga! [4] sprzętom wygasły już ubezpieczenie OC";
+}
+
+void TestReminders::messages()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, expired);
+    QFETCH(int, n);
+    QFETCH(QString, message);
+    QCOMPARE(reminders::groupedMessage(reminders::Kind(kind), expired, n, 30), message);
+}
+
+void TestReminders::clauses_data()
+{
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("one") << "IN (5)" << true << QList<int>{5};
+    QTest::newRow("repeated member") << "IN (17,17)" << true << QList<int>{17, 17};
+    QTest::newRow("injected condition") << "IN (1) OR 1=1" << false << QList<int>{};
+    QTest::newRow("sub-select") << "IN (SELECT id FROM Czlonkowie)" << false << QList<int>{};
+    QTest::newRow("not numbers") << "IN (1,'a')" << false << QList<int>{};
+}
+
+void TestReminders::clauses()
+{
+    QFETCH(QString, clause);
+    QFETCH(bool, valid);
+    QFETCH(QList<int>, ids);
+    const std::optional<QList<int>> got = reminders::idsOf(clause);
+    QCOMPARE(got.has_value(), valid);
+    if (valid) {
+        QCOMPARE(*got, ids);
+        QCOMPARE(reminders::clauseOf(ids), clause);
+    }
+}
+
+void TestReminders::desktopList_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("30 days") << 30 << DesktopAt30;
+    // Only what has passed or falls due today, notes included.
+    QTest::newRow("0 days") << 0
+                            << QStringList{DesktopAt30[0], DesktopAt30[3], DesktopAt30[5], DesktopAt30[6],
+                                           DesktopAt30[7]};
+}
+
+void TestReminders::desktopList()
+{
+    QFETCH(int, days);
+    QFETCH(QStringList, rows);
+    state().Ile_dni = days;
+    reminders::Szukaj_przypomnien(main->desktop);
+    QCOMPARE(cells(remindersList(), {0, 1, 2, 3}), rows);
+    const QString count = "Przypomnień: " + QString::number(rows.size());
+    QCOMPARE(main->desktop->ui->Panel_przyp_nag->text(), count);
+    QCOMPARE(main->statusPanel(2)->text(), count);
+    QVERIFY(!remindersList()->isHidden());
+    QCOMPARE(main->desktop->ui->close_przypom->text(), QString("\\/"));
+    // Passed rows are red, the others black.
+    for (int i = 0; i < remindersList()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = remindersList()->topLevelItem(i);
+        QCOMPARE(row->foreground(2).color(), row->text(3) == "TAK" ? QColor(255, 0, 0) : QColor(Qt::black));
+    }
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestReminders::desktopListEmpty()
+{
+    state().NIP_ID = EmptyUnit;
+    reminders::Szukaj_przypomnien(main->desktop);
+    QCOMPARE(remindersList()->topLevelItemCount(), 0);
+    QCOMPARE(main->desktop->ui->Panel_przyp_nag->text(), QString("Przypomnień: 0"));
+    QVERIFY(remindersList()->isHidden());
+    QCOMPARE(main->desktop->ui->close_przypom->text(), QString("/\\"));
+    QCOMPARE(main->desktop->ui->Panel_przypomnienia->maximumHeight(), 19);
+}
+
+void TestReminders::failedStatementKeepsTheRowsBefore()
+{
+    database->exec("RENAME TABLE Kalendarium TO Kalendarium_x");
+    main->desktop->ui->Odwieprzypomnienia1->trigger();
+    database->exec("RENAME TABLE Kalendarium_x TO Kalendarium");
+    // The kinds before the notes stay, the count says so, and the failure is shown.
+    QCOMPARE(cells(remindersList(), {0, 1, 2, 3}), DesktopAt30.mid(0, 6));
+    QCOMPARE(main->desktop->ui->Panel_przyp_nag->text(), QString("Przypomnień: 6"));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
+}
+
+void TestReminders::unitSwitchAndRefreshSearch()
+{
+    emit stateEvents().unitChanged(Unit);
+    QCOMPARE(remindersList()->topLevelItemCount(), DesktopAt30.size());
+
+    // Switched off, the refresh leaves the list alone.
+    remindersList()->clear();
+    state().Przypomnienia = 0;
+    main->desktop->ui->Odwieprzypomnienia1->trigger();
+    QCOMPARE(remindersList()->topLevelItemCount(), 0);
+
+    // Back on the desktop the reminders are searched again.
+    state().Przypomnienia = -1;
+    main->ui->Cofnij_Pulpit1->trigger();
+    QCOMPARE(remindersList()->topLevelItemCount(), DesktopAt30.size());
+}
+
+void TestReminders::calendarRowOpensTheNote()
+{
+    reminders::Szukaj_przypomnien(main->desktop);
+    remindersList()->setCurrentItem(remindersList()->topLevelItem(7));
+    QString date;
+    bool deleteEnabled = true;
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>([this] { main->desktop->ui->przypom_szcz->trigger(); },
+                                             [&](TF_Nowa_notatka* d) {
+                                                 date = d->findChild<QLineEdit*>("Data")
+                                                            ? d->findChild<QLineEdit*>("Data")->text()
+                                                            : QString();
+                                                 deleteEnabled = gui::child<QPushButton>(d, "usun")->isEnabled();
+                                             }));
+    QCOMPARE(date, day(0));
+    QVERIFY(!deleteEnabled);
+}
+
+void TestReminders::withDetail(const QString& clause, const QString& code,
+                               const std::function<void(TF_przypomnienia*)>& act)
+{
+    QVERIFY(gui::whileShown<TF_przypomnienia>([&] { TF_przypomnienia::open(main.get(), clause, code); },
+                                              [&](TF_przypomnienia* w) {
+                                                  QTRY_VERIFY(!w->ui->StatusBar1->text().isEmpty() &&
+                                                              QApplication::overrideCursor() == nullptr);
+                                                  act(w);
+                                              }));
+}
+
+void TestReminders::detailRows_data()
+{
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("medical, one without a date")
+        << "IN (11,14)" << "0" << "Przypomnienie: Badania lekarskie" << QStringList{"Nazwisko", "Imię"}
+        << QStringList{"11|Adamski|Jan|Badanie lekarskie|" + day(-5) + "|-5",
+                       "14|Dudek|Jan|Badanie lekarskie||"};
+    QTest::newRow("trainings, flagged or not") << "IN (17,17)" << "6" << "" << QStringList{"Nazwisko", "Imię"}
+                                               << QStringList{"17|Gajos|Jan|Szkolenia|" + day(3) + "|3",
+                                                              "17|Gajos|Jan|Szkolenia|" + day(3) + "|3",
+                                                              "17|Gajos|Jan|Szkolenia|" + day(-1) + "|-1"};
+    QTest::newRow("inspection") << "IN (31)" << "2" << "Przypomnienie: Przegląd techniczny sprzętu"
+                                << QStringList{"Samochód - Sprzęt", "Model"}
+                                << QStringList{"31|Jelcz|005|Przegląd techniczny sprzętu|" + day(-12) + "|-12"};
+    QTest::newRow("forged clause loads nothing") << "IN (11) OR 1=1" << "0" << "Przypomnienie: Badania lekarskie"
+                                                 << QStringList{"Nazwisko", "Imię"} << QStringList{};
+}
+
+void TestReminders::detailRows()
+{
+    QFETCH(QString, clause);
+    QFETCH(QString, code);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, rows);
+    withDetail(clause, code, [&](TF_przypomnienia* w) {
+        QCOMPARE(w->ui->Panel_typ->text(), caption);
+        QCOMPARE(w->ui->Lista->headerItem()->text(1), headers[0]);
+        QCOMPARE(w->ui->Lista->headerItem()->text(2), headers[1]);
+        QCOMPARE(cells(w->ui->Lista, {0, 1, 2, 3, 4, 5}), rows);
+        QCOMPARE(w->ui->StatusBar1->text(), "Wpisów: " + QString::number(rows.size()));
+    });
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestReminders::detailOpensTheMemberAndRefreshesTheDesktop()
+{
+    QString item, surname;
+    withDetail("IN (12)", "0", [&](TF_przypomnienia* w) {
+        // The only row is opened without being selected.
+        QVERIFY(gui::whileShown<TF_Nowy_czlonek>([w] { gui::click(w->ui->Pokaz); },
+                                                 [&](TF_Nowy_czlonek* ed) {
+                                                     item = gui::child<QLineEdit>(ed, "item")->text();
+                                                     surname = gui::child<QLineEdit>(ed, "nazwisko")->text();
+                                                 }));
+    });
+    QCOMPARE(surname, QString("Borowy"));
+    QCOMPARE(item, QString("-1"));
+    QCOMPARE(remindersList()->topLevelItemCount(), DesktopAt30.size());
+}
+
+void TestReminders::detailEquipmentRights()
+{
+    state().Sp_LOCK = 1;
+    withDetail("IN (31)", "2", [&](TF_przypomnienia* w) {
+        gui::ModalCloser closer;
+        gui::click(w->ui->Pokaz);
+        QVERIFY(closer.classes.isEmpty());
+    });
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Odmowa dostępu!"));
+}
+
+void TestReminders::detailReferral()
+{
+    const QString path = folder->file("tmp_obj/bad_lekarskie.htm");
+    QFile::remove(path);
+    withDetail("IN (16)", "1", [&](TF_przypomnienia* w) { w->ui->Drukujskierowanie1->trigger(); });
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].text, QString("Wydruk dostępny tylko dla Badań lekarskich"));
+    QVERIFY(!QFile::exists(path));
+
+    Dialogs::clearShown();
+    withDetail("IN (12)", "0", [&](TF_przypomnienia* w) { w->ui->Drukujskierowanie1->trigger(); });
+    QVERIFY(Dialogs::shown().isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    QVERIFY(text.contains("Pana:"));
+    QVERIFY(text.contains("Borowy&nbsp;Jan"));
+    QVERIFY(text.contains("Andrzeja"));
+}
+
+void TestReminders::withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& act)
+{
+    QVERIFY(gui::whileShown<TF_Wsz_powiadomeinia>([this] { TF_Wsz_powiadomeinia::PowiadomieniaClick(main.get()); },
+                                                  [&](TF_Wsz_powiadomeinia* w) {
+                                                      QTRY_VERIFY(w->ui->PC1->currentWidget() == w->ui->A_Wynik);
+                                                      act(w);
+                                                  }));
+}
+
+void TestReminders::allRemindersLoadAndFilter()
+{
+    withAll([&](TF_Wsz_powiadomeinia* w) {
+        const QStringList rows = cells(w->ui->Lista, {0, 1, 3, 5});
+        // Every flagged record whatever its date; the entitlement without its own flag is not one.
+        QCOMPARE(rows.size(), 4 + 2 + 1 + 1 + 1 + 2 + 4);
+        QCOMPARE(w->ui->StatusBar1->text(), "Wpisów: [" + QString::number(rows.size()) + "]");
+        QVERIFY(rows.contains("32|4|Star - 266|400"));
+        QVERIFY(rows.contains("31|2|Jelcz - 005|-12"));
+        QVERIFY(rows.contains("14|0|Dudek Jan|"));
+        QVERIFY(rows.contains("19|5|Iwan Jan|10"));
+        QVERIFY(!rows.join(',').contains("Hajduk"));
+        QVERIFY(!rows.join(',').contains("Obcy"));
+        for (int i = 0; i < w->ui->Lista->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = w->ui->Lista->topLevelItem(i);
+            const bool late = row->text(5).isEmpty() || row->text(5).startsWith('-');
+            QCOMPARE(row->foreground(3).color(), late ? QColor(255, 0, 0) : QColor(Qt::black));
+            QCOMPARE(row->font(3).bold(), late);
+        }
+
+        QTreeWidgetItem* root = w->ui->drzewo->topLevelItem(0);
+        const auto clickNode = [&](const QString& text) {
+            for (int i = 0; i < root->childCount(); ++i) {
+                if (root->child(i)->text(0) == text) {
+                    const QRect r = w->ui->drzewo->visualItemRect(root->child(i));
+                    QTest::mouseClick(w->ui->drzewo->viewport(), Qt::LeftButton, {}, r.center());
+                }
+            }
+        };
+        clickNode("Terminarz - Kalendarium");
+        QCOMPARE(cells(w->ui->Lista, {0, 3, 4}),
+                 (QStringList{"|Zebranie -1|" + day(-1), "|Zebranie 0|" + day(0), "|Zebranie 10|" + day(10),
+                              "|Zebranie 40|" + day(40)}));
+        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: [4]"));
+        clickNode("Wszystkie");
+        QCOMPARE(w->ui->Lista->topLevelItemCount(), rows.size());
+    });
+}
+
+void TestReminders::allRemindersSortsDaysByValue()
+{
+    withAll([&](TF_Wsz_powiadomeinia* w) {
+        QTest::mouseClick(w->ui->Lista->header()->viewport(), Qt::LeftButton, {},
+                          QPoint(w->ui->Lista->header()->sectionViewportPosition(5) + 5, 5));
+        QList<int> days;
+        for (const QString& text : gui::rows(w->ui->Lista, 5)) {
+            if (!text.isEmpty())
+                days.append(text.toInt());
+        }
+        QList<int> sorted = days;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(days, sorted);
+        QVERIFY(days.contains(-12) && days.contains(400));
+    });
+}
+
+void TestReminders::allRemindersOpensRows()
+{
+    state().Sp_LOCK = 1;
+    withAll([&](TF_Wsz_powiadomeinia* w) {
+        const auto select = [w](const QString& id, const QString& code) {
+            for (int i = 0; i < w->ui->Lista->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = w->ui->Lista->topLevelItem(i);
+                if (row->text(0) == id && row->text(1) == code)
+                    w->ui->Lista->setCurrentItem(row);
+            }
+        };
+        // A locked equipment module refuses the insurance row.
+        select("33", "4");
+        {
+            gui::ModalCloser closer;
+            w->ListaDblClick();
+            QVERIFY(closer.classes.isEmpty());
+        }
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].caption, QString("Odmowa dostępu!"));
+
+        // A trainings row opens its trainee.
+        select("17", "8");
+        QString surname;
+        QVERIFY(gui::whileShown<TF_Nowy_czlonek>([w] { w->ListaDblClick(); }, [&](TF_Nowy_czlonek* ed) {
+            surname = gui::child<QLineEdit>(ed, "nazwisko")->text();
+        }));
+        QCOMPARE(surname, QString("Gajos"));
+    });
+}
+
+void TestReminders::allRemindersEmptyExport()
+{
+    state().NIP_ID = EmptyUnit;
+    withAll([&](TF_Wsz_powiadomeinia* w) {
+        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: [0]"));
+        w->ui->ex_druk->trigger();
+    });
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Brak danych..."));
+    QCOMPARE(Dialogs::shown()[0].text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
+}
+
+QTEST_MAIN(TestReminders)
+#include "tst_reminders.moc"
