@@ -22,9 +22,11 @@
 #include "Frm_Net_Error.h"
 #include "Frm_Slowniki.h"
 #include "Frm_Users.h"
+#include "Launcher.h"
 #include "LogPage.h"
 #include "Login.h"
 #include "MembersPage.h"
+#include "ProgramFolder.h"
 #include "ReferralsPage.h"
 #include "Frm_Wsz_powiadomeinia.h"
 #include "ReminderList.h"
@@ -36,6 +38,7 @@
 #include "ui_Frm_Main.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,7 +75,6 @@ const QString DatabaseAnalysis = QStringLiteral("Wysyłanie bazy do analizy");
 const QString RepairDatabase = QStringLiteral("Napraw bazę");
 const QString DatabaseImport = QStringLiteral("Import bazy Kestrov");
 const QString TemporaryFiles = QStringLiteral("Oczyszczanie plików tymczasowych");
-const QString XmlGlance = QStringLiteral("XmlGlance");
 const QString SystemInfo = QStringLiteral("System Info");
 const QString Magnifier = QStringLiteral("Lupa");
 const QString RemoteHelp = QStringLiteral("Zdalna pomoc");
@@ -242,7 +244,18 @@ void TForm1::registerTasks()
         entry({"EdytorImieninKalendarium1"}, Any, None, [this] { TF_Imieniny_edit::open(this); }),
         entry({"polecenie_przelewu"}, Conn, None, missing(module::TransferOrder)),
         entry({"estypoczenia1"}, Any, None, [this] { openConnectionTest(this); }),
-        entry({"XmlGlance1"}, Any, None, missing(module::XmlGlance)),
+        // The viewer of the program folder, without arguments and without waiting for it.
+        entry({"XmlGlance1"}, Any, None,
+              [] {
+                  const QString viewer = programPath(QStringLiteral("XmlGlance"));
+                  if (QFileInfo(viewer).isFile())
+                      Launcher::start(viewer);
+                  else
+                      Dialogs::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."),
+                                               QStringLiteral("Nie mogę odszukać aplikacji na Twoim dysku\n"
+                                                              "Ponowna instalacja Kestrov powinna naprawić problem"),
+                                               1);
+              }),
         entry({"SystemInfo1"}, Any, None, missing(module::SystemInfo)),
         entry({"Lupa1"}, Any, None, missing(module::Magnifier)),
         entry({"PolskiZwiazekOSP1", "Bezpieczenstwo1", "Statutwzorcowy1", "PodstawyprawneOSP1"}, Any, None,

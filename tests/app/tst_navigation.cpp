@@ -156,7 +156,6 @@ const QList<Entry> Entries = {
     {"akcja:KanayRSS1", Check::Conn, "komunikat:Brak sieci Internet"},
     {"akcja:polecenie_przelewu", Check::Conn, "modul:Polecenie przelewu"},
     {"akcja:estypoczenia1", Check::None, "okno:TF_Net_Error"},
-    {"akcja:XmlGlance1", Check::None, "modul:XmlGlance"},
     {"akcja:SystemInfo1", Check::None, "modul:System Info"},
     {"akcja:Lupa1", Check::None, "modul:Lupa"},
     {"akcja:PolskiZwiazekOSP1", Check::None, "modul:OSP Info"},
@@ -243,9 +242,9 @@ const QList<Entry> Entries = {
 
 // Actions that their pages wire themselves, outside the task table.
 const QStringList WiredByPages = {"przypom_szcz", "Odwiestatystyk1", "Odwieprzypomnienia1", "Nowyczonek1"};
-// Task-table actions that tests of their own run instead of the table above: help() and
-// returnToDesktop().
-const QStringList OwnTests = {"Pomoc2", "Cofnij_Pulpit1"};
+// Task-table actions that tests of their own run instead of the table above: help(),
+// returnToDesktop() and xmlGlance().
+const QStringList OwnTests = {"Pomoc2", "Cofnij_Pulpit1", "XmlGlance1"};
 
 } // namespace
 
@@ -280,6 +279,8 @@ private slots:
     void windowSeesKeysBeforeItsControls();
     void help_data();
     void help();
+    void xmlGlance_data();
+    void xmlGlance();
     void internetCheckNotice();
     void returnToDesktop();
     void logsYearCombo();
@@ -994,6 +995,42 @@ void TestNavigation::help()
     QCOMPARE(Dialogs::shown().size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(Dialogs::shown()[0].caption, message);
+}
+
+void TestNavigation::xmlGlance_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<int>("connected");
+    QTest::newRow("viewer present") << true << 1;
+    QTest::newRow("viewer present, no connection") << true << 0;
+    QTest::newRow("viewer missing") << false << 1;
+}
+
+// "XmlGlance" of the tools menu starts the viewer of the program folder with no argument.
+void TestNavigation::xmlGlance()
+{
+    QFETCH(bool, present);
+    QFETCH(int, connected);
+    if (present) {
+        QFile f(folder->file("XmlGlance"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    auto w = window(connected, connected != 0);
+    w->findChild<QAction*>("XmlGlance1")->trigger();
+    if (present) {
+        QCOMPARE(Launcher::calls().size(), 1);
+        QCOMPARE(Launcher::calls()[0].verb, QString("start"));
+        QCOMPARE(Launcher::calls()[0].target, folder->file("XmlGlance"));
+        QVERIFY(Launcher::calls()[0].arguments.isEmpty());
+        QVERIFY(Dialogs::shown().isEmpty());
+    } else {
+        QVERIFY(Launcher::calls().isEmpty());
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].caption, QString("Brak aplikacji..."));
+        QCOMPARE(Dialogs::shown()[0].text, QString("Nie mogę odszukać aplikacji na Twoim dysku\n"
+                                                   "Ponowna instalacja Kestrov powinna naprawić problem"));
+        QCOMPARE(Dialogs::shown()[0].windowKind, 1);
+    }
 }
 
 void TestNavigation::returnToDesktop()

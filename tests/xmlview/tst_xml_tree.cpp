@@ -1,0 +1,214 @@
+#include "ListExport.h"
+#include "ListTable.h"
+#include "XmlTree.h"
+
+#include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QStringDecoder>
+#include <QtTest>
+
+using namespace xmlview;
+
+namespace {
+
+XmlTree treeOf(const QByteArray& xml)
+{
+    QBuffer in;
+    in.setData(xml);
+    in.open(QIODevice::ReadOnly);
+    LoadResult r = parse(in);
+    if (!r.error.isEmpty())
+        qWarning("%s", qPrintable(r.error));
+    return r.tree;
+}
+
+// The tree's shape, one node a line: its parent's number and its text.
+QStringList shape(const XmlTree& t)
+{
+    QStringList out;
+    for (int i = 0; i < t.size(); ++i)
+        out << QString::number(t.parent.at(i)) + u' ' + t.nodeText(i);
+    return out;
+}
+
+} // namespace
+
+class TestXmlTree : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tree_data();
+    void tree();
+    void treeModel();
+    void readsListExport();
+    void errors_data();
+    void errors();
+    void textCopy();
+    void find_data();
+    void find();
+};
+
+void TestXmlTree::tree_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QStringList>("lines"); // the text copy
+    QTest::addColumn<QStringList>("shape");
+
+    QTest::newRow("attribute, text element, empty element")
+        << QByteArray("<a x=\"1\"><b>t</b><c/></a>") << QStringList{"a", "\t[x = \"1\"]", "\tb = t", "\tc"}
+        << QStringList{"-1 a", "0 [x = \"1\"]", "0 b = t", "0 c"};
+    QTest::newRow("attributes before children, text element keeps its attribute")
+        << QByteArray("<r><p k=\"v\" l='w'>tekst<!-- uwaga --></p><q><s i=\"2\">z</s></q></r>")
+        << QStringList{"r",   "\tp = tekst", "\t\t[k = \"v\"]",  "\t\t[l = \"w\"]",
+                       "\tq", "\t\ts = z",   "\t\t\t[i = \"2\"]"}
+        << QStringList{"-1 r", "0 p = tekst", "1 [k = \"v\"]", "1 [l = \"w\"]",
+                       "0 q",  "4 s = z",     "5 [i = \"2\"]"};
+    QTest::newRow("comments, instructions, text between elements make no node")
+        << QByteArray("<?xml version=\"1.0\"?><!-- x --><r>przed<?pi dane?><a>1</a>między<b/>po</r>")
+        << QStringList{"r", "\ta = 1", "\tb"} << QStringList{"-1 r", "0 a = 1", "0 b"};
+    QTest::newRow("blank text is no text, breaks inside a value are spaces")
+        << QByteArray("<r>\n  <a>  </a>\n  <b>\n  dwa\r\n  wiersze\n  </b>\n  <c><![CDATA[<x>&]]></c>\n</r>")
+        << QStringList{"r", "\ta", "\tb = dwa   wiersze", "\tc = <x>&"}
+        << QStringList{"-1 r", "0 a", "0 b = dwa   wiersze", "0 c = <x>&"};
+    QTest::newRow("namespaces, Polish text, entities")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                      "<j:jednostka xmlns:j=\"urn:osp\" xmlns=\"urn:d\" j:nr=\"Żółć &amp; 5\">"
+                      "<j:nazwa>OSP Łęczyca</j:nazwa><uwagi>&lt;brak&gt;</uwagi></j:jednostka>")
+        << QStringList{"j:jednostka",
+                       "\t[xmlns:j = \"urn:osp\"]",
+                       "\t[xmlns = \"urn:d\"]",
+                       "\t[j:nr = \"Żółć & 5\"]",
+                       "\tj:nazwa = OSP Łęczyca",
+                       "\tuwagi = <brak>"}
+        << QStringList{"-1 j:jednostka",          "0 [xmlns:j = \"urn:osp\"]", "0 [xmlns = \"urn:d\"]",
+                       "0 [j:nr = \"Żółć & 5\"]", "0 j:nazwa = OSP Łęczyca",   "0 uwagi = <brak>"};
+    QTest::newRow("windows-1250 declared")
+        << (QByteArray("<?xml version=\"1.0\" encoding=\"windows-1250\"?><r>") +
+            QStringEncoder("windows-1250")(QStringLiteral("Gąśka")) + QByteArray("</r>"))
+        << QStringList{"r = Gąśka"} << QStringList{"-1 r = Gąśka"};
+}
+
+void TestXmlTree::tree()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, shape);
+    const XmlTree t = treeOf(xml);
+    QCOMPARE(t.text.split(u'\n'), lines);
+    QCOMPARE(::shape(t), shape);
+    for (int i = 0; i < t.size(); ++i)
+        QCOMPARE(t.depth.at(i), t.parent.at(i) < 0 ? 0 : t.depth.at(t.parent.at(i)) + 1);
+}
+
+void TestXmlTree::treeModel()
+{
+    auto t =
+        std::make_shared<XmlTree>(treeOf("<a x=\"1\"><b>t</b><c><d/><e y=\"2\"><f>g</f></e></c><h/></a>"));
+    XmlTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setTree(t);
+    QCOMPARE(model.rowCount(), 1);
+    const QModelIndex a = model.index(0, 0);
+    QCOMPARE(a.data().toString(), QString("a"));
+    QCOMPARE(model.rowCount(a), 4);
+    const QModelIndex c = model.index(2, 0, a);
+    QCOMPARE(c.data().toString(), QString("c"));
+    const QModelIndex e = model.index(1, 0, c);
+    QCOMPARE(e.data().toString(), QString("e"));
+    QCOMPARE(model.index(1, 0, e).data().toString(), QString("f = g"));
+    QCOMPARE(model.parent(model.index(1, 0, e)), e);
+    // Every node's index leads back to it.
+    for (int n = 0; n < t->size(); ++n)
+        QCOMPARE(XmlTreeModel::nodeOf(model.indexOf(n)), n);
+    model.setTree(nullptr);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+// The list export's XML document reads as rows of cells under the root "xml".
+void TestXmlTree::readsListExport()
+{
+    ListTable list;
+    list.columns = {{"Nazwisko", Qt::AlignLeft}, {"Imię i data", Qt::AlignLeft}, {"1. Nr", Qt::AlignRight}};
+    list.rows = {{"Żółkiewski", "Stanisław <Ś>", "1"}, {"Łęcka", "Anna & \"Ola\"", "22"}};
+    const ListExport::Xml out = ListExport::xml(list, "Lista członków", {});
+    const XmlTree t = treeOf(out.document);
+    QVERIFY(!t.isEmpty());
+    QCOMPARE(t.nodeText(0), QString("xml"));
+    QCOMPARE(t.childCount.at(0), 2);
+    const int first = t.child(0, 0);
+    QCOMPARE(t.childCount.at(first), 3);
+    QStringList cells;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            cells << t.nodeText(t.child(t.child(0, r), c));
+    QCOMPARE(cells.size(), 6);
+    QVERIFY2(cells.at(0).endsWith(" = Żółkiewski"), qPrintable(cells.at(0)));
+    QVERIFY2(cells.at(1).endsWith(" = Stanisław <Ś>"), qPrintable(cells.at(1)));
+    QVERIFY2(cells.at(4).endsWith(" = Anna & \"Ola\""), qPrintable(cells.at(4)));
+    QVERIFY2(cells.at(5).endsWith(" = 22"), qPrintable(cells.at(5)));
+}
+
+void TestXmlTree::errors_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("unclosed element") << QByteArray("<a><b></a>");
+    QTest::newRow("two roots") << QByteArray("<a/><b/>");
+    QTest::newRow("undeclared prefix") << QByteArray("<p:a/>");
+    QTest::newRow("not XML") << QByteArray("Nazwisko;Imię\r\nNowak;Jan\r\n");
+}
+
+void TestXmlTree::errors()
+{
+    QFETCH(QByteArray, xml);
+    QBuffer in;
+    in.setData(xml);
+    in.open(QIODevice::ReadOnly);
+    const LoadResult r = parse(in);
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(r.tree.isEmpty());
+    QVERIFY(!loadFile("/nonexistent/plik.xml").error.isEmpty());
+}
+
+// The text copy file: Windows-1250, CR LF after every line, tabs for the levels.
+void TestXmlTree::textCopy()
+{
+    const XmlTree t = treeOf("<a x=\"1\"><b>Łódź € Ω😀</b><c/></a>");
+    const QByteArray bytes = textCopyBytes(t);
+    // Characters the code page lacks become one "?" each, also outside the basic plane.
+    QCOMPARE(bytes, QByteArray("a\r\n\t[x = \"1\"]\r\n\tb = \xA3\xF3"
+                               "d\x9F \x80 ??\r\n\tc\r\n"));
+    QCOMPARE(decodeTextCopy(bytes), QString(t.text).replace("Ω😀", "??"));
+    QCOMPARE(textCopyBytes(XmlTree{}), QByteArray());
+}
+
+void TestXmlTree::find_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("node");
+    // 0 a, 1 [x = "1"], 2 b = t, 3 c, 4 zółw = ŻÓŁW, 5 c
+    QTest::newRow("capital B finds b = t") << "B" << 0 << 2;
+    QTest::newRow("after the hit nothing further") << "B" << 3 << -1;
+    QTest::newRow("attribute text") << "x = \"1" << 0 << 1;
+    QTest::newRow("Polish letters ignore case") << "żółw" << 0 << 4;
+    QTest::newRow("from a node on, that node counts") << "c" << 3 << 3;
+    QTest::newRow("next one") << "c" << 4 << 5;
+    QTest::newRow("indentation is not text") << "\tc" << 0 << -1;
+    QTest::newRow("no phrase across lines") << "t\n" << 0 << -1;
+    QTest::newRow("empty phrase") << "" << 0 << -1;
+    QTest::newRow("past the end") << "a" << 6 << -1;
+}
+
+void TestXmlTree::find()
+{
+    QFETCH(QString, phrase);
+    QFETCH(int, from);
+    QFETCH(int, node);
+    const XmlTree t = treeOf("<a x=\"1\"><b>t</b><c/><zółw>ŻÓŁW</zółw><c/></a>");
+    QCOMPARE(t.size(), 6);
+    QCOMPARE(findNode(t, phrase, from), node);
+}
+
+QTEST_GUILESS_MAIN(TestXmlTree)
+#include "tst_xml_tree.moc"

@@ -1,0 +1,85 @@
+#pragma once
+
+// The parts of XmlGlance that need no window: reading an XML file into the viewer's tree of node
+// texts, the indented text copy of that tree, the search over it, and the item model the tree view
+// shows.
+
+#include <QAbstractItemModel>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+namespace xmlview {
+
+// A document as the viewer shows it. Nodes are numbered in tree order (the root is 0); `text` is the
+// text copy itself: one line per node, a tab per level below the root, lines joined by '\n'.
+struct XmlTree
+{
+    QString text;
+    QList<qsizetype> lineStart; // where each node's line starts in `text`
+    QList<int> depth;
+    QList<int> parent;     // -1 for the root
+    QList<int> row;        // place among its parent's children
+    QList<int> childStart; // first entry of the node's children in `children`
+    QList<int> childCount;
+    QList<int> children; // every node's children, each node's in one run, in document order
+
+    int size() const { return int(depth.size()); }
+    bool isEmpty() const { return depth.isEmpty(); }
+    // The node's text without its indentation.
+    QString nodeText(int node) const;
+    int child(int node, int row) const { return children.at(childStart.at(node) + row); }
+};
+
+struct LoadResult
+{
+    XmlTree tree;
+    QString error; // empty when the document was read
+    bool cancelled = false;
+};
+
+// Called now and then with the share of the input read (0-100); returning false stops the reading.
+using Progress = std::function<bool(int percent)>;
+
+// Reads a whole document. Element and attribute nodes become tree nodes; comments, processing
+// instructions and text between elements do not; an element holding only text shows it after " = ".
+LoadResult parse(QIODevice& input, const Progress& progress = {});
+LoadResult loadFile(const QString& path, const Progress& progress = {});
+
+// The text copy as the file holds it: Windows-1250 (missing characters become "?"), CR LF after
+// every line.
+QByteArray textCopyBytes(const XmlTree& tree);
+// Reads such a file back.
+QString decodeTextCopy(const QByteArray& bytes);
+
+// The first node, from `from` on, whose text contains the phrase, ignoring case; -1 when none does.
+int findNode(const XmlTree& tree, const QString& phrase, int from);
+
+// The tree for a QTreeView: one column, the node texts; an item's internal id is its node number.
+class XmlTreeModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    explicit XmlTreeModel(QObject* parent = nullptr);
+
+    void setTree(std::shared_ptr<const XmlTree> tree);
+    const XmlTree* tree() const { return m_tree.get(); }
+    QModelIndex indexOf(int node) const;
+    static int nodeOf(const QModelIndex& index) { return index.isValid() ? int(index.internalId()) : -1; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    std::shared_ptr<const XmlTree> m_tree;
+};
+
+} // namespace xmlview

@@ -1,0 +1,19 @@
+// XmlGlance: shows one XML file as a tree and as its indented text, finds, saves and prints it.
+
+#include "Frm_XML_TreeView.h"
+#include "ProgramFolder.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("XmlGlance"));
+    QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
+
+    TF_XML_TreeView viewer;
+    viewer.useArguments(QApplication::arguments().mid(1));
+    viewer.exec();
+    return 0;
+}
