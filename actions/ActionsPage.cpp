@@ -11,6 +11,7 @@
 #include "Frm_Net_Error.h"
 #include "Frm_Nowa_Akcja.h"
 #include "Frm_SearchLV.h"
+#include "Frm_Stat_materialy.h"
 #include "ListKeys.h"
 #include "ListView.h"
 #include "PageList.h"
@@ -320,9 +321,7 @@ void ActionsPage::usun_akcjaClick()
 
 void ActionsPage::Stat_matClick()
 {
-    if (!requireUnit(Shell::parentWindow()))
-        return;
-    Shell::get()->notAvailable(QStringLiteral("Statystyka zużytych materiałów"));
+    openMaterialStatistics(Shell::parentWindow());
 }
 
 void ActionsPage::actionSaved(int item, int id, bool isNew)

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "Frm_Jednostka.h"
+#include "Frm_Message.h"
 #include "Rights.h"
 #include "Shell.h"
 #include "UnitList.h"
@@ -222,6 +223,7 @@ void TF_Jednostki_OSP::Odwielist1Click()
         throw;
     }
     showLoading(false);
+    TF_Message::armTimer();
 }
 
 void TF_Jednostki_OSP::Odswiez_Kafelki()

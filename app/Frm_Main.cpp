@@ -12,6 +12,7 @@
 #include "EquipmentPage.h"
 #include "Format.h"
 #include "Frm_Jednostki_OSP.h"
+#include "Frm_Sprzet_statystyki.h"
 #include "Frm_Users.h"
 #include "Frm_Ustawienia.h"
 #include "Frm_about.h"
@@ -20,6 +21,7 @@
 #include "ListView.h"
 #include "LogPage.h"
 #include "Login.h"
+#include "MemberStatistics.h"
 #include "MembersPage.h"
 #include "NewsPage.h"
 #include "ProgramFolder.h"
@@ -30,6 +32,7 @@
 #include "StartupPage.h"
 #include "Tasks.h"
 #include "TemplatesPage.h"
+#include "UpdateNotice.h"
 #include "WorkingState.h"
 #include "ui_Frm_Main.h"
 #include "ui_StartupPage.h"
@@ -127,6 +130,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
             [this] { ui->Sowniki1->menuAction()->setVisible(ui->Add_dictionary->isVisible()); });
     buildPages();
     ui->lista_menu->setColumnHidden(0, true);
+    updates = new UpdateNotice(ui->et_aktualizacje, this);
 
     registerTasks();
     connectTasks();
@@ -439,6 +443,7 @@ void TForm1::Timer1Timer()
         if (s.Polaczono == 1) {
             setWindowState(windowState() | Qt::WindowMaximized);
             showDesktop();
+            updates->startAfterStartup();
         }
     }
 
@@ -570,6 +575,10 @@ void TForm1::buildPages()
         const std::array<void (TForm1::*)(), 3> groups{&TForm1::p1Click, &TForm1::p2Click, &TForm1::p3Click};
         (this->*groups.at(group))();
     });
+    connect(&memberStatistics(), &MemberStatistics::requested, this,
+            [](QWidget* owner, int memberId, const QString& caption) {
+                openCalloutStatistics(owner, callouts::Subject::Member, memberId, caption);
+            });
     connect(desktop, &DesktopPage::entryRequested, this, [this](const QString& action) {
         if (const tasks::Task* task = tasks::byAction(action))
             run(*task);

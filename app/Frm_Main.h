@@ -17,6 +17,7 @@ class DesktopPage;
 class LogPage;
 class MembersPage;
 class StartupPage;
+class UpdateNotice;
 namespace tasks {
 struct Task;
 }
@@ -39,6 +40,8 @@ public:
     MembersPage* members = nullptr;
     ActionsPage* actions = nullptr;
     LogPage* logs = nullptr;
+    // The update check: its worker, notice, watchdog and the updater.
+    UpdateNotice* updates = nullptr;
 
     // --- start-up ---
     static QString Bledna_SysData(const QString& shortDateText);

@@ -22,23 +22,25 @@
 #include "Frm_Net_Error.h"
 #include "Frm_Slowniki.h"
 #include "Frm_Users.h"
+#include "Frm_Fendrel.h"
 #include "Launcher.h"
 #include "LogPage.h"
 #include "Login.h"
 #include "MembersPage.h"
-#include "ProgramFolder.h"
+#include "OutsidePrograms.h"
 #include "ReferralsPage.h"
 #include "Frm_Wsz_powiadomeinia.h"
 #include "ReminderList.h"
 #include "Rights.h"
 #include "Tasks.h"
 #include "UnitTile.h"
+#include "UpdateCheck.h"
+#include "UpdateNotice.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Main.h"
 
 #include <QCursor>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,6 +52,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 using tasks::Task;
 using tasks::UnitRule;
@@ -67,7 +70,6 @@ const QString GlobalStatistics = QStringLiteral("Statystyki globalne");
 const QString AnnualCalloutStatistics = QStringLiteral("Roczna statystyka wyjazdów");
 const QString AnnualSummary = QStringLiteral("Zestawienie roczne");
 const QString GeneralAnnualReport = QStringLiteral("Ogólny raport roczny");
-const QString LogRecords = QStringLiteral("Zapisy logów");
 const QString DataYears = QStringLiteral("Lata danych");
 const QString TransferOrder = QStringLiteral("Polecenie przelewu");
 const QString ClearDatabase = QStringLiteral("Czyść bazę danych");
@@ -75,14 +77,6 @@ const QString DatabaseAnalysis = QStringLiteral("Wysyłanie bazy do analizy");
 const QString RepairDatabase = QStringLiteral("Napraw bazę");
 const QString DatabaseImport = QStringLiteral("Import bazy Kestrov");
 const QString TemporaryFiles = QStringLiteral("Oczyszczanie plików tymczasowych");
-const QString SystemInfo = QStringLiteral("System Info");
-const QString Magnifier = QStringLiteral("Lupa");
-const QString RemoteHelp = QStringLiteral("Zdalna pomoc");
-const QString Fendrel = QStringLiteral("Fendrel");
-const QString OSPInfo = QStringLiteral("OSP Info");
-const QString ProgramWebsite = QStringLiteral("Strona aplikacji");
-const QString MessageToProducer = QStringLiteral("Wiadomość do producenta");
-const QString Updates = QStringLiteral("Aktualizacje");
 const QString ActionMap = QStringLiteral("Mapa akcji");
 } // namespace module
 
@@ -187,12 +181,17 @@ void TForm1::registerTasks()
             missing(module::GlobalStatistics)),
         row(24, "Wszystkie przypomnienia", {3}, {"wszystkie_przypomnienia", "Wszystkieprzypomnienia1"}, Conn,
             Warn, [this] { TF_Wsz_powiadomeinia::PowiadomieniaClick(this); }),
-        row(25, "Zdalna Pomoc", {3}, {"ZdalnapomocTeamViewer1"}, Any, None, missing(module::RemoteHelp)),
-        row(31, "Fendrel", {3}, {"Fendrel"}, Any, None, missing(module::Fendrel)),
+        row(25, "Zdalna Pomoc", {3}, {"ZdalnapomocTeamViewer1"}, Any, None,
+            [] { outside::start(outside::Program::RemoteHelp); }),
+        row(31, "Fendrel", {3}, {"Fendrel"}, Any, None,
+            [this] {
+                TF_Fendrel advert(this);
+                advert.exec();
+            }),
         row(36, "Nowy użytkownik", {5}, {"n_User"}, Any, None, [this] { n_UserClick(); }),
         row(37, "Zarządzaj użytkownikami", {5}, {"Order_Users"}, Any, None, [this] { Order_UsersClick(); }),
         row(38, "Zmień hasło dostępu", {5}, {"change_pass"}, Any, None, [this] { change_passClick(); }),
-        row(35, "Zapisy logów", {3, 5}, {"Logs_PC"}, Conn, None, missing(module::LogRecords)),
+        row(35, "Zapisy logów", {3, 5}, {"Logs_PC"}, Conn, None, [this] { logs->Logs_PCClick(); }),
         row(39, "Wyloguj mnie", {5}, {"UnLog_Me"}, Any, None, [this] { UnLog_MeClick(); }),
         row(29, "Cofnij", {3}, {}, Any, None, [this] { closeOptionList(); }),
         row(28, "", {}, {}, Any, None,
@@ -244,25 +243,16 @@ void TForm1::registerTasks()
         entry({"EdytorImieninKalendarium1"}, Any, None, [this] { TF_Imieniny_edit::open(this); }),
         entry({"polecenie_przelewu"}, Conn, None, missing(module::TransferOrder)),
         entry({"estypoczenia1"}, Any, None, [this] { openConnectionTest(this); }),
-        // The viewer of the program folder, without arguments and without waiting for it.
-        entry({"XmlGlance1"}, Any, None,
-              [] {
-                  const QString viewer = programPath(QStringLiteral("XmlGlance"));
-                  if (QFileInfo(viewer).isFile())
-                      Launcher::start(viewer);
-                  else
-                      Dialogs::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."),
-                                               QStringLiteral("Nie mogę odszukać aplikacji na Twoim dysku\n"
-                                                              "Ponowna instalacja Kestrov powinna naprawić problem"),
-                                               1);
-              }),
-        entry({"SystemInfo1"}, Any, None, missing(module::SystemInfo)),
-        entry({"Lupa1"}, Any, None, missing(module::Magnifier)),
+        entry({"XmlGlance1"}, Any, None, [] { outside::start(outside::Program::XmlGlance); }),
+        entry({"SystemInfo1"}, Any, None, [] { outside::start(outside::Program::SystemInfo); }),
+        entry({"Lupa1"}, Any, None, [] { outside::start(outside::Program::Magnifier); }),
         entry({"PolskiZwiazekOSP1", "Bezpieczenstwo1", "Statutwzorcowy1", "PodstawyprawneOSP1"}, Any, None,
-              missing(module::OSPInfo)),
-        entry({"Stonaaplikacji1"}, Any, None, missing(module::ProgramWebsite)),
-        entry({"WyslijdoProducentawiadomosc1"}, Any, None, missing(module::MessageToProducer)),
-        entry({"New_aktualizacje", "Sprawdaktualizacje1"}, Any, None, missing(module::Updates)),
+              [] { outside::open(outside::associationSite()); }),
+        entry({"Stonaaplikacji1"}, Any, None, [] { outside::open(outside::programSite()); }),
+        entry({"WyslijdoProducentawiadomosc1"}, Any, None,
+              [this] { outside::open(outside::producerMail(ui->et_OSP->text(), state().HEAD_ID)); }),
+        entry({"Sprawdaktualizacje1"}, Any, None, [this] { updates->Sprawdaktualizacje1Click(); }),
+        entry({"New_aktualizacje"}, Any, None, [] { Launcher::open(QUrl(update::updatePage())); }),
     };
     // The equipment pop-up runs the options of the equipment group once a unit is active.
     const std::pair<const char*, int> equipment[] = {{"ListaSamochody1", 8},
@@ -309,7 +299,7 @@ void TForm1::connectTasks()
         new ClickFilter(about, [this] { Panel4Click(); });
     new ClickFilter(ui->et_OSP, [this] { et_OSPClick(); });
     new ClickFilter(ui->et_rok, [this] { StatusBar1DblClick(); });
-    new ClickFilter(ui->et_aktualizacje, [this] { notAvailable(module::Updates); });
+    new ClickFilter(ui->et_aktualizacje, [this] { updates->Sprawdaktualizacje1Click(); });
 
     ui->StatusBar1->installEventFilter(this);
     for (int i = 0; i < 3; ++i)

@@ -12,6 +12,7 @@
 #include "Frm_Net_Error.h"
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_SearchLV.h"
+#include "Frm_Sprzet_statystyki.h"
 #include "Frm_sprzet_naprawa.h"
 #include "FuelWindow.h"
 #include "ListKeys.h"
@@ -256,9 +257,13 @@ void EquipmentPage::edytuj_sprzetClick()
 
 void EquipmentPage::stat_sprzetClick()
 {
-    if (ui->Lista_sprzet->selectedRow() < 0)
+    const PageList* list = ui->Lista_sprzet;
+    const int row = list->selectedRow();
+    if (row < 0)
         return;
-    Shell::get()->notAvailable(QStringLiteral("Statystyka wyjazdów sprzętu"));
+    openCalloutStatistics(Shell::parentWindow(), callouts::Subject::Item, int(list->rowId(row)),
+                          itemStatisticsCaption(list->text(row, EquipmentRow::Name).toString(),
+                                                list->text(row, EquipmentRow::Model).toString()));
 }
 
 void EquipmentPage::NaprawyClick()

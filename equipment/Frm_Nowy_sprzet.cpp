@@ -9,6 +9,7 @@
 #include "EquipmentPage.h"
 #include "EquipmentRow.h"
 #include "Format.h"
+#include "Frm_Sprzet_statystyki.h"
 #include "Frm_Sprzety_wyposarzenie.h"
 #include "Frm_Ustawienia.h"
 #include "Frm_sprzet_naprawa.h"
@@ -201,13 +202,6 @@ void TF_Nowy_sprzet::setReadOnly(bool on)
 {
     m_readOnly = on;
     ui->Zapisz->setEnabled(!on);
-}
-
-void TF_Nowy_sprzet::moduleUnavailable(const QString& module)
-{
-    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Moduł niedostępny"),
-                        QStringLiteral("Moduł ") + module +
-                            QStringLiteral(" nie jest jeszcze dostępny w tej instalacji."));
 }
 
 // --- opening and loading -------------------------------------------------------------------------
@@ -869,7 +863,9 @@ void TF_Nowy_sprzet::TankowaniaClick()
 
 void TF_Nowy_sprzet::StatystykiClick()
 {
-    moduleUnavailable(QStringLiteral("Statystyka wyjazdów sprzętu"));
+    // The window shows the hourglass from its creation until its load ends.
+    openCalloutStatistics(this, callouts::Subject::Item, ui->id->text().toInt(),
+                          itemStatisticsCaption(ui->Nazwa->text(), ui->Model->text()));
 }
 
 void TF_Nowy_sprzet::DrukujClick()

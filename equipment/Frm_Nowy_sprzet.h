@@ -104,7 +104,6 @@ private:
     void fieldEntered(QWidget* field);
     void fieldLeft(QWidget* field);
     void writeListRow(const Sprzet& s, bool isNewItem);
-    void moduleUnavailable(const QString& module);
 
     bool m_filling = false; // the form is being filled by the program, not by the user
     bool m_readOnly = false;

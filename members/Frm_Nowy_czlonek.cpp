@@ -11,6 +11,7 @@
 #include "Launcher.h"
 #include "MemberList.h"
 #include "MemberRow.h"
+#include "MemberStatistics.h"
 #include "MemberSubRecords.h"
 #include "MembersPage.h"
 #include "PageList.h"
@@ -332,13 +333,6 @@ void TF_Nowy_czlonek::showTab(int page)
     m_changingTab = true;
     ui->PC1->setCurrentIndex(page);
     m_changingTab = false;
-}
-
-void TF_Nowy_czlonek::moduleUnavailable(const QString& module)
-{
-    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Moduł niedostępny"),
-                        QStringLiteral("Moduł ") + module +
-                            QStringLiteral(" nie jest jeszcze dostępny w tej instalacji."));
 }
 
 // --- opening and loading --------------------------------------------------------------------------
@@ -861,7 +855,7 @@ referral::Person TF_Nowy_czlonek::referralPerson() const
 
 void TF_Nowy_czlonek::StatystykiClick()
 {
-    moduleUnavailable(QStringLiteral("Statystyka wyjazdów członka"));
+    memberStatistics().open(this, ui->id->text().toInt(), ui->nazwisko->text(), ui->Imie->text());
 }
 
 void TF_Nowy_czlonek::pomocClick()

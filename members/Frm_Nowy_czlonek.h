@@ -181,7 +181,6 @@ private:
     QString fieldName(const QString& column) const;
     void refuseTooLong(const QString& column);
     QString refusal(const DbError& e) const;
-    void moduleUnavailable(const QString& module);
     // The printout of the template recorded for the member and the computer's year.
     referral::Outcome Zapisz_Skierowanie(referral::Template t);
     referral::Person referralPerson() const; // the member as the referrals print him

@@ -1,5 +1,7 @@
 #include "MembersPage.h"
 
+#include "MemberStatistics.h"
+
 #include "BusyCursor.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -13,6 +15,7 @@
 #include "ListKeys.h"
 #include "MemberList.h"
 #include "MemberRow.h"
+#include "MemberStatistics.h"
 #include "PageList.h"
 #include "Records.h"
 #include "Rights.h"
@@ -362,9 +365,13 @@ void MembersPage::wyslij_mail_czlonekClick()
 
 void MembersPage::stat_czlonekClick()
 {
-    if (ui->lista_czlonek->selectedRow() < 0)
+    const int row = ui->lista_czlonek->selectedRow();
+    if (row < 0)
         return;
-    Shell::get()->notAvailable(QStringLiteral("Statystyka wyjazdów członka"));
+    const PageList* list = ui->lista_czlonek;
+    memberStatistics().open(Shell::parentWindow(), list->text(row, MemberRow::Id).toInt(),
+                            list->text(row, MemberRow::Surname).toString(),
+                            list->text(row, MemberRow::FirstName).toString());
 }
 
 void MembersPage::Nowyczonek1Click()

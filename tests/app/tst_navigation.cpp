@@ -140,7 +140,7 @@ const QList<Entry> Entries = {
     {"akcja:Order_Users", Check::None, "komunikat:Odmowa dostępu!"},
     {"akcja:change_pass", Check::None, "okno:TF_Users"},
     {"akcja:UnLog_Me", Check::None, "komunikat:Wylogowanie..."},
-    {"akcja:Logs_PC", Check::Conn, "modul:Zapisy logów"},
+    {"akcja:Logs_PC", Check::Conn, "strona:10:Jesteś w: LOGACH"},
     {"akcja:clera_db", Check::Ask, "komunikat:Odmowa dostępu!"},
     {"akcja:analiza_bazy", Check::None, "modul:Wysyłanie bazy do analizy"},
     {"akcja:Naprawbaz1", Check::None, "modul:Napraw bazę"},
@@ -156,18 +156,20 @@ const QList<Entry> Entries = {
     {"akcja:KanayRSS1", Check::Conn, "komunikat:Brak sieci Internet"},
     {"akcja:polecenie_przelewu", Check::Conn, "modul:Polecenie przelewu"},
     {"akcja:estypoczenia1", Check::None, "okno:TF_Net_Error"},
-    {"akcja:SystemInfo1", Check::None, "modul:System Info"},
-    {"akcja:Lupa1", Check::None, "modul:Lupa"},
-    {"akcja:PolskiZwiazekOSP1", Check::None, "modul:OSP Info"},
-    {"akcja:Bezpieczenstwo1", Check::None, "modul:OSP Info"},
-    {"akcja:Statutwzorcowy1", Check::None, "modul:OSP Info"},
-    {"akcja:PodstawyprawneOSP1", Check::None, "modul:OSP Info"},
-    {"akcja:Stonaaplikacji1", Check::None, "modul:Strona aplikacji"},
-    {"akcja:WyslijdoProducentawiadomosc1", Check::None, "modul:Wiadomość do producenta"},
-    {"akcja:New_aktualizacje", Check::None, "modul:Aktualizacje"},
-    {"akcja:Sprawdaktualizacje1", Check::None, "modul:Aktualizacje"},
-    {"akcja:ZdalnapomocTeamViewer1", Check::None, "modul:Zdalna pomoc"},
-    {"akcja:Fendrel", Check::None, "modul:Fendrel"},
+    // The outside programs are missing from the test's program folder.
+    {"akcja:SystemInfo1", Check::None, "komunikat:Brak aplikacji..."},
+    {"akcja:Lupa1", Check::None, "komunikat:Brak aplikacji..."},
+    {"akcja:PolskiZwiazekOSP1", Check::None, "adres:https://www.zosprp.pl"},
+    {"akcja:Bezpieczenstwo1", Check::None, "adres:https://www.zosprp.pl"},
+    {"akcja:Statutwzorcowy1", Check::None, "adres:https://www.zosprp.pl"},
+    {"akcja:PodstawyprawneOSP1", Check::None, "adres:https://www.zosprp.pl"},
+    {"akcja:Stonaaplikacji1", Check::None, "adres:https://kestrovdesk.pl"},
+    {"akcja:WyslijdoProducentawiadomosc1", Check::None, "adres:mailto:pomoc@kestrovdesk.pl?subject="},
+    {"akcja:New_aktualizacje", Check::None, "adres:https://www.kestrov.pl/aktualizacje"},
+    // The program folder holds no updater.
+    {"akcja:Sprawdaktualizacje1", Check::None, "komunikat:Brak aplikacji..."},
+    {"akcja:ZdalnapomocTeamViewer1", Check::None, "komunikat:Brak aplikacji..."},
+    {"akcja:Fendrel", Check::None, "okno:TF_Fendrel"},
     {"akcja:Oprogramie1", Check::None, "okno:O programie..."},
     {"akcja:JednostkaOSP1", Check::None, "okno:TF_Jednostka"},
     {"akcja:Jednostka", Check::None, "okno:TF_Jednostka"},
@@ -193,7 +195,7 @@ const QList<Entry> Entries = {
     {"klik:et_lic", Check::None, "okno:O programie..."},
     {"klik:Panel4", Check::None, "okno:O programie..."},
     {"klik:Label4", Check::None, "okno:O programie..."},
-    {"klik:et_aktualizacje", Check::None, "modul:Aktualizacje"},
+    {"klik:et_aktualizacje", Check::None, "komunikat:Brak aplikacji..."},
     {"klik:Image7", Check::Warn, "modul:Roczna statystyka wyjazdów"},
     {"klik:Panel_rok_ilosc", Check::Warn, "modul:Roczna statystyka wyjazdów"},
     {"klik:animacja", Check::Warn, "modul:Roczna statystyka wyjazdów"},
@@ -220,9 +222,9 @@ const QList<Entry> Entries = {
     {"opcja:32", Check::Ask, "modul:Ogólny raport roczny"},
     {"opcja:30", Check::Ask, "modul:Statystyki globalne"},
     {"opcja:24", Check::Warn, "okno:TF_Wsz_powiadomeinia"},
-    {"opcja:25", Check::None, "modul:Zdalna pomoc"},
-    {"opcja:31", Check::None, "modul:Fendrel"},
-    {"opcja:35", Check::Conn, "modul:Zapisy logów"},
+    {"opcja:25", Check::None, "komunikat:Brak aplikacji..."},
+    {"opcja:31", Check::None, "okno:TF_Fendrel"},
+    {"opcja:35", Check::Conn, "strona:10:Jesteś w: LOGACH"},
     {"opcja:29", Check::None, "lista"},
     {"opcja:21", Check::Conn, "strona:7:Jesteś w: Zawody - Współzawodnictwa"},
     {"opcja:33", Check::Conn, "strona:9:Jesteś w: Skierowania na badania"},
@@ -393,7 +395,8 @@ void TestNavigation::perform(TForm1& w, const QString& how)
 // "" nothing happens; "pytanie" the unit-list question; "ostrzezenie" the plain no-unit warning;
 // "modul:<name>" the notice of a missing module; "okno:<caption or class>" a modal window;
 // "komunikat:<caption>" a message; "strona:<page>:<status 1>"; "menu:<pop-up>"; "lista" the option
-// list closed; "akcje" the actions page with its count.
+// list closed; "akcje" the actions page with its count; "adres:<start>" a web page or mail link
+// opened.
 void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, const QString& outcome)
 {
     const QList<Dialogs::Shown>& shown = Dialogs::shown();
@@ -461,7 +464,13 @@ void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
         QVERIFY(!w.ui->Image_logo->isHidden());
         QCOMPARE(w.ui->Panel3->text(), QString("Menu opcji"));
     }
-    QVERIFY(Launcher::calls().isEmpty());
+    if (kind == "adres") {
+        QCOMPARE(Launcher::calls().size(), 1);
+        QCOMPARE(Launcher::calls()[0].verb, QString("open"));
+        QVERIFY2(Launcher::calls()[0].target.startsWith(arg), qPrintable(Launcher::calls()[0].target));
+    } else {
+        QVERIFY(Launcher::calls().isEmpty());
+    }
 }
 
 void TestNavigation::entries_data()
@@ -757,17 +766,19 @@ void TestNavigation::enterRunsTheOptionWithoutTheUnitCheck()
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(w->statusPanel(2)->text(), QString());
 
+    // The remote-help program is missing from the test's program folder.
     list->setCurrentItem(list->findItems("25", Qt::MatchExactly, 0).first());
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(Dialogs::shown().isEmpty());
-    QCOMPARE(w->statusPanel(2)->text(), notice("Zdalna pomoc"));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Brak aplikacji..."));
 
-    w->setStatus(2, QString());
+    Dialogs::clearShown();
     QTest::keyClick(list, Qt::Key_Enter);
-    QCOMPARE(w->statusPanel(2)->text(), notice("Zdalna pomoc"));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Brak aplikacji..."));
 
     // A click asks for the unit instead.
-    w->setStatus(2, QString());
+    Dialogs::clearShown();
     w->lista_menuClick();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].text, Ask);
@@ -1027,7 +1038,7 @@ void TestNavigation::xmlGlance()
         QVERIFY(Launcher::calls().isEmpty());
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown()[0].caption, QString("Brak aplikacji..."));
-        QCOMPARE(Dialogs::shown()[0].text, QString("Nie mogę odszukać aplikacji na Twoim dysku\n"
+        QCOMPARE(Dialogs::shown()[0].text, QString("Nie mogę odszukać aplikacji na Twoim dysku\r\n"
                                                    "Ponowna instalacja Kestrov powinna naprawić problem"));
         QCOMPARE(Dialogs::shown()[0].windowKind, 1);
     }

@@ -604,7 +604,7 @@ void TestStartup::pageListsShareOneSortDirection()
     folder = std::make_unique<testenv::ProgramFolder>(false);
     TForm1 w;
     auto* members = w.findChild<QTreeView*>("lista_czlonek");
-    auto* logs = w.findChild<QTreeWidget*>("Lista_logi");
+    auto* logs = w.findChild<QTreeView*>("Lista_logi");
     emit members->header()->sectionClicked(1);
     QVERIFY(Page::sortState().Sortuj_rosnaco);
     QCOMPARE(Page::sortState().Kolumna_sortowania, 1);

@@ -1229,10 +1229,14 @@ void TestEquipmentEditor::neighbourWindows()
 {
     QVERIFY(openItem(104, [&](TF_Nowy_sprzet* ed) {
         testenv::recordOutside();
-        gui::click(ed->ui->Statystyki);
-        QCOMPARE(Dialogs::shown().size(), 1);
-        QCOMPARE(Dialogs::shown().at(0).caption, QString("Moduł niedostępny"));
-        // The repairs log opens over the editor.
+        // The item's callout statistics and the repairs log open over the editor.
+        {
+            gui::ModalCloser closer({"F_Nowy_sprzet"});
+            gui::click(ed->ui->Statystyki);
+            QCOMPARE(closer.classes, QStringList{"TF_Sprzet_statystyki"});
+            QCOMPARE(closer.captions, QStringList{"Statystka wyjazdów sprzętu: [Star D'Or - 266]"});
+            QVERIFY(Dialogs::shown().isEmpty());
+        }
         {
             gui::ModalCloser closer({"F_Nowy_sprzet"});
             gui::click(ed->ui->drukuj2);

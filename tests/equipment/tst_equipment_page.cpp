@@ -755,19 +755,14 @@ void TestEquipmentPage::laterModules()
     w->Wykonaj_zadanie(11);
     EquipmentPage* p = page(*w);
     list(*w)->setCurrentRow(rowOf(list(*w), 11));
-    const QList<std::pair<QString, QString>> entries{{"Statystykasprzetu1", "Statystyka wyjazdów sprzętu"}};
-    for (const auto& [action, module] : entries) {
-        w->setStatus(2, QString());
-        gui::child<QAction>(p, action)->trigger();
-        QCOMPARE(w->statusPanel(2)->text(),
-                 "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
-    }
-    // The fuel window and the repairs log open for the chosen item.
+    // The callout statistics, the fuel window and the repairs log open for the chosen item.
     gui::ModalCloser closer;
+    gui::child<QAction>(p, "Statystykasprzetu1")->trigger();
+    QCOMPARE(closer.classes, QStringList{"TF_Sprzet_statystyki"});
     p->ui->Zuzyciepaliwa1->trigger();
-    QCOMPARE(closer.classes, QStringList{"TF_Tankowania_sp"});
+    QCOMPARE(closer.classes, (QStringList{"TF_Sprzet_statystyki", "TF_Tankowania_sp"}));
     p->ui->Naprawyserwisy1->trigger();
-    QCOMPARE(closer.classes, (QStringList{"TF_Tankowania_sp", "TF_sprzet_naprawa"}));
+    QCOMPARE(closer.classes, (QStringList{"TF_Sprzet_statystyki", "TF_Tankowania_sp", "TF_sprzet_naprawa"}));
     QVERIFY(Dialogs::shown().isEmpty());
 }
 

@@ -1551,14 +1551,12 @@ void TestMemberEditor::laterModulesSaySo()
         QCOMPARE(Launcher::calls().size(), 1);
         QCOMPARE(Launcher::calls().first().target, folder->file("tmp_obj/czlonek_rep.htm"));
 
-        const QStringList modules{"Statystyka wyjazdów członka"};
-        for (const QString& button : {"Statystyki"})
-            click(ed, button);
-        const QList<Dialogs::Shown> shown = boxes("Moduł niedostępny");
-        QCOMPARE(shown.size(), modules.size());
-        for (int i = 0; i < modules.size(); ++i)
-            QCOMPARE(shown.at(i).text,
-                     "Moduł " + modules.at(i) + " nie jest jeszcze dostępny w tej instalacji.");
+        // The member's callout statistics open over the editor.
+        gui::ModalCloser closer;
+        click(ed, "Statystyki");
+        QCOMPARE(closer.classes, QStringList{"TF_Sprzet_statystyki"});
+        QVERIFY(closer.captions.at(0).startsWith("Statystka wyjazdów - akcji dla członka: ["));
+        QVERIFY(boxes("Moduł niedostępny").isEmpty());
     }));
     QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie").toInt(), 4);
 }

@@ -251,8 +251,7 @@ private slots:
     void blankDatesAreNoError();
     void failedLoadOpensConnectionTest();
     void mail();
-    void laterModules_data();
-    void laterModules();
+    void statisticsOfTheChosenMember();
     void exportOpensTheDialog();
     void quickSearch();
     void screenshot();
@@ -1176,30 +1175,25 @@ void TestMembersPage::mail()
     QCOMPARE(url.toEncoded(), QByteArray("mailto:%C5%BCaneta+osp@stra%C5%BC.pl%3Fcc=x@y.pl"));
 }
 
-void TestMembersPage::laterModules_data()
+// "Statystyka członka" opens the callout statistics of the chosen member, and nothing without one.
+void TestMembersPage::statisticsOfTheChosenMember()
 {
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<bool>("needsRow");
-    QTest::addColumn<QString>("module");
-    QTest::newRow("statistics") << "stat_czlonek" << true << "Statystyka wyjazdów członka";
-}
-
-void TestMembersPage::laterModules()
-{
-    QFETCH(QString, action);
-    QFETCH(bool, needsRow);
-    QFETCH(QString, module);
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    QAction* a = w->findChild<QAction*>(action);
+    QAction* a = w->findChild<QAction*>("stat_czlonek");
     QVERIFY(a);
-    w->setStatus(2, QString());
+    gui::ModalCloser closer;
     a->trigger();
-    QCOMPARE(w->statusPanel(2)->text(),
-             needsRow ? QString() : "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
-    w->members->ui->lista_czlonek->setCurrentRow(row(w->members->ui->lista_czlonek, 1));
+    QVERIFY(closer.classes.isEmpty());
+    PageList* list = w->members->ui->lista_czlonek;
+    const int chosen = row(list, 1);
+    list->setCurrentRow(chosen);
     a->trigger();
-    QCOMPARE(w->statusPanel(2)->text(), "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.");
+    QCOMPARE(closer.classes, QStringList{"TF_Sprzet_statystyki"});
+    QCOMPARE(closer.captions.at(0), "Statystka wyjazdów - akcji dla członka: [" +
+                                        list->text(chosen, MemberRow::Surname).toString() + " " +
+                                        list->text(chosen, MemberRow::FirstName).toString() + "]");
+    QCOMPARE(w->statusPanel(2)->text().contains("nie jest jeszcze dostępny"), false);
     QVERIFY(Dialogs::shown().isEmpty());
 }
 

@@ -1,0 +1,85 @@
+#include "Frm_Message.h"
+
+#include "ProgramFolder.h"
+#include "Shell.h"
+#include "ui_Frm_Message.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace {
+
+constexpr int MessageDelay = 300;
+const QString TimerName = QStringLiteral("Timer_Message");
+
+// The producer writes the file in UTF-8 or, as it always did, in Windows-1250.
+QString decodeMessage(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder cp1250("windows-1250");
+        text = cp1250.decode(bytes);
+    }
+    return text;
+}
+
+} // namespace
+
+TF_Message::TF_Message(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Message>())
+{
+    ui->setupUi(this);
+    connect(ui->OK, &QPushButton::clicked, this, &TF_Message::OKClick);
+}
+
+TF_Message::~TF_Message() = default;
+
+QString TF_Message::messageFile()
+{
+    return programPath(QStringLiteral("Message.dat"));
+}
+
+void TF_Message::loadMessage()
+{
+    QFile file(messageFile());
+    QString text;
+    if (file.open(QIODevice::ReadOnly))
+        text = decodeMessage(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    ui->Memo1->setPlainText(text);
+}
+
+void TF_Message::OKClick()
+{
+    QFile::remove(messageFile());
+    accept();
+}
+
+void TF_Message::armTimer()
+{
+    QWidget* main = Shell::parentWindow();
+    if (!main || !QFile::exists(messageFile()))
+        return;
+    auto* timer = main->findChild<QTimer*>(TimerName, Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(main);
+        timer->setObjectName(TimerName);
+        timer->setInterval(MessageDelay);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, main, [main] { Timer_MessageTimer(main); });
+    }
+    timer->start();
+}
+
+void TF_Message::Timer_MessageTimer(QWidget* owner)
+{
+    if (!QFile::exists(messageFile()))
+        return;
+    TF_Message form(owner);
+    form.loadMessage();
+    form.exec();
+}

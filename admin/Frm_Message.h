@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TF_Message;
+}
+
+// The message of the producer: the lines of Message.dat in the program folder, shown once.
+class TF_Message : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Message(QWidget* parent = nullptr);
+    ~TF_Message() override;
+
+    std::unique_ptr<Ui::TF_Message> ui;
+
+    // Fills the memo with the lines of the message file.
+    void loadMessage();
+    // Deletes the message file and closes the window.
+    void OKClick();
+
+    // The message file in the program folder.
+    static QString messageFile();
+    // When the message file exists, arms the main window's one-shot timer Timer_Message (300 ms),
+    // whose tick shows the message.
+    static void armTimer();
+    // The timer's tick: the message window over `owner`, modal.
+    static void Timer_MessageTimer(QWidget* owner);
+};

@@ -1,0 +1,72 @@
+#include "OutsidePrograms.h"
+
+#include "Dialogs.h"
+#include "Format.h"
+#include "Launcher.h"
+#include "ProgramFolder.h"
+
+#include <QFileInfo>
+
+namespace outside {
+
+namespace {
+
+const QString Reinstall = QStringLiteral("Ponowna instalacja Kestrov powinna naprawić problem");
+
+} // namespace
+
+QString programFile(Program program)
+{
+    switch (program) {
+    case Program::XmlGlance:
+        return programPath(QStringLiteral("XmlGlance"));
+    case Program::SystemInfo:
+        return programPath(QStringLiteral("Hardscope"));
+    case Program::Magnifier:
+        return programPath(QStringLiteral("Lupa"));
+    case Program::RemoteHelp:
+        return programPath(QStringLiteral("TeamVieweret_pl"));
+    }
+    return {};
+}
+
+bool start(Program program)
+{
+    const QString file = programFile(program);
+    // A file that is there but cannot run is as good as missing to the user.
+    if (QFileInfo(file).isFile() && Launcher::start(file))
+        return true;
+    const QString text = program == Program::RemoteHelp
+                             ? QStringLiteral("Twoja wersja instalacyjna nie posiada modułu Zdalna pomoc")
+                             : QStringLiteral("Nie mogę odszukać aplikacji na Twoim dysku");
+    Dialogs::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."), text + format::CRLF + Reinstall, 1);
+    return false;
+}
+
+QUrl associationSite()
+{
+    return QUrl(QStringLiteral("https://www.zosprp.pl"));
+}
+
+QUrl programSite()
+{
+    return QUrl(QStringLiteral("https://kestrovdesk.pl"));
+}
+
+QUrl producerMail(const QString& unitName, const QString& headId)
+{
+    QString subject = QStringLiteral("Kestrov Vandel: ") + unitName + QStringLiteral(" [") + headId + QLatin1Char(']');
+    // One line, fully encoded: nothing in the unit's name can add a header, a field or a recipient.
+    subject.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QUrl url(QStringLiteral("mailto:pomoc@kestrovdesk.pl"));
+    url.setQuery(QStringLiteral("subject=") + QString::fromLatin1(subject.toUtf8().toPercentEncoding()),
+                 QUrl::StrictMode);
+    return url;
+}
+
+void open(const QUrl& url)
+{
+    Launcher::open(url);
+}
+
+} // namespace outside

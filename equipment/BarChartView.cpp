@@ -1,0 +1,199 @@
+#include "BarChartView.h"
+
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QtMath>
+
+namespace {
+
+struct PrinterSeam
+{
+    std::function<bool()> installed;
+    QString pdfFile;
+};
+
+PrinterSeam& printerSeam()
+{
+    static PrinterSeam seam;
+    return seam;
+}
+
+bool printerInstalled()
+{
+    if (printerSeam().installed)
+        return printerSeam().installed();
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+bool horizontal(const QAbstractBarSeries* s)
+{
+    return s->type() == QAbstractSeries::SeriesTypeHorizontalBar ||
+           s->type() == QAbstractSeries::SeriesTypeHorizontalStackedBar ||
+           s->type() == QAbstractSeries::SeriesTypeHorizontalPercentBar;
+}
+
+} // namespace
+
+BarChartView::BarChartView(QWidget* parent) : QChartView(parent)
+{
+    setRenderHint(QPainter::Antialiasing);
+    // The view paints the white ground and the depth behind the bars, so the chart's own stays off.
+    chart()->setBackgroundVisible(false);
+    setBackgroundBrush(Qt::white);
+}
+
+void BarChartView::setView3D(bool on)
+{
+    m_view3D = on;
+    resetCachedContent();
+    viewport()->update();
+}
+
+void BarChartView::setDepth(int percent)
+{
+    m_depth = qBound(1, percent, 100);
+    viewport()->update();
+}
+
+void BarChartView::setRotation(int degrees)
+{
+    m_rotation = qBound(0, degrees, 360);
+    viewport()->update();
+}
+
+void BarChartView::setOrthogonal(bool on)
+{
+    m_orthogonal = on;
+    viewport()->update();
+}
+
+void BarChartView::setMarksVisible(bool on)
+{
+    for (QAbstractSeries* s : chart()->series()) {
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(s))
+            bars->setLabelsVisible(on);
+    }
+}
+
+void BarChartView::zoomBy(double factor)
+{
+    chart()->zoom(factor);
+}
+
+void BarChartView::resetZoom()
+{
+    chart()->zoomReset();
+}
+
+bool BarChartView::zoomed() const
+{
+    return chart()->isZoomed();
+}
+
+QImage BarChartView::picture()
+{
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    render(&painter);
+    return image;
+}
+
+QString BarChartView::bitmapPath(const QString& chosen)
+{
+    return chosen.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".bmp");
+}
+
+bool BarChartView::saveBitmap(const QString& path)
+{
+    return picture().save(bitmapPath(path), "BMP");
+}
+
+void BarChartView::setPrinterForTests(std::function<bool()> installed, const QString& pdfFile)
+{
+    printerSeam() = {std::move(installed), pdfFile};
+}
+
+bool BarChartView::printChart(bool landscape)
+{
+    if (!printerInstalled())
+        return false;
+    // A printer object of its own: the default printer's orientation is left as it was.
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerSeam().pdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printerSeam().pdfFile);
+    }
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
+    painter.fillRect(page, Qt::white);
+    render(&painter, page, viewport()->rect(), Qt::IgnoreAspectRatio);
+    return painter.end();
+}
+
+void BarChartView::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    QChartView::drawBackground(painter, rect);
+    if (!m_view3D)
+        return;
+    for (QAbstractSeries* s : chart()->series()) {
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(s); bars && bars->isVisible())
+            drawDepth(painter, bars);
+    }
+}
+
+// Each bar gets a side and a top face, darker than the bar, pushed back along the rotation's
+// direction (45 degrees while the view is orthogonal); the bar itself is painted over the front.
+void BarChartView::drawDepth(QPainter* painter, QAbstractBarSeries* series)
+{
+    const QList<QBarSet*> sets = series->barSets();
+    if (sets.isEmpty())
+        return;
+    const bool across = horizontal(series);
+    const double groupWidth = series->barWidth();
+    const double setWidth = groupWidth / double(sets.size());
+    const double angle = qDegreesToRadians(m_orthogonal ? 45.0 : double(m_rotation % 360 == 0 ? 45 : m_rotation));
+
+    painter->save();
+    painter->setClipRect(chart()->mapToScene(chart()->plotArea()).boundingRect());
+    for (int i = 0; i < sets.size(); ++i) {
+        QBarSet* set = sets.at(i);
+        for (int j = 0; j < set->count(); ++j) {
+            const double from = j - groupWidth / 2 + i * setWidth;
+            const double to = from + setWidth;
+            const double value = set->at(j);
+            const QPointF a = across ? QPointF(0, from) : QPointF(from, 0);
+            const QPointF b = across ? QPointF(value, to) : QPointF(to, value);
+            const QRectF bar = QRectF(chart()->mapToScene(chart()->mapToPosition(a, series)),
+                                      chart()->mapToScene(chart()->mapToPosition(b, series)))
+                                   .normalized();
+            const double thickness = across ? bar.height() : bar.width();
+            const double d = thickness * m_depth / 100.0 * 2.0;
+            const QPointF shift(d * qCos(angle), -d * qSin(angle));
+            const QColor face = set->color().darker(140);
+            painter->setPen(QPen(face.darker(130), 0.5));
+            painter->setBrush(face);
+            // Top (or end) face and side face of the block behind the bar.
+            const QPolygonF top = across ? QPolygonF{bar.topRight(), bar.topRight() + shift,
+                                                     bar.bottomRight() + shift, bar.bottomRight()}
+                                         : QPolygonF{bar.topLeft(), bar.topLeft() + shift, bar.topRight() + shift,
+                                                     bar.topRight()};
+            const QPolygonF side = across ? QPolygonF{bar.topLeft(), bar.topLeft() + shift, bar.topRight() + shift,
+                                                      bar.topRight()}
+                                          : QPolygonF{bar.topRight(), bar.topRight() + shift,
+                                                      bar.bottomRight() + shift, bar.bottomRight()};
+            painter->drawPolygon(side);
+            painter->drawPolygon(top);
+        }
+    }
+    painter->restore();
+}

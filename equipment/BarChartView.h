@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QChartView>
+
+#include <functional>
+
+class QAbstractBarSeries;
+
+// A bar chart as the statistics windows show it: a 3-D look drawn as a depth effect behind the
+// bars (depth as a percentage of a bar's width, turned by a rotation in degrees), zoom, saving as a
+// picture on white and printing on the default printer.
+class BarChartView : public QChartView
+{
+    Q_OBJECT
+public:
+    explicit BarChartView(QWidget* parent = nullptr);
+
+    bool view3D() const { return m_view3D; }
+    void setView3D(bool on);
+    int depth() const { return m_depth; } // 3-D depth percentage, 1-100
+    void setDepth(int percent);
+    int rotation() const { return m_rotation; } // 0-360
+    void setRotation(int degrees);
+    bool orthogonal() const { return m_orthogonal; }
+    void setOrthogonal(bool on);
+
+    // Value marks of every bar series.
+    void setMarksVisible(bool on);
+
+    // Zooms by `factor` of the current scale (1.1 in, 0.9 out); resetZoom undoes every zoom.
+    void zoomBy(double factor);
+    void resetZoom();
+    bool zoomed() const;
+
+    // The chart on white as a picture.
+    QImage picture();
+    // Saves the picture as a Windows bitmap; `path` gets ".bmp" only when it has no such ending.
+    bool saveBitmap(const QString& path);
+    // The name a chosen file is saved under.
+    static QString bitmapPath(const QString& chosen);
+
+    // Prints on the default printer filling the page (not proportional, margins 0), landscape or
+    // portrait. False when no printer is installed.
+    bool printChart(bool landscape);
+    // Tests: whether a printer is installed, and a PDF file that stands in for the default printer.
+    static void setPrinterForTests(std::function<bool()> installed, const QString& pdfFile);
+
+protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    void drawDepth(QPainter* painter, QAbstractBarSeries* series);
+
+    bool m_view3D = false;
+    int m_depth = 15;
+    int m_rotation = 360;
+    bool m_orthogonal = true;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "CalloutStatistics.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+
+class BarChartView;
+class QLineEdit;
+namespace Ui {
+class TF_Sprzet_statystyki;
+}
+
+// "Statystyka wyjazdów...": the actions one equipment item or one member of the active unit took
+// part in, year by year, the actions of a chosen year with their details, and two bar charts (by
+// year, by action type). Reads only. The load runs in steps after the window shows, so "STOP" can
+// end it.
+class TF_Sprzet_statystyki : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Sprzet_statystyki(QWidget* owner = nullptr);
+    ~TF_Sprzet_statystyki() override;
+
+    std::unique_ptr<Ui::TF_Sprzet_statystyki> ui;
+    // Hidden fields: the opener's `typ` ("SP"/"CZ") and `id`; the chosen year and action.
+    QLineEdit* typ = nullptr;
+    QLineEdit* id = nullptr;
+    QLineEdit* rok = nullptr;
+    QLineEdit* id_akcji = nullptr;
+
+    bool loading() const { return m_loading; }
+
+    // --- handlers ---
+    void FormActivate();
+    void Timer1Timer();
+    void Laduj_rok();
+    void Laduj_Statystyke();
+    void btn_StopClick();
+    void ListaClick();
+    void DrzewoClick();
+    void WykClick();
+    void Wyk2Click();
+    void pomocClick();
+    void ZapiszClick();
+    void DrukujClick();
+    void ZoomInClick();
+    void ZoomOutClick();
+    void ResetZoomClick();
+
+signals:
+    // The load ended (finished or stopped).
+    void loaded();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    callouts::Subject subject() const;
+    BarChartView* shownChart() const;
+    void stage1Step();
+    void stage2();
+    void finish();
+    void setLoadingText(const QString& text);
+
+    QTimer m_timer; // Timer1: the load starts just after the window shows
+    QTimer m_step;  // one year of the first stage per tick
+    bool m_loading = false;
+    bool m_cursorSet = false; // the hourglass of the opening waits for the load's end
+    bool m_stop = false;
+    int m_yearIndex = 0;
+    int m_sum = 0;
+    QList<callouts::Action> m_actions; // TAkcje
+    QList<callouts::TypeCount> m_types; // TAkcje_Typ
+};
+
+// Opens the statistics of item or member `subjectId` of the active unit over `owner`, modally,
+// under `caption`, and frees the window afterwards.
+void openCalloutStatistics(QWidget* owner, callouts::Subject subject, int subjectId, const QString& caption);
+
+// "Statystka wyjazdów sprzętu: [name - model]", without " - " and the model when it is blank.
+QString itemStatisticsCaption(const QString& name, const QString& model);

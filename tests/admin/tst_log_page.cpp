@@ -1,0 +1,418 @@
+#include "Connections.h"
+#include "Dialogs.h"
+#include "Frm_Export.h"
+#include "Frm_Main.h"
+#include "Frm_SearchLV.h"
+#include "GuiDriver.h"
+#include "LogList.h"
+#include "LogPage.h"
+#include "PageList.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_Frm_Export.h"
+#include "ui_Frm_Main.h"
+#include "ui_LogPage.h"
+
+#include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QStyleOptionViewItem>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Account = QStringLiteral("7");
+const QString Today = QDate::currentDate().toString("yyyy-MM-dd");
+
+struct LogRow
+{
+    QString data;
+    QString godz;
+    int head;
+    QString nip;
+    QString typ;
+    QString operacja;
+    QString opis;
+};
+
+// Written in this order, so their ids follow it. The account's rows of 5 March 2024 come from two
+// units and are written out of the order of their hours.
+const QList<LogRow> Rows = {
+    {"2024-03-05", "10:00:00", 7, "1111111111", "Członkowie OSP", "Dodanie", "m-add"},
+    {"2024-03-05", "09:00:00", 7, "1111111111", "Akcje - Wyjazdy", "Edycja", "a-edit"},
+    {"2024-03-05", "11:00:00", 7, "1111111111", "Członkowie OSP", "Usunięcie", "m-del"},
+    {"2024-03-05", "11:30:00", 7, "2222222222", "Sprzęty", "Dodanie", "s-add-other-unit"},
+    {"2024-03-05", "12:00:00", 8, "3333333333", "Członkowie", "Dodanie", "other-account"},
+    {"2024-03-06", "08:00:00", 7, "1111111111", "Sprzęt - Tankowanie", "Dodanie", "fuel"},
+    {"2024-03-31", "08:00:00", 7, "1111111111", "Dane Bazy: Kestrov", "Usunięcie", "clear"},
+    {"2024-04-01", "08:00:00", 7, "1111111111", "Sprzęt - Rozliczenie paliwa", "Edycja", "settle"},
+    {"2023-03-10", "08:00:00", 7, "1111111111", "Członkowie", "Edycja", "last-year"},
+    {"2024-03-07", "08:00:00", 7, "1111111111", "Akcja", "Usunięcie", "action-part-del"},
+    {"2024-03-08", "08:00:00", 7, "1111111111", "Użytkownicy", "Dodanie", "other-kind"},
+};
+
+QString insert(const LogRow& r)
+{
+    return QString("INSERT INTO Logi (Data,Rok,Godz,HEAD_ID,NIP_ID,Uzytkownik,Typ,Operacja,OSP,Opis,"
+                   "Wersja_KSTV) VALUES ('%1',%2,'%3',%4,'%5','admin','%6','%7','OSP %5','%8','Vandel')")
+        .arg(r.data)
+        .arg(r.data.left(4))
+        .arg(r.godz)
+        .arg(r.head)
+        .arg(r.nip, r.typ, r.operacja, r.opis);
+}
+
+// Whether the painted cell holds a pixel of the colour's kind: its text is drawn in that colour.
+bool paintedIn(const QImage& image, const QColor& expected)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int r = c.red(), g = c.green(), b = c.blue();
+            if (!expected.isValid()) {
+                // The list's own text colour: dark grey or black, never a hue.
+                if (std::max({r, g, b}) - std::min({r, g, b}) > 60)
+                    return false;
+                continue;
+            }
+            const bool strong = [&] {
+                if (expected == QColor(255, 0, 0))
+                    return r > 150 && g < 90 && b < 90;
+                if (expected == QColor(0, 0, 255))
+                    return b > 150 && r < 90 && g < 90;
+                if (expected == QColor(128, 0, 128))
+                    return r > 80 && b > 80 && g < 50 && std::abs(r - b) < 40;
+                return g > 80 && r < 50 && b < 50;
+            }();
+            if (strong)
+                return true;
+        }
+    }
+    return !expected.isValid();
+}
+
+} // namespace
+
+class TestLogPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void filters_data();
+    void filters();
+    void openingFillsYearsAndLoadsOnce();
+    void rowColours_data();
+    void rowColours();
+    void filterPanel();
+    void enterInADatePickerLoads();
+    void failedLoadIsReportedAndFinished();
+    void exportAndSearch();
+
+private:
+    std::unique_ptr<TForm1> mainWindow();
+    LogPage* page(TForm1& w) { return w.logs; }
+
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> database;
+};
+
+void TestLogPage::initTestCase()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    database = std::make_unique<testenv::Database>("log_page");
+    folder->useDatabase(database->name());
+    for (const LogRow& r : Rows)
+        database->exec(insert(r));
+}
+
+void TestLogPage::init()
+{
+    testenv::recordOutside();
+}
+
+std::unique_ptr<TForm1> TestLogPage::mainWindow()
+{
+    auto w = std::make_unique<TForm1>();
+    // The first activation without the start-up sequence: the test sets the state itself.
+    state().Zamykanie = 1;
+    w->FormActivate();
+    state().Zamykanie = 0;
+    w->resize(1280, 800);
+    w->show();
+    if (!connections::openHosted())
+        qFatal("cannot open the hosted connection");
+    state().Polaczono = 1;
+    state().HEAD_ID = Account;
+    state().NIP_ID = "1111111111";
+    state().unitActive = true;
+    state().Lista_lat = QStringList{"2023", "2024 "};
+    state().Rok_roboczy = "2024";
+    testenv::recordOutside();
+    return w;
+}
+
+// --- which rows -----------------------------------------------------------------------------------
+
+void TestLogPage::filters_data()
+{
+    QTest::addColumn<bool>("byMonth");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("monthItem");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QStringList>("descriptions");
+
+    // Every unit of the account, no other account, in the order written.
+    QTest::newRow("one day") << false << "2024-03-05" << "2024-03-05" << 0 << ""
+                             << QStringList{"m-add", "a-edit", "m-del", "s-add-other-unit"};
+    QTest::newRow("period, both ends in")
+        << false << "2024-03-06" << "2024-03-31" << 0 << ""
+        << QStringList{"fuel", "clear", "action-part-del", "other-kind"};
+    QTest::newRow("start after end") << false << "2024-03-31" << "2024-03-05" << 0 << "" << QStringList{};
+    QTest::newRow("march of 2024")
+        << true << "" << "" << 2 << "2024 "
+        << QStringList{"m-add", "a-edit", "m-del", "s-add-other-unit", "fuel", "clear", "action-part-del",
+                       "other-kind"};
+    QTest::newRow("march of 2023") << true << "" << "" << 2 << "2023" << QStringList{"last-year"};
+    QTest::newRow("april of 2024") << true << "" << "" << 3 << "2024 " << QStringList{"settle"};
+}
+
+void TestLogPage::filters()
+{
+    QFETCH(bool, byMonth);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, monthItem);
+    QFETCH(QString, year);
+    QFETCH(QStringList, descriptions);
+
+    auto w = mainWindow();
+    w->Wykonaj_zadanie(35);
+    Ui::LogPage* ui = page(*w)->ui.get();
+    if (byMonth) {
+        ui->r_mies_logi->click();
+        ui->cmb_mies_logi->setCurrentIndex(monthItem);
+        ui->cmb_rok_logi->setCurrentIndex(ui->cmb_rok_logi->findText(year));
+    } else {
+        ui->r_logi_dzis->click();
+        ui->D_Logi1->setDate(QDate::fromString(from, "yyyy-MM-dd"));
+        ui->D_Logi2->setDate(QDate::fromString(to, "yyyy-MM-dd"));
+    }
+    page(*w)->filtry_logClick();
+    QTest::mouseClick(ui->Szukaj_Logi, Qt::LeftButton);
+
+    QCOMPARE(gui::rows(ui->Lista_logi, loglist::Description), descriptions);
+    QCOMPARE(ui->SB_Logi->text(), QString("Wpisów: [%1]").arg(descriptions.size()));
+    QVERIFY(Dialogs::shown().isEmpty());
+    if (!descriptions.isEmpty() && descriptions.first() == "m-add") {
+        QCOMPARE(gui::rowTexts(ui->Lista_logi, 0),
+                 (QStringList{"2024-03-05", "10:00:00", "Członkowie OSP", "Dodanie", "m-add", "OSP 1111111111",
+                              "admin", "Vandel"}));
+    }
+}
+
+void TestLogPage::openingFillsYearsAndLoadsOnce()
+{
+    auto w = mainWindow();
+    database->exec(insert({Today, "07:00:00", 7, "1111111111", "Członkowie", "Dodanie", "today-1"}));
+    const auto cleanup = qScopeGuard([&] { database->exec("DELETE FROM Logi WHERE Opis LIKE 'today-%'"); });
+
+    w->Wykonaj_zadanie(35);
+    LogPage* logs = page(*w);
+    QCOMPARE(w->ui->PC1->currentWidget(), logs);
+    QCOMPARE(w->ui->PC1->currentIndex(), 10);
+    QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: LOGACH"));
+    QCOMPARE(logs->ui->cmb_rok_logi->count(), 2);
+    QCOMPARE(logs->ui->cmb_rok_logi->currentIndex(), 1);
+    QCOMPARE(gui::rows(logs->ui->Lista_logi, loglist::Description), QStringList{"today-1"});
+
+    // A filled list is shown as it is; "Odśwież" reads the rows again.
+    database->exec(insert({Today, "07:30:00", 7, "1111111111", "Członkowie", "Dodanie", "today-2"}));
+    w->Cofnij_Pulpit1Click();
+    w->findChild<QAction*>("Logs_PC")->trigger();
+    QCOMPARE(w->ui->PC1->currentWidget(), logs);
+    QCOMPARE(logs->ui->Lista_logi->rowCount(), 1);
+    logs->ui->Odswiez_logi->trigger();
+    QCOMPARE(gui::rows(logs->ui->Lista_logi, loglist::Description), (QStringList{"today-1", "today-2"}));
+    QCOMPARE(logs->ui->SB_Logi->text(), QString("Wpisów: [2]"));
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// --- colours --------------------------------------------------------------------------------------
+
+void TestLogPage::rowColours_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QColor>("colour");
+    const QColor red(255, 0, 0), blue(0, 0, 255), purple(128, 0, 128), green(0, 128, 0);
+    QTest::newRow("member added") << "m-add" << blue;
+    QTest::newRow("member deleted is red") << "m-del" << red;
+    QTest::newRow("action") << "a-edit" << purple;
+    QTest::newRow("equipment") << "s-add-other-unit" << green;
+    QTest::newRow("fuelling") << "fuel" << green;
+    QTest::newRow("settlement") << "settle" << green;
+    QTest::newRow("members, short kind") << "last-year" << blue;
+    QTest::newRow("any deletion is red") << "action-part-del" << red;
+    QTest::newRow("other kind") << "other-kind" << QColor();
+}
+
+void TestLogPage::rowColours()
+{
+    QFETCH(QString, description);
+    QFETCH(QColor, colour);
+    auto w = mainWindow();
+    Ui::LogPage* ui = page(*w)->ui.get();
+    ui->D_Logi1->setDate(QDate(2023, 1, 1));
+    ui->D_Logi2->setDate(QDate(2024, 12, 31));
+    page(*w)->Szukaj_LogiClick();
+    PageList* list = ui->Lista_logi;
+    const int row = gui::rows(list, loglist::Description).indexOf(description);
+    QVERIFY(row >= 0);
+    QCOMPARE(page(*w)->rowColour(row), colour);
+
+    // The list paints the row's text in that colour.
+    QImage cell(240, 22, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    QPainter painter(&cell);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = cell.rect();
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    list->itemDelegate()->paint(&painter, option, list->model()->index(row, loglist::ObjectKind));
+    painter.end();
+    QVERIFY(paintedIn(cell, colour));
+}
+
+// --- the filter panel -----------------------------------------------------------------------------
+
+void TestLogPage::filterPanel()
+{
+    auto w = mainWindow();
+    w->Wykonaj_zadanie(35);
+    Ui::LogPage* ui = page(*w)->ui.get();
+    QVERIFY(ui->Panel_Filtry_logi->isHidden());
+    QCOMPARE(ui->Panel_Filtry_logi->maximumHeight(), 0);
+
+    ui->filtry_log->trigger();
+    QVERIFY(ui->Panel_Filtry_logi->isVisible());
+    QTRY_COMPARE(ui->Panel_Filtry_logi->height(), 63);
+    QVERIFY(ui->filtry_log->isChecked());
+    ui->filtry_log->trigger();
+    QVERIFY(ui->Panel_Filtry_logi->isHidden());
+    QVERIFY(!ui->filtry_log->isChecked());
+
+    ui->filtry_log->trigger();
+    QTest::mouseClick(ui->r_mies_logi, Qt::LeftButton);
+    QVERIFY(ui->D_Logi1->isHidden() && ui->D_Logi2->isHidden());
+    QVERIFY(ui->cmb_mies_logi->isVisible() && ui->cmb_rok_logi->isVisible());
+    QCOMPARE(ui->r_logi_dzis->text(), QString("Wpisy z dnia"));
+    QCOMPARE(ui->cmb_mies_logi->itemText(0), QString("STYCZEŃ"));
+    QCOMPARE(ui->cmb_mies_logi->itemText(11), QString("GRUDZIEŃ"));
+
+    QTest::mouseClick(ui->r_logi_dzis, Qt::LeftButton);
+    QVERIFY(ui->D_Logi1->isVisible() && ui->D_Logi2->isVisible());
+    QVERIFY(ui->cmb_mies_logi->isHidden() && ui->cmb_rok_logi->isHidden());
+    QCOMPARE(ui->r_logi_dzis->text(), QString("Wpisy z dnia od:"));
+
+    QTest::mouseClick(ui->Anuluj_logi, Qt::LeftButton);
+    QVERIFY(ui->Panel_Filtry_logi->isHidden());
+    QVERIFY(!ui->filtry_log->isChecked());
+}
+
+void TestLogPage::enterInADatePickerLoads()
+{
+    auto w = mainWindow();
+    w->Wykonaj_zadanie(35);
+    Ui::LogPage* ui = page(*w)->ui.get();
+    ui->filtry_log->trigger();
+    ui->D_Logi1->setDate(QDate(2024, 4, 1));
+    ui->D_Logi2->setDate(QDate(2024, 4, 1));
+    QTest::keyClick(ui->D_Logi2, Qt::Key_Return);
+    QCOMPARE(gui::rows(ui->Lista_logi, loglist::Description), QStringList{"settle"});
+    ui->D_Logi1->setDate(QDate(2024, 3, 6));
+    ui->D_Logi2->setDate(QDate(2024, 3, 6));
+    QTest::keyClick(ui->D_Logi1, Qt::Key_Enter);
+    QCOMPARE(gui::rows(ui->Lista_logi, loglist::Description), QStringList{"fuel"});
+}
+
+void TestLogPage::failedLoadIsReportedAndFinished()
+{
+    auto w = mainWindow();
+    Ui::LogPage* ui = page(*w)->ui.get();
+    ui->D_Logi1->setDate(QDate(2024, 3, 5));
+    ui->D_Logi2->setDate(QDate(2024, 3, 5));
+    page(*w)->Szukaj_LogiClick();
+    QCOMPARE(ui->Lista_logi->rowCount(), 4);
+
+    database->exec("RENAME TABLE Logi TO Logi_gone");
+    const auto back = qScopeGuard([&] { database->exec("RENAME TABLE Logi_gone TO Logi"); });
+    page(*w)->Szukaj_LogiClick();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
+    QCOMPARE(Dialogs::shown()[0].windowKind, 2);
+    QCOMPARE(ui->Lista_logi->rowCount(), 0);
+    QCOMPARE(ui->SB_Logi->text(), QString("Wpisów: [0]"));
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(gui::child(w.get(), "Panel_Progress")->isHidden());
+}
+
+// --- export and search ----------------------------------------------------------------------------
+
+void TestLogPage::exportAndSearch()
+{
+    auto w = mainWindow();
+    w->Wykonaj_zadanie(35);
+    Ui::LogPage* ui = page(*w)->ui.get();
+    PageList* list = ui->Lista_logi;
+    ui->D_Logi1->setDate(QDate(2000, 1, 1));
+    ui->D_Logi2->setDate(QDate(2000, 1, 1));
+    page(*w)->Szukaj_LogiClick();
+    QCOMPARE(list->rowCount(), 0);
+
+    // An empty list: nothing to export, nothing to search.
+    ui->eksport_logi->trigger();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Brak danych..."));
+    QCOMPARE(Dialogs::shown()[0].text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
+    Dialogs::clearShown();
+    ui->Znajdz_logi->setFocus();
+    ui->Znajdz_logi->setText("m-add");
+    QTest::keyClick(ui->Znajdz_logi, Qt::Key_Return);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Brak danych..."));
+    QCOMPARE(Dialogs::shown()[0].text, QString("Nie ma czego filtrować. Lista logów jest pusta"));
+    Dialogs::clearShown();
+
+    ui->D_Logi1->setDate(QDate(2024, 3, 5));
+    ui->D_Logi2->setDate(QDate(2024, 3, 5));
+    page(*w)->Szukaj_LogiClick();
+    QVERIFY(gui::whileShown<TF_Export>([&] { ui->eksport_logi->trigger(); }, [&](TF_Export* d) {
+        QCOMPARE(d->ui->naglowek->text(), QString("Lista zapisanych logów"));
+        QCOMPARE(d->list().columns.size(), 8);
+        QCOMPARE(d->list().columns.at(0).caption, QString("Data"));
+        QCOMPARE(d->list().columns.at(6).caption, QString("Wykonał(a)"));
+        QCOMPARE(d->list().rows.size(), 4);
+        QCOMPARE(d->list().rows.at(2), gui::rowTexts(list, 2));
+    }));
+
+    ui->Znajdz_logi->setFocus();
+    ui->Znajdz_logi->setText("m-add");
+    QVERIFY(gui::whileShown<TF_SearchLV>([&] { QTest::keyClick(ui->Znajdz_logi, Qt::Key_Return); },
+                                         [&](TF_SearchLV* s) { QCOMPARE(s->Lista_zrodlowa, list); }));
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+QTEST_MAIN(TestLogPage)
+#include "tst_log_page.moc"

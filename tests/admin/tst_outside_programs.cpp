@@ -1,0 +1,247 @@
+#include "Connections.h"
+#include "Dialogs.h"
+#include "Frm_Jednostki_OSP.h"
+#include "Frm_Main.h"
+#include "Frm_Message.h"
+#include "GuiDriver.h"
+#include "Launcher.h"
+#include "OutsidePrograms.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_Frm_Main.h"
+#include "ui_Frm_Message.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Missing = QStringLiteral("Nie mogę odszukać aplikacji na Twoim dysku\r\n"
+                                       "Ponowna instalacja Kestrov powinna naprawić problem");
+const QString MissingRemoteHelp = QStringLiteral("Twoja wersja instalacyjna nie posiada modułu Zdalna pomoc\r\n"
+                                                 "Ponowna instalacja Kestrov powinna naprawić problem");
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
+
+} // namespace
+
+class TestOutsidePrograms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void programs_data();
+    void programs();
+    void producerMailSubject_data();
+    void producerMailSubject();
+    void messageFileShownOnceAfterOk();
+    void messageFileGoesWithTheProgram();
+    void unitListArmsTheMessage();
+
+private:
+    std::unique_ptr<TForm1> mainWindow();
+
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> database;
+};
+
+void TestOutsidePrograms::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("outside_programs");
+}
+
+void TestOutsidePrograms::init()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    testenv::recordOutside();
+}
+
+void TestOutsidePrograms::cleanup()
+{
+    folder.reset();
+}
+
+std::unique_ptr<TForm1> TestOutsidePrograms::mainWindow()
+{
+    auto w = std::make_unique<TForm1>();
+    state().Zamykanie = 1;
+    w->FormActivate();
+    state().Zamykanie = 0;
+    w->show();
+    testenv::recordOutside();
+    return w;
+}
+
+// --- outside programs -------------------------------------------------------------------------------
+
+void TestOutsidePrograms::programs_data()
+{
+    QTest::addColumn<QString>("how");  // the menu entry, or "opcja:<n>"
+    QTest::addColumn<QString>("file"); // in the program folder
+    QTest::addColumn<QString>("state"); // "missing", "not a program", "present"
+    QTest::addColumn<QString>("text"); // of the "Brak aplikacji..." window
+
+    const QList<std::pair<QString, QString>> programs = {{"XmlGlance1", "XmlGlance"},
+                                                         {"SystemInfo1", "Hardscope"},
+                                                         {"Lupa1", "Lupa"},
+                                                         {"ZdalnapomocTeamViewer1", "TeamVieweret_pl"},
+                                                         {"opcja:25", "TeamVieweret_pl"}};
+    for (const auto& [how, file] : programs) {
+        const QString text = file == "TeamVieweret_pl" ? MissingRemoteHelp : Missing;
+        for (const char* state : {"missing", "folder", "present"})
+            QTest::addRow("%s %s", qPrintable(how), state) << how << file << QString(state) << text;
+    }
+}
+
+void TestOutsidePrograms::programs()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, file);
+    QFETCH(QString, state);
+    QFETCH(QString, text);
+    const QString path = folder->file(file);
+    if (state == "present")
+        writeFile(path, "#!/bin/sh\n", true);
+    else if (state == "folder")
+        QVERIFY(QDir(folder->path()).mkdir(file));
+
+    auto w = mainWindow();
+    if (how.startsWith("opcja:"))
+        w->Wykonaj_zadanie(how.mid(6).toInt());
+    else
+        gui::child<QAction>(w.get(), how)->trigger();
+
+    if (state == "present") {
+        QVERIFY(Dialogs::shown().isEmpty());
+        QCOMPARE(Launcher::calls().size(), 1);
+        QCOMPARE(Launcher::calls()[0].verb, QString("start"));
+        QCOMPARE(Launcher::calls()[0].target, path);
+        QCOMPARE(Launcher::calls()[0].arguments, QStringList());
+    } else {
+        QVERIFY(Launcher::calls().isEmpty());
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].caption, QString("Brak aplikacji..."));
+        QCOMPARE(Dialogs::shown()[0].text, text);
+        QCOMPARE(Dialogs::shown()[0].windowKind, 1);
+    }
+}
+
+// --- the message to the producer -------------------------------------------------------------------
+
+void TestOutsidePrograms::producerMailSubject_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("subject");
+    QTest::newRow("plain") << "OSP Gdów" << "Kestrov Vandel: OSP Gdów [12]";
+    // Signs of the link's syntax stay in the subject, and a line break cannot start a header.
+    QTest::newRow("link signs") << "OSP A&B?c=d#e+f %41" << "Kestrov Vandel: OSP A&B?c=d#e+f %41 [12]";
+    QTest::newRow("line break") << "OSP\r\nBcc: x@y.pl" << "Kestrov Vandel: OSP  Bcc: x@y.pl [12]";
+}
+
+void TestOutsidePrograms::producerMailSubject()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, subject);
+    auto w = mainWindow();
+    w->ui->et_OSP->setText(unit);
+    ::state().HEAD_ID = "12";
+    gui::child<QAction>(w.get(), "WyslijdoProducentawiadomosc1")->trigger();
+    QCOMPARE(Launcher::calls().size(), 1);
+    QCOMPARE(Launcher::calls()[0].verb, QString("open"));
+    const QUrl url(Launcher::calls()[0].target);
+    QCOMPARE(url.scheme(), QString("mailto"));
+    QCOMPARE(url.path(), QString("pomoc@kestrovdesk.pl"));
+    const QUrlQuery query(url);
+    QCOMPARE(query.queryItems().size(), 1);
+    QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), subject);
+}
+
+// --- the message file -------------------------------------------------------------------------------
+
+void TestOutsidePrograms::messageFileShownOnceAfterOk()
+{
+    auto w = mainWindow();
+    const QString file = folder->file("Message.dat");
+    // The producer's file in Windows-1250 with CR LF lines.
+    QStringEncoder cp1250("windows-1250");
+    writeFile(file, QByteArray(cp1250.encode(QStringLiteral("Nowa wersja już jest.\r\nŻółć gęślą jaźń\r\n"))),
+              false);
+
+    TF_Message::armTimer();
+    QString shownText, header;
+    auto next = gui::NextModal::of<TF_Message>([&](TF_Message* m) {
+        shownText = m->ui->Memo1->toPlainText();
+        header = m->ui->Panel1->text();
+        QCOMPARE(m->windowTitle(), QString("Informacja..."));
+        QTest::mouseClick(m->ui->OK, Qt::LeftButton);
+    });
+    QTRY_VERIFY(next->shown());
+    QCOMPARE(shownText, QString("Nowa wersja już jest.\nŻółć gęślą jaźń"));
+    QCOMPARE(header, QString("Informacja od producenta i dystrybutora Kestrov Vandel"));
+    QVERIFY(!QFile::exists(file));
+
+    // Gone: arming again leaves the timer off.
+    TF_Message::armTimer();
+    auto* timer = w->findChild<QTimer*>("Timer_Message");
+    QVERIFY(timer);
+    QVERIFY(!timer->isActive());
+}
+
+void TestOutsidePrograms::messageFileGoesWithTheProgram()
+{
+    const QString file = folder->file("Message.dat");
+    {
+        auto w = mainWindow();
+        writeFile(file, "Wiadomość w UTF-8\n", false);
+        TF_Message::armTimer();
+        QString shownText;
+        // Closed without "OK": the file stays while the program runs.
+        auto next = gui::NextModal::of<TF_Message>([&](TF_Message* m) {
+            shownText = m->ui->Memo1->toPlainText();
+            m->reject();
+        });
+        QTRY_VERIFY(next->shown());
+        QCOMPARE(shownText, QString("Wiadomość w UTF-8"));
+        QVERIFY(QFile::exists(file));
+    }
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestOutsidePrograms::unitListArmsTheMessage()
+{
+    auto w = mainWindow();
+    if (!connections::openHosted())
+        qFatal("cannot open the hosted connection");
+    state().Polaczono = 1;
+    state().HEAD_ID = "5";
+    writeFile(folder->file("Message.dat"), "Komunikat\n", false);
+    TF_Jednostki_OSP units(w.get());
+    units.Odwielist1Click();
+    auto next = gui::NextModal::of<TF_Message>([](TF_Message* m) { m->ui->OK->click(); });
+    QTRY_VERIFY(next->shown());
+    QVERIFY(!QFile::exists(folder->file("Message.dat")));
+}
+
+QTEST_MAIN(TestOutsidePrograms)
+#include "tst_outside_programs.moc"

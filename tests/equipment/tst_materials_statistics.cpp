@@ -1,0 +1,355 @@
+#include "ActionsPage.h"
+#include "BarChartView.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Export.h"
+#include "Frm_Main.h"
+#include "Frm_Stat_materialy.h"
+#include "GuiDriver.h"
+#include "MaterialStatistics.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_ActionsPage.h"
+#include "ui_Frm_Export.h"
+#include "ui_Frm_Stat_materialy.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLegendMarker>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Unit = QStringLiteral("1111111111");
+const QString OtherUnit = QStringLiteral("2222222222");
+const QString EmptyUnit = QStringLiteral("3333333333");
+
+void exec(const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(db::hosted());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s", qPrintable(sql + ": " + q.lastError().text()));
+}
+
+void addAction(const QString& nip, int id, const QString& date, double water, double foam, double sorbent,
+               double sintan)
+{
+    exec("INSERT INTO Akcje (NIP_ID,id,Rok,Data_wyjazdu,Rodzaj_akcji,Woda_il,Srodek_il,Sorbent_il,Sintan_il) "
+         "VALUES (?,?,?,?,'Pożar',?,?,?,?)",
+         {nip, id, date.left(4), date, water, foam, sorbent, sintan});
+}
+
+QList<double> chartValues(TF_Stat_materialy* w)
+{
+    auto* series = qobject_cast<QBarSeries*>(w->ui->Wykres->chart()->series().at(0));
+    QList<double> out;
+    for (QBarSet* set : series->barSets()) {
+        if (set->count() != 1)
+            return {};
+        out << set->at(0);
+    }
+    return out;
+}
+
+QStringList listRows(TF_Stat_materialy* w)
+{
+    return gui::rows(w->ui->Lista);
+}
+
+QStringList rowsWith(const QList<int>& figures)
+{
+    const QStringList names{"Woda (w m3)", "Środek pianotwórczy (w litrach)", "Sorbent (w kg)", "Sintan (w litrach)"};
+    QStringList out;
+    for (int i = 0; i < names.size(); ++i)
+        out << names.at(i) + " " + QString::number(figures.at(i));
+    return out;
+}
+
+} // namespace
+
+class TestMaterialsStatistics : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void withoutUnitAsks();
+    void yearsOfTheUnit_data();
+    void yearsOfTheUnit();
+    void modesShowTheirControls();
+    void generates_data();
+    void generates();
+    void generatingAgainReplaces();
+    void exportNamesTheGeneratedPeriod();
+    void chartTools();
+
+private:
+    // Opens the window from the actions page's tool button and hands it to `act`.
+    bool withWindow(const std::function<void(TF_Stat_materialy*)>& act);
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<TForm1> main;
+};
+
+void TestMaterialsStatistics::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("materials_statistics");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    main = std::make_unique<TForm1>();
+    state().Zamykanie = 1;
+    main->FormActivate();
+    state().Zamykanie = 0;
+    main->resize(1280, 800);
+    main->show();
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    QVERIFY2(connections::openLocal(), "the local database does not open");
+
+    // 2023: 12 and 3 m3 of water in two actions; fractions that round; a day of 2024 on its own;
+    // another unit's water that must not count.
+    addAction(Unit, 1, "2023-03-05", 12, 2.4, 0, 0);
+    addAction(Unit, 2, "2023-04-10", 3, 0, 1.5, 0);
+    addAction(Unit, 3, "2024-05-10", 0, 0, 0, 7);
+    addAction(Unit, 4, "2024-05-11", 1, 1, 1, 1);
+    addAction(OtherUnit, 1, "2023-03-05", 100, 100, 100, 100);
+    for (const char* year : {"2022", "2023", "2024", "2023"})
+        exec("INSERT INTO Archiwa (Rok,NIP_ID) VALUES (?,?)", {QString(year), Unit});
+    exec("INSERT INTO Archiwa (Rok,NIP_ID) VALUES ('1999',?)", {OtherUnit});
+}
+
+void TestMaterialsStatistics::cleanupTestCase()
+{
+    main.reset();
+    folder.reset();
+}
+
+void TestMaterialsStatistics::init()
+{
+    testenv::recordOutside();
+    state().NIP_ID = Unit;
+    state().unitActive = true;
+    state().Polaczono = 1;
+    state().Rok_roboczy = QStringLiteral("2023");
+    BarChartView::setPrinterForTests({}, QString());
+}
+
+bool TestMaterialsStatistics::withWindow(const std::function<void(TF_Stat_materialy*)>& act)
+{
+    ActionsPage* page = main->page<ActionsPage>();
+    return gui::whileShown<TF_Stat_materialy>([&] { page->ui->Stat_mat->trigger(); }, [&](TF_Stat_materialy* w) {
+        QCOMPARE(w->parentWidget(), main.get());
+        act(w);
+    });
+}
+
+void TestMaterialsStatistics::withoutUnitAsks()
+{
+    state().unitActive = false;
+    state().Polaczono = 0; // no connection test
+    Dialogs::queueAnswer(QMessageBox::No);
+    QVERIFY(!withWindow([](TF_Stat_materialy*) {}));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Połącz się..."));
+    QCOMPARE(Dialogs::shown().at(0).text, QString("Musisz połączyć się z którąś z Jednostek OSP\r\n"
+                                                  "Czy uruchomić okno połączenie do jednostki OSP"));
+}
+
+void TestMaterialsStatistics::yearsOfTheUnit_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("working");
+    QTest::addColumn<QStringList>("years");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("working year listed") << Unit << "2023" << QStringList{"2022", "2023", "2024"} << "2023";
+    QTest::newRow("working year not listed") << Unit << "2030" << QStringList{"2022", "2023", "2024"} << "2022";
+    QTest::newRow("no data years") << EmptyUnit << "2025" << QStringList{"2025"} << "2025";
+}
+
+void TestMaterialsStatistics::yearsOfTheUnit()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, working);
+    QFETCH(QStringList, years);
+    QFETCH(QString, chosen);
+    state().NIP_ID = unit;
+    state().Rok_roboczy = working;
+    QVERIFY(withWindow([&](TF_Stat_materialy* w) {
+        QStringList listed;
+        for (int i = 0; i < w->ui->cmb->count(); ++i)
+            listed << w->ui->cmb->itemText(i);
+        QCOMPARE(listed, years);
+        QCOMPARE(w->ui->cmb->currentText(), chosen);
+        QCOMPARE(w->ui->PC1->currentWidget(), w->ui->Modelowanie);
+        QVERIFY(w->ui->r_rok->isChecked());
+        QCOMPARE(w->ui->cmb_mies->currentIndex(), QDate::currentDate().month() - 1);
+        QCOMPARE(w->ui->D1->date(), QDate::currentDate());
+    }));
+}
+
+void TestMaterialsStatistics::modesShowTheirControls()
+{
+    QVERIFY(withWindow([](TF_Stat_materialy* w) {
+        const auto shown = [w] {
+            return QList<bool>{w->ui->cmb->isVisible(), w->ui->cmb_mies->isVisible(), w->ui->D1->isVisible(),
+                               w->ui->D2->isVisible()};
+        };
+        QCOMPARE(shown(), (QList<bool>{true, false, false, false}));
+        gui::click(w->ui->r_mies);
+        QCOMPARE(shown(), (QList<bool>{true, true, false, false}));
+        gui::click(w->ui->r_daty);
+        QCOMPARE(shown(), (QList<bool>{false, false, true, true}));
+        gui::click(w->ui->r_rok);
+        QCOMPARE(shown(), (QList<bool>{true, false, false, false}));
+    }));
+}
+
+void TestMaterialsStatistics::generates_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QList<int>>("figures");
+    QTest::addColumn<QString>("title");
+    const QDate none;
+    QTest::newRow("year") << "r_rok" << "2023" << 1 << none << none << QList<int>{15, 2, 2, 0}
+                          << "Statystyka zużytych materiałów - 2023";
+    QTest::newRow("month KIECIEŃ") << "r_mies" << "2023" << 4 << none << none << QList<int>{3, 0, 2, 0}
+                                   << "Statystyka zużytych materiałów - KIECIEŃ 2023";
+    QTest::newRow("month without actions") << "r_mies" << "2023" << 5 << none << none << QList<int>{0, 0, 0, 0}
+                                           << "Statystyka zużytych materiałów - MAJ 2023";
+    QTest::newRow("one day") << "r_daty" << "" << 1 << QDate(2024, 5, 10) << QDate(2024, 5, 10)
+                             << QList<int>{0, 0, 0, 7}
+                             << "Statystyka zużytych materiałów  od: 2024-05-10 do: 2024-05-10";
+    QTest::newRow("range") << "r_daty" << "" << 1 << QDate(2023, 4, 1) << QDate(2024, 5, 11)
+                           << QList<int>{4, 1, 3, 8}
+                           << "Statystyka zużytych materiałów  od: 2023-04-01 do: 2024-05-11";
+    QTest::newRow("reversed range") << "r_daty" << "" << 1 << QDate(2024, 5, 11) << QDate(2023, 1, 1)
+                                    << QList<int>{0, 0, 0, 0}
+                                    << "Statystyka zużytych materiałów  od: 2024-05-11 do: 2023-01-01";
+}
+
+void TestMaterialsStatistics::generates()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, year);
+    QFETCH(int, month);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QList<int>, figures);
+    QFETCH(QString, title);
+    QVERIFY(withWindow([&](TF_Stat_materialy* w) {
+        gui::click(gui::child<QRadioButton>(w, mode));
+        if (!year.isEmpty())
+            w->ui->cmb->setCurrentText(year);
+        w->ui->cmb_mies->setCurrentIndex(month - 1);
+        if (from.isValid()) {
+            w->ui->D1->setDate(from);
+            w->ui->D2->setDate(to);
+        }
+        gui::click(w->ui->Generuj);
+        QCOMPARE(w->ui->PC1->currentWidget(), w->ui->Strona_lista);
+        QCOMPARE(listRows(w), rowsWith(figures));
+        QList<double> expected;
+        for (int f : figures)
+            expected << f;
+        QCOMPARE(chartValues(w), expected);
+        QCOMPARE(w->ui->Wykres->chart()->title(), title);
+        auto* series = qobject_cast<QBarSeries*>(w->ui->Wykres->chart()->series().at(0));
+        QStringList labels;
+        for (QBarSet* set : series->barSets())
+            labels << set->label();
+        QCOMPARE(labels, (QStringList{"Woda", "Środek", "Sorbent", "Sintan"}));
+        QCOMPARE(w->ui->Wykres->chart()->legend()->markers(series).at(0)->label(),
+                 "Woda: " + QString::number(figures.at(0)));
+    }));
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestMaterialsStatistics::generatingAgainReplaces()
+{
+    QVERIFY(withWindow([](TF_Stat_materialy* w) {
+        gui::click(w->ui->Generuj);
+        w->ui->PC1->setCurrentWidget(w->ui->Strona_wykres);
+        gui::click(w->ui->Generuj);
+        QCOMPARE(w->ui->PC1->currentWidget(), w->ui->Strona_wykres); // only the first page gives way
+        QCOMPARE(listRows(w), rowsWith({15, 2, 2, 0}));
+        QCOMPARE(chartValues(w), (QList<double>{15, 2, 2, 0}));
+    }));
+}
+
+void TestMaterialsStatistics::exportNamesTheGeneratedPeriod()
+{
+    QVERIFY(withWindow([](TF_Stat_materialy* w) {
+        // Nothing generated yet.
+        QVERIFY(!gui::whileShown<TF_Export>([&] { gui::click(w->ui->Drukuj_l); }, [](TF_Export*) {}));
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
+        QCOMPARE(Dialogs::shown().at(0).text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
+        QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
+
+        gui::click(w->ui->Generuj);
+        // Another mode chosen afterwards does not rename the figures shown.
+        gui::click(w->ui->r_mies);
+        w->ui->cmb_mies->setCurrentIndex(3);
+        QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(w->ui->Drukuj_l); }, [&](TF_Export* d) {
+            QCOMPARE(d->parentWidget(), w);
+            QCOMPARE(d->ui->naglowek->text(), QString("Statystyka zużytych materiałów - 2023"));
+            QCOMPARE(d->list().rows.size(), 4);
+            QCOMPARE(d->list().rows.at(0), (QStringList{"Woda (w m3)", "15"}));
+        }));
+    }));
+}
+
+void TestMaterialsStatistics::chartTools()
+{
+    QTemporaryDir dir;
+    Dialogs::queueAnswer(dir.filePath("materialy"));
+    BarChartView::setPrinterForTests([] { return false; }, QString());
+    QVERIFY(withWindow([](TF_Stat_materialy* w) {
+        gui::click(w->ui->Generuj);
+        w->ui->PC1->setCurrentWidget(w->ui->Strona_wykres);
+        gui::click(w->ui->Zapisz);
+        gui::click(w->ui->Drukuj);
+        gui::click(w->ui->pow);
+        QVERIFY(w->ui->Wykres->zoomed());
+        gui::click(w->ui->Reset);
+        QVERIFY(!w->ui->Wykres->zoomed());
+        QVERIFY(w->ui->Wykres->view3D());
+        gui::click(w->ui->ch_3d);
+        QVERIFY(!w->ui->Wykres->view3D());
+        gui::click(w->ui->ch_et);
+        QVERIFY(!qobject_cast<QBarSeries*>(w->ui->Wykres->chart()->series().at(0))->isLabelsVisible());
+        gui::click(w->ui->Zamknij_w);
+        QVERIFY(!w->isVisible());
+    }));
+    QVERIFY(QFile::exists(dir.filePath("materialy.bmp")));
+    QStringList boxes;
+    for (const Dialogs::Shown& s : Dialogs::shown()) {
+        if (s.kind == Dialogs::Kind::MessageBox)
+            boxes << s.caption + ": " + s.text;
+    }
+    QCOMPARE(boxes, QStringList{"Brak drukarki...: Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"});
+}
+
+QTEST_MAIN(TestMaterialsStatistics)
+#include "tst_materials_statistics.moc"

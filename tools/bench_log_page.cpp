@@ -1,0 +1,157 @@
+// Times the log page's load (LogPage::Szukaj_LogiClick filling Lista_logi) of one month with 20,000
+// log rows of the account against a bare Qt SQL fetch of the same statement with every column read.
+// Both run in turns in one process after one warm-up each. Build it optimised (RelWithDebInfo, as
+// scripts/test does).
+//
+// Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
+// tests do. Creates a throw-away database: the month's 20,000 rows of the account, as many of the
+// month before and of another account. Prints the medians and the paired ratio, and drops the
+// database.
+//
+//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_log_page [repeats]
+
+#include "BenchDatabase.h"
+#include "BenchShell.h"
+#include "Db.h"
+#include "LogList.h"
+#include "LogPage.h"
+#include "PageList.h"
+#include "WorkingState.h"
+#include "ui_LogPage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+
+using bench::median;
+using bench::ms;
+using bench::pairedRatio;
+
+constexpr int Account = 41;
+constexpr int OtherAccount = 42;
+constexpr int Rows = 20000;
+constexpr int Year = 2024;
+constexpr int Month = 5;
+
+const QStringList Kinds = {"Członkowie OSP", "Akcje - Wyjazdy", "Sprzęty", "Sprzęt - Tankowanie",
+                           "Sprzęt - Rozliczenie paliwa", "Akcja", "Dane Bazy: Kestrov"};
+const QStringList Operations = {"Dodanie", "Edycja", "Usunięcie"};
+
+void fill(QSqlDatabase d, int head, int month, int count, quint32 seed)
+{
+    QRandomGenerator r(seed);
+    d.transaction();
+    for (int start = 0; start < count; start += 500) {
+        QStringList rows;
+        QVariantList values;
+        for (int i = start; i < std::min(count, start + 500); ++i) {
+            rows << QStringLiteral("(?,?,?,?,?,?,?,?,?,?,'Vandel')");
+            const QDate date(Year, month, 1 + int(r.bounded(28)));
+            values << date.toString(QStringLiteral("yyyy-MM-dd")) << Year
+                   << QStringLiteral("%1:%2:00").arg(r.bounded(24), 2, 10, QLatin1Char('0')).arg(r.bounded(60), 2, 10, QLatin1Char('0'))
+                   << head << QStringLiteral("77700%1").arg(r.bounded(5) + 10000) << QStringLiteral("admin")
+                   << Kinds.at(r.bounded(Kinds.size())) << Operations.at(r.bounded(Operations.size()))
+                   << QStringLiteral("OSP Kestrowo %1").arg(r.bounded(5))
+                   << QStringLiteral("Kowalski Jan - zapis numer %1").arg(i);
+        }
+        QSqlQuery q(d);
+        q.prepare(QStringLiteral("INSERT INTO Logi (Data,Rok,Godz,HEAD_ID,NIP_ID,Uzytkownik,Typ,Operacja,OSP,"
+                                 "Opis,Wersja_KSTV) VALUES ") +
+                  rows.join(QLatin1Char(',')));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            bench::fail(QStringLiteral("cannot fill the log"));
+    }
+    d.commit();
+}
+
+loglist::Filter monthFilter()
+{
+    loglist::Filter f;
+    f.byMonth = true;
+    f.month = Month;
+    f.year = QString::number(Year);
+    return f;
+}
+
+// The page's statement without a list: every column of every row read.
+qint64 bareFetch()
+{
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    Sql q = loglist::statement(monthFilter(), QString::number(Account));
+    q.exec();
+    qint64 chars = 0;
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < loglist::Columns; ++c)
+            chars += q.value(c).toString().size();
+        ++rows;
+    }
+    const qint64 ns = t.nsecsElapsed();
+    if (rows != Rows || chars == 0)
+        bench::fail(QStringLiteral("the bare fetch read %1 rows").arg(rows));
+    return ns;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("KESTROV_TEST_SOCKET")) {
+        std::fprintf(stderr, "bench_log_page: set KESTROV_TEST_SOCKET to the test server's socket\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const int repeats = std::max(1, app.arguments().size() > 1 ? app.arguments().at(1).toInt() : 9);
+    const QString database = bench::createDatabase(QStringLiteral("bench_log_page_"));
+    {
+        QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
+        fill(d, Account, Month, Rows, 1);
+        fill(d, Account, Month - 1, Rows, 2);
+        fill(d, OtherAccount, Month, Rows, 3);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
+
+    QList<double> bare, filled, painted;
+    {
+        bench::ShellWindow window(database);
+        auto* logs = new LogPage;
+        window.start(logs, QStringLiteral("7770010000"));
+        state().HEAD_ID = QString::number(Account);
+        logs->offerYears({QString::number(Year)}, QString::number(Year));
+        logs->ui->r_mies_logi->click();
+        logs->ui->cmb_mies_logi->setCurrentIndex(Month - 1);
+        const auto load = [&] { return bench::ShellWindow::timeLoad(logs->list(), [logs] { logs->Szukaj_LogiClick(); }); };
+        bareFetch();
+        load();
+        for (int run = 0; run < repeats; ++run) {
+            bare.append(ms(bareFetch()));
+            const bench::ShellWindow::Timing t = load();
+            if (logs->list()->rowCount() != Rows)
+                bench::fail(QStringLiteral("the page listed %1 rows").arg(logs->list()->rowCount()));
+            filled.append(ms(t.filled));
+            painted.append(ms(t.painted));
+        }
+    }
+    std::printf("%d log rows of one month of the account, %d runs in turns; medians in ms.\n", Rows, repeats);
+    std::printf("bare fetch %8.1f\n", median(bare));
+    std::printf("page filled %7.1f  ratio %.2f\n", median(filled), pairedRatio(filled, bare));
+    std::printf("page painted %6.1f  ratio %.2f\n", median(painted), pairedRatio(painted, bare));
+    std::printf("filled = Szukaj_LogiClick until Lista_logi holds every row; painted = until it has also laid "
+                "them out and painted one screen; ratio = median of page/bare over pairs; aim: ratio <= 1.25.\n");
+    return bench::dropDatabase() ? 0 : 1;
+}
