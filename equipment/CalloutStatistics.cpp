@@ -2,6 +2,8 @@
 
 #include "Db.h"
 
+#include <algorithm>
+
 namespace callouts {
 
 namespace {
@@ -74,16 +76,18 @@ QStringList Store::years(const QString& nip) const
     return out;
 }
 
-QList<Action> Store::actionsOfYear(const QString& nip, Subject subject, int id, const QString& year) const
+QList<Action> Store::actions(const QString& nip, Subject subject, int id) const
 {
-    // One joined statement in place of two look-ups per action: a member of many actions loads fast.
+    // One joined statement for every year in place of two look-ups per action and a statement per
+    // year: a member of many actions loads fast.
     Sql q(m_db, QStringLiteral("SELECT l.id_akcji, l.Rok, a.id, a.Rodzaj_akcji, a.Nr_ewidencyjny_akcji FROM ") +
                     linkTable(subject) +
                     QStringLiteral(" l LEFT JOIN Akcje a ON a.NIP_ID=l.NIP_ID AND a.id=l.id_akcji AND a.Rok=l.Rok "
-                                   "WHERE l.NIP_ID=:nip AND l.Rok=:rok AND l.") +
+                                   "WHERE l.NIP_ID=:nip AND l.") +
                     subjectColumn(subject) + QStringLiteral("=:id ORDER BY l.Rok, l.id_akcji"));
-    q.bind(Nip, nip).bind(Year, year).bind(Id, id).exec();
+    q.bind(Nip, nip).bind(Id, id).exec();
     QList<Action> out;
+    out.reserve(std::max(q.query().size(), 0));
     while (q.next()) {
         Action a;
         a.id = q.value(0).toInt();

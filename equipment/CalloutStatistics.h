@@ -61,8 +61,8 @@ public:
 
     // The unit's years of actions, in the order of their first action.
     QStringList years(const QString& nip) const;
-    // The subject's actions of one year with their type and registry number, by action id.
-    QList<Action> actionsOfYear(const QString& nip, Subject subject, int id, const QString& year) const;
+    // The subject's actions of every year with their type and registry number, by year and action id.
+    QList<Action> actions(const QString& nip, Subject subject, int id) const;
     // The subject's count of actions per year (with the member's hours), by year.
     QList<YearCount> yearCounts(const QString& nip, Subject subject, int id) const;
     // The details of action `id` of `year`; false when it is gone.

@@ -265,25 +265,32 @@ void TF_Sprzet_statystyki::stage1Step()
         stage2();
         return;
     }
-    const QString year = ui->Lista_rok->item(m_yearIndex)->text();
+    if (m_yearIndex == 0) {
+        m_byYear.clear();
+        try {
+            const QList<callouts::Action> all =
+                callouts::Store(db::hosted()).actions(state().NIP_ID, subject(), id->text().toInt());
+            m_actions.reserve(all.size());
+            for (const callouts::Action& a : all)
+                m_byYear[a.year].append(a);
+        } catch (const DbError&) {
+            m_step.stop();
+            finish();
+            throw;
+        }
+    }
+    const int year = ui->Lista_rok->item(m_yearIndex)->text().toInt();
     ++m_yearIndex;
     ui->Pasek->setValue(m_yearIndex);
-    try {
-        const QList<callouts::Action> actions = callouts::Store(db::hosted())
-                                                    .actionsOfYear(state().NIP_ID, subject(), id->text().toInt(), year);
-        for (const callouts::Action& a : actions) {
-            m_actions.append(a);
-            callouts::countType(m_types, a.type);
-        }
-    } catch (const DbError&) {
-        m_step.stop();
-        finish();
-        throw;
+    for (const callouts::Action& a : m_byYear.value(year)) {
+        m_actions.append(a);
+        callouts::countType(m_types, a.type);
     }
 }
 
 void TF_Sprzet_statystyki::stage2()
 {
+    m_byYear.clear();
     ui->Pasek->setValue(0);
     setLoadingText(QStringLiteral("Ładowanie statystyki. Proszę czekać. Etap: [2] z [2]"));
     QList<callouts::YearCount> years;

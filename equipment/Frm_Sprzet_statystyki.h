@@ -3,6 +3,7 @@
 #include "CalloutStatistics.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
@@ -74,6 +75,8 @@ private:
     int m_yearIndex = 0;
     int m_sum = 0;
     QList<callouts::Action> m_actions; // TAkcje
+    // The subject's actions read at the start of a load, by year; the steps take them year by year.
+    QHash<int, QList<callouts::Action>> m_byYear;
     QList<callouts::TypeCount> m_types; // TAkcje_Typ
 };
 
