@@ -6,7 +6,11 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QValueAxis>
 #include <QtMath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -196,4 +200,12 @@ void BarChartView::drawDepth(QPainter* painter, QAbstractBarSeries* series)
         }
     }
     painter->restore();
+}
+
+void setWholeNumberRange(QValueAxis* axis, double highest)
+{
+    constexpr int Steps = 4;
+    const double step = std::max(1.0, std::ceil(highest * 1.1 / Steps));
+    axis->setRange(0, step * Steps);
+    axis->setTickCount(Steps + 1);
 }

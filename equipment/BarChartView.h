@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractBarSeries;
+class QValueAxis;
 
 // A bar chart as the statistics windows show it: a 3-D look drawn as a depth effect behind the
 // bars (depth as a percentage of a bar's width, turned by a rotation in degrees), zoom, saving as a
@@ -56,3 +57,7 @@ private:
     int m_rotation = 360;
     bool m_orthogonal = true;
 };
+
+// Sets a count axis from 0 to a little above `highest` in whole-number steps, so that every label
+// of its whole-number format stands at its own value.
+void setWholeNumberRange(QValueAxis* axis, double highest);

@@ -98,7 +98,7 @@ void setPoints(BarChartView* view, const QList<qreal>& values, const QStringList
     barsOf(view)->append(values);
     categoriesOf(view)->append(labels);
     const qreal highest = values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend());
-    valuesOf(view)->setRange(0, std::max(highest * 1.1, 1.0));
+    setWholeNumberRange(valuesOf(view), highest);
 }
 
 // The picture of an action type in the action list: a coloured disc per kind of action.

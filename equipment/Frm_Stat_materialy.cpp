@@ -174,7 +174,7 @@ void TF_Stat_materialy::GenerujClick()
     }
     for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
         if (auto* v = qobject_cast<QValueAxis*>(axis))
-            v->setRange(0, std::max<double>(highest * 1.1, 1.0));
+            setWholeNumberRange(v, highest);
     }
     m_generatedTitle = title;
     if (ui->PC1->currentWidget() == ui->Modelowanie)
