@@ -1031,26 +1031,11 @@ void TF_Nowa_Akcja::edit_uczestnikClick()
     const rights::Access access = rights::open(rights::Area::CZ);
     if (access == rights::Access::Refused)
         return;
-    TF_Nowy_czlonek* editor = memberEditor();
-    bool found = false;
-    QString error, errorCaption;
-    {
-        BusyCursor busy;
-        try {
-            found = editor->Wczytaj_czlonka(p.memberId, QString(), QStringLiteral("Staż: "));
-        } catch (const DbError& e) {
-            errorCaption = QStringLiteral("Błąd odczytu...");
-            error = describeDbError(e);
-        } catch (const BadDate& e) {
-            errorCaption = QStringLiteral("Błędna data...");
-            error = e.text();
-        }
-    }
-    if (!error.isEmpty()) {
-        Dialogs::messageBox(this, QMessageBox::Critical, errorCaption, error);
+    const MemberLoad load = loadMember(this, p.memberId, QString(), QStringLiteral("Staż: "));
+    if (load == MemberLoad::Failed)
         return;
-    }
-    if (!found) {
+    TF_Nowy_czlonek* editor = memberEditor();
+    if (load == MemberLoad::Missing) {
         Dialogs::Okno_Komunikatu(QStringLiteral("Uczestnik akcji usunięty"),
                                  QStringLiteral("Nie znaleziono w bazie uczesnika akcji: ") + p.name + format::CRLF +
                                      QStringLiteral("Uczestnik został usunięty z bazy członków"),

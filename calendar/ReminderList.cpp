@@ -172,26 +172,12 @@ bool openMember(QWidget* owner, int id)
     const rights::Access access = rights::open(rights::Area::CZ);
     if (access == rights::Access::Refused)
         return false;
-    TF_Nowy_czlonek* editor = memberEditor();
-    bool found = false;
-    QString error, errorCaption;
-    {
-        BusyCursor busy;
-        try {
-            found = editor->Wczytaj_czlonka(QString::number(id), QStringLiteral("-1"), QStringLiteral("Staż: "));
-        } catch (const DbError& e) {
-            errorCaption = QStringLiteral("Błąd odczytu...");
-            error = describeDbError(e);
-        } catch (const BadDate& e) {
-            errorCaption = QStringLiteral("Błędna data...");
-            error = e.text();
-        }
-    }
-    if (!error.isEmpty()) {
-        Dialogs::messageBox(owner, QMessageBox::Critical, errorCaption, error);
+    const MemberLoad load =
+        loadMember(owner, QString::number(id), QStringLiteral("-1"), QStringLiteral("Staż: "));
+    if (load == MemberLoad::Failed)
         return false;
-    }
-    if (!found) {
+    TF_Nowy_czlonek* editor = memberEditor();
+    if (load == MemberLoad::Missing) {
         Dialogs::messageBox(owner, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
                             QStringLiteral("Wybrany członek OSP został usunięty z bazy"));
         return false;

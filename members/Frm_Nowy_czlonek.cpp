@@ -40,6 +40,29 @@ TF_Nowy_czlonek* memberEditor()
     return F_Nowy_czlonek;
 }
 
+MemberLoad loadMember(QWidget* owner, const QString& id, const QString& item, const QString& servicePrefix)
+{
+    bool found = false;
+    QString error, errorCaption;
+    {
+        BusyCursor busy;
+        try {
+            found = memberEditor()->Wczytaj_czlonka(id, item, servicePrefix);
+        } catch (const DbError& e) {
+            errorCaption = QStringLiteral("Błąd odczytu...");
+            error = describeDbError(e);
+        } catch (const BadDate& e) {
+            errorCaption = QStringLiteral("Błędna data...");
+            error = e.text();
+        }
+    }
+    if (!error.isEmpty()) {
+        Dialogs::messageBox(owner, QMessageBox::Critical, errorCaption, error);
+        return MemberLoad::Failed;
+    }
+    return found ? MemberLoad::Loaded : MemberLoad::Missing;
+}
+
 using namespace colours;
 
 namespace {

@@ -200,3 +200,9 @@ extern TF_Nowy_czlonek* F_Nowy_czlonek;
 
 // F_Nowy_czlonek, created on first use as a child of the main window.
 TF_Nowy_czlonek* memberEditor();
+
+// Loads member `id` into the run's editor under the busy cursor, as every opening from a list does.
+// A read error or a stored date the editor cannot read is shown over `owner` and gives Failed; a
+// member that is gone gives Missing, for the caller's own message.
+enum class MemberLoad { Loaded, Missing, Failed };
+MemberLoad loadMember(QWidget* owner, const QString& id, const QString& item, const QString& servicePrefix);

@@ -512,26 +512,11 @@ void TF_Zawody::edit_uczestnikClick()
     const rights::Access access = rights::open(rights::Area::CZ);
     if (access == rights::Access::Refused)
         return;
-    TF_Nowy_czlonek* editor = memberEditor();
-    bool found = false;
-    QString error, errorCaption;
-    {
-        BusyCursor busy;
-        try {
-            found = editor->Wczytaj_czlonka(row->text(MemberId), QString(), QStringLiteral("Staż: "));
-        } catch (const DbError& e) {
-            errorCaption = QStringLiteral("Błąd odczytu...");
-            error = describeDbError(e);
-        } catch (const BadDate& e) {
-            errorCaption = QStringLiteral("Błędna data...");
-            error = e.text();
-        }
-    }
-    if (!error.isEmpty()) {
-        Dialogs::messageBox(this, QMessageBox::Critical, errorCaption, error);
+    const MemberLoad load = loadMember(this, row->text(MemberId), QString(), QStringLiteral("Staż: "));
+    if (load == MemberLoad::Failed)
         return;
-    }
-    if (!found) {
+    TF_Nowy_czlonek* editor = memberEditor();
+    if (load == MemberLoad::Missing) {
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
                             QStringLiteral("Wybrany członek OSP został usunięty z bazy"));
         return;

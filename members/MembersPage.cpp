@@ -395,27 +395,12 @@ void MembersPage::Edytuj_czlonkaClick()
     if (access == rights::Access::Refused)
         return;
 
-    TF_Nowy_czlonek* editor = memberEditor();
-    bool found = false;
-    QString error, errorCaption;
-    {
-        BusyCursor busy;
-        try {
-            found = editor->Wczytaj_czlonka(ui->lista_czlonek->text(row, MemberRow::Id).toString(),
-                                            QString::number(row), QString());
-        } catch (const DbError& e) {
-            errorCaption = QStringLiteral("Błąd odczytu...");
-            error = e.text();
-        } catch (const BadDate& e) {
-            errorCaption = QStringLiteral("Błędna data...");
-            error = e.text();
-        }
-    }
-    if (!error.isEmpty()) {
-        Dialogs::messageBox(this, QMessageBox::Critical, errorCaption, error);
+    const MemberLoad load = loadMember(this, ui->lista_czlonek->text(row, MemberRow::Id).toString(),
+                                       QString::number(row), QString());
+    if (load == MemberLoad::Failed)
         return;
-    }
-    if (!found) {
+    TF_Nowy_czlonek* editor = memberEditor();
+    if (load == MemberLoad::Missing) {
         if (Dialogs::messageBox(
                 this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
                 QStringLiteral("Wybrany członek OSP został usunięty z bazy\r\nCzy mam ponownie "
