@@ -224,12 +224,6 @@ bool refusedCZ()
     return false;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestMemberSubRecords : public QObject
@@ -1303,7 +1297,7 @@ void TestMemberSubRecords::printsTheList()
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls().first().verb, QString("print"));
     QCOMPARE(Launcher::calls().first().target, path);
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = testenv::fileBytes(path);
     QVERIFY(bytes.startsWith(Documents::toWindows1250(Documents::head())));
     QVERIFY(bytes.contains("charset=windows-1250"));
     QVERIFY(!bytes.contains("\n\n") && bytes.count('\n') == bytes.count("\r\n"));

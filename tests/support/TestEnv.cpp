@@ -72,6 +72,12 @@ void cheapPasswordHashes(bool on)
            : ProgramCost;
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void recordOutside()
 {
     Dialogs::setRecording(true);

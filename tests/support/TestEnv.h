@@ -18,6 +18,9 @@ void recordOutside();
 // tests next to nothing; verifying reads the cost from the hash and accepts both.
 void cheapPasswordHashes(bool on);
 
+// The bytes of a file as written; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
+
 // A temporary program folder (KESTROV_HOME points at it while the object lives), holding a copy of
 // the seeded local database unless told otherwise.
 class ProgramFolder

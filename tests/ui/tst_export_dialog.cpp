@@ -25,12 +25,6 @@ ListTable abc()
     return t;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString fileUrl(const QString& path)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
@@ -224,7 +218,7 @@ void TestExportDialog::colourBoxesMirror()
 
     // The export reads the box of the format page.
     gui::click(d->ui->Dalej_export);
-    QVERIFY(QString::fromLatin1(readAll(tmp("report.htm"))).contains("<tr bgcolor=yellow>"));
+    QVERIFY(QString::fromLatin1(testenv::fileBytes(tmp("report.htm"))).contains("<tr bgcolor=yellow>"));
 }
 
 void TestExportDialog::formatsWriteTheirFile_data()
@@ -253,7 +247,7 @@ void TestExportDialog::formatsWriteTheirFile()
     gui::click(d->ui->Dalej_export);
 
     QVERIFY(!d->isVisible());
-    QVERIFY(readAll(tmp(file)).contains(contains));
+    QVERIFY(testenv::fileBytes(tmp(file)).contains(contains));
     QCOMPARE(Launcher::calls().size(), 1);
     if (file == "report.xlsx")
         QCOMPARE(XlsxSheet::read(tmp(file)).cell(0, 0).text, QString("Lista członków"));
@@ -273,7 +267,7 @@ void TestExportDialog::textFormatChoosesFirstSeparator()
 
     d->ui->cmb_format->setCurrentIndex(6); // " $ "
     gui::click(d->ui->Dalej_export);
-    QCOMPARE(readAll(tmp("report.txt")),
+    QCOMPARE(testenv::fileBytes(tmp("report.txt")),
              Documents::toWindows1250("Lista członków\r\nA $ a1 $ B $ b1 $ C $ c1 $ \r\nA $ a2 $ B $ b2 $ C $ c2 $ \r\n"));
 
     gui::click(d->ui->r_html_ex);
@@ -298,7 +292,7 @@ void TestExportDialog::chosenColumnIsWrittenAlone()
 
     d->ui->Lista_kolumn->setCurrentRow(1);
     gui::click(d->ui->Dalej_export);
-    QCOMPARE(readAll(tmp("report.txt")), QByteArray("C\r\nc1\r\nc2\r\n"));
+    QCOMPARE(testenv::fileBytes(tmp("report.txt")), QByteArray("C\r\nc1\r\nc2\r\n"));
     QCOMPARE(launched(), QStringList{"open " + fileUrl(tmp("report.txt"))});
     QVERIFY(d->isVisible());
     QCOMPARE(d->ui->Pc1->currentIndex(), 2);
@@ -348,7 +342,7 @@ void TestExportDialog::printingLeavesDialogOpen()
     gui::click(d->ui->Drukuj_export);
     gui::click(d->ui->Drukuj_export);
     QCOMPARE(launched(), (QStringList{"print " + tmp("report.htm"), "print " + tmp("report.htm")}));
-    QVERIFY(QString::fromLatin1(readAll(tmp("report.htm"))).contains("<tr bgcolor=yellow>"));
+    QVERIFY(QString::fromLatin1(testenv::fileBytes(tmp("report.htm"))).contains("<tr bgcolor=yellow>"));
     QVERIFY(d->isVisible());
     QVERIFY(Dialogs::shown().isEmpty());
 }

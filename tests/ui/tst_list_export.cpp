@@ -33,12 +33,6 @@ ListTable members()
     return t;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString fileUrl(const QString& path)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
@@ -154,7 +148,7 @@ void TestListExport::htmlFileBytes()
         "<div align=left><b><font size=1>Pozycji na liście: 3</font></b></div>",
         "</body></html>",
     };
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = testenv::fileBytes(path);
     QCOMPARE(bytes, Documents::toWindows1250(lines.join("\r\n") + "\r\n"));
     QVERIFY(bytes.contains("\xAF\xF3\xB3kiewski")); // Windows-1250, not UTF-8
     QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
@@ -205,7 +199,7 @@ void TestListExport::wordDocumentReplacesTheTarget()
         engine.Eksportuj();
     }
     QVERIFY(!QFile::exists(path));
-    const QByteArray odt = readAll(converted);
+    const QByteArray odt = testenv::fileBytes(converted);
     QVERIFY(odt.startsWith("PK"));
     QVERIFY(odt.contains("application/vnd.oasis.opendocument.text"));
     QCOMPARE(launched(), QStringList{"open " + fileUrl(converted)});
@@ -400,7 +394,7 @@ void TestListExport::textFileWithSeparator()
     const QString path = tmp("report.txt");
     TExportuj_Liste engine(members(), "open", path, "TXT", "Lista członków^ * ", 0);
     engine.Eksportuj();
-    QCOMPARE(readAll(path), Documents::toWindows1250("Lista członków\r\n"
+    QCOMPARE(testenv::fileBytes(path), Documents::toWindows1250("Lista członków\r\n"
                                                      "Lp. * 1 * <b> * <b>Kowalski & Syn</b> * Kwota * 12,50 * \r\n"
                                                      "Lp. * 2 * <b> * Nowak \"Łucja\" * Kwota * 3,00 * \r\n"
                                                      "Lp. * 3 * <b> * Żółkiewski * Kwota * 0,00 * \r\n"));
@@ -412,7 +406,7 @@ void TestListExport::singleColumn()
     const QString path = folder->file("column.txt");
     TExportuj_Liste engine(members(), "open", path, "HTML", "Kwota", 0);
     engine.Eksport_Kolumny(2);
-    QCOMPARE(readAll(path), QByteArray("Kwota\r\n12,50\r\n3,00\r\n0,00\r\n"));
+    QCOMPARE(testenv::fileBytes(path), QByteArray("Kwota\r\n12,50\r\n3,00\r\n0,00\r\n"));
     QVERIFY(!QFileInfo::exists(tmp(""))); // this writer makes no tmp_obj
     QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
     QVERIFY(!engine.progressWindow()->isVisible());
