@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "EntryChecks.h"
 #include "Format.h"
+#include "Frm_Akcje_Animacja.h"
 #include "Frm_Export.h"
 #include "Frm_Net_Error.h"
 #include "Frm_Nowa_Akcja.h"
@@ -76,8 +77,7 @@ ActionsPage::ActionsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(ui->eksport_akcja, &QAction::triggered, this, [this] {
         TF_Export::exportList(window(), ListTable::of(ui->Lista_akcji), QStringLiteral("Lista akcji - wyjazdów"));
     });
-    connect(ui->szczegoly_akcji, &QAction::triggered, this,
-            [] { Shell::get()->notAvailable(QStringLiteral("Roczna statystyka wyjazdów")); });
+    connect(ui->szczegoly_akcji, &QAction::triggered, this, [] { openYearStatistics(Shell::parentWindow()); });
     connect(ui->Stat_mat, &QAction::triggered, this, &ActionsPage::Stat_matClick);
 
     connect(ui->Lista_typy_akcji, &QComboBox::activated, this, &ActionsPage::Lista_typy_akcjiChange);

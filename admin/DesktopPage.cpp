@@ -78,7 +78,7 @@ DesktopPage::DesktopPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     new ClickFilter(ui->Panel_przyp_nag, [this] { close_przypomClick(); });
     new ClickFilter(ui->Image7, entry("ZestawienieroczneAkcje1"));
     new ClickFilter(ui->Panel_rok_ilosc, entry("ZestawienieroczneAkcje1"));
-    new ClickFilter(ui->Panel_rok_godz, entry("Statystyki"));
+    new ClickFilter(ui->Panel_rok_godz, entry("stat_godz_rok"));
     new ClickFilter(ui->et_lic, entry("Oprogramie1"));
 
     connect(&stateEvents(), &StateEvents::unitChanged, this, &DesktopPage::unitChanged);

@@ -398,6 +398,11 @@ void TForm1::Timer1Timer()
             s.Podpowiadaj_miasto = QFile::exists(programPath(QStringLiteral("pkod.dat"))) ? 1 : 0;
             Odczyt_Ustawien();
             Ladowanie_danych();
+            try {
+                page<TemplatesPage>()->Zaladuj_szablony(startup->ui->Pasek2);
+            } catch (const DbError& e) {
+                showStartupError(e);
+            }
 
             // Nobody works without logging in: a cancelled login ends the program here. An account id
             // without its account row gets no login: it would create an administrator of nothing.

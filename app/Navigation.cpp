@@ -11,20 +11,30 @@
 #include "EntryChecks.h"
 #include "EquipmentPage.h"
 #include "Format.h"
+#include "Frm_Archiwa.h"
+#include "Frm_Clear_db.h"
 #include "Frm_Jednostka.h"
+#include "Frm_Akcje_Animacja.h"
 #include "Frm_Imieniny_edit.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Kalendarium.h"
 #include "Frm_Kreator_eksportu.h"
+#include "Frm_kompresja_pl.h"
 #include "Frm_Nowa_Akcja.h"
+#include "Frm_Polecenie_przelewu.h"
 #include "Frm_Raporty.h"
 #include "Frm_Rozliczenie_czasu.h"
+#include "Frm_Zestawienie_US.h"
+#include "Frm_Zestawienie_roczne.h"
 #include "Frm_Net_Error.h"
 #include "Frm_Slowniki.h"
 #include "Frm_Users.h"
 #include "Frm_Fendrel.h"
+#include "Frm_Global_Statystyki.h"
+#include "Frm_Statystyki.h"
 #include "Launcher.h"
 #include "LogPage.h"
+#include "Maintenance.h"
 #include "Login.h"
 #include "MembersPage.h"
 #include "OutsidePrograms.h"
@@ -33,6 +43,7 @@
 #include "ReminderList.h"
 #include "Rights.h"
 #include "Tasks.h"
+#include "TemplatesPage.h"
 #include "UnitTile.h"
 #include "UpdateCheck.h"
 #include "UpdateNotice.h"
@@ -64,19 +75,6 @@ const QString OnDesktopStatus = QStringLiteral("Jesteś w: PULPIT");
 // Names of the modules this installation does not offer yet, as the status bar reports them.
 namespace module {
 const QString Actions = QStringLiteral("Akcje - Wyjazdy");
-const QString Templates = QStringLiteral("Szablony dokumentów");
-const QString Statistics = QStringLiteral("Statystyki");
-const QString GlobalStatistics = QStringLiteral("Statystyki globalne");
-const QString AnnualCalloutStatistics = QStringLiteral("Roczna statystyka wyjazdów");
-const QString AnnualSummary = QStringLiteral("Zestawienie roczne");
-const QString GeneralAnnualReport = QStringLiteral("Ogólny raport roczny");
-const QString DataYears = QStringLiteral("Lata danych");
-const QString TransferOrder = QStringLiteral("Polecenie przelewu");
-const QString ClearDatabase = QStringLiteral("Czyść bazę danych");
-const QString DatabaseAnalysis = QStringLiteral("Wysyłanie bazy do analizy");
-const QString RepairDatabase = QStringLiteral("Napraw bazę");
-const QString DatabaseImport = QStringLiteral("Import bazy Kestrov");
-const QString TemporaryFiles = QStringLiteral("Oczyszczanie plików tymczasowych");
 const QString ActionMap = QStringLiteral("Mapa akcji");
 } // namespace module
 
@@ -126,7 +124,6 @@ void TForm1::registerTasks()
     // The pages' own rows come first: the side-panel groups list options in the table's order.
     for (Page* page : pages())
         tasks::add(page->tasks());
-    const auto missing = [this](const QString& name) { return [this, name] { notAvailable(name); }; };
     const auto row = [](int number, const char* caption, QList<int> groups, QStringList actions,
                         bool connection, UnitRule unit, std::function<void()> run) {
         Task t;
@@ -165,20 +162,21 @@ void TForm1::registerTasks()
         row(12, "Ustawienia aplikacji", {3}, {"ustawienia", "Ustawienia1"}, Any, None,
             [this] { ustawieniaClick(); }),
         row(16, "Szablony dokumentów", {3}, {"Szblonydokumentw1", "Szablonydokumentow1"}, Conn, None,
-            missing(module::Templates)),
+            [this] { page<TemplatesPage>()->Szblonydokumentw1Click(); }),
         row(34, "Własne szablony badań", {3}, {"Own_szblony"}, Any, None,
             [this] {
                 Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Kestrov Vandel"),
                                     QStringLiteral("Moduł w trakcie realizacji"));
             }),
         row(17, "Raporty", {3}, {"rap_mies"}, Conn, Ask, [this] { TF_Raporty::open(this); }),
-        row(18, "Statystyki", {3}, {"Statystyki"}, Conn, Ask, missing(module::Statistics)),
+        row(18, "Statystyki", {3}, {"Statystyki"}, Conn, Ask, [this] { TF_Statystyki::open(this); }),
         row(19, "Terminarz", {3}, {"terminarz"}, Conn, Warn, [this] { TF_Kalendarium::open(this); }),
-        row(27, "Zestawienie roczne", {3}, {"Zestawienie"}, Conn, Ask, missing(module::AnnualSummary)),
+        row(27, "Zestawienie roczne", {3}, {"Zestawienie"}, Conn, Ask,
+            [this] { TF_Zestawienie_roczne::open(this); }),
         row(32, "Ogólny raport roczny", {3}, {"Zestawienie_US"}, Conn, Ask,
-            missing(module::GeneralAnnualReport)),
+            [this] { TF_Zestawienie_US::open(this); }),
         row(30, "Statystyki globalne", {3}, {"Statystykiglobalne2"}, Conn, Ask,
-            missing(module::GlobalStatistics)),
+            [this] { TF_Global_Statystyki::open(this); }),
         row(24, "Wszystkie przypomnienia", {3}, {"wszystkie_przypomnienia", "Wszystkieprzypomnienia1"}, Conn,
             Warn, [this] { TF_Wsz_powiadomeinia::PowiadomieniaClick(this); }),
         row(25, "Zdalna Pomoc", {3}, {"ZdalnapomocTeamViewer1"}, Any, None,
@@ -223,25 +221,38 @@ void TForm1::registerTasks()
               [this] { TF_Kreator_eksportu::openFor(this, 1, page<EquipmentPage>()->list()); }),
         entry({"Kreator_eksportu"}, Conn, None,
               [this] { TF_Kreator_eksportu::openFor(this, 2, page<ActionsPage>()->list()); }),
-        entry({"ZestawienieroczneAkcje1"}, Conn, Warn, missing(module::AnnualCalloutStatistics)),
-        entry({"Zestawienieroczneakcji1"}, Conn, Ask,
-              [this] {
-                  if (warnWithoutUnit(this))
-                      notAvailable(module::AnnualCalloutStatistics);
-              }),
+        entry({"ZestawienieroczneAkcje1"}, Conn, Warn, [this] { openYearStatistics(this); }),
+        entry({"Zestawienieroczneakcji1"}, Conn, Ask, [this] { openYearStatistics(this); }),
         entry({"clera_db"}, Conn, Ask,
               [this] {
                   if (rights::admin("DB"))
-                      notAvailable(module::ClearDatabase);
+                      TF_Clear_db::open(this);
               }),
         // The maintenance entries must work without a connection: they repair or replace the local file.
-        entry({"analiza_bazy"}, Any, None, missing(module::DatabaseAnalysis)),
-        entry({"Naprawbaz1"}, Any, None, missing(module::RepairDatabase)),
-        entry({"KSTV_Import"}, Any, None, missing(module::DatabaseImport)),
-        entry({"Oczytymczasowepliki1"}, Any, None, missing(module::TemporaryFiles)),
-        entry({"Zmierok1"}, Conn, Warn, missing(module::DataYears)),
+        // Sending, compacting and replacing the local database are the administrator's.
+        entry({"analiza_bazy"}, Any, None,
+              [this] {
+                  if (rights::admin("DB"))
+                      TF_kompresja_pl::analiza_bazyClick(this);
+              }),
+        entry({"Naprawbaz1"}, Any, None,
+              [this] {
+                  if (rights::admin("DB"))
+                      maintenance::Naprawbaz1Click(this);
+              }),
+        entry({"KSTV_Import"}, Any, None,
+              [this] {
+                  if (rights::admin("DB"))
+                      maintenance::KSTV_ImportClick(this);
+              }),
+        entry({"Oczytymczasowepliki1"}, Any, None,
+              [this] { maintenance::Oczytymczasowepliki1Click(this); }),
+        entry({"Zmierok1"}, Conn, Warn, [this] { TF_Archiwa::open(this); }),
+        // The dashboard's worked-hours panel opens the statistics on the worked hours.
+        entry({"stat_godz_rok"}, Conn, Warn, [this] { TF_Statystyki::stat_godz_rokClick(this); }),
         entry({"EdytorImieninKalendarium1"}, Any, None, [this] { TF_Imieniny_edit::open(this); }),
-        entry({"polecenie_przelewu"}, Conn, None, missing(module::TransferOrder)),
+        entry({"polecenie_przelewu"}, Conn, None,
+              [this] { TF_Polecenie_przelewu::polecenie_przelewuClick(this); }),
         entry({"estypoczenia1"}, Any, None, [this] { openConnectionTest(this); }),
         entry({"XmlGlance1"}, Any, None, [] { outside::start(outside::Program::XmlGlance); }),
         entry({"SystemInfo1"}, Any, None, [] { outside::start(outside::Program::SystemInfo); }),

@@ -4,11 +4,15 @@
 
 #include <memory>
 
+class QMenu;
+class QProgressBar;
+
 namespace Ui {
 class TemplatesPage;
 }
 
-// The document templates.
+// "Przydatne dokumenty - Szablony": the document files of the Szablony folder with their
+// descriptions; adds, opens and deletes them.
 class TemplatesPage : public Page
 {
     Q_OBJECT
@@ -18,4 +22,25 @@ public:
 
     std::unique_ptr<Ui::TemplatesPage> ui;
     void fitColumns(int width, int height) override;
+
+    // Fills the list from the table, advancing `bar`; the shell's own bar also shows the loading
+    // panel. Throws DbError.
+    void Zaladuj_szablony(QProgressBar* bar);
+    // "Odśwież": reloads the list with the shell's bar and shows the page.
+    void Odswiez_szablonClick();
+    // The menu entries: the page as it is, or reloaded first while the list is empty.
+    void Szblonydokumentw1Click();
+    void nowy_szablonClick();
+    void Usun_szablonClick();
+    void otworz_szablonClick();
+
+    QMenu* menu_szablony = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showCount();
+    // Runs a step that reads or writes the table; a database error is shown and the step ends.
+    bool guarded(const std::function<void()>& step);
 };

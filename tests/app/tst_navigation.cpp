@@ -122,18 +122,19 @@ const QList<Entry> Entries = {
     // The board is the members' (the window's user has no member rights).
     {"akcja:ZarzadOSP1", Check::Ask, "komunikat:Odmowa dostępu!"},
     {"akcja:Zarzad", Check::Ask, "komunikat:Odmowa dostępu!"},
-    {"akcja:Szblonydokumentw1", Check::Conn, "modul:Szablony dokumentów"},
-    {"akcja:Szablonydokumentow1", Check::Conn, "modul:Szablony dokumentów"},
+    {"akcja:Szblonydokumentw1", Check::Conn, "szablony"},
+    {"akcja:Szablonydokumentow1", Check::Conn, "szablony"},
     {"akcja:wynajem_sali", Check::Conn, "strona:8:Jesteś w Wynajem sali"},
     {"akcja:Zamknij1", Check::None, "komunikat:Zamknięcie..."},
     {"akcja:Add_dictionary", Check::Conn, "komunikat:Odmowa dostępu!"},
     {"akcja:rap_mies", Check::Ask, "okno:TF_Raporty"},
-    {"akcja:Statystyki", Check::Ask, "modul:Statystyki"},
-    {"akcja:Statystykiglobalne2", Check::Ask, "modul:Statystyki globalne"},
-    {"akcja:ZestawienieroczneAkcje1", Check::Warn, "modul:Roczna statystyka wyjazdów"},
-    {"akcja:Zestawienieroczneakcji1", Check::Ask, "modul:Roczna statystyka wyjazdów"},
-    {"akcja:Zestawienie", Check::Ask, "modul:Zestawienie roczne"},
-    {"akcja:Zestawienie_US", Check::Ask, "modul:Ogólny raport roczny"},
+    {"akcja:Statystyki", Check::Ask, "okno:TF_Statystyki"},
+    {"akcja:Statystykiglobalne2", Check::Ask, "okno:TF_Global_Statystyki"},
+    {"akcja:ZestawienieroczneAkcje1", Check::Warn, "okno:TF_Akcje_Animacja"},
+    {"akcja:Zestawienieroczneakcji1", Check::Ask, "okno:TF_Akcje_Animacja"},
+    {"akcja:szczegoly_akcji", Check::Warn, "okno:TF_Akcje_Animacja"},
+    {"akcja:Zestawienie", Check::Ask, "okno:TF_Zestawienie_roczne"},
+    {"akcja:Zestawienie_US", Check::Ask, "okno:TF_Zestawienie_US"},
     {"akcja:czas_pracy", Check::Ask, "okno:TF_Rozliczenie_czasu"},
     {"akcja:Own_szblony", Check::None, "komunikat:Kestrov Vandel"},
     {"akcja:n_User", Check::None, "komunikat:Odmowa dostępu!"},
@@ -142,19 +143,20 @@ const QList<Entry> Entries = {
     {"akcja:UnLog_Me", Check::None, "komunikat:Wylogowanie..."},
     {"akcja:Logs_PC", Check::Conn, "strona:10:Jesteś w: LOGACH"},
     {"akcja:clera_db", Check::Ask, "komunikat:Odmowa dostępu!"},
-    {"akcja:analiza_bazy", Check::None, "modul:Wysyłanie bazy do analizy"},
-    {"akcja:Naprawbaz1", Check::None, "modul:Napraw bazę"},
-    {"akcja:KSTV_Import", Check::None, "modul:Import bazy Kestrov"},
-    {"akcja:Oczytymczasowepliki1", Check::None, "modul:Oczyszczanie plików tymczasowych"},
+    // Sending, compacting and importing the local database are the administrator's.
+    {"akcja:analiza_bazy", Check::None, "komunikat:Odmowa dostępu!"},
+    {"akcja:Naprawbaz1", Check::None, "komunikat:Odmowa dostępu!"},
+    {"akcja:KSTV_Import", Check::None, "komunikat:Odmowa dostępu!"},
+    {"akcja:Oczytymczasowepliki1", Check::None, "komunikat:Czyszczenie..."},
     {"akcja:Ustawienia1", Check::Conn, "okno:Ustawienia..."},
     {"akcja:ustawienia", Check::Conn, "okno:Ustawienia..."},
-    {"akcja:Zmierok1", Check::Warn, "modul:Lata danych"},
+    {"akcja:Zmierok1", Check::Warn, "okno:TF_Archiwa"},
     {"akcja:wszystkie_przypomnienia", Check::Warn, "okno:TF_Wsz_powiadomeinia"},
     {"akcja:Wszystkieprzypomnienia1", Check::Warn, "okno:TF_Wsz_powiadomeinia"},
     {"akcja:Powiadomieniaemail1", Check::Warn, "komunikat:Ustawienia poczty..."},
     {"akcja:EdytorImieninKalendarium1", Check::None, "okno:TF_Imieniny_edit"},
     {"akcja:KanayRSS1", Check::Conn, "komunikat:Brak sieci Internet"},
-    {"akcja:polecenie_przelewu", Check::Conn, "modul:Polecenie przelewu"},
+    {"akcja:polecenie_przelewu", Check::Conn, "okno:TF_Polecenie_przelewu"},
     {"akcja:estypoczenia1", Check::None, "okno:TF_Net_Error"},
     // The outside programs are missing from the test's program folder.
     {"akcja:SystemInfo1", Check::None, "komunikat:Brak aplikacji..."},
@@ -188,18 +190,18 @@ const QList<Entry> Entries = {
     {"akcja:Kreator_eksportu", Check::Conn, "komunikat:Brak danych..."},
     {"akcja:przypom_szcz", Check::None, ""},
     // Clickable parts of the window.
-    {"klik:et_rok", Check::Warn, "modul:Lata danych"},
-    {"dwuklik:StatusBar1", Check::Warn, "modul:Lata danych"},
+    {"klik:et_rok", Check::Warn, "okno:TF_Archiwa"},
+    {"dwuklik:StatusBar1", Check::Warn, "okno:TF_Archiwa"},
     {"klik:et_OSP", Check::Conn, "okno:TF_Jednostka"},
     {"klik:et_zarzadca", Check::None, "okno:O programie..."},
     {"klik:et_lic", Check::None, "okno:O programie..."},
     {"klik:Panel4", Check::None, "okno:O programie..."},
     {"klik:Label4", Check::None, "okno:O programie..."},
     {"klik:et_aktualizacje", Check::None, "komunikat:Brak aplikacji..."},
-    {"klik:Image7", Check::Warn, "modul:Roczna statystyka wyjazdów"},
-    {"klik:Panel_rok_ilosc", Check::Warn, "modul:Roczna statystyka wyjazdów"},
-    {"klik:animacja", Check::Warn, "modul:Roczna statystyka wyjazdów"},
-    {"klik:Panel_rok_godz", Check::Ask, "modul:Statystyki"},
+    {"klik:Image7", Check::Warn, "okno:TF_Akcje_Animacja"},
+    {"klik:Panel_rok_ilosc", Check::Warn, "okno:TF_Akcje_Animacja"},
+    {"klik:animacja", Check::Warn, "okno:TF_Akcje_Animacja"},
+    {"klik:Panel_rok_godz", Check::Warn, "okno:TF_Statystyki"},
     {"klik:Powiadomienia", Check::Warn, "okno:TF_Wsz_powiadomeinia"},
     // The options of the side panel's lists, run by a click in the list.
     {"opcja:1", Check::Conn, "czlonkowie"},
@@ -213,14 +215,14 @@ const QList<Entry> Entries = {
     {"opcja:40", Check::Conn, "sprzet:5:2"},
     {"opcja:11", Check::Conn, "sprzet:3:3"},
     {"opcja:12", Check::Conn, "okno:Ustawienia..."},
-    {"opcja:16", Check::Conn, "modul:Szablony dokumentów"},
+    {"opcja:16", Check::Conn, "szablony"},
     {"opcja:34", Check::None, "komunikat:Kestrov Vandel"},
     {"opcja:17", Check::Ask, "okno:TF_Raporty"},
-    {"opcja:18", Check::Ask, "modul:Statystyki"},
+    {"opcja:18", Check::Ask, "okno:TF_Statystyki"},
     {"opcja:19", Check::Warn, "okno:TF_Kalendarium"},
-    {"opcja:27", Check::Ask, "modul:Zestawienie roczne"},
-    {"opcja:32", Check::Ask, "modul:Ogólny raport roczny"},
-    {"opcja:30", Check::Ask, "modul:Statystyki globalne"},
+    {"opcja:27", Check::Ask, "okno:TF_Zestawienie_roczne"},
+    {"opcja:32", Check::Ask, "okno:TF_Zestawienie_US"},
+    {"opcja:30", Check::Ask, "okno:TF_Global_Statystyki"},
     {"opcja:24", Check::Warn, "okno:TF_Wsz_powiadomeinia"},
     {"opcja:25", Check::None, "komunikat:Brak aplikacji..."},
     {"opcja:31", Check::None, "okno:TF_Fendrel"},
@@ -243,10 +245,11 @@ const QList<Entry> Entries = {
 };
 
 // Actions that their pages wire themselves, outside the task table.
-const QStringList WiredByPages = {"przypom_szcz", "Odwiestatystyk1", "Odwieprzypomnienia1", "Nowyczonek1"};
+const QStringList WiredByPages = {"przypom_szcz", "Odwiestatystyk1", "Odwieprzypomnienia1", "Nowyczonek1",
+                                  "szczegoly_akcji"};
 // Task-table actions that tests of their own run instead of the table above: help(),
-// returnToDesktop() and xmlGlance().
-const QStringList OwnTests = {"Pomoc2", "Cofnij_Pulpit1", "XmlGlance1"};
+// returnToDesktop() and xmlGlance(); the dashboard's worked-hours panel, by its "klik:" row.
+const QStringList OwnTests = {"Pomoc2", "Cofnij_Pulpit1", "XmlGlance1", "stat_godz_rok"};
 
 } // namespace
 
@@ -344,6 +347,9 @@ std::unique_ptr<TForm1> TestNavigation::window(int connected, bool unit)
     QString error;
     if (connected && !connections::openHosted(&error))
         qFatal("cannot open the hosted connection: %s", qPrintable(error));
+    // A connected program has its local file open too (the templates list reads it).
+    if (connected && !connections::openLocal(&error))
+        qFatal("cannot open the local database: %s", qPrintable(error));
     if (unit) {
         state().NIP_ID = Unit;
         state().unitActive = true;
@@ -396,7 +402,7 @@ void TestNavigation::perform(TForm1& w, const QString& how)
 // "modul:<name>" the notice of a missing module; "okno:<caption or class>" a modal window;
 // "komunikat:<caption>" a message; "strona:<page>:<status 1>"; "menu:<pop-up>"; "lista" the option
 // list closed; "akcje" the actions page with its count; "adres:<start>" a web page or mail link
-// opened.
+// opened; "szablony" the templates page with its count.
 void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, const QString& outcome)
 {
     const QList<Dialogs::Shown>& shown = Dialogs::shown();
@@ -432,6 +438,7 @@ void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
     const QString actionCount = QString::number(w.actions->list()->rowCount());
     QCOMPARE(w.statusPanel(2)->text(), kind == "modul"        ? notice(arg)
                                        : kind == "czlonkowie" ? QString("Zapisanych Członków: 1")
+                                       : kind == "szablony"   ? QString("Zapisanych dokumentów - szablonów: 0")
                                        : kind == "akcje"      ? "Wszystkich akcji: " + actionCount
                                        : kind == "sprzet"     ? "Sprzętów: " + arg.section(':', 1)
                                                               : QString());
@@ -446,6 +453,9 @@ void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
     } else if (kind == "akcje") {
         // Option 5: the actions list reloaded and shown.
         QCOMPARE(w.ui->PC1->currentWidget(), w.actions);
+    } else if (kind == "szablony") {
+        // The templates page, loaded from the (empty) table.
+        QCOMPARE(w.ui->PC1->currentIndex(), 6);
     } else if (kind == "strona") {
         QCOMPARE(w.ui->PC1->currentIndex(), arg.section(':', 0, 0).toInt());
         QCOMPARE(w.statusPanel(1)->text(), arg.section(':', 1));
@@ -801,9 +811,12 @@ void TestNavigation::rightsAndSettingsBehindTheChecks()
 {
     auto w = window(1, true);
     state().Czy_admin = 1;
-    w->ui->clera_db->trigger();
+    {
+        gui::ModalCloser clearing;
+        w->ui->clera_db->trigger();
+        QTRY_COMPARE(clearing.classes, QStringList{"TF_Clear_db"});
+    }
     QVERIFY(Dialogs::shown().isEmpty());
-    QCOMPARE(w->statusPanel(2)->text(), notice("Czyść bazę danych"));
 
     w->setStatus(2, QString());
     state().Password_SMTP = "tajne";

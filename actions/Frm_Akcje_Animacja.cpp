@@ -1,0 +1,405 @@
+#include "Frm_Akcje_Animacja.h"
+
+#include "Db.h"
+#include "DesktopPage.h"
+#include "Dialogs.h"
+#include "EntryChecks.h"
+#include "Frm_Export.h"
+#include "Frm_Nowa_Akcja.h"
+#include "ListTable.h"
+#include "Shell.h"
+#include "WorkingState.h"
+#include "ui_Frm_Akcje_Animacja.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+const QColor RestColour(239, 239, 239);
+const QColor HoverColour(230, 255, 204);
+const QColor NoActionsColour(255, 117, 117);
+const QColor ActionsColour(0, 174, 0);
+constexpr int BarBottom = 322; // top 318 + the rest height 4
+constexpr int CountLabelHeight = 16;
+constexpr int StepPauseMs = 5;
+
+int tagOf(const QWidget* bar)
+{
+    return bar->property("tag").toInt();
+}
+
+} // namespace
+
+TF_Akcje_Animacja::TF_Akcje_Animacja(QWidget* owner)
+    : QDialog(owner), ui(std::make_unique<Ui::TF_Akcje_Animacja>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(884, 402);
+    ui->PageControl1->setCurrentIndex(0);
+
+    ui->Panel_rok->setAutoFillBackground(true);
+    QPalette white = ui->Panel_rok->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    ui->Panel_rok->setPalette(white);
+    ui->Panel_rok->setMouseTracking(true);
+    ui->TabSheet1->setMouseTracking(true);
+    ui->Panel_rok->installEventFilter(this);
+    ui->TabSheet1->installEventFilter(this);
+    for (QFrame* bar : bars()) {
+        bar->setAutoFillBackground(true);
+        paintBar(bar, RestColour);
+        bar->installEventFilter(this);
+    }
+
+    ui->Pasek->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(255, 0, 255); }"));
+    ui->Pasek->hide();
+
+    // The data years of the unit, the working year chosen when it is one of them.
+    QStringList years = state().Lista_lat;
+    years.removeAll(QString());
+    years.removeDuplicates();
+    std::sort(years.begin(), years.end());
+    ui->cmb_rok->addItems(years);
+    ui->cmb_rok->setCurrentIndex(ui->cmb_rok->findText(state().Rok_roboczy));
+    m_year = ui->cmb_rok->currentText();
+
+    // The column widths are the window's; a smaller type lets a date fit its 70 pixels.
+    for (QWidget* small :
+         std::initializer_list<QWidget*>{ui->Lista, ui->et1, ui->et2, ui->et3, ui->et4, ui->et5, ui->et6,
+                                         ui->et7, ui->et8, ui->et9, ui->et10, ui->et11, ui->et12}) {
+        QFont f = small->font();
+        f.setPointSize(8);
+        small->setFont(f);
+    }
+    QTreeWidget* list = ui->Lista;
+    list->header()->setMinimumSectionSize(1);
+    list->setColumnCount(10);
+    list->setHeaderLabels(yearstats::listColumns());
+    const int widths[] = {1, 70, 120, 150, 150, 130, 70, 70, 60, 60};
+    for (int c = 0; c < 10; ++c)
+        list->setColumnWidth(c, widths[c]);
+    for (int c = 6; c < 10; ++c)
+        list->headerItem()->setTextAlignment(c, Qt::AlignCenter);
+    ListView::attach(list, &m_sort);
+    list->installEventFilter(this);
+
+    m_timer1.setSingleShot(true);
+    m_timer1.setInterval(300);
+    connect(&m_timer1, &QTimer::timeout, this, &TF_Akcje_Animacja::Timer1Timer);
+    connect(&m_grow, &QTimer::timeout, this, &TF_Akcje_Animacja::growStep);
+
+    connect(ui->LADUJ, &QPushButton::clicked, this, &TF_Akcje_Animacja::LADUJClick);
+    connect(ui->cmb_rok, &QComboBox::activated, this, &TF_Akcje_Animacja::cmb_rokChange);
+    connect(ui->Zamknij, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Zamknij2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Cofnij, &QPushButton::clicked, this, &TF_Akcje_Animacja::CofnijClick);
+    connect(ui->export_rap, &QPushButton::clicked, this, &TF_Akcje_Animacja::export_rapClick);
+    connect(ui->akcja_szcz, &QAction::triggered, this, &TF_Akcje_Animacja::akcja_szczClick);
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { akcja_szczClick(); });
+    connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(ui->akcja_szcz);
+        menu->popup(ui->Lista->viewport()->mapToGlobal(pos));
+    });
+}
+
+TF_Akcje_Animacja::~TF_Akcje_Animacja() = default;
+
+QList<QFrame*> TF_Akcje_Animacja::bars() const
+{
+    return {ui->styczen, ui->luty,     ui->marzec,   ui->kwiecien,    ui->maj,      ui->czerwiec,
+            ui->lipiec,  ui->sierpien, ui->wrzesien, ui->pazdziernik, ui->listopad, ui->grudzien};
+}
+
+QLabel* TF_Akcje_Animacja::countLabel(int month) const
+{
+    const QFrame* bar = bars().value(month - 1);
+    if (!bar)
+        return nullptr;
+    const QString name = QStringLiteral("et_") + bar->objectName();
+    for (QLabel* label : m_countLabels) {
+        if (label->objectName() == name)
+            return label;
+    }
+    return nullptr;
+}
+
+QString TF_Akcje_Animacja::chartCaption() const
+{
+    return QStringLiteral("Statystyka wyjazdów w roku: [") + m_year + QStringLiteral("]");
+}
+
+void TF_Akcje_Animacja::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (const QScreen* screen = (parentWidget() ? parentWidget()->screen() : this->screen()))
+        move(screen->availableGeometry().center() - rect().center());
+    m_busy.emplace();
+    setWindowTitle(QStringLiteral("Generowanie statystyki roku: [") + ui->cmb_rok->currentText() +
+                   QStringLiteral("]. Proszę czekać..."));
+    m_timer1.start();
+}
+
+void TF_Akcje_Animacja::Timer1Timer()
+{
+    LADUJClick();
+}
+
+void TF_Akcje_Animacja::cmb_rokChange()
+{
+    m_year = ui->cmb_rok->currentText();
+    setWindowTitle(chartCaption());
+    LADUJClick();
+}
+
+void TF_Akcje_Animacja::LADUJClick()
+{
+    // A build under way gives way to the new one.
+    m_grow.stop();
+    m_timer1.stop();
+    m_year = ui->cmb_rok->currentText();
+    m_building = true;
+    m_total = 0;
+    ui->et_gl->setText(QStringLiteral("Wyjazdów - Akcji: [0]"));
+    setWindowTitle(QStringLiteral("Generowanie statystyki roku: [") + m_year +
+                   QStringLiteral("]. Proszę czekać..."));
+    if (!m_busy)
+        m_busy.emplace();
+    ui->Pasek->setValue(0);
+    ui->Pasek->show();
+    restBars();
+    qDeleteAll(m_countLabels);
+    m_countLabels.clear();
+
+    try {
+        m_counts = yearstats::monthCounts(db::hosted(), state().NIP_ID, m_year);
+    } catch (const DbError& e) {
+        // The bars stay at rest; the window stays open for another try.
+        m_busy.reset();
+        ui->Pasek->hide();
+        m_building = false;
+        setWindowTitle(chartCaption());
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."), e.text());
+        emit chartBuilt();
+        return;
+    }
+    m_scale = yearstats::scale(m_counts.busiest);
+    ui->Pasek->setMaximum(12);
+    m_month = 0;
+    nextMonth();
+}
+
+void TF_Akcje_Animacja::restBars()
+{
+    for (QFrame* bar : bars()) {
+        bar->setGeometry(bar->x(), BarBottom - yearstats::RestHeight, bar->width(), yearstats::RestHeight);
+        bar->setToolTip(QString());
+    }
+}
+
+void TF_Akcje_Animacja::nextMonth()
+{
+    const QList<QFrame*> all = bars();
+    for (; m_month < 12; ++m_month) {
+        ui->Pasek->setValue(m_month + 1);
+        const int count = m_counts.counts[m_month];
+        if (count > 0 && yearstats::barHeight(m_scale, count) > yearstats::RestHeight) {
+            // The month's name turns bold while its bar grows.
+            QLabel* name = findChild<QLabel*>(QStringLiteral("et") + QString::number(m_month + 1));
+            QFont bold = name->font();
+            bold.setBold(true);
+            name->setFont(bold);
+            m_grow.start(StepPauseMs);
+            return;
+        }
+        Etykieta(all.at(m_month), count);
+    }
+    finishBuild();
+}
+
+void TF_Akcje_Animacja::growStep()
+{
+    QFrame* bar = bars().at(m_month);
+    if (bar->height() < m_scale * m_counts.counts[m_month]) {
+        bar->setGeometry(bar->x(), bar->y() - yearstats::GrowStep, bar->width(),
+                         bar->height() + yearstats::GrowStep);
+        return;
+    }
+    m_grow.stop();
+    finishMonth();
+}
+
+void TF_Akcje_Animacja::finishMonth()
+{
+    Etykieta(bars().at(m_month), m_counts.counts[m_month]);
+    QLabel* name = findChild<QLabel*>(QStringLiteral("et") + QString::number(m_month + 1));
+    QFont normal = name->font();
+    normal.setBold(false);
+    name->setFont(normal);
+    ++m_month;
+    nextMonth();
+}
+
+void TF_Akcje_Animacja::finishBuild()
+{
+    setWindowTitle(chartCaption());
+    ui->Pasek->setValue(0);
+    ui->Pasek->hide();
+    ui->et_gl->setText(QStringLiteral("Wyjazdów - Akcji: [") + QString::number(m_total) +
+                       QStringLiteral("]"));
+    m_building = false;
+    m_busy.reset();
+    emit chartBuilt();
+}
+
+void TF_Akcje_Animacja::Etykieta(QFrame* bar, int count)
+{
+    auto* label = new QLabel(ui->Panel_rok);
+    label->setObjectName(QStringLiteral("et_") + bar->objectName());
+    m_total += count;
+    const QColor back = count <= 0 ? NoActionsColour : ActionsColour;
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background-color: %1; color: white; font-weight: bold; }").arg(back.name()));
+    label->setAlignment(Qt::AlignCenter);
+    label->setText(QStringLiteral("Akcji: ") + QString::number(count));
+    label->setGeometry(bar->x() + 1, bar->y() - CountLabelHeight, bar->width() - 1, CountLabelHeight);
+    label->show();
+    m_countLabels << label;
+    bar->setToolTip(yearstats::opensList(bar->height())
+                        ? QStringLiteral("Szczegóły - ") + bar->objectName().toUpper()
+                        : QString());
+}
+
+void TF_Akcje_Animacja::paintBar(QFrame* bar, const QColor& colour)
+{
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Window, colour);
+    bar->setPalette(p);
+}
+
+void TF_Akcje_Animacja::styczenClick(QFrame* bar)
+{
+    if (!yearstats::opensList(bar->height()))
+        return;
+    const int month = tagOf(bar);
+    QList<QStringList> rows;
+    {
+        BusyCursor busy;
+        try {
+            rows = yearstats::monthActions(db::hosted(), state().NIP_ID, m_year, month);
+        } catch (const DbError& e) {
+            Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."), e.text());
+            return;
+        }
+        ListView::Filler fill(ui->Lista);
+        for (const QStringList& cells : rows) {
+            QTreeWidgetItem* item = fill.add(cells);
+            for (int c = 6; c < 10; ++c)
+                item->setTextAlignment(c, Qt::AlignCenter);
+        }
+    }
+    ui->PageControl1->setCurrentIndex(1);
+    ui->Panel1->setText(QStringLiteral("Lista: [") + QString::number(rows.size()) +
+                        QStringLiteral("] wyjazdów - akcji w miesiącu: [") + yearstats::monthName(month) +
+                        QStringLiteral(" ") + m_year + QStringLiteral("]"));
+    paintBar(bar, RestColour);
+}
+
+void TF_Akcje_Animacja::akcja_szczClick()
+{
+    const QTreeWidgetItem* item = ui->Lista->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    bool ok = false;
+    const int id = item->text(0).toInt(&ok);
+    if (ok)
+        openAction(this, id, -1);
+}
+
+void TF_Akcje_Animacja::export_rapClick()
+{
+    TF_Export::exportList(this, ListTable::of(ui->Lista), ui->Panel1->text());
+}
+
+void TF_Akcje_Animacja::CofnijClick()
+{
+    ui->PageControl1->setCurrentIndex(0);
+}
+
+void TF_Akcje_Animacja::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (ui->PageControl1->currentIndex() == 1)
+            CofnijClick();
+        else
+            reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TF_Akcje_Animacja::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->Lista && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            akcja_szczClick();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    auto* bar = qobject_cast<QFrame*>(watched);
+    if (bar && bars().contains(bar)) {
+        if (event->type() == QEvent::Enter)
+            paintBar(bar, HoverColour);
+        else if (event->type() == QEvent::MouseButtonRelease &&
+                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            styczenClick(bar);
+        return QDialog::eventFilter(watched, event);
+    }
+    if ((watched == ui->Panel_rok || watched == ui->TabSheet1) && event->type() == QEvent::MouseMove) {
+        // A move that a bar passed on to the panel is still over that bar.
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QWidget* under = static_cast<QWidget*>(watched)->childAt(at);
+        if (!bars().contains(qobject_cast<QFrame*>(const_cast<QWidget*>(under)))) {
+            for (QFrame* each : bars())
+                paintBar(each, RestColour);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void openYearStatistics(QWidget* owner)
+{
+    if (state().Polaczono != 1)
+        return;
+    if (!warnWithoutUnit(owner))
+        return;
+    std::unique_ptr<TF_Akcje_Animacja> window;
+    {
+        BusyCursor busy;
+        window = std::make_unique<TF_Akcje_Animacja>(owner);
+        QString yearCount;
+        if (Shell* shell = Shell::get()) {
+            // The desktop's count of the year's actions.
+            if (const DesktopPage* desktop = shell->page<DesktopPage>()) {
+                if (const QLabel* count = desktop->findChild<QLabel*>(QStringLiteral("et_stat_r")))
+                    yearCount = count->text();
+            }
+        }
+        window->ui->et_gl->setText(QStringLiteral(" ") + yearCount);
+    }
+    window->exec();
+}

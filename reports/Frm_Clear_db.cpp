@@ -1,0 +1,125 @@
+#include "Frm_Clear_db.h"
+
+#include "BusyCursor.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Format.h"
+#include "Rights.h"
+#include "Widgets.h"
+#include "WorkingState.h"
+#include "ui_Frm_Clear_db.h"
+
+#include <QCheckBox>
+#include <QStyle>
+
+#include <algorithm>
+
+TF_Clear_db::TF_Clear_db(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Clear_db>())
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui->Memo1->setAlignment(Qt::AlignCenter);
+    ui->Memo1->setPlainText(
+        QStringLiteral("\nUWAGA! \nOperacja czyszczenia archiwalnych - starych niepotrzebnych "
+                       "\ndanych w bazie jest nieodwracalna"));
+    ui->Memo1->selectAll();
+    ui->Memo1->setAlignment(Qt::AlignCenter);
+    ui->Memo1->moveCursor(QTextCursor::Start);
+    ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+
+    QStringList years = state().Lista_lat;
+    std::sort(years.begin(), years.end());
+    ui->cmb->addItems(years);
+    ui->cmb->setCurrentIndex(years.isEmpty() ? -1 : 0);
+
+    for (QCheckBox* box : boxes())
+        connect(box, &QCheckBox::toggled, this, [this, box] { checkBoxClick(box); });
+    new ClickFilter(ui->et_zaz, [this] { et_zazClick(); });
+    new ClickFilter(ui->Label3, [this] { Label3Click(); });
+    connect(ui->Generuj, &QPushButton::clicked, this, &TF_Clear_db::GenerujClick);
+    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TF_Clear_db::~TF_Clear_db() = default;
+
+void TF_Clear_db::open(QWidget* owner, int yearIndex)
+{
+    TF_Clear_db form(owner);
+    form.ui->lab_osp->setText(state().unitName.trimmed());
+    form.ui->lab_osp->repaint();
+    if (yearIndex >= 0 && yearIndex < form.ui->cmb->count())
+        form.ui->cmb->setCurrentIndex(yearIndex);
+    form.exec();
+}
+
+QList<QCheckBox*> TF_Clear_db::boxes() const
+{
+    return {ui->ch_akcje, ui->ch_zawody, ui->ch_tank, ui->ch_naprawy, ui->ch_skierowania, ui->ch_logi};
+}
+
+yeardata::Kinds TF_Clear_db::chosenKinds() const
+{
+    const yeardata::Kind kinds[] = {yeardata::Actions, yeardata::Competitions, yeardata::Fuel,
+                                    yeardata::Repairs, yeardata::Referrals,    yeardata::Logs};
+    yeardata::Kinds chosen = 0;
+    const QList<QCheckBox*> all = boxes();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i]->isChecked())
+            chosen |= kinds[i];
+    }
+    return chosen;
+}
+
+void TF_Clear_db::checkBoxClick(QCheckBox* box)
+{
+    QFont f = box->font();
+    f.setBold(box->isChecked());
+    box->setFont(f);
+}
+
+void TF_Clear_db::et_zazClick()
+{
+    for (QCheckBox* box : boxes())
+        box->setChecked(true);
+}
+
+void TF_Clear_db::Label3Click()
+{
+    for (QCheckBox* box : boxes())
+        box->setChecked(false);
+}
+
+void TF_Clear_db::GenerujClick()
+{
+    if (!rights::admin("DB"))
+        return;
+    const yeardata::Kinds kinds = chosenKinds();
+    if (kinds == 0) {
+        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Zaznacz opcję"),
+                            QStringLiteral("Nie zaznaczono żadnego objektu do usunięcia"));
+        return;
+    }
+    if (Dialogs::Okno_Komunikatu(
+            QStringLiteral("Trwałe usunięcie..."),
+            QStringLiteral("Czy na pewno chcesz bezpowrotnie usunąć zaznaczone objekty?"), 4) != 1)
+        return;
+    setEnabled(false);
+    ui->Progress->setValue(0);
+    ui->Progress->show();
+    try {
+        BusyCursor busy;
+        yeardata::clearYear(state().NIP_ID, ui->cmb->currentText(), kinds, [this](qint64 done, qint64 total) {
+            ui->Progress->setMaximum(int(std::max<qint64>(total, 1)));
+            ui->Progress->setValue(int(std::min(done, total)));
+            ui->Progress->repaint();
+        });
+    } catch (const DbError& e) {
+        // Nothing was deleted: the form stays open with the choice.
+        ui->Progress->hide();
+        setEnabled(true);
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."),
+                            QStringLiteral("Błąd usuwania! ") + format::CRLF + e.text());
+        return;
+    }
+    accept();
+}

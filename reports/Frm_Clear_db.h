@@ -1,0 +1,40 @@
+#pragma once
+
+#include "YearData.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+namespace Ui {
+class TF_Clear_db;
+}
+
+// "Czyść bazę danych": deletes chosen kinds of records of one data year of the active unit. An
+// administrator's tool.
+class TF_Clear_db : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Clear_db(QWidget* owner = nullptr);
+    ~TF_Clear_db() override;
+
+    // Shows the form modally over `owner` on the year at `yearIndex` of the year list (the oldest
+    // when out of range), naming the active unit, and frees it.
+    static void open(QWidget* owner, int yearIndex = 0);
+
+    std::unique_ptr<Ui::TF_Clear_db> ui;
+
+    // The kinds ticked now.
+    yeardata::Kinds chosenKinds() const;
+
+    // --- handlers ---
+    void GenerujClick();
+    void et_zazClick();
+    void Label3Click();
+    void checkBoxClick(QCheckBox* box);
+
+private:
+    QList<QCheckBox*> boxes() const;
+};

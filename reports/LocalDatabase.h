@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Mail.h"
+
+#include <QString>
+#include <QStringList>
+
+// Maintenance of the local database file KSTV.db of the program folder and of the tmp_obj folder.
+namespace localdb {
+
+inline constexpr char BackCopy[] = "KSTV_back.db";           // the copy prepared for sending
+inline constexpr char CompressedCopy[] = "KSTV_back.db.zip"; // that copy as one zlib stream
+inline constexpr char Backup[] = "KSTV_Backup.db";           // the safety copy of an import
+
+// Compresses the whole `source` file into `target` (replaced) as one zlib stream (RFC 1950) at the
+// level of `levelCode`: 0 none, 1 fastest, 2 default, 3 maximum (level 9). Throws
+// std::runtime_error with the reason.
+void Kompresuj_plik(const QString& source, const QString& target, int levelCode);
+
+// Copies the local database file to `target` with the stored SMTP password blanked, and with no
+// trace of it or of an earlier password left in the file's free space. Throws DbError (or
+// std::runtime_error when the file cannot be copied); a failure leaves no copy behind.
+void writeAnalysisCopy(const QString& target);
+
+// The port as the sending window keeps it: blanks removed; blank or not a whole number is "587".
+QString normalisedPort(const QString& typed);
+
+// The address the analysis copy goes to (settings key Analiza/Odbiorca); empty when not configured.
+QString analysisRecipient();
+
+// The mail carrying the analysis copy: the body lines, from the user's own address to `to`, the
+// unit's name as subject, the copy attached.
+mail::Message analysisMessage(const QStringList& lines, const QString& unitName, const QString& from,
+                              const QString& to, const QString& attachment);
+
+// Whether the two paths name the same file (also through links or another spelling of the path).
+bool sameFile(const QString& a, const QString& b);
+
+enum class Importable { Yes, NotKestrov, Unreadable };
+// Whether the file is a local database of the program: an SQLite file with the table KSTV_Key.
+Importable checkImportable(const QString& path, QString* error = nullptr);
+
+// Replaces the local database with the file at `path`: a safety copy first, then the file copied
+// in its place and the local connection opened on it. True only when the copy succeeded and the
+// connection opened; otherwise the previous file is put back and reconnected, and the safety copy
+// stays.
+bool replaceWith(const QString& path, QString* error = nullptr);
+
+// Checks the local database and rebuilds it compacted (VACUUM). Throws DbError, naming the damage
+// the check found.
+void compact();
+
+// Deletes the files of tmp_obj (not its folders); the number deleted.
+int clearTemporaryFiles();
+
+} // namespace localdb

@@ -1,0 +1,91 @@
+#include "Maintenance.h"
+
+#include "BusyCursor.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Format.h"
+#include "LocalDatabase.h"
+#include "ProgramFolder.h"
+
+#include <optional>
+
+namespace maintenance {
+
+void Naprawbaz1Click(QWidget* owner)
+{
+    Q_UNUSED(owner);
+    std::optional<BusyCursor> busy(std::in_place);
+    try {
+        localdb::compact();
+    } catch (const DbError& e) {
+        busy.reset();
+        Dialogs::Okno_Komunikatu(
+            QStringLiteral("Błąd naprawy bazy..."),
+            QStringLiteral("Nie udało się naprawić bazy danych Kestrov") + format::CRLF + e.text(), 2);
+        return;
+    }
+    busy.reset();
+    Dialogs::Okno_Komunikatu(QStringLiteral("Napraw bazę..."),
+                             QStringLiteral("Baza danych Kestrov została sprawdzona i zoptymalizowana"), 0);
+}
+
+void KSTV_ImportClick(QWidget* owner)
+{
+    const QString chosen =
+        Dialogs::openFileName(owner, QStringLiteral("Baza Kestrov Vandel"), programFolder(),
+                              QStringLiteral("Baza danych Kestrov (*.db)"));
+    if (chosen.isEmpty())
+        return;
+    if (localdb::sameFile(chosen, programPath(QLatin1String(connections::LocalFileName)))) {
+        Dialogs::messageBox(
+            owner, QMessageBox::Warning, QStringLiteral("Ta sama baza..."),
+            QStringLiteral("Próbujesz zaimportować bazę Kestrov do której teraz jesteś połączony") +
+                format::CRLF + QStringLiteral("Nie można importować bazy źródłowej jako docelową"));
+        return;
+    }
+    std::optional<BusyCursor> busy(std::in_place);
+    const localdb::Importable kind = localdb::checkImportable(chosen);
+    if (kind != localdb::Importable::Yes) {
+        busy.reset();
+        if (kind == localdb::Importable::NotKestrov)
+            Dialogs::Okno_Komunikatu(
+                QStringLiteral("Błędna baza..."),
+                QStringLiteral("Wskazana baza danych nie jest poprawną bazą Kestrov Vandel"), 2);
+        else
+            Dialogs::Okno_Komunikatu(QStringLiteral("Błąd połączenia..."),
+                                     QStringLiteral("Nie można połączyć się z wybraną bazą danych") +
+                                         format::CRLF + QStringLiteral("Operacja importu została przerwana"),
+                                     2);
+        return;
+    }
+    const bool done = localdb::replaceWith(chosen);
+    busy.reset();
+    if (done)
+        Dialogs::Okno_Komunikatu(QStringLiteral("Powodzenie importu..."),
+                                 QStringLiteral("Import bazy danych Kestrov wykonany z powodzeniem"), 0);
+    else
+        Dialogs::Okno_Komunikatu(
+            QStringLiteral("Nie powodzenie importu..."),
+            QStringLiteral("Import bazy danych Kestrov nie został wykonany z powodzeniem"), 1);
+}
+
+void Oczytymczasowepliki1Click(QWidget* owner)
+{
+    if (Dialogs::messageBox(
+            owner, QMessageBox::Question, QStringLiteral("Czyszczenie..."),
+            QStringLiteral("Czy chcesz aby Kestrov Vandel wyczyścił niepotrzebne pliki tymczasowe?"),
+            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    int deleted = 0;
+    {
+        BusyCursor busy;
+        deleted = localdb::clearTemporaryFiles();
+    }
+    if (deleted > 0)
+        Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral("Kompunikat..."),
+                            QStringLiteral("Usunięto z powodzeniem: [") + QString::number(deleted) +
+                                QStringLiteral("] zbędnych plików tymczasowych"));
+}
+
+} // namespace maintenance

@@ -1,0 +1,570 @@
+#include "ActionsPage.h"
+#include "CompetitionsPage.h"
+#include "Connections.h"
+#include "Db.h"
+#include "DesktopPage.h"
+#include "Dialogs.h"
+#include "Frm_Archiwa.h"
+#include "Frm_Clear_db.h"
+#include "Frm_Main.h"
+#include "GuiDriver.h"
+#include "PageList.h"
+#include "ReferralsPage.h"
+#include "TestEnv.h"
+#include "UnitTile.h"
+#include "WorkingState.h"
+#include "YearData.h"
+#include "ui_DesktopPage.h"
+#include "ui_Frm_Archiwa.h"
+#include "ui_Frm_Clear_db.h"
+#include "ui_Frm_Main.h"
+#include "ui_ReferralsPage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QtTest>
+
+namespace {
+
+const QString Unit = QStringLiteral("1111111111");
+const QString OtherUnit = QStringLiteral("2222222222");
+
+// Every table a data year touches, with the column that holds a row's year. Each gets one row per
+// unit and year of the fixture.
+struct YearTable
+{
+    const char* table;
+    const char* yearColumn;
+};
+const YearTable Tables[] = {
+    {"Zawody_czlonkowie", "Rok"},
+    {"Zawody", "Rok"},
+    {"Kalendarium", "Rok"},
+    {"Czlonek_Odznaczenia", "Rok"},
+    {"Czlonek_Skladki", "Rok"},
+    {"Czlonek_Szkolenia", "Rok"},
+    {"Czlonek_Wyposazenie", "Rok"},
+    {"Czlonek_skierowanie", "Rok"},
+    {"Sprzety_szcz", "Rok"},
+    {"Sprzety_rozliczenia", "Rok"},
+    {"Sprzety_Tankowania", "rok"},
+    {"Akcje_czlonkowie", "Rok"},
+    {"Akcje_sprzety", "Rok"},
+    {"Akcje", "Rok"},
+    {"Archiwa", "Rok"},
+    {"Logi", "Rok"},
+};
+
+// Ids of the fixture's actions and competitions: 1yy for the unit, 2yy for the other one.
+int idOf(const QString& nip, int year)
+{
+    return (nip == Unit ? 100 : 200) + year % 100;
+}
+
+void loadFixture(const testenv::Database& db)
+{
+    for (const YearTable& t : Tables)
+        db.exec(QStringLiteral("DELETE FROM ") + t.table);
+    for (const QString& u : {Unit, OtherUnit}) {
+        for (int year : {2023, 2024}) {
+            const QString y = QString::number(year);
+            const QString id = QString::number(idOf(u, year));
+            const QString v = "'" + u + "'";
+            db.exec(
+                "INSERT INTO Zawody (NIP_ID,id,Rok,Data_rej,Data_zawodow,Miasto_zawodow,Miejsce) VALUES (" +
+                v + "," + id + ",'" + y + "','" + y + "-04-01','" + y + "-05-01','Gdańsk','Stadion')");
+            db.exec("INSERT INTO Zawody_czlonkowie (NIP_ID,ID_zaw,id_czlonek,Rok,Data_rej) VALUES (" + v +
+                    "," + id + ",1,'" + y + "','" + y + "-04-01')");
+            db.exec("INSERT INTO Kalendarium (NIP_ID,Data,Rok) VALUES (" + v + ",'" + y + "-02-02','" + y +
+                    "')");
+            for (const char* table : {"Czlonek_Odznaczenia", "Czlonek_Skladki", "Czlonek_Szkolenia",
+                                      "Czlonek_Wyposazenie", "Czlonek_skierowanie"})
+                db.exec(QStringLiteral("INSERT INTO ") + table + " (NIP_ID,id_czlonek,Rok) VALUES (" + v +
+                        ",1,'" + y + "')");
+            db.exec("INSERT INTO Sprzety_szcz (NIP_ID,id_sprzet,Data_rej,Rok) VALUES (" + v + ",1,'" + y +
+                    "-03-01','" + y + "')");
+            db.exec("INSERT INTO Sprzety_rozliczenia (NIP_ID,id_sprzet,Data,Rok,Data_rej) VALUES (" + v +
+                    ",1,'" + y + "-03-01','" + y + "','" + y + "-03-01')");
+            db.exec("INSERT INTO Sprzety_Tankowania (NIP_ID,id_sprzet,Data,rok) VALUES (" + v + ",1,'" + y +
+                    "-03-01','" + y + "')");
+            db.exec("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Lokalizacja,Adres_zdarzenia,Data_wyjazdu,"
+                    "Godz_wyjazdu,Data_przyjazdu,Godz_przyjazdu,Suma_Godzin,Suma_Minut) VALUES (" +
+                    v + "," + id + ",'" + y + "','Pożar','Las','Leśna 1','" + y + "-03-10','10:00','" + y +
+                    "-03-10','11:00',1,0)");
+            db.exec("INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,id_czlonek,Rok) VALUES (" + v + "," + id +
+                    ",1,'" + y + "')");
+            db.exec("INSERT INTO Akcje_sprzety (NIP_ID,id_akcji,id_sprzet,Rok) VALUES (" + v + "," + id +
+                    ",1,'" + y + "')");
+            db.exec("INSERT INTO Archiwa (NIP_ID,Rok) VALUES (" + v + ",'" + y + "')");
+            db.exec("INSERT INTO Logi (NIP_ID,Rok,Data,Opis) VALUES (" + v + "," + y + ",'" + y +
+                    "-01-01','dawny wpis')");
+        }
+    }
+}
+
+const QStringList AllRows{Unit + "/2023", Unit + "/2024", OtherUnit + "/2023", OtherUnit + "/2024"};
+const QStringList WithoutUnits2023{Unit + "/2024", OtherUnit + "/2023", OtherUnit + "/2024"};
+
+} // namespace
+
+class TestDataYears : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void deletingAYear_data();
+    void deletingAYear();
+    void progressCountsTheRows();
+    void clearingTheChosenKinds_data();
+    void clearingTheChosenKinds();
+    void clearingTheLogsKeepsItsOwnEntry();
+    void nothingIsDeleted_data();
+    void nothingIsDeleted();
+    void failureLeavesEveryRow_data();
+    void failureLeavesEveryRow();
+    void clearingOpensOnTheChosenYear_data();
+    void clearingOpensOnTheChosenYear();
+    void yearWithoutActionsIsRed();
+    void switchingTheYear_data();
+    void switchingTheYear();
+
+private:
+    // The rows of a table as "unit/year", sorted.
+    QStringList rowsOf(const YearTable& t) const;
+    // Every table's rows, to compare before and after.
+    QMap<QString, QStringList> everyRow() const;
+    // The data-years window, shown.
+    std::unique_ptr<TF_Archiwa> archiwa();
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+};
+
+void TestDataYears::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("data_years");
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+}
+
+void TestDataYears::init()
+{
+    // The main window of an earlier test closed the connection when it went.
+    if (!db::hosted().isOpen())
+        QVERIFY(connections::openHosted());
+    loadFixture(*database);
+    resetState();
+    WorkingState& s = state();
+    s.Polaczono = 1;
+    s.NIP_ID = Unit;
+    s.unitActive = true;
+    s.unitName = "OSP Testowa";
+    s.Rok_roboczy = "2024";
+    s.Lista_lat = QStringList{"2023", "2024"};
+    s.Czy_admin = 1;
+    s.Pisz_logi = 1;
+    s.Data_serwera = "2026-12-13";
+    testenv::recordOutside();
+}
+
+QStringList TestDataYears::rowsOf(const YearTable& t) const
+{
+    QSqlQuery q(QSqlDatabase::database(db::HostedConnection));
+    if (!q.exec(QStringLiteral("SELECT NIP_ID, %1 FROM %2").arg(t.yearColumn, t.table)))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + "/" + q.value(1).toString();
+    rows.sort();
+    return rows;
+}
+
+QMap<QString, QStringList> TestDataYears::everyRow() const
+{
+    QMap<QString, QStringList> all;
+    for (const YearTable& t : Tables)
+        all.insert(t.table, rowsOf(t));
+    return all;
+}
+
+std::unique_ptr<TF_Archiwa> TestDataYears::archiwa()
+{
+    auto w = std::make_unique<TF_Archiwa>();
+    w->show();
+    return w;
+}
+
+// "Usuń wszystko" removes the unit's rows of that year from every table, its Archiwa row among
+// them, and nothing of the other year or of the other unit; it logs the deletion and the year
+// leaves both lists. A year listed with its trailing blank (no actions) selects the same rows.
+void TestDataYears::deletingAYear_data()
+{
+    QTest::addColumn<QStringList>("years");
+    QTest::newRow("year with actions") << QStringList{"2023", "2024"};
+    QTest::newRow("year listed with a blank") << QStringList{"2023 ", "2024"};
+}
+
+void TestDataYears::deletingAYear()
+{
+    QFETCH(QStringList, years);
+    state().Lista_lat = years;
+    // An old participant row without its year goes with its competition of 2023.
+    database->exec("INSERT INTO Zawody_czlonkowie (NIP_ID,ID_zaw,id_czlonek,Data_rej) VALUES ('" + Unit +
+                   "',123,2,'2024-01-10')");
+    auto w = archiwa();
+    w->ui->lista->setCurrentRow(0);
+    QVERIFY(w->ui->Usun->isEnabled());
+    Dialogs::queueAnswer(1);
+    gui::click(w->ui->Usun);
+
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Usunięcie..."));
+    QCOMPARE(Dialogs::shown()[0].text,
+             "Czy napewno chcesz usunąć na stałe wszystkie dane z " + years[0] + " roku");
+    QCOMPARE(Dialogs::shown()[0].windowKind, 4);
+    for (const YearTable& t : Tables) {
+        if (QLatin1String(t.table) != QLatin1String("Logi"))
+            QCOMPARE(rowsOf(t), WithoutUnits2023);
+    }
+    QStringList logs = AllRows + QStringList{Unit + "/2026"};
+    logs.sort();
+    QCOMPARE(rowsOf({"Logi", "Rok"}), logs);
+    QSqlQuery log(QSqlDatabase::database(db::HostedConnection));
+    QVERIFY(log.exec("SELECT Typ, Operacja, Opis FROM Logi WHERE Rok=2026"));
+    QVERIFY(log.next());
+    QCOMPARE(log.value(0).toString(), QString("Dane Bazy: Kestrov"));
+    QCOMPARE(log.value(1).toString(), QString("Usunięcie"));
+    QCOMPARE(log.value(2).toString(), QString("Usunięcie wszystkich danych z roku: 2023"));
+
+    QCOMPARE(w->ui->lista->count(), 1);
+    QCOMPARE(w->ui->lista->item(0)->text(), QString("2024"));
+    QCOMPARE(state().Lista_lat, QStringList{"2024"});
+    QCOMPARE(state().Rok_roboczy, QString("2024"));
+    QVERIFY(!w->ui->Usun->isEnabled());
+    QVERIFY(!w->ui->przelacz->isEnabled());
+    QVERIFY(w->isVisible());
+}
+
+// The progress is told in rows: from none of all to all of all, never backwards.
+void TestDataYears::progressCountsTheRows()
+{
+    QList<QPair<qint64, qint64>> told;
+    yeardata::deleteYear(Unit, "2024", [&told](qint64 done, qint64 total) { told.append({done, total}); });
+    const qint64 rows = std::size(Tables) - 1; // every table but the log has one row of the unit's year
+    QVERIFY(told.size() >= 2);
+    QCOMPARE(told.first(), qMakePair(qint64(0), rows));
+    QCOMPARE(told.last(), qMakePair(rows, rows));
+    for (int i = 1; i < told.size(); ++i) {
+        QVERIFY(told[i].first >= told[i - 1].first);
+        QCOMPARE(told[i].second, rows);
+    }
+}
+
+// Each box of "Czyść" removes the unit's rows of its tables for the chosen year, and nothing else.
+// Competitions take their participants along; repairs go by the year of their date.
+void TestDataYears::clearingTheChosenKinds_data()
+{
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("emptied");
+    QTest::newRow("actions") << QStringList{"ch_akcje"}
+                             << QStringList{"Akcje_czlonkowie", "Akcje_sprzety", "Akcje"};
+    QTest::newRow("competitions") << QStringList{"ch_zawody"} << QStringList{"Zawody_czlonkowie", "Zawody"};
+    QTest::newRow("fuel") << QStringList{"ch_tank"}
+                          << QStringList{"Sprzety_rozliczenia", "Sprzety_Tankowania"};
+    QTest::newRow("repairs") << QStringList{"ch_naprawy"} << QStringList{"Sprzety_szcz"};
+    QTest::newRow("referrals") << QStringList{"ch_skierowania"} << QStringList{"Czlonek_skierowanie"};
+    QTest::newRow("logs") << QStringList{"ch_logi"} << QStringList{"Logi"};
+    QTest::newRow("two kinds") << QStringList{"ch_akcje", "ch_naprawy"}
+                               << QStringList{"Akcje_czlonkowie", "Akcje_sprzety", "Akcje", "Sprzety_szcz"};
+}
+
+void TestDataYears::clearingTheChosenKinds()
+{
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, emptied);
+    // A repair dated 2023 whose row names another year goes by its date.
+    database->exec("UPDATE Sprzety_szcz SET Rok='2099' WHERE NIP_ID='" + Unit +
+                   "' AND Data_rej LIKE '2023%'");
+    state().Pisz_logi = 0;
+    TF_Clear_db form;
+    form.show();
+    form.ui->cmb->setCurrentIndex(form.ui->cmb->findText("2023"));
+    for (const QString& box : boxes)
+        gui::child<QCheckBox>(&form, box)->click();
+    Dialogs::queueAnswer(1);
+    gui::click(form.ui->Generuj);
+
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Trwałe usunięcie..."));
+    QCOMPARE(Dialogs::shown()[0].windowKind, 4);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    for (const YearTable& t : Tables) {
+        QStringList expected = emptied.contains(t.table) ? WithoutUnits2023 : AllRows;
+        if (QLatin1String(t.table) == QLatin1String("Sprzety_szcz") && !emptied.contains(t.table)) {
+            expected.replaceInStrings(Unit + "/2023", Unit + "/2099");
+            expected.sort();
+        }
+        QCOMPARE(rowsOf(t), expected);
+    }
+}
+
+// The log entry of the clearing is written after the deletes, so clearing the logs of its own year
+// keeps it.
+void TestDataYears::clearingTheLogsKeepsItsOwnEntry()
+{
+    state().Data_serwera = "2023-12-31";
+    state().Lista_lat = QStringList{"2023 ", "2024"};
+    TF_Clear_db form;
+    form.show();
+    QCOMPARE(form.ui->cmb->currentText(), QString("2023 "));
+    gui::click(form.ui->et_zaz);
+    QCOMPARE(form.chosenKinds(), yeardata::Kinds(63));
+    QVERIFY(form.ui->ch_logi->font().bold());
+    Dialogs::queueAnswer(1);
+    gui::click(form.ui->Generuj);
+
+    QStringList logs = WithoutUnits2023 + QStringList{Unit + "/2023"};
+    logs.sort();
+    QCOMPARE(rowsOf({"Logi", "Rok"}), logs);
+    QSqlQuery log(QSqlDatabase::database(db::HostedConnection));
+    QVERIFY(log.exec("SELECT Typ, Opis FROM Logi WHERE NIP_ID='" + Unit + "' AND Rok=2023"));
+    QVERIFY(log.next());
+    QCOMPARE(log.value(0).toString(), QString("Dane Bazy: Kestrov"));
+    QCOMPARE(log.value(1).toString(), QString("Usunięcie danych z roku: 2023"));
+    QCOMPARE(rowsOf({"Akcje", "Rok"}), WithoutUnits2023);
+    // "Odznacz wszystkie" unticks every box again.
+    gui::click(form.ui->Label3);
+    QCOMPARE(form.chosenKinds(), yeardata::Kinds(0));
+    QVERIFY(!form.ui->ch_logi->font().bold());
+}
+
+// Refusals, an empty choice and a "no" delete nothing; the clearing form stays open with its choice.
+void TestDataYears::nothingIsDeleted_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Usuń wszystko, no administrator") << "Usun" << false << false << "Odmowa dostępu!";
+    QTest::newRow("Usuń wszystko, answered no") << "Usun" << true << false << "Usunięcie...";
+    QTest::newRow("Usuń wybrane, no administrator") << "usn_wybr" << false << false << "Odmowa dostępu!";
+    QTest::newRow("Czyść, no administrator") << "Generuj" << false << true << "Odmowa dostępu!";
+    QTest::newRow("Czyść, nothing ticked") << "Generuj" << true << false << "Zaznacz opcję";
+    QTest::newRow("Czyść, answered no") << "Generuj" << true << true << "Trwałe usunięcie...";
+}
+
+void TestDataYears::nothingIsDeleted()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, admin);
+    QFETCH(bool, ticked);
+    QFETCH(QString, caption);
+    state().Czy_admin = admin ? 1 : 0;
+    const QMap<QString, QStringList> before = everyRow();
+    gui::ModalCloser closer;
+    if (button == "Generuj") {
+        TF_Clear_db form;
+        form.show();
+        if (ticked)
+            gui::click(form.ui->et_zaz);
+        gui::click(form.ui->Generuj);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.chosenKinds(), ticked ? yeardata::Kinds(63) : yeardata::Kinds(0));
+    } else {
+        auto w = archiwa();
+        w->ui->lista->setCurrentRow(0);
+        gui::click(gui::child<QWidget>(w.get(), button));
+        QCOMPARE(state().Lista_lat, (QStringList{"2023", "2024"}));
+        QCOMPARE(w->ui->lista->count(), 2);
+    }
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, caption);
+    if (caption == "Zaznacz opcję") {
+        QCOMPARE(Dialogs::shown()[0].text, QString("Nie zaznaczono żadnego objektu do usunięcia"));
+        QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Information);
+    }
+    if (!admin)
+        QVERIFY(Dialogs::shown()[0].text.contains("Baza danych Kestrov"));
+    QVERIFY(closer.classes.isEmpty());
+    QCOMPARE(everyRow(), before);
+}
+
+// A failing statement rolls the whole work back, the deletes before it and the log entry; the user
+// is told, the year stays listed and the clearing form stays open.
+void TestDataYears::failureLeavesEveryRow_data()
+{
+    QTest::addColumn<bool>("wholeYear");
+    QTest::addColumn<QString>("failingTable");
+    QTest::newRow("deleting a year, its Archiwa row fails") << true << "Archiwa";
+    QTest::newRow("clearing every kind, the logs fail") << false << "Logi";
+}
+
+void TestDataYears::failureLeavesEveryRow()
+{
+    QFETCH(bool, wholeYear);
+    QFETCH(QString, failingTable);
+    const QMap<QString, QStringList> before = everyRow();
+    database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON " + failingTable +
+                   " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'usuwanie zablokowane'");
+    if (wholeYear) {
+        auto w = archiwa();
+        w->ui->lista->setCurrentRow(0);
+        Dialogs::queueAnswer(1);
+        gui::click(w->ui->Usun);
+        QCOMPARE(w->ui->lista->count(), 2);
+        QCOMPARE(state().Lista_lat, (QStringList{"2023", "2024"}));
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->ui->Progress->isHidden());
+    } else {
+        TF_Clear_db form;
+        form.show();
+        gui::click(form.ui->et_zaz);
+        Dialogs::queueAnswer(1);
+        gui::click(form.ui->Generuj);
+        QVERIFY(form.isVisible());
+        QVERIFY(form.isEnabled());
+        QCOMPARE(form.chosenKinds(), yeardata::Kinds(63));
+    }
+    database->exec("DROP TRIGGER nie_usuwaj");
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[1].caption, QString("Błąd usuwania..."));
+    QCOMPARE(Dialogs::shown()[1].icon, QMessageBox::Critical);
+    QVERIFY2(Dialogs::shown()[1].text.startsWith("Błąd usuwania! \r\n"),
+             qPrintable(Dialogs::shown()[1].text));
+    QVERIFY2(Dialogs::shown()[1].text.contains("usuwanie zablokowane"), qPrintable(Dialogs::shown()[1].text));
+    QCOMPARE(everyRow(), before);
+}
+
+// "Usuń wybrane" opens the clearing on the year chosen here, or on the oldest one, naming the unit.
+void TestDataYears::clearingOpensOnTheChosenYear_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("year");
+    QTest::newRow("nothing chosen") << -1 << "2023";
+    QTest::newRow("second year chosen") << 1 << "2024";
+}
+
+void TestDataYears::clearingOpensOnTheChosenYear()
+{
+    QFETCH(int, row);
+    QFETCH(QString, year);
+    auto w = archiwa();
+    if (row >= 0)
+        w->ui->lista->setCurrentRow(row);
+    QString shownYear, unit;
+    QVERIFY(gui::whileShown<TF_Clear_db>([&w] { gui::click(w->ui->usn_wybr); },
+                                         [&](TF_Clear_db* form) {
+                                             shownYear = form->ui->cmb->currentText();
+                                             unit = form->ui->lab_osp->text();
+                                             QCOMPARE(form->chosenKinds(), yeardata::Kinds(0));
+                                         }));
+    QCOMPARE(shownYear, year);
+    QCOMPARE(unit, QString("OSP Testowa"));
+    QVERIFY(w->isVisible());
+}
+
+// A year without actions ("yyyy ") is drawn red, a year with actions black.
+void TestDataYears::yearWithoutActionsIsRed()
+{
+    state().Lista_lat = QStringList{"2023 ", "2024"};
+    auto w = archiwa();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QImage picture = w->ui->lista->viewport()->grab().toImage();
+    QCOMPARE(w->ui->lista->visualItemRect(w->ui->lista->item(0)).height(), 20);
+    const auto redPixels = [&picture, &w](int row) {
+        const QRect r = w->ui->lista->visualItemRect(w->ui->lista->item(row));
+        int red = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c =
+                    picture.pixelColor(x * picture.devicePixelRatio(), y * picture.devicePixelRatio());
+                red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        return red;
+    };
+    QVERIFY(redPixels(0) > 10);
+    QCOMPARE(redPixels(1), 0);
+}
+
+// "Przełącz" makes the year the working year: the status bar, the year panel, the desktop's
+// captions and counts, the referrals heading and the unit tiles follow; then the list of the shown
+// actions or competitions page is read again, also when the year was already the working year
+// (whose captions are then left as they are).
+void TestDataYears::switchingTheYear_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("actions page, another year") << 5 << "2023" << 1;
+    QTest::newRow("actions page, the working year") << 5 << "2024" << 2;
+    QTest::newRow("competitions page, another year") << 21 << "2023" << 1;
+    QTest::newRow("competitions page, the working year") << 21 << "2024" << 2;
+}
+
+void TestDataYears::switchingTheYear()
+{
+    QFETCH(int, option);
+    QFETCH(QString, year);
+    QFETCH(int, rows);
+    TForm1 main;
+    state().Zamykanie = 1;
+    main.FormActivate();
+    state().Zamykanie = 0;
+    main.show();
+    // The main window starts from a fresh working state.
+    init();
+    main.runTask(option);
+    PageList* list = option == 5 ? main.page<ActionsPage>()->list() : main.page<CompetitionsPage>()->list();
+    QCOMPARE(list->rowCount(), 1);
+    // Rows written since the list was read show after the switch.
+    database->exec("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Lokalizacja,Adres_zdarzenia,Data_wyjazdu,"
+                   "Godz_wyjazdu,Data_przyjazdu,Godz_przyjazdu,Suma_Godzin,Suma_Minut) VALUES ('" +
+                   Unit +
+                   "',125,'2024','Pożar','Pole','Polna 1','2024-06-01','10:00','2024-06-01','11:00',1,0)");
+    database->exec("INSERT INTO Zawody (NIP_ID,id,Rok,Data_zawodow) VALUES ('" + Unit +
+                   "',125,'2024','2024-06-01')");
+    auto* desktop = main.page<DesktopPage>();
+    auto* tile = new UnitTile(1, Unit, "OSP Testowa", desktop->tileBox());
+    tile->setCounts("2024", "1", "0", "0");
+    desktop->ui->Panel_rok_ilosc->setText("bez zmian");
+
+    QVERIFY(gui::whileShown<TF_Archiwa>([&main] { main.ui->Zmierok1->trigger(); },
+                                        [&year](TF_Archiwa* w) {
+                                            QListWidget* years = w->ui->lista;
+                                            years->setCurrentItem(
+                                                years->findItems(year, Qt::MatchExactly).value(0));
+                                            gui::click(w->ui->przelacz);
+                                        }));
+    QCOMPARE(state().Rok_roboczy, year);
+    QCOMPARE(list->rowCount(), rows);
+    if (option == 21)
+        QCOMPARE(main.statusPanel(2)->text(), "Wszystkich współzawodnictw: " + QString::number(rows));
+    if (year == "2024") {
+        QCOMPARE(desktop->ui->Panel_rok_ilosc->text(), QString("bez zmian"));
+        QCOMPARE(tile->actionsLabel()->text(), QString(" Akcji - wyjazdów (2024): 1"));
+    } else {
+        QCOMPARE(main.statusPanel(0)->text(), QString("Rok: 2023"));
+        QCOMPARE(main.ui->et_rok->text(), QString("Rok: 2023"));
+        QCOMPARE(desktop->ui->Panel_rok_ilosc->text(), QString("Wyjazdy - 2023"));
+        QCOMPARE(desktop->ui->Panel_rok_godz->text(), QString("Czas pracy - 2023"));
+        QCOMPARE(desktop->ui->et_stat_r->text(), QString("Wyjazdów: 1"));
+        QCOMPARE(main.page<ReferralsPage>()->ui->Panel_skierowania->text(),
+                 QString("Skierowania na badania w roku: 2023"));
+        QCOMPARE(tile->actionsLabel()->text(), QString(" Akcji - wyjazdów (2023): 1"));
+    }
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+QTEST_MAIN(TestDataYears)
+#include "tst_data_years.moc"

@@ -1,0 +1,523 @@
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Main.h"
+#include "Frm_kompresja_pl.h"
+#include "GuiDriver.h"
+#include "LocalDatabase.h"
+#include "Maintenance.h"
+#include "SmtpServer.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_Frm_kompresja_pl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+const QString Password = QStringLiteral("TajneHasloSmtp-7319");
+const QString OldPassword = QStringLiteral("PoprzednieHaslo-2288");
+const QString UnitName = QStringLiteral("OSP Kestrov Lumenta");
+const QString Recipient = QStringLiteral("analiza@kestrov.example");
+
+// The bytes of one zlib stream, inflated without knowing the size beforehand; empty on any error.
+QByteArray inflateStream(const QByteArray& packed)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    QByteArray out;
+    char buffer[64 * 1024];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, static_cast<qsizetype>(sizeof buffer - z.avail_out));
+    }
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole ? out : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// A value of another SQLite file, read on a connection of its own.
+QString readValue(const QString& path, const QString& statement)
+{
+    QString value;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "tst_read");
+        d.setDatabaseName(path);
+        if (d.open()) {
+            QSqlQuery q(d);
+            if (q.exec(statement) && q.next())
+                value = q.value(0).toString();
+            else
+                value = "<" + q.lastError().text() + ">";
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("tst_read");
+    return value;
+}
+
+void setLocal(const QString& statement)
+{
+    Sql(db::local(), statement).exec();
+}
+
+} // namespace
+
+class TestLocalDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void compressedCopyInflatesToTheFile_data();
+    void compressedCopyInflatesToTheFile();
+    void compressingAMissingFileFails();
+    void sendsTheCopyWithoutThePassword();
+    void failedSendingKeepsTheWindowAndTheFiles_data();
+    void failedSendingKeepsTheWindowAndTheFiles();
+    void blankUnitIsRefused();
+    void port_data();
+    void port();
+    void import_data();
+    void import();
+    void importThatCannotKeepASafetyCopyFails();
+    void compactingShrinksTheFile();
+    void clearingTemporaryFiles_data();
+    void clearingTemporaryFiles();
+    void administratorEntriesOpenTheirFeatures();
+
+private:
+    QString local() const { return folder->file("KSTV.db"); }
+    std::unique_ptr<testenv::ProgramFolder> folder;
+};
+
+void TestLocalDatabase::init()
+{
+    folder = std::make_unique<testenv::ProgramFolder>();
+    QDir(folder->path()).mkpath("tmp_obj");
+    QVERIFY(connections::openLocal());
+    testenv::recordOutside();
+    resetState();
+}
+
+void TestLocalDatabase::cleanup()
+{
+    connections::closeLocal();
+    folder.reset();
+}
+
+// Every level writes one zlib stream (header 0x78 and the level's flag byte) that inflates to the
+// file's bytes.
+void TestLocalDatabase::compressedCopyInflatesToTheFile_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("flags");
+    QTest::newRow("none") << 0 << 0x01;
+    QTest::newRow("fastest") << 1 << 0x01;
+    QTest::newRow("default") << 2 << 0x9C;
+    QTest::newRow("maximum") << 3 << 0xDA;
+}
+
+void TestLocalDatabase::compressedCopyInflatesToTheFile()
+{
+    QFETCH(int, code);
+    QFETCH(int, flags);
+    const QString target = folder->file("KSTV_back.db.zip");
+    writeFile(target, "an older file to replace");
+    localdb::Kompresuj_plik(local(), target, code);
+    const QByteArray packed = testenv::fileBytes(target);
+    QCOMPARE(quint8(packed.at(0)), quint8(0x78));
+    QCOMPARE(quint8(packed.at(1)), quint8(flags));
+    const QByteArray source = testenv::fileBytes(local());
+    QVERIFY(!source.isEmpty());
+    QCOMPARE(inflateStream(packed), source);
+    if (code == 3)
+        QVERIFY(packed.size() < source.size() / 2);
+}
+
+void TestLocalDatabase::compressingAMissingFileFails()
+{
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             localdb::Kompresuj_plik(folder->file("brak.db"), folder->file("x.zip"), 3));
+    QVERIFY(!QFile::exists(folder->file("x.zip")));
+}
+
+// "Wyślij...": the copy travels through the user's own account over TLS to the configured address;
+// the attachment inflates to a database of the program in which neither the password nor an
+// earlier one is left. The local file keeps its password; the two copies are gone afterwards.
+void TestLocalDatabase::sendsTheCopyWithoutThePassword()
+{
+    testenv::SmtpServer smtp({.user = "osp", .password = Password});
+    // A longer earlier password leaves its bytes in the page's free space when the row shrinks (the
+    // system's SQLite may zero freed space by default; a file written elsewhere need not be).
+    setLocal("PRAGMA secure_delete=OFF");
+    setLocal("UPDATE Ustawienia SET Password_SMTP='" + OldPassword + QString(300, 'x') + "' WHERE id=1");
+    setLocal("UPDATE Ustawienia SET Password_SMTP='" + Password + "' WHERE id=1");
+    setLocal("INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('wzor.odt', 'Wzór z bazy')");
+    folder->setIni("Poczta/CaFile", smtp.caFile());
+    folder->setIni("Analiza/Odbiorca", Recipient);
+    WorkingState& s = state();
+    s.Host_SMTP = smtp.host();
+    s.Port_SMTP = smtp.port();
+    s.User_SMTP = "osp";
+    s.Password_SMTP = Password;
+    s.Email_SMTP = "osp@kestrov.example";
+    s.nazwa = UnitName;
+    s.mail.clear();
+
+    const bool shown = gui::whileShown<TF_kompresja_pl>([] { TF_kompresja_pl::analiza_bazyClick(nullptr); },
+                                                        [](TF_kompresja_pl* w) {
+                                                            QCOMPARE(w->ui->firma->text(), UnitName);
+                                                            QVERIFY(w->ui->firma->isReadOnly());
+                                                            QCOMPARE(w->ui->port->text(),
+                                                                     QString::number(state().Port_SMTP));
+                                                            QCOMPARE(w->ui->flaga->text(), QString("0"));
+                                                            w->ui->Wyslij->click();
+                                                        });
+    QVERIFY(shown);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Wysłano bazę..."));
+    QCOMPARE(Dialogs::shown()[0].text, QString("Wysłano bazę danych do analizy z powodzeniem"));
+
+    const QList<testenv::ReceivedMail> mails = smtp.messages();
+    QCOMPARE(mails.size(), 1);
+    const testenv::ReceivedMail& m = mails[0];
+    QVERIFY(m.tls);
+    QCOMPARE(m.login, QString("osp"));
+    QCOMPARE(m.rcptTo, QStringList{Recipient});
+    QCOMPARE(m.mailFrom, QString("osp@kestrov.example"));
+    QCOMPARE(m.subject, UnitName);
+    const QStringList body = m.body.split(QRegularExpression("\r?\n"));
+    QCOMPARE(body.mid(0, 5), QStringList({"Sprawdzenie bazy danych Kestrov", "", "Firma: " + UnitName,
+                                          "Lokalizacja bazy: [" + folder->path() + "]",
+                                          "Przeslac naprawiona baze na adres: [" + UnitName + "]"}));
+    QCOMPARE(m.attachments.size(), 1);
+    QCOMPARE(m.attachments[0].fileName, QString("KSTV_back.db.zip"));
+
+    const QByteArray database = inflateStream(m.attachments[0].data);
+    QVERIFY(database.startsWith("SQLite format 3"));
+    QVERIFY(!database.contains(Password.toUtf8()));
+    QVERIFY(!database.contains(OldPassword.toUtf8()));
+    QTemporaryDir out;
+    writeFile(out.filePath("sent.db"), database);
+    QCOMPARE(readValue(out.filePath("sent.db"), "SELECT Password_SMTP FROM Ustawienia WHERE id=1"),
+             QString());
+    QCOMPARE(readValue(out.filePath("sent.db"), "SELECT Opis FROM Szablony"), QString("Wzór z bazy"));
+
+    QCOMPARE(Sql(db::local(), "SELECT Password_SMTP FROM Ustawienia WHERE id=1").scalar().toString(),
+             Password);
+    QVERIFY(testenv::fileBytes(local()).contains(OldPassword.toUtf8()));
+    QVERIFY(!QFile::exists(folder->file("KSTV_back.db")));
+    QVERIFY(!QFile::exists(folder->file("KSTV_back.db.zip")));
+}
+
+// A mail that does not go leaves the window open with the last step in red and both copies on the
+// disk; a second attempt sends a body that repeats the first attempt's lines.
+void TestLocalDatabase::failedSendingKeepsTheWindowAndTheFiles_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("recipient");
+    QTest::newRow("refused login") << "złe hasło" << Recipient;
+    QTest::newRow("no recipient configured") << Password << "";
+}
+
+void TestLocalDatabase::failedSendingKeepsTheWindowAndTheFiles()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, recipient);
+    testenv::SmtpServer smtp({.user = "osp", .password = Password});
+    folder->setIni("Poczta/CaFile", smtp.caFile());
+    folder->setIni("Analiza/Odbiorca", recipient);
+    WorkingState& s = state();
+    s.Host_SMTP = smtp.host();
+    s.Port_SMTP = smtp.port();
+    s.User_SMTP = "osp";
+    s.Password_SMTP = password;
+    s.Email_SMTP = "osp@kestrov.example";
+    s.nazwa = UnitName;
+    s.mail = "zarzad@kestrov.example";
+
+    TF_kompresja_pl w;
+    w.show();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        w.ui->Wyslij->click();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.ui->et1->text(), QString("Wykonywanie zadania..."));
+        QCOMPARE(w.ui->et2->text(), QString("OK"));
+        QVERIFY(w.ui->et3->text().startsWith("BŁĄD"));
+        QVERIFY(w.ui->et3->styleSheet().contains(QColor(Qt::red).name()));
+    }
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(smtp.messages().isEmpty());
+    QVERIFY(QFile::exists(folder->file("KSTV_back.db")));
+    QVERIFY(QFile::exists(folder->file("KSTV_back.db.zip")));
+    const QString memo = w.ui->Memo1->toPlainText();
+    QCOMPARE(memo.count("Firma: " + UnitName), 2);
+    QCOMPARE(memo.count("Przeslac naprawiona baze na adres: [zarzad@kestrov.example]"), 2);
+}
+
+void TestLocalDatabase::blankUnitIsRefused()
+{
+    state().nazwa = "   ";
+    TF_kompresja_pl w;
+    w.show();
+    w.ui->Wyslij->click();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Brak OSP..."));
+    QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Warning);
+    QCOMPARE(w.ui->et1->text(), QString("Oczekiwanie..."));
+    QVERIFY(!QFile::exists(folder->file("KSTV_back.db")));
+}
+
+void TestLocalDatabase::port_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("whole number") << "465"
+                                  << "465";
+    QTest::newRow("blanks between digits") << " 5 8 7 "
+                                           << "587";
+    QTest::newRow("blank") << "   "
+                           << "587";
+    QTest::newRow("empty") << ""
+                           << "587";
+    QTest::newRow("letters") << "25a"
+                             << "587";
+    QTest::newRow("decimal") << "25,5"
+                             << "587";
+}
+
+void TestLocalDatabase::port()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    TF_kompresja_pl w;
+    w.show();
+    w.ui->port->setText(typed);
+    w.portExit();
+    QCOMPARE(w.ui->port->text(), kept);
+}
+
+// "Importuj bazę Kestrov": the file in use is refused under any spelling of its path, a file that is
+// no database of the program is refused, a copy from elsewhere replaces the file in use and the
+// program works on it at once.
+void TestLocalDatabase::import_data()
+{
+    QTest::addColumn<QString>("chosen"); // "" cancels; names below are made by the test
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("windowKind"); // -1 for a message box
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("cancelled") << ""
+                               << "" << -1 << false;
+    QTest::newRow("the file in use") << "@/KSTV.db"
+                                     << "Ta sama baza..." << -1 << false;
+    QTest::newRow("the file in use by another path") << "@/tmp_obj/../KSTV.db"
+                                                     << "Ta sama baza..." << -1 << false;
+    QTest::newRow("a link to the file in use") << "link"
+                                               << "Ta sama baza..." << -1 << false;
+    QTest::newRow("a hard link to the file in use") << "hardlink"
+                                                    << "Ta sama baza..." << -1 << false;
+    QTest::newRow("another program's database") << "foreign"
+                                                << "Błędna baza..." << 2 << false;
+    QTest::newRow("not a database") << "text"
+                                    << "Błąd połączenia..." << 2 << false;
+    QTest::newRow("a copy from elsewhere") << "copy"
+                                           << "Powodzenie importu..." << 0 << true;
+}
+
+void TestLocalDatabase::import()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, caption);
+    QFETCH(int, windowKind);
+    QFETCH(bool, replaced);
+
+    QTemporaryDir elsewhere;
+    QString path = chosen;
+    if (chosen.startsWith('@')) {
+        path = folder->path() + chosen.mid(1);
+    } else if (chosen == "link") {
+        path = elsewhere.filePath("KSTV.db");
+        QVERIFY(QFile::link(local(), path));
+    } else if (chosen == "hardlink") {
+        path = folder->file("tmp_obj/KSTV.db");
+        QVERIFY(::link(QFile::encodeName(local()).constData(), QFile::encodeName(path).constData()) == 0);
+    } else if (chosen == "foreign") {
+        path = elsewhere.filePath("inna.db");
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        d.setDatabaseName(path);
+        QVERIFY(d.open());
+        QVERIFY(QSqlQuery(d).exec("CREATE TABLE Ustawienia (id INTEGER)"));
+        d.close();
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase("foreign");
+    } else if (chosen == "text") {
+        path = elsewhere.filePath("notatka.db");
+        writeFile(path, "To nie jest baza danych, tylko notatka.\n");
+    } else if (chosen == "copy") {
+        path = elsewhere.filePath("KSTV.db");
+        QVERIFY(QFile::copy(local(), path));
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "copy");
+        d.setDatabaseName(path);
+        QVERIFY(d.open());
+        QVERIFY(QSqlQuery(d).exec(
+            "INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('stara.odt', 'Ze starej kopii')"));
+        d.close();
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase("copy");
+    }
+    const QByteArray before = testenv::fileBytes(local());
+    if (!path.isEmpty())
+        Dialogs::queueAnswer(path);
+
+    maintenance::KSTV_ImportClick(nullptr);
+
+    const QList<Dialogs::Shown>& shown = Dialogs::shown();
+    QCOMPARE(shown.at(0).kind, Dialogs::Kind::OpenFile);
+    QCOMPARE(shown.at(0).caption, QString("Baza Kestrov Vandel"));
+    QCOMPARE(shown.size(), caption.isEmpty() ? 1 : 2);
+    if (!caption.isEmpty()) {
+        QCOMPARE(shown[1].caption, caption);
+        QCOMPARE(shown[1].windowKind, windowKind);
+    }
+    // The program goes on with the local connection, on the new file when it was replaced.
+    const int rows =
+        Sql(db::local(), "SELECT COUNT(*) FROM Szablony WHERE Opis='Ze starej kopii'").scalar().toInt();
+    QCOMPARE(rows, replaced ? 1 : 0);
+    if (!replaced)
+        QCOMPARE(testenv::fileBytes(local()), before);
+    QVERIFY(!QFile::exists(folder->file("KSTV_Backup.db")));
+}
+
+// The safety copy cannot be written (its name is taken by a folder): nothing is replaced and the
+// failure is reported, never a success.
+void TestLocalDatabase::importThatCannotKeepASafetyCopyFails()
+{
+    QVERIFY(QDir(folder->path()).mkpath("KSTV_Backup.db/zajete"));
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("KSTV.db");
+    QVERIFY(QFile::copy(local(), path));
+    const QByteArray before = testenv::fileBytes(local());
+    Dialogs::queueAnswer(path);
+    maintenance::KSTV_ImportClick(nullptr);
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[1].caption, QString("Nie powodzenie importu..."));
+    QCOMPARE(Dialogs::shown()[1].windowKind, 1);
+    QCOMPARE(testenv::fileBytes(local()), before);
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
+}
+
+// "Napraw bazę": the checked file is rebuilt without the space deleted rows left behind.
+void TestLocalDatabase::compactingShrinksTheFile()
+{
+    {
+        DbTransaction tx(db::local());
+        for (int i = 0; i < 400; ++i)
+            Sql(db::local(), "INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('x.odt', :o)")
+                .bind(":o", QString(2000, QLatin1Char('a' + i % 26)))
+                .exec();
+        tx.commit();
+    }
+    setLocal("DELETE FROM Szablony");
+    const qint64 before = QFileInfo(local()).size();
+    maintenance::Naprawbaz1Click(nullptr);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Napraw bazę..."));
+    QCOMPARE(Dialogs::shown()[0].windowKind, 0);
+    QVERIFY2(QFileInfo(local()).size() < before / 4,
+             qPrintable(QString("%1 -> %2").arg(before).arg(QFileInfo(local()).size())));
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
+}
+
+// "Oczyść tymczasowe pliki": files go, folders stay; an empty folder or a "No" shows nothing more.
+void TestLocalDatabase::clearingTemporaryFiles_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("message"); // "" none
+    QTest::addColumn<int>("left");
+
+    QTest::newRow("two files and a folder")
+        << QStringList{"report.htm", ".ukryty.xml"} << int(QMessageBox::Yes)
+        << "Usunięto z powodzeniem: [2] zbędnych plików tymczasowych" << 1;
+    QTest::newRow("already empty") << QStringList{} << int(QMessageBox::Yes) << "" << 1;
+    QTest::newRow("no") << QStringList{"report.htm"} << int(QMessageBox::No) << "" << 2;
+}
+
+void TestLocalDatabase::clearingTemporaryFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, answer);
+    QFETCH(QString, message);
+    QFETCH(int, left);
+    for (const QString& f : files)
+        writeFile(folder->file("tmp_obj/" + f), "x");
+    QVERIFY(QDir(folder->path()).mkpath("tmp_obj/folder"));
+    Dialogs::queueAnswer(answer);
+    maintenance::Oczytymczasowepliki1Click(nullptr);
+
+    const QList<Dialogs::Shown>& shown = Dialogs::shown();
+    QCOMPARE(shown[0].caption, QString("Czyszczenie..."));
+    QCOMPARE(shown[0].icon, QMessageBox::Question);
+    QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(shown.size(), message.isEmpty() ? 1 : 2);
+    if (!message.isEmpty()) {
+        QCOMPARE(shown[1].caption, QString("Kompunikat..."));
+        QCOMPARE(shown[1].text, message);
+    }
+    QCOMPARE(QDir(folder->file("tmp_obj"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .size(),
+             left);
+}
+
+// For the administrator the menu entries open their features.
+void TestLocalDatabase::administratorEntriesOpenTheirFeatures()
+{
+    TForm1 w;
+    state().Zamykanie = 1;
+    w.FormActivate();
+    state().Zamykanie = 0;
+    state().Czy_admin = 1;
+    testenv::recordOutside();
+
+    QVERIFY(gui::whileShown<TF_kompresja_pl>([&] { w.findChild<QAction*>("analiza_bazy")->trigger(); },
+                                             [](TF_kompresja_pl* f) { f->reject(); }));
+    w.findChild<QAction*>("KSTV_Import")->trigger();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Baza Kestrov Vandel"));
+    w.findChild<QAction*>("Naprawbaz1")->trigger();
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[1].caption, QString("Napraw bazę..."));
+}
+
+QTEST_MAIN(TestLocalDatabase)
+#include "tst_local_database.moc"

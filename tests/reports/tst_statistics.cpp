@@ -1,0 +1,550 @@
+#include "BarChartView.h"
+#include "Connections.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "Frm_Chart_opcje.h"
+#include "Frm_Export.h"
+#include "Frm_Statystyki.h"
+#include "GuiDriver.h"
+#include "Launcher.h"
+#include "Statistics.h"
+#include "TestEnv.h"
+#include "WorkingState.h"
+#include "ui_Frm_Statystyki.h"
+
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QValueAxis>
+#include <QtTest>
+
+namespace {
+
+const QString Unit = QStringLiteral("3333333333");
+const QString OtherUnit = QStringLiteral("4444444444");
+
+// Worked time of 2024 by month: January 1 h + 60 min, February 3 h + 120 min, March 3 h + 125 min,
+// May 12 h 45 min (which the old "h,n" value charted as 12,45); towns written with a trailing
+// blank, in another letter case, empty and missing; kinds with an apostrophe. 2023 has one action
+// and two actions whose registered year is blank or missing. The other unit's records stay out.
+void loadFixture(const testenv::Database& db)
+{
+    db.exec(
+        "INSERT INTO Akcje (NIP_ID, id, Rok, Rodzaj_akcji, Miasto, Data_wyjazdu, Suma_Godzin, Suma_Minut) "
+        "VALUES "
+        "('3333333333', 1, '2024', 'Pożar', 'Gdańsk', '2024-01-15', 1, 45), "
+        "('3333333333', 2, '2024', 'Pożar', 'Gdańsk ', '2024-01-20', 0, 15), "
+        "('3333333333', 3, '2024', 'Miejscowe zagrożenie', 'gdańsk', '2024-02-02', 2, 50), "
+        "('3333333333', 4, '2024', 'Pożar', 'Sopot', '2024-02-10', 0, 50), "
+        "('3333333333', 5, '2024', 'Gaszenie ''trawy''', NULL, '2024-02-11', 1, 20), "
+        "('3333333333', 6, '2024', 'Ćwiczenia', 'Sopot', '2024-03-01', 3, 45), "
+        "('3333333333', 7, '2024', 'Miejscowe zagrożenie', '', '2024-03-02', 0, 40), "
+        "('3333333333', 8, '2024', 'Pożar', 'Rumia', '2024-03-03', 0, 40), "
+        "('3333333333', 9, '2024', 'Pożar', 'Sopot', '2024-05-05', 12, 45), "
+        "('3333333333', 20, '2023', 'Pożar', 'Sopot', '2023-06-01', 1, 30), "
+        "('3333333333', 21, '', 'Pożar', 'Sopot', '2023-07-01', 1, 0), "
+        "('3333333333', 22, NULL, 'Pożar', 'Sopot', '2023-07-02', 1, 0), "
+        "('4444444444', 30, '2024', 'Pożar', 'Gdańsk', '2024-01-10', 5, 0)");
+    db.exec("INSERT INTO Zawody (NIP_ID, id, Rok, Data_zawodow) VALUES "
+            "('3333333333', 1, '2024', '2024-03-05'), ('3333333333', 2, '2024', '2024-03-20'), "
+            "('3333333333', 3, '2024', '2024-09-01'), ('3333333333', 4, '2023', '2023-05-05'), "
+            "('4444444444', 5, '2024', '2024-03-01')");
+}
+
+using Values = QList<double>;
+
+QList<double> pointValues(const QLineSeries* s)
+{
+    QList<double> out;
+    for (const QPointF& p : s->points())
+        out << p.y();
+    return out;
+}
+
+QList<double> setValues(const QBarSet* set)
+{
+    QList<double> out;
+    for (int i = 0; i < set->count(); ++i)
+        out << set->at(i);
+    return out;
+}
+
+bool sameValues(const QList<double>& a, const QList<double>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (std::abs(a.at(i) - b.at(i)) > 1e-9)
+            return false;
+    }
+    return true;
+}
+
+QString joined(const QList<double>& v)
+{
+    QStringList out;
+    for (double d : v)
+        out << QString::number(d, 'g', 10);
+    return out.join(QLatin1Char(' '));
+}
+
+#define COMPARE_VALUES(actual, expected)                                                                     \
+    QVERIFY2(sameValues(actual, expected), qPrintable(joined(actual) + " != " + joined(expected)))
+
+QStringList listRows(const QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
+    return out;
+}
+
+} // namespace
+
+class TestStatistics : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void hoursValue_data();
+    void hoursValue();
+    void countTowns();
+    void monthFigures_data();
+    void monthFigures();
+    void kindsTownsAndYears();
+
+    void actionsPerMonthWithKinds();
+    void hoursChartedAsFractions();
+    void townsListAndBars();
+    void barClickSelectsTheTown();
+    void registeredYears();
+    void emptyYear();
+    void yearListSwitchesTheWorkingYear();
+    void dashboardOpensOnWorkedHours();
+    void exportOfTheLists();
+    void chartOptionsFollowTheShownChart();
+    void savesAndPrints();
+    void zoomAndHelp();
+    void databaseErrorKeepsThePage();
+
+private:
+    std::unique_ptr<TF_Statystyki> window();
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+};
+
+void TestStatistics::initTestCase()
+{
+    database = std::make_unique<testenv::Database>("statistics");
+    loadFixture(*database);
+    folder = std::make_unique<testenv::ProgramFolder>();
+    folder->useDatabase(database->name());
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+}
+
+void TestStatistics::init()
+{
+    if (!db::hosted().isOpen())
+        QVERIFY(connections::openHosted());
+    resetState();
+    WorkingState& s = state();
+    s.Polaczono = 1;
+    s.NIP_ID = Unit;
+    s.unitActive = true;
+    s.Rok_roboczy = "2024";
+    s.Lista_lat = QStringList{"2024", "2023", "2022"};
+    testenv::recordOutside();
+}
+
+void TestStatistics::cleanup()
+{
+    BarChartView::setPrinterForTests({}, QString());
+    TF_Chart_opcje::instance()->hide();
+}
+
+std::unique_ptr<TF_Statystyki> TestStatistics::window()
+{
+    auto w = std::make_unique<TF_Statystyki>();
+    w->show();
+    return w;
+}
+
+// --- the figures without a window -------------------------------------------------------------------
+
+void TestStatistics::hoursValue_data()
+{
+    QTest::addColumn<qint64>("hours");
+    QTest::addColumn<qint64>("minutes");
+    QTest::addColumn<double>("value");
+    QTest::newRow("60 minutes are an hour") << qint64(1) << qint64(60) << 2.0;
+    QTest::newRow("120 minutes are two hours") << qint64(3) << qint64(120) << 5.0;
+    QTest::newRow("125 minutes are two hours and 5 minutes") << qint64(3) << qint64(125) << 5.0 + 5.0 / 60.0;
+    QTest::newRow("45 minutes are three quarters") << qint64(12) << qint64(45) << 12.75;
+    QTest::newRow("5 minutes differ from 50") << qint64(12) << qint64(5) << 12.0 + 5.0 / 60.0;
+    QTest::newRow("50 minutes") << qint64(12) << qint64(50) << 12.0 + 50.0 / 60.0;
+    QTest::newRow("nothing") << qint64(0) << qint64(0) << 0.0;
+}
+
+void TestStatistics::hoursValue()
+{
+    QFETCH(qint64, hours);
+    QFETCH(qint64, minutes);
+    QFETCH(double, value);
+    QCOMPARE(statistics::hoursValue(hours, minutes), value);
+}
+
+// Trimmed, exact and case-sensitive; an empty name is a town of its own; first occurrence first.
+void TestStatistics::countTowns()
+{
+    const QList<statistics::TownCount> towns =
+        statistics::countTowns({"Sopot", "Gdańsk ", "Gdańsk", "gdańsk", "", " ", "Sopot"});
+    QStringList out;
+    for (const auto& t : towns)
+        out << t.town + "=" + QString::number(t.count);
+    QCOMPARE(out, (QStringList{"Sopot=2", "Gdańsk=2", "gdańsk=1", "=2"}));
+}
+
+void TestStatistics::monthFigures_data()
+{
+    QTest::addColumn<int>("statistic");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<Values>("values");
+    QTest::newRow("actions 2024") << 1 << "2024" << Values{2, 3, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("hours 2024") << 2 << "2024" << Values{2, 5, 5 + 5.0 / 60, 0, 12.75, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("competitions 2024") << 3 << "2024" << Values{0, 0, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    // The actions of 2023 count by their departure; the hours and competitions by the registered year.
+    QTest::newRow("actions 2023") << 1 << "2023" << Values{0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0};
+    QTest::newRow("hours 2023") << 2 << "2023" << Values{0, 0, 0, 0, 0, 1.5, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("competitions 2023") << 3 << "2023" << Values{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("hours of a year without actions") << 2 << "2022" << Values(12, 0.0);
+}
+
+void TestStatistics::monthFigures()
+{
+    QFETCH(int, statistic);
+    QFETCH(QString, year);
+    QFETCH(Values, values);
+    statistics::Store store(db::hosted());
+    const Values actual = statistic == 1   ? store.actionsPerMonth(Unit, year)
+                          : statistic == 2 ? store.hoursPerMonth(Unit, year)
+                                           : store.competitionsPerMonth(Unit, year);
+    COMPARE_VALUES(actual, values);
+}
+
+void TestStatistics::kindsTownsAndYears()
+{
+    statistics::Store store(db::hosted());
+    QStringList kinds;
+    for (const auto& k : store.actionsPerKind(Unit, "2024"))
+        kinds << k.kind + "=" + QString::number(k.count);
+    QCOMPARE(kinds, (QStringList{"Pożar=5", "Miejscowe zagrożenie=2", "Ćwiczenia=1", "Gaszenie 'trawy'=1"}));
+
+    QStringList towns;
+    for (const auto& t : store.actionsPerTown(Unit, "2024"))
+        towns << t.town + "=" + QString::number(t.count);
+    QCOMPARE(towns, (QStringList{"Sopot=3", "Rumia=1", "Gdańsk=2", "gdańsk=1", "=2"}));
+
+    QStringList years;
+    for (const auto& y : store.perYear(Unit))
+        years << QString("%1: %2, %3, %4")
+                     .arg(y.year)
+                     .arg(y.actions)
+                     .arg(y.hours, 0, 'f', 4)
+                     .arg(y.competitions);
+    // 2024: 19 h + 350 min = 24 h 50 min.
+    QCOMPARE(years, (QStringList{"2023: 1, 1.5000, 1", "2024: 9, 24.8333, 3"}));
+}
+
+// --- the window -----------------------------------------------------------------------------------------
+
+void TestStatistics::actionsPerMonthWithKinds()
+{
+    auto w = window();
+    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::StartPage));
+    QVERIFY(w->ui->linie_3d->isHidden());
+    gui::click(w->ui->P1);
+    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::MonthPage));
+    QCOMPARE(w->windowTitle(), QString("Statystyka: Akcji - wyjazdów"));
+    QCOMPARE(w->ui->id->text(), QString("1"));
+    QCOMPARE(w->monthSeries()->chart()->title(), QString("Statystyki: Akcji - wyjazdów - [2024]"));
+    QCOMPARE(w->monthSeries()->count(), 12);
+    COMPARE_VALUES(pointValues(w->monthSeries()), (Values{2, 3, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    QVERIFY(!w->ui->Panel_Akcje_typ->isHidden());
+    QCOMPARE(listRows(w->ui->Lista_akcje_typ),
+             (QStringList{"Pożar|5", "Miejscowe zagrożenie|2", "Ćwiczenia|1", "Gaszenie 'trawy'|1", "|",
+                          "W sumie:|9"}));
+    QVERIFY(w->ui->P1->property("wybrany").toBool());
+    QVERIFY(!w->ui->P2->property("wybrany").toBool());
+    for (QWidget* shown : {static_cast<QWidget*>(w->ui->linie_3d), static_cast<QWidget*>(w->ui->ch_etykiety),
+                           static_cast<QWidget*>(w->ui->Modeluj)})
+        QVERIFY(!shown->isHidden());
+    QCOMPARE(w->ui->Generuj->text(), QString("Cofnij"));
+    QVERIFY(w->ui->pasek->isHidden());
+}
+
+// The marks show hundredths of an hour: 125 minutes over 3 hours is 5.08, 12 h 45 min is 12.75.
+void TestStatistics::hoursChartedAsFractions()
+{
+    auto w = window();
+    gui::click(w->ui->P2);
+    QCOMPARE(w->monthSeries()->chart()->title(), QString("Statystyki: Przepracowanych godzin - [2024]"));
+    COMPARE_VALUES(pointValues(w->monthSeries()), (Values{2, 5, 5.08, 0, 12.75, 0, 0, 0, 0, 0, 0, 0}));
+    // Every point stands inside the chart: the months axis spans I to XII, the count axis the highest.
+    const QList<QAbstractAxis*> axes = w->monthSeries()->attachedAxes();
+    QCOMPARE(axes.size(), 2);
+    for (QAbstractAxis* axis : axes) {
+        const auto* values = qobject_cast<QValueAxis*>(axis);
+        QVERIFY(values);
+        if (qobject_cast<QCategoryAxis*>(axis)) {
+            QCOMPARE(values->min(), 0.5);
+            QCOMPARE(values->max(), 12.5);
+        } else {
+            QCOMPARE(values->min(), 0.0);
+            QVERIFY2(values->max() >= 12.75, qPrintable(QString::number(values->max())));
+        }
+    }
+    QVERIFY(w->ui->Panel_Akcje_typ->isHidden());
+    gui::click(w->ui->P3);
+    QCOMPARE(w->monthSeries()->chart()->title(), QString("Statystyki: Współzadownictw - [2024]"));
+    COMPARE_VALUES(pointValues(w->monthSeries()), (Values{0, 0, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+    QVERIFY(!w->ui->P2->property("wybrany").toBool());
+    QVERIFY(w->ui->P3->property("wybrany").toBool());
+}
+
+void TestStatistics::townsListAndBars()
+{
+    auto w = window();
+    gui::click(w->ui->P4);
+    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::TownPage));
+    QCOMPARE(w->ui->wykres2->chart()->title(), QString("Wykres ilości: Akcji - Miejscowości - [2024]"));
+    QCOMPARE(listRows(w->ui->Lista),
+             (QStringList{"Sopot|3", "Rumia|1", "Gdańsk|2", "gdańsk|1", "|2", "|", "W sumie akcji:|9"}));
+    COMPARE_VALUES(setValues(w->townBars()), (Values{3, 1, 2, 1, 2}));
+    // A second run replaces the bars and rows rather than adding to them.
+    gui::click(w->ui->P4);
+    QCOMPARE(w->ui->Lista->topLevelItemCount(), 7);
+    QCOMPARE(w->townBars()->count(), 5);
+}
+
+void TestStatistics::barClickSelectsTheTown()
+{
+    auto w = window();
+    gui::click(w->ui->P4);
+    w->wykres2ClickSeries(3);
+    QCOMPARE(w->ui->Lista->currentItem()->text(0), QString("gdańsk"));
+    QVERIFY(w->ui->Lista->currentItem()->isSelected());
+    w->wykres2ClickSeries(40); // no such bar
+    QCOMPARE(w->ui->Lista->currentItem()->text(0), QString("gdańsk"));
+}
+
+// A year whose registered year is blank or missing is not charted.
+void TestStatistics::registeredYears()
+{
+    auto w = window();
+    gui::click(w->ui->P5);
+    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::YearsPage));
+    QCOMPARE(w->windowTitle(), QString("Statystyka: Akcji wyjazdów na przełomie lat"));
+    COMPARE_VALUES(setValues(w->yearBars(0)), (Values{1, 9}));
+    COMPARE_VALUES(setValues(w->yearBars(1)), (Values{1.5, 24.83}));
+    COMPARE_VALUES(setValues(w->yearBars(2)), (Values{1, 3}));
+}
+
+void TestStatistics::emptyYear()
+{
+    state().Rok_roboczy = "2022";
+    auto w = window();
+    QCOMPARE(w->ui->cmb->currentText(), QString("2022"));
+    gui::click(w->ui->P1);
+    COMPARE_VALUES(pointValues(w->monthSeries()), Values(12, 0.0));
+    QCOMPARE(w->ui->Lista_akcje_typ->topLevelItemCount(), 0);
+    gui::click(w->ui->P4);
+    QCOMPARE(w->ui->Lista->topLevelItemCount(), 0);
+    QCOMPARE(w->townBars()->count(), 0);
+}
+
+void TestStatistics::yearListSwitchesTheWorkingYear()
+{
+    QString announced;
+    QObject guard;
+    QObject::connect(&stateEvents(), &StateEvents::workingYearChanged, &guard,
+                     [&announced](const QString& y) { announced = y; });
+    auto w = window();
+    QCOMPARE(w->ui->cmb->currentText(), QString("2024"));
+    QCOMPARE(w->ui->cmb->count(), 3);
+    gui::click(w->ui->P2);
+    w->ui->cmb->setCurrentIndex(w->ui->cmb->findText("2023"));
+    QCOMPARE(state().Rok_roboczy, QString("2023"));
+    QCOMPARE(announced, QString("2023"));
+    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::StartPage));
+    QVERIFY(w->ui->linie_3d->isHidden());
+    QVERIFY(w->ui->ch_etykiety->isHidden());
+    QVERIFY(w->ui->Modeluj->isHidden());
+    QVERIFY(!w->ui->P2->property("wybrany").toBool());
+    gui::click(w->ui->P2);
+    QCOMPARE(w->monthSeries()->chart()->title(), QString("Statystyki: Przepracowanych godzin - [2023]"));
+    COMPARE_VALUES(pointValues(w->monthSeries()), (Values{0, 0, 0, 0, 0, 1.5, 0, 0, 0, 0, 0, 0}));
+}
+
+void TestStatistics::dashboardOpensOnWorkedHours()
+{
+    QString caption;
+    int page = -1;
+    Values values;
+    bool p2Chosen = false;
+    const bool shown = gui::whileShown<TF_Statystyki>(
+        [] { TF_Statystyki::stat_godz_rokClick(nullptr); },
+        [&](TF_Statystyki* w) {
+            caption = w->windowTitle();
+            QTRY_COMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::MonthPage));
+            page = w->ui->PC1->currentIndex();
+            values = pointValues(w->monthSeries());
+            p2Chosen = w->ui->P2->property("wybrany").toBool();
+            QCOMPARE(w->windowTitle(), QString("Statystyka: Przepracowanych godzin"));
+            QCOMPARE(w->ui->id->text(), QString("2"));
+            // Showing the window again does not run it again.
+            QVERIFY(w->ui->opcja->text().isEmpty());
+        });
+    QVERIFY(shown);
+    QCOMPARE(caption, QString("Generowanie statystyki. Czekaj..."));
+    QCOMPARE(page, int(TF_Statystyki::MonthPage));
+    QVERIFY(p2Chosen);
+    COMPARE_VALUES(values, (Values{2, 5, 5.08, 0, 12.75, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+void TestStatistics::exportOfTheLists()
+{
+    auto w = window();
+    w->exportList(w->ui->Lista);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Brak danych..."));
+    QCOMPARE(Dialogs::shown()[0].text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
+    QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Information);
+
+    gui::click(w->ui->P4);
+    gui::click(w->ui->P1);
+    const std::pair<QTreeWidget*, QString> lists[] = {{w->ui->Lista, "Ilościowa lista akcji"},
+                                                      {w->ui->Lista_akcje_typ, "Lista akcji według typu"}};
+    for (const auto& [list, expected] : lists) {
+        QString header;
+        int rows = -1;
+        QVERIFY(gui::whileShown<TF_Export>([&w, list = list] { w->exportList(list); },
+                                           [&](TF_Export* e) {
+                                               QCOMPARE(e->parentWidget(), w.get());
+                                               header = gui::child<QLineEdit>(e, "naglowek")->text();
+                                               rows = int(e->list().rows.size());
+                                               e->reject();
+                                           }));
+        QCOMPARE(header, expected);
+        QCOMPARE(rows, list->topLevelItemCount());
+    }
+}
+
+void TestStatistics::chartOptionsFollowTheShownChart()
+{
+    auto w = window();
+    gui::click(w->ui->P4);
+    QVERIFY(!w->ui->Modeluj->isEnabled());
+    w->ui->linie_3d->setChecked(true);
+    QVERIFY(w->ui->Modeluj->isEnabled());
+    QVERIFY(w->ui->wykres2->view3D());
+    QVERIFY(w->ui->Wykres_Lata->view3D());
+    gui::click(w->ui->Modeluj);
+    TF_Chart_opcje* options = TF_Chart_opcje::instance();
+    QVERIFY(options->isVisible());
+    QCOMPARE(options->Docelowy_wykres.data(), w->ui->wykres2);
+    w->ui->ch_etykiety->setChecked(false);
+    QVERIFY(!w->monthSeries()->pointLabelsVisible());
+    w->reject();
+    QVERIFY(!options->isVisible());
+}
+
+void TestStatistics::savesAndPrints()
+{
+    auto w = window();
+    gui::click(w->ui->P5);
+    QTemporaryDir dir;
+    gui::click(w->ui->Zapisz3); // cancelled
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    Dialogs::queueAnswer(dir.filePath("lata"));
+    gui::click(w->ui->Zapisz3);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lata.bmp"});
+    QVERIFY(!QImage(dir.filePath("lata.bmp")).isNull());
+
+    Dialogs::clearShown();
+    BarChartView::setPrinterForTests([] { return false; }, QString());
+    gui::click(w->ui->Drukuj3);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Brak drukarki..."));
+    QCOMPARE(Dialogs::shown()[0].text,
+             QString("Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"));
+
+    Dialogs::clearShown();
+    const QString pdf = dir.filePath("wykres.pdf");
+    BarChartView::setPrinterForTests([] { return true; }, pdf);
+    gui::click(w->ui->Drukuj3);
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(QFileInfo(pdf).size() > 0);
+}
+
+// Zooming enables the reset of the month and town pages; F1 and "Pomoc" open the help page.
+void TestStatistics::zoomAndHelp()
+{
+    auto w = window();
+    gui::click(w->ui->P1);
+    QVERIFY(!w->ui->reset->isEnabled());
+    gui::click(w->ui->zoom_in1);
+    QVERIFY(w->ui->reset->isEnabled());
+    QVERIFY(w->ui->Chart_Linie->zoomed());
+    gui::click(w->ui->reset);
+    QVERIFY(!w->ui->Chart_Linie->zoomed());
+    gui::click(w->ui->P4);
+    QVERIFY(!w->ui->reset2->isEnabled());
+    gui::click(w->ui->zoom_out2);
+    QVERIFY(w->ui->reset2->isEnabled());
+    QVERIFY(w->ui->wykres2->zoomed());
+    QVERIFY(!w->ui->Chart_Linie->zoomed());
+
+    QDir().mkpath(folder->file("Help"));
+    QFile page(folder->file("Help/Statystyki.htm"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    gui::click(w->ui->pomoc);
+    QCOMPARE(Launcher::calls().size(), 2);
+    for (const Launcher::Call& call : Launcher::calls())
+        QVERIFY2(call.target.endsWith("Help/Statystyki.htm"), qPrintable(call.target));
+}
+
+void TestStatistics::databaseErrorKeepsThePage()
+{
+    auto w = window();
+    gui::click(w->ui->P1);
+    database->exec("RENAME TABLE Akcje TO Akcje_x");
+    gui::click(w->ui->P4);
+    database->exec("RENAME TABLE Akcje_x TO Akcje");
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
+    QCOMPARE(Dialogs::shown()[0].windowKind, 2);
+    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::MonthPage));
+    COMPARE_VALUES(pointValues(w->monthSeries()), (Values{2, 3, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    QVERIFY(w->ui->pasek->isHidden());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+QTEST_MAIN(TestStatistics)
+#include "tst_statistics.moc"
