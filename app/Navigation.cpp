@@ -77,7 +77,6 @@ const QString DatabaseAnalysis = QStringLiteral("Wysyłanie bazy do analizy");
 const QString RepairDatabase = QStringLiteral("Napraw bazę");
 const QString DatabaseImport = QStringLiteral("Import bazy Kestrov");
 const QString TemporaryFiles = QStringLiteral("Oczyszczanie plików tymczasowych");
-const QString ActionMap = QStringLiteral("Mapa akcji");
 } // namespace module
 
 // "Pokaż wszystkie opcje": each option with the label it has in its group.
@@ -194,16 +193,6 @@ void TForm1::registerTasks()
         row(35, "Zapisy logów", {3, 5}, {"Logs_PC"}, Conn, None, [this] { logs->Logs_PCClick(); }),
         row(39, "Wyloguj mnie", {5}, {"UnLog_Me"}, Any, None, [this] { UnLog_MeClick(); }),
         row(29, "Cofnij", {3}, {}, Any, None, [this] { closeOptionList(); }),
-        row(28, "", {}, {}, Any, None,
-            [this] {
-                if (actions->mapRowCount() == 0) {
-                    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak akcji..."),
-                                        QStringLiteral("Nie wybrano żadnych akcji do pokazania na mapie") +
-                                            format::CRLF + QStringLiteral("Najpierw dodaj akcje do mapy"));
-                    return;
-                }
-                notAvailable(module::ActionMap);
-            }),
     });
 
     // Entries of the menus, the tool bar and the pop-ups without an option number.

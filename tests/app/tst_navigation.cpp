@@ -12,6 +12,7 @@
 #include "PageList.h"
 #include "Tasks.h"
 #include "TestEnv.h"
+#include "WebEngineEnv.h"
 #include "WorkingState.h"
 #include "ui_ActionsPage.h"
 #include "ui_DesktopPage.h"
@@ -834,10 +835,13 @@ void TestNavigation::rightsAndSettingsBehindTheChecks()
     w->Wykonaj_zadanie(28);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak akcji..."));
+    // With an action on the map list the option opens the map window.
     new QTreeWidgetItem(w->actions->ui->Lista_Mapa, QStringList{"7", "Pożar"});
+    testenv::allowWebEngineAsRoot();
     w->Wykonaj_zadanie(28);
+    QCOMPARE(closer.captions, (QStringList{"Ustawienia...", "Mapa akcji - wyjazdów"}));
     QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(w->statusPanel(2)->text(), notice("Mapa akcji"));
+    QVERIFY(w->statusPanel(2)->text() != notice("Mapa akcji"));
 }
 
 void TestNavigation::escape_data()
