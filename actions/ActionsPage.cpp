@@ -9,12 +9,14 @@
 #include "Format.h"
 #include "Frm_Akcje_Animacja.h"
 #include "Frm_Export.h"
+#include "Frm_Mapa.h"
 #include "Frm_Net_Error.h"
 #include "Frm_Nowa_Akcja.h"
 #include "Frm_SearchLV.h"
 #include "Frm_Stat_materialy.h"
 #include "ListKeys.h"
 #include "ListView.h"
+#include "MapPage.h"
 #include "PageList.h"
 #include "Records.h"
 #include "Shell.h"
@@ -23,6 +25,7 @@
 
 #include <QCollator>
 #include <QComboBox>
+#include <QCursor>
 #include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -102,6 +105,23 @@ ActionsPage::ActionsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
         ui->Menu_Akcje->popup(ui->Lista_akcji->viewport()->mapToGlobal(pos));
     });
     TF_SearchLV::attachQuickSearch(ui->znajdz_akcje, list, searchlv::ListPage::Actions, this);
+
+    connect(ui->Mapa, &QAction::triggered, this, &ActionsPage::MapaClick);
+    connect(ui->multi, &QAction::triggered, this, &ActionsPage::multiClick);
+    connect(ui->multi2, &QAction::triggered, this, &ActionsPage::multiClick);
+    connect(ui->Listaakcji1, &QAction::triggered, this, &ActionsPage::Listaakcji1Click);
+    connect(ui->Dodajakcjedomapy1, &QAction::triggered, this, &ActionsPage::DodajakcjdomapyMax121Click);
+    for (QAction* show : {ui->Pokanamapie1, ui->Pokanamapie2})
+        connect(show, &QAction::triggered, this, &ActionsPage::Pokanamapie1Click);
+    connect(ui->mapa2, &QToolButton::clicked, this, &ActionsPage::Pokanamapie1Click);
+    connect(ui->Zamknij_mapa, &QToolButton::clicked, this, &ActionsPage::Zamknij_mapaClick);
+    connect(ui->Zamknij3, &QAction::triggered, this, &ActionsPage::Zamknij_mapaClick);
+    connect(ui->UsuakcjDel1, &QAction::triggered, this, &ActionsPage::UsuakcjDel1Click);
+    ui->Lista_Mapa->installEventFilter(this);
+    ui->Lista_Mapa->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Lista_Mapa, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        ui->Menu_Lista_Mapa->popup(ui->Lista_Mapa->viewport()->mapToGlobal(pos));
+    });
 
     // The rows belong to the unit that was active; the group loads the new unit's actions.
     connect(&stateEvents(), &StateEvents::unitChanged, this, [this] {
@@ -258,6 +278,11 @@ void ActionsPage::r_akcje_wszClick()
 
 bool ActionsPage::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress && watched == ui->Lista_Mapa &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        UsuakcjDel1Click();
+        return true;
+    }
     if (e->type() == QEvent::KeyPress && (watched == ui->d_akcje_od || watched == ui->d_akcje_do)) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -385,7 +410,11 @@ QList<tasks::Task> ActionsPage::tasks()
         shell->setStatus(2, allActionsText(ui->Lista_akcji));
         shell->showPage(this);
     };
-    return {actionsList};
+    // Task 28, which no menu offers: the map list on the map.
+    tasks::Task map;
+    map.number = 28;
+    map.run = [this] { Pokanamapie1Click(); };
+    return {actionsList, map};
 }
 
 void ActionsPage::resetKindFilter()
@@ -395,14 +424,124 @@ void ActionsPage::resetKindFilter()
     ui->Lista_typy_akcji->setCurrentIndex(0);
 }
 
-int ActionsPage::mapRowCount() const
-{
-    return ui->Lista_Mapa->topLevelItemCount();
-}
-
 void ActionsPage::enableButtons()
 {
     const bool hasRow = ui->Lista_akcji->selectedRow() >= 0;
     ui->edytuj_akcja->setEnabled(hasRow);
     ui->usun_akcja->setEnabled(hasRow);
+}
+
+// --- the map list ------------------------------------------------------------------------------------
+
+bool ActionsPage::multiSelecting() const
+{
+    return ui->Lista_akcji->selectionMode() == QAbstractItemView::ExtendedSelection;
+}
+
+void ActionsPage::setMultiSelecting(bool on)
+{
+    ui->Lista_akcji->setSelectionMode(on ? QAbstractItemView::ExtendedSelection
+                                         : QAbstractItemView::SingleSelection);
+    ui->multi->setChecked(on);
+    ui->multi2->setChecked(on);
+}
+
+void ActionsPage::MapaClick()
+{
+    ui->Menu_mapa->popup(QCursor::pos());
+}
+
+void ActionsPage::multiClick()
+{
+    setMultiSelecting(!multiSelecting());
+}
+
+void ActionsPage::Listaakcji1Click()
+{
+    if (ui->Panel_mapa->isVisible())
+        return;
+    ui->Panel_mapa->setFixedHeight(height() / 3);
+    ui->Panel_mapa->show();
+}
+
+void ActionsPage::writeMapStatus()
+{
+    ui->StatusBar2->setText(QStringLiteral("Na mapie: Akcji - wyjazdów: [") +
+                            QString::number(ui->Lista_Mapa->topLevelItemCount()) + QStringLiteral("]"));
+}
+
+void ActionsPage::DodajakcjdomapyMax121Click()
+{
+    QTreeWidget* map = ui->Lista_Mapa;
+    if (map->topLevelItemCount() >= MapMaximum) {
+        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Osiągnięto maksimum akcji"),
+                            QStringLiteral("Nie można już dodać żadnej akcji. Osiągnięto maksimum czyli 12"));
+        return;
+    }
+    const PageList* list = ui->Lista_akcji;
+    const QList<int> selected = list->selectedRows();
+    if (selected.isEmpty())
+        return;
+    BusyCursor busy;
+    const auto onMap = [map](const QString& id) {
+        for (int i = 0; i < map->topLevelItemCount(); ++i) {
+            if (map->topLevelItem(i)->text(0) == id)
+                return true;
+        }
+        return false;
+    };
+    const auto append = [map, list](int row) {
+        QStringList texts;
+        for (int column :
+             {ActionList::Id, ActionList::Kind, ActionList::Place, ActionList::Town, ActionList::Address})
+            texts << list->text(row, column).toString();
+        new QTreeWidgetItem(map, texts);
+    };
+    if (multiSelecting()) {
+        for (int row : selected) {
+            if (map->topLevelItemCount() >= MapMaximum)
+                break;
+            if (!onMap(list->text(row, ActionList::Id).toString()))
+                append(row);
+        }
+    } else {
+        const int row = list->selectedRow();
+        if (onMap(list->text(row, ActionList::Id).toString()))
+            return;
+        append(row);
+    }
+    writeMapStatus();
+    if (ui->Panel_mapa->isHidden()) {
+        ui->Panel_mapa->setFixedHeight(height() / 2 - 20);
+        ui->Panel_mapa->show();
+    }
+}
+
+void ActionsPage::Pokanamapie1Click()
+{
+    const QTreeWidget* map = ui->Lista_Mapa;
+    if (map->topLevelItemCount() == 0) {
+        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak akcji..."),
+                            QStringLiteral("Nie wybrano żadnych akcji do pokazania na mapie") + format::CRLF +
+                                QStringLiteral("Najpierw dodaj akcje do mapy"));
+        return;
+    }
+    QStringList lines;
+    for (int i = 0; i < map->topLevelItemCount(); ++i)
+        lines << map_page::actionLine(map->topLevelItem(i)->text(4), map->topLevelItem(i)->text(3));
+    TF_Mapa::open(window(), lines);
+}
+
+void ActionsPage::UsuakcjDel1Click()
+{
+    qDeleteAll(ui->Lista_Mapa->selectedItems());
+    writeMapStatus();
+}
+
+void ActionsPage::Zamknij_mapaClick()
+{
+    BusyCursor busy;
+    setMultiSelecting(false);
+    ui->Lista_Mapa->clear();
+    ui->Panel_mapa->hide();
 }

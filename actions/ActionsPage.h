@@ -60,8 +60,16 @@ public:
 
     // The kind filter back to its one item "WSZYSTKIE AKCJE".
     void resetKindFilter();
-    // The actions chosen for the map.
-    int mapRowCount() const;
+    // The map list (Lista_Mapa): copies of up to MapMaximum rows of the actions list, shown together
+    // on the map.
+    static constexpr int MapMaximum = 12;
+    void MapaClick();
+    void multiClick();
+    void Listaakcji1Click();
+    void DodajakcjdomapyMax121Click();
+    void Pokanamapie1Click();
+    void UsuakcjDel1Click();
+    void Zamknij_mapaClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -71,6 +79,9 @@ private:
     // Adds the kinds not yet in the kind filter, each in its sorted place.
     void addKinds(const QStringList& kinds);
     void enableButtons();
+    bool multiSelecting() const;
+    void setMultiSelecting(bool on);
+    void writeMapStatus();
 
     // Whether the list holds a load of the active unit; a row added by the editor alone is no load.
     bool m_loaded = false;

@@ -8,11 +8,13 @@
 #include "Format.h"
 #include "Frm_Akcje_rozne.h"
 #include "Frm_Czlonek_czasy.h"
+#include "Frm_Mapa.h"
 #include "Frm_Naprawa_daty_akcja.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_Rozlicz_akcje.h"
 #include "FuelWindow.h"
+#include "MapPage.h"
 #include "ParticipantStore.h"
 #include "Helpers.h"
 #include "Records.h"
@@ -220,8 +222,7 @@ TF_Nowa_Akcja::TF_Nowa_Akcja(QWidget* owner) : QDialog(owner), ui(std::make_uniq
     connect(ui->Ususprz1, &QAction::triggered, this, &TF_Nowa_Akcja::Usun_sprzetClick);
     connect(ui->rozlicz_a, &QPushButton::clicked, this, &TF_Nowa_Akcja::rozlicz_aClick);
     connect(ui->Drukuj, &QPushButton::clicked, this, &TF_Nowa_Akcja::DrukujClick);
-    // The map of the action is not offered in this installation.
-    connect(ui->Mapa, &QPushButton::clicked, this, [this] { moduleUnavailable(QStringLiteral("Mapa akcji")); });
+    connect(ui->Mapa, &QPushButton::clicked, this, &TF_Nowa_Akcja::MapaClick);
     buildAssignmentPanel();
 
     // The window sees F1 and F2 before its controls.
@@ -282,11 +283,9 @@ void TF_Nowa_Akcja::timesChanged()
     Zmieniono_czasy = true;
 }
 
-void TF_Nowa_Akcja::moduleUnavailable(const QString& module)
+void TF_Nowa_Akcja::MapaClick()
 {
-    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Moduł niedostępny"),
-                        QStringLiteral("Moduł ") + module +
-                            QStringLiteral(" nie jest jeszcze dostępny w tej instalacji."));
+    TF_Mapa::open(this, {map_page::actionLine(ui->Adres->text(), ui->miejsce->currentText())});
 }
 
 // --- opening -----------------------------------------------------------------------------------------

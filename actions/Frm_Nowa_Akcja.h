@@ -113,6 +113,9 @@ public:
     // The selected participant's own times and vehicle.
     void edit_czlClick();
 
+    // The action's address and town on the map.
+    void MapaClick();
+
     // --- the report ---
     void DrukujClick();
     // The action's report as the editor shows it, rows added since the last save included.
@@ -155,7 +158,6 @@ private:
     bool consumablesAreNumbers();
     void fieldEntered(QWidget* field);
     void fieldLeft(QWidget* field);
-    void moduleUnavailable(const QString& module);
     bool mayChangeLists();
     // Whether the user may change the lists at all: an editable, unlocked action.
     bool listsEditable() const;

@@ -1,6 +1,7 @@
 #include "Frm_Main.h"
 
 #include "ActionsPage.h"
+#include "AddressMap.h"
 #include "BoardPage.h"
 #include "BusyCursor.h"
 #include "CompetitionsPage.h"
@@ -12,6 +13,7 @@
 #include "EquipmentPage.h"
 #include "Format.h"
 #include "Frm_Jednostki_OSP.h"
+#include "Frm_Mapa.h"
 #include "Frm_Sprzet_statystyki.h"
 #include "Frm_Users.h"
 #include "Frm_Ustawienia.h"
@@ -584,6 +586,7 @@ void TForm1::buildPages()
             [](QWidget* owner, int memberId, const QString& caption) {
                 openCalloutStatistics(owner, callouts::Subject::Member, memberId, caption);
             });
+    connect(&addressMap(), &AddressMap::requested, this, &TF_Mapa::open);
     connect(desktop, &DesktopPage::entryRequested, this, [this](const QString& action) {
         if (const tasks::Task* task = tasks::byAction(action))
             run(*task);

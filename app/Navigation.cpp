@@ -72,12 +72,6 @@ namespace {
 
 const QString OnDesktopStatus = QStringLiteral("Jesteś w: PULPIT");
 
-// Names of the modules this installation does not offer yet, as the status bar reports them.
-namespace module {
-const QString Actions = QStringLiteral("Akcje - Wyjazdy");
-const QString ActionMap = QStringLiteral("Mapa akcji");
-} // namespace module
-
 // "Pokaż wszystkie opcje": each option with the label it has in its group.
 const int AllOptions[] = {1,  2,  3,  5,  6,  8,  9,  10, 11, 12, 16, 34, 17,
                           18, 19, 27, 32, 30, 21, 24, 25, 31, 35, 39, 29};
@@ -192,16 +186,6 @@ void TForm1::registerTasks()
         row(35, "Zapisy logów", {3, 5}, {"Logs_PC"}, Conn, None, [this] { logs->Logs_PCClick(); }),
         row(39, "Wyloguj mnie", {5}, {"UnLog_Me"}, Any, None, [this] { UnLog_MeClick(); }),
         row(29, "Cofnij", {3}, {}, Any, None, [this] { closeOptionList(); }),
-        row(28, "", {}, {}, Any, None,
-            [this] {
-                if (actions->mapRowCount() == 0) {
-                    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak akcji..."),
-                                        QStringLiteral("Nie wybrano żadnych akcji do pokazania na mapie") +
-                                            format::CRLF + QStringLiteral("Najpierw dodaj akcje do mapy"));
-                    return;
-                }
-                notAvailable(module::ActionMap);
-            }),
     });
 
     // Entries of the menus, the tool bar and the pop-ups without an option number.

@@ -1,5 +1,6 @@
 #include "Frm_Nowy_czlonek.h"
 
+#include "AddressMap.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Db.h"
@@ -275,6 +276,7 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     connect(ui->Drukuj, &QPushButton::clicked, this, &TF_Nowy_czlonek::DrukujClick);
     connect(ui->drukuj_skierowanie, &QPushButton::clicked, this, &TF_Nowy_czlonek::drukuj_skierowanieClick);
     connect(ui->Statystyki, &QPushButton::clicked, this, &TF_Nowy_czlonek::StatystykiClick);
+    connect(ui->Mapa, &QPushButton::clicked, this, &TF_Nowy_czlonek::MapaClick);
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Nowy_czlonek::pomocClick);
     connect(ui->cmb_szab, &QComboBox::currentIndexChanged, this, &TF_Nowy_czlonek::cmb_szabChange);
     connect(ui->PC1, &QTabWidget::currentChanged, this, [this](int page) {
@@ -879,6 +881,12 @@ referral::Person TF_Nowy_czlonek::referralPerson() const
 void TF_Nowy_czlonek::StatystykiClick()
 {
     memberStatistics().open(this, ui->id->text().toInt(), ui->nazwisko->text(), ui->Imie->text());
+}
+
+void TF_Nowy_czlonek::MapaClick()
+{
+    addressMap().open(this, {ui->adres->text() + QLatin1Char('+') + ui->kod->displayText() +
+                             QLatin1Char('+') + ui->miasto->text()});
 }
 
 void TF_Nowy_czlonek::pomocClick()

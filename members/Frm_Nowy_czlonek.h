@@ -125,6 +125,8 @@ public:
     void DrukujClick();
     void drukuj_skierowanieClick();
     void StatystykiClick();
+    // The member's street address, postal code and town on the map.
+    void MapaClick();
     void pomocClick();
     void cmb_szabChange(int index);
     void Data_urodzeniaExit();

@@ -24,12 +24,6 @@ Shell::~Shell()
         g_shell = nullptr;
 }
 
-void Shell::notAvailable(const QString& module)
-{
-    setStatus(2, QStringLiteral("Moduł ") + module +
-                     QStringLiteral(" nie jest jeszcze dostępny w tej instalacji."));
-}
-
 QWidget* Shell::parentWindow()
 {
     return g_shell ? g_shell->window() : nullptr;

@@ -38,9 +38,6 @@ public:
     // Closes the main window, which ends the program.
     virtual void closeProgram() = 0;
 
-    // The status-bar notice of an entry whose module this installation does not offer yet.
-    void notAvailable(const QString& module);
-
     // The page of this class, or null.
     template <class T> T* page() const
     {

@@ -643,7 +643,7 @@ void TestActionsPage::keysPopupAndSearch()
     QCOMPARE(QApplication::activePopupWidget(), p->ui->Menu_Akcje);
     QVERIFY(!p->ui->Edytuj2->isEnabled() && !p->ui->Usun2->isEnabled());
     QVERIFY(p->ui->Nowy2->isEnabled() && p->ui->Odswiez_akcje3->isEnabled());
-    QVERIFY(!p->ui->Dodajakcjedomapy1->isVisible() && !p->ui->Multizaznaczanieakcji1->isVisible());
+    QVERIFY(!p->ui->Dodajakcjedomapy1->isVisible() && !p->ui->multi2->isVisible());
     p->ui->Menu_Akcje->close();
     QVERIFY(!p->ui->usun_akcja->isEnabled() && !p->ui->edytuj_akcja->isEnabled());
     l->setCurrentRow(0);

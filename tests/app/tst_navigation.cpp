@@ -12,6 +12,7 @@
 #include "PageList.h"
 #include "Tasks.h"
 #include "TestEnv.h"
+#include "WebEngineEnv.h"
 #include "WorkingState.h"
 #include "ui_ActionsPage.h"
 #include "ui_DesktopPage.h"
@@ -42,11 +43,6 @@ const QString Ask =
                    "jednostki OSP");
 const QString Warn = QStringLiteral("Musisz połączyć się z którąś Jednostką OSP");
 const QString OnDesktop = QStringLiteral("Jesteś w: PULPIT");
-
-QString notice(const QString& module)
-{
-    return "Moduł " + module + " nie jest jeszcze dostępny w tej instalacji.";
-}
 
 // Options of each group as the side panel offers them.
 const QList<QStringList> Groups = {
@@ -399,7 +395,7 @@ void TestNavigation::perform(TForm1& w, const QString& how)
 }
 
 // "" nothing happens; "pytanie" the unit-list question; "ostrzezenie" the plain no-unit warning;
-// "modul:<name>" the notice of a missing module; "okno:<caption or class>" a modal window;
+// "okno:<caption or class>" a modal window;
 // "komunikat:<caption>" a message; "strona:<page>:<status 1>"; "menu:<pop-up>"; "lista" the option
 // list closed; "akcje" the actions page with its count; "adres:<start>" a web page or mail link
 // opened; "szablony" the templates page with its count.
@@ -436,8 +432,7 @@ void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
         QVERIFY2(closer.captions.isEmpty(), qPrintable(closer.captions.join(", ")));
 
     const QString actionCount = QString::number(w.actions->list()->rowCount());
-    QCOMPARE(w.statusPanel(2)->text(), kind == "modul"        ? notice(arg)
-                                       : kind == "czlonkowie" ? QString("Zapisanych Członków: 1")
+    QCOMPARE(w.statusPanel(2)->text(), kind == "czlonkowie"   ? QString("Zapisanych Członków: 1")
                                        : kind == "szablony"   ? QString("Zapisanych dokumentów - szablonów: 0")
                                        : kind == "akcje"      ? "Wszystkich akcji: " + actionCount
                                        : kind == "sprzet"     ? "Sprzętów: " + arg.section(':', 1)
@@ -600,7 +595,7 @@ void TestNavigation::groups_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<int>("connected");
     QTest::addColumn<bool>("unit");
-    QTest::addColumn<QString>("outcome"); // "", "pytanie", "modul:<name>", "pulpit:<status 1>", "bez zmian",
+    QTest::addColumn<QString>("outcome"); // "", "pytanie", "pulpit:<status 1>", "bez zmian",
                                           // "czlonkowie", "zawody", "sprzet", "akcje"
 
     const QList<std::tuple<QString, bool, QString>> groups = {
@@ -660,11 +655,7 @@ void TestNavigation::groups()
     QVERIFY(w->ui->lista_menu->topLevelItemCount() > 0);
     for (auto* b : w->ui->Panel_grupy->findChildren<QPushButton*>())
         QCOMPARE(b->property("wybrany").toBool(), b == button);
-    if (outcome.startsWith("modul:")) {
-        QCOMPARE(w->statusPanel(2)->text(), notice(outcome.section(':', 1)));
-        QCOMPARE(w->statusPanel(1)->text(), QString("przed"));
-        QCOMPARE(w->ui->PC1->currentIndex(), 5);
-    } else if (outcome == "sprzet") {
+    if (outcome == "sprzet") {
         // The empty equipment list is loaded with every kind.
         QCOMPARE(w->ui->PC1->currentIndex(), 4);
         QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista Sprzętów"));
@@ -847,10 +838,12 @@ void TestNavigation::rightsAndSettingsBehindTheChecks()
     w->Wykonaj_zadanie(28);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak akcji..."));
+    // With an action on the map list the option opens the map window.
     new QTreeWidgetItem(w->actions->ui->Lista_Mapa, QStringList{"7", "Pożar"});
+    testenv::allowWebEngineAsRoot();
     w->Wykonaj_zadanie(28);
+    QCOMPARE(closer.captions, (QStringList{"Ustawienia...", "Mapa akcji - wyjazdów"}));
     QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(w->statusPanel(2)->text(), notice("Mapa akcji"));
 }
 
 void TestNavigation::escape_data()

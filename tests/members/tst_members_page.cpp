@@ -1193,7 +1193,6 @@ void TestMembersPage::statisticsOfTheChosenMember()
     QCOMPARE(closer.captions.at(0), "Statystka wyjazdów - akcji dla członka: [" +
                                         list->text(chosen, MemberRow::Surname).toString() + " " +
                                         list->text(chosen, MemberRow::FirstName).toString() + "]");
-    QCOMPARE(w->statusPanel(2)->text().contains("nie jest jeszcze dostępny"), false);
     QVERIFY(Dialogs::shown().isEmpty());
 }
 

@@ -920,7 +920,6 @@ void TestExportWizard::pageButtonsOpenTheirPage()
     QCOMPARE(shown, pages.at(page));
     QCOMPARE(cell, firstCell);
     QVERIFY(Dialogs::shown().isEmpty());
-    QVERIFY(!main->statusPanel(2)->text().contains("nie jest jeszcze dostępny"));
 }
 
 void TestExportWizard::screenshot()

@@ -1,0 +1,12 @@
+#include "AddressMap.h"
+
+AddressMap& addressMap()
+{
+    static AddressMap requests;
+    return requests;
+}
+
+void AddressMap::open(QWidget* owner, const QStringList& lines)
+{
+    emit requested(owner, lines);
+}
