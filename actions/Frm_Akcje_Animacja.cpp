@@ -63,11 +63,7 @@ TF_Akcje_Animacja::TF_Akcje_Animacja(QWidget* owner)
     ui->Pasek->hide();
 
     // The data years of the unit, the working year chosen when it is one of them.
-    QStringList years = state().Lista_lat;
-    years.removeAll(QString());
-    years.removeDuplicates();
-    std::sort(years.begin(), years.end());
-    ui->cmb_rok->addItems(years);
+    ui->cmb_rok->addItems(state().dataYearNames());
     ui->cmb_rok->setCurrentIndex(ui->cmb_rok->findText(state().Rok_roboczy));
     m_year = ui->cmb_rok->currentText();
 

@@ -37,6 +37,17 @@ void WorkingState::giveFullRights()
     Cz_RO = Cz_LOCK = Ak_RO = Ak_LOCK = Sp_RO = Sp_LOCK = 0;
 }
 
+QStringList WorkingState::dataYearNames() const
+{
+    QStringList years;
+    for (const QString& y : Lista_lat) {
+        if (!y.trimmed().isEmpty() && !years.contains(y.trimmed()))
+            years << y.trimmed();
+    }
+    years.sort();
+    return years;
+}
+
 StateEvents& stateEvents()
 {
     static StateEvents events;

@@ -68,6 +68,9 @@ struct WorkingState
         Lista_kierowcow, Lista_miast, Lista_lat, Lista_jednostek;
 
     bool hasUnit() const { return unitActive; }
+    // The data years as a year list offers them: without the trailing blank that marks a year without
+    // actions, each once, ascending.
+    QStringList dataYearNames() const;
     // Full rights in every area, as a freshly created administrator has them.
     void giveFullRights();
 };

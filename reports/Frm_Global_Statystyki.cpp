@@ -72,11 +72,7 @@ void TF_Global_Statystyki::open(QWidget* owner)
 
 void TF_Global_Statystyki::FormCreate()
 {
-    QStringList years;
-    for (const QString& y : state().Lista_lat) {
-        if (!y.trimmed().isEmpty() && !years.contains(y.trimmed()))
-            years << y.trimmed();
-    }
+    QStringList years = state().dataYearNames();
     years << QString::fromLatin1(global_statistics::AllYears);
     years.sort();
     ui->cmb_rok->addItems(years);

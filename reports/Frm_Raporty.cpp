@@ -66,12 +66,7 @@ TF_Raporty::TF_Raporty(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui:
     ui->r_wsz->setText(QStringLiteral("Cały rok: ") + workingYear);
     ui->d1->setDate(QDate::currentDate());
     ui->d2->setDate(QDate::currentDate());
-    QStringList years;
-    for (const QString& y : state().Lista_lat) {
-        if (!y.trimmed().isEmpty() && !years.contains(y.trimmed()))
-            years << y.trimmed();
-    }
-    years.sort();
+    const QStringList years = state().dataYearNames();
     ui->cmb->addItems(years);
     const int current = ui->cmb->findText(workingYear);
     ui->cmb->setCurrentIndex(current >= 0 ? current : (years.isEmpty() ? -1 : 0));

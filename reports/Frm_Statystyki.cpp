@@ -181,12 +181,7 @@ TF_Statystyki::TF_Statystyki(QWidget* owner) : QDialog(owner), ui(std::make_uniq
             [this] { exportList(m_menuList ? m_menuList : ui->Lista); });
 
     // Creation: the data years in the year list with the working year chosen, or the first.
-    QStringList years;
-    for (const QString& y : state().Lista_lat) {
-        if (!y.trimmed().isEmpty() && !years.contains(y.trimmed()))
-            years << y.trimmed();
-    }
-    years.sort();
+    const QStringList years = state().dataYearNames();
     ui->cmb->addItems(years);
     const int current = ui->cmb->findText(state().Rok_roboczy.trimmed());
     ui->cmb->setCurrentIndex(current >= 0 ? current : (years.isEmpty() ? -1 : 0));

@@ -35,7 +35,7 @@ TF_Zestawienie_US::TF_Zestawienie_US(QWidget* owner)
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    ui->cmb->addItems(state().Lista_lat);
+    ui->cmb->addItems(state().dataYearNames());
     const int current = ui->cmb->findText(state().Rok_roboczy);
     ui->cmb->setCurrentIndex(current >= 0 ? current : (ui->cmb->count() > 0 ? 0 : -1));
     ui->cmb_ex->setItemIcon(Printout, style()->standardIcon(QStyle::SP_FileIcon));

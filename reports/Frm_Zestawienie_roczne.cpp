@@ -30,7 +30,7 @@ TF_Zestawienie_roczne::TF_Zestawienie_roczne(QWidget* owner)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     // The data years with the working year chosen, or the first one.
-    ui->cmb->addItems(state().Lista_lat);
+    ui->cmb->addItems(state().dataYearNames());
     const int current = ui->cmb->findText(state().Rok_roboczy);
     ui->cmb->setCurrentIndex(current >= 0 ? current : (ui->cmb->count() > 0 ? 0 : -1));
     ui->cmb_ex->setCurrentIndex(-1);
