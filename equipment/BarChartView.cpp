@@ -1,11 +1,12 @@
 #include "BarChartView.h"
 
+#include "Printers.h"
+
 #include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QValueAxis>
 #include <QtMath>
 
@@ -13,25 +14,6 @@
 #include <cmath>
 
 namespace {
-
-struct PrinterSeam
-{
-    std::function<bool()> installed;
-    QString pdfFile;
-};
-
-PrinterSeam& printerSeam()
-{
-    static PrinterSeam seam;
-    return seam;
-}
-
-bool printerInstalled()
-{
-    if (printerSeam().installed)
-        return printerSeam().installed();
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
-}
 
 bool horizontal(const QAbstractBarSeries* s)
 {
@@ -117,21 +99,13 @@ bool BarChartView::saveBitmap(const QString& path)
     return picture().save(bitmapPath(path), "BMP");
 }
 
-void BarChartView::setPrinterForTests(std::function<bool()> installed, const QString& pdfFile)
-{
-    printerSeam() = {std::move(installed), pdfFile};
-}
-
 bool BarChartView::printChart(bool landscape)
 {
-    if (!printerInstalled())
+    if (!printers::installed())
         return false;
     // A printer object of its own: the default printer's orientation is left as it was.
     QPrinter printer(QPrinter::HighResolution);
-    if (!printerSeam().pdfFile.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printerSeam().pdfFile);
-    }
+    printers::prepare(printer);
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     printer.setFullPage(true);

@@ -43,8 +43,6 @@ public:
     // Prints on the default printer filling the page (not proportional, margins 0), landscape or
     // portrait. False when no printer is installed.
     bool printChart(bool landscape);
-    // Tests: whether a printer is installed, and a PDF file that stands in for the default printer.
-    static void setPrinterForTests(std::function<bool()> installed, const QString& pdfFile);
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;

@@ -1,5 +1,7 @@
 #include "Frm_Polecenie_przelewu.h"
 
+#include "Printers.h"
+
 #include "AmountInWords.h"
 #include "BusyCursor.h"
 #include "Colours.h"
@@ -215,7 +217,7 @@ void TF_Polecenie_przelewu::showPicture()
 
 void TF_Polecenie_przelewu::DrukujClick()
 {
-    if (!TPolecenie_przelewu::printerInstalled()) {
+    if (!printers::installed()) {
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Brak drukarki..."),
                             QStringLiteral("Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"));
         return;

@@ -1,28 +1,17 @@
 #include "Przelew_Class.h"
 
+#include "Printers.h"
+
 #include "AmountInWords.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <stdexcept>
 
 namespace {
-
-struct PrinterSeam
-{
-    std::function<bool()> installed;
-    QString pdfFile;
-};
-
-PrinterSeam& printerSeam()
-{
-    static PrinterSeam seam;
-    return seam;
-}
 
 // Positions on the form were laid out for a screen of 96 dots per inch.
 constexpr double LayoutDpi = 96.0;
@@ -134,27 +123,12 @@ QRect TPolecenie_przelewu::printRect(QSize picture, QSize page, int percent)
     return QRect(0, 0, mulDiv(width, percent, 100), mulDiv(height, percent, 100));
 }
 
-void TPolecenie_przelewu::setPrinterForTests(std::function<bool()> installed, const QString& pdfFile)
-{
-    printerSeam() = {std::move(installed), pdfFile};
-}
-
-bool TPolecenie_przelewu::printerInstalled()
-{
-    if (printerSeam().installed)
-        return printerSeam().installed();
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
-}
-
 bool TPolecenie_przelewu::print(int percent) const
 {
-    if (!printerInstalled() || m_picture.isNull())
+    if (!printers::installed() || m_picture.isNull())
         return false;
     QPrinter printer(QPrinter::HighResolution);
-    if (!printerSeam().pdfFile.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printerSeam().pdfFile);
-    }
+    printers::prepare(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -66,9 +66,6 @@ public:
     // to `percent`, from the page's top-left corner.
     static QRect printRect(QSize picture, QSize page, int percent);
 
-    // Whether a printer is installed, and a PDF file that stands in for the printer; for tests.
-    static void setPrinterForTests(std::function<bool()> installed, const QString& pdfFile);
-    static bool printerInstalled();
 
 private:
     bool m_loaded = false;

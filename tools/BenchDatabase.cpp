@@ -1,15 +1,19 @@
 #include "BenchDatabase.h"
 
+#include "Connections.h"
 #include "Db.h"
 #include "Format.h"
+#include "WorkingState.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
@@ -201,6 +205,26 @@ double pairedRatio(const QList<double>& page, const QList<double>& bare)
     for (qsizetype i = 0; i < std::min(page.size(), bare.size()); ++i)
         ratios.append(page.at(i) / bare.at(i));
     return median(ratios);
+}
+
+void writeProgramFolder(const QTemporaryDir& home, const QString& database)
+{
+    qputenv("KESTROV_HOME", home.path().toUtf8());
+    {
+        QSettings ini(home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
+        ini.setValue(QStringLiteral("Baza/DataBase"), database);
+        ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+    }
+    resetState();
+}
+
+void openProgramFolder(const QTemporaryDir& home, const QString& database)
+{
+    writeProgramFolder(home, database);
+    QString error;
+    if (!connections::openHosted(&error))
+        fail(error);
 }
 
 } // namespace bench

@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QTemporaryDir;
+
 // What the benchmarks share: their throw-away database on the test server (the Unix socket in
 // KESTROV_TEST_SOCKET, user root, no password), dropped on every way out of the program, and the
 // figures they print.
@@ -37,5 +39,11 @@ struct UnitMembers
     int count;
 };
 void fillMembers(QSqlDatabase d, const QList<UnitMembers>& units);
+
+// Makes `home` the program folder, its KestrovDesk.ini naming `database` on the test server, and puts
+// the working state back at its start values.
+void writeProgramFolder(const QTemporaryDir& home, const QString& database);
+// The same, then opens the hosted connection (ends the program when it cannot).
+void openProgramFolder(const QTemporaryDir& home, const QString& database);
 
 } // namespace bench

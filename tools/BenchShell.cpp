@@ -18,14 +18,7 @@ namespace bench {
 
 ShellWindow::ShellWindow(const QString& database)
 {
-    qputenv("KESTROV_HOME", m_home.path().toUtf8());
-    {
-        QSettings ini(m_home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
-        ini.setValue(QStringLiteral("Baza/DataBase"), database);
-        ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
-    }
-    resetState();
+    bench::writeProgramFolder(m_home, database);
     m_panel = new QFrame(this);
     m_panel->setFrameShape(QFrame::Box);
     auto* layout = new QVBoxLayout(m_panel);

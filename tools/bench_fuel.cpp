@@ -128,17 +128,7 @@ int main(int argc, char** argv)
         OtherItems + 1, Fuellings, Settlements, 10 * Fuellings, double(clock.elapsed()) / 1000.0);
 
     QTemporaryDir home;
-    qputenv("KESTROV_HOME", home.path().toUtf8());
-    {
-        QSettings ini(home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
-        ini.setValue(QStringLiteral("Baza/DataBase"), database);
-        ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
-    }
-    resetState();
-    QString error;
-    if (!connections::openHosted(&error))
-        bench::fail(error);
+    bench::openProgramFolder(home, database);
     state().Polaczono = 1;
     state().NIP_ID = Unit;
     state().unitActive = true;

@@ -122,17 +122,7 @@ int main(int argc, char** argv)
                 Actions, ParticipantsPerAction, double(clock.elapsed()) / 1000.0);
 
     QTemporaryDir home;
-    qputenv("KESTROV_HOME", home.path().toUtf8());
-    {
-        QSettings ini(home.filePath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Baza/Socket"), qEnvironmentVariable("KESTROV_TEST_SOCKET"));
-        ini.setValue(QStringLiteral("Baza/DataBase"), database);
-        ini.setValue(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
-    }
-    resetState();
-    QString error;
-    if (!connections::openHosted(&error))
-        bench::fail(error);
+    bench::openProgramFolder(home, database);
     // The document is written but neither printed nor shown.
     Dialogs::setRecording(true);
     Launcher::setRecording(true);

@@ -1,5 +1,7 @@
 #include "Frm_Export.h"
 
+#include "Printers.h"
+
 #include "BusyCursor.h"
 #include "Dialogs.h"
 #include "ListExport.h"
@@ -10,19 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QPrinterInfo>
 #include <QStyle>
 #include <QThread>
 
 #include <exception>
 
 namespace {
-
-std::function<bool()>& printerCheck()
-{
-    static std::function<bool()> check = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
-    return check;
-}
 
 QString tmpObj(const QString& name)
 {
@@ -143,12 +138,6 @@ void TF_Export::exportList(QWidget* owner, const ListTable& list, const QString&
         return;
     }
     showFor(owner, list, header);
-}
-
-void TF_Export::setPrinterCheck(std::function<bool()> check)
-{
-    printerCheck() = check ? std::move(check)
-                           : [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
 }
 
 void TF_Export::r_exportClick()
@@ -345,7 +334,7 @@ void TF_Export::SpeedButton1Click()
 {
     if (m_busy)
         return;
-    if (!printerCheck()()) {
+    if (!printers::installed()) {
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Brak drukarki..."),
                             QStringLiteral("Nie można wydrukować. nie masz zainstalowanej żadnej drukarki"));
         return;

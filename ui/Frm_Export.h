@@ -52,8 +52,6 @@ public:
     // any other goes to showFor.
     static void exportList(QWidget* owner, const ListTable& list, const QString& header);
 
-    // Whether a printer is installed; tests put their own answer in place.
-    static void setPrinterCheck(std::function<bool()> check);
 
     std::unique_ptr<Ui::TF_Export> ui;
 

@@ -1,4 +1,5 @@
 #include "BarChartView.h"
+#include "Printers.h"
 #include "CalloutStatistics.h"
 #include "Connections.h"
 #include "Db.h"
@@ -209,7 +210,7 @@ void TestCalloutStatistics::init()
     state().Sp_Add = true;
     state().Cz_Edt = true;
     state().Cz_Add = true;
-    BarChartView::setPrinterForTests({}, QString());
+    printers::setForTests({});
 }
 
 int TestCalloutStatistics::rowOf(const PageList* list, int id) const
@@ -557,7 +558,7 @@ void TestCalloutStatistics::savesTheChart()
 
 void TestCalloutStatistics::printsLandscape()
 {
-    BarChartView::setPrinterForTests([] { return false; }, QString());
+    printers::setForTests([] { return false; });
     QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
                            [](TF_Sprzet_statystyki* w) {
         gui::click(w->ui->Wyk);
@@ -570,7 +571,7 @@ void TestCalloutStatistics::printsLandscape()
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath("wykres.pdf");
-    BarChartView::setPrinterForTests([] { return true; }, pdf);
+    printers::setForTests([] { return true; }, pdf);
     Dialogs::clearShown();
     QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
                            [](TF_Sprzet_statystyki* w) {

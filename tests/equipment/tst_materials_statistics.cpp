@@ -1,4 +1,5 @@
 #include "ActionsPage.h"
+#include "Printers.h"
 #include "BarChartView.h"
 #include "Connections.h"
 #include "Db.h"
@@ -148,7 +149,7 @@ void TestMaterialsStatistics::init()
     state().unitActive = true;
     state().Polaczono = 1;
     state().Rok_roboczy = QStringLiteral("2023");
-    BarChartView::setPrinterForTests({}, QString());
+    printers::setForTests({});
 }
 
 bool TestMaterialsStatistics::withWindow(const std::function<void(TF_Stat_materialy*)>& act)
@@ -324,7 +325,7 @@ void TestMaterialsStatistics::chartTools()
 {
     QTemporaryDir dir;
     Dialogs::queueAnswer(dir.filePath("materialy"));
-    BarChartView::setPrinterForTests([] { return false; }, QString());
+    printers::setForTests([] { return false; });
     QVERIFY(withWindow([](TF_Stat_materialy* w) {
         gui::click(w->ui->Generuj);
         w->ui->PC1->setCurrentWidget(w->ui->Strona_wykres);

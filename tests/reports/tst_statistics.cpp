@@ -1,4 +1,5 @@
 #include "BarChartView.h"
+#include "Printers.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -171,7 +172,7 @@ void TestStatistics::init()
 
 void TestStatistics::cleanup()
 {
-    BarChartView::setPrinterForTests({}, QString());
+    printers::setForTests({});
     TF_Chart_opcje::instance()->hide();
 }
 
@@ -484,7 +485,7 @@ void TestStatistics::savesAndPrints()
     QVERIFY(!QImage(dir.filePath("lata.bmp")).isNull());
 
     Dialogs::clearShown();
-    BarChartView::setPrinterForTests([] { return false; }, QString());
+    printers::setForTests([] { return false; });
     gui::click(w->ui->Drukuj3);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak drukarki..."));
@@ -493,7 +494,7 @@ void TestStatistics::savesAndPrints()
 
     Dialogs::clearShown();
     const QString pdf = dir.filePath("wykres.pdf");
-    BarChartView::setPrinterForTests([] { return true; }, pdf);
+    printers::setForTests([] { return true; }, pdf);
     gui::click(w->ui->Drukuj3);
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(QFileInfo(pdf).size() > 0);

@@ -1,4 +1,5 @@
 #include "AmountInWords.h"
+#include "Printers.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -121,7 +122,7 @@ void TestTransferOrder::init()
     s.kod = "80-180";
     s.miasto = "Gdańsk";
     testenv::recordOutside();
-    TPolecenie_przelewu::setPrinterForTests({}, {});
+    printers::setForTests({});
     writeWhiteForm(folder->file("Przelew2.bmp"));
 }
 
@@ -311,7 +312,7 @@ void TestTransferOrder::withoutTemplateNothingIsDrawn()
     order.draw();
     QVERIFY(!order.loaded());
     QVERIFY(order.picture().isNull());
-    TPolecenie_przelewu::setPrinterForTests([] { return true; }, folder->file("none.pdf"));
+    printers::setForTests([] { return true; }, folder->file("none.pdf"));
     QVERIFY(!order.print(100));
     QVERIFY(!QFile::exists(folder->file("none.pdf")));
 }
@@ -361,7 +362,7 @@ void TestTransferOrder::printsThePictureToThePrinter()
     fill(f);
     f.GenerujClick();
     const QString pdf = folder->file("printed.pdf");
-    TPolecenie_przelewu::setPrinterForTests([] { return true; }, pdf);
+    printers::setForTests([] { return true; }, pdf);
     f.DrukujClick();
     QVERIFY(Dialogs::shown().isEmpty());
     QProcess list;
@@ -662,7 +663,7 @@ void TestTransferOrder::printWithoutPrinterIsRefused()
     fill(f);
     f.GenerujClick();
     const QString pdf = folder->file("never.pdf");
-    TPolecenie_przelewu::setPrinterForTests([] { return false; }, pdf);
+    printers::setForTests([] { return false; }, pdf);
     f.DrukujClick();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak drukarki..."));

@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "Printers.h"
 #include "Documents.h"
 #include "Frm_Export.h"
 #include "GuiDriver.h"
@@ -77,12 +78,12 @@ void TestExportDialog::init()
     folder = std::make_unique<testenv::ProgramFolder>(false);
     state().Jest_Word = 1;
     state().Jest_Excel = 1;
-    TF_Export::setPrinterCheck([] { return true; });
+    printers::setForTests([] { return true; });
 }
 
 void TestExportDialog::cleanup()
 {
-    TF_Export::setPrinterCheck({});
+    printers::setForTests({});
     folder.reset();
 }
 
@@ -320,7 +321,7 @@ void TestExportDialog::backFromColumnPage()
 
 void TestExportDialog::printingWithoutPrinter()
 {
-    TF_Export::setPrinterCheck([] { return false; });
+    printers::setForTests([] { return false; });
     auto d = open();
     gui::click(d->ui->r_drukuj);
     gui::click(d->ui->Drukuj_export);
