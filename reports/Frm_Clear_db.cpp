@@ -18,6 +18,8 @@ TF_Clear_db::TF_Clear_db(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The warning keeps its three lines.
+    ui->Memo1->setLineWrapMode(QTextEdit::NoWrap);
     ui->Memo1->setAlignment(Qt::AlignCenter);
     ui->Memo1->setPlainText(
         QStringLiteral("\nUWAGA! \nOperacja czyszczenia archiwalnych - starych niepotrzebnych "
