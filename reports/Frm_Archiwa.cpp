@@ -165,25 +165,10 @@ void TF_Archiwa::UsunClick()
                                      entry + QStringLiteral(" roku"),
                                  4) != 1)
         return;
-    setEnabled(false);
-    ui->Progress->setValue(0);
-    ui->Progress->show();
-    try {
-        BusyCursor busy;
-        yeardata::deleteYear(state().NIP_ID, entry, [this](qint64 done, qint64 total) {
-            ui->Progress->setMaximum(int(std::max<qint64>(total, 1)));
-            ui->Progress->setValue(int(std::min(done, total)));
-            ui->Progress->repaint();
-        });
-    } catch (const DbError& e) {
-        ui->Progress->hide();
-        setEnabled(true);
-        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."),
-                            QStringLiteral("Błąd usuwania! ") + format::CRLF + e.text());
+    if (!TF_Clear_db::runDeletion(this, ui->Progress, [&](const yeardata::Progress& progress) {
+            yeardata::deleteYear(state().NIP_ID, entry, progress);
+        }))
         return;
-    }
-    ui->Progress->hide();
-    setEnabled(true);
     state().Lista_lat.removeAll(entry);
     delete item;
     // The next delete needs a year chosen again, not the neighbour the list moved to.

@@ -10,9 +10,11 @@
 #include "ui_Frm_Clear_db.h"
 
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QStyle>
 
 #include <algorithm>
+#include <optional>
 
 TF_Clear_db::TF_Clear_db(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Clear_db>())
 {
@@ -105,23 +107,35 @@ void TF_Clear_db::GenerujClick()
             QStringLiteral("Trwałe usunięcie..."),
             QStringLiteral("Czy na pewno chcesz bezpowrotnie usunąć zaznaczone objekty?"), 4) != 1)
         return;
-    setEnabled(false);
-    ui->Progress->setValue(0);
-    ui->Progress->show();
+    // After a failure the form stays open with the choice.
+    if (runDeletion(this, ui->Progress, [&](const yeardata::Progress& progress) {
+            yeardata::clearYear(state().NIP_ID, ui->cmb->currentText(), kinds, progress);
+        }))
+        accept();
+}
+
+bool TF_Clear_db::runDeletion(QWidget* form, QProgressBar* bar,
+                              const std::function<void(const yeardata::Progress&)>& deletion)
+{
+    form->setEnabled(false);
+    bar->setValue(0);
+    bar->show();
+    std::optional<QString> error;
     try {
         BusyCursor busy;
-        yeardata::clearYear(state().NIP_ID, ui->cmb->currentText(), kinds, [this](qint64 done, qint64 total) {
-            ui->Progress->setMaximum(int(std::max<qint64>(total, 1)));
-            ui->Progress->setValue(int(std::min(done, total)));
-            ui->Progress->repaint();
+        deletion([bar](qint64 done, qint64 total) {
+            bar->setMaximum(int(std::max<qint64>(total, 1)));
+            bar->setValue(int(std::min(done, total)));
+            bar->repaint();
         });
     } catch (const DbError& e) {
-        // Nothing was deleted: the form stays open with the choice.
-        ui->Progress->hide();
-        setEnabled(true);
-        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."),
-                            QStringLiteral("Błąd usuwania! ") + format::CRLF + e.text());
-        return;
+        error = e.text();
     }
-    accept();
+    bar->hide();
+    form->setEnabled(true);
+    if (!error)
+        return true;
+    Dialogs::messageBox(form, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."),
+                        QStringLiteral("Błąd usuwania! ") + format::CRLF + *error);
+    return false;
 }

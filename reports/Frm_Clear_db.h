@@ -7,6 +7,7 @@
 #include <memory>
 
 class QCheckBox;
+class QProgressBar;
 namespace Ui {
 class TF_Clear_db;
 }
@@ -23,6 +24,11 @@ public:
     // Shows the form modally over `owner` on the year at `yearIndex` of the year list (the oldest
     // when out of range), naming the active unit, and frees it.
     static void open(QWidget* owner, int yearIndex = 0);
+
+    // Runs a deletion of year data from `form` with `bar` following its progress, the form disabled
+    // meanwhile. A failure is shown as "Błąd usuwania..." and gives false; nothing of it was deleted.
+    static bool runDeletion(QWidget* form, QProgressBar* bar,
+                            const std::function<void(const yeardata::Progress&)>& deletion);
 
     std::unique_ptr<Ui::TF_Clear_db> ui;
 
