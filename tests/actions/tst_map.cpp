@@ -1,4 +1,5 @@
 #include "ActionEditorKit.h"
+#include "HttpServer.h"
 #include "ActionList.h"
 #include "ActionsPage.h"
 #include "Frm_Mapa.h"
@@ -66,46 +67,6 @@ var google = {maps: {
   StyledMapType: function (styles, o) { this.styles = styles; this.name = o.name; }
 }};
 )JS";
-
-// `python3 -m http.server` serving the stub as /maps/api/js on a free loopback port.
-class StubServer
-{
-public:
-    StubServer()
-    {
-        QDir().mkpath(m_dir.filePath("maps/api"));
-        QFile api(m_dir.filePath("maps/api/js"));
-        if (!api.open(QIODevice::WriteOnly) || api.write(StubApi) != StubApi.size())
-            qFatal("cannot write the stub map service");
-        api.close();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start("python3",
-                        {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", m_dir.path()});
-        static const QRegularExpression port(QStringLiteral("port (\\d+)"));
-        QByteArray said;
-        QRegularExpressionMatch m;
-        while (m_process.waitForReadyRead(10000)) {
-            said += m_process.readAll();
-            m = port.match(QString::fromLatin1(said));
-            if (m.hasMatch())
-                break;
-        }
-        if (!m.hasMatch())
-            qFatal("http.server did not start: %s", said.constData());
-        m_host = QStringLiteral("http://127.0.0.1:%1").arg(m.captured(1));
-    }
-    ~StubServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    QString host() const { return m_host; }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_host;
-};
 
 // The value of a script run in the map page.
 QVariant js(TF_Mapa* map, const QString& script)
@@ -186,7 +147,7 @@ private:
     // Thirteen actions of the working year before the fixture's, departing on consecutive days.
     void addActions();
 
-    std::unique_ptr<StubServer> stub;
+    std::unique_ptr<testenv::HttpServer> stub;
     std::unique_ptr<testenv::Database> database;
     std::unique_ptr<testenv::ProgramFolder> folder;
     std::unique_ptr<TForm1> main;
@@ -194,11 +155,12 @@ private:
 
 void TestMap::initTestCase()
 {
-    stub = std::make_unique<StubServer>();
+    stub = std::make_unique<testenv::HttpServer>();
+    stub->put("maps/api/js", StubApi);
     database = std::make_unique<testenv::Database>("map");
     folder = std::make_unique<testenv::ProgramFolder>();
     folder->useDatabase(database->name());
-    folder->setIni("Mapa/Host", stub->host());
+    folder->setIni("Mapa/Host", stub->origin());
     folder->setIni("Mapa/Key", "klucz testowy");
     main = mainWindow();
 }

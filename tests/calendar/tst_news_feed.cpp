@@ -1,4 +1,5 @@
 #include "Connections.h"
+#include "HttpServer.h"
 #include "Dialogs.h"
 #include "Feed.h"
 #include "Frm_Main.h"
@@ -30,46 +31,7 @@ const QByteArray Feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                         "</item>\n"
                         "</channel></rss>\n";
 
-// `python3 -m http.server` over a folder of its own, on a free loopback port.
-class HttpServer
-{
-public:
-    HttpServer()
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start("python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
-                                    m_dir.path()});
-        static const QRegularExpression port(QStringLiteral("port (\\d+)"));
-        QByteArray said;
-        QRegularExpressionMatch m;
-        while (m_process.waitForReadyRead(10000)) {
-            said += m_process.readAll();
-            m = port.match(QString::fromLatin1(said));
-            if (m.hasMatch())
-                break;
-        }
-        if (!m.hasMatch())
-            qFatal("http.server did not start: %s", said.constData());
-        m_port = m.captured(1).toInt();
-    }
-    ~HttpServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    void publish(const QByteArray& feed)
-    {
-        QFile f(m_dir.filePath("rss.xml"));
-        if (!f.open(QIODevice::WriteOnly) || f.write(feed) != feed.size())
-            qFatal("cannot write the feed");
-    }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1/rss.xml").arg(m_port); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-};
+const QString FeedPath = QStringLiteral("/rss.xml");
 
 } // namespace
 
@@ -97,13 +59,13 @@ private:
 
     std::unique_ptr<testenv::Database> database;
     std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<HttpServer> http;
+    std::unique_ptr<testenv::HttpServer> http;
 };
 
 void TestNewsFeed::initTestCase()
 {
     database = std::make_unique<testenv::Database>("news_feed");
-    http = std::make_unique<HttpServer>();
+    http = std::make_unique<testenv::HttpServer>();
 }
 
 void TestNewsFeed::init()
@@ -111,8 +73,8 @@ void TestNewsFeed::init()
     folder = std::make_unique<testenv::ProgramFolder>();
     folder->useDatabase(database->name());
     folder->setIni("Internet/Host", "localhost");
-    folder->setIni("Internet/FeedAddress", http->address());
-    http->publish(Feed);
+    folder->setIni("Internet/FeedAddress", http->origin() + FeedPath);
+    http->put("rss.xml", Feed);
     testenv::recordOutside();
 }
 
@@ -219,7 +181,7 @@ void TestNewsFeed::menuEntryShowsTheFeedFromTheServer()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), Feed);
 
-    http->publish("<title>Nowy</title>\n<link>http://osp.test/n</link>\n");
+    http->put("rss.xml", "<title>Nowy</title>\n<link>http://osp.test/n</link>\n");
     w->ui->PC1->setCurrentIndex(0);
     w->runTask(26);
     QCOMPARE(w->ui->PC1->currentIndex(), 8);
@@ -250,7 +212,7 @@ void TestNewsFeed::refusals()
     QFETCH(QString, text);
     folder->setIni("Internet/Host", internetHost);
     if (!feedAddress.isEmpty())
-        folder->setIni("Internet/FeedAddress", QString(http->address()).replace("/rss.xml", feedAddress));
+        folder->setIni("Internet/FeedAddress", http->origin() + feedAddress);
     auto w = window();
     w->runTask(26);
     QCOMPARE(Dialogs::shown().size(), 1);
