@@ -1,5 +1,6 @@
 #include "BarChartView.h"
 
+#include "Dialogs.h"
 #include "Printers.h"
 
 #include <QAbstractBarSeries>
@@ -182,4 +183,21 @@ void setWholeNumberRange(QValueAxis* axis, double highest)
     const double step = std::max(1.0, std::ceil(highest * 1.1 / Steps));
     axis->setRange(0, step * Steps);
     axis->setTickCount(Steps + 1);
+}
+
+void BarChartView::saveAsChosen(QWidget* owner, const QString& filter)
+{
+    const QString chosen = Dialogs::saveFileName(owner, QStringLiteral("Zapisz wykres"), QString(), filter);
+    if (chosen.isEmpty())
+        return;
+    if (!saveBitmap(chosen))
+        Dialogs::messageBox(owner, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
+                            QStringLiteral("Nie można zapisać wykresu w pliku ") + bitmapPath(chosen));
+}
+
+void BarChartView::printOrWarn(QWidget* owner, bool landscape)
+{
+    if (!printChart(landscape))
+        Dialogs::messageBox(owner, QMessageBox::Warning, QStringLiteral("Brak drukarki..."),
+                            QStringLiteral("Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"));
 }

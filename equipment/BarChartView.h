@@ -44,6 +44,12 @@ public:
     // portrait. False when no printer is installed.
     bool printChart(bool landscape);
 
+    // The save and print buttons of the statistics windows: asks where to save (the save dialog
+    // offering `filter`) and saves there, telling `owner` when the file cannot be written; prints,
+    // telling `owner` when no printer is installed.
+    void saveAsChosen(QWidget* owner, const QString& filter);
+    void printOrWarn(QWidget* owner, bool landscape);
+
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;
 

@@ -477,20 +477,12 @@ BarChartView* TF_Sprzet_statystyki::shownChart() const
 
 void TF_Sprzet_statystyki::ZapiszClick()
 {
-    const QString chosen = Dialogs::saveFileName(this, QStringLiteral("Zapisz wykres"), QString(),
-                                                 QStringLiteral("Windows Bitmap (*.bmp)"));
-    if (chosen.isEmpty())
-        return;
-    if (!shownChart()->saveBitmap(chosen))
-        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
-                            QStringLiteral("Nie można zapisać wykresu w pliku ") + BarChartView::bitmapPath(chosen));
+    shownChart()->saveAsChosen(this, QStringLiteral("Windows Bitmap (*.bmp)"));
 }
 
 void TF_Sprzet_statystyki::DrukujClick()
 {
-    if (!shownChart()->printChart(true))
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Brak drukarki..."),
-                            QStringLiteral("Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"));
+    shownChart()->printOrWarn(this, true);
 }
 
 void TF_Sprzet_statystyki::ZoomInClick()

@@ -194,20 +194,12 @@ void TF_Stat_materialy::Drukuj_lClick()
 
 void TF_Stat_materialy::ZapiszClick()
 {
-    const QString chosen = Dialogs::saveFileName(this, QStringLiteral("Zapisz wykres"), QString(),
-                                                 QStringLiteral("Windows bitmap (*.bmp)"));
-    if (chosen.isEmpty())
-        return;
-    if (!ui->Wykres->saveBitmap(chosen))
-        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
-                            QStringLiteral("Nie można zapisać wykresu w pliku ") + BarChartView::bitmapPath(chosen));
+    ui->Wykres->saveAsChosen(this, QStringLiteral("Windows bitmap (*.bmp)"));
 }
 
 void TF_Stat_materialy::DrukujClick()
 {
-    if (!ui->Wykres->printChart(false))
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Brak drukarki..."),
-                            QStringLiteral("Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"));
+    ui->Wykres->printOrWarn(this, false);
 }
 
 void TF_Stat_materialy::powClick()
