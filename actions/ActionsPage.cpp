@@ -176,12 +176,13 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
     QStringList kinds;
     {
         BusyCursor busy;
-        if (full && shell)
-            shell->showProgressPanel(QStringLiteral("Ładowanie Akcji - wyjazdów. Proszę czekać..."));
         if (bar)
             bar->setValue(0);
         // The list learns of the rows once, when the filler goes: whatever was read by then.
-        ListModel::Filler rows(model);
+        // Until then it shows the last load's rows, unpainted.
+        ListModel::Filler rows(model, ui->Lista_akcji);
+        if (full && shell)
+            shell->showProgressPanel(QStringLiteral("Ładowanie Akcji - wyjazdów. Proszę czekać..."));
         ActionList::Loader loader(rows, state().Lista_miast, style);
         try {
             Sql q = z.prepare(db::hosted());

@@ -148,10 +148,11 @@ void EquipmentPage::Zaladuj_sprzet(int kind)
     QString error;
     {
         BusyCursor busy;
-        shell->showProgressPanel(QStringLiteral("Ładowanie sprzętów. Proszę czekać..."));
         bar->setValue(0);
         // The list learns of the rows once, when the filler goes: whatever was read by then.
-        ListModel::Filler rows(model);
+        // Until then it shows the last load's rows, unpainted.
+        ListModel::Filler rows(model, ui->Lista_sprzet);
+        shell->showProgressPanel(QStringLiteral("Ładowanie sprzętów. Proszę czekać..."));
         try {
             Sql q = EquipmentList::query(state().NIP_ID, listKind, letter).prepare(db::hosted());
             q.exec();

@@ -101,11 +101,12 @@ void CompetitionsPage::Zaladuj_Zawody(QProgressBar* bar)
     {
         BusyCursor busy;
         bar->setValue(0);
-        if (panel)
-            shell->showProgressPanel(QStringLiteral("Ładowanie współzawodnictw. Proszę czekać..."));
         {
-            // Whatever was read before a failure stays on the list.
-            ListModel::Filler rows(ui->Lista_zawody->listModel());
+            // Whatever was read before a failure stays on the list. Until the filler goes the
+            // list shows the last load's rows, unpainted.
+            ListModel::Filler rows(ui->Lista_zawody->listModel(), ui->Lista_zawody);
+            if (panel)
+                shell->showProgressPanel(QStringLiteral("Ładowanie współzawodnictw. Proszę czekać..."));
             QStringList& towns = state().Lista_miast;
             try {
                 Sql q = query.prepare(db::hosted());

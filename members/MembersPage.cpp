@@ -147,13 +147,12 @@ void MembersPage::Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFi
     {
         BusyCursor busy;
         bar->setValue(0);
-        model->clear();
-        if (panel && Shell::get())
-            Shell::get()->showProgressPanel(QStringLiteral("Ładowanie Listy członków. Czekaj..."));
         {
             // The list learns of the rows once, when the filler goes: whatever was read by then,
-            // as far as the load came.
-            ListModel::Filler rows(model);
+            // as far as the load came. Until then it shows the last load's rows, unpainted.
+            ListModel::Filler rows(model, ui->lista_czlonek);
+            if (panel && Shell::get())
+                Shell::get()->showProgressPanel(QStringLiteral("Ładowanie Listy członków. Czekaj..."));
             WorkingState& s = state();
             MemberList::Loader loader(rows, s.Lista_dowodcow, s.Lista_kierowcow, s.Lista_miast);
             try {

@@ -110,7 +110,8 @@ void ReferralsPage::odswiez_skierowaniaClick()
         bar->setValue(0);
         {
             // The list learns of the rows once, when the filler goes: whatever was read by then.
-            ListModel::Filler rows(ui->Lista_skierowan->listModel());
+            // Until then it shows the last load's rows, unpainted.
+            ListModel::Filler rows(ui->Lista_skierowan->listModel(), ui->Lista_skierowan);
             try {
                 Sql q = ReferralStore().yearQuery(state().NIP_ID, state().Rok_roboczy.toInt());
                 q.exec();

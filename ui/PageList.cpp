@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
 
 // The red of a row's text, as the lists paint a row that needs attention.
@@ -22,6 +24,23 @@ const QColor RedText(255, 0, 0);
 // Rows a filler adds before it makes room for the texts of the rows still to come, from the
 // length of the texts so far.
 constexpr int RowsBeforeEstimate = 256;
+
+// Makes the pages of a buffer about to be written present in one call. A fresh buffer of a long
+// list spans thousands of pages, and taking each on its first write costs a fault apiece.
+void prefault(const void* begin, qsizetype bytes)
+{
+    const quintptr page = 4096;
+    const quintptr from = (quintptr(begin) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(begin) + quintptr(bytes)) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+    // Older kernels refuse the advice; the pages then come one fault at a time, as without it.
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
+}
 
 // Columns narrower than this are of no use; the width rules of the pages can reach zero or less.
 
@@ -363,7 +382,20 @@ void ListModel::compactIfWasteful()
     m_garbage = 0;
 }
 
+ListModel::Filler::Filler(ListModel* model, QWidget* view, int expectedRows) : m_model(model), m_view(view)
+{
+    // Before the reset begins: a paint in between would ask for rows that are gone.
+    m_viewUpdates = m_view->updatesEnabled();
+    m_view->setUpdatesEnabled(false);
+    start(expectedRows);
+}
+
 ListModel::Filler::Filler(ListModel* model, int expectedRows) : m_model(model)
+{
+    start(expectedRows);
+}
+
+void ListModel::Filler::start(int expectedRows)
 {
     m_model->beginResetModel();
     m_model->m_chars.resize(0); // a new load writes over the last one's room
@@ -379,11 +411,16 @@ void ListModel::Filler::reserve(int rows)
     if (rows > 0) {
         m_model->m_cells.reserve(qsizetype(rows) * m_model->m_columns);
         m_model->m_looks.reserve(rows);
+        prefault(m_model->m_cells.constData(), m_model->m_cells.capacity() * qsizetype(sizeof(Cell)));
     }
 }
 
 ListModel::Filler::~Filler()
 {
+    // Painting is asked for again before the view learns of the rows, so that whatever shows
+    // them once the reset is through finds the view paintable.
+    if (m_view)
+        m_view->setUpdatesEnabled(m_viewUpdates);
     m_model->endResetModel();
 }
 
@@ -393,6 +430,7 @@ void ListModel::Filler::addRow(RowLook look)
         // One allocation for the texts instead of a growing buffer copied again and again.
         const qsizetype perRow = m_model->m_chars.size() / RowsBeforeEstimate + 1;
         m_model->m_chars.reserve(perRow * m_expectedRows / 8 * 9);
+        prefault(m_model->m_chars.constData(), m_model->m_chars.capacity() * 2);
     }
     m_rowStart = m_model->m_cells.size();
     m_model->m_cells.resize(m_rowStart + m_model->m_columns);

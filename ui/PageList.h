@@ -80,6 +80,10 @@ public:
     {
     public:
         explicit Filler(ListModel* model, int expectedRows = 0);
+        // The same as a bulk update of `view`, the list that shows the model: the view is not
+        // painted until the filler goes and keeps its old rows on screen meanwhile, so that a
+        // loading panel over it paints only itself.
+        Filler(ListModel* model, QWidget* view, int expectedRows = 0);
         ~Filler();
         Filler(const Filler&) = delete;
         Filler& operator=(const Filler&) = delete;
@@ -92,7 +96,11 @@ public:
         void setLook(RowLook look);
 
     private:
+        void start(int expectedRows);
+
         ListModel* m_model;
+        QWidget* m_view = nullptr;
+        bool m_viewUpdates = true;
         qsizetype m_rowStart = -1;
         int m_expectedRows = 0;
     };

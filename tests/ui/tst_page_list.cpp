@@ -111,6 +111,7 @@ private slots:
     void selectionFollowsItsRecords();
     void editsKeepTheViewInStep();
     void fillerReplacesRowsInOneReset();
+    void fillerHoldsTheViewsPaintingUntilTheRowsAreIn();
     void textsSurviveManyRewrites();
     void searchRule_data();
     void searchRule();
@@ -314,6 +315,38 @@ void TestPageList::fillerReplacesRowsInOneReset()
     for (int row = 0; row < 700; row += 99)
         QCOMPARE(f.list.text(row, 1).toString(),
                  QStringLiteral("Wiersz numer %1").arg(row + 1).repeated((row + 1) % 7));
+}
+
+void TestPageList::fillerHoldsTheViewsPaintingUntilTheRowsAreIn()
+{
+    Fixture f(QList<QStringList>{{"1", "Stary"}});
+    QVERIFY(f.show());
+    ListModel* model = f.list.listModel();
+    // Whatever shows the rows when the view learns of them finds it paintable again.
+    QList<bool> paintableAtReset;
+    connect(model, &QAbstractItemModel::modelReset, &f.list,
+            [&] { paintableAtReset.append(f.list.updatesEnabled()); });
+    {
+        ListModel::Filler fill(model, &f.list);
+        QVERIFY(!f.list.updatesEnabled());
+        fill.addRow();
+        fill.set(0, QStringLiteral("2"));
+        fill.set(1, QStringLiteral("Nowy"));
+        // A paint now (a loading panel over the list) leaves the list as it was.
+        f.list.repaint();
+        QVERIFY(paintableAtReset.isEmpty());
+    }
+    QCOMPARE(paintableAtReset, QList<bool>{true});
+    QCOMPARE(f.ids(), QList<qint64>{2});
+
+    // A view held by its owner stays held.
+    f.list.setUpdatesEnabled(false);
+    {
+        ListModel::Filler fill(model, &f.list);
+    }
+    QVERIFY(!f.list.updatesEnabled());
+    QCOMPARE(paintableAtReset, (QList<bool>{true, false}));
+    QCOMPARE(f.list.rowCount(), 0);
 }
 
 void TestPageList::textsSurviveManyRewrites()
