@@ -12,8 +12,8 @@
 // page in turns, `repeats` times each, so that both kinds of repeat see the same load of the
 // machine. Prints the medians and the ratios, and drops the database.
 //
-// A page load is timed from the call until the list holds all rows and has laid them out and
-// painted them once. The connection-test window that follows a load with unreadable dates is
+// A page load is timed from the call until the list holds all rows ("full") and until it has
+// also laid them out and painted them once ("paint"). The connection-test window that follows a load with unreadable dates is
 // the user's next step, not the list's, and is left out: it is closed as soon as it shows.
 //
 //   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_members [processes [repeats]]
@@ -87,7 +87,7 @@ public:
 
     PageList* list() const { return members->list(); }
 
-    // One page load; the time until the list is full, laid out and painted.
+    // One page load; the time until the list is full, laid out and painted (lastFull: until full).
     qint64 load()
     {
         // The connection-test window that follows a load with unreadable dates is the user's next
@@ -98,14 +98,18 @@ public:
                 modal->close();
         });
         closer.start(0);
-        return timeLoad(list(), [this] { members->Zaladuj_czlonkow(progressBar(), true); }).painted;
+        const Timing t = timeLoad(list(), [this] { members->Zaladuj_czlonkow(progressBar(), true); });
+        lastFull = t.filled;
+        return t.painted;
     }
 
     MembersPage* members = nullptr;
+    qint64 lastFull = -1;
 };
 
-// One process. Its first load is of its own kind ("first ns"). A page process then loads
-// `repeats` times more, each a bare fetch followed by a page load ("bare ns", "page ns"), and at
+// One process. Its first load is of its own kind ("first ns"; a page load also prints
+// "firstfull ns"). A page process then loads `repeats` times more, each a bare fetch followed by a
+// page load ("bare ns", "page ns", "pagefull ns"), and at
 // the end times header click sorts of the full list until painted ("sort <column> ns").
 int child(const QString& mode, const QString& database, const QString& nip, int expected, int repeats)
 {
@@ -126,6 +130,8 @@ int child(const QString& mode, const QString& database, const QString& nip, int 
         if (rows != expected)
             bench::fail(QStringLiteral("expected %1 rows, got %2").arg(expected).arg(rows));
         std::printf("%s %lld\n", label, qlonglong(ns));
+        if (!bare)
+            std::printf("%sfull %lld\n", label, qlonglong(window.lastFull));
     };
     const bool pageProcess = mode == QLatin1String("page");
     timed("first", !pageProcess);
@@ -152,6 +158,7 @@ int child(const QString& mode, const QString& database, const QString& nip, int 
 struct Timings
 {
     QList<double> first;
+    QList<double> firstFull; // page processes: until the list held every row
     QMap<QString, QList<double>> repeats; // by kind: "bare", "page"
     QMap<QString, QList<double>> sorts;   // by column
 };
@@ -169,6 +176,8 @@ void runChild(const QString& mode, const QString& database, const Size& size, in
         const QList<QByteArray> words = line.split(' ');
         if (words.size() == 2 && words[0] == "first")
             into->first.append(ms(words[1].toLongLong()));
+        else if (words.size() == 2 && words[0] == "firstfull")
+            into->firstFull.append(ms(words[1].toLongLong()));
         else if (words.size() == 2)
             into->repeats[QString::fromLatin1(words[0])].append(ms(words[1].toLongLong()));
         else if (words.size() == 3)
@@ -216,8 +225,8 @@ int main(int argc, char** argv)
     std::printf("\n%d processes per kind and size, each loading once (first); the page processes then "
                 "fetch bare and load the page in turns, %d times each (repeat); medians in ms.\n\n",
                 processes, repeats);
-    std::printf("%8s | %10s %10s %6s | %10s %10s %6s\n", "rows", "bare 1st", "page 1st", "ratio", "bare rep",
-                "page rep", "ratio");
+    std::printf("%8s | %8s %8s %6s %8s %6s | %8s %8s %6s %8s %6s\n", "rows", "bare 1st", "full 1st", "ratio",
+                "paint 1st", "ratio", "bare rep", "full rep", "ratio", "paint rep", "ratio");
     QList<std::pair<int, Timings>> sorts;
     for (const Size& size : Sizes) {
         Timings bare, page;
@@ -227,15 +236,18 @@ int main(int argc, char** argv)
         }
         const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
         const QList<double> pageRepeats = page.repeats.value(QStringLiteral("page"));
-        std::printf("%8d | %10.1f %10.1f %6.2f | %10.1f %10.1f %6.2f\n", size.members, median(bare.first),
+        const QList<double> fullRepeats = page.repeats.value(QStringLiteral("pagefull"));
+        std::printf("%8d | %8.1f %8.1f %6.2f %8.1f %6.2f | %8.1f %8.1f %6.2f %8.1f %6.2f\n", size.members,
+                    median(bare.first), median(page.firstFull), pairedRatio(page.firstFull, bare.first),
                     median(page.first), pairedRatio(page.first, bare.first), median(bareRepeats),
-                    median(pageRepeats), pairedRatio(pageRepeats, bareRepeats));
+                    median(fullRepeats), pairedRatio(fullRepeats, bareRepeats), median(pageRepeats),
+                    pairedRatio(pageRepeats, bareRepeats));
         std::fflush(stdout);
         sorts.append({size.members, page});
     }
-    std::printf("\npage = Zaladuj_czlonkow until lista_czlonek holds every row, laid out and painted "
-                "(the unreadable-date window left out); ratio = median of page/bare over pairs run one "
-                "after the other; aim: ratio <= 1.25.\n\nheader click sorts of the full list until "
+    std::printf("\nfull = Zaladuj_czlonkow until lista_czlonek holds every row; paint = until it has also "
+                "laid them out and painted them (the unreadable-date window left out); ratio = median of "
+                "page/bare over pairs run one after the other; aim: ratio <= 1.25.\n\nheader click sorts of the full list until "
                 "painted, ms (surname twice: ascending, then descending):\n");
     std::printf("%8s | %10s %10s %10s %10s\n", "rows", "surname", "age", "start", "e-mail");
     for (const auto& [rows, t] : sorts)
