@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr int RowsBeforeEstimate = 256;
 // list spans thousands of pages, and taking each on its first write costs a fault apiece.
 void prefault(const void* begin, qsizetype bytes)
 {
-    const quintptr page = 4096;
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
     const quintptr from = (quintptr(begin) + page - 1) & ~(page - 1);
     const quintptr to = (quintptr(begin) + quintptr(bytes)) & ~(page - 1);
 #ifdef MADV_POPULATE_WRITE
@@ -41,8 +42,6 @@ void prefault(const void* begin, qsizetype bytes)
     Q_UNUSED(to);
 #endif
 }
-
-// Columns narrower than this are of no use; the width rules of the pages can reach zero or less.
 
 bool containsLowerCased(QStringView cell, const QString& lowerPhrase)
 {
@@ -430,7 +429,7 @@ void ListModel::Filler::addRow(RowLook look)
         // One allocation for the texts instead of a growing buffer copied again and again.
         const qsizetype perRow = m_model->m_chars.size() / RowsBeforeEstimate + 1;
         m_model->m_chars.reserve(perRow * m_expectedRows / 8 * 9);
-        prefault(m_model->m_chars.constData(), m_model->m_chars.capacity() * 2);
+        prefault(m_model->m_chars.constData(), m_model->m_chars.capacity() * qsizetype(sizeof(QChar)));
     }
     m_rowStart = m_model->m_cells.size();
     m_model->m_cells.resize(m_rowStart + m_model->m_columns);
