@@ -41,7 +41,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -49,6 +48,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QToolTip>
@@ -369,8 +369,9 @@ void TForm1::Ladowanie_danych()
 void TForm1::showStartupError(const DbError& e)
 {
     QApplication::restoreOverrideCursor();
-    Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
-                             QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
+    Dialogs::Okno_Komunikatu(
+        QStringLiteral("Błąd zapytania..."),
+        QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
@@ -569,13 +570,14 @@ void TForm1::buildPages()
     members = new MembersPage;
     actions = new ActionsPage;
     logs = new LogPage;
-    for (Page* page : std::initializer_list<Page*>{
-             desktop, startup, new BoardPage, members, new EquipmentPage, actions, new TemplatesPage,
-             new CompetitionsPage, new NewsPage, new ReferralsPage, logs}) {
+    news = new NewsPage;
+    for (Page* page : std::initializer_list<Page*>{desktop, startup, new BoardPage, members,
+                                                   new EquipmentPage, actions, new TemplatesPage,
+                                                   new CompetitionsPage, news, new ReferralsPage, logs}) {
         ui->PC1->addWidget(page);
         page->attachShellActions(ui->Cofnij_Pulpit1, ui->Zamknij1);
     }
-    ui->PC1->setCurrentIndex(1);
+    ui->PC1->setCurrentWidget(startup);
     reminders::attachDesktop(desktop);
 
     connect(desktop, &DesktopPage::groupRequested, this, [this](int group) {
@@ -635,8 +637,8 @@ void TForm1::showPage(Page* page)
 
 void TForm1::showDesktop()
 {
-    if (ui->PC1->currentIndex() != 0)
-        ui->PC1->setCurrentIndex(0);
+    if (ui->PC1->currentWidget() != desktop)
+        ui->PC1->setCurrentWidget(desktop);
 }
 
 QList<Page*> TForm1::pages() const

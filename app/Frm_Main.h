@@ -15,6 +15,7 @@ class QProgressBar;
 class ActionsPage;
 class DesktopPage;
 class LogPage;
+class NewsPage;
 class MembersPage;
 class StartupPage;
 class UpdateNotice;
@@ -40,6 +41,7 @@ public:
     MembersPage* members = nullptr;
     ActionsPage* actions = nullptr;
     LogPage* logs = nullptr;
+    NewsPage* news = nullptr;
     // The update check: its worker, notice, watchdog and the updater.
     UpdateNotice* updates = nullptr;
 
@@ -115,7 +117,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;  // FormKeyPress / FormKeyDown
+    void keyPressEvent(QKeyEvent* e) override; // FormKeyPress / FormKeyDown
     // A failed read of the start-up, shown as the program's error message.
     void showStartupError(const DbError& e);
     // Escape, F1 and Ctrl+Z of the window, whichever of its controls has the focus; true when taken.

@@ -11,35 +11,36 @@
 #include "EntryChecks.h"
 #include "EquipmentPage.h"
 #include "Format.h"
+#include "Frm_Akcje_Animacja.h"
 #include "Frm_Archiwa.h"
 #include "Frm_Clear_db.h"
-#include "Frm_Jednostka.h"
-#include "Frm_Akcje_Animacja.h"
+#include "Frm_Fendrel.h"
+#include "Frm_Global_Statystyki.h"
 #include "Frm_Imieniny_edit.h"
+#include "Frm_Jednostka.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Kalendarium.h"
 #include "Frm_Kreator_eksportu.h"
-#include "Frm_kompresja_pl.h"
+#include "Frm_Net_Error.h"
 #include "Frm_Nowa_Akcja.h"
 #include "Frm_Polecenie_przelewu.h"
 #include "Frm_Raporty.h"
 #include "Frm_Rozliczenie_czasu.h"
+#include "Frm_Slowniki.h"
+#include "Frm_Statystyki.h"
+#include "Frm_Users.h"
+#include "Frm_Wsz_powiadomeinia.h"
 #include "Frm_Zestawienie_US.h"
 #include "Frm_Zestawienie_roczne.h"
-#include "Frm_Net_Error.h"
-#include "Frm_Slowniki.h"
-#include "Frm_Users.h"
-#include "Frm_Fendrel.h"
-#include "Frm_Global_Statystyki.h"
-#include "Frm_Statystyki.h"
+#include "Frm_kompresja_pl.h"
 #include "Launcher.h"
 #include "LogPage.h"
-#include "Maintenance.h"
 #include "Login.h"
+#include "Maintenance.h"
 #include "MembersPage.h"
+#include "NewsPage.h"
 #include "OutsidePrograms.h"
 #include "ReferralsPage.h"
-#include "Frm_Wsz_powiadomeinia.h"
 #include "ReminderList.h"
 #include "Rights.h"
 #include "Tasks.h"
@@ -229,8 +230,7 @@ void TForm1::registerTasks()
                   if (rights::admin("DB"))
                       maintenance::KSTV_ImportClick(this);
               }),
-        entry({"Oczytymczasowepliki1"}, Any, None,
-              [this] { maintenance::Oczytymczasowepliki1Click(this); }),
+        entry({"Oczytymczasowepliki1"}, Any, None, [this] { maintenance::Oczytymczasowepliki1Click(this); }),
         entry({"Zmierok1"}, Conn, Warn, [this] { TF_Archiwa::open(this); }),
         // The dashboard's worked-hours panel opens the statistics on the worked hours.
         entry({"stat_godz_rok"}, Conn, Warn, [this] { TF_Statystyki::stat_godz_rokClick(this); }),
@@ -502,9 +502,9 @@ bool TForm1::windowKey(QKeyEvent* e)
         const QString back = page->escapeTo();
         if (!back.isEmpty()) {
             ui->PC1->setCurrentWidget(ui->PC1->findChild<Page*>(back));
-        } else if (ui->PC1->currentIndex() != 0) {
+        } else if (ui->PC1->currentWidget() != desktop) {
             ui->ToolBar1->show();
-            ui->PC1->setCurrentIndex(0);
+            ui->PC1->setCurrentWidget(desktop);
             closeOptionList();
             setStatus(1, OnDesktopStatus);
             setStatus(2, QString());
@@ -539,7 +539,7 @@ void TForm1::Cofnij_Pulpit1Click()
     ui->ToolBar1->show();
     for (Page* page : pages())
         page->leave();
-    ui->PC1->setCurrentIndex(0);
+    ui->PC1->setCurrentWidget(desktop);
     setStatus(2, QString());
     setStatus(1, OnDesktopStatus);
     reminders::Odwieprzypomnienia1Click(desktop);
@@ -568,7 +568,7 @@ void TForm1::wynajem_saliClick()
     if (state().Polaczono != 1)
         return;
     setStatus(1, QStringLiteral("Jesteś w Wynajem sali"));
-    ui->PC1->setCurrentIndex(8);
+    ui->PC1->setCurrentWidget(news);
 }
 
 void TForm1::et_OSPClick()
