@@ -14,23 +14,30 @@ Period monthOf(int year, int month)
     return {first.toString(format::Date), first.addDays(first.daysInMonth() - 1).toString(format::Date)};
 }
 
-QList<Participation> loadParticipations(QSqlDatabase database, const Query& query)
+Sql participationsStatement(QSqlDatabase database, const Query& query)
 {
     // Dates are year-first text, so a range of them is a range of texts and the index on the
     // departure date serves both the month and the date range.
-    Sql q(database, QStringLiteral(
-                        "SELECT a.id, ac.id_czlonek, ac.Nazwisko_Imie, a.Rodzaj_akcji, a.Suma_Godzin, "
-                        "a.Suma_Minut, ac.Suma_Godzin, ac.Suma_Minut, c.id, c.data_urodzenia, c.Imie_ojca, "
-                        "c.Konto_bankowe, c.Nazwisko, c.Imie "
-                        "FROM Akcje a INNER JOIN Akcje_czlonkowie ac ON ac.NIP_ID = a.NIP_ID AND ac.id_akcji = a.id "
-                        "LEFT JOIN Czlonkowie c ON c.NIP_ID = a.NIP_ID AND c.id = ac.id_czlonek "
-                        "WHERE a.NIP_ID = :nip AND a.Data_wyjazdu BETWEEN :first AND :last "
-                        "AND ac.Ekwiwalent = 1 "
-                        "ORDER BY ac.Nazwisko_Imie, ac.id_czlonek, a.Data_wyjazdu, a.id, ac.id"));
+    Sql q(database,
+          QStringLiteral(
+              "SELECT a.id, ac.id_czlonek, ac.Nazwisko_Imie, a.Rodzaj_akcji, a.Suma_Godzin, "
+              "a.Suma_Minut, ac.Suma_Godzin, ac.Suma_Minut, c.id, c.data_urodzenia, c.Imie_ojca, "
+              "c.Konto_bankowe, c.Nazwisko, c.Imie "
+              "FROM Akcje a INNER JOIN Akcje_czlonkowie ac ON ac.NIP_ID = a.NIP_ID AND ac.id_akcji = a.id "
+              "LEFT JOIN Czlonkowie c ON c.NIP_ID = a.NIP_ID AND c.id = ac.id_czlonek "
+              "WHERE a.NIP_ID = :nip AND a.Data_wyjazdu BETWEEN :first AND :last "
+              "AND ac.Ekwiwalent = 1 "
+              "ORDER BY ac.Nazwisko_Imie, ac.id_czlonek, a.Data_wyjazdu, a.id, ac.id"));
     q.bind(QStringLiteral(":nip"), query.nip)
         .bind(QStringLiteral(":first"), query.period.first)
         .bind(QStringLiteral(":last"), query.period.last);
     q.query().setForwardOnly(true);
+    return q;
+}
+
+QList<Participation> loadParticipations(QSqlDatabase database, const Query& query)
+{
+    Sql q = participationsStatement(database, query);
     q.exec();
     QList<Participation> rows;
     while (q.next()) {
@@ -49,8 +56,9 @@ QList<Participation> loadParticipations(QSqlDatabase database, const Query& quer
         p.birthDate = q.value(9).toString().trimmed();
         p.fatherName = q.value(10).toString().trimmed();
         p.account = q.value(11).toString().trimmed();
-        p.registerName = (q.value(12).toString().trimmed() + QLatin1Char(' ') + q.value(13).toString().trimmed())
-                             .trimmed();
+        p.registerName =
+            (q.value(12).toString().trimmed() + QLatin1Char(' ') + q.value(13).toString().trimmed())
+                .trimmed();
         rows.append(p);
     }
     return rows;
@@ -203,9 +211,11 @@ QString unsettledText(const QList<Unsettled>& unsettled)
 {
     QStringList lines;
     for (const Unsettled& u : unsettled) {
-        const QString name = u.name.isEmpty() ? QStringLiteral("(bez nazwiska, id %1)").arg(u.memberId) : u.name;
-        lines.append(name + (u.why == Missing::NoBirthDate ? QStringLiteral(" - brak daty urodzenia")
-                                                           : QStringLiteral(" - brak w rejestrze członków jednostki")));
+        const QString name =
+            u.name.isEmpty() ? QStringLiteral("(bez nazwiska, id %1)").arg(u.memberId) : u.name;
+        lines.append(name + (u.why == Missing::NoBirthDate
+                                 ? QStringLiteral(" - brak daty urodzenia")
+                                 : QStringLiteral(" - brak w rejestrze członków jednostki")));
     }
     return lines.join(format::CRLF);
 }

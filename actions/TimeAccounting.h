@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Db.h"
 #include "EquivalentRequest.h"
 
 #include <QHash>
@@ -61,6 +62,11 @@ struct Participation
 // (then action and row). One statement; every value bound; action, participant and member rows all
 // filtered by the unit. Throws DbError.
 QList<Participation> loadParticipations(QSqlDatabase database, const Query& query);
+
+// The statement loadParticipations runs, bound and not yet run: the columns action id, participant
+// id and name, kind, the action's hours and minutes, the participant's own hours and minutes, then the
+// member's id, birth date, father's name, bank account, surname and first name.
+Sql participationsStatement(QSqlDatabase database, const Query& query);
 
 // The kinds of the unit's actions in the period, trimmed, each once (exact comparison), in the
 // database's order of kinds. Throws DbError.

@@ -16,6 +16,7 @@
 #include "Documents.h"
 #include "Frm_Rozliczenie_czasu.h"
 #include "Launcher.h"
+#include "TimeAccounting.h"
 #include "WorkingState.h"
 #include "ui_Frm_Rozliczenie_czasu.h"
 
@@ -27,6 +28,7 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -68,7 +70,8 @@ void fillUnit(QSqlDatabase d, const QString& nip, int firstMember, int firstActi
             actions << QStringLiteral("('%1',%2,'2024','%3','%4',%5,%6)")
                            .arg(nip)
                            .arg(firstAction + a)
-                           .arg(a % 3 ? QStringLiteral("pożar") : QStringLiteral("miejscowe zagrożenie"), date)
+                           .arg(a % 3 ? QStringLiteral("pożar") : QStringLiteral("miejscowe zagrożenie"),
+                                date)
                            .arg(1 + a % 4)
                            .arg(a % 60);
             for (int p = 0; p < ParticipantsPerAction; ++p) {
@@ -82,11 +85,13 @@ void fillUnit(QSqlDatabase d, const QString& nip, int firstMember, int firstActi
                               .arg((a + p) % 60);
             }
         }
-        exec(d, QStringLiteral("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Data_wyjazdu,Suma_Godzin,Suma_Minut) "
-                               "VALUES ") +
+        exec(d, QStringLiteral(
+                    "INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Data_wyjazdu,Suma_Godzin,Suma_Minut) "
+                    "VALUES ") +
                     actions.join(QLatin1Char(',')));
-        exec(d, QStringLiteral("INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,id_czlonek,Nazwisko_Imie,Suma_Godzin,"
-                               "Suma_Minut,Ekwiwalent) VALUES ") +
+        exec(d, QStringLiteral(
+                    "INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,id_czlonek,Nazwisko_Imie,Suma_Godzin,"
+                    "Suma_Minut,Ekwiwalent) VALUES ") +
                     people.join(QLatin1Char(',')));
     }
 }
@@ -123,7 +128,12 @@ int main(int argc, char** argv)
 
     QTemporaryDir home;
     bench::openProgramFolder(home, database);
-    // The document is written but neither printed nor shown.
+    // The printout goes to Imprimo, which the recording launcher does not start; without it in the
+    // folder the window would print on the default printer and remove the document at once.
+    QFile imprimo(home.filePath(QStringLiteral("Imprimo")));
+    if (!imprimo.open(QIODevice::WriteOnly))
+        bench::fail(imprimo.errorString());
+    imprimo.close();
     Dialogs::setRecording(true);
     Launcher::setRecording(true);
     WorkingState& s = state();
@@ -133,10 +143,30 @@ int main(int argc, char** argv)
     s.Rok_roboczy = QStringLiteral("2024");
     s.nazwa = QStringLiteral("OSP Benchmark");
 
-    QList<double> runs;
+    timeaccounting::Query query;
+    query.nip = Unit;
+    query.period = timeaccounting::monthOf(2024, 3);
+    const auto bareFetch = [&query] {
+        Sql q = timeaccounting::participationsStatement(db::hosted(), query);
+        q.exec();
+        qint64 chars = 0;
+        const int columns = q.query().record().count();
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                chars += q.value(c).toString().size();
+        if (chars == 0)
+            bench::fail(QStringLiteral("nothing read"));
+    };
+
+    QList<double> runs, floors, ratios;
     int failed = 0;
     int rows = 0;
     for (int i = 0; i <= repeats; ++i) {
+        QElapsedTimer bare;
+        bare.start();
+        bareFetch();
+        const double floor = double(bare.nsecsElapsed()) / 1e6;
+
         TF_Rozliczenie_czasu w;
         w.show();
         w.ui->cmb_miesiac->setCurrentIndex(2);
@@ -152,15 +182,23 @@ int main(int argc, char** argv)
             loop.exec();
         const double t = double(run.nsecsElapsed()) / 1e6;
         rows = int(w.lastResult().members.size());
-        if (!Dialogs::shown().isEmpty() || !QFile::exists(Documents::documentPath(QStringLiteral("rozliczenie_akcji.htm"))))
+        const bool written = QFile::exists(Documents::documentPath(QStringLiteral("rozliczenie_akcji.htm")));
+        if (!Dialogs::shown().isEmpty() || !written || Launcher::calls().isEmpty()) {
             ++failed;
-        else if (i > 0)
+        } else if (i > 0) {
             runs << t;
+            floors << floor;
+            ratios << t / floor;
+        }
+        Launcher::clearCalls();
     }
     std::sort(runs.begin(), runs.end());
-    std::printf("time accounting of March (20,000 participations, %d members), median of %lld: %7.1f ms "
-                "(max %.1f ms)\n",
-                rows, static_cast<long long>(runs.size()), median(runs), runs.isEmpty() ? 0.0 : runs.last());
+    std::sort(floors.begin(), floors.end());
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("time accounting of March (20,000 participations, %d members), medians of %lld runs:\n", rows,
+                static_cast<long long>(runs.size()));
+    std::printf("  bare fetch of its statement %7.1f ms | window's run %7.1f ms (max %.1f ms) | ratio %.2f\n",
+                median(floors), median(runs), runs.isEmpty() ? 0.0 : runs.last(), median(ratios));
     std::printf("failed runs: %d\n", failed);
     const bool met = !runs.isEmpty() && runs.last() < 1000;
     std::printf("goal: a run under 1 s: %s\n", met ? "met" : "NOT MET");
