@@ -26,7 +26,7 @@ QString oneLine(QStringView value)
 // The reader expands one entity reference into at most this many characters (nested ones included);
 // a longer expansion makes the document invalid.
 constexpr int EntityExpansionLimit = 4096;
-// The input goes to the reader in pieces of this size, each looked over first.
+// The input goes to the reader in chunks of this size, each looked over first.
 constexpr qint64 ChunkBytes = 64 * 1024;
 
 QString textLimitText(qsizetype limit)

@@ -49,12 +49,12 @@ bool resetPeakMemory()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-QByteArray repeated(const QByteArray& piece, int times)
+QByteArray repeated(const QByteArray& text, int times)
 {
     QByteArray out;
-    out.reserve(piece.size() * times);
+    out.reserve(text.size() * times);
     for (int i = 0; i < times; ++i)
-        out += piece;
+        out += text;
     return out;
 }
 

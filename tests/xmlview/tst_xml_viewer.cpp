@@ -678,7 +678,7 @@ void TestXmlViewer::cancelStopsALoad()
     QSignalSpy finished(v.get(), &TF_XML_TreeView::loadFinished);
     QTest::mouseClick(cancel, Qt::LeftButton);
 
-    // The worker stops after its first piece and closes the pipe: what is not read then is refused.
+    // The worker stops after the first part it reads and closes the pipe: what is not read then is refused.
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
     QByteArray rows = "<?xml version=\"1.0\"?>\n<xml>";
     while (rows.size() < 512 * 1024)
