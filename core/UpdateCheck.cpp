@@ -17,10 +17,25 @@ constexpr long ConnectTimeoutSeconds = 20;
 // A server that stops sending for this long ends the download: the worker must end some time.
 constexpr long StallSeconds = 60;
 
-size_t writeToFile(char* data, size_t size, size_t count, void* file)
+struct Download
 {
+    QFile* file;
+    qint64 maxBytes;
+    qint64 received = 0;
+    bool tooLarge = false;
+};
+
+// A server need not announce the size, so the cap is also kept while the bytes arrive.
+size_t writeToFile(char* data, size_t size, size_t count, void* target)
+{
+    auto* d = static_cast<Download*>(target);
     const qint64 bytes = qint64(size * count);
-    return static_cast<QFile*>(file)->write(data, bytes) == bytes ? size * count : 0;
+    if (bytes > d->maxBytes - d->received) {
+        d->tooLarge = true;
+        return 0;
+    }
+    d->received += bytes;
+    return d->file->write(data, bytes) == bytes ? size * count : 0;
 }
 
 QString fail(QString* error, const QString& why)
@@ -55,9 +70,13 @@ QString Sprawdz_wersje(const QString& path, int ownBuild)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw VersionFileError("the version file cannot be read: " + file.errorString().toStdString());
-    const QString line = QString::fromLatin1(file.readLine()).trimmed();
+    const QByteArray raw = file.readLine(MaxVersionLineBytes + 1);
+    const bool whole = raw.endsWith('\n') || file.atEnd();
     file.close();
     file.remove();
+    if (!whole)
+        throw VersionFileError("the version file's first line is too long");
+    const QString line = QString::fromLatin1(raw).trimmed();
 
     if (line.isEmpty() || line == QLatin1String("BRAK"))
         return QStringLiteral("BRAK");
@@ -68,7 +87,12 @@ QString Sprawdz_wersje(const QString& path, int ownBuild)
     return build > ownBuild ? QStringLiteral("OK") : QStringLiteral("BRAK");
 }
 
-bool fetchVersionFile(const Server& server, const QString& localPath, QString* error)
+bool requiresTls(const Server& server)
+{
+    return !server.password.isEmpty() || !server.caFile.isEmpty();
+}
+
+bool fetchVersionFile(const Server& server, const QString& localPath, QString* error, qint64 maxBytes)
 {
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -114,8 +138,7 @@ bool fetchVersionFile(const Server& server, const QString& localPath, QString* e
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-    // A password never crosses the network in clear; an anonymous login takes encryption when offered.
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(server.password.isEmpty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(requiresTls(server) ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
@@ -126,15 +149,20 @@ bool fetchVersionFile(const Server& server, const QString& localPath, QString* e
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, StallSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, StallSeconds);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
+    Download download{&file, maxBytes};
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &download);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
 
     const CURLcode result = curl_easy_perform(c);
     file.close();
     if (result != CURLE_OK) {
         file.remove();
-        fail(error, QString::fromUtf8(detail[0] ? detail : curl_easy_strerror(result)));
+        if (download.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+            fail(error, QStringLiteral("the version file is larger than %1 bytes").arg(maxBytes));
+        else
+            fail(error, QString::fromUtf8(detail[0] ? detail : curl_easy_strerror(result)));
         return false;
     }
     return true;
@@ -158,19 +186,25 @@ void TAktualizacje::start(const update::Server& server, const QString& localPath
     worker->QThread::start();
 }
 
+// Whatever goes wrong in the worker ends as the check's failure: an exception must not leave the
+// thread, where nothing would catch it and the program would end.
 void TAktualizacje::run()
 {
-    QString why;
-    if (!update::fetchVersionFile(m_server, m_localPath, &why)) {
-        emit checkFailed(why);
-        return;
-    }
     try {
+        QString why;
+        if (!update::fetchVersionFile(m_server, m_localPath, &why)) {
+            emit checkFailed(why);
+            return;
+        }
         if (update::Sprawdz_wersje(m_localPath, m_ownBuild) == QLatin1String("OK"))
             emit updateFound();
         else
             emit noUpdate();
-    } catch (const update::VersionFileError& e) {
-        emit checkFailed(QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {
+        QFile::remove(m_localPath);
+        emit checkFailed(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QFile::remove(m_localPath);
+        emit checkFailed(QStringLiteral("the update check failed"));
     }
 }

@@ -42,15 +42,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The version file holds a line or two; anything much larger is not one, and neither the download
+// nor the reading of its first line may grow with what a server sends.
+inline constexpr qint64 MaxVersionFileBytes = 16 * 1024;
+inline constexpr qint64 MaxVersionLineBytes = 256;
+
 // Reads the first line of the version file: "OK" when it names a build newer than `ownBuild`, else
 // "BRAK" (also for an empty file and for "BRAK"). The file is deleted whatever it holds; a line that
-// is no build number throws VersionFileError.
+// is no build number, or longer than MaxVersionLineBytes with its line end, throws VersionFileError.
 QString Sprawdz_wersje(const QString& path, int ownBuild);
 
+// Whether the settings ask for an encrypted connection: a password must never cross the network in
+// clear, and a certificate of one's own names a server that speaks TLS. Only an anonymous login
+// without either takes encryption merely when the server offers it.
+bool requiresTls(const Server& server);
+
 // Downloads the version file from the server into `localPath`. False with the reason in `error`
-// when the server cannot be reached, refuses the login or has no version file; no partial file is
-// left behind then.
-bool fetchVersionFile(const Server& server, const QString& localPath, QString* error = nullptr);
+// when the server cannot be reached, refuses the login, has no version file, sends more than
+// `maxBytes` or offers no TLS where requiresTls(); no partial file is left behind then.
+bool fetchVersionFile(const Server& server, const QString& localPath, QString* error = nullptr,
+                      qint64 maxBytes = MaxVersionFileBytes);
 
 } // namespace update
 

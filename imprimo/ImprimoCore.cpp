@@ -151,6 +151,69 @@ QString withoutStrayEndTags(const QString& html)
     return out;
 }
 
+// Qt lays out a table inside a table about twice for every level around it: twenty levels take
+// minutes, thousands overflow the stack, and even eight levels around a few thousand lines take most
+// of a minute. The printouts and help pages nest no table in another, so a table deeper than this is
+// written out as lines of text instead, which keeps what it says and its cost bounded.
+constexpr int MaxTableDepth = 4;
+
+QString withTablesFlattenedBeyond(const QString& html, int maxDepth)
+{
+    static const QRegularExpression tag(
+        QStringLiteral("<(/?)(table|tr|td|th|thead|tbody|tfoot|caption|colgroup|col)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    struct Table
+    {
+        bool flat;
+        bool rowOpen;
+    };
+    QList<Table> open; // innermost last
+    QString out;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator it = tag.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2).toLower();
+        const bool end = !m.capturedView(1).isEmpty();
+        QString replacement;
+        if (name == u"table" && !end) {
+            if (open.size() < maxDepth) {
+                open.append({false, false});
+                continue;
+            }
+            open.append({true, false});
+            replacement = QStringLiteral("<div>");
+        } else if (open.isEmpty() || !open.last().flat) {
+            if (name == u"table" && end && !open.isEmpty())
+                open.removeLast();
+            continue;
+        } else if (name == u"table") {
+            replacement = open.last().rowOpen ? QStringLiteral("</div></div>") : QStringLiteral("</div>");
+            open.removeLast();
+        } else if (name == u"tr") {
+            Table& t = open.last();
+            if (end) {
+                replacement = t.rowOpen ? QStringLiteral("</div>") : QString();
+                t.rowOpen = false;
+            } else {
+                replacement = t.rowOpen ? QStringLiteral("</div><div>") : QStringLiteral("<div>");
+                t.rowOpen = true;
+            }
+        } else if ((name == u"td" || name == u"th") && end) {
+            replacement = QStringLiteral(" ");
+        }
+        if (out.isEmpty())
+            out.reserve(html.size());
+        out += QStringView(html).sliced(copied, m.capturedStart() - copied);
+        out += replacement;
+        copied = m.capturedEnd();
+    }
+    if (copied == 0)
+        return html;
+    out += QStringView(html).sliced(copied);
+    return out;
+}
+
 } // namespace
 
 Request parseArguments(const QStringList& args)
@@ -231,7 +294,9 @@ bool loadDocument(QTextDocument& doc, const QString& path, QString* error)
     doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + u'/'));
     doc.setMetaInformation(QTextDocument::DocumentUrl,
                            QUrl::fromLocalFile(info.absoluteFilePath()).toString());
-    doc.setHtml(withoutStrayEndTags(withImpliedRows(withClosedEntities(withUnwrappedStyles(decoded.html)))));
+    doc.setHtml(withTablesFlattenedBeyond(
+        withoutStrayEndTags(withImpliedRows(withClosedEntities(withUnwrappedStyles(decoded.html)))),
+        MaxTableDepth));
     return true;
 }
 

@@ -138,6 +138,7 @@ TF_XML_TreeView::TF_XML_TreeView(QWidget* parent)
     connect(ui->zwin_drzewo, &QAction::triggered, this, &TF_XML_TreeView::zwin_drzewoClick);
     connect(ui->szukaj_XML, &QAction::triggered, this, &TF_XML_TreeView::szukaj_XMLClick);
     connect(ui->Zamknij_App, &QAction::triggered, this, &QDialog::close);
+    connect(ui->Anuluj, &QPushButton::clicked, this, &TF_XML_TreeView::cancelLoad);
     connect(ui->Drzewo, &QAbstractItemView::clicked, this, &TF_XML_TreeView::resetSearch);
     connect(ui->PC1, &QTabWidget::currentChanged, this, &TF_XML_TreeView::pageChanged);
 
@@ -213,10 +214,8 @@ void TF_XML_TreeView::load(Entry entry)
             m_progress = percent;
             return !m_cancel.load();
         });
-        if (job->result.cancelled)
-            return;
         // A copy of an earlier file must not stay behind as this file's text.
-        if (!job->result.error.isEmpty()) {
+        if (job->result.cancelled || !job->result.error.isEmpty()) {
             QFile::remove(copyPath);
             return;
         }
@@ -232,8 +231,10 @@ void TF_XML_TreeView::load(Entry entry)
         delete m_worker;
         m_worker = nullptr;
         setBusy(false);
-        if (job->result.cancelled)
+        if (job->result.cancelled) {
+            emit loadFinished(false);
             return;
+        }
         if (!job->result.error.isEmpty()) {
             if (entry == Entry::Opened)
                 Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd parsera..."),
@@ -262,8 +263,14 @@ void TF_XML_TreeView::load(Entry entry)
     m_worker->start();
 }
 
+void TF_XML_TreeView::cancelLoad()
+{
+    if (m_worker)
+        m_cancel = true;
+}
+
 // While a file loads the window paints and shows the progress, but offers nothing that would touch
-// the document; closing it stops the reading.
+// the document; "Anuluj" or closing it stops the reading.
 void TF_XML_TreeView::setBusy(bool busy)
 {
     for (QAction* a : {ui->Laduj_XML, ui->Zapisz_XML, ui->drukuj_XML, ui->szukaj_XML})
@@ -273,6 +280,7 @@ void TF_XML_TreeView::setBusy(bool busy)
     menu_xml->setEnabled(!busy);
     ui->Postep->setValue(0);
     ui->Postep->setVisible(busy);
+    ui->Anuluj->setVisible(busy);
     if (busy) {
         setCursor(Qt::BusyCursor);
         m_progressTimer.start();

@@ -37,6 +37,8 @@ public:
     void zwin_drzewoClick();
     void szukaj_XMLClick();
     void dropFiles(const QStringList& paths);
+    // "Anuluj" while a file loads: the reading stops and the window stays empty.
+    void cancelLoad();
 
     bool isLoading() const { return m_worker != nullptr; }
     const xmlview::XmlTree* tree() const { return m_model->tree(); }

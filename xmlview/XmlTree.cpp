@@ -3,6 +3,7 @@
 #include "Documents.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -22,14 +23,388 @@ QString oneLine(QStringView value)
     return out;
 }
 
+// The reader expands one entity reference into at most this many characters (nested ones included);
+// a longer expansion makes the document invalid.
+constexpr int EntityExpansionLimit = 4096;
+// The input goes to the reader in chunks of this size, each looked over first.
+constexpr qint64 ChunkBytes = 64 * 1024;
+
+QString textLimitText(qsizetype limit)
+{
+    constexpr qsizetype MB = 1024 * 1024;
+    return limit % MB == 0 ? QStringLiteral("%1 MB").arg(limit / MB) : QStringLiteral("%1 znaków").arg(limit);
+}
+
+QString depthError(const Limits& limits, qint64 line)
+{
+    return QStringLiteral("Przekroczony limit zagnieżdżenia: elementy głębiej niż %1 poziomów (wiersz %2)")
+        .arg(limits.depth)
+        .arg(line);
+}
+
+QString textError(const Limits& limits, qint64 line)
+{
+    return QStringLiteral("Przekroczony limit tekstu: dokument rozwija się do ponad %1 (wiersz %2)")
+        .arg(textLimitText(limits.text))
+        .arg(line);
+}
+
+QString attributesError(const Limits& limits, qint64 line)
+{
+    return QStringLiteral("Przekroczony limit atrybutów: element ma ponad %1 atrybutów (wiersz %2)")
+        .arg(limits.attributes)
+        .arg(line);
+}
+
+bool isPredefinedEntity(QStringView name)
+{
+    return name == u"amp" || name == u"lt" || name == u"gt" || name == u"quot" || name == u"apos";
+}
+
+// How many characters each declared entity expands into, nested references included, at most the
+// reader's limit; a reference to an entity the reader would not expand counts as written.
+class EntitySizes
+{
+public:
+    void declare(const QXmlStreamEntityDeclarations& declarations)
+    {
+        for (const QXmlStreamEntityDeclaration& d : declarations) {
+            if (d.systemId().isEmpty() && d.publicId().isEmpty() && d.notationName().isEmpty())
+                values.insert(d.name().toString(), d.value().toString());
+        }
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            largest = std::max(largest, size(it.key()));
+        declared = true;
+        doctype = true;
+    }
+
+    // The document type declaration has ended; the reader may hand over its entities a little later.
+    void doctypeEnded() { doctype = true; }
+
+    // A reference that matches no declared name may still name one: the name was read from the raw
+    // bytes, which a single-byte code page spells differently. It counts as the largest entity then,
+    // and as the largest possible one while the declarations are not known yet.
+    qsizetype ofReference(const QString& name)
+    {
+        if (name.startsWith(u'#') || isPredefinedEntity(name))
+            return 1;
+        if (values.contains(name))
+            return size(name);
+        if (!doctype)
+            return name.size() + 2;
+        return declared ? std::max<qsizetype>(largest, name.size() + 2) : EntityExpansionLimit;
+    }
+
+private:
+    qsizetype size(const QString& name, int nesting = 0)
+    {
+        if (const auto known = sizes.constFind(name); known != sizes.cend())
+            return *known;
+        // A loop of entities, or one too deep to follow, is as large as the reader allows.
+        if (nesting > 32)
+            return EntityExpansionLimit;
+        const QString value = values.value(name);
+        qsizetype total = value.size();
+        for (qsizetype amp = value.indexOf(u'&'); amp >= 0 && total < EntityExpansionLimit;
+             amp = value.indexOf(u'&', amp + 1)) {
+            const qsizetype end = value.indexOf(u';', amp);
+            if (end < 0)
+                break;
+            const QString inner = value.mid(amp + 1, end - amp - 1);
+            if (values.contains(inner) && !isPredefinedEntity(inner))
+                total += size(inner, nesting + 1) - (end - amp + 1);
+        }
+        total = std::min<qsizetype>(total, EntityExpansionLimit);
+        sizes.insert(name, total);
+        return total;
+    }
+
+    QHash<QString, QString> values;
+    QHash<QString, qsizetype> sizes;
+    qsizetype largest = 0;
+    bool doctype = false;
+    bool declared = false;
+};
+
+// Looks over the raw input before the reader gets it, for what the reader would only notice after
+// paying for it: the attributes of one element (the reader checks them for doubles pairwise once
+// the tag ends) and the characters that text and attribute values expand into (the reader gathers a
+// whole value, entities expanded, before handing it on). Markup is followed closely enough to know
+// where text, attribute values, comments, CDATA sections and the document type declaration lie; a
+// malformed file is left to the reader to report.
+class Scanner
+{
+public:
+    enum class Stop { None, DoctypeEnd, Attributes, Text };
+
+    explicit Scanner(const Limits& limits) : m_limits(limits) {}
+
+    EntitySizes entities;
+    Stop stop = Stop::None;
+    qint64 line = 1;
+
+    // Scans `data` from `from` on and returns where it stopped: at the end, just after the end of the
+    // document type declaration (the entities are known from there on) or at the character that
+    // breaks a limit (`stop` tells which).
+    qsizetype scan(const QByteArray& data, qsizetype from)
+    {
+        stop = Stop::None;
+        const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+        const qsizetype size = data.size();
+        if (m_width == 0)
+            detectWidth(bytes + from, size - from);
+        qsizetype i = from;
+        while (i < size) {
+            char32_t unit;
+            if (m_width == 1) {
+                unit = bytes[i++];
+            } else if (m_carry >= 0) {
+                unit = combine(uchar(m_carry), bytes[i++]);
+                m_carry = -1;
+            } else if (i + 1 < size) {
+                unit = combine(bytes[i], bytes[i + 1]);
+                i += 2;
+            } else {
+                m_carry = bytes[i++];
+                break;
+            }
+            if (unit == u'\n')
+                ++line;
+            take(unit);
+            if (stop != Stop::None)
+                return i;
+        }
+        return i;
+    }
+
+private:
+    enum class State {
+        Text,
+        Lt,
+        StartTag,
+        AttrValue,
+        EndTag,
+        Pi,
+        Bang,
+        Comment,
+        CData,
+        Doctype,
+        DoctypeQuote,
+        DoctypeComment,
+        Ref
+    };
+
+    // UTF-16 is read by its code units, everything else byte by byte: in UTF-8 and the single-byte
+    // code pages the characters of markup are the ASCII bytes.
+    void detectWidth(const uchar* b, qsizetype n)
+    {
+        m_width = 1;
+        if (n < 2)
+            return;
+        if ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == '<' && b[1] == 0)) {
+            m_width = 2;
+            m_littleEndian = true;
+        } else if ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0 && b[1] == '<')) {
+            m_width = 2;
+            m_littleEndian = false;
+        }
+    }
+
+    char32_t combine(uchar first, uchar second) const
+    {
+        return m_littleEndian ? char32_t(first | (second << 8)) : char32_t((first << 8) | second);
+    }
+
+    void count(qsizetype characters)
+    {
+        m_expanded += characters;
+        if (m_expanded > m_limits.text)
+            stop = Stop::Text;
+    }
+
+    // A character of text or of an attribute value; the continuation bytes of UTF-8 add nothing.
+    void countUnit(char32_t unit)
+    {
+        if (m_width == 1 && (unit & 0xC0) == 0x80)
+            return;
+        count(1);
+    }
+
+    void startReference(State back)
+    {
+        m_back = back;
+        m_name.clear();
+        m_state = State::Ref;
+    }
+
+    void endReference()
+    {
+        const QString name = m_width == 1
+                                 ? QString::fromUtf8(m_name)
+                                 : QString::fromUtf16(reinterpret_cast<const char16_t*>(m_name.constData()),
+                                                      m_name.size() / 2);
+        m_state = m_back;
+        count(entities.ofReference(name));
+    }
+
+    void take(char32_t u)
+    {
+        m_recent = (m_recent << 8) | (u < 0x80 ? u : 0x80);
+        dispatch(u);
+    }
+
+    void dispatch(char32_t u)
+    {
+        switch (m_state) {
+        case State::Text:
+            if (u == u'<')
+                m_state = State::Lt;
+            else if (u == u'&')
+                startReference(State::Text);
+            else
+                countUnit(u);
+            break;
+        case State::Lt:
+            if (u == u'/') {
+                m_state = State::EndTag;
+            } else if (u == u'?') {
+                m_state = State::Pi;
+            } else if (u == u'!') {
+                m_bang.clear();
+                m_state = State::Bang;
+            } else {
+                m_attributes = 0;
+                m_state = State::StartTag;
+            }
+            break;
+        case State::StartTag:
+            if (u == u'"' || u == u'\'') {
+                m_quote = u;
+                m_state = State::AttrValue;
+            } else if (u == u'=') {
+                if (++m_attributes > m_limits.attributes)
+                    stop = Stop::Attributes;
+            } else if (u == u'>') {
+                m_state = State::Text;
+            }
+            break;
+        case State::AttrValue:
+            if (u == m_quote)
+                m_state = State::StartTag;
+            else if (u == u'&')
+                startReference(State::AttrValue);
+            else
+                countUnit(u);
+            break;
+        case State::EndTag:
+            if (u == u'>')
+                m_state = State::Text;
+            break;
+        case State::Pi:
+            if (u == u'>' && (m_recent & 0xFF00) == (u'?' << 8))
+                m_state = State::Text;
+            break;
+        case State::Bang: {
+            m_bang += u < 0x80 ? char(u) : '\x01';
+            static const QByteArray comment("--"), cdata("[CDATA[");
+            if (m_bang == comment) {
+                m_recent = 0;
+                m_state = State::Comment;
+            } else if (m_bang == cdata) {
+                m_state = State::CData;
+            } else if (!comment.startsWith(m_bang) && !cdata.startsWith(m_bang)) {
+                // Any other declaration; only the document type's can occur before the root.
+                m_brackets = m_bang.startsWith('[') ? 1 : 0;
+                m_state = State::Doctype;
+                dispatch(u);
+            }
+            break;
+        }
+        case State::Comment:
+            if ((m_recent & 0xFFFFFF) == ((u'-' << 16) | (u'-' << 8) | u'>'))
+                m_state = State::Text;
+            break;
+        case State::CData:
+            if ((m_recent & 0xFFFFFF) == ((u']' << 16) | (u']' << 8) | u'>'))
+                m_state = State::Text;
+            else
+                countUnit(u);
+            break;
+        case State::Doctype:
+            if (u == u'"' || u == u'\'') {
+                m_quote = u;
+                m_state = State::DoctypeQuote;
+            } else if (u == u'[') {
+                ++m_brackets;
+            } else if (u == u']') {
+                --m_brackets;
+            } else if (u == u'>' && m_brackets <= 0) {
+                m_state = State::Text;
+                stop = Stop::DoctypeEnd;
+            } else if (m_recent == ((u'<' << 24) | (u'!' << 16) | (u'-' << 8) | u'-')) {
+                m_recent = 0;
+                m_state = State::DoctypeComment;
+            }
+            break;
+        case State::DoctypeQuote:
+            if (u == m_quote)
+                m_state = State::Doctype;
+            break;
+        case State::DoctypeComment:
+            if ((m_recent & 0xFFFFFF) == ((u'-' << 16) | (u'-' << 8) | u'>'))
+                m_state = State::Doctype;
+            break;
+        case State::Ref:
+            if (u == u';') {
+                endReference();
+            } else if (m_name.size() < 1024 && u != u'<' && u != u'&' && u != u'>' && u != m_quote &&
+                       u != u' ' && u != u'\n' && u != u'\r' && u != u'\t') {
+                if (m_width == 1) {
+                    m_name += char(u);
+                } else {
+                    const char16_t unit = char16_t(u);
+                    m_name.append(reinterpret_cast<const char*>(&unit), 2);
+                }
+            } else {
+                // Not a reference after all: the reader will say what is wrong.
+                m_state = m_back;
+                dispatch(u);
+            }
+            break;
+        }
+    }
+
+    const Limits& m_limits;
+    State m_state = State::Text;
+    State m_back = State::Text;
+    int m_width = 0;
+    bool m_littleEndian = true;
+    int m_carry = -1;
+    char32_t m_quote = 0;
+    quint32 m_recent = 0; // the last four characters, those outside ASCII as 0x80
+    QByteArray m_bang;
+    QByteArray m_name;
+    int m_brackets = 0;
+    int m_attributes = 0;
+    qsizetype m_expanded = 0;
+};
+
 class Builder
 {
 public:
-    explicit Builder(XmlTree& tree) : t(tree) {}
+    Builder(XmlTree& tree, const Limits& limits) : t(tree), m_limits(limits) {}
+
+    // Set when the tree would break a limit; the tree is then incomplete.
+    QString error;
 
     void startElement(const QXmlStreamReader& reader)
     {
+        m_line = reader.lineNumber();
         flushPending(false);
+        if (open.size() >= m_limits.depth) {
+            error = depthError(m_limits, reader.lineNumber());
+            return;
+        }
         pending = Pending{};
         pending.active = true;
         pending.name = reader.qualifiedName().toString();
@@ -42,14 +417,20 @@ public:
             pending.attributes << attributeText(a.qualifiedName(), a.value());
     }
 
-    void characters(QStringView text)
+    void characters(const QXmlStreamReader& reader)
     {
-        if (pending.active)
-            pending.text += text;
+        if (!pending.active)
+            return;
+        if (t.text.size() + pending.text.size() + reader.text().size() > m_limits.text) {
+            error = textError(m_limits, reader.lineNumber());
+            return;
+        }
+        pending.text += reader.text();
     }
 
-    void endElement()
+    void endElement(const QXmlStreamReader& reader)
     {
+        m_line = reader.lineNumber();
         flushPending(true);
         open.removeLast();
     }
@@ -99,8 +480,10 @@ private:
         const int parent = open.isEmpty() ? -1 : open.last();
         const int depth = int(open.size());
         const int node = addLine(line, depth, parent);
-        for (const QString& a : pending.attributes)
-            addLine(a, depth + 1, node);
+        for (const QString& a : pending.attributes) {
+            if (node >= 0)
+                addLine(a, depth + 1, node);
+        }
         open.append(node);
         pending.active = false;
         pending.attributes.clear();
@@ -109,6 +492,11 @@ private:
 
     int addLine(const QString& line, int depth, int parent)
     {
+        if (t.text.size() + depth + line.size() + 1 > m_limits.text) {
+            if (error.isEmpty())
+                error = textError(m_limits, m_line);
+            return -1;
+        }
         if (!t.isEmpty())
             t.text += u'\n';
         t.lineStart.append(t.text.size());
@@ -120,6 +508,8 @@ private:
     }
 
     XmlTree& t;
+    const Limits& m_limits;
+    qint64 m_line = 0; // the reader's line, for a message from where it is not at hand
     Pending pending;
     QList<int> open; // nodes of the elements not yet ended
 };
@@ -133,43 +523,102 @@ QString XmlTree::nodeText(int node) const
     return text.mid(start, end - start);
 }
 
-LoadResult parse(QIODevice& input, const Progress& progress)
+LoadResult parse(QIODevice& input, const Progress& progress, const Limits& limits)
 {
     LoadResult result;
     const qint64 total = input.size();
-    QXmlStreamReader reader(&input);
-    Builder builder(result.tree);
+    qint64 consumed = 0;
+    QXmlStreamReader reader;
+    reader.setEntityExpansionLimit(EntityExpansionLimit);
+    Scanner scanner(limits);
+    Builder builder(result.tree, limits);
     int tokens = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            builder.startElement(reader);
-            break;
-        case QXmlStreamReader::EndElement:
-            builder.endElement();
-            break;
-        case QXmlStreamReader::Characters:
-            builder.characters(reader.text());
-            break;
-        default:
-            break;
-        }
-        if (progress && ++tokens % 4096 == 0) {
-            const int percent = total > 0 ? int(input.pos() * 100 / total) : 0;
-            if (!progress(std::clamp(percent, 0, 100))) {
-                result.cancelled = true;
-                result.tree = {};
-                return result;
-            }
-        }
-    }
-    if (reader.hasError()) {
-        result.error = QStringLiteral("%1 (wiersz %2, kolumna %3)")
-                           .arg(reader.errorString())
-                           .arg(reader.lineNumber())
-                           .arg(reader.columnNumber());
+    const auto fail = [&result](const QString& error) {
+        result.error = error;
         result.tree = {};
         return result;
+    };
+    const auto cancel = [&result] {
+        result.cancelled = true;
+        result.tree = {};
+        return result;
+    };
+    const auto percent = [&] { return total > 0 ? std::clamp(int(consumed * 100 / total), 0, 100) : 0; };
+
+    // Builds the tree from the tokens the reader can give from what it has so far.
+    enum class Read { MoreInput, Done, Stopped };
+    const auto readTokens = [&]() -> Read {
+        while (true) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                return Read::MoreInput;
+            if (reader.hasError())
+                return Read::Stopped;
+            switch (token) {
+            case QXmlStreamReader::DTD:
+                scanner.entities.declare(reader.entityDeclarations());
+                break;
+            case QXmlStreamReader::StartElement:
+                builder.startElement(reader);
+                break;
+            case QXmlStreamReader::EndElement:
+                builder.endElement(reader);
+                break;
+            case QXmlStreamReader::Characters:
+                builder.characters(reader);
+                break;
+            default:
+                break;
+            }
+            if (!builder.error.isEmpty())
+                return Read::Stopped;
+            if (reader.atEnd())
+                return Read::Done;
+            if (progress && ++tokens % 4096 == 0 && !progress(percent())) {
+                result.cancelled = true;
+                return Read::Stopped;
+            }
+        }
+    };
+
+    Read state = Read::MoreInput;
+    while (state == Read::MoreInput) {
+        const QByteArray chunk = input.read(ChunkBytes);
+        if (chunk.isEmpty())
+            break;
+        qsizetype from = 0;
+        while (from < chunk.size() && state == Read::MoreInput) {
+            // The scanner stops after the document type declaration, so that the reader reads the
+            // entities before anything that refers to them is weighed.
+            const qsizetype upTo = scanner.scan(chunk, from);
+            if (scanner.stop == Scanner::Stop::Attributes)
+                return fail(attributesError(limits, scanner.line));
+            if (scanner.stop == Scanner::Stop::Text)
+                return fail(textError(limits, scanner.line));
+            reader.addData(chunk.mid(from, upTo - from));
+            consumed += upTo - from;
+            from = upTo;
+            state = readTokens();
+            if (scanner.stop == Scanner::Stop::DoctypeEnd)
+                scanner.entities.doctypeEnded();
+        }
+        if (state == Read::MoreInput && progress && !progress(percent()))
+            result.cancelled = true;
+        if (result.cancelled)
+            return cancel();
+    }
+    // The input has ended: a document still open is cut short (an empty file is one too).
+    if (state == Read::MoreInput)
+        state = readTokens();
+    if (result.cancelled)
+        return cancel();
+    if (!builder.error.isEmpty())
+        return fail(builder.error);
+    if (reader.hasError()) {
+        return fail(QStringLiteral("%1 (wiersz %2, kolumna %3)")
+                        .arg(reader.errorString())
+                        .arg(reader.lineNumber())
+                        .arg(reader.columnNumber()));
     }
     builder.finish();
     if (progress)
@@ -177,7 +626,7 @@ LoadResult parse(QIODevice& input, const Progress& progress)
     return result;
 }
 
-LoadResult loadFile(const QString& path, const Progress& progress)
+LoadResult loadFile(const QString& path, const Progress& progress, const Limits& limits)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -185,7 +634,7 @@ LoadResult loadFile(const QString& path, const Progress& progress)
         result.error = QStringLiteral("Nie można otworzyć pliku %1: %2").arg(path, file.errorString());
         return result;
     }
-    return parse(file, progress);
+    return parse(file, progress, limits);
 }
 
 QByteArray textCopyBytes(const XmlTree& tree)

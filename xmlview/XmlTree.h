@@ -46,10 +46,24 @@ struct LoadResult
 // Called now and then with the share of the input read (0-100); returning false stops the reading.
 using Progress = std::function<bool(int percent)>;
 
+// What one document may cost. A small file can ask for a great deal: thousands of nested elements
+// (every line of the text copy carries a tab per level), entities expanding a few bytes into
+// kilobytes, or one element with so many attributes that checking them for doubles takes minutes.
+// The defaults lie far above any real list: the program's exports nest three levels deep, give an
+// element a handful of attributes and hold a few megabytes of text.
+struct Limits
+{
+    int depth = 256;                   // elements nested in one another, the root included
+    qsizetype text = 64 * 1024 * 1024; // characters of text and attribute values, entities expanded,
+                                       // and of the text copy
+    int attributes = 1000;             // attributes of one element
+};
+
 // Reads a whole document. Element and attribute nodes become tree nodes; comments, processing
 // instructions and text between elements do not; an element holding only text shows it after " = ".
-LoadResult parse(QIODevice& input, const Progress& progress = {});
-LoadResult loadFile(const QString& path, const Progress& progress = {});
+// A document past one of the limits is refused with a message that names the limit.
+LoadResult parse(QIODevice& input, const Progress& progress = {}, const Limits& limits = {});
+LoadResult loadFile(const QString& path, const Progress& progress = {}, const Limits& limits = {});
 
 // The text copy as the file holds it: Windows-1250 (missing characters become "?"), CR LF after
 // every line.

@@ -50,6 +50,26 @@ void writeFile(const QString& path, const QByteArray& content)
     QCOMPARE(f.write(content), qint64(content.size()));
 }
 
+// The most memory the process has held since the last resetPeakMemory(), in kB.
+long peakMemoryKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+void resetPeakMemory()
+{
+    QFile refs("/proc/self/clear_refs");
+    QVERIFY(refs.open(QIODevice::WriteOnly));
+    QCOMPARE(refs.write("5"), qint64(1));
+}
+
 // The background colour of the notice as drawn (its padding is background).
 QColor noticeBackground(QLabel& label)
 {
@@ -70,7 +90,10 @@ private slots:
     void unreadableVersionFileIsAnError();
     void checkAgainstServer_data();
     void checkAgainstServer();
-    void passwordGoesOnlyOverEncryption();
+    void oversizedVersionFileFails_data();
+    void oversizedVersionFileFails();
+    void askedEncryptionIsRequired_data();
+    void askedEncryptionIsRequired();
     void startsOnlyWhenSwitchedOnWithUnit_data();
     void startsOnlyWhenSwitchedOnWithUnit();
     void noticeBlinksSixTimesPerRun();
@@ -126,6 +149,10 @@ void TestUpdateCheck::versionFile_data()
     QTest::newRow("a newer build, Unix line end") << QByteArray("2400\n") << "OK";
     QTest::newRow("only the first line counts") << QByteArray("BRAK\r\n9999\r\n") << "BRAK";
     QTest::newRow("empty file") << QByteArray() << "BRAK";
+    QTest::newRow("a long line that fits") << "2400" + QByteArray(200, ' ') + "\r\n"
+                                           << "OK";
+    QTest::newRow("a line past the bound") << "2400" + QByteArray(300, ' ') + "\r\n"
+                                           << "error";
     QTest::newRow("not a number") << QByteArray("wersja 2400\r\n") << "error";
     QTest::newRow("number with letters") << QByteArray("2400b\r\n") << "error";
 }
@@ -221,15 +248,72 @@ void TestUpdateCheck::checkAgainstServer()
     }
 }
 
-// The update server's password never crosses the network in clear: against a server without TLS the
-// check fails before the login.
-void TestUpdateCheck::passwordGoesOnlyOverEncryption()
+void TestUpdateCheck::oversizedVersionFileFails_data()
 {
-    testenv::FtpServer ftp({.user = "kestrov", .password = "tajne-ftp"});
+    QTest::addColumn<QByteArray>("versionFile");
+    const QByteArray filler(32 * 1024 * 1024, ' ');
+    QTest::newRow("a build number, then more") << "2400\r\n" + filler;
+    QTest::newRow("no line end at all") << "2400" + filler;
+}
+
+// A version file is a few bytes: a server sending megabytes ends the check as a failure, and the
+// check's memory does not grow with what it sends.
+void TestUpdateCheck::oversizedVersionFileFails()
+{
+    QFETCH(QByteArray, versionFile);
+    testenv::FtpServer ftp;
+    ftp.putFile("aktualizacje/kstv_update.dat", versionFile);
+    versionFile.clear();
+    useServer(ftp.port());
+
+    QLabel notice("Są nowe aktualizacje !");
+    notice.hide();
+    UpdateNotice updates(&notice);
+    QSignalSpy ended(&updates, &UpdateNotice::checkEnded);
+    resetPeakMemory();
+    const long before = peakMemoryKb();
+    QVERIFY(updates.startAfterStartup());
+    QVERIFY(ended.wait(30000));
+    const long grown = peakMemoryKb() - before;
+    QCOMPARE(ended[0][0].toInt(), int(Failure));
+    QVERIFY(notice.isHidden());
+    QVERIFY(!updates.Timer_akt2.isActive());
+    QCOMPARE(state().Stan_aktualizacji, 0);
+    QVERIFY(!QFile::exists(folder->file("tmp.dat")));
+    QVERIFY2(grown < 16 * 1024, qPrintable(QString("the check took %1 kB more").arg(grown)));
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestUpdateCheck::askedEncryptionIsRequired_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("caFile");
+    QTest::newRow("a password") << "kestrov"
+                                << "tajne-ftp" << false;
+    QTest::newRow("anonymous with a certificate of one's own") << ""
+                                                               << "" << true;
+}
+
+// Where the settings ask for encryption (a password, which never crosses the network in clear, or a
+// certificate to trust), a server without TLS ends the check before the login: nothing is sent or
+// fetched in clear.
+void TestUpdateCheck::askedEncryptionIsRequired()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, caFile);
+    testenv::FtpServer ftp({.user = user, .password = password});
     ftp.putFile("aktualizacje/kstv_update.dat", "2400\r\n");
     useServer(ftp.port());
-    folder->setIni("Aktualizacje/User_Name", "kestrov");
-    folder->setIni("Aktualizacje/Password", "tajne-ftp");
+    if (!user.isEmpty())
+        folder->setIni("Aktualizacje/User_Name", user);
+    if (!password.isEmpty())
+        folder->setIni("Aktualizacje/Password", password);
+    if (caFile) {
+        writeFile(folder->file("serwer.pem"), "-----BEGIN CERTIFICATE-----\n");
+        folder->setIni("Aktualizacje/CaFile", folder->file("serwer.pem"));
+    }
 
     QString error;
     QVERIFY(!update::fetchVersionFile(update::serverFromSettings(), folder->file("tmp.dat"), &error));
@@ -240,6 +324,7 @@ void TestUpdateCheck::passwordGoesOnlyOverEncryption()
              qPrintable(commands.join(" / ")));
     QVERIFY2(!commands.contains("PASS") && !commands.filter(QRegularExpression("^USER ")).size(),
              qPrintable(commands.join(" / ")));
+    QVERIFY2(commands.filter(QRegularExpression("^RETR ")).isEmpty(), qPrintable(commands.join(" / ")));
 }
 
 void TestUpdateCheck::startsOnlyWhenSwitchedOnWithUnit_data()

@@ -22,6 +22,47 @@ XmlTree treeOf(const QByteArray& xml)
     return r.tree;
 }
 
+LoadResult parseWith(const QByteArray& xml, const Limits& limits)
+{
+    QBuffer in;
+    in.setData(xml);
+    in.open(QIODevice::ReadOnly);
+    return parse(in, {}, limits);
+}
+
+// The most memory the process has held since the last resetPeakMemory(), in kB.
+long peakMemoryKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    QFile refs("/proc/self/clear_refs");
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+QByteArray repeated(const QByteArray& text, int times)
+{
+    QByteArray out;
+    out.reserve(text.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+QByteArray withEntity(const QByteArray& value, const QByteArray& root)
+{
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE a [\n<!ENTITY e \"" + value + "\">\n]>\n" + root;
+}
+
 // The tree's shape, one node a line: its parent's number and its text.
 QStringList shape(const XmlTree& t)
 {
@@ -43,6 +84,11 @@ private slots:
     void readsListExport();
     void errors_data();
     void errors();
+    void limits_data();
+    void limits();
+    void hostileFilesAtDefaultLimits_data();
+    void hostileFilesAtDefaultLimits();
+    void cancelled();
     void textCopy();
     void find_data();
     void find();
@@ -168,6 +214,122 @@ void TestXmlTree::errors()
     QVERIFY(!r.error.isEmpty());
     QVERIFY(r.tree.isEmpty());
     QVERIFY(!loadFile("/nonexistent/plik.xml").error.isEmpty());
+}
+
+void TestXmlTree::limits_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("error"); // empty: the document loads
+
+    const QByteArray hundred(100, 'x');
+    const auto attributes = [](int n) {
+        QByteArray tag = "<a";
+        for (int i = 0; i < n; ++i)
+            tag += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+        return tag + "/>";
+    };
+    QTest::newRow("depth at the limit") << QByteArray("<a><b><c><d/></c></b></a>") << QString();
+    QTest::newRow("depth past the limit")
+        << QByteArray("<a>\n<b>\n<c>\n<d>\n<e/></d></c></b></a>")
+        << "Przekroczony limit zagnieżdżenia: elementy głębiej niż 4 poziomów (wiersz 5)";
+    QTest::newRow("attributes at the limit") << attributes(5) << QString();
+    QTest::newRow("attributes past the limit")
+        << attributes(6) << "Przekroczony limit atrybutów: element ma ponad 5 atrybutów (wiersz 1)";
+    QTest::newRow("text within the limit") << "<a>" + QByteArray(900, 't') + "</a>" << QString();
+    QTest::newRow("text past the limit") << "<a>" + QByteArray(1100, 't') + "</a>"
+                                         << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 "
+                                            "znaków (wiersz 1)";
+    QTest::newRow("entity expanded within the limit")
+        << withEntity(hundred, "<a>&e;&e;&e;&e;&e;</a>") << QString();
+    QTest::newRow("entity expanded past the limit")
+        << withEntity(hundred, "<a>" + repeated("&e;", 11) + "</a>")
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 znaków (wiersz 5)";
+    QTest::newRow("entity in an attribute value")
+        << withEntity(hundred, "<a v=\"" + repeated("&e;", 11) + "\"/>")
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 znaków (wiersz 5)";
+    QTest::newRow("entities within entities")
+        << "<!DOCTYPE a [<!ENTITY e \"" + hundred + "\"><!ENTITY f \"&e;&e;&e;&e;\">]>\n<a>&f;&f;&f;</a>"
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 znaków (wiersz 2)";
+    const QString past = QString::fromLatin1(withEntity(hundred, "<a>" + repeated("&e;", 11) + "</a>"));
+    QTest::newRow("UTF-16 with an entity")
+        << "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(past.utf16()), past.size() * 2)
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 znaków (wiersz 5)";
+    QTest::newRow("entity and tags spelled in a comment and CDATA")
+        << withEntity(hundred, "<a><!-- &e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e; <b x=1 y=2 z=3 v=4 w=5 u=6> -->"
+                               "<![CDATA[ <c a=1 b=2 c=3 d=4 e=5 f=6> ]]>&e;</a>")
+        << QString();
+    // Every line of the text copy carries a tab per level: many small elements add up too.
+    QTest::newRow("text copy past the limit")
+        << "<a><b>" + repeated("<c/>", 300) + "</b></a>"
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 znaków (wiersz 1)";
+}
+
+// A document that asks more than the limits allow is refused with a message naming the limit; one
+// within them loads whole.
+void TestXmlTree::limits()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, error);
+    const LoadResult r = parseWith(xml, Limits{.depth = 4, .text = 1000, .attributes = 5});
+    QCOMPARE(r.error, error);
+    QVERIFY(!r.cancelled);
+    QCOMPARE(r.tree.isEmpty(), !error.isEmpty());
+    if (error.isEmpty())
+        QCOMPARE(r.tree.text, parseWith(xml, Limits{}).tree.text);
+}
+
+void TestXmlTree::hostileFilesAtDefaultLimits_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("100,000 nested elements")
+        << repeated("<a>", 100000) + repeated("</a>", 100000)
+        << "Przekroczony limit zagnieżdżenia: elementy głębiej niż 256 poziomów (wiersz 1)";
+    QTest::newRow("an entity of 4,000 characters referenced 150,000 times")
+        << withEntity(QByteArray(4000, 'x'), "<a>" + repeated("&e;", 150000) + "</a>")
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 64 MB (wiersz 5)";
+    // The reader is handed all that stays within the limit: here some 64 million characters.
+    QTest::newRow("an entity referenced up to the limit, then on")
+        << withEntity(QByteArray(4000, 'x'), "<a>" + repeated("&e;", 16000) + QByteArray(20000, 'y') +
+                                                 repeated("&e;", 1000) + "</a>")
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 64 MB (wiersz 5)";
+    QByteArray many = "<a";
+    for (int i = 0; i < 200000; ++i)
+        many += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("200,000 attributes")
+        << many + "/>"
+        << "Przekroczony limit atrybutów: element ma ponad 1000 atrybutów (wiersz 1)";
+}
+
+// The small files that once took gigabytes or minutes are refused at the limits the viewer uses,
+// with the memory they cost bounded.
+void TestXmlTree::hostileFilesAtDefaultLimits()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, error);
+    QVERIFY(resetPeakMemory());
+    const long before = peakMemoryKb();
+    const LoadResult r = parseWith(xml, Limits{});
+    const long grown = peakMemoryKb() - before;
+    QCOMPARE(r.error, error);
+    QVERIFY(r.tree.isEmpty());
+    QVERIFY2(grown < 256 * 1024, qPrintable(QString("reading took %1 kB more").arg(grown)));
+}
+
+// A false from the progress stops the reading at once, leaving no tree.
+void TestXmlTree::cancelled()
+{
+    const QByteArray xml = "<a>" + repeated("<b>tekst</b>", 50000) + "</a>";
+    int calls = 0;
+    QBuffer in;
+    in.setData(xml);
+    in.open(QIODevice::ReadOnly);
+    const LoadResult r = parse(in, [&calls](int) { return ++calls < 2; });
+    QVERIFY(r.cancelled);
+    QVERIFY(r.error.isEmpty());
+    QVERIFY(r.tree.isEmpty());
+    QCOMPARE(calls, 2);
+    QVERIFY(in.pos() < xml.size());
 }
 
 // The text copy file: Windows-1250, CR LF after every line, tabs for the levels.

@@ -12,12 +12,18 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTreeView>
 #include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +110,9 @@ private slots:
     void exportAndHandmade_data();
     void exportAndHandmade();
     void closingWhileLoading();
+    void refusesCostlyFiles_data();
+    void refusesCostlyFiles();
+    void cancelStopsALoad();
 
 private:
     // A shown viewer, with the file of the argument loaded when there is one.
@@ -597,6 +606,101 @@ void TestXmlViewer::closingWhileLoading()
     QCOMPARE(v->tree()->size(), 1 + 100000 * 3);
     QVERIFY(!gui::child<QWidget>(v.get(), "Postep")->isVisible());
     QVERIFY(gui::child<QAction>(v.get(), "szukaj_XML")->isEnabled());
+}
+
+void TestXmlViewer::refusesCostlyFiles_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("message");
+    QByteArray nested;
+    for (int i = 0; i < 300; ++i)
+        nested += "<a>";
+    for (int i = 0; i < 300; ++i)
+        nested += "</a>";
+    QByteArray expanding = "<!DOCTYPE a [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>\n<a>";
+    for (int i = 0; i < 17000; ++i)
+        expanding += "&e;";
+    expanding += "</a>";
+    QByteArray attributes = "<a";
+    for (int i = 0; i < 1500; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    attributes += "/>";
+    QTest::newRow("300 nested elements")
+        << nested << "Przekroczony limit zagnieżdżenia: elementy głębiej niż 256 poziomów (wiersz 1)";
+    QTest::newRow("entity expanding past 64 MB")
+        << expanding << "Przekroczony limit tekstu: dokument rozwija się do ponad 64 MB (wiersz 2)";
+    QTest::newRow("1,500 attributes")
+        << attributes << "Przekroczony limit atrybutów: element ma ponad 1000 atrybutów (wiersz 1)";
+}
+
+// A file asking more than the viewer allows gets the parser's message naming the limit; the window
+// stays whole and opens the next file.
+void TestXmlViewer::refusesCostlyFiles()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, message);
+    auto v = viewer({file("dobry.xml", Example)});
+    Dialogs::queueAnswer(file("kosztowny.xml", xml));
+    gui::child<QAction>(v.get(), "Laduj_XML")->trigger();
+    QVERIFY(waitLoaded(v.get()));
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown().at(1).caption, QString("Błąd parsera..."));
+    QCOMPARE(Dialogs::shown().at(1).icon, QMessageBox::Critical);
+    QCOMPARE(Dialogs::shown().at(1).text, "Błąd parsera XML: \r\n" + message);
+    QCOMPARE(gui::child<QTreeView>(v.get(), "Drzewo")->model()->rowCount(), 0);
+    QVERIFY(!QFile::exists(v->textCopyPath()));
+
+    Dialogs::queueAnswer(files->filePath("dobry.xml"));
+    gui::child<QAction>(v.get(), "Laduj_XML")->trigger();
+    QVERIFY(waitLoaded(v.get()));
+    QCOMPARE(Dialogs::shown().size(), 3);
+    QCOMPARE(texts(gui::child<QTreeView>(v.get(), "Drzewo")), QStringList{"a"});
+}
+
+// "Anuluj" stops a load that is still reading. The file is a pipe whose writer lets the reading go
+// on only after the click, so the load is running when it is cancelled.
+void TestXmlViewer::cancelStopsALoad()
+{
+    auto v = viewer({file("dobry.xml", Example)});
+    QVERIFY(QFile::exists(v->textCopyPath()));
+    const QString pipe = files->filePath("potok.xml");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    auto* cancel = gui::child<QPushButton>(v.get(), "Anuluj");
+    QVERIFY(!cancel->isVisible());
+
+    Dialogs::queueAnswer(pipe);
+    gui::child<QAction>(v.get(), "Laduj_XML")->trigger();
+    QVERIFY(v->isLoading());
+    QVERIFY(cancel->isVisible());
+    // Opening the writing end waits until the viewer's worker opens the reading end.
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+    QVERIFY(fd >= 0);
+    QSignalSpy finished(v.get(), &TF_XML_TreeView::loadFinished);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+
+    // The worker stops after the first part it reads and closes the pipe: what is not read then is refused.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    QByteArray rows = "<?xml version=\"1.0\"?>\n<xml>";
+    while (rows.size() < 512 * 1024)
+        rows += "<Wiersz><Nazwisko>Nowak</Nazwisko></Wiersz>\n";
+    for (qsizetype at = 0; at < rows.size();) {
+        const ssize_t written = ::write(fd, rows.constData() + at, size_t(rows.size() - at));
+        if (written <= 0)
+            break;
+        at += written;
+    }
+    ::close(fd);
+    std::signal(SIGPIPE, previous);
+
+    QVERIFY(waitLoaded(v.get()));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(!cancel->isVisible());
+    QVERIFY(Dialogs::shown().size() == 1);
+    QCOMPARE(gui::child<QTreeView>(v.get(), "Drzewo")->model()->rowCount(), 0);
+    // The copy of the file shown before is not left as this file's text.
+    QVERIFY(!QFile::exists(v->textCopyPath()));
+    QVERIFY(gui::child<QAction>(v.get(), "Laduj_XML")->isEnabled());
 }
 
 QTEST_MAIN(TestXmlViewer)
