@@ -88,7 +88,8 @@ Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& 
 } // namespace login
 
 // Fills the login dialog's user list (F_Logowanie). An account with no user who may log in first
-// gets its built-in administrator, with the account's password. Throws DbError.
+// gets its built-in administrator back, with the account's password: its blocked "Administrator"
+// is unblocked, or a new one is written. Throws DbError.
 void Zaladuj_Loginy();
 
 // Shows the login dialog modally, as the start-up and the log-out do. True once a user has logged

@@ -348,6 +348,36 @@ void Add_New_User(bool isNew, bool administrator, const users::Password& passwor
         emit stateEvents().userAdded(stored);
 }
 
+void users::restoreAdministrator(const QString& unitName, const QString& nip)
+{
+    const QVariant head = accountId();
+    std::optional<DbTransaction> tx;
+    if (!DbTransaction::active(db::hosted()))
+        tx.emplace(db::hosted());
+    // The account row is locked first, as the writer does, so that two installations logging in at
+    // once do not both write an administrator.
+    Sql(db::hosted(), QStringLiteral("SELECT ID FROM Jednostki_Head WHERE ID=:head FOR UPDATE"))
+        .bind(QStringLiteral(":head"), head)
+        .exec();
+    Sql q(db::hosted(), QStringLiteral("SELECT id FROM Users WHERE Head_ID=:head AND Nazwa=:nazwa "
+                                       "AND User_Wersja='R' ORDER BY id LIMIT 1"));
+    q.bind(QStringLiteral(":head"), head).bind(QStringLiteral(":nazwa"), AdministratorName).exec();
+    if (!q.next()) {
+        Add_New_User(true, true, Password::ofAccount(), QString(), unitName, QStringLiteral("R"), nip, false);
+    } else {
+        const int id = q.value(0).toInt();
+        Add_New_User(false, true, Password::ofAccount(), QString::number(id), unitName, QStringLiteral("R"),
+                     nip, false);
+        Sql(db::hosted(), QStringLiteral("UPDATE Users SET Czy_admin=1 WHERE id=:id AND Head_ID=:head"))
+            .bind(QStringLiteral(":id"), id)
+            .bind(QStringLiteral(":head"), head)
+            .exec();
+        state().giveFullRights();
+    }
+    if (tx)
+        tx->commit();
+}
+
 bool Jest_User(const QString& nip, const QString& name)
 {
     Sql q(db::hosted(),

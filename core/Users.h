@@ -89,6 +89,12 @@ bool deleteUser(int id);
 // password as well. Only the passwords change. Throws DbError.
 void setOwnPassword(int userId, const QString& typed, bool alsoAccount);
 
+// Gives the working state's account back a built-in administrator who may log in, with the
+// account's password and full rights: its "Administrator" of kind "R", blocked or not, is taken up
+// again; an account without one gets a new row. So an account keeps one administrator. Throws
+// DbError.
+void restoreAdministrator(const QString& unitName, const QString& nip);
+
 } // namespace users
 
 // The user writer. `isNew` inserts, else updates row `id`. An administrator is stored under the

@@ -254,6 +254,8 @@ void TestLogin::firstDialogCreatesTheAdministrator_data()
     QTest::newRow("all blocked") << "blocked";
     QTest::newRow("only unit users") << "units";
     QTest::newRow("only in another account") << "other";
+    // The account's own administrator is blocked too: it is taken up again, never doubled.
+    QTest::newRow("administrator blocked") << "administrator blocked";
 }
 
 void TestLogin::firstDialogCreatesTheAdministrator()
@@ -267,6 +269,15 @@ void TestLogin::firstDialogCreatesTheAdministrator()
         addUser("Nowak", "n", "N");
     } else if (existing == "other") {
         addUser("Administrator", "a", "R", 0, 8, 1);
+    } else if (existing == "administrator blocked") {
+        addUser("Administrator", "stare-haslo", "R", 1, 7, 1, SomeRights);
+        addUser("Nowak", "n", "R", 1);
+    }
+    int blockedAdministrator = 0;
+    if (existing == "administrator blocked") {
+        QSqlQuery q(db::hosted());
+        QVERIFY(q.exec("SELECT id FROM Users WHERE Head_ID=7 AND Nazwa='Administrator'") && q.next());
+        blockedAdministrator = q.value(0).toInt();
     }
 
     auto d = openDialog();
@@ -282,7 +293,11 @@ void TestLogin::firstDialogCreatesTheAdministrator()
     const QSqlRecord r = q.record();
     QCOMPARE(r.value("Czy_admin").toInt(), 1);
     QCOMPARE(r.value("Blokuj").toInt(), 0);
-    QCOMPARE(r.value("NIP_ID").toString(), QString("1234567890"));
+    // A row taken up again keeps its own id and unit identifier.
+    if (existing == "administrator blocked")
+        QCOMPARE(r.value("id").toInt(), blockedAdministrator);
+    QCOMPARE(r.value("NIP_ID").toString(),
+             existing == "administrator blocked" ? QString() : QString("1234567890"));
     QCOMPARE(r.value("Jednostka_OSP").toString(), AccountName);
     QList<int> rights;
     for (const char* c : {"Cz_Add", "Cz_Edt", "Cz_Del", "Cz_RO", "Cz_LOCK", "Ak_Add", "Ak_Edt", "Ak_Del",
