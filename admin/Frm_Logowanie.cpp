@@ -192,8 +192,8 @@ void TF_Logowanie::Zapomnialem_haslaClick()
     if (Dialogs::messageBox(
             this, QMessageBox::Question, QStringLiteral("Zapytanie..."),
             QStringLiteral("Jeśli nie pamiętasz hasła, na adres e-mail: [") + address +
-                QStringLiteral("] zostanie przesłane nowe hasło tymczasowe. Dotychczasowe hasło "
-                               "przestanie wtedy działać.") +
+                QStringLiteral("] zostanie przesłane hasło tymczasowe, ważne przez dobę. Dotychczasowe "
+                               "hasło działa, dopóki nie zalogujesz się hasłem tymczasowym.") +
                 QStringLiteral("\r\n") + QStringLiteral("Czy kontynuować?"),
             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;

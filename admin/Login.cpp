@@ -173,7 +173,7 @@ Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& 
     if (!mail::send(settings.account, reminderMessage(settings.from, accountName, user, temporary, address),
                     error))
         return Reminder::MailFailed;
-    return users::setLoginPassword(user, temporary) ? Reminder::Sent : Reminder::NoSuchUser;
+    return users::setTemporaryPassword(user, temporary) ? Reminder::Sent : Reminder::NoSuchUser;
 }
 
 } // namespace login

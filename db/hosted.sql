@@ -75,6 +75,8 @@ CREATE TABLE IF NOT EXISTS `Jednostka_OSP` (
 -- One row per user. Kind "R" users belong to the account and log in, kind
 -- "N" users are bound to one unit. Fifteen rights flags in the order
 -- members (Cz), actions (Ak), equipment (SP/Sp): Add, Edt, Del, RO, LOCK.
+-- Haslo_tymczasowe holds the hash of a mailed temporary password, valid
+-- beside Haslo until Haslo_tymczasowe_do ("yyyy-MM-dd HH:mm:ss", server time).
 CREATE TABLE IF NOT EXISTS `Users` (
   `id` INT NOT NULL AUTO_INCREMENT,
   `Head_ID` INT NULL,
@@ -103,6 +105,8 @@ CREATE TABLE IF NOT EXISTS `Users` (
   `Blokuj` TINYINT NULL DEFAULT 0,
   `Cz_Lock_Data` TINYINT NULL DEFAULT 0,
   `Sp_Lock_Data` TINYINT NULL DEFAULT 0,
+  `Haslo_tymczasowe` VARCHAR(255) NULL,
+  `Haslo_tymczasowe_do` VARCHAR(19) NULL,
   PRIMARY KEY (`id`),
   KEY `ix_Users_Head_ID` (`Head_ID`, `Nazwa`),
   KEY `ix_Users_NIP_ID` (`NIP_ID`, `Nazwa`)
