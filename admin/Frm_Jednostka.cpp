@@ -17,6 +17,7 @@
 #include "Shell.h"
 #include "UnitSwitch.h"
 #include "Users.h"
+#include "Widgets.h"
 #include "WorkingState.h"
 #include "numcheck.h"
 #include "ui_Frm_Jednostka.h"
@@ -107,8 +108,7 @@ TF_Jednostka::TF_Jednostka(QWidget* parent) : QDialog(parent), ui(std::make_uniq
 
     ui->cmb_woj->addItems(Provinces);
     ui->cmb_woj->setCurrentIndex(1);
-    // The typed password shows as "#".
-    ui->Haslo->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
+    maskWithHashes(ui->Haslo);
     setColour(ui->et_pas, QPalette::WindowText, Blue);
 
     for (QWidget* w :

@@ -9,6 +9,7 @@
 #include "Login.h"
 #include "Shell.h"
 #include "Users.h"
+#include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Logowanie.h"
 
@@ -33,6 +34,7 @@ TF_Logowanie::TF_Logowanie(QWidget* parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->Image_klodka->setPixmap(QPixmap(QStringLiteral(":/pictures/logo_maly.png")));
+    maskWithHashes(ui->haslo);
     setPasswordColour(Qt::white);
 
     ui->haslo->installEventFilter(this);
@@ -192,8 +194,8 @@ void TF_Logowanie::Zapomnialem_haslaClick()
     if (Dialogs::messageBox(
             this, QMessageBox::Question, QStringLiteral("Zapytanie..."),
             QStringLiteral("Jeśli nie pamiętasz hasła, na adres e-mail: [") + address +
-                QStringLiteral("] zostanie przesłane nowe hasło tymczasowe. Dotychczasowe hasło "
-                               "przestanie wtedy działać.") +
+                QStringLiteral("] zostanie przesłane hasło tymczasowe, ważne przez dobę. Dotychczasowe "
+                               "hasło działa, dopóki nie zalogujesz się hasłem tymczasowym.") +
                 QStringLiteral("\r\n") + QStringLiteral("Czy kontynuować?"),
             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
@@ -273,10 +275,7 @@ void TF_Logowanie::refreshWait()
 
 void TF_Logowanie::setPasswordColour(const QColor& c)
 {
-    // The style sheet also carries the "#" that masks each character, as in the other password fields.
-    ui->haslo->setStyleSheet(
-        QStringLiteral("QLineEdit#haslo { background-color: %1; lineedit-password-character: 35; }")
-            .arg(c.name()));
+    ui->haslo->setStyleSheet(QStringLiteral("QLineEdit#haslo { background-color: %1; }").arg(c.name()));
 }
 
 void TF_Logowanie::keyPressEvent(QKeyEvent* e)

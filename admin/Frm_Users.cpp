@@ -167,12 +167,8 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
                 [this, i] { rightsPanelClick(i / 5, static_cast<area_rights::Right>(i % 5)); });
     }
 
-    // The typed password shows as "#"; the character is taken when the echo mode is set.
-    for (QLineEdit* e : {ui->Haslo, ui->haslo2}) {
-        e->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
-        e->setEchoMode(QLineEdit::Normal);
-        e->setEchoMode(QLineEdit::Password);
-    }
+    for (QLineEdit* e : {ui->Haslo, ui->haslo2})
+        maskWithHashes(e);
     for (QLineEdit* e : {ui->Nazwa_user, ui->Haslo, ui->haslo2})
         e->installEventFilter(this);
 

@@ -44,6 +44,7 @@ TF_Ustawienia::TF_Ustawienia(QWidget* parent) : QDialog(parent), ui(std::make_un
         setColour(g, QPalette::Window, White);
     setColour(ui->Panel_kolor, QPalette::Window, QColor(226, 226, 226));
     ui->cmb_dni->setCurrentIndex(-1);
+    maskWithHashes(ui->Password);
 
     const auto showColour = [this](bool on) {
         ui->et_kolor->setVisible(on);

@@ -173,7 +173,7 @@ Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& 
     if (!mail::send(settings.account, reminderMessage(settings.from, accountName, user, temporary, address),
                     error))
         return Reminder::MailFailed;
-    return users::setLoginPassword(user, temporary) ? Reminder::Sent : Reminder::NoSuchUser;
+    return users::setTemporaryPassword(user, temporary) ? Reminder::Sent : Reminder::NoSuchUser;
 }
 
 } // namespace login
@@ -184,9 +184,8 @@ void Zaladuj_Loginy()
     list->clear();
     const QStringList names = login::userNames(state().HEAD_ID);
     if (names.isEmpty()) {
-        // The writer puts the new administrator on the list itself.
-        Add_New_User(true, true, users::Password::ofAccount(), QString(), state().nazwa, QStringLiteral("R"),
-                     state().NIP_ID, false);
+        // The writer puts the administrator on the list itself.
+        users::restoreAdministrator(state().nazwa, state().NIP_ID);
     } else {
         list->addItems(names);
     }

@@ -80,15 +80,17 @@ mail::Message reminderMessage(const QString& from, const QString& accountName, c
 enum class Reminder { Sent, NoSuchUser, MailFailed };
 
 // Gives the user (of the working state's account) a new temporary password and mails it to the
-// account's address. The password is stored only after the server accepted the mail, so a failed
-// mail leaves the old one working. Throws DbError.
+// account's address. It is stored only after the server accepted the mail. The old password keeps
+// working: whichever of the two logs in first retires the other, and the temporary one lapses after
+// a day. Throws DbError.
 Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& user,
                                const QString& accountName, const QString& address, QString* error = nullptr);
 
 } // namespace login
 
 // Fills the login dialog's user list (F_Logowanie). An account with no user who may log in first
-// gets its built-in administrator, with the account's password. Throws DbError.
+// gets its built-in administrator back, with the account's password: its blocked "Administrator"
+// is unblocked, or a new one is written. Throws DbError.
 void Zaladuj_Loginy();
 
 // Shows the login dialog modally, as the start-up and the log-out do. True once a user has logged

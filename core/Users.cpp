@@ -156,6 +156,22 @@ void bindPassword(Sql& q, const users::Password& passwordWrite, const QVariant& 
         q.bind(QStringLiteral(":konto"), head);
 }
 
+// Ends a pending temporary password. With `adopted` (its hash) it becomes the user's password,
+// unless a newer one has been mailed meanwhile.
+void clearTemporaryPassword(int userId, const QString& adopted)
+{
+    const QString statement =
+        adopted.isEmpty()
+            ? QStringLiteral("UPDATE Users SET Haslo_tymczasowe=NULL,Haslo_tymczasowe_do=NULL WHERE id=:id")
+            : QStringLiteral("UPDATE Users SET Haslo=Haslo_tymczasowe,Haslo_tymczasowe=NULL,"
+                             "Haslo_tymczasowe_do=NULL WHERE id=:id AND Haslo_tymczasowe=:tymczasowe");
+    Sql q(db::hosted(), statement);
+    q.bind(QStringLiteral(":id"), userId);
+    if (!adopted.isEmpty())
+        q.bind(QStringLiteral(":tymczasowe"), adopted);
+    q.exec();
+}
+
 } // namespace
 
 namespace users {
@@ -215,11 +231,26 @@ std::optional<User> userByName(const QString& name)
 std::optional<User> checkLogin(const QString& name, const QString& typed)
 {
     Sql q(db::hosted(),
-          QStringLiteral("SELECT Haslo,") + userColumns() + LoginWhere + QStringLiteral(" ORDER BY id"));
+          QStringLiteral("SELECT Haslo,Haslo_tymczasowe,COALESCE(Haslo_tymczasowe_do > NOW(),0) "
+                         "AS tymczasowe_wazne,") +
+              userColumns() + LoginWhere + QStringLiteral(" ORDER BY id"));
     q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name)).exec();
-    if (!q.next() || !matches(q.value(QStringLiteral("Haslo")), typed))
+    if (!q.next())
         return std::nullopt;
-    return readUser(q);
+    const User user = readUser(q);
+    const QString temporary = q.value(QStringLiteral("Haslo_tymczasowe")).toString();
+    if (matches(q.value(QStringLiteral("Haslo")), typed)) {
+        // Whoever knows the password needs no mailed one: it is void from now on.
+        if (!temporary.isEmpty())
+            clearTemporaryPassword(user.id, QString());
+        return user;
+    }
+    const bool temporaryValid = q.value(QStringLiteral("tymczasowe_wazne")).toInt() != 0;
+    if (!temporaryValid || !passwords::verify(temporary, typed))
+        return std::nullopt;
+    // The first login with the mailed password makes it the password and retires the old one.
+    clearTemporaryPassword(user.id, temporary);
+    return user;
 }
 
 bool loginExists(const QString& name)
@@ -229,10 +260,11 @@ bool loginExists(const QString& name)
     return q.scalar().toInt() > 0;
 }
 
-bool setLoginPassword(const QString& name, const QString& typed)
+bool setTemporaryPassword(const QString& name, const QString& typed)
 {
-    Sql q(db::hosted(), QStringLiteral("UPDATE Users SET Haslo=:Haslo WHERE Head_ID=:head AND Nazwa=:nazwa "
-                                       "AND User_Wersja='R' AND COALESCE(Blokuj,0)=0"));
+    Sql q(db::hosted(), QStringLiteral("UPDATE Users SET Haslo_tymczasowe=:Haslo,Haslo_tymczasowe_do="
+                                       "CAST(NOW() + INTERVAL 1 DAY AS CHAR) WHERE Head_ID=:head "
+                                       "AND Nazwa=:nazwa AND User_Wersja='R' AND COALESCE(Blokuj,0)=0"));
     q.bind(QStringLiteral(":Haslo"), passwords::hash(typed))
         .bind(QStringLiteral(":head"), accountId())
         .bind(QStringLiteral(":nazwa"), text(name))
@@ -267,7 +299,9 @@ void setOwnPassword(int userId, const QString& typed, bool alsoAccount)
             .bind(QStringLiteral(":head"), head)
             .exec();
     }
-    Sql(db::hosted(), QStringLiteral("UPDATE Users SET Haslo=:Haslo WHERE id=:id AND Head_ID=:head"))
+    Sql(db::hosted(),
+        QStringLiteral("UPDATE Users SET Haslo=:Haslo,Haslo_tymczasowe=NULL,Haslo_tymczasowe_do=NULL "
+                       "WHERE id=:id AND Head_ID=:head"))
         .bind(QStringLiteral(":Haslo"), hash)
         .bind(QStringLiteral(":id"), userId)
         .bind(QStringLiteral(":head"), head)
@@ -305,8 +339,10 @@ void Add_New_User(bool isNew, bool administrator, const users::Password& passwor
                     QLatin1Char(',') + values.join(QLatin1Char(',')) + QLatin1Char(')');
     } else {
         QStringList sets;
+        // A new password also ends a mailed temporary one.
         if (!password.isEmpty())
-            sets.append(QStringLiteral("Haslo=") + password);
+            sets << QStringLiteral("Haslo=") + password << QStringLiteral("Haslo_tymczasowe=NULL")
+                 << QStringLiteral("Haslo_tymczasowe_do=NULL");
         for (const QString& c : std::as_const(columns))
             sets.append(c + QStringLiteral("=:") + c);
         statement = QStringLiteral("UPDATE Users SET ") + sets.join(QLatin1Char(',')) +
@@ -346,6 +382,36 @@ void Add_New_User(bool isNew, bool administrator, const users::Password& passwor
         state().giveFullRights();
     if (kind == QLatin1String("R") && !blocked)
         emit stateEvents().userAdded(stored);
+}
+
+void users::restoreAdministrator(const QString& unitName, const QString& nip)
+{
+    const QVariant head = accountId();
+    std::optional<DbTransaction> tx;
+    if (!DbTransaction::active(db::hosted()))
+        tx.emplace(db::hosted());
+    // The account row is locked first, as the writer does, so that two installations logging in at
+    // once do not both write an administrator.
+    Sql(db::hosted(), QStringLiteral("SELECT ID FROM Jednostki_Head WHERE ID=:head FOR UPDATE"))
+        .bind(QStringLiteral(":head"), head)
+        .exec();
+    Sql q(db::hosted(), QStringLiteral("SELECT id FROM Users WHERE Head_ID=:head AND Nazwa=:nazwa "
+                                       "AND User_Wersja='R' ORDER BY id LIMIT 1"));
+    q.bind(QStringLiteral(":head"), head).bind(QStringLiteral(":nazwa"), AdministratorName).exec();
+    if (!q.next()) {
+        Add_New_User(true, true, Password::ofAccount(), QString(), unitName, QStringLiteral("R"), nip, false);
+    } else {
+        const int id = q.value(0).toInt();
+        Add_New_User(false, true, Password::ofAccount(), QString::number(id), unitName, QStringLiteral("R"),
+                     nip, false);
+        Sql(db::hosted(), QStringLiteral("UPDATE Users SET Czy_admin=1 WHERE id=:id AND Head_ID=:head"))
+            .bind(QStringLiteral(":id"), id)
+            .bind(QStringLiteral(":head"), head)
+            .exec();
+        state().giveFullRights();
+    }
+    if (tx)
+        tx->commit();
 }
 
 bool Jest_User(const QString& nip, const QString& name)

@@ -68,15 +68,17 @@ std::optional<User> userByName(const QString& name);
 // The users who may log in to the working state's account (kind "R", not blocked) share one name
 // space: the login picks its row by name among them.
 
-// That user, when `typed` is the user's password. A user without a stored password is entered with
-// an empty one. Throws DbError.
+// That user, when `typed` is the user's password or a temporary password mailed less than a day ago.
+// A user without a stored password is entered with an empty one. The first login with either
+// retires the other: the temporary password becomes the password, or is void. Throws DbError.
 std::optional<User> checkLogin(const QString& name, const QString& typed);
 
 // Whether that user exists. Throws DbError.
 bool loginExists(const QString& name);
 
-// A new password for that user; false when there is no such user. Throws DbError.
-bool setLoginPassword(const QString& name, const QString& typed);
+// A temporary password for that user, valid for a day beside the password, replacing an earlier
+// temporary one; false when there is no such user. Throws DbError.
+bool setTemporaryPassword(const QString& name, const QString& typed);
 
 // Whether the working state's account has an empty password (none stored, or the hash of an empty
 // text). Throws DbError.
@@ -88,6 +90,12 @@ bool deleteUser(int id);
 // A user's own new password. With `alsoAccount` (the administrator) it becomes the account's
 // password as well. Only the passwords change. Throws DbError.
 void setOwnPassword(int userId, const QString& typed, bool alsoAccount);
+
+// Gives the working state's account back a built-in administrator who may log in, with the
+// account's password and full rights: its "Administrator" of kind "R", blocked or not, is taken up
+// again; an account without one gets a new row. So an account keeps one administrator. Throws
+// DbError.
+void restoreAdministrator(const QString& unitName, const QString& nip);
 
 } // namespace users
 

@@ -3,8 +3,8 @@
 -- Applied on first start of the embedded server, by the test harness and by
 -- administrators of a shared server: mariadb <database> < db/hosted.sql
 -- The file may be applied again to a database that already holds data:
--- every table is created only when missing and the fixed rows are inserted
--- with INSERT IGNORE.
+-- every table is created only when missing, the fixed rows are inserted
+-- with INSERT IGNORE and the dictionary rows go only into an empty table.
 --
 -- Loader rules kept by this file: every statement ends with a semicolon at
 -- the end of a line, comments are whole lines starting with two dashes, and
@@ -75,6 +75,8 @@ CREATE TABLE IF NOT EXISTS `Jednostka_OSP` (
 -- One row per user. Kind "R" users belong to the account and log in, kind
 -- "N" users are bound to one unit. Fifteen rights flags in the order
 -- members (Cz), actions (Ak), equipment (SP/Sp): Add, Edt, Del, RO, LOCK.
+-- Haslo_tymczasowe holds the hash of a mailed temporary password, valid
+-- beside Haslo until Haslo_tymczasowe_do ("yyyy-MM-dd HH:mm:ss", server time).
 CREATE TABLE IF NOT EXISTS `Users` (
   `id` INT NOT NULL AUTO_INCREMENT,
   `Head_ID` INT NULL,
@@ -103,6 +105,8 @@ CREATE TABLE IF NOT EXISTS `Users` (
   `Blokuj` TINYINT NULL DEFAULT 0,
   `Cz_Lock_Data` TINYINT NULL DEFAULT 0,
   `Sp_Lock_Data` TINYINT NULL DEFAULT 0,
+  `Haslo_tymczasowe` VARCHAR(255) NULL,
+  `Haslo_tymczasowe_do` VARCHAR(19) NULL,
   PRIMARY KEY (`id`),
   KEY `ix_Users_Head_ID` (`Head_ID`, `Nazwa`),
   KEY `ix_Users_NIP_ID` (`NIP_ID`, `Nazwa`)
@@ -673,6 +677,107 @@ VALUES (1, 0, 0, 0, 0, 0, 0);
 -- installation: an administrator sets them on the server, so they start empty.
 INSERT IGNORE INTO `Hasla` (`id`, `Haslo`) VALUES (1, NULL);
 INSERT IGNORE INTO `Hasla` (`id`, `Haslo`) VALUES (4, NULL);
+
+-- ---------------------------------------------------------------------------
+-- Dictionary rows
+-- ---------------------------------------------------------------------------
+
+-- The usual kinds of the Polish volunteer fire-brigade practice, so that a
+-- new database can record members, callouts, trainings and decorations at
+-- once. Each list goes only into an empty table: a database that holds rows
+-- keeps exactly its own, and one whose table is empty gets them when the
+-- program brings it up to this script. The training kinds keep this order:
+-- a member's training stores its kind's position in the list.
+
+-- Member kinds, also the groups of competition teams.
+INSERT INTO `Rodzaje_straz` (`Rodzaj`)
+SELECT k.`Rodzaj` FROM (
+  SELECT 1 AS n, 'Członek czynny' AS `Rodzaj`
+  UNION ALL SELECT 2, 'Członek honorowy'
+  UNION ALL SELECT 3, 'Członek wspierający'
+  UNION ALL SELECT 4, 'Młodzieżowa Drużyna Pożarnicza'
+  UNION ALL SELECT 5, 'Kobieca Drużyna Pożarnicza'
+) AS k
+WHERE NOT EXISTS (SELECT 1 FROM `Rodzaje_straz`)
+ORDER BY k.n;
+
+-- Action kinds, as units report their callouts. The leading words also pick
+-- the kind's picture in the action list.
+INSERT INTO `Akcje_slowniki` (`Akcja`)
+SELECT k.`Akcja` FROM (
+  SELECT 1 AS n, 'Pożar' AS `Akcja`
+  UNION ALL SELECT 2, 'Pożar budynku mieszkalnego'
+  UNION ALL SELECT 3, 'Pożar budynku gospodarczego'
+  UNION ALL SELECT 4, 'Pożar lasu'
+  UNION ALL SELECT 5, 'Pożar traw i nieużytków'
+  UNION ALL SELECT 6, 'Pożar pojazdu'
+  UNION ALL SELECT 7, 'Pożar sadzy w kominie'
+  UNION ALL SELECT 8, 'Miejscowe zagrożenie'
+  UNION ALL SELECT 9, 'Miejscowe zagrożenie - wypadek drogowy'
+  UNION ALL SELECT 10, 'Miejscowe zagrożenie - akcja powodziowa'
+  UNION ALL SELECT 11, 'Miejscowe zagrożenie - ratownictwo chemiczne'
+  UNION ALL SELECT 12, 'Miejscowe zagrożenie - ratownictwo wodne'
+  UNION ALL SELECT 13, 'Miejscowe zagrożenie - powalone drzewo'
+  UNION ALL SELECT 14, 'Miejscowe zagrożenie - skutki wichury'
+  UNION ALL SELECT 15, 'Miejscowe zagrożenie - plama substancji ropopochodnej'
+  UNION ALL SELECT 16, 'Miejscowe zagrożenie - usuwanie owadów błonkoskrzydłych'
+  UNION ALL SELECT 17, 'Miejscowe zagrożenie - pomoc medyczna'
+  UNION ALL SELECT 18, 'Miejscowe zagrożenie - poszukiwanie osób zaginionych'
+  UNION ALL SELECT 19, 'Miejscowe zagrożenie - pomoc przy otwarciu mieszkania'
+  UNION ALL SELECT 20, 'Alarm fałszywy'
+  UNION ALL SELECT 21, 'Alarm fałszywy - w dobrej wierze'
+  UNION ALL SELECT 22, 'Alarm fałszywy - złośliwy'
+  UNION ALL SELECT 23, 'Alarm fałszywy - z instalacji wykrywania'
+  UNION ALL SELECT 24, 'Ćwiczenia'
+  UNION ALL SELECT 25, 'Zabezpieczenie rejonu'
+  UNION ALL SELECT 26, 'Zabezpieczenie imprezy'
+  UNION ALL SELECT 27, 'Zabezpieczenie lądowiska LPR'
+  UNION ALL SELECT 28, 'Dostarczanie wody pitnej'
+  UNION ALL SELECT 29, 'Szkolenie'
+) AS k
+WHERE NOT EXISTS (SELECT 1 FROM `Akcje_slowniki`)
+ORDER BY k.n;
+
+-- Trainings of the OSP rescuer training programme.
+INSERT INTO `Szkolenia_Slowniki` (`Nazwa`)
+SELECT k.`Nazwa` FROM (
+  SELECT 1 AS n, 'Szkolenie podstawowe strażaków ratowników OSP' AS `Nazwa`
+  UNION ALL SELECT 2, 'Szkolenie z zakresu ratownictwa technicznego'
+  UNION ALL SELECT 3, 'Kwalifikowana pierwsza pomoc'
+  UNION ALL SELECT 4, 'Recertyfikacja kwalifikowanej pierwszej pomocy'
+  UNION ALL SELECT 5, 'Szkolenie kierowców-konserwatorów sprzętu ratowniczego OSP'
+  UNION ALL SELECT 6, 'Szkolenie dowódców OSP'
+  UNION ALL SELECT 7, 'Szkolenie naczelników OSP'
+  UNION ALL SELECT 8, 'Szkolenie komendantów gminnych OSP'
+  UNION ALL SELECT 9, 'Szkolenie z zakresu działań przeciwpowodziowych oraz ratownictwa na wodach'
+  UNION ALL SELECT 10, 'Szkolenie z zakresu ratownictwa chemicznego i ekologicznego'
+  UNION ALL SELECT 11, 'Szkolenie z zakresu współpracy z Lotniczym Pogotowiem Ratunkowym'
+  UNION ALL SELECT 12, 'Szkolenie operatorów pilarek do drewna'
+  UNION ALL SELECT 13, 'Szkolenie opiekunów Młodzieżowych Drużyn Pożarniczych'
+  UNION ALL SELECT 14, 'Doskonalenie zawodowe strażaków ratowników OSP'
+) AS k
+WHERE NOT EXISTS (SELECT 1 FROM `Szkolenia_Slowniki`)
+ORDER BY k.n;
+
+-- Decorations and badges of the Związek OSP RP and state decorations
+-- awarded for fire-service merit.
+INSERT INTO `Odznaczenia_Slowniki` (`Odznaczenie`)
+SELECT k.`Odznaczenie` FROM (
+  SELECT 1 AS n, 'Medal Honorowy im. Bolesława Chomicza' AS `Odznaczenie`
+  UNION ALL SELECT 2, 'Złoty Znak Związku OSP RP'
+  UNION ALL SELECT 3, 'Złoty Medal „Za Zasługi dla Pożarnictwa”'
+  UNION ALL SELECT 4, 'Srebrny Medal „Za Zasługi dla Pożarnictwa”'
+  UNION ALL SELECT 5, 'Brązowy Medal „Za Zasługi dla Pożarnictwa”'
+  UNION ALL SELECT 6, 'Odznaka „Strażak Wzorowy”'
+  UNION ALL SELECT 7, 'Odznaka „Za Wysługę Lat”'
+  UNION ALL SELECT 8, 'Krzyż Zasługi za Dzielność'
+  UNION ALL SELECT 9, 'Medal „Za Ofiarność i Odwagę”'
+  UNION ALL SELECT 10, 'Złoty Krzyż Zasługi'
+  UNION ALL SELECT 11, 'Srebrny Krzyż Zasługi'
+  UNION ALL SELECT 12, 'Brązowy Krzyż Zasługi'
+) AS k
+WHERE NOT EXISTS (SELECT 1 FROM `Odznaczenia_Slowniki`)
+ORDER BY k.n;
 
 -- The schema this database was last brought to: a digest of this script,
 -- written by the program after it created or upgraded the tables. A program

@@ -3,6 +3,7 @@
 #include "ImprimoCore.h"
 #include "MessageWindow.h"
 #include "Notices.h"
+#include "Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -121,6 +122,8 @@ bool inputBox(QWidget* parent, const QString& caption, const QString& prompt, QS
     dlg.setLabelText(prompt);
     dlg.setTextValue(value);
     dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    if (QLineEdit* field = dlg.findChild<QLineEdit*>(); field && password)
+        maskWithHashes(field);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Anuluj"));
     if (dlg.exec() != QDialog::Accepted)

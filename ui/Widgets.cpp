@@ -1,8 +1,13 @@
 #include "Widgets.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 ClickFilter::ClickFilter(QWidget* target, std::function<void()> onClick, bool consume)
     : QObject(target), m_onClick(std::move(onClick)), m_consume(consume)
@@ -36,4 +41,38 @@ bool Object_Exists(const QListWidget* checkList, const QString& text)
             return true;
     }
     return false;
+}
+
+namespace {
+
+// The application's kind of style, except that password fields mask with "#" and never show the
+// last typed character: desktop themes choose their own mask (often a bullet) and delay.
+class HashMaskStyle : public QProxyStyle
+{
+public:
+    HashMaskStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '#';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+void maskWithHashes(QLineEdit* field)
+{
+    // One style for every password field, owned by the application.
+    static QPointer<HashMaskStyle> style;
+    if (!style) {
+        style = new HashMaskStyle;
+        style->setParent(qApp);
+    }
+    field->setStyle(style);
+    field->setEchoMode(QLineEdit::Password);
 }

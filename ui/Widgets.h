@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class QListWidget;
 class QWidget;
 
@@ -28,3 +29,8 @@ void setBold(QWidget* widget, bool bold);
 
 // True when an item of the list, trimmed, equals the trimmed text (case-sensitive).
 bool Object_Exists(const QListWidget* checkList, const QString& text);
+
+// Puts a password field into password mode with "#" for each typed character, shown at once,
+// whatever the desktop's style and theme would draw. Call it where the field is made; a style sheet
+// set on the field later keeps the mask.
+void maskWithHashes(QLineEdit* field);

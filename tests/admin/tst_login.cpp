@@ -117,6 +117,8 @@ private slots:
     void forgottenPasswordRefusals_data();
     void forgottenPasswordRefusals();
     void forgottenPasswordMailsATemporaryPassword();
+    void temporaryPasswordBesideTheOldOne_data();
+    void temporaryPasswordBesideTheOldOne();
     void forgottenPasswordMailFailureKeepsThePassword();
     void temporaryPasswords();
     void leavingEndsTheProgram();
@@ -129,6 +131,8 @@ private:
     void configureReminder(const QString& host, int port, const QString& password,
                            const QString& caFile = {});
     std::unique_ptr<TF_Logowanie> openDialog();
+    // Asks for a temporary password of `user` through the dialog; the password as mailed.
+    QString mailedTemporaryPassword(const QString& user);
     void logIn(TF_Logowanie* d, const QString& password);
     QLineEdit* edit(const char* name) { return child<QLineEdit>(main.get(), name); }
 
@@ -254,6 +258,8 @@ void TestLogin::firstDialogCreatesTheAdministrator_data()
     QTest::newRow("all blocked") << "blocked";
     QTest::newRow("only unit users") << "units";
     QTest::newRow("only in another account") << "other";
+    // The account's own administrator is blocked too: it is taken up again, never doubled.
+    QTest::newRow("administrator blocked") << "administrator blocked";
 }
 
 void TestLogin::firstDialogCreatesTheAdministrator()
@@ -267,6 +273,15 @@ void TestLogin::firstDialogCreatesTheAdministrator()
         addUser("Nowak", "n", "N");
     } else if (existing == "other") {
         addUser("Administrator", "a", "R", 0, 8, 1);
+    } else if (existing == "administrator blocked") {
+        addUser("Administrator", "stare-haslo", "R", 1, 7, 1, SomeRights);
+        addUser("Nowak", "n", "R", 1);
+    }
+    int blockedAdministrator = 0;
+    if (existing == "administrator blocked") {
+        QSqlQuery q(db::hosted());
+        QVERIFY(q.exec("SELECT id FROM Users WHERE Head_ID=7 AND Nazwa='Administrator'") && q.next());
+        blockedAdministrator = q.value(0).toInt();
     }
 
     auto d = openDialog();
@@ -282,7 +297,11 @@ void TestLogin::firstDialogCreatesTheAdministrator()
     const QSqlRecord r = q.record();
     QCOMPARE(r.value("Czy_admin").toInt(), 1);
     QCOMPARE(r.value("Blokuj").toInt(), 0);
-    QCOMPARE(r.value("NIP_ID").toString(), QString("1234567890"));
+    // A row taken up again keeps its own id and unit identifier.
+    if (existing == "administrator blocked")
+        QCOMPARE(r.value("id").toInt(), blockedAdministrator);
+    QCOMPARE(r.value("NIP_ID").toString(),
+             existing == "administrator blocked" ? QString() : QString("1234567890"));
     QCOMPARE(r.value("Jednostka_OSP").toString(), AccountName);
     QList<int> rights;
     for (const char* c : {"Cz_Add", "Cz_Edt", "Cz_Del", "Cz_RO", "Cz_LOCK", "Ak_Add", "Ak_Edt", "Ak_Del",
@@ -783,8 +802,9 @@ void TestLogin::forgottenPasswordRefusals_data()
     QTest::newRow("question answered no")
         << "answer no"
         << "Zapytanie..."
-        << "Jeśli nie pamiętasz hasła, na adres e-mail: [zarzad@osp.test] zostanie przesłane nowe hasło "
-           "tymczasowe. Dotychczasowe hasło przestanie wtedy działać.\r\nCzy kontynuować?"
+        << "Jeśli nie pamiętasz hasła, na adres e-mail: [zarzad@osp.test] zostanie przesłane hasło "
+           "tymczasowe, ważne przez dobę. Dotychczasowe hasło działa, dopóki nie zalogujesz się hasłem "
+           "tymczasowym.\r\nCzy kontynuować?"
         << int(QMessageBox::Question);
 }
 
@@ -823,6 +843,7 @@ void TestLogin::forgottenPasswordMailsATemporaryPassword()
     configureReminder(smtp.host(), smtp.port(), "", smtp.caFile());
     state().Haslo_konta_serwera = "smtp-haslo";
     addUser("Jan", "stare-haslo");
+    const QString before = storedHash("Jan");
 
     auto d = openDialog();
     Dialogs::queueAnswer(int(QMessageBox::Yes));
@@ -858,16 +879,97 @@ void TestLogin::forgottenPasswordMailsATemporaryPassword()
     QVERIFY(found.hasMatch());
     const QString temporary = found.captured(1);
     QVERIFY(!m.body.contains("stare-haslo"));
-    QVERIFY(storedHash("Jan").startsWith("$argon2id$"));
+    // Only hashes are stored; the password itself is untouched until someone logs in.
+    QCOMPARE(storedHash("Jan"), before);
+    QCOMPARE(database->count("Users", "Nazwa='Jan' AND Haslo_tymczasowe LIKE '$argon2id$%' AND "
+                                      "Haslo_tymczasowe_do > NOW() + INTERVAL 23 HOUR AND "
+                                      "Haslo_tymczasowe_do <= NOW() + INTERVAL 1 DAY"),
+             1);
 
-    // The old password no longer opens the account; the temporary one does.
     Dialogs::clearShown();
-    logIn(d.get(), "stare-haslo");
-    QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(Dialogs::shown().at(0).caption, QString("Błędne hasło..."));
     logIn(d.get(), temporary);
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(state().Uzytkownik, QString("Jan"));
+}
+
+QString TestLogin::mailedTemporaryPassword(const QString& user)
+{
+    testenv::SmtpOptions options;
+    options.user = "przypomnienie";
+    options.password = "smtp-haslo";
+    testenv::SmtpServer smtp(options);
+    configureReminder(smtp.host(), smtp.port(), "smtp-haslo", smtp.caFile());
+    auto d = openDialog();
+    child<QComboBox>(d.get(), "cmb_users")->setCurrentText(user);
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    QTest::mouseClick(child<QPushButton>(d.get(), "Zapomnialem_hasla"), Qt::LeftButton);
+    d->done(QDialog::Rejected);
+    if (!QTest::qWaitFor([&smtp] { return smtp.messages().size() == 1; }, 10000))
+        return QString();
+    Dialogs::clearShown();
+    return QRegularExpression("Hasło tymczasowe do Kestrov Vandel: <b>([A-Za-z0-9]{12})</b>")
+        .match(smtp.messages().at(0).body)
+        .captured(1);
+}
+
+void TestLogin::temporaryPasswordBesideTheOldOne_data()
+{
+    // A step logs in with "old", "temporary" or "second", or asks for a second temporary password
+    // ("ask again"), or lets a day pass ("expire"); `admitted` says how each login ends.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<bool>>("admitted");
+    QTest::newRow("old password while the temporary one waits")
+        << QStringList{"old", "temporary", "old"} << QList<bool>{true, false, true};
+    QTest::newRow("temporary used, then the old one")
+        << QStringList{"temporary", "old"} << QList<bool>{true, false};
+    QTest::newRow("temporary used twice") << QStringList{"temporary", "temporary"} << QList<bool>{true, true};
+    QTest::newRow("temporary after a day")
+        << QStringList{"expire", "temporary", "old"} << QList<bool>{false, true};
+    QTest::newRow("asked for twice: the later one counts")
+        << QStringList{"ask again", "temporary", "second", "old"} << QList<bool>{false, true, false};
+}
+
+// Nobody at the login dialog can lock a user out: the old password keeps working until the mailed
+// one has been used, and the mailed one lapses after a day.
+void TestLogin::temporaryPasswordBesideTheOldOne()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<bool>, admitted);
+    addUser("Adam", "adam-haslo");
+    addUser("Jan", "stare-haslo");
+    const QString temporary = mailedTemporaryPassword("Jan");
+    QVERIFY(!temporary.isEmpty());
+    QString second;
+
+    QList<bool> outcomes;
+    for (const QString& step : steps) {
+        if (step == "expire") {
+            database->exec("UPDATE Users SET Haslo_tymczasowe_do=CAST(NOW() - INTERVAL 1 MINUTE AS CHAR) "
+                           "WHERE Nazwa='Jan'");
+            continue;
+        }
+        if (step == "ask again") {
+            second = mailedTemporaryPassword("Jan");
+            QVERIFY(!second.isEmpty());
+            continue;
+        }
+        const QString typed = step == "old" ? QString("stare-haslo") : step == "second" ? second : temporary;
+        state().Uzytkownik.clear();
+        auto d = openDialog();
+        child<QComboBox>(d.get(), "cmb_users")->setCurrentText("Jan");
+        logIn(d.get(), typed);
+        const bool in = d->result() == QDialog::Accepted;
+        QCOMPARE(Dialogs::shown().size(), in ? 0 : 1);
+        QCOMPARE(state().Uzytkownik, in ? QString("Jan") : QString());
+        if (!in)
+            d->done(QDialog::Rejected);
+        Dialogs::clearShown();
+        outcomes << in;
+    }
+    QCOMPARE(outcomes, admitted);
+    // Another user of the account is never touched.
+    QCOMPARE(database->count("Users", "Nazwa='Adam' AND Haslo_tymczasowe IS NULL"), 1);
+    QVERIFY(passwords::verify(storedHash("Adam"), "adam-haslo"));
 }
 
 void TestLogin::forgottenPasswordMailFailureKeepsThePassword()

@@ -1,9 +1,12 @@
 #include "Connections.h"
 #include "Db.h"
 #include "SchemaUpgrade.h"
+#include "StartupLoad.h"
 #include "TestEnv.h"
 
 #include <QFile>
+#include <QSet>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -17,6 +20,9 @@ private slots:
     void scriptIsReadAsTablesAndColumns();
     void olderDatabaseGetsWhatItLacks_data();
     void olderDatabaseGetsWhatItLacks();
+    void newDatabaseShipsTheDictionaries();
+    void upgradeFillsOnlyEmptyDictionaries_data();
+    void upgradeFillsOnlyEmptyDictionaries();
 };
 
 namespace {
@@ -27,6 +33,32 @@ QString script()
     if (!f.open(QIODevice::ReadOnly))
         qFatal("no schema script");
     return QString::fromUtf8(f.readAll());
+}
+
+// The global dictionaries and the column each one's names are kept in.
+const QList<QPair<QString, QString>> Dictionaries = {{"Rodzaje_straz", "Rodzaj"},
+                                                     {"Akcje_slowniki", "Akcja"},
+                                                     {"Szkolenia_Slowniki", "Nazwa"},
+                                                     {"Odznaczenia_Slowniki", "Odznaczenie"}};
+
+QString columnOf(const QString& table)
+{
+    for (const auto& [t, c] : Dictionaries) {
+        if (t == table)
+            return c;
+    }
+    qFatal("no dictionary %s", qPrintable(table));
+}
+
+QStringList namesIn(const QString& table)
+{
+    QSqlQuery q(db::hosted());
+    QStringList out;
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(columnOf(table), table)))
+        qFatal("cannot read %s", qPrintable(table));
+    while (q.next())
+        out.append(q.value(0).toString());
+    return out;
 }
 
 } // namespace
@@ -104,6 +136,87 @@ void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks()
                            "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='Akcje' AND INDEX_NAME='ix_Akcje_Rok'") > 0);
     // The rows stay as they were.
     QCOMPARE(database.count("Czlonkowie", "id=7 AND Nazwisko='Nowak'"), 1);
+    connections::closeHosted();
+}
+
+// A database the program creates can record members, callouts, trainings and decorations at once:
+// every dictionary the forms choose from holds the usual kinds.
+void TestSchemaUpgrade::newDatabaseShipsTheDictionaries()
+{
+    testenv::Database database("schema");
+    testenv::ProgramFolder folder;
+    folder.useDatabase(database.name());
+    // An empty database: the program makes every table itself.
+    for (const schema::Table& t : schema::tablesOf(script()))
+        database.exec("DROP TABLE `" + t.name + "`");
+
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    for (const auto& [table, column] : Dictionaries) {
+        const QStringList names = namesIn(table);
+        QVERIFY2(names.size() >= 4, qPrintable(table));
+        for (const QString& n : names)
+            QVERIFY2(!n.trimmed().isEmpty() && n == n.trimmed(), qPrintable(table + ": " + n));
+        QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+    }
+    // What the start-up offers: the member kinds also serve as competition groups, and a member's
+    // training stores its kind's position, so the basic training comes first.
+    const QStringList members = startup::memberKinds();
+    for (const char* kind :
+         {"Członek czynny", "Członek honorowy", "Członek wspierający", "Młodzieżowa Drużyna Pożarnicza"})
+        QVERIFY2(members.contains(QString::fromUtf8(kind)), kind);
+    const QStringList actions = startup::actionKinds();
+    for (const char* kind :
+         {"Pożar", "Miejscowe zagrożenie", "Alarm fałszywy", "Ćwiczenia", "Zabezpieczenie rejonu"})
+        QVERIFY2(actions.contains(QString::fromUtf8(kind)), kind);
+    const QStringList trainings = startup::trainingKinds();
+    QCOMPARE(trainings.first(), QString("Szkolenie podstawowe strażaków ratowników OSP"));
+    QVERIFY(trainings.contains("Kwalifikowana pierwsza pomoc"));
+    QVERIFY(namesIn("Odznaczenia_Slowniki").contains("Złoty Znak Związku OSP RP"));
+    connections::closeHosted();
+}
+
+void TestSchemaUpgrade::upgradeFillsOnlyEmptyDictionaries_data()
+{
+    QTest::addColumn<QString>("emptied"); // a dictionary an older version left empty
+    QTest::addColumn<QString>("own");     // one the users filled with their own names
+    QTest::newRow("no training kinds, own action kinds") << "Szkolenia_Slowniki"
+                                                         << "Akcje_slowniki";
+    QTest::newRow("no member kinds, own decorations") << "Rodzaje_straz"
+                                                      << "Odznaczenia_Slowniki";
+    QTest::newRow("no action kinds, own member kinds") << "Akcje_slowniki"
+                                                       << "Rodzaje_straz";
+}
+
+void TestSchemaUpgrade::upgradeFillsOnlyEmptyDictionaries()
+{
+    QFETCH(QString, emptied);
+    QFETCH(QString, own);
+    testenv::Database database("schema");
+    testenv::ProgramFolder folder;
+    folder.useDatabase(database.name());
+    QString error;
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    const QStringList shipped = namesIn(emptied);
+    connections::closeHosted();
+
+    database.exec("DELETE FROM " + emptied);
+    database.exec("DELETE FROM " + own);
+    database.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('Własny rodzaj'), ('Drugi własny')")
+                      .arg(own, columnOf(own)));
+    // Made by an earlier version.
+    database.exec("UPDATE Schemat SET Skrot='digest of an earlier script' WHERE id=1");
+
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    QVERIFY(!shipped.isEmpty());
+    QCOMPARE(namesIn(emptied), shipped);
+    QCOMPARE(namesIn(own), QStringList({"Własny rodzaj", "Drugi własny"}));
+    connections::closeHosted();
+
+    // Applying the script again adds nothing twice.
+    database.exec("UPDATE Schemat SET Skrot='digest of an earlier script' WHERE id=1");
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    QCOMPARE(namesIn(emptied), shipped);
     connections::closeHosted();
 }
 

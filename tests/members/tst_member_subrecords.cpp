@@ -10,6 +10,7 @@
 #include "MembersPage.h"
 #include "PageList.h"
 #include "SaveGuard.h"
+#include "StartupLoad.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 
@@ -39,9 +40,8 @@ namespace {
 
 const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
-const QStringList TrainingKinds{QStringLiteral("Szkolenie podstawowe"),
-                                QStringLiteral("Ratownictwo techniczne"),
-                                QStringLiteral("Kierowca-operator")};
+// The training kinds a new database ships with, as the start-up loads them.
+QStringList TrainingKinds;
 
 QDate today()
 {
@@ -308,7 +308,7 @@ void TestMemberSubRecords::init()
                                      {"Rok", "2021"}});
     addEntry("Czlonek_Wyposazenie",
              {{"Nazwa", "Hełm"}, {"Ilosc", 1}, {"Data_pobrania", "2019-03-01"}, {"Rok", "2019"}});
-    addEntry("Czlonek_Szkolenia", {{"Typ_szkolenia", "Szkolenie podstawowe"},
+    addEntry("Czlonek_Szkolenia", {{"Typ_szkolenia", "Szkolenie podstawowe strażaków ratowników OSP"},
                                    {"id_typ_szkolenia", 0},
                                    {"Data_szkolenia", "2018-02-01"},
                                    {"Wynik", "pozytywny"},
@@ -344,6 +344,8 @@ void TestMemberSubRecords::init()
     state().unitActive = true;
     state().Polaczono = 1;
     setRights("11100");
+    TrainingKinds = startup::trainingKinds();
+    QVERIFY(TrainingKinds.size() > 2);
     state().Lista_szkolen = TrainingKinds;
     state().Lista_odznaczen.clear();
     state().Przypomnienia = 1;
@@ -457,7 +459,7 @@ void TestMemberSubRecords::listsOfEachKind_data()
         << "W sumie: 2";
     QTest::newRow("trainings as entered, any flag but 0 reminds")
         << "szkolenia" << QStringList{"Nazwa szkolenia", "Wynik", "Data szkolenia", "Uwagi", "Przyp."}
-        << QStringList{"Szkolenie podstawowe | pozytywny | 2018-02-01 |  | TAK",
+        << QStringList{"Szkolenie podstawowe strażaków ratowników OSP | pozytywny | 2018-02-01 |  | TAK",
                        "Dawne szkolenie | zaliczone | 2015-09-12 | kurs wycofany | TAK"}
         << "Wszystkich szkoleń: 2";
     QTest::newRow("decorations by date")
@@ -512,24 +514,25 @@ void TestMemberSubRecords::addsAnEntry_data()
         << "Pas bojowy | 2022-07-14 | 1 | uwagi";
     QTest::newRow("training with the reminder, result copied from the kind")
         << "szkolenia"
-        << "Ratownictwo techniczne"
+        << "Szkolenie z zakresu ratownictwa technicznego"
         << "-" << d << true << "Czlonek_Szkolenia"
         << "Typ_szkolenia"
-        << "Ratownictwo techniczne"
+        << "Szkolenie z zakresu ratownictwa technicznego"
         << QVariantMap{{"id_typ_szkolenia", 1},
-                       {"Wynik", "Ratownictwo techniczne"},
+                       {"Wynik", "Szkolenie z zakresu ratownictwa technicznego"},
                        {"Przypominaj", 1},
                        {"Data_szkolenia", "2022-07-14"},
                        {"Rok", "2022"}}
-        << "Ratownictwo techniczne | Ratownictwo techniczne | 2022-07-14 | uwagi | TAK";
+        << "Szkolenie z zakresu ratownictwa technicznego | Szkolenie z zakresu ratownictwa technicznego | "
+           "2022-07-14 | uwagi | TAK";
     QTest::newRow("training of an earlier year keeps that year")
         << "szkolenia"
-        << "Kierowca-operator"
+        << "Kwalifikowana pierwsza pomoc"
         << "pozytywny" << QDate(2019, 6, 30) << false << "Czlonek_Szkolenia"
         << "Typ_szkolenia"
-        << "Kierowca-operator"
+        << "Kwalifikowana pierwsza pomoc"
         << QVariantMap{{"id_typ_szkolenia", 2}, {"Wynik", "pozytywny"}, {"Przypominaj", 0}, {"Rok", "2019"}}
-        << "Kierowca-operator | pozytywny | 2019-06-30 | uwagi | NIE";
+        << "Kwalifikowana pierwsza pomoc | pozytywny | 2019-06-30 | uwagi | NIE";
     QTest::newRow("decoration stored in capitals, trimmed")
         << "odznaczenia"
         << " srebrny medal za zasługi "
@@ -633,16 +636,18 @@ void TestMemberSubRecords::editsAnEntry_data()
                                << "W sumie: 2";
     QTest::newRow("training moved to another year, reminder off")
         << "szkolenia"
-        << "Szkolenie podstawowe"
-        << QStringList{"Szkolenie podstawowe", "pozytywny", "2018-02-01", "", "Przypominaj - TAK"} << "-"
+        << "Szkolenie podstawowe strażaków ratowników OSP"
+        << QStringList{"Szkolenie podstawowe strażaków ratowników OSP", "pozytywny", "2018-02-01", "",
+                       "Przypominaj - TAK"}
+        << "-"
         << "bardzo dobry" << QDate(2022, 3, 3) << "Czlonek_Szkolenia"
         << "Typ_szkolenia"
-        << "Szkolenie podstawowe"
+        << "Szkolenie podstawowe strażaków ratowników OSP"
         << QVariantMap{{"Wynik", "bardzo dobry"},
                        {"Przypominaj", 0},
                        {"Rok", "2022"},
                        {"Data_szkolenia", "2022-03-03"}}
-        << "Szkolenie podstawowe | bardzo dobry | 2022-03-03 |  | NIE"
+        << "Szkolenie podstawowe strażaków ratowników OSP | bardzo dobry | 2022-03-03 |  | NIE"
         << "Wszystkich szkoleń: 2";
     QTest::newRow("decoration into capitals")
         << "odznaczenia"
@@ -1368,7 +1373,7 @@ void TestMemberSubRecords::screenshot()
         child<QPushButton>(ed, "szkolenia")->click();
         QTest::qWait(20);
         testenv::screenshot(ed, "member_subrecords");
-        selectRow(ed, "Szkolenie podstawowe");
+        selectRow(ed, "Szkolenie podstawowe strażaków ratowników OSP");
         trigger(ed, "edytuj_inne");
         QTest::qWait(20);
         testenv::screenshot(ed, "member_subrecords_panel");
