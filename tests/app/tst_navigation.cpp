@@ -389,6 +389,8 @@ void TestNavigation::perform(TForm1& w, const QString& how)
             if (found.isEmpty())
                 continue;
             w.ui->lista_menu->show();
+            // A long list scrolls to the row first, as its user does.
+            w.ui->lista_menu->scrollToItem(found.first());
             const QRect cell = w.ui->lista_menu->visualItemRect(found.first());
             QTest::mouseClick(w.ui->lista_menu->viewport(), Qt::LeftButton, {}, cell.center());
             QVERIFY(found.first()->isSelected());
