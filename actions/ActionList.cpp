@@ -3,13 +3,10 @@
 #include "Durations.h"
 #include "Format.h"
 #include "Helpers.h"
+#include "ImageList.h"
 #include "MemberList.h"
 #include "Retry.h"
 #include "WorkingState.h"
-
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 
 #include <charconv>
 #include <functional>
@@ -36,119 +33,6 @@ const std::pair<const char*, int> Keywords[] = {
     {"miejscowe zagrożenie", LocalThreatPicture},
     {"szkolenie", TrainingPicture},
 };
-
-// A 16-pixel picture drawn by `draw` on a transparent ground.
-QIcon painted(const std::function<void(QPainter&)>& draw)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return QIcon(pixmap);
-}
-
-QIcon drawPicture(int picture)
-{
-    switch (picture) {
-    case FirePicture: // a flame
-        return painted([](QPainter& p) {
-            QPainterPath flame;
-            flame.moveTo(8, 1);
-            flame.cubicTo(13, 6, 14, 10, 12, 13);
-            flame.cubicTo(10, 15.5, 6, 15.5, 4, 13);
-            flame.cubicTo(2, 10, 4, 7, 8, 1);
-            p.setPen(QColor(170, 40, 0));
-            p.setBrush(QColor(240, 90, 20));
-            p.drawPath(flame);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 210, 60));
-            p.drawEllipse(QRectF(6, 9, 4, 5));
-        });
-    case RoadAccidentPicture: // a car
-        return painted([](QPainter& p) {
-            p.setPen(QColor(20, 40, 110));
-            p.setBrush(QColor(60, 110, 210));
-            p.drawRoundedRect(QRectF(1.5, 7.5, 13, 4), 1, 1);
-            p.drawRoundedRect(QRectF(4.5, 4.5, 7, 4), 1, 1);
-            p.setBrush(QColor(30, 30, 30));
-            p.drawEllipse(QRectF(3, 10.5, 3.5, 3.5));
-            p.drawEllipse(QRectF(9.5, 10.5, 3.5, 3.5));
-        });
-    case FloodPicture: // waves
-        return painted([](QPainter& p) {
-            p.setPen(QPen(QColor(30, 90, 200), 1.6));
-            for (double y : {5.0, 9.0, 13.0}) {
-                QPainterPath wave;
-                wave.moveTo(1, y);
-                wave.cubicTo(4, y - 3, 5, y + 3, 8, y);
-                wave.cubicTo(11, y - 3, 12, y + 3, 15, y);
-                p.drawPath(wave);
-            }
-        });
-    case ChemicalPicture: // a flask
-        return painted([](QPainter& p) {
-            QPainterPath flask;
-            flask.moveTo(6, 1.5);
-            flask.lineTo(10, 1.5);
-            flask.lineTo(10, 6);
-            flask.lineTo(14.5, 14.5);
-            flask.lineTo(1.5, 14.5);
-            flask.lineTo(6, 6);
-            flask.closeSubpath();
-            p.setPen(QColor(40, 90, 40));
-            p.setBrush(QColor(120, 200, 80));
-            p.drawPath(flask);
-        });
-    case FalseAlarmPicture: // a struck-out bell
-        return painted([](QPainter& p) {
-            p.setPen(QColor(90, 90, 90));
-            p.setBrush(QColor(200, 200, 200));
-            p.drawChord(QRectF(3, 2, 10, 16), 0, 180 * 16);
-            p.drawEllipse(QRectF(6.5, 11, 3, 3));
-            p.setPen(QPen(QColor(200, 0, 0), 1.8));
-            p.drawLine(QPointF(2, 14), QPointF(14, 2));
-        });
-    case ExercisePicture: // a target
-        return painted([](QPainter& p) {
-            p.setPen(QColor(0, 90, 0));
-            p.setBrush(QColor(90, 180, 90));
-            p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-            p.setBrush(Qt::white);
-            p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
-            p.setBrush(QColor(0, 120, 0));
-            p.drawEllipse(QRectF(6.5, 6.5, 3, 3));
-        });
-    case LocalThreatPicture: // a warning sign
-        return painted([](QPainter& p) {
-            const QPointF corners[] = {{8, 1.5}, {15, 14.5}, {1, 14.5}};
-            p.setPen(QColor(140, 100, 0));
-            p.setBrush(QColor(250, 200, 30));
-            p.drawPolygon(corners, 3);
-            p.setPen(QPen(Qt::black, 1.6));
-            p.drawLine(QPointF(8, 6), QPointF(8, 10));
-            p.drawPoint(QPointF(8, 12.5));
-        });
-    case TrainingPicture: // a book
-        return painted([](QPainter& p) {
-            p.setPen(QColor(90, 50, 10));
-            p.setBrush(QColor(180, 110, 50));
-            p.drawRect(QRectF(2.5, 2.5, 11, 11));
-            p.setBrush(Qt::white);
-            p.drawRect(QRectF(4.5, 4.5, 7, 2));
-        });
-    case OtherPicture: // a siren light
-        return painted([](QPainter& p) {
-            p.setPen(QColor(20, 40, 120));
-            p.setBrush(QColor(60, 120, 230));
-            p.drawChord(QRectF(3, 3, 10, 14), 0, 180 * 16);
-            p.setBrush(QColor(60, 60, 60));
-            p.drawRect(QRectF(2.5, 10.5, 11, 3));
-        });
-    default:
-        return {};
-    }
-}
 
 // A stored date as the list shows it: the stored form passes as it is, other forms go through the
 // program's date conversion.
@@ -205,15 +89,6 @@ int pictureOf(const QString& kind)
     return OtherPicture;
 }
 
-QIcon pictureIcon(int picture)
-{
-    static QHash<int, QIcon> drawn;
-    auto it = drawn.constFind(picture);
-    if (it == drawn.constEnd())
-        it = drawn.insert(picture, drawPicture(picture));
-    return *it;
-}
-
 void setUp(ListModel* model)
 {
     model->setHeaders({QStringLiteral("ID"), QStringLiteral("Rodzaj akcji"), QStringLiteral("Nr ewid"),
@@ -225,13 +100,13 @@ void setUp(ListModel* model)
         model->setAlignment(column, Qt::AlignCenter);
     for (int column : {Duration, Participants, Equipment})
         model->setAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    model->setIconColumn(Kind, pictureIcon);
+    model->setIconColumn(Kind, imageList);
     model->setIdColumn(Id);
-    // The pictures are drawn, and the tables of the letter repair made, now, with the page, not in
+    // The pictures are loaded, and the tables of the letter repair made, now, with the page, not in
     // the middle of its first load.
     for (const auto& keyword : Keywords)
-        pictureIcon(keyword.second);
-    pictureIcon(OtherPicture);
+        imageList(keyword.second);
+    imageList(OtherPicture);
     Popraw_polskie_znaki(QString());
 }
 

@@ -50,7 +50,6 @@ inline constexpr int TrainingPicture = 78;
 inline constexpr int OtherPicture = 1;
 
 int pictureOf(const QString& kind);
-QIcon pictureIcon(int picture);
 
 // The column captions and alignments, the kind pictures and the id column.
 void setUp(ListModel* model);

@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Ustawienia.h"
+#include "ImageList.h"
 #include "Shell.h"
 #include "UnitList.h"
 #include "UnitSwitch.h"
@@ -69,6 +70,9 @@ DesktopPage::DesktopPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(ui->Lista_przypom, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         ui->Menu_przypom->popup(ui->Lista_przypom->viewport()->mapToGlobal(p));
     });
+    ui->przypom_szcz->setIcon(imageList(39));
+    ui->Wszystkieprzypomnienia1->setIcon(imageList(78));
+    ui->Odwieprzypomnienia1->setIcon(imageList(16));
     const auto entry = [this](const char* action) {
         return [this, action] { emit entryRequested(QLatin1String(action)); };
     };

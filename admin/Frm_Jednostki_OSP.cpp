@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "Frm_Jednostka.h"
 #include "Frm_Message.h"
+#include "ImageList.h"
 #include "Rights.h"
 #include "Shell.h"
 #include "UnitList.h"
@@ -261,7 +262,8 @@ void TF_Jednostki_OSP::Odswiez_Kafelki()
 
 void TF_Jednostki_OSP::markConnected(const QString& nip)
 {
-    const QIcon mark = connectedUnitIcon();
+    // The connected unit's row shows the unit picture of the image list.
+    const QIcon mark = imageList(27);
     for (int i = 0; i < ui->Lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = ui->Lista->topLevelItem(i);
         row->setIcon(NipId, row->text(NipId) == nip ? mark : QIcon());

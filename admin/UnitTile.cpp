@@ -2,8 +2,6 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 const QColor UnitTile::Active(192, 192, 192);
@@ -19,30 +17,6 @@ constexpr int TileHeight = 83;
 constexpr int NameHeight = 43;
 
 } // namespace
-
-QIcon connectedUnitIcon()
-{
-    QIcon icon;
-    for (int size : {16, 20, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size;
-        p.setPen(QPen(QColor(0, 100, 0), s / 16.0));
-        p.setBrush(QColor(0, 160, 0));
-        p.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
-        QPainterPath tick;
-        tick.moveTo(s * 0.26, s * 0.52);
-        tick.lineTo(s * 0.44, s * 0.70);
-        tick.lineTo(s * 0.76, s * 0.32);
-        p.setPen(QPen(Qt::white, s / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(tick);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
 
 TileLabel::TileLabel(const QString& name, int tag, QWidget* parent) : QLabel(parent), m_tag(tag)
 {

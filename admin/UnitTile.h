@@ -2,13 +2,9 @@
 
 #include <QColor>
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 
 class QLineEdit;
-
-// The mark of the connected unit: in the unit list's row and in the main window's header.
-QIcon connectedUnitIcon();
 
 // A label of a unit tile: reports a click and shows the hover look.
 class TileLabel : public QLabel

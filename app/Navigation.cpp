@@ -33,6 +33,7 @@
 #include "Frm_Zestawienie_US.h"
 #include "Frm_Zestawienie_roczne.h"
 #include "Frm_kompresja_pl.h"
+#include "ImageList.h"
 #include "Launcher.h"
 #include "LogPage.h"
 #include "Login.h"
@@ -53,6 +54,7 @@
 #include "ui_Frm_Main.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,15 +79,33 @@ const QString OnDesktopStatus = QStringLiteral("Jesteś w: PULPIT");
 const int AllOptions[] = {1,  2,  3,  5,  6,  8,  9,  10, 11, 12, 16, 34, 17,
                           18, 19, 27, 32, 30, 21, 24, 25, 31, 35, 39, 29};
 
-// Fills the option list: the hidden caption column holds the option number, the second the label.
-void fillOptionList(QTreeWidget* list, const QList<int>& numbers)
+// The image-list picture of each option's label; the all-options list shows two options of the
+// equipment group with pictures of its own.
+int optionPicture(int number, bool allOptions)
+{
+    static const QHash<int, int> pictures{
+        {1, 13},  {2, 9},   {3, 27},  {33, 20}, {5, 13},  {6, 15},  {8, 10},  {9, 11},  {10, 3},  {40, 89},
+        {11, 13}, {12, 14}, {16, 52}, {34, 81}, {17, 35}, {18, 25}, {19, 59}, {27, 26}, {32, 91}, {30, 84},
+        {24, 78}, {25, 71}, {31, 86}, {35, 33}, {29, 42}, {21, 13}, {36, 69}, {37, 18}, {38, 56}, {39, 96}};
+    if (allOptions && number == 10)
+        return 23;
+    if (allOptions && number == 11)
+        return 3;
+    return pictures.value(number, -1);
+}
+
+// Fills the option list: the hidden caption column holds the option number, the second the label
+// with its picture.
+void fillOptionList(QTreeWidget* list, const QList<int>& numbers, bool allOptions = false)
 {
     list->setUpdatesEnabled(false);
     list->clear();
     QList<QTreeWidgetItem*> rows;
     for (int n : numbers) {
         const Task* t = tasks::byNumber(n);
-        rows.append(new QTreeWidgetItem(QStringList{QString::number(n), t ? t->caption : QString()}));
+        auto* row = new QTreeWidgetItem(QStringList{QString::number(n), t ? t->caption : QString()});
+        row->setIcon(1, imageList(optionPicture(n, allOptions)));
+        rows.append(row);
     }
     list->addTopLevelItems(rows);
     list->setUpdatesEnabled(true);
@@ -289,7 +309,8 @@ void TForm1::connectTasks()
     connect(ui->zmien_jednostke, &QToolButton::clicked, this, &TForm1::zmien_jednostkeClick);
     for (QWidget* header : std::initializer_list<QWidget*>{ui->Panel_Head, ui->Image11})
         new ClickFilter(header, [this] { zmien_jednostkeClick(); });
-    ui->Image11->setPixmap(connectedUnitIcon().pixmap(20, 20));
+    ui->Image11->setPixmap(imageList(27).pixmap(16, 16));
+    ui->wszystkie_przypomnienia->setIcon(imageList(78));
     for (QWidget* about : std::initializer_list<QWidget*>{ui->Panel4, ui->Label4, ui->et_zarzadca})
         new ClickFilter(about, [this] { Panel4Click(); });
     new ClickFilter(ui->et_OSP, [this] { et_OSPClick(); });
@@ -442,7 +463,7 @@ void TForm1::Panel_wszClick()
     BusyCursor busy;
     if (!showGroup(ui->Panel_wsz, 6, false))
         return;
-    fillOptionList(ui->lista_menu, QList<int>(std::begin(AllOptions), std::end(AllOptions)));
+    fillOptionList(ui->lista_menu, QList<int>(std::begin(AllOptions), std::end(AllOptions)), true);
     showDesktop();
     setStatus(1, QStringLiteral("Jesteś w: Wszystkie opcje"));
 }

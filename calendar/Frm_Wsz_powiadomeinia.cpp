@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Export.h"
+#include "ImageList.h"
 #include "ListTable.h"
 #include "ReminderList.h"
 #include "WorkingState.h"
@@ -40,7 +41,7 @@ TF_Wsz_powiadomeinia::TF_Wsz_powiadomeinia(QWidget* parent)
 
     auto* root = new QTreeWidgetItem(ui->drzewo, {QStringLiteral("Pokaż")});
     for (const reminders::TreeNode& node : reminders::treeNodes())
-        new QTreeWidgetItem(root, {node.text});
+        (new QTreeWidgetItem(root, {node.text}))->setIcon(0, imageList(reminders::entryPicture(node.kind)));
     root->setExpanded(true);
     ui->PC1->setCurrentWidget(ui->A_Pocz);
 
@@ -55,6 +56,9 @@ TF_Wsz_powiadomeinia::TF_Wsz_powiadomeinia(QWidget* parent)
     connect(ui->Lista, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ui->PopupMenu1->popup(ui->Lista->viewport()->mapToGlobal(p)); });
     ui->Lista->installEventFilter(this);
+    ui->Edytuj1->setIcon(imageList(33));
+    ui->ex_druk->setIcon(imageList(4));
+    ui->Odwiewszystko1->setIcon(imageList(16));
 }
 
 TF_Wsz_powiadomeinia::~TF_Wsz_powiadomeinia() = default;
@@ -143,6 +147,7 @@ void TF_Wsz_powiadomeinia::Zaladuj_liste_drzewo(int kind)
                                              e.kindText, e.name, e.date, reminders::daysText(e.days)});
             item->setTextAlignment(Date, Qt::AlignCenter);
             item->setTextAlignment(Days, Qt::AlignCenter);
+            item->setIcon(0, imageList(reminders::entryPicture(e.kind)));
             // Passed, or no date to count from: the record needs the user's attention.
             const bool late = !e.days || *e.days < 0;
             QFont font = item->font(0);

@@ -5,6 +5,7 @@
 #include "DesktopPage.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "ImageList.h"
 #include "ReferralDocuments.h"
 #include "ReminderList.h"
 #include "Reminders.h"
@@ -46,6 +47,9 @@ TF_przypomnienia::TF_przypomnienia(QWidget* parent) : QDialog(parent), ui(std::m
     connect(ui->Lista, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ui->PopupMenu1->popup(ui->Lista->viewport()->mapToGlobal(p)); });
     ui->Lista->installEventFilter(this);
+    ui->Szczegypozycji1->setIcon(imageList(33));
+    ui->Drukujskierowanie1->setIcon(imageList(45));
+    ui->Zamknij1->setIcon(imageList(50));
 }
 
 TF_przypomnienia::~TF_przypomnienia() = default;
@@ -124,6 +128,7 @@ void TF_przypomnienia::Laduj_przypomnienia()
             ListView::Item* item = fill.add({QString::number(r.id), r.first, r.second, r.kindText, r.date,
                                              reminders::daysText(r.days)});
             item->setTextAlignment(Days, Qt::AlignCenter);
+            item->setIcon(0, imageList(reminders::detailPicture(code)));
         }
     }
     ui->StatusBar1->setText(QStringLiteral("Wpisów: ") + QString::number(ui->Lista->topLevelItemCount()));

@@ -10,6 +10,7 @@
 #include "Frm_Nowy_sprzet.h"
 #include "Rights.h"
 #include "Frm_przypomnienia.h"
+#include "ImageList.h"
 #include "ListView.h"
 #include "Reminders.h"
 #include "Shell.h"
@@ -129,6 +130,7 @@ void Szukaj_przypomnien(DesktopPage* desktop)
         for (const DesktopRow& r : rows) {
             ListView::Item* item = fill.add({r.clause, desktopText(r.kind), r.message,
                                              r.expired ? QStringLiteral("TAK") : QStringLiteral("NIE")});
+            item->setIcon(KindText, imageList(picture(r.kind)));
             for (int c = 0; c < list->columnCount(); ++c)
                 item->setForeground(c, r.expired ? QColor(255, 0, 0) : QColor(Qt::black));
         }

@@ -15,16 +15,17 @@ struct KindInfo
     Kind kind;
     int detail, entry;
     const char* desktop;
+    int picture; // in the shared image list
 };
 
 const KindInfo Kinds[] = {
-    {Kind::Medical, 0, 0, "Badania Lekarskie"},
-    {Kind::Training, 6, 8, "Szkolenia"},
-    {Kind::Psychological, 1, 1, "Badania Psychologiczne"},
-    {Kind::Entitlement, 5, 5, "Uprawnienia do pojazdów specjalnych"},
-    {Kind::Inspection, 2, 2, "Przegląd techniczny sprzętu"},
-    {Kind::Note, -1, 6, "Kalendarium - Terminarz"},
-    {Kind::Insurance, 4, 4, "Ubezpieczenie OC"},
+    {Kind::Medical, 0, 0, "Badania Lekarskie", 48},
+    {Kind::Training, 6, 8, "Szkolenia", 2},
+    {Kind::Psychological, 1, 1, "Badania Psychologiczne", 47},
+    {Kind::Entitlement, 5, 5, "Uprawnienia do pojazdów specjalnych", 10},
+    {Kind::Inspection, 2, 2, "Przegląd techniczny sprzętu", 3},
+    {Kind::Note, -1, 6, "Kalendarium - Terminarz", 59},
+    {Kind::Insurance, 4, 4, "Ubezpieczenie OC", 3},
 };
 
 const KindInfo& info(Kind kind)
@@ -148,6 +149,31 @@ int entryCode(Kind kind)
 QString desktopText(Kind kind)
 {
     return QString::fromUtf8(info(kind).desktop);
+}
+
+int picture(Kind kind)
+{
+    return info(kind).picture;
+}
+
+int detailPicture(int code)
+{
+    for (const KindInfo& k : Kinds) {
+        if (k.detail == code && code != -1)
+            return k.picture;
+    }
+    return -1;
+}
+
+int entryPicture(int code)
+{
+    if (code == -1)
+        return 7; // the tree's "Wszystkie"
+    for (const KindInfo& k : Kinds) {
+        if (k.entry == code)
+            return k.picture;
+    }
+    return -1;
 }
 
 int detailCodeOf(const QString& kindText)

@@ -23,6 +23,11 @@ int detailCode(Kind kind);
 int entryCode(Kind kind);
 // The kind text of the desktop list ("Badania Lekarskie", ...).
 QString desktopText(Kind kind);
+// The picture of a kind in the shared image list, of a detail code and of an all-reminders code
+// (-1, all kinds, the tree's "Wszystkie"); -1 for an unknown code.
+int picture(Kind kind);
+int detailPicture(int code);
+int entryPicture(int code);
 // The detail code of a desktop row's kind text, compared without regard to case; -1 for a calendar
 // note or an unknown text.
 int detailCodeOf(const QString& kindText);

@@ -1,60 +1,9 @@
 #include "EquipmentRow.h"
 
-#include <QPainter>
-#include <QPixmap>
-
-#include <functional>
+#include "ImageList.h"
 
 namespace EquipmentRow {
 namespace {
-
-// A 16-pixel picture drawn by `draw` on a transparent ground.
-QIcon painted(const std::function<void(QPainter&)>& draw)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return QIcon(pixmap);
-}
-
-// A fire engine: a red body with a cab and two wheels.
-QIcon vehicle()
-{
-    return painted([](QPainter& p) {
-        p.setPen(QColor(120, 20, 20));
-        p.setBrush(QColor(210, 40, 40));
-        p.drawRect(QRectF(1.5, 5.5, 9, 6));
-        p.drawRect(QRectF(10.5, 7.5, 4, 4));
-        p.setBrush(QColor(40, 40, 40));
-        p.drawEllipse(QRectF(2.5, 10.5, 4, 4));
-        p.drawEllipse(QRectF(9.5, 10.5, 4, 4));
-    });
-}
-
-// A motor pump: a grey block with an orange flywheel.
-QIcon motor()
-{
-    return painted([](QPainter& p) {
-        p.setPen(QColor(60, 60, 60));
-        p.setBrush(QColor(150, 150, 150));
-        p.drawRoundedRect(QRectF(1.5, 4.5, 9, 8), 1.5, 1.5);
-        p.setBrush(QColor(240, 140, 20));
-        p.drawEllipse(QRectF(8.5, 5.5, 6, 6));
-    });
-}
-
-// Other equipment: a blue box.
-QIcon other()
-{
-    return painted([](QPainter& p) {
-        p.setPen(QColor(20, 50, 110));
-        p.setBrush(QColor(70, 120, 200));
-        p.drawRect(QRectF(2.5, 4.5, 11, 9));
-        p.drawLine(QPointF(2.5, 7.5), QPointF(13.5, 7.5));
-    });
-}
 
 RowLook lookOf(const Sprzet& s)
 {
@@ -72,23 +21,6 @@ int pictureOf(int typ)
         return MotorPicture;
     default:
         return OtherPicture;
-    }
-}
-
-QIcon pictureIcon(int picture)
-{
-    static const QIcon vehicleIcon = vehicle();
-    static const QIcon motorIcon = motor();
-    static const QIcon otherIcon = other();
-    switch (picture) {
-    case VehiclePicture:
-        return vehicleIcon;
-    case MotorPicture:
-        return motorIcon;
-    case OtherPicture:
-        return otherIcon;
-    default:
-        return {};
     }
 }
 
@@ -113,11 +45,11 @@ void setUp(ListModel* model)
                        QStringLiteral("Ilość"), QStringLiteral("Stan")});
     for (int column : {Registration, Quantity})
         model->setAlignment(column, Qt::AlignCenter);
-    model->setIconColumn(Id, pictureIcon);
+    model->setIconColumn(Id, imageList);
     model->setIdColumn(Id);
-    // The pictures are drawn now, with the page, not in the middle of its first load.
+    // The pictures are loaded now, with the page, not in the middle of its first load.
     for (int picture : {VehiclePicture, MotorPicture, OtherPicture})
-        pictureIcon(picture);
+        imageList(picture);
 }
 
 QStringList texts(const Sprzet& s)

@@ -33,7 +33,6 @@ inline constexpr int MotorPicture = 11;
 inline constexpr int OtherPicture = 3;
 
 int pictureOf(int typ);
-QIcon pictureIcon(int picture);
 
 // The list's kind texts: "Samochody", "Sprzęt motorniczy", "Inny sprzęt".
 QString listKindText(int typ);

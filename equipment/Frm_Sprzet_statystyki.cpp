@@ -6,6 +6,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "ImageList.h"
 #include "WorkingState.h"
 #include "ui_Frm_Sprzet_statystyki.h"
 
@@ -16,7 +17,6 @@
 #include <QHorizontalBarSeries>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QValueAxis>
 
 namespace {
@@ -99,34 +99,6 @@ void setPoints(BarChartView* view, const QList<qreal>& values, const QStringList
     categoriesOf(view)->append(labels);
     const qreal highest = values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend());
     setWholeNumberRange(valuesOf(view), highest);
-}
-
-// The picture of an action type in the action list: a coloured disc per kind of action.
-QIcon typePicture(int icon)
-{
-    static QHash<int, QIcon> cache;
-    if (cache.contains(icon))
-        return cache.value(icon);
-    QColor colour;
-    switch (icon) {
-    case 61: colour = Qt::red; break;
-    case 48: colour = QColor(255, 140, 0); break;
-    case 63: colour = Qt::blue; break;
-    case 62: colour = QColor(128, 0, 128); break;
-    case 30: colour = Qt::gray; break;
-    case 27: colour = QColor(0, 128, 0); break;
-    case 24: colour = QColor(0, 128, 128); break;
-    default: colour = Qt::black; break;
-    }
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(1, 1, 10, 10);
-    p.end();
-    return cache[icon] = QIcon(pixmap);
 }
 
 } // namespace
@@ -375,7 +347,7 @@ void TF_Sprzet_statystyki::ListaClick()
         row->setText(TreeRegistry, a.registry);
         const int icon = callouts::iconOf(a.type);
         row->setData(TreeId, Qt::UserRole, icon);
-        row->setIcon(TreeId, typePicture(icon));
+        row->setIcon(TreeId, imageList(icon));
         ++count;
     }
     ui->pan_drzewo->setText(QStringLiteral("Lista akcji: ") + QString::number(count));

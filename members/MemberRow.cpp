@@ -2,11 +2,10 @@
 
 #include "Format.h"
 #include "Helpers.h"
+#include "ImageList.h"
 #include "MemberList.h"
 
 #include <QDate>
-#include <QPainter>
-#include <QPixmap>
 
 namespace MemberRow {
 namespace {
@@ -15,20 +14,6 @@ QString yearsSince(const QString& dateText)
 {
     const QDate date = QDate::fromString(Konwertuj_date(dateText.trimmed()), format::Date);
     return date.isValid() ? Wiek_w_latach(QString(), date) : QString();
-}
-
-// A small figure: head and shoulders in the group's colour.
-QIcon figure(const QColor& colour)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(140));
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(5, 1, 6, 6));
-    p.drawRoundedRect(QRectF(2.5, 8.5, 11, 7), 3, 3);
-    return QIcon(pixmap);
 }
 
 Qt::Alignment alignment(int column)
@@ -58,13 +43,6 @@ int pictureOf(const QString& group)
     return first == u'M' || first == u'C' ? MalePicture : FemalePicture;
 }
 
-QIcon pictureIcon(int number)
-{
-    static const QIcon male = figure(QColor(40, 90, 170));
-    static const QIcon female = figure(QColor(190, 50, 110));
-    return number == MalePicture ? male : female;
-}
-
 void setUp(ListModel* model)
 {
     model->setHeaders({QStringLiteral("id"), QStringLiteral("Nazwisko"), QStringLiteral("Imię"),
@@ -72,7 +50,7 @@ void setUp(ListModel* model)
                        QStringLiteral("Pocz. służby"), QStringLiteral("Staż"), QStringLiteral("e-mail")});
     for (int column : {Age, ServiceStart, ServiceLength})
         model->setAlignment(column, alignment(column));
-    model->setIconColumn(Surname, pictureIcon);
+    model->setIconColumn(Surname, imageList);
     model->setIdColumn(Id);
 }
 

@@ -21,7 +21,6 @@ inline constexpr int FemalePicture = 70;
 
 // The picture number of a group: by its first letter, "M" or "C" male, anything else female.
 int pictureOf(const QString& group);
-QIcon pictureIcon(int picture);
 
 // The column captions, the alignments of the age, date and service columns, the pictures of the
 // surname column and the id column. The rows go.

@@ -7,6 +7,7 @@
 #include "Frm_Main.h"
 #include "Frm_Nowa_Akcja.h"
 #include "GuiDriver.h"
+#include "ImageList.h"
 #include "PageList.h"
 #include "StartupLoad.h"
 #include "TestEnv.h"
@@ -381,7 +382,7 @@ void TestActionsPage::pictures()
     QFETCH(QString, kind);
     QFETCH(int, picture);
     QCOMPARE(ActionList::pictureOf(kind), picture);
-    QVERIFY(!ActionList::pictureIcon(picture).isNull());
+    QVERIFY(!imageList(picture).isNull());
 }
 
 void TestActionsPage::yearList_data()
@@ -491,7 +492,14 @@ void TestActionsPage::rowLayoutTownsAndKinds()
     QCOMPARE(l->listModel()->look(rowOf(l, 103)).icon, ActionList::RoadAccidentPicture);
     QCOMPARE(l->listModel()->look(rowOf(l, 108)).icon, ActionList::FloodPicture);
     QCOMPARE(l->listModel()->look(rowOf(l, 107)).icon, ActionList::OtherPicture);
-    QVERIFY(!l->listModel()->data(l->listModel()->index(0, ActionList::Kind), Qt::DecorationRole).isNull());
+    const auto shown = [l](int id) {
+        const QVariant v =
+            l->listModel()->data(l->listModel()->index(rowOf(l, id), ActionList::Kind), Qt::DecorationRole);
+        return qvariant_cast<QIcon>(v).cacheKey();
+    };
+    QCOMPARE(shown(101), imageList(61).cacheKey());
+    QCOMPARE(shown(103), imageList(48).cacheKey());
+    QCOMPARE(shown(107), imageList(1).cacheKey());
 
     // Towns as stored, each once; the other unit's not at all.
     QCOMPARE(state().Lista_miast, (QStringList{"Izbica", "Żółkiewka"}));

@@ -5,6 +5,7 @@
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
+#include "ImageList.h"
 #include "Launcher.h"
 #include "MembersPage.h"
 #include "Page.h"
@@ -360,7 +361,8 @@ void TestUnitList::connectFromTheList()
     // The connected row carries the mark, the others none.
     for (int i = 0; i < child<QTreeWidget>(list, "Lista")->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = child<QTreeWidget>(list, "Lista")->topLevelItem(i);
-        QCOMPARE(!row->icon(TF_Jednostki_OSP::NipId).isNull(), row->text(TF_Jednostki_OSP::NipId) == nip);
+        const bool connected = row->text(TF_Jednostki_OSP::NipId) == nip;
+        QCOMPARE(row->icon(TF_Jednostki_OSP::NipId).cacheKey(), connected ? imageList(27).cacheKey() : 0);
     }
     if (nip == Beta) {
         w->show();

@@ -6,6 +6,7 @@
 #include "Frm_Main.h"
 #include "GuiDriver.h"
 #include "Helpers.h"
+#include "ImageList.h"
 #include "Launcher.h"
 #include "LogPage.h"
 #include "MembersPage.h"
@@ -265,6 +266,9 @@ private slots:
     void groups();
     void optionLists_data();
     void optionLists();
+    void optionPictures_data();
+    void optionPictures();
+    void remindersMenuPictures();
     void chosenGroupIsPaintedSilver();
     void unknownGroupLeavesTheListEmpty();
     void optionsWithoutOperation_data();
@@ -385,6 +389,8 @@ void TestNavigation::perform(TForm1& w, const QString& how)
             if (found.isEmpty())
                 continue;
             w.ui->lista_menu->show();
+            // A long list scrolls to the row first, as its user does.
+            w.ui->lista_menu->scrollToItem(found.first());
             const QRect cell = w.ui->lista_menu->visualItemRect(found.first());
             QTest::mouseClick(w.ui->lista_menu->viewport(), Qt::LeftButton, {}, cell.center());
             QVERIFY(found.first()->isSelected());
@@ -705,6 +711,53 @@ void TestNavigation::optionLists()
     QCOMPARE(gui::rows(w->ui->lista_menu), rows);
     QVERIFY(w->ui->lista_menu->isColumnHidden(0));
     QVERIFY(w->ui->lista_menu->isHeaderHidden());
+}
+
+void TestNavigation::optionPictures_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QList<int>>("pictures");
+    QTest::newRow("p1") << "p1" << QList<int>{13, 9, 27, 20};
+    QTest::newRow("p2") << "p2" << QList<int>{13, 15};
+    QTest::newRow("p3") << "p3" << QList<int>{10, 11, 3, 89, 13};
+    QTest::newRow("p4") << "p4" << QList<int>{14, 52, 81, 35, 25, 59, 26, 91, 84, 78, 71, 86, 33, 42};
+    QTest::newRow("P5") << "P5" << QList<int>{13};
+    QTest::newRow("P7") << "P7" << QList<int>{69, 18, 56, 33, 96};
+    // The all-options list gives "Lista - Inne" and "Wszystkie sprzęty" pictures of their own.
+    QTest::newRow("Panel_wsz") << "Panel_wsz"
+                               << QList<int>{13, 9,  27, 13, 15, 10, 11, 23, 3,  14, 52, 81, 35,
+                                             25, 59, 26, 91, 84, 13, 78, 71, 86, 33, 96, 42};
+}
+
+// Each label of the option list shows its picture of the shared image list.
+void TestNavigation::optionPictures()
+{
+    QFETCH(QString, group);
+    QFETCH(QList<int>, pictures);
+    auto w = window(1, true);
+    QTest::mouseClick(w->ui->p3, Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>(group), Qt::LeftButton);
+    QTreeWidget* list = w->ui->lista_menu;
+    QCOMPARE(list->topLevelItemCount(), pictures.size());
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QIcon shown = list->topLevelItem(i)->icon(1);
+        QVERIFY2(!shown.isNull(), qPrintable(list->topLevelItem(i)->text(1)));
+        QCOMPARE(shown.cacheKey(), imageList(pictures[i]).cacheKey());
+    }
+}
+
+// The reminder list's pop-up and the main menu's "Wszystkie przypomnienia" carry their pictures.
+void TestNavigation::remindersMenuPictures()
+{
+    auto w = window(1, true);
+    const auto pictureOf = [&w](const char* name) {
+        auto* action = w->findChild<QAction*>(QLatin1String(name));
+        return action ? action->icon().cacheKey() : 0;
+    };
+    QCOMPARE(pictureOf("przypom_szcz"), imageList(39).cacheKey());
+    QCOMPARE(pictureOf("Wszystkieprzypomnienia1"), imageList(78).cacheKey());
+    QCOMPARE(pictureOf("Odwieprzypomnienia1"), imageList(16).cacheKey());
+    QCOMPARE(pictureOf("wszystkie_przypomnienia"), imageList(78).cacheKey());
 }
 
 void TestNavigation::chosenGroupIsPaintedSilver()

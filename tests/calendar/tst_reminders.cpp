@@ -7,6 +7,7 @@
 #include "Frm_Wsz_powiadomeinia.h"
 #include "Frm_przypomnienia.h"
 #include "GuiDriver.h"
+#include "ImageList.h"
 #include "ReminderList.h"
 #include "Reminders.h"
 #include "TestEnv.h"
@@ -67,6 +68,36 @@ const QStringList DesktopAt30{
     "IN (33)|Ubezpieczenie OC|Za mniej niż 30 dni, upływa [1] sprzętowi termin ubezpieczenia OC|NIE",
 };
 
+// The picture of each kind in the shared image list, by the kind text of the desktop list, by the
+// all-reminders code and by the tree's node.
+const QHash<QString, int> DesktopPictures{
+    {"Badania Lekarskie", 48},
+    {"Szkolenia", 2},
+    {"Badania Psychologiczne", 47},
+    {"Uprawnienia do pojazdów specjalnych", 10},
+    {"Przegląd techniczny sprzętu", 3},
+    {"Kalendarium - Terminarz", 59},
+    {"Ubezpieczenie OC", 3},
+};
+const QHash<QString, int> EntryPictures{{"0", 48}, {"8", 2},  {"1", 47}, {"2", 3},
+                                        {"4", 3},  {"5", 10}, {"6", 59}};
+const QHash<QString, int> NodePictures{
+    {"Badania lekarskie", 48},           {"Szkolenia", 2},        {"Badania psychologiczne", 47},
+    {"Uprawnienia ds pojazdów sp.", 10}, {"Przegląd sprzętu", 3}, {"Ubezpieczenie OC", 3},
+    {"Terminarz - Kalendarium", 59},     {"Wszystkie", 7},
+};
+
+qint64 pictureKey(const QTreeWidgetItem* row, int column)
+{
+    return row->icon(column).cacheKey();
+}
+
+qint64 actionPicture(const QWidget* window, const char* name)
+{
+    const auto* action = window->findChild<QAction*>(QLatin1String(name));
+    return action ? action->icon().cacheKey() : -1;
+}
+
 } // namespace
 
 class TestReminders : public QObject
@@ -103,6 +134,7 @@ private slots:
     void allRemindersSortsDaysByValue();
     void allRemindersOpensRows();
     void allRemindersEmptyExport();
+    void picturesOfTheKinds();
 
 private:
     QTreeWidget* remindersList() const { return main->desktop->ui->Lista_przypom; }
@@ -533,6 +565,57 @@ void TestReminders::allRemindersEmptyExport()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak danych..."));
     QCOMPARE(Dialogs::shown()[0].text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
+}
+
+// Every reminder row shows its kind's picture, in the desktop list, the detail window and the
+// all-reminders window with its tree; the pop-up menus carry theirs.
+void TestReminders::picturesOfTheKinds()
+{
+    state().Ile_dni = 30;
+    reminders::Szukaj_przypomnien(main->desktop);
+    QCOMPARE(remindersList()->topLevelItemCount(), DesktopAt30.size());
+    QSet<QString> kinds;
+    for (int i = 0; i < remindersList()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = remindersList()->topLevelItem(i);
+        QVERIFY2(DesktopPictures.contains(row->text(1)), qPrintable(row->text(1)));
+        QCOMPARE(pictureKey(row, 1), imageList(DesktopPictures[row->text(1)]).cacheKey());
+        kinds << row->text(1);
+    }
+    QCOMPARE(kinds.size(), DesktopPictures.size());
+
+    const QList<std::pair<QString, int>> details{{"IN (11,14)", 48}, {"IN (17)", 2}, {"IN (31)", 3}};
+    const QStringList codes{"0", "6", "2"};
+    for (int k = 0; k < details.size(); ++k) {
+        withDetail(details[k].first, codes[k], [&](TF_przypomnienia* w) {
+            QVERIFY(w->ui->Lista->topLevelItemCount() > 0);
+            for (int i = 0; i < w->ui->Lista->topLevelItemCount(); ++i)
+                QCOMPARE(pictureKey(w->ui->Lista->topLevelItem(i), 0),
+                         imageList(details[k].second).cacheKey());
+            QCOMPARE(actionPicture(w, "Szczegypozycji1"), imageList(33).cacheKey());
+            QCOMPARE(actionPicture(w, "Drukujskierowanie1"), imageList(45).cacheKey());
+            QCOMPARE(actionPicture(w, "Zamknij1"), imageList(50).cacheKey());
+        });
+    }
+
+    withAll([&](TF_Wsz_powiadomeinia* w) {
+        QVERIFY(w->ui->Lista->topLevelItemCount() > 0);
+        QSet<QString> codesSeen;
+        for (int i = 0; i < w->ui->Lista->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = w->ui->Lista->topLevelItem(i);
+            QCOMPARE(pictureKey(row, 0), imageList(EntryPictures.value(row->text(1), -1)).cacheKey());
+            codesSeen << row->text(1);
+        }
+        QCOMPARE(codesSeen.size(), EntryPictures.size());
+        const QTreeWidgetItem* root = w->ui->drzewo->topLevelItem(0);
+        QVERIFY(root->icon(0).isNull());
+        QCOMPARE(root->childCount(), NodePictures.size());
+        for (int i = 0; i < root->childCount(); ++i)
+            QCOMPARE(pictureKey(root->child(i), 0),
+                     imageList(NodePictures.value(root->child(i)->text(0))).cacheKey());
+        QCOMPARE(actionPicture(w, "Edytuj1"), imageList(33).cacheKey());
+        QCOMPARE(actionPicture(w, "ex_druk"), imageList(4).cacheKey());
+        QCOMPARE(actionPicture(w, "Odwiewszystko1"), imageList(16).cacheKey());
+    });
 }
 
 QTEST_MAIN(TestReminders)

@@ -7,6 +7,7 @@
 #include "Frm_Export.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
+#include "ImageList.h"
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
@@ -336,7 +337,16 @@ void TestEquipmentPage::rowLayout()
     QCOMPARE(l->listModel()->look(rowOf(l, 11)).icon, EquipmentRow::VehiclePicture);
     QCOMPARE(l->listModel()->look(rowOf(l, 13)).icon, EquipmentRow::MotorPicture);
     QCOMPARE(l->listModel()->look(rowOf(l, 15)).icon, EquipmentRow::OtherPicture);
-    QVERIFY(!l->listModel()->index(0, EquipmentRow::Id).data(Qt::DecorationRole).value<QIcon>().isNull());
+    const auto shown = [l](int id) {
+        return l->listModel()
+            ->index(rowOf(l, id), EquipmentRow::Id)
+            .data(Qt::DecorationRole)
+            .value<QIcon>()
+            .cacheKey();
+    };
+    QCOMPARE(shown(11), imageList(49).cacheKey());
+    QCOMPARE(shown(13), imageList(11).cacheKey());
+    QCOMPARE(shown(15), imageList(3).cacheKey());
     QVERIFY(l->isColumnHidden(EquipmentRow::KindNumber));
     QStringList headers;
     for (int c = 0; c < l->columnCount(); ++c)

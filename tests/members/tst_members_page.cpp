@@ -5,6 +5,7 @@
 #include "Frm_Main.h"
 #include "GuiDriver.h"
 #include "Helpers.h"
+#include "ImageList.h"
 #include "Launcher.h"
 #include "MemberList.h"
 #include "MemberRow.h"
@@ -160,6 +161,13 @@ QString cell(const PageList* list, int id, int column)
 int picture(const PageList* list, int id)
 {
     return list->listModel()->look(row(list, id)).icon;
+}
+
+// The picture the surname cell shows, as the image list's icon it shares.
+qint64 shownPicture(const PageList* list, int id)
+{
+    const QVariant v = list->listModel()->index(row(list, id), MemberRow::Surname).data(Qt::DecorationRole);
+    return qvariant_cast<QIcon>(v).cacheKey();
 }
 
 bool red(const PageList* list, int id, int column)
@@ -561,6 +569,9 @@ void TestMembersPage::listsTheUnitWithCount()
     QCOMPARE(picture(list, 1), MemberRow::MalePicture);
     QCOMPARE(picture(list, 3), MemberRow::FemalePicture);
     QCOMPARE(picture(list, 10), MemberRow::MalePicture);
+    QCOMPARE(shownPicture(list, 1), imageList(69).cacheKey());
+    QCOMPARE(shownPicture(list, 3), imageList(70).cacheKey());
+    QCOMPARE(shownPicture(list, 10), imageList(69).cacheKey());
 
     // Commanders (any non-zero flag) and drivers (a licence that is not blank), each name once;
     // towns trimmed, once whatever their case, added to those of earlier loads.
