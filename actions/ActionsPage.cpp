@@ -350,7 +350,7 @@ void ActionsPage::Stat_matClick()
     openMaterialStatistics(Shell::parentWindow());
 }
 
-void ActionsPage::actionSaved(int item, int id, bool isNew)
+void ActionsPage::actionSaved(int item, int id, bool isNew, const std::optional<QString>& typedAddress)
 {
     if (!isNew && item < 0)
         return;
@@ -361,6 +361,8 @@ void ActionsPage::actionSaved(int item, int id, bool isNew)
         q.exec();
         if (q.next())
             cells = ActionList::texts(q, &look);
+        if (!cells.isEmpty() && typedAddress)
+            cells[ActionList::Address] = *typedAddress;
     } catch (const DbError& e) {
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."), e.text());
     }

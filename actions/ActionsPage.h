@@ -3,6 +3,7 @@
 #include "Page.h"
 
 #include <memory>
+#include <optional>
 
 class PageList;
 class QProgressBar;
@@ -49,8 +50,9 @@ public:
 
     // The action editor has saved action `id`: a new one gets its row at the end of the list and the
     // desktop counts are refreshed; an existing one opened from row `item` (-1: from no row) has that
-    // row rewritten from its stored record.
-    void actionSaved(int item, int id, bool isNew);
+    // row rewritten from its stored record. The row shows `typedAddress`, when given, as the editor
+    // had it; a reload of the list shows the stored address in capitals.
+    void actionSaved(int item, int id, bool isNew, const std::optional<QString>& typedAddress = std::nullopt);
 
     QLineEdit* searchEdit() const override;
     void leave() override;

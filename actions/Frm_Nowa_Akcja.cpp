@@ -1395,7 +1395,7 @@ void TF_Nowa_Akcja::afterSave(const ActionSave& s, bool isNewAction)
         if (ActionsPage* page = shell->page<ActionsPage>()) {
             bool ok = false;
             const int item = ui->Item->text().trimmed().toInt(&ok);
-            page->actionSaved(ok ? item : -1, a.id, isNewAction);
+            page->actionSaved(ok ? item : -1, a.id, isNewAction, a.Adres_zdarzenia);
         }
     }
 }

@@ -25,6 +25,22 @@ std::optional<double> commaNumber(const QString& text)
     return format::decimal(t, MaxDecimals);
 }
 
+std::optional<double> figure(const QString& text)
+{
+    // The sign is read from the text, so that "-0" is refused like any other negative figure.
+    if (text.trimmed().startsWith(QLatin1Char('-')))
+        return std::nullopt;
+    return commaNumber(text);
+}
+
+std::optional<double> quantity(const QString& text)
+{
+    const std::optional<double> value = figure(text);
+    if (!value || *value <= 0)
+        return std::nullopt;
+    return value;
+}
+
 QString tidied(const QString& text)
 {
     QString t = text;

@@ -25,6 +25,14 @@ inline const QString TotalPattern = QStringLiteral("## ##0.00");
 // inside. nullopt for anything else, an empty text included.
 std::optional<double> commaNumber(const QString& text);
 
+// A figure that counts something used up or a norm: a number with the decimal comma that is not
+// below zero ("0" and "12,5" are figures, "-5" and "-0" are not). nullopt for anything else.
+std::optional<double> figure(const QString& text);
+
+// A quantity of fuel taken in: a number with the decimal comma above zero. nullopt for anything
+// else, zero and negative numbers included.
+std::optional<double> quantity(const QString& text);
+
 // What leaving a figure or a norm does to its text: every blank removed, each "." made a ",",
 // trimmed ("1 200.5" becomes "1200,5").
 QString tidied(const QString& text);

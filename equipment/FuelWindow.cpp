@@ -536,7 +536,7 @@ void TF_Tankowania_sp::normLeft(QLineEdit* field)
 bool TF_Tankowania_sp::checkNumber(QLineEdit* field, const QString& name, bool blankAllowed)
 {
     const QString t = field->text().trimmed();
-    if ((t.isEmpty() && blankAllowed) || fuel::commaNumber(t))
+    if ((t.isEmpty() && blankAllowed) || fuel::figure(t))
         return true;
     Dialogs::messageBox(this, QMessageBox::Warning, BadDataCaption, wrongNumber(name));
     field->setFocus();
@@ -627,7 +627,8 @@ void TF_Tankowania_sp::Zapisz_tanClick()
 {
     if (!mayWrite(state().Sp_Add))
         return;
-    const std::optional<double> litres = fuel::commaNumber(ui->ilosc->text());
+    // Only fuel taken in is a fuelling: a quantity of zero or below would be stored as one.
+    const std::optional<double> litres = fuel::quantity(ui->ilosc->text());
     if (!litres) {
         Dialogs::messageBox(this, QMessageBox::Warning, BadDataCaption,
                             wrongNumber(QStringLiteral("Zatankowano ilość")));
@@ -851,7 +852,7 @@ bool TF_Tankowania_sp::computeAmount(int input, bool tellBadNorm)
         amount->clear();
         return true;
     }
-    const std::optional<double> value = fuel::commaNumber(text);
+    const std::optional<double> value = fuel::figure(text);
     if (!value) {
         setAmount(amount, fuel::BadValue, true);
         return false;
@@ -880,7 +881,7 @@ bool TF_Tankowania_sp::computeAmount(int input, bool tellBadNorm)
         divisor = 100;
         break;
     }
-    const std::optional<double> rate = fuel::commaNumber(fuel::tidied(norm->text()));
+    const std::optional<double> rate = fuel::figure(fuel::tidied(norm->text()));
     if (!rate) {
         amount->clear();
         if (tellBadNorm)
@@ -947,7 +948,7 @@ void TF_Tankowania_sp::Zapisz_tankowanieClick()
         figure->setText(fuel::tidied(figure->text()));
         if (!computeAmount(i, true)) {
             oblicz_wszystko();
-            if (!figure->text().isEmpty() && !fuel::commaNumber(figure->text())) {
+            if (!figure->text().isEmpty() && !fuel::figure(figure->text())) {
                 QString name = names.at(i - 1);
                 name.remove(QLatin1Char(':'));
                 Dialogs::messageBox(this, QMessageBox::Warning, BadDataCaption, wrongNumber(name.trimmed()));
@@ -957,7 +958,7 @@ void TF_Tankowania_sp::Zapisz_tankowanieClick()
         }
     }
     oblicz_wszystko();
-    const auto figureValue = [](QLineEdit* e) { return fuel::commaNumber(e->text()).value_or(0); };
+    const auto figureValue = [](QLineEdit* e) { return fuel::figure(e->text()).value_or(0); };
     Settlement s;
     s.itemId = m_item.id;
     s.kind = ui->typ->text().toInt();
@@ -1024,7 +1025,7 @@ bool TF_Tankowania_sp::roadCardRates(road_card::Rates& rates)
     used << Norm{ui->Rozruch, QStringLiteral("Rozruch"), &rates.start}
          << Norm{ui->Praca_na_postoju, QStringLiteral("Praca na postoju"), &rates.standby};
     for (const Norm& n : std::as_const(used)) {
-        const std::optional<double> value = fuel::commaNumber(fuel::tidied(n.field->text()));
+        const std::optional<double> value = fuel::figure(fuel::tidied(n.field->text()));
         if (!value) {
             CofnijClick();
             Dialogs::messageBox(this, QMessageBox::Warning, BadDataCaption, wrongNumber(n.name));

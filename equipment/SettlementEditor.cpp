@@ -172,7 +172,7 @@ TF_Rozliczenie_paliwa::Priced TF_Rozliczenie_paliwa::price(int figure)
         amount->clear();
         return Priced::Blank;
     }
-    const std::optional<double> value = fuel::commaNumber(text);
+    const std::optional<double> value = fuel::figure(text);
     if (!value) {
         amount->setText(fuel::BadValue);
         setColour(amount, QPalette::Text, Red);
@@ -180,7 +180,7 @@ TF_Rozliczenie_paliwa::Priced TF_Rozliczenie_paliwa::price(int figure)
     }
     const QString norms[] = {m_norms.per100, m_norms.start, m_norms.perHour, m_norms.standby};
     const int divisors[] = {100, 1, 60, 60};
-    const std::optional<double> rate = fuel::commaNumber(fuel::tidied(norms[figure]));
+    const std::optional<double> rate = fuel::figure(fuel::tidied(norms[figure]));
     if (!rate) {
         amount->clear();
         return Priced::BadNorm;
@@ -278,7 +278,7 @@ void TF_Rozliczenie_paliwa::ZapiszClick()
             Dialogs::messageBox(this, QMessageBox::Warning, BadDataCaption, wrongNumber(normNames[f]));
             return;
         }
-        values[f] = field->text() == m_loadedTexts[f] ? 0 : fuel::commaNumber(field->text()).value_or(0);
+        values[f] = field->text() == m_loadedTexts[f] ? 0 : fuel::figure(field->text()).value_or(0);
     }
     oblicz_wszystko();
 

@@ -89,6 +89,12 @@ bool amount_words::accepted(const QString& amount)
     return amountPattern().match(amount.trimmed()).hasMatch();
 }
 
+bool amount_words::tooManyDecimals(const QString& amount)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{1,15},\\d{3,}$"));
+    return pattern.match(amount.trimmed()).hasMatch();
+}
+
 std::optional<QString> Kwota_slownie(const QString& amount, const QString& language)
 {
     const QRegularExpressionMatch m = amountPattern().match(amount.trimmed());

@@ -12,6 +12,10 @@ namespace amount_words {
 // decimals, a decimal point and exponents are refused.
 bool accepted(const QString& amount);
 
+// An amount that would be accepted but for its decimals: three or more after the comma ("12,345").
+// Its words could name only two of them, so the order's figures and words would disagree.
+bool tooManyDecimals(const QString& amount);
+
 } // namespace amount_words
 
 // The amount in Polish words: "pl" (exactly) names złote and grosze, any other code EURO and CENT.

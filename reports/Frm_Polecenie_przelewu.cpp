@@ -154,8 +154,10 @@ bool TF_Polecenie_przelewu::validate()
             ok = false;
         }
     }
-    // Negative amounts and more than two decimals are refused like an unreadable amount.
-    if (!amount_words::accepted(ui->Kwota->text())) {
+    // A negative amount is refused like an unreadable one; more than two decimals have a message of
+    // their own once every field is filled.
+    const QString amount = ui->Kwota->text();
+    if (!amount_words::accepted(amount) && !amount_words::tooManyDecimals(amount)) {
         paint(ui->Kwota, colours::Red);
         ok = false;
     }
@@ -173,6 +175,16 @@ void TF_Polecenie_przelewu::GenerujClick()
     if (!validate()) {
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij formularz..."),
                             QStringLiteral("Uwaga! Wszystkie pola oznaczone na czerwono nie mogą być puste"));
+        return;
+    }
+    if (amount_words::tooManyDecimals(ui->Kwota->text())) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Błędne dane..."),
+                            QStringLiteral("W polu: [Kwota] wpisano kwotę z więcej niż dwoma miejscami po "
+                                           "przecinku!") +
+                                format::CRLF +
+                                QStringLiteral("Kwota może mieć najwyżej dwa miejsca po przecinku (grosze), "
+                                               "np.: 12,34"));
+        ui->Kwota->setFocus();
         return;
     }
     if (!ui->mail->text().trimmed().isEmpty() && !ui->mail->text().contains(QLatin1Char('@'))) {

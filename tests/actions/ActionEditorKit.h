@@ -294,10 +294,7 @@ inline std::unique_ptr<TForm1> mainWindow()
 // active.
 inline void activate(QWidget* w)
 {
-    if (QApplication::activeWindow() == w)
-        return;
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY2(gui::activate(w), "the window did not become the active one");
 }
 
 // Runs `open`, which shows the editor, and hands the editor to `act` once its action is read; the

@@ -96,6 +96,8 @@ private slots:
     void changedElsewhere();
     void statementsStayInTheirUnitAndAction();
     void editedRowOnTheActionsPage();
+    void savedRowShowsTheAddressAsTyped_data();
+    void savedRowShowsTheAddressAsTyped();
 
 private:
     ActionsPage* page() const { return main->page<ActionsPage>(); }
@@ -604,6 +606,60 @@ void TestActionSave::editedRowOnTheActionsPage()
                            QVERIFY(!ed->isVisible());
                        }));
     QCOMPARE(list->text(row, duration).toString(), QString("5 godz, 5 min"));
+}
+
+// The row a save writes into the list shows the address as the editor had it; only a reload of the
+// list shows the stored address in capitals.
+void TestActionSave::savedRowShowsTheAddressAsTyped_data()
+{
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("reloaded");
+    QTest::newRow("new action") << true << "ul. Leśna 2a"
+                                << "UL. LEŚNA 2A";
+    QTest::newRow("edited action") << false << "os. Złote Łany 4/12"
+                                   << "OS. ZŁOTE ŁANY 4/12";
+}
+
+void TestActionSave::savedRowShowsTheAddressAsTyped()
+{
+    QFETCH(bool, isNew);
+    QFETCH(QString, address);
+    QFETCH(QString, reloaded);
+    state().Rok_roboczy = isNew ? "2024" : "2023";
+    page()->resetKindFilter(); // as the start-up leaves it: every kind
+    page()->Zaladuj_Akcje(main->progressBar());
+    PageList* list = page()->list();
+    int column = -1;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (list->headerText(c) == "Adres zdarzenia")
+            column = c;
+    }
+    QVERIFY(column >= 0);
+    const auto edit = [&](TF_Nowa_Akcja* ed) {
+        if (isNew)
+            fillNew(ed);
+        typeText(ed->ui->Adres, address);
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    };
+    if (isNew) {
+        QVERIFY(withEditor([this] { page()->nowa_akcja2Click(); }, edit));
+    } else {
+        list->setCurrentRow(list->rowOfId(Action));
+        QVERIFY(withEditor([this] { page()->edytuj_akcjaClick(); }, edit));
+    }
+    QVERIFY(Dialogs::shown().isEmpty());
+    const int id = isNew ? NewAction : Action;
+    QCOMPARE(storedAction(id).value("Adres_zdarzenia").toString(), address);
+    int row = list->rowOfId(id);
+    QVERIFY(row >= 0);
+    QCOMPARE(list->text(row, column).toString(), address);
+
+    page()->Zaladuj_Akcje(main->progressBar());
+    row = list->rowOfId(id);
+    QVERIFY(row >= 0);
+    QCOMPARE(list->text(row, column).toString(), reloaded);
 }
 
 QTEST_MAIN(TestActionSave)

@@ -71,9 +71,9 @@ bool withTimes(TF_Nowa_Akcja* ed, const QString& name, const std::function<void(
 
 void typeTimeIn(QLineEdit* field, const QString& time, QWidget* next)
 {
-    field->setFocus();
+    QVERIFY(gui::focus(field));
     gui::type(field, QString(time).remove(':'));
-    next->setFocus();
+    QVERIFY(gui::leave(field, next));
 }
 
 } // namespace

@@ -435,7 +435,7 @@ private slots:
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
             gui::click(w->ui->ch_kasa);
             typeText(w->ui->kwota, "25.50");
-            w->ui->ch1->setFocus();
+            QVERIFY(gui::leave(w->ui->kwota, w->ui->ch1));
             QCOMPARE(w->ui->kwota->text(), QString("25,50"));
             gui::click(w->ui->Drukuj);
             QVERIFY(Dialogs::shown().isEmpty());

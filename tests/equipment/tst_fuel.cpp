@@ -314,6 +314,7 @@ void TestFuel::normsSave_data()
         << Vehicle << QStringList{"0.75", "3 2,5", "7"} << "" << QStringList{"0,75", "32,5", "7"};
     QTest::newRow("blank standby is 0")
         << Pump << QStringList{"0,4", "2,5", ""} << "" << QStringList{"0,4", "2,5", "0"};
+    QTest::newRow("zero norms") << Vehicle << QStringList{"0", "0", "0"} << "" << QStringList{"0", "0", "0"};
     QTest::newRow("blank special device")
         << Vehicle << QStringList{"0,5", "", "6"}
         << "Wpisano błędną nienumeryczną warość w polu [Urządzenie specjalne]"

@@ -96,6 +96,8 @@ private slots:
     void editorMeetsAnotherSave_data();
     void editorMeetsAnotherSave();
     void fuelStateAfterFuellingsAndSettlements();
+    void hostileFiguresRefused_data();
+    void hostileFiguresRefused();
 
 private:
     // Opens the editor on the first listed settlement and hands it to `act` while it is shown.
@@ -689,6 +691,119 @@ void TestSettlements::fuelStateAfterFuellingsAndSettlements()
     w->usun_rozliczenieClick();
     QCOMPARE(ui.stan_paliwa->text(), QString("130,40"));
     QCOMPARE(scalar("SELECT SUM(Ilosc) FROM Sprzety_Tankowania WHERE NIP_ID='1111111111'").toDouble(), 130.4);
+}
+
+// Every figure of the fuel window and the settlement editor: a quantity taken in must be above
+// zero; norms, starts, minutes and kilometres may be zero but never negative. A refused figure is
+// told by its field's name, stores nothing and leaves the fuel state as it was.
+void TestSettlements::hostileFiguresRefused_data()
+{
+    QTest::addColumn<QString>("step"); // fuelling, norms, settlement, editor
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name"); // as the message names the field
+
+    const auto row = [](const char* tag, const char* step, int item, const char* field, const char* typed,
+                        const char* name) {
+        QTest::newRow(tag) << QString(step) << item << QString(field) << QString::fromUtf8(typed)
+                           << QString::fromUtf8(name);
+    };
+    row("fuelling negative", "fuelling", Vehicle, "ilosc", "-5", "Zatankowano ilość");
+    row("fuelling negative grosze", "fuelling", Vehicle, "ilosc", "-0,01", "Zatankowano ilość");
+    row("fuelling minus zero", "fuelling", Vehicle, "ilosc", "-0", "Zatankowano ilość");
+    row("fuelling zero", "fuelling", Vehicle, "ilosc", "0", "Zatankowano ilość");
+    row("fuelling zero with decimals", "fuelling", Vehicle, "ilosc", "0,00", "Zatankowano ilość");
+    row("fuelling letters", "fuelling", Vehicle, "ilosc", "abc", "Zatankowano ilość");
+    row("fuelling exponent", "fuelling", Vehicle, "ilosc", "1e5", "Zatankowano ilość");
+    row("start norm negative", "norms", Vehicle, "Rozruch", "-1", "Rozruch");
+    row("special device negative", "norms", Vehicle, "urzadzenie_specjalne", "-0,5", "Urządzenie specjalne");
+    row("standby norm negative", "norms", Vehicle, "Praca_na_postoju", "-2", "Praca na postoju");
+    row("equipment work negative", "norms", Pump, "czas_pacy_sprzetu", "-0,01", "Zużycie paliwa sprzętu");
+    row("starts negative", "settlement", Vehicle, "tan1", "-3", "Ilość rozruchów");
+    row("work minutes negative", "settlement", Vehicle, "tan2", "-0,01",
+        "Czas pracy urządzeń specjalnych (min)");
+    row("standby minutes negative", "settlement", Vehicle, "tan3", "-60", "Czas pracy na postoju (min)");
+    row("kilometres negative", "settlement", Vehicle, "tan4", "-120", "Ilość przejechanych kilometrów");
+    row("kilometres exponent", "settlement", Vehicle, "tan4", "1e5", "Ilość przejechanych kilometrów");
+    row("edited kilometres negative", "editor", Vehicle, "ile_km", "-100", "Przejechano km");
+    row("edited starts negative", "editor", Vehicle, "il_rozruchow", "-1", "Ilość rozruchów");
+    row("edited work negative", "editor", Vehicle, "czas_pracy", "-0,5", "Czas pracy");
+    row("edited standby minus zero", "editor", Vehicle, "czas_postoju", "-0", "Czas pracy na postoju");
+}
+
+void TestSettlements::hostileFiguresRefused()
+{
+    QFETCH(QString, step);
+    QFETCH(int, item);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    // 100 l fuelled and 80 l settled leave 20 l (the pump: 10 l fuelled, nothing settled).
+    addFuelling(Vehicle, "2024-01-01", 100);
+    addFuelling(Pump, "2024-01-01", 10);
+    const int settled = addSettlement(Vehicle, 0, "2024-02-01", 120, 4, 90, 30, 80);
+    const QString fuelState = item == Vehicle ? "20,00" : "10,00";
+    const auto norms = [item] {
+        QSqlQuery q = run("SELECT Rozruch_samochod,Urzadzenie_specjalne,Rozruch_sprzet,Czas_na_godz_sprzet,"
+                          "Praca_na_postoju FROM Sprzety WHERE NIP_ID='1111111111' AND id=:id",
+                          {{"id", item}});
+        QStringList texts;
+        while (q.next())
+            for (int c = 0; c < 5; ++c)
+                texts << q.value(c).toString();
+        return texts;
+    };
+    const QStringList normsBefore = norms();
+
+    auto w = open(item);
+    auto& ui = *w->ui;
+    QCOMPARE(ui.stan_paliwa->text(), fuelState);
+    if (step == "fuelling") {
+        w->P_TClick();
+        ui.D_tankowanie->setDate(day("2024-06-01"));
+        gui::type(ui.ilosc, typed);
+        ui.Zapisz_tan->click();
+        QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::FuellingPage));
+        QCOMPARE(ui.ilosc->text(), typed);
+    } else if (step == "norms") {
+        typeAndLeave(gui::child<QLineEdit>(w.get(), field), typed, ui.Anuluj);
+        ui.Zapisz->click();
+        QVERIFY(ui.Zapisz->isEnabled());
+    } else if (step == "settlement") {
+        w->P_NClick();
+        typeAndLeave(gui::child<QLineEdit>(w.get(), field), typed, ui.Data_n);
+        const QString amount = "w" + field;
+        QCOMPARE(gui::child<QLineEdit>(w.get(), amount)->text(), QString("Błędna wartość..."));
+        ui.Zapisz_tankowanie->click();
+        QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::SettlementPage));
+    } else {
+        searchSettlements(w.get());
+        QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
+            typeAndLeave(gui::child<QLineEdit>(ed, field), typed, ed->ui->Zapisz);
+            ed->ZapiszClick();
+            QVERIFY(ed->isVisible());
+        }));
+    }
+
+    const QList<Dialogs::Shown> warning = shown("Błędne dane...");
+    QCOMPARE(warning.size(), 1);
+    QCOMPARE(warning.first().icon, QMessageBox::Warning);
+    QCOMPARE(warning.first().text, "Wpisano błędną nienumeryczną warość w polu [" + name + "]");
+    QVERIFY(shown("Komunikat...").isEmpty());
+
+    // Nothing stored: the fuellings, the settlement and the norms are as they were.
+    QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 2);
+    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 1);
+    QSqlQuery row = settlementRow("id=" + QString::number(settled));
+    QCOMPARE(QList<double>({row.value("Ilosc_km").toDouble(), row.value("Ilosc_rozruchow").toDouble(),
+                            row.value("Czas_pracy").toDouble(), row.value("Czas_postoju").toDouble(),
+                            row.value("Suma").toDouble()}),
+             QList<double>({120, 4, 90, 30, 80}));
+    QCOMPARE(norms(), normsBefore);
+    QCOMPARE(ui.stan_paliwa->text(), fuelState);
+    w.reset();
+    QCOMPARE(open(item)->ui->stan_paliwa->text(), fuelState);
 }
 
 QTEST_MAIN(TestSettlements)

@@ -132,9 +132,8 @@ void addParticipants(TF_Zawody* ed, const QList<int>& ids)
 // Moves the focus out of a field, as a click into another one does.
 void leave(TF_Zawody* ed, QWidget* field)
 {
-    field->setFocus();
-    ed->ui->miejsce->setFocus();
-    ed->ui->Uwagi->setFocus();
+    QVERIFY(gui::leave(field, ed->ui->miejsce));
+    QVERIFY(gui::focus(ed->ui->Uwagi));
 }
 
 } // namespace
@@ -1184,7 +1183,7 @@ void TestCompetitions::editorKeysAndButtons()
             QVERIFY(ed->ui->Dodajuczestnika1->isEnabled());
             QApplication::activePopupWidget()->close();
             // Enter moves on to the next field.
-            ed->ui->miejsce->setFocus();
+            QVERIFY(gui::focus(ed->ui->miejsce));
             QTest::keyClick(ed->ui->miejsce, Qt::Key_Return);
             QVERIFY(!ed->ui->miejsce->hasFocus());
             // The penalty takes whole numbers only.

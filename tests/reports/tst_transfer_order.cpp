@@ -81,6 +81,8 @@ private slots:
     void opensNothingWhileDisconnected();
     void refusesIncompleteForm_data();
     void refusesIncompleteForm();
+    void refusesMoreThanTwoDecimals_data();
+    void refusesMoreThanTwoDecimals();
     void refusesMalformedMail();
     void refusesWithoutTemplate();
     void unreadableTemplateIsReported();
@@ -440,7 +442,9 @@ void TestTransferOrder::refusesIncompleteForm_data()
                              "Adres_zlec", "Kod_zlec",  "Miasto_zlec", "Tytulem", "Kwota"};
     QTest::newRow("blanks only in the title") << QStringList{"Tytulem"} << "10,00" << QStringList{"Tytulem"};
     QTest::newRow("amount not a number") << QStringList{} << "dziesięć" << QStringList{"Kwota"};
-    QTest::newRow("more than two decimals") << QStringList{} << "12,345" << QStringList{"Kwota"};
+    // An empty field is told first; the decimals have their own message once the form is complete.
+    QTest::newRow("blank title, three decimals")
+        << QStringList{"Tytulem"} << "12,345" << QStringList{"Tytulem"};
     QTest::newRow("negative amount") << QStringList{} << "-12,00" << QStringList{"Kwota"};
 }
 
@@ -469,6 +473,44 @@ void TestTransferOrder::refusesIncompleteForm()
     QCOMPARE(f.ui->PageControl1->currentIndex(), 0);
     QVERIFY(f.renderer() == nullptr);
     QCOMPARE(f.ui->Kwota->text(), amount);
+}
+
+// Figures and words must name the same amount, and the words can hold two decimals: an amount with
+// more is refused with a message that says so, and the input stays.
+void TestTransferOrder::refusesMoreThanTwoDecimals_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("three decimals") << "12,345";
+    QTest::newRow("tenth of a grosz") << "0,001";
+    QTest::newRow("trailing zeros") << "1234,5600";
+    QTest::newRow("blanks around") << " 7,999 ";
+}
+
+void TestTransferOrder::refusesMoreThanTwoDecimals()
+{
+    QFETCH(QString, amount);
+    TF_Polecenie_przelewu f;
+    f.show();
+    fill(f, amount);
+    f.ui->Tytulem->setFocus();
+    f.GenerujClick();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Błędne dane..."));
+    QCOMPARE(Dialogs::shown().at(0).text,
+             QString("W polu: [Kwota] wpisano kwotę z więcej niż dwoma miejscami po przecinku!\r\n"
+                     "Kwota może mieć najwyżej dwa miejsca po przecinku (grosze), np.: 12,34"));
+    QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Warning);
+    QCOMPARE(f.focusWidget(), f.ui->Kwota);
+    QCOMPARE(f.ui->PageControl1->currentIndex(), 0);
+    QVERIFY(f.renderer() == nullptr);
+    QCOMPARE(f.ui->Kwota->text(), amount);
+    // The same order with two decimals is rendered.
+    Dialogs::clearShown();
+    f.ui->Kwota->setText("12,34");
+    f.GenerujClick();
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(f.ui->PageControl1->currentIndex(), 1);
+    QVERIFY(f.renderer() != nullptr);
 }
 
 void TestTransferOrder::refusesMalformedMail()

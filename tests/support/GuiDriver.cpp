@@ -9,6 +9,30 @@
 
 namespace gui {
 
+bool activate(QWidget* window, int timeout)
+{
+    window = window->window();
+    if (QApplication::activeWindow() == window)
+        return true;
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, timeout);
+}
+
+bool focus(QWidget* field, int timeout)
+{
+    if (!activate(field, timeout))
+        return false;
+    field->setFocus(Qt::OtherFocusReason);
+    return QTest::qWaitFor([field] { return field->hasFocus(); }, timeout);
+}
+
+bool leave(QWidget* field, QWidget* next, int timeout)
+{
+    if (!focus(field, timeout))
+        return false;
+    return focus(next, timeout);
+}
+
 void type(QLineEdit* edit, const QString& text)
 {
     edit->setFocus();

@@ -29,6 +29,19 @@ template <class T = QWidget> T* child(const QObject* root, const QString& name)
     return found;
 }
 
+// Makes `window` the application's active window and waits until it is: only then does a focus
+// change inside it send the focus events that fields act on when they are left. Waiting for the
+// platform window alone is not enough: a dialog counts as active while its owner is, before the
+// activation reaches it. False when it does not become active within `timeout` milliseconds.
+bool activate(QWidget* window, int timeout = 5000);
+
+// Gives `field` the focus, its window made active first, and waits until the focus is there.
+bool focus(QWidget* field, int timeout = 5000);
+
+// Leaves `field` for `next`, as a click into another field does, and waits until the focus has
+// moved: the field has then seen its focus-out. False when the focus did not move.
+bool leave(QWidget* field, QWidget* next, int timeout = 5000);
+
 // Types into an edit key by key (masks and change signals see the keys), after emptying it.
 void type(QLineEdit* edit, const QString& text);
 void type(const QObject* root, const QString& name, const QString& text);
@@ -79,8 +92,7 @@ template <class T> bool whileShown(const std::function<void()>& open, std::funct
 template <class T> bool whileActive(const std::function<void()>& open, const std::function<void(T*)>& act)
 {
     return whileShown<T>(open, [&act](T* w) {
-        w->activateWindow();
-        if (QTest::qWaitForWindowActive(w))
+        if (activate(w))
             act(w);
         else
             QTest::qFail("the window did not become the active one", __FILE__, __LINE__);
