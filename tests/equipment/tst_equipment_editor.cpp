@@ -200,6 +200,8 @@ private slots:
     void itemChangedOrDeletedMeanwhile();
     void vehicleChangedElsewhereWhileItsItemIsOpen_data();
     void vehicleChangedElsewhereWhileItsItemIsOpen();
+    void lostConnectionIsToldInTheProgramsWords_data();
+    void lostConnectionIsToldInTheProgramsWords();
     void newInsideTheEditorSavesFirst();
     void newInsideTheEditorChecksFirst_data();
     void newInsideTheEditorChecksFirst();
@@ -992,6 +994,40 @@ void TestEquipmentEditor::vehicleChangedElsewhereWhileItsItemIsOpen()
     QCOMPARE(r.value("Samochod").toString(), vehicleText.toString());
     QCOMPARE(r.value("Samochod_id").isNull(), vehicleId.isNull());
     QCOMPARE(r.value("Samochod_id").toInt(), vehicleId.toInt());
+}
+
+// The server ended the program's session (a restart, a dropped link): the save says so in the
+// program's words, keeps the input, and the next save goes through a new session.
+void TestEquipmentEditor::lostConnectionIsToldInTheProgramsWords_data()
+{
+    QTest::addColumn<bool>("newItem");
+    QTest::newRow("new item") << true;
+    QTest::newRow("edited item") << false;
+}
+
+void TestEquipmentEditor::lostConnectionIsToldInTheProgramsWords()
+{
+    QFETCH(bool, newItem);
+    const auto act = [&](TF_Nowy_sprzet* ed) {
+        if (newItem)
+            pickKind(ed, 2);
+        type(ed->ui->Nazwa, "Po przerwie");
+        database->exec(QString("KILL %1").arg(scalar("SELECT CONNECTION_ID()").toInt()));
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(ed->isVisible());
+        QCOMPARE(ed->ui->Nazwa->text(), QString("Po przerwie"));
+        const QList<Dialogs::Shown> errors = boxes("Błąd zapisu...");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].text.startsWith("Błąd zapisu!\r\nUtracono połączenie z serwerem bazy danych."),
+                 qPrintable(errors[0].text));
+        QVERIFY2(!errors[0].text.contains("QMYSQL") && !errors[0].text.contains("gone away") &&
+                     !errors[0].text.contains("Lost connection"),
+                 qPrintable(errors[0].text));
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    };
+    QVERIFY(newItem ? openNew(act) : openItem(103, act));
+    QCOMPARE(count("Sprzety", "NIP_ID='1111111111' AND Nazwa='Po przerwie'"), 1);
 }
 
 // --- "Nowy..." ---------------------------------------------------------------------------------------
