@@ -1339,7 +1339,7 @@ bool TF_Nowa_Akcja::Zapisz_Akcje()
         try {
             outcome = ActionStore().save(s, m_guard);
         } catch (const DbError& e) {
-            errorText = QStringLiteral("Błąd zapisu!") + format::CRLF + e.text();
+            errorText = QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e);
         }
     }
     // Whatever kept the action from being written, the input stays for another try.

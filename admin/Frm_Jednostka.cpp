@@ -591,7 +591,7 @@ void TF_Jednostka::showSaveError(const std::exception& e)
         return;
     }
     const auto* dbError = dynamic_cast<const DbError*>(&e);
-    showSaveError(SaveErrorCaption, dbError ? dbError->text() : QString::fromUtf8(e.what()));
+    showSaveError(SaveErrorCaption, dbError ? describeDbError(*dbError) : QString::fromUtf8(e.what()));
 }
 
 void TF_Jednostka::saveRegistration()
@@ -742,7 +742,7 @@ void TF_Jednostka::saveUnit()
         BusyCursor busy;
         nip = unit_store::updateUnit(unitId, f->HEAD_ID, d);
     } catch (const DbError& e) {
-        showSaveError(QStringLiteral("Błąd zapisu..."), e.text());
+        showSaveError(QStringLiteral("Błąd zapisu..."), describeDbError(e));
         return;
     }
     if (!nip) {

@@ -338,7 +338,7 @@ void TF_Net_Error::napraw_bladClick()
         BusyCursor busy;
         r = memberdates::repairMember(activeUnit(), id);
     } catch (const DbError& e) {
-        Dialogs::messageBox(this, QMessageBox::Critical, QApplication::applicationName(), e.text());
+        Dialogs::messageBox(this, QMessageBox::Critical, QApplication::applicationName(), describeDbError(e));
         return;
     }
     Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Komunikat..."),

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Format.h"
+#include "SaveGuard.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -114,12 +115,17 @@ Report repairMember(const QString& nip, int id)
     if (assignments.isEmpty())
         return r;
 
-    // One statement: either every rewritten date is stored or none is.
+    // Every rewritten date is stored, with the member's new stamp, or none is. The stamp keeps a
+    // member editor opened before from writing the old dates back unasked.
+    DbTransaction tx(db::hosted());
+    SaveGuard::stampRows(db::hosted(), QStringLiteral("Czlonkowie"), nip, QStringLiteral("id=:id"),
+                         {{QStringLiteral(":id"), id}});
     Sql write(db::hosted(), QStringLiteral("UPDATE Czlonkowie SET ") + assignments.join(QLatin1Char(',')) +
                                 QStringLiteral(" WHERE NIP_ID=:nip AND id=:id"));
     for (int i = 0; i < values.size(); ++i)
         write.bind(QStringLiteral(":v") + QString::number(i), values[i]);
     write.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
+    tx.commit();
     r.repaired = values.size();
     return r;
 }

@@ -43,7 +43,7 @@ struct Report
 };
 
 // Rewrites the malformed dates of the member `id` of the unit `nip` in one statement; other units'
-// rows are never touched. Throws DbError.
+// rows are never touched. The member takes a new edit stamp with the dates. Throws DbError.
 Report repairMember(const QString& nip, int id);
 
 // The report shown after the repair; `member` is the member's surname and first name.

@@ -7,7 +7,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMap>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTime>
 
 namespace {
@@ -33,6 +35,12 @@ private:
     bool m_on;
 };
 
+[[maybe_unused]] bool isTableName(const QString& table)
+{
+    static const QRegularExpression name(QStringLiteral("^\\w+$"));
+    return name.match(table).hasMatch();
+}
+
 } // namespace
 
 const QString SaveGuard::QuestionCaption = QStringLiteral("Wpis zmieniony na innym stanowisku");
@@ -40,7 +48,7 @@ const QString SaveGuard::QuestionCaption = QStringLiteral("Wpis zmieniony na inn
 SaveGuard::SaveGuard(const QString& table) : m_table(table)
 {
     // The name goes into the statement as it stands, so it must be one of the program's own.
-    Q_ASSERT(QRegularExpression(QStringLiteral("^\\w+$")).match(table).hasMatch());
+    Q_ASSERT(isTableName(table));
 }
 
 void SaveGuard::loaded(const QString& nip, int id, const std::optional<QString>& stamp)
@@ -116,6 +124,41 @@ QString SaveGuard::nextStamp(const std::optional<QString>& current, const QDateT
             next = last.addSecs(1);
     }
     return next.toString(format::Stamp);
+}
+
+void SaveGuard::stampRows(QSqlDatabase database, const QString& table, const QString& nip,
+                          const QString& condition, const QVariantMap& values)
+{
+    Q_ASSERT(isTableName(table));
+    Q_ASSERT(DbTransaction::active(database));
+    Sql read(database, QStringLiteral("SELECT id, Ost_Edit FROM ") + table +
+                           QStringLiteral(" WHERE NIP_ID=:nip AND (") + condition +
+                           QStringLiteral(") FOR UPDATE"));
+    read.bind(QStringLiteral(":nip"), nip);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        read.bind(it.key(), it.value());
+    read.exec();
+    // Each row moves past its own stamp; most share `now` and are written together.
+    const QDateTime now = QDateTime::currentDateTime();
+    QMap<QString, QList<int>> rowsByStamp;
+    while (read.next()) {
+        const QVariant stamp = read.value(1);
+        rowsByStamp[nextStamp(stamp.isNull() ? std::nullopt : std::optional<QString>(stamp.toString()), now)]
+            .append(read.value(0).toInt());
+    }
+    read.query().finish();
+    for (auto it = rowsByStamp.cbegin(); it != rowsByStamp.cend(); ++it) {
+        QStringList placeholders;
+        for (int i = 0; i < it.value().size(); ++i)
+            placeholders << QStringLiteral(":id") + QString::number(i);
+        Sql write(database, QStringLiteral("UPDATE ") + table +
+                                QStringLiteral(" SET Ost_Edit=:stamp WHERE NIP_ID=:nip AND id IN (") +
+                                placeholders.join(QLatin1Char(',')) + QLatin1Char(')'));
+        write.bind(QStringLiteral(":stamp"), it.key()).bind(QStringLiteral(":nip"), nip);
+        for (int i = 0; i < it.value().size(); ++i)
+            write.bind(placeholders[i], it.value()[i]);
+        write.exec();
+    }
 }
 
 QString SaveGuard::refusedColumn(const DbError& error)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -40,6 +41,14 @@ public:
     // `current` when `now` is not later (two saves within one second, a clock running behind). Every
     // save thus changes the stamp, and a later save can tell that one came between.
     static QString nextStamp(const std::optional<QString>& current, const QDateTime& now);
+
+    // A write that changes rows besides the one an editor saves (the items that follow their renamed
+    // vehicle, dates repaired outside the editor) stamps each of them as a save would, so that an
+    // editor holding one asks before writing its old values back. The rows are those of unit `nip`
+    // in `table` that `condition` selects, with its placeholders bound from `values`; they are locked
+    // until the caller's transaction, which must be open, ends with the change.
+    static void stampRows(QSqlDatabase database, const QString& table, const QString& nip,
+                          const QString& condition, const QVariantMap& values = {});
 
     // The column named by the server's refusal of a text that its column cannot hold (too long, or
     // characters the column's character set lacks); empty for any other error.

@@ -218,7 +218,7 @@ void EquipmentPage::Usun_sprzetClick()
         EquipmentStore().remove(state().NIP_ID, int(id));
     } catch (const DbError& e) {
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."),
-                            QStringLiteral("Błąd usuwania! ") + format::CRLF + e.text());
+                            QStringLiteral("Błąd usuwania! ") + format::CRLF + describeDbError(e));
         return;
     }
     if (state().Pisz_logi == 1)

@@ -4,6 +4,7 @@
 #include "Helpers.h"
 #include "Records.h"
 #include "Retry.h"
+#include "SaveGuard.h"
 #include "WorkingState.h"
 
 #include <QDate>
@@ -72,6 +73,13 @@ Sql& bindAll(Sql& q, const QList<Column>& columns)
     return q;
 }
 
+Sql& bindAll(Sql& q, const QVariantMap& values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bind(it.key(), it.value());
+    return q;
+}
+
 QString text(const Sql& q, const char* column)
 {
     return q.value(QLatin1String(column)).toString();
@@ -82,13 +90,22 @@ int number(const Sql& q, const char* column)
     return q.value(QLatin1String(column)).toInt();
 }
 
-// The items mounted on the vehicle :pojazd: by its id, or, for items written before the id was kept,
+// The other items mounted on the vehicle :pojazd: by its id, or, for items written before the id was kept,
 // by the text :poprzedni the vehicle had (none without a text: an empty text names no vehicle).
 QString mountedOn(const QString& text)
 {
-    return text.isEmpty()
-               ? QStringLiteral("Samochod_id=:pojazd")
-               : QStringLiteral("(Samochod_id=:pojazd OR (Samochod_id IS NULL AND Samochod=:poprzedni))");
+    return text.isEmpty() ? QStringLiteral("id<>:pojazd AND Samochod_id=:pojazd")
+                          : QStringLiteral("id<>:pojazd AND (Samochod_id=:pojazd OR (Samochod_id IS NULL AND "
+                                           "Samochod=:poprzedni))");
+}
+
+// The values of mountedOn(text) for the vehicle `id`.
+QVariantMap mountedValues(int id, const QString& text)
+{
+    QVariantMap values{{QStringLiteral(":pojazd"), id}};
+    if (!text.isEmpty())
+        values.insert(QStringLiteral(":poprzedni"), text);
+    return values;
 }
 
 } // namespace
@@ -247,15 +264,18 @@ int EquipmentStore::update(const Sprzet& s, const std::optional<QString>& expect
     if (written == 0 || s.Typ != equipment::VehicleKind)
         return written;
 
-    // The vehicle's mounted items follow it and show its new text.
-    Sql mounted(m_db, QStringLiteral("UPDATE Sprzety SET Samochod=:tekst, Samochod_id=:pojazd "
-                                     "WHERE NIP_ID=:nip AND id<>:pojazd AND ") +
-                          mountedOn(previousText));
-    mounted.bind(QStringLiteral(":tekst"), equipment::vehicleText(s.Nazwa, s.Nr_rejestracyjny))
-        .bind(QStringLiteral(":pojazd"), s.id)
-        .bind(QStringLiteral(":nip"), s.NIP_ID);
-    if (!previousText.isEmpty())
-        mounted.bind(QStringLiteral(":poprzedni"), previousText);
+    // The vehicle's mounted items follow it and show its new text (those showing it already are left
+    // alone). Each is stamped, so that an editor holding one does not write the old text back unasked.
+    QVariantMap vehicle = mountedValues(s.id, previousText);
+    vehicle.insert(QStringLiteral(":tekst"), equipment::vehicleText(s.Nazwa, s.Nr_rejestracyjny));
+    const QString following =
+        mountedOn(previousText) + QStringLiteral(" AND (Samochod_id IS NULL OR NOT (Samochod <=> :tekst))");
+    SaveGuard::stampRows(m_db, QStringLiteral("Sprzety"), s.NIP_ID, following, vehicle);
+    Sql mounted(m_db, QStringLiteral(
+                          "UPDATE Sprzety SET Samochod=:tekst, Samochod_id=:pojazd WHERE NIP_ID=:nip AND ") +
+                          following);
+    mounted.bind(QStringLiteral(":nip"), s.NIP_ID);
+    bindAll(mounted, vehicle);
     mounted.exec();
     return written;
 }
@@ -282,13 +302,15 @@ void EquipmentStore::remove(const QString& nip, int id)
         const QString mountText =
             item.next() ? equipment::vehicleText(item.value(0).toString(), item.value(1).toString())
                         : QString();
+        // An editor holding a released item must not mount it back on the deleted vehicle unasked.
+        const QVariantMap vehicle = mountedValues(id, mountText);
+        SaveGuard::stampRows(m_db, QStringLiteral("Sprzety"), nip, mountedOn(mountText), vehicle);
         Sql release(m_db,
                     QStringLiteral("UPDATE Sprzety SET Samochod=NULL, Samochod_id=NULL WHERE NIP_ID=:nip "
-                                   "AND id<>:pojazd AND ") +
+                                   "AND ") +
                         mountedOn(mountText));
-        release.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":pojazd"), id);
-        if (!mountText.isEmpty())
-            release.bind(QStringLiteral(":poprzedni"), mountText);
+        release.bind(QStringLiteral(":nip"), nip);
+        bindAll(release, vehicle);
         release.exec();
         for (const char* table : {"Sprzety_szcz", "Sprzety_rozliczenia", "Sprzety_Tankowania"}) {
             Sql d(m_db, QStringLiteral("DELETE FROM ") + QLatin1String(table) +

@@ -97,14 +97,14 @@ public:
     // still carries the stamp `expected` (nothing: NULL). Returns the number of rows written: 0 when
     // the row is gone or another save has stamped it. NIP_ID, id, Data_rej and Rok never change.
     // A vehicle's mounted items (by its id, or by `previousText` where they carry no id) take its
-    // new text. Must run inside the caller's transaction.
+    // new text and a new edit stamp. Must run inside the caller's transaction.
     int update(const Sprzet& s, const std::optional<QString>& expected, const QString& previousText);
 
     // The vehicles of the unit, by name.
     QList<Vehicle> vehicles(const QString& nip) const;
 
     // Deletes item `id` of unit `nip` with its repairs, fuel settlements and fuellings, all or
-    // nothing; the items mounted on it are released. The equipment rows of past actions stay. A
+    // nothing; the items mounted on it are released and stamped. The equipment rows of past actions stay. A
     // deadlock reported by the server runs the transaction again. Throws DbError.
     void remove(const QString& nip, int id);
 

@@ -724,7 +724,7 @@ bool TF_Nowy_sprzet::Zapisz_sprzet()
                 }
             }
         } catch (const DbError& e) {
-            errorText = QStringLiteral("Błąd zapisu!") + format::CRLF + e.text();
+            errorText = QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e);
         }
     }
     // Whatever kept the item from being written, the input stays for another try.

@@ -1153,12 +1153,12 @@ void TF_Nowy_czlonek::refuseTooLong(const QString& column)
         field->setFocus();
 }
 
-// A text the database refused is told by its field; any other failure by the server's words.
+// A text the database refused is told by its field; any other failure in the program's words.
 QString TF_Nowy_czlonek::refusal(const DbError& e) const
 {
     const QString column = SaveGuard::refusedColumn(e);
     if (column.isEmpty())
-        return e.text();
+        return describeDbError(e);
     const QString field = QLatin1Char('"') + fieldName(column) + QLatin1Char('"');
     if (e.code() == QLatin1String("1406"))
         return QStringLiteral("Tekst w polu ") + field + QStringLiteral(" jest za długi dla bazy danych.");

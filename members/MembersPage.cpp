@@ -333,7 +333,7 @@ void MembersPage::usun_czlonekClick()
         MemberList::deleteMember(db::hosted(), state().NIP_ID, int(id));
     } catch (const DbError& e) {
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd usuwania..."),
-                            QStringLiteral("Błąd usuwania! ") + format::CRLF + e.text());
+                            QStringLiteral("Błąd usuwania! ") + format::CRLF + describeDbError(e));
         return;
     }
     state().Lista_dowodcow.removeIf(

@@ -129,7 +129,7 @@ bool TF_Clear_db::runDeletion(QWidget* form, QProgressBar* bar,
             bar->repaint();
         });
     } catch (const DbError& e) {
-        error = e.text();
+        error = describeDbError(e);
     }
     bar->hide();
     form->setEnabled(true);

@@ -89,6 +89,8 @@ private slots:
     void savingAgainAddsNoDuplicates();
     void failedStepRollsBack_data();
     void failedStepRollsBack();
+    void lostConnectionIsToldInTheProgramsWords_data();
+    void lostConnectionIsToldInTheProgramsWords();
     void noIdWritesNothing();
     void deletedElsewhere_data();
     void deletedElsewhere();
@@ -481,6 +483,48 @@ void TestActionSave::failedStepRollsBack()
         QCOMPARE(storedAction(Action).value("Rok").toString(), QString("2024"));
         QCOMPARE(equipment(Action).size(), 2);
     }
+}
+
+// The server ended the program's session (a restart, a dropped link): the save says so in the
+// program's words rather than the driver's, keeps the input, and the next save goes through a new
+// session.
+void TestActionSave::lostConnectionIsToldInTheProgramsWords_data()
+{
+    QTest::addColumn<bool>("newAction");
+    QTest::newRow("new") << true;
+    QTest::newRow("edit") << false;
+}
+
+void TestActionSave::lostConnectionIsToldInTheProgramsWords()
+{
+    QFETCH(bool, newAction);
+    const auto open = [&](const std::function<void(TF_Nowa_Akcja*)>& act) {
+        return newAction ? withNew(act) : withStored(Action, act);
+    };
+    QVERIFY(open([&](TF_Nowa_Akcja* ed) {
+        if (newAction)
+            fillNew(ed);
+        else
+            typeText(ed->ui->Nr_ewidencyjny_akcji, "PO PRZERWIE");
+        database->exec(
+            QString("KILL %1").arg(records("SELECT CONNECTION_ID() AS c").value(0).value("c").toInt()));
+        gui::click(ed->ui->Zapisz);
+        const QList<Dialogs::Shown> failed = boxes(SaveFailedCaption);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed[0].text.startsWith("Błąd zapisu!\r\nUtracono połączenie z serwerem bazy danych."),
+                 qPrintable(failed[0].text));
+        QVERIFY2(!failed[0].text.contains("QMYSQL") && !failed[0].text.contains("gone away") &&
+                     !failed[0].text.contains("Lost connection"),
+                 qPrintable(failed[0].text));
+        QVERIFY(ed->isVisible());
+        QVERIFY(ed->Zmieniono);
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    }));
+    if (newAction)
+        QCOMPARE(storedAction(NewAction).value("Nr_ewidencyjny_akcji").toString(), QString("1/2024"));
+    else
+        QCOMPARE(storedAction(Action).value("Nr_ewidencyjny_akcji").toString(), QString("PO PRZERWIE"));
 }
 
 void TestActionSave::noIdWritesNothing()

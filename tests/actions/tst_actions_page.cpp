@@ -217,6 +217,7 @@ private slots:
     void deleteWithDependents();
     void deleteRefusedDeclinedOrUnselected_data();
     void deleteRefusedDeclinedOrUnselected();
+    void deleteFailureRollsBack_data();
     void deleteFailureRollsBack();
     void failedLoadOpensConnectionTest();
     void actionSaved();
@@ -852,13 +853,28 @@ void TestActionsPage::deleteRefusedDeclinedOrUnselected()
     QCOMPARE(l->rowCount(), 9);
 }
 
+// The server refuses a delete, or has ended the program's session (a restart, a dropped link): the
+// message says why in the program's words, and nothing is gone.
+void TestActionsPage::deleteFailureRollsBack_data()
+{
+    QTest::addColumn<bool>("linkLost");
+    QTest::addColumn<QString>("told"); // the message's second line
+    QTest::newRow("refused") << false << "Polecenie bazy danych nie powiodło się.";
+    QTest::newRow("connection lost") << true
+                                     << "Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z "
+                                        "Internetem i spróbuj ponownie.";
+}
+
 void TestActionsPage::deleteFailureRollsBack()
 {
+    QFETCH(bool, linkLost);
+    QFETCH(QString, told);
     addAction(Unit, 180, {{"Rodzaj_akcji", "Chroniona"}, {"Data_wyjazdu", "2010-11-03"}});
     addDependents(*database, Unit, 180);
     // The action row, deleted last, refuses to go: its participants and equipment must come back.
-    database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Akcje FOR EACH ROW "
-                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Akcje zablokowane'");
+    if (!linkLost)
+        database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Akcje FOR EACH ROW "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Akcje zablokowane'");
     auto w = mainWindow();
     state().Pisz_logi = 1;
     page(*w)->odswiez_akcjaClick();
@@ -866,13 +882,16 @@ void TestActionsPage::deleteFailureRollsBack()
     l->setCurrentRow(rowOf(l, 180));
     w->setStatus(2, "przed");
     Dialogs::queueAnswer(1);
+    if (linkLost)
+        database->exec(QString("KILL %1").arg(Sql(db::hosted(), "SELECT CONNECTION_ID()").scalar().toInt()));
     page(*w)->usun_akcjaClick();
 
     QCOMPARE(Dialogs::shown().size(), 2);
     const Dialogs::Shown error = Dialogs::shown().at(1);
     QCOMPARE(error.caption, QString("Błąd usuwania..."));
-    QVERIFY2(error.text.startsWith("Błąd usuwania! \r\n"), qPrintable(error.text));
-    QVERIFY2(error.text.contains("Akcje zablokowane"), qPrintable(error.text));
+    QVERIFY2(error.text.startsWith("Błąd usuwania! \r\n" + told), qPrintable(error.text));
+    QVERIFY2(linkLost ? !error.text.contains("QMYSQL") : error.text.contains("Akcje zablokowane"),
+             qPrintable(error.text));
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(database->count("Akcje", "id=180"), 1);
     QCOMPARE(dependents(*database, Unit, 180), 3);

@@ -623,10 +623,14 @@ void TestNetError::repairFromTheWindow()
     w.show();
     QVERIFY(w.ui->napraw_blad->isVisible());
 
-    // Without a connection the statement fails: its message is shown and the window stays.
+    // Without a connection the statement fails: its message is shown in the program's words and the
+    // window stays.
     QTest::mouseClick(w.ui->napraw_blad, Qt::LeftButton);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Critical);
+    QVERIFY2(Dialogs::shown().first().text.startsWith("Polecenie bazy danych nie powiodło się.\r\n"
+                                                      "Nie wykonano: odczyt z tabeli Czlonkowie."),
+             qPrintable(Dialogs::shown().first().text));
     QVERIFY(w.isVisible());
     QCOMPARE(stored(*database, UnitA, 1, "data_urodzenia").toString(), QString("12.3.1980"));
 

@@ -571,7 +571,10 @@ void TestUnitEditor::failedAccountEditChangesNothing()
     QVERIFY(f->isVisible());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapisu nowego rekordu"));
-    QVERIFY2(Dialogs::shown()[0].text.startsWith("Błąd zapisu! " + CRLF + "Account update refused"),
+    QVERIFY2(Dialogs::shown()[0].text.startsWith("Błąd zapisu! " + CRLF +
+                                                 "Polecenie bazy danych nie powiodło się." + CRLF +
+                                                 "Nie wykonano: zmiana w tabeli Jednostki_Head." + CRLF +
+                                                 "Komunikat serwera: Account update refused"),
              qPrintable(Dialogs::shown()[0].text));
     QCOMPARE(value("SELECT Nazwa FROM Jednostki_Head WHERE ID=41").toString(), QString("Gmina Stara"));
     QCOMPARE(mainText(w, "et_OSP"), QString("Gmina Stara"));
@@ -703,10 +706,12 @@ void TestUnitEditor::unitCreationRefused_data()
                                            << "Odmowa dostępu!"
                                            << "Zarządzać użytkownikami może tylko i wyłącznie użytkownik "
                                               "zalogowany na koncie Administrator Gminy";
-    QTest::newRow("first user cannot be written") << "users-fail"
-                                                  << "Druh Kowalski"
-                                                  << "Błąd zapisu nowego rekordu"
-                                                  << "Błąd zapisu! " + CRLF + "Users insert refused";
+    QTest::newRow("first user cannot be written")
+        << "users-fail"
+        << "Druh Kowalski"
+        << "Błąd zapisu nowego rekordu"
+        << "Błąd zapisu! " + CRLF + "Polecenie bazy danych nie powiodło się." + CRLF +
+               "Nie wykonano: zapis do tabeli Users." + CRLF + "Komunikat serwera: Users insert refused";
 }
 
 void TestUnitEditor::unitCreationRefused()
@@ -745,7 +750,8 @@ void TestUnitEditor::unitCreationRefused()
     QVERIFY(f->isVisible());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, caption);
-    // A database error carries the driver's note after the server's text.
+    // A database error is told in the program's words; the server's own text comes last, followed by
+    // the driver's note.
     QVERIFY2(Dialogs::shown()[0].text.startsWith(text), qPrintable(Dialogs::shown()[0].text));
     QCOMPARE(database->count("Jednostka_OSP"), unitsBefore);
     QCOMPARE(database->count("Users"), usersBefore);

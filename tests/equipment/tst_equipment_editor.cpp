@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "EquipmentPage.h"
 #include "EquipmentRow.h"
+#include "EquipmentStore.h"
 #include "Frm_Main.h"
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_Ustawienia.h"
@@ -197,6 +198,10 @@ private slots:
     void failedSaveKeepsTheEditorOpen();
     void itemChangedOrDeletedMeanwhile_data();
     void itemChangedOrDeletedMeanwhile();
+    void vehicleChangedElsewhereWhileItsItemIsOpen_data();
+    void vehicleChangedElsewhereWhileItsItemIsOpen();
+    void lostConnectionIsToldInTheProgramsWords_data();
+    void lostConnectionIsToldInTheProgramsWords();
     void newInsideTheEditorSavesFirst();
     void newInsideTheEditorChecksFirst_data();
     void newInsideTheEditorChecksFirst();
@@ -929,6 +934,100 @@ void TestEquipmentEditor::itemChangedOrDeletedMeanwhile()
     }));
     QCOMPARE(itemRow(102).value("Model").toString(), stored);
     QCOMPARE(itemRow(102, OtherUnit).value("Model").toString(), QString("Obcy model"));
+}
+
+// Another installation renames or deletes the vehicle while this one shows an item mounted on it: the
+// item's save asks before it writes the vehicle's old text or the deleted vehicle's id back.
+void TestEquipmentEditor::vehicleChangedElsewhereWhileItsItemIsOpen_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // "renamed", "deleted"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QVariant>("vehicleText");
+    QTest::addColumn<QVariant>("vehicleId");
+    const QVariant null(QMetaType::fromType<QString>());
+    const QVariant noId(QMetaType::fromType<int>());
+    QTest::newRow("renamed, kept") << "renamed" << 0 << "VC82" << QVariant("Jelcz Nowy - KR 12345")
+                                   << QVariant(101);
+    QTest::newRow("deleted, kept") << "deleted" << 0 << "VC82" << null << noId;
+    // Overwriting is the user's own choice, made knowing of the other change.
+    QTest::newRow("renamed, overwritten")
+        << "renamed" << 1 << "Moja zmiana" << QVariant("Jelcz 005 - KR 12345") << QVariant(101);
+}
+
+void TestEquipmentEditor::vehicleChangedElsewhereWhileItsItemIsOpen()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, answer);
+    QFETCH(QString, model);
+    QFETCH(QVariant, vehicleText);
+    QFETCH(QVariant, vehicleId);
+    QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
+        type(ed->ui->Model, "Moja zmiana");
+        EquipmentStore store;
+        if (elsewhere == "deleted") {
+            store.remove(Unit, 101);
+        } else {
+            // As the vehicle's editor on the other installation saves it.
+            Sprzet vehicle = *store.load(Unit, 101);
+            const QString before = equipment::vehicleText(vehicle.Nazwa, vehicle.Nr_rejestracyjny);
+            vehicle.Nazwa = "Jelcz Nowy";
+            SaveGuard guard("Sprzety");
+            guard.loaded(Unit, 101, vehicle.Ost_Edit);
+            QCOMPARE(guard.save(db::hosted(),
+                                [&](const std::optional<QString>& expected, const QString& stamp) {
+                                    vehicle.Ost_Edit = stamp;
+                                    return store.update(vehicle, expected, before);
+                                }),
+                     SaveGuard::Outcome::Saved);
+        }
+        Dialogs::queueAnswer(answer);
+        gui::click(ed->ui->Zapisz);
+        const QList<Dialogs::Shown> asked = boxes(SaveGuard::QuestionCaption);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].windowKind, 5);
+        QCOMPARE(ed->isVisible(), answer != 1);
+    }));
+    const QSqlRecord r = itemRow(102);
+    QCOMPARE(r.value("Model").toString(), model);
+    QCOMPARE(r.value("Samochod").isNull(), vehicleText.isNull());
+    QCOMPARE(r.value("Samochod").toString(), vehicleText.toString());
+    QCOMPARE(r.value("Samochod_id").isNull(), vehicleId.isNull());
+    QCOMPARE(r.value("Samochod_id").toInt(), vehicleId.toInt());
+}
+
+// The server ended the program's session (a restart, a dropped link): the save says so in the
+// program's words, keeps the input, and the next save goes through a new session.
+void TestEquipmentEditor::lostConnectionIsToldInTheProgramsWords_data()
+{
+    QTest::addColumn<bool>("newItem");
+    QTest::newRow("new item") << true;
+    QTest::newRow("edited item") << false;
+}
+
+void TestEquipmentEditor::lostConnectionIsToldInTheProgramsWords()
+{
+    QFETCH(bool, newItem);
+    const auto act = [&](TF_Nowy_sprzet* ed) {
+        if (newItem)
+            pickKind(ed, 2);
+        type(ed->ui->Nazwa, "Po przerwie");
+        database->exec(QString("KILL %1").arg(scalar("SELECT CONNECTION_ID()").toInt()));
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(ed->isVisible());
+        QCOMPARE(ed->ui->Nazwa->text(), QString("Po przerwie"));
+        const QList<Dialogs::Shown> errors = boxes("Błąd zapisu...");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].text.startsWith("Błąd zapisu!\r\nUtracono połączenie z serwerem bazy danych."),
+                 qPrintable(errors[0].text));
+        QVERIFY2(!errors[0].text.contains("QMYSQL") && !errors[0].text.contains("gone away") &&
+                     !errors[0].text.contains("Lost connection"),
+                 qPrintable(errors[0].text));
+        gui::click(ed->ui->Zapisz);
+        QVERIFY(!ed->isVisible());
+    };
+    QVERIFY(newItem ? openNew(act) : openItem(103, act));
+    QCOMPARE(count("Sprzety", "NIP_ID='1111111111' AND Nazwa='Po przerwie'"), 1);
 }
 
 // --- "Nowy..." ---------------------------------------------------------------------------------------

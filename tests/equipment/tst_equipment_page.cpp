@@ -145,6 +145,7 @@ private slots:
     void deleteWithDependents();
     void deleteRefusedOrDeclined_data();
     void deleteRefusedOrDeclined();
+    void deleteFailureKeepsEverything_data();
     void deleteFailureKeepsEverything();
     void failedLoadOpensConnectionTest();
     void laterModules();
@@ -705,29 +706,47 @@ void TestEquipmentPage::deleteRefusedOrDeclined()
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
+// The server refuses a delete, or has ended the program's session (a restart, a dropped link): the
+// message says why in the program's words, and nothing is gone.
+void TestEquipmentPage::deleteFailureKeepsEverything_data()
+{
+    QTest::addColumn<bool>("linkLost");
+    QTest::addColumn<QString>("told"); // the message's second line
+    QTest::newRow("refused") << false << "Polecenie bazy danych nie powiodło się.";
+    QTest::newRow("connection lost") << true
+                                     << "Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z "
+                                        "Internetem i spróbuj ponownie.";
+}
+
 void TestEquipmentPage::deleteFailureKeepsEverything()
 {
+    QFETCH(bool, linkLost);
+    QFETCH(QString, told);
     addItem(Unit, 80, {{"Typ", 0}, {"Nazwa", "Chroniony"}, {"Nr_rejestracyjny", "KR 80"}});
     addItem(Unit, 81,
             {{"Typ", 1}, {"Nazwa", "Na chronionym"}, {"Samochod", "Chroniony - KR 80"}, {"Samochod_id", 80}});
     addDependents(Unit, 80);
     // The fuellings, deleted after the release, the repairs and the settlements, refuse to go: what
     // went before them must come back.
-    database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Sprzety_Tankowania FOR EACH ROW "
-                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Tankowania zablokowane'");
+    if (!linkLost)
+        database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Sprzety_Tankowania FOR EACH ROW "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Tankowania zablokowane'");
     auto w = mainWindow();
     state().Pisz_logi = 1;
     w->Wykonaj_zadanie(11);
     PageList* l = list(*w);
     l->setCurrentRow(rowOf(l, 80));
     Dialogs::queueAnswer(1);
+    if (linkLost)
+        database->exec(QString("KILL %1").arg(Sql(db::hosted(), "SELECT CONNECTION_ID()").scalar().toInt()));
     page(*w)->Usun_sprzetClick();
 
     QCOMPARE(Dialogs::shown().size(), 2);
     const Dialogs::Shown error = Dialogs::shown().at(1);
     QCOMPARE(error.caption, QString("Błąd usuwania..."));
-    QVERIFY2(error.text.startsWith("Błąd usuwania! \r\n"), qPrintable(error.text));
-    QVERIFY2(error.text.contains("Tankowania zablokowane"), qPrintable(error.text));
+    QVERIFY2(error.text.startsWith("Błąd usuwania! \r\n" + told), qPrintable(error.text));
+    QVERIFY2(linkLost ? !error.text.contains("QMYSQL") : error.text.contains("Tankowania zablokowane"),
+             qPrintable(error.text));
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(database->count("Sprzety", "id=80"), 1);
     QCOMPARE(dependents(Unit, 80), 5);

@@ -232,6 +232,8 @@ private slots:
     void otherPageSavesOnlyAChange();
     void failedSaveKeepsTheEditorOpen_data();
     void failedSaveKeepsTheEditorOpen();
+    void lostConnectionIsToldInTheProgramsWords_data();
+    void lostConnectionIsToldInTheProgramsWords();
     void missingOrBrokenMember_data();
     void missingOrBrokenMember();
     void memberDeletedMeanwhile_data();
@@ -967,6 +969,47 @@ void TestMemberEditor::failedSaveKeepsTheEditorOpen()
         // Once the database is whole again the same input is saved.
         database->exec("ALTER TABLE Czlonkowie ADD COLUMN Uwagi TEXT NULL");
         dropped = false;
+        click(ed, "Zapisz");
+        QVERIFY(!ed->isVisible());
+    };
+    QVERIFY(newMember ? openNew(act) : openMember(101, act));
+    if (newMember)
+        QCOMPARE(memberRow(CounterStart + 1).value("Nazwisko").toString(), QString("Bąk"));
+    else
+        QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalewski"));
+}
+
+// The server ended the program's session (a restart, a dropped link): the save says so in the
+// program's words rather than the driver's, keeps the input, and the next save goes through a new
+// session.
+void TestMemberEditor::lostConnectionIsToldInTheProgramsWords_data()
+{
+    QTest::addColumn<bool>("newMember");
+    QTest::newRow("edit") << false;
+    QTest::newRow("new member") << true;
+}
+
+void TestMemberEditor::lostConnectionIsToldInTheProgramsWords()
+{
+    QFETCH(bool, newMember);
+    const auto act = [&](TF_Nowy_czlonek* ed) {
+        if (newMember)
+            fillNewMember(ed, "Bąk");
+        else
+            type(edit(ed, "nazwisko"), "Kowalewski");
+        database->exec(QString("KILL %1").arg(scalar("SELECT CONNECTION_ID()").toInt()));
+        click(ed, "Zapisz");
+        QVERIFY(ed->isVisible());
+        QCOMPARE(ed->Zmiana, 1);
+        const QList<Dialogs::Shown> shown =
+            boxes(newMember ? "Błąd zapisu nowego rekordu" : "Błąd zapisu edycji...");
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.startsWith((newMember ? "Błąd zapisu! \r\n" : "Błąd zapisu! ") +
+                                               QString("Utracono połączenie z serwerem bazy danych.")),
+                 qPrintable(shown.first().text));
+        QVERIFY2(!shown.first().text.contains("QMYSQL") && !shown.first().text.contains("gone away") &&
+                     !shown.first().text.contains("Lost connection"),
+                 qPrintable(shown.first().text));
         click(ed, "Zapisz");
         QVERIFY(!ed->isVisible());
     };

@@ -254,6 +254,7 @@ private slots:
     void deleteWithSubRecords();
     void deleteRefusedOrDeclined_data();
     void deleteRefusedOrDeclined();
+    void deleteFailureKeepsEverything_data();
     void deleteFailureKeepsEverything();
     void malformedDateDoesNotCutList();
     void blankDatesAreNoError();
@@ -1064,14 +1065,29 @@ void TestMembersPage::deleteRefusedOrDeclined()
     QVERIFY(row(list, 60) >= 0);
 }
 
+// The server refuses a delete, or has ended the program's session (a restart, a dropped link): the
+// message says why in the program's words, and nothing is gone.
+void TestMembersPage::deleteFailureKeepsEverything_data()
+{
+    QTest::addColumn<bool>("linkLost");
+    QTest::addColumn<QString>("told"); // the message's second line
+    QTest::newRow("refused") << false << "Polecenie bazy danych nie powiodło się.";
+    QTest::newRow("connection lost") << true
+                                     << "Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z "
+                                        "Internetem i spróbuj ponownie.";
+}
+
 void TestMembersPage::deleteFailureKeepsEverything()
 {
+    QFETCH(bool, linkLost);
+    QFETCH(QString, told);
     database->exec(
         insert({Unit, 70, "Chroniony", "Jan", "Członek czynny", "Mężczyzna", born(30), "2001-01-01"}));
     subRecords(Unit, 70);
     // The third of the four sub-record deletes fails; the two before it must come back.
-    database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Czlonek_Szkolenia FOR EACH ROW "
-                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Szkolenia zablokowane'");
+    if (!linkLost)
+        database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Czlonek_Szkolenia FOR EACH ROW "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Szkolenia zablokowane'");
     auto w = mainWindow();
     state().Pisz_logi = 1;
     w->members->Odswiez_czlonekClick();
@@ -1079,13 +1095,16 @@ void TestMembersPage::deleteFailureKeepsEverything()
     list->setCurrentRow(row(list, 70));
     const int logsBefore = database->count("Logi");
     Dialogs::queueAnswer(1);
+    if (linkLost)
+        database->exec(QString("KILL %1").arg(Sql(db::hosted(), "SELECT CONNECTION_ID()").scalar().toInt()));
     w->members->ui->Usun1->trigger();
 
     QCOMPARE(Dialogs::shown().size(), 2);
     const Dialogs::Shown error = Dialogs::shown().at(1);
     QCOMPARE(error.caption, QString("Błąd usuwania..."));
-    QVERIFY2(error.text.startsWith("Błąd usuwania! \r\n"), qPrintable(error.text));
-    QVERIFY2(error.text.contains("Szkolenia zablokowane"), qPrintable(error.text));
+    QVERIFY2(error.text.startsWith("Błąd usuwania! \r\n" + told), qPrintable(error.text));
+    QVERIFY2(linkLost ? !error.text.contains("QMYSQL") : error.text.contains("Szkolenia zablokowane"),
+             qPrintable(error.text));
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(database->count("Czlonkowie", "id=70"), 1);
     QCOMPARE(subRecordCount(Unit, 70), 8);

@@ -440,8 +440,10 @@ void TestDataYears::failureLeavesEveryRow()
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown()[1].caption, QString("Błąd usuwania..."));
     QCOMPARE(Dialogs::shown()[1].icon, QMessageBox::Critical);
-    QVERIFY2(Dialogs::shown()[1].text.startsWith("Błąd usuwania! \r\n"),
-             qPrintable(Dialogs::shown()[1].text));
+    // The program's words first; the server's own text after them.
+    QVERIFY2(
+        Dialogs::shown()[1].text.startsWith("Błąd usuwania! \r\nPolecenie bazy danych nie powiodło się."),
+        qPrintable(Dialogs::shown()[1].text));
     QVERIFY2(Dialogs::shown()[1].text.contains("usuwanie zablokowane"), qPrintable(Dialogs::shown()[1].text));
     QCOMPARE(everyRow(), before);
 }
