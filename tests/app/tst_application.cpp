@@ -11,6 +11,7 @@
 #include "Frm_Ustawienia.h"
 #include "GuiDriver.h"
 #include "TestEnv.h"
+#include "WebViews.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,8 @@ private slots:
     void labelTextNamesItsInput();
     void everyFormNamesItsInputsByTheirLabels_data();
     void everyFormNamesItsInputsByTheirLabels();
+    void webViewsRunAsRoot_data();
+    void webViewsRunAsRoot();
 
 private:
     std::unique_ptr<testenv::ProgramFolder> folder;
@@ -240,6 +243,42 @@ void TestApplication::everyFormNamesItsInputsByTheirLabels()
     QVERIFY(named > 0);
     if (!input.isEmpty())
         QCOMPARE(w->findChild<QWidget*>(input)->accessibleName(), name);
+}
+
+// The browser of the web views ends the whole program when it is asked for its sandbox as root: run
+// as root, the start-up turns the sandbox off before any web view exists. Anybody else keeps it, and a
+// value the user gave the variable is his choice.
+void TestApplication::webViewsRunAsRoot_data()
+{
+    QTest::addColumn<uint>("user");
+    QTest::addColumn<QByteArray>("before"); // null: not set
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("root") << 0u << QByteArray() << QByteArray("1");
+    QTest::newRow("root with the user's own value") << 0u << QByteArray("0") << QByteArray("0");
+    QTest::newRow("another user") << 1000u << QByteArray() << QByteArray();
+}
+
+void TestApplication::webViewsRunAsRoot()
+{
+    QFETCH(uint, user);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const char* const name = "QTWEBENGINE_DISABLE_SANDBOX";
+    const QByteArray outside = qgetenv(name);
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+    if (before.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, before);
+    allowWebViewsForUser(user);
+    const bool set = qEnvironmentVariableIsSet(name);
+    const QByteArray value = qgetenv(name);
+    if (wasSet)
+        qputenv(name, outside);
+    else
+        qunsetenv(name);
+    QCOMPARE(set, !after.isNull());
+    QCOMPARE(value, after.isNull() ? QByteArray() : after);
 }
 
 int main(int argc, char** argv)
