@@ -5,11 +5,13 @@
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Ustawienia.h"
 #include "ProgramFolder.h"
+#include "WebViews.h"
 
 #include <QLockFile>
 
 int main(int argc, char** argv)
 {
+    allowWebViewsForUser();
     KestrovApplication app(argc, argv);
     const std::unique_ptr<QLockFile> folder = claimProgramFolder();
     if (!folder) {

@@ -148,6 +148,9 @@ TF_Kalendarium::TF_Kalendarium(QWidget* parent) : QDialog(parent), ui(std::make_
     connect(ui->fraza, &QLineEdit::returnPressed, this, &TF_Kalendarium::szukajClick);
     ui->fraza->installEventFilter(this);
     paintText(ui->fraza, Grey, QStringLiteral("white"));
+    // The month has the focus when the window opens, so the search field shows its invitation until
+    // the user enters it.
+    grid->setFocus();
 
     // The working year is the shown year; the cursor stands on today, in today's month.
     m_year = state().Rok_roboczy;

@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -112,15 +113,20 @@ QStringList dataYears(const QString& nip, const QString& currentYear)
     // A row whose Rok is blank or unreadable names no year; "2021" and "2021 " are one year.
     const int current = currentYear.toInt();
     int firstYear = current;
+    QSet<int> withActions;
     while (q.next()) {
         bool ok = false;
         const int year = q.value(0).toString().trimmed().toInt(&ok);
-        if (ok && year > 0)
+        if (ok && year > 0) {
+            withActions.insert(year);
             firstYear = std::min(firstYear, year);
+        }
     }
+    // The trailing blank marks a year without actions (the data-years window draws it red); the year
+    // itself is always the trimmed entry.
     QStringList years;
     for (int y = firstYear; y < current; ++y)
-        years.append(QString::number(y));
+        years.append(withActions.contains(y) ? QString::number(y) : QString::number(y) + QLatin1Char(' '));
     if (!years.contains(currentYear))
         years.append(currentYear);
     return years;

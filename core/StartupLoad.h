@@ -38,7 +38,8 @@ QStringList trainingKinds();
 QStringList actionKinds();
 
 // The data years of a unit from its actions: every year from the first one to the current year,
-// each once as "yyyy", also a year without actions. Throws DbError.
+// each once, ascending; a year before the current one without actions reads "yyyy " (one trailing
+// blank), every other year "yyyy". Throws DbError.
 QStringList dataYears(const QString& nip, const QString& currentYear);
 
 } // namespace startup

@@ -390,12 +390,12 @@ void TestActionsPage::yearList_data()
 {
     QTest::addColumn<QVariantList>("actionYears"); // the Rok of each action; a null QVariant for NULL
     QTest::addColumn<QStringList>("years");
-    QTest::newRow("a year without actions has no trailing blank")
-        << QVariantList{"2019", "2020", "2022"} << QStringList{"2019", "2020", "2021", "2022", "2023"};
+    QTest::newRow("a year without actions is marked by a trailing blank")
+        << QVariantList{"2019", "2020", "2022"} << QStringList{"2019", "2020", "2021 ", "2022", "2023"};
     QTest::newRow("rows without a year do not hide the first one")
-        << QVariantList{QVariant(), "", "2021"} << QStringList{"2021", "2022", "2023"};
+        << QVariantList{QVariant(), "", "2021"} << QStringList{"2021", "2022 ", "2023"};
     QTest::newRow("a year stored with a blank is listed once")
-        << QVariantList{"2021 ", "2021", "2023"} << QStringList{"2021", "2022", "2023"};
+        << QVariantList{"2021 ", "2021", "2023"} << QStringList{"2021", "2022 ", "2023"};
     QTest::newRow("no actions") << QVariantList{} << QStringList{"2023"};
 }
 

@@ -6,7 +6,7 @@
 #include "Frm_Nowy_czlonek.h"
 #include "MapPage.h"
 #include "PageList.h"
-#include "WebEngineEnv.h"
+#include "WebViews.h"
 #include "ui_ActionsPage.h"
 #include "ui_Frm_Mapa.h"
 
@@ -565,7 +565,7 @@ void TestMap::mapListOnTheMap()
 
 int main(int argc, char** argv)
 {
-    testenv::allowWebEngineAsRoot();
+    allowWebViewsForUser();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestMap test;

@@ -3,17 +3,29 @@
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "Frm_Export.h"
+#include "Frm_Global_Statystyki.h"
 #include "Frm_Jednostka.h"
+#include "Frm_Kalendarium.h"
 #include "Frm_Logowanie.h"
 #include "Frm_Main.h"
 #include "Frm_Nowy_czlonek.h"
+#include "Frm_Raporty.h"
+#include "Frm_Rozlicz_akcje.h"
+#include "Frm_Rozliczenie_czasu.h"
+#include "Frm_Stat_materialy.h"
 #include "Frm_Users.h"
 #include "Frm_Ustawienia.h"
+#include "Frm_Zestawienie_roczne.h"
+#include "FuelWindow.h"
 #include "GuiDriver.h"
 #include "TestEnv.h"
+#include "WebViews.h"
 
+#include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -36,6 +48,10 @@ private slots:
     void labelTextNamesItsInput();
     void everyFormNamesItsInputsByTheirLabels_data();
     void everyFormNamesItsInputsByTheirLabels();
+    void everyRadioSetKeepsItsChoice_data();
+    void everyRadioSetKeepsItsChoice();
+    void webViewsRunAsRoot_data();
+    void webViewsRunAsRoot();
 
 private:
     std::unique_ptr<testenv::ProgramFolder> folder;
@@ -240,6 +256,189 @@ void TestApplication::everyFormNamesItsInputsByTheirLabels()
     QVERIFY(named > 0);
     if (!input.isEmpty())
         QCOMPARE(w->findChild<QWidget*>(input)->accessibleName(), name);
+}
+
+namespace {
+
+// The form a row names, shown. The pages are reached through the main window that holds them.
+std::unique_ptr<QWidget> radioForm(const QString& form)
+{
+    std::unique_ptr<QWidget> w;
+    if (form == "TF_Raporty")
+        w = std::make_unique<TF_Raporty>();
+    else if (form == "TF_Rozliczenie_czasu")
+        w = std::make_unique<TF_Rozliczenie_czasu>();
+    else if (form == "TF_Tankowania_sp")
+        w = std::make_unique<TF_Tankowania_sp>(nullptr);
+    else if (form == "TF_Global_Statystyki")
+        w = std::make_unique<TF_Global_Statystyki>();
+    else if (form == "TF_Zestawienie_roczne")
+        w = std::make_unique<TF_Zestawienie_roczne>();
+    else if (form == "TF_Export")
+        w = std::make_unique<TF_Export>();
+    else if (form == "TF_Kalendarium")
+        w = std::make_unique<TF_Kalendarium>();
+    else if (form == "TF_Stat_materialy")
+        w = std::make_unique<TF_Stat_materialy>();
+    else if (form == "TF_Rozlicz_akcje")
+        w = std::make_unique<TF_Rozlicz_akcje>(nullptr);
+    else
+        w = std::make_unique<TForm1>();
+    w->show();
+    return w;
+}
+
+// The radio buttons of a form outside one set, each with its state.
+QStringList choicesBesides(const QWidget* form, const QList<QAbstractButton*>& set)
+{
+    QStringList choices;
+    for (const QRadioButton* r : form->findChildren<QRadioButton*>()) {
+        if (!set.contains(r))
+            choices << r->objectName() + (r->isChecked() ? "=on" : "=off");
+    }
+    return choices;
+}
+
+} // namespace
+
+// A click on the chosen option of a set keeps it chosen, and a choice in one set leaves every other
+// set of the form as it was, also where one set's frame sits inside another's.
+void TestApplication::everyRadioSetKeepsItsChoice_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("report wizard: reports") << "TF_Raporty"
+                                            << "r1"
+                                            << "r3";
+    QTest::newRow("report wizard: period") << "TF_Raporty"
+                                           << "r_wsz"
+                                           << "r_daty";
+    QTest::newRow("report wizard: members") << "TF_Raporty"
+                                            << "r_wsz_prac"
+                                            << "r_wybr_prac";
+    QTest::newRow("report wizard: actions") << "TF_Raporty"
+                                            << "r_ak_wsz"
+                                            << "r_ak_wybr";
+    QTest::newRow("time accounting: period") << "TF_Rozliczenie_czasu"
+                                             << "r_m"
+                                             << "r_d";
+    QTest::newRow("time accounting: kinds") << "TF_Rozliczenie_czasu"
+                                            << "r_wsz_akcje"
+                                            << "r_wybr_akcje";
+    QTest::newRow("action settlement: kind") << "TF_Rozlicz_akcje"
+                                             << "r1"
+                                             << "r2";
+    QTest::newRow("action settlement: members") << "TF_Rozlicz_akcje"
+                                                << "r_wsz"
+                                                << "r_wyb";
+    QTest::newRow("fuel: options") << "TF_Tankowania_sp"
+                                   << "r_t"
+                                   << "r_h";
+    QTest::newRow("fuel: payer") << "TF_Tankowania_sp"
+                                 << "r_nie"
+                                 << "r_gmina";
+    QTest::newRow("global statistics") << "TF_Global_Statystyki"
+                                       << "r2"
+                                       << "r3";
+    QTest::newRow("annual summary") << "TF_Zestawienie_roczne"
+                                    << "r_druk"
+                                    << "r_export";
+    QTest::newRow("export: output") << "TF_Export"
+                                    << "r_export"
+                                    << "r_drukuj";
+    QTest::newRow("export: format") << "TF_Export"
+                                    << "r_html_ex"
+                                    << "r_txt_ex";
+    QTest::newRow("calendar: bulk delete") << "TF_Kalendarium"
+                                           << "r1"
+                                           << "r2";
+    QTest::newRow("materials statistics") << "TF_Stat_materialy"
+                                          << "r_rok"
+                                          << "r_mies";
+    QTest::newRow("actions page") << "TForm1"
+                                  << "r_akcje_wsz"
+                                  << "r_akcje_daty";
+    QTest::newRow("logs page") << "TForm1"
+                               << "r_logi_dzis"
+                               << "r_mies_logi";
+    QTest::newRow("competitions page") << "TForm1"
+                                       << "r_zawody_wsz"
+                                       << "r_zawody_wg_dat";
+}
+
+void TestApplication::everyRadioSetKeepsItsChoice()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    // The main window of an earlier row closed the connections when it went.
+    if (!db::hosted().isOpen())
+        QVERIFY(connections::openHosted());
+    if (!db::local().isOpen())
+        QVERIFY(connections::openLocal());
+    gui::ModalCloser closer;
+    const std::unique_ptr<QWidget> w = radioForm(form);
+    auto* a = w->findChild<QRadioButton*>(first);
+    auto* b = w->findChild<QRadioButton*>(second);
+    QVERIFY(a && b);
+    QVERIFY(a->isEnabled() && b->isEnabled());
+    // The set as the form declares it: its button group, else the radio buttons beside it.
+    QList<QAbstractButton*> set;
+    if (a->group()) {
+        set = a->group()->buttons();
+    } else {
+        for (QRadioButton* r : a->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            set << r;
+    }
+    QVERIFY(set.contains(b));
+    const QStringList others = choicesBesides(w.get(), set);
+
+    a->click();
+    a->click();
+    QVERIFY(a->isChecked());
+    QCOMPARE(choicesBesides(w.get(), set), others);
+    b->click();
+    b->click();
+    QVERIFY(b->isChecked());
+    QVERIFY(!a->isChecked());
+    QCOMPARE(choicesBesides(w.get(), set), others);
+}
+
+// The browser of the web views ends the whole program when it is asked for its sandbox as root: run
+// as root, the start-up turns the sandbox off before any web view exists. Anybody else keeps it, and a
+// value the user gave the variable is his choice.
+void TestApplication::webViewsRunAsRoot_data()
+{
+    QTest::addColumn<uint>("user");
+    QTest::addColumn<QByteArray>("before"); // null: not set
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("root") << 0u << QByteArray() << QByteArray("1");
+    QTest::newRow("root with the user's own value") << 0u << QByteArray("0") << QByteArray("0");
+    QTest::newRow("another user") << 1000u << QByteArray() << QByteArray();
+}
+
+void TestApplication::webViewsRunAsRoot()
+{
+    QFETCH(uint, user);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const char* const name = "QTWEBENGINE_DISABLE_SANDBOX";
+    const QByteArray outside = qgetenv(name);
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+    if (before.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, before);
+    allowWebViewsForUser(user);
+    const bool set = qEnvironmentVariableIsSet(name);
+    const QByteArray value = qgetenv(name);
+    if (wasSet)
+        qputenv(name, outside);
+    else
+        qunsetenv(name);
+    QCOMPARE(set, !after.isNull());
+    QCOMPARE(value, after.isNull() ? QByteArray() : after);
 }
 
 int main(int argc, char** argv)

@@ -13,7 +13,7 @@
 #include "PageList.h"
 #include "Tasks.h"
 #include "TestEnv.h"
-#include "WebEngineEnv.h"
+#include "WebViews.h"
 #include "WorkingState.h"
 #include "ui_ActionsPage.h"
 #include "ui_DesktopPage.h"
@@ -893,7 +893,7 @@ void TestNavigation::rightsAndSettingsBehindTheChecks()
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak akcji..."));
     // With an action on the map list the option opens the map window.
     new QTreeWidgetItem(w->actions->ui->Lista_Mapa, QStringList{"7", "Pożar"});
-    testenv::allowWebEngineAsRoot();
+    allowWebViewsForUser();
     w->Wykonaj_zadanie(28);
     QCOMPARE(closer.captions, (QStringList{"Ustawienia...", "Mapa akcji - wyjazdów"}));
     QCOMPARE(Dialogs::shown().size(), 1);

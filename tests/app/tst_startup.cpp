@@ -650,7 +650,7 @@ void TestStartup::dataYears_data()
     QTest::addColumn<QStringList>("actionYears");
     QTest::addColumn<QStringList>("years");
     QTest::newRow("gap in 2021") << QStringList{"2019", "2020", "2022"}
-                                 << QStringList{"2019", "2020", "2021", "2022", "2023"};
+                                 << QStringList{"2019", "2020", "2021 ", "2022", "2023"};
     QTest::newRow("no actions") << QStringList{} << QStringList{"2023"};
     QTest::newRow("only this year") << QStringList{"2023"} << QStringList{"2023"};
 }

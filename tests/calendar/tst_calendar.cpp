@@ -15,6 +15,7 @@
 #include "ui_Frm_Nowa_notatka.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -92,6 +93,7 @@ private slots:
     void remindersSwitchWithoutDaysAhead();
     void nextNoteShowsItsOwnMonthAndYear();
     void deletingInFoundNotesUnmarksTheGrid();
+    void searchFieldInvitesUntilEntered();
     void menuDeleteOfTheSelectedDay();
     void bulkDelete_data();
     void bulkDelete();
@@ -517,6 +519,26 @@ void TestCalendar::deletingInFoundNotesUnmarksTheGrid()
     cal->szukajClick();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].text, QString("Niczego nie znaleziono według wpisanej frazy"));
+}
+
+// The calendar opens with the month focused and the search field inviting a phrase in grey; entering
+// the field empties it for the phrase, leaving it brings the invitation back.
+void TestCalendar::searchFieldInvitesUntilEntered()
+{
+    QVERIFY(gui::whileActive<TF_Kalendarium>([] { TF_Kalendarium::open(nullptr); },
+                                             [](TF_Kalendarium* cal) {
+                                                 QLineEdit* phrase = cal->ui->fraza;
+                                                 QVERIFY(cal->ui->SG1->hasFocus());
+                                                 QCOMPARE(phrase->text(), QString("Wpisz frazę..."));
+                                                 QVERIFY(phrase->styleSheet().contains("#808080"));
+                                                 phrase->setFocus(Qt::MouseFocusReason);
+                                                 QVERIFY(phrase->text().isEmpty());
+                                                 QVERIFY(phrase->styleSheet().contains("bold"));
+                                                 QTest::keyClicks(phrase, "zebranie");
+                                                 cal->ui->SG1->setFocus(Qt::TabFocusReason);
+                                                 QCOMPARE(phrase->text(), QString("Wpisz frazę..."));
+                                                 cal->reject();
+                                             }));
 }
 
 void TestCalendar::menuDeleteOfTheSelectedDay()

@@ -7,6 +7,7 @@
 #include "Frm_Archiwa.h"
 #include "Frm_Clear_db.h"
 #include "Frm_Main.h"
+#include "Frm_Raporty.h"
 #include "GuiDriver.h"
 #include "PageList.h"
 #include "ReferralsPage.h"
@@ -18,6 +19,7 @@
 #include "ui_Frm_Archiwa.h"
 #include "ui_Frm_Clear_db.h"
 #include "ui_Frm_Main.h"
+#include "ui_Frm_Raporty.h"
 #include "ui_ReferralsPage.h"
 
 #include <QAction>
@@ -109,6 +111,21 @@ void loadFixture(const testenv::Database& db)
     }
 }
 
+// The pixels of a row of the years list painted in red.
+int redPixels(const TF_Archiwa& w, int row)
+{
+    const QImage picture = w.ui->lista->viewport()->grab().toImage();
+    const QRect r = w.ui->lista->visualItemRect(w.ui->lista->item(row));
+    int red = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c =
+                picture.pixelColor(x * picture.devicePixelRatio(), y * picture.devicePixelRatio());
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    return red;
+}
+
 const QStringList AllRows{Unit + "/2023", Unit + "/2024", OtherUnit + "/2023", OtherUnit + "/2024"};
 const QStringList WithoutUnits2023{Unit + "/2024", OtherUnit + "/2023", OtherUnit + "/2024"};
 
@@ -134,6 +151,7 @@ private slots:
     void clearingOpensOnTheChosenYear_data();
     void clearingOpensOnTheChosenYear();
     void yearWithoutActionsIsRed();
+    void yearsWithoutActionsAreRedFromTheMenu();
     void switchingTheYear_data();
     void switchingTheYear();
 
@@ -482,21 +500,59 @@ void TestDataYears::yearWithoutActionsIsRed()
     state().Lista_lat = QStringList{"2023 ", "2024"};
     auto w = archiwa();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    const QImage picture = w->ui->lista->viewport()->grab().toImage();
     QCOMPARE(w->ui->lista->visualItemRect(w->ui->lista->item(0)).height(), 20);
-    const auto redPixels = [&picture, &w](int row) {
-        const QRect r = w->ui->lista->visualItemRect(w->ui->lista->item(row));
-        int red = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) {
-                const QColor c =
-                    picture.pixelColor(x * picture.devicePixelRatio(), y * picture.devicePixelRatio());
-                red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
-            }
-        return red;
-    };
-    QVERIFY(redPixels(0) > 10);
-    QCOMPARE(redPixels(1), 0);
+    QVERIFY(redPixels(*w, 0) > 10);
+    QCOMPARE(redPixels(*w, 1), 0);
+}
+
+// The years as the program lists them for a unit: opened from the menu, the window draws the years
+// without actions red, the years with actions and the current year black. Switching to a red year
+// makes its four digits the working year, which the report wizard's year list then finds, each year
+// listed once.
+void TestDataYears::yearsWithoutActionsAreRedFromTheMenu()
+{
+    TForm1 main;
+    state().Zamykanie = 1;
+    main.FormActivate();
+    state().Zamykanie = 0;
+    main.show();
+    init();
+    // Actions of 2021, 2023 and 2024: none in 2022, nor from 2025 to last year.
+    database->exec("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Data_wyjazdu) VALUES ('" + Unit +
+                   "',121,'2021','Pożar','2021-05-01')");
+    main.Laduj_Lista_Archiwow(Unit);
+    const int current = state().Rok_biezacy.toInt();
+    QStringList red{"2022"};
+    for (int y = 2025; y < current; ++y)
+        red << QString::number(y);
+
+    QStringList listed, drawnRed;
+    QVERIFY(gui::whileShown<TF_Archiwa>([&main] { main.ui->Zmierok1->trigger(); },
+                                        [&](TF_Archiwa* w) {
+                                            QVERIFY(QTest::qWaitForWindowExposed(w));
+                                            for (int row = 0; row < w->ui->lista->count(); ++row) {
+                                                const QString year = w->ui->lista->item(row)->text();
+                                                listed << year.trimmed();
+                                                if (redPixels(*w, row) > 10)
+                                                    drawnRed << year.trimmed();
+                                            }
+                                            w->ui->lista->setCurrentRow(1);
+                                            gui::click(w->ui->przelacz);
+                                        }));
+    QCOMPARE(listed.first(), QString("2021"));
+    QCOMPARE(listed.last(), QString::number(current));
+    QCOMPARE(listed.size(), current - 2021 + 1);
+    QCOMPARE(drawnRed, red);
+    QCOMPARE(state().Rok_roboczy, QString("2022"));
+    QCOMPARE(main.ui->et_rok->text(), QString("Rok: 2022"));
+
+    TF_Raporty wizard;
+    QStringList offered;
+    for (int i = 0; i < wizard.ui->cmb->count(); ++i)
+        offered << wizard.ui->cmb->itemText(i);
+    QCOMPARE(offered, listed);
+    QCOMPARE(wizard.ui->cmb->currentText(), QString("2022"));
+    QCOMPARE(wizard.ui->r_wsz->text(), QString("Cały rok: 2022"));
 }
 
 // "Przełącz" makes the year the working year: the status bar, the year panel, the desktop's

@@ -104,6 +104,7 @@ private slots:
     void columnsOfEveryReport();
 
     void startsOnTheChoice();
+    void clickingTheChosenReportAgainKeepsIt();
     void validation_data();
     void validation();
     void reportThroughTheWizard();
@@ -392,6 +393,25 @@ void TestReportWizard::startsOnTheChoice()
     QVERIFY(w->ui->d1->isEnabled());
     w->ui->r_wsz->click();
     QVERIFY(!w->ui->d1->isEnabled());
+}
+
+// A second click on the chosen report or period keeps it chosen, and neither touches the actions'
+// or the members' choice: "Dalej >" then builds the report as chosen.
+void TestReportWizard::clickingTheChosenReportAgainKeepsIt()
+{
+    auto w = wizard();
+    radio(*w, "r3")->click();
+    radio(*w, "r3")->click();
+    w->ui->r_wsz->click();
+    QVERIFY(w->ui->r3->isChecked());
+    QCOMPARE(w->ui->r3->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QVERIFY(w->ui->r_wsz->isChecked());
+    QVERIFY(w->ui->r_wsz_prac->isChecked());
+    QVERIFY(w->ui->r_ak_wsz->isChecked());
+    next(*w);
+    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ResultPage));
+    QCOMPARE(w->ui->naglowek->text(), QString("Składki za okres: Cały rok: 2024"));
+    QCOMPARE(w->ui->Lista->topLevelItemCount(), 6);
 }
 
 void TestReportWizard::validation_data()
