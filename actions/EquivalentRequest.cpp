@@ -338,7 +338,7 @@ QString writeLines(const QStringList& lines, Variant variant)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
     QFile file(path);
-    const QByteArray bytes = Documents::encodeLines(lines);
+    const QByteArray bytes = Documents::encodeHtmlLines(lines);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         const QString error = file.errorString();
         file.close();

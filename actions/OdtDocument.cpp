@@ -1,5 +1,7 @@
 #include "OdtDocument.h"
 
+#include "Encoding.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -58,9 +60,11 @@ QByteArray inflateRaw(const QByteArray& data, quint32 size)
     return out;
 }
 
+// Text for an XML part: escaped, and without the characters XML cannot hold, which would leave a
+// document no word processor opens.
 QString xml(const QString& text)
 {
-    return text.toHtmlEscaped();
+    return encoding::xmlText(text).toHtmlEscaped();
 }
 
 QByteArray stylesPart(const QStringList& headerLines)
@@ -202,7 +206,7 @@ QByteArray makeArchive(const QList<QPair<QString, QByteArray>>& parts)
 void write(const QStringList& htmlLines, const QStringList& headerLines, const QString& path)
 {
     QTextDocument document;
-    document.setHtml(htmlLines.join(QLatin1Char('\n')));
+    document.setHtml(encoding::xmlText(htmlLines.join(QLatin1Char('\n'))));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QTextDocumentWriter writer(&buffer, "odf");

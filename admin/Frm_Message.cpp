@@ -1,30 +1,18 @@
 #include "Frm_Message.h"
 
+#include "Encoding.h"
 #include "ProgramFolder.h"
 #include "Shell.h"
 #include "ui_Frm_Message.h"
 
 #include <QFile>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTimer>
 
 namespace {
 
 constexpr int MessageDelay = 300;
 const QString TimerName = QStringLiteral("Timer_Message");
-
-// The producer writes the file in UTF-8 or, as it always did, in Windows-1250.
-QString decodeMessage(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder cp1250("windows-1250");
-        text = cp1250.decode(bytes);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -45,8 +33,9 @@ void TF_Message::loadMessage()
 {
     QFile file(messageFile());
     QString text;
+    // The producer writes the file in UTF-8 or, as it always did, in Windows-1250.
     if (file.open(QIODevice::ReadOnly))
-        text = decodeMessage(file.readAll());
+        text = encoding::utf8OrWindows1250(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);

@@ -1,5 +1,6 @@
 #include "Feed.h"
 
+#include "Encoding.h"
 #include "Ini.h"
 
 #include <QRegularExpression>
@@ -38,12 +39,8 @@ QStringList lines(const QByteArray& file)
             decoded = !decoder.hasError();
         }
     }
-    if (!decoded) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        text = utf8.decode(file);
-        if (utf8.hasError())
-            text = QStringDecoder("windows-1250").decode(file);
-    }
+    if (!decoded)
+        text = encoding::utf8OrWindows1250(file);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     QStringList found = text.split(QLatin1Char('\n'));

@@ -1,33 +1,32 @@
 #include "Connections.h"
 
 #include "Db.h"
-#include "SchemaUpgrade.h"
 #include "EmbeddedServer.h"
 #include "Format.h"
+#include "Ini.h"
 #include "ProgramFolder.h"
+#include "SchemaUpgrade.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
 HostedSettings readHostedSettings()
 {
-    QSettings ini(programPath(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("Baza"));
+    const SettingsFile ini = SettingsFile::read();
     HostedSettings s;
-    s.host = ini.value(QStringLiteral("HostName")).toString().trimmed();
-    s.port = ini.value(QStringLiteral("Port"), 3306).toInt();
-    s.database = ini.value(QStringLiteral("DataBase"), s.database).toString().trimmed();
-    s.user = ini.value(QStringLiteral("User_Name")).toString();
-    s.password = ini.value(QStringLiteral("Password")).toString();
-    s.socket = ini.value(QStringLiteral("Socket")).toString().trimmed();
-    s.sslCa = ini.value(QStringLiteral("SslCa")).toString();
-    s.sslCert = ini.value(QStringLiteral("SslCert")).toString();
-    s.sslKey = ini.value(QStringLiteral("SslKey")).toString();
+    s.host = ini.value(QStringLiteral("Baza/HostName")).toString().trimmed();
+    s.port = ini.value(QStringLiteral("Baza/Port"), 3306).toInt();
+    s.database = ini.value(QStringLiteral("Baza/DataBase"), s.database).toString().trimmed();
+    s.user = ini.value(QStringLiteral("Baza/User_Name")).toString();
+    s.password = ini.value(QStringLiteral("Baza/Password")).toString();
+    s.socket = ini.value(QStringLiteral("Baza/Socket")).toString().trimmed();
+    s.sslCa = ini.value(QStringLiteral("Baza/SslCa")).toString();
+    s.sslCert = ini.value(QStringLiteral("Baza/SslCert")).toString();
+    s.sslKey = ini.value(QStringLiteral("Baza/SslKey")).toString();
     return s;
 }
 

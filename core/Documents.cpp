@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -58,7 +60,26 @@ QByteArray toWindows1250(const QString& text)
     return bytes;
 }
 
-QByteArray encodeLines(const QStringList& lines)
+namespace {
+
+// Whether the code page has the character; each character is looked up once.
+bool inWindows1250(char32_t c)
+{
+    if (c < 0x80)
+        return true;
+    static QHash<char32_t, bool> known;
+    static QMutex guard;
+    QMutexLocker lock(&guard);
+    const auto it = known.constFind(c);
+    if (it != known.cend())
+        return *it;
+    QStringEncoder encoder("windows-1250");
+    const bool has = encoder.encode(QString::fromUcs4(&c, 1)) != QByteArray(1, Substitute);
+    known.insert(c, has);
+    return has;
+}
+
+QString withCrLf(const QStringList& lines)
 {
     QString text;
     for (const QString& line : lines)
@@ -66,7 +87,46 @@ QByteArray encodeLines(const QStringList& lines)
     // Lines built with "\n" inside still end every line with CR LF on disk.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QStringLiteral("\n"), format::CRLF);
-    return toWindows1250(text);
+    return text;
+}
+
+} // namespace
+
+QByteArray toWindows1250Html(const QString& text)
+{
+    const QByteArray bytes = toWindows1250(text);
+    if (!bytes.contains('?'))
+        return bytes; // every character is in the code page
+    QString referenced;
+    referenced.reserve(text.size() + 32);
+    for (char32_t c : text.toUcs4()) {
+        if (inWindows1250(c))
+            referenced += QString::fromUcs4(&c, 1);
+        else
+            referenced += QStringLiteral("&#%1;").arg(uint(c));
+    }
+    return toWindows1250(referenced);
+}
+
+QString missingFromWindows1250(const QString& text)
+{
+    QString missing;
+    for (char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (!inWindows1250(c) && !missing.contains(one))
+            missing += one;
+    }
+    return missing;
+}
+
+QByteArray encodeLines(const QStringList& lines)
+{
+    return toWindows1250(withCrLf(lines));
+}
+
+QByteArray encodeHtmlLines(const QStringList& lines)
+{
+    return toWindows1250Html(withCrLf(lines));
 }
 
 QByteArray documentBytes(const HtmlDocument& doc, const QString& footer)
@@ -76,7 +136,7 @@ QByteArray documentBytes(const HtmlDocument& doc, const QString& footer)
     lines << head(doc.credit) + footer;
     lines << doc.body;
     lines << QStringLiteral("</body>") << QStringLiteral("</html>");
-    return encodeLines(lines);
+    return encodeHtmlLines(lines);
 }
 
 QString documentPath(const QString& name)

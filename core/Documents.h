@@ -7,9 +7,9 @@
 #include <QStringList>
 
 // The HTML printouts and help pages of the program. Every printout is written the same way: the
-// standard head, the print footer, the body lines, "</body>" and "</html>", in Windows-1250 with CR LF
-// after every line, into tmp_obj of the program folder; then it goes to Imprimo, or to the default
-// printer when Imprimo is missing.
+// standard head, the print footer, the body lines, "</body>" and "</html>", in Windows-1250 (other
+// characters as numeric references) with CR LF after every line, into tmp_obj of the program folder; then it
+// goes to Imprimo, or to the default printer when Imprimo is missing.
 namespace Documents {
 
 // The name and version written into the generator meta tag.
@@ -32,8 +32,17 @@ QString htmlText(const QString& text);
 // Windows-1250 bytes of the text; characters the code page lacks become "?".
 QByteArray toWindows1250(const QString& text);
 
+// The same for an HTML document: a character the code page lacks is written as its numeric character
+// reference ("&#1046;"), which every reader of the document turns back into the character.
+QByteArray toWindows1250Html(const QString& text);
+
+// The characters of the text that Windows-1250 lacks, each once, in the order they first appear.
+QString missingFromWindows1250(const QString& text);
+
 // The whole file: every line in Windows-1250 with CR LF after it. A lone LF inside a line becomes CR LF.
 QByteArray encodeLines(const QStringList& lines);
+// The same for the lines of an HTML document, with references for the characters the code page lacks.
+QByteArray encodeHtmlLines(const QStringList& lines);
 
 // The bytes of a document with the given print footer.
 QByteArray documentBytes(const HtmlDocument& doc, const QString& footer);

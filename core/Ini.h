@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -7,6 +8,34 @@
 
 // KestrovDesk.ini in the program folder.
 QString iniPath();
+
+// The settings file as it was read. Group and key names are found regardless of case, as Windows
+// reads its ini files; the program only reads the file, never writes it.
+class SettingsFile
+{
+public:
+    enum class Status {
+        Missing,    // no file at all: no settings, and no problem
+        Read,       // every line read
+        Unreadable, // a link to nothing, a folder, a device or pipe, or a file the user may not read
+        Damaged,    // a line that is no group, key or comment, or zero bytes in the file
+    };
+
+    // Reads the file at `path` (by default KestrovDesk.ini). Anything but a regular file, reached
+    // directly or through links, is refused without being opened for reading, so a pipe or a device
+    // there cannot hold the program up.
+    static SettingsFile read(const QString& path = iniPath());
+
+    Status status() const { return m_status; }
+    // "Grupa/Klucz"; a key of no group is written without "Grupa/".
+    QVariant value(const QString& key, const QVariant& defaultValue = {}) const;
+    // Every key in the file, spelled as there.
+    QStringList keys() const;
+
+private:
+    Status m_status = Status::Missing;
+    QHash<QString, QPair<QString, QVariant>> m_values; // folded key -> key as spelled, value
+};
 
 // Values of KestrovDesk.ini ("Grupa/Klucz").
 QVariant iniValue(const QString& key, const QVariant& defaultValue = {});
@@ -19,6 +48,6 @@ struct SettingsFileProblem
 };
 
 // Checks KestrovDesk.ini before the start-up reads it; a missing file holds no settings and is no
-// problem. A file that holds a password is kept readable and writable by its owner only. QSettings
-// tells of a damaged file only the first of its readers in a run, so this comes before any other.
+// problem, but a link to a missing file is one. A file that holds a password is kept readable and
+// writable by its owner only.
 std::optional<SettingsFileProblem> checkSettingsFile();

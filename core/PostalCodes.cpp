@@ -1,9 +1,9 @@
 #include "PostalCodes.h"
 
 #include "Db.h"
+#include "Encoding.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace postal_codes {
 namespace {
@@ -14,18 +14,20 @@ const QRegularExpression& storedForm()
     return re;
 }
 
-// UTF-8 unless the bytes are not UTF-8; official lists often come in Windows-1250.
-QString decode(const QByteArray& content)
+// Each line on its own: a list saved in UTF-8 may still hold lines pasted from a Windows-1250 file,
+// and reading the whole list in one code page would garble every town of the other.
+QStringList decodedLines(const QByteArray& content, int* windows1250)
 {
-    QByteArray bytes = content;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1250("windows-1250");
-    return cp1250(bytes);
+    QStringList lines;
+    const QList<QByteArray> raw = content.split('\n');
+    lines.reserve(raw.size());
+    for (const QByteArray& line : raw) {
+        bool utf8 = true;
+        lines.append(encoding::utf8OrWindows1250(line, &utf8));
+        if (!utf8)
+            ++*windows1250;
+    }
+    return lines;
 }
 
 QChar separatorOf(const QString& line)
@@ -102,8 +104,8 @@ ImportResult importList(QSqlDatabase local, const QByteArray& content)
     static const QStringList TownNames{QStringLiteral("Miasto"), QStringLiteral("Miejscowość"),
                                        QStringLiteral("Miejscowosc")};
 
-    const QStringList lines = decode(content).split(QLatin1Char('\n'));
     ImportResult result;
+    const QStringList lines = decodedLines(content, &result.windows1250);
     QChar separator;
     qsizetype codeColumn = 0, townColumn = 1;
     bool first = true;

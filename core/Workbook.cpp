@@ -1,5 +1,7 @@
 #include "Workbook.h"
 
+#include "Encoding.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -24,9 +26,6 @@ constexpr std::array<unsigned, 56> kPalette = {
     0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333, // 49-56
 };
 
-// A spreadsheet cell holds at most this many characters.
-constexpr int kMaxCellText = 32767;
-
 QString writeError(const QString& path, lxw_error error)
 {
     return QStringLiteral("Nie można zapisać pliku %1: %2")
@@ -42,6 +41,7 @@ struct Workbook::Data
     lxw_worksheet* sheet = nullptr;
     // One file format per distinct look; a workbook carries only a handful of them.
     std::vector<std::pair<Style, lxw_format*>> formats;
+    QStringList cut;
 
     lxw_format* format(const Style& style)
     {
@@ -123,7 +123,13 @@ void Workbook::write(int row, int column, const QString& text, const Style& styl
             return; // a blank cell without a look is no cell at all
         error = worksheet_write_blank(d->sheet, lxw_row_t(row), lxw_col_t(column), format);
     } else {
-        const QByteArray utf8 = text.left(kMaxCellText).toUtf8();
+        QString kept = encoding::xmlText(text);
+        if (kept.size() > MaxCellText) {
+            // The cut never parts the two halves of a character outside the basic plane.
+            kept.truncate(kept.at(MaxCellText - 1).isHighSurrogate() ? MaxCellText - 1 : MaxCellText);
+            d->cut.append(cellName(row, column));
+        }
+        const QByteArray utf8 = kept.toUtf8();
         error = worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(),
                                        format);
     }
@@ -151,6 +157,19 @@ void Workbook::close()
     const lxw_error error = workbook_close(book);
     if (error != LXW_NO_ERROR)
         throw std::runtime_error(writeError(d->path, error).toStdString());
+}
+
+QStringList Workbook::cutCells() const
+{
+    return d->cut;
+}
+
+QString Workbook::cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
 }
 
 unsigned Workbook::paletteColour(int index)

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -33,11 +34,22 @@ public:
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 
-    // Writes a text cell (an empty text makes a blank cell that still carries the style).
+    // Writes a text cell (an empty text makes a blank cell that still carries the style). Characters
+    // no spreadsheet file can hold (control characters but tab and line ends, U+FFFE, U+FFFF, lone
+    // surrogates) are left out; a text over the limit of a cell is cut there and the cell noted in
+    // cutCells().
     void write(int row, int column, const QString& text, const Style& style);
     void write(int row, int column, const QString& text) { write(row, column, text, Style()); }
     // The column's width in characters.
     void setColumnWidth(int column, double width);
+
+    // The names ("B7") of the cells whose text was cut at the limit, in the order written.
+    QStringList cutCells() const;
+
+    // The most characters a cell holds.
+    static constexpr int MaxCellText = 32767;
+    // The name of a cell as spreadsheets show it: "A1" for row 0, column 0.
+    static QString cellName(int row, int column);
 
     // Finishes the file. Throws std::runtime_error with the reason when it cannot be written.
     void close();

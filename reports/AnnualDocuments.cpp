@@ -480,7 +480,7 @@ QStringList generalLines(const QStringList& body, const QString& footer)
 
 QString write(const QString& name, const QStringList& lines)
 {
-    return writeBytes(name, Documents::encodeLines(lines));
+    return writeBytes(name, Documents::encodeHtmlLines(lines));
 }
 
 QString writeWordDocument(const QString& name, const QStringList& lines)

@@ -56,6 +56,8 @@ int main(int argc, char** argv)
 
     for (const QString& line : result.rejected)
         err << "left out line " << line << '\n';
+    if (result.windows1250 > 0)
+        out << "lines read as Windows-1250: " << result.windows1250 << '\n';
     out << "pairs read: " << result.read << ", added: " << result.added
         << ", lines left out: " << result.rejected.size() << '\n';
     return result.rejected.isEmpty() ? 0 : 2;

@@ -1,6 +1,8 @@
 #include "ListExport.h"
 
+#include "Dialogs.h"
 #include "Documents.h"
+#include "Encoding.h"
 #include "Launcher.h"
 #include "ProgramFolder.h"
 #include "Workbook.h"
@@ -78,20 +80,6 @@ bool nameChar(char32_t c)
 {
     return nameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
            || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
-}
-
-// A cell's text without the characters an XML document cannot hold.
-QString xmlText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        const bool ok = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
-                        || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-        if (ok)
-            out.append(QString::fromUcs4(&c, 1));
-    }
-    return out;
 }
 
 } // namespace
@@ -192,7 +180,7 @@ Xml xml(const ListTable& list, const QString& rowName, const RowCheck& row)
         }
         writer.writeStartElement(rowElement);
         for (int c = 0; c < names.size(); ++c)
-            writer.writeTextElement(names.at(c), xmlText(list.text(r, c)));
+            writer.writeTextElement(names.at(c), encoding::xmlText(list.text(r, c)));
         writer.writeEndElement();
     }
     writer.writeEndElement();
@@ -210,7 +198,7 @@ double spreadsheetWidth(int pixels)
 }
 
 int workbook(const ListTable& list, const QString& header, bool colour, const QString& path,
-             const RowCheck& row, const CellCheck& cell)
+             const RowCheck& row, const CellCheck& cell, QStringList* cutCells)
 {
     using Style = Workbook::Style;
     Workbook book(path);
@@ -251,6 +239,8 @@ int workbook(const ListTable& list, const QString& header, bool colour, const QS
     book.write(written + 2, 0, QStringLiteral("Pozycja na liście: ") + QString::number(written),
                Style{.size = 8, .bold = true});
     book.close();
+    if (cutCells)
+        *cutCells = book.cutCells();
     return written;
 }
 
@@ -269,16 +259,61 @@ QString elementName(const QString& caption)
     return name.isEmpty() ? QStringLiteral("_") : name;
 }
 
-void writeLines(const QString& path, const QStringList& lines)
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(
             QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray bytes = Documents::encodeLines(lines);
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw std::runtime_error(
             QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+} // namespace
+
+void writeLines(const QString& path, const QStringList& lines)
+{
+    writeBytes(path, Documents::encodeLines(lines));
+}
+
+void writeHtmlLines(const QString& path, const QStringList& lines)
+{
+    writeBytes(path, Documents::encodeHtmlLines(lines));
+}
+
+QString lostCharactersText(const QStringList& lines)
+{
+    const QString missing = Documents::missingFromWindows1250(lines.join(QLatin1Char('\n')));
+    if (missing.isEmpty())
+        return {};
+    // Named one by one, a few dozen at most: enough for the user to find the rows.
+    constexpr int Named = 40;
+    QStringList named;
+    const QList<uint> codes = missing.toUcs4();
+    for (qsizetype i = 0; i < codes.size() && i < Named; ++i) {
+        const char32_t c = codes.at(i);
+        named << QString::fromUcs4(&c, 1);
+    }
+    return QStringLiteral(
+               "Plik tekstowy jest zapisany w kodzie Windows-1250, który nie zna niektórych znaków "
+               "z listy. W pliku zamiast nich stoi znak \"?\":") +
+           QStringLiteral("\r\n") + named.join(QLatin1Char(' ')) +
+           (codes.size() > Named ? QStringLiteral(" ...") : QString());
+}
+
+QString cutCellsText(const QStringList& cells)
+{
+    if (cells.isEmpty())
+        return {};
+    constexpr int Named = 20;
+    return QStringLiteral("Komórka arkusza mieści najwyżej %1 znaków. Dłuższe teksty zapisano w arkuszu "
+                          "skrócone do tej długości, bez reszty. Skrócone komórki:")
+               .arg(Workbook::MaxCellText) +
+           QStringLiteral("\r\n") + cells.mid(0, Named).join(QStringLiteral(", ")) +
+           (cells.size() > Named ? QStringLiteral(", ...") : QString());
 }
 
 } // namespace ListExport
@@ -425,6 +460,14 @@ void TExportuj_Liste::deliver(const QString& path)
         Launcher::openFile(path);
 }
 
+void TExportuj_Liste::tell(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    Dialogs::messageBox(m_window ? m_window->parentWidget() : nullptr, QMessageBox::Warning,
+                        QStringLiteral("Eksport danych..."), text);
+}
+
 void TExportuj_Liste::Eksportuj()
 {
     struct Closer
@@ -455,7 +498,7 @@ void TExportuj_Liste::Eksport_HTML()
         return;
 
     if (m_format != QLatin1String("DOC") || m_action == QLatin1String("print")) {
-        ListExport::writeLines(m_path, out.lines);
+        ListExport::writeHtmlLines(m_path, out.lines);
         deliver(m_path);
         return;
     }
@@ -466,7 +509,8 @@ void TExportuj_Liste::Eksport_HTML()
         target.dir().filePath(QStringLiteral("export_") + target.completeBaseName() + QStringLiteral(".odt"));
     removeFile(converted);
     QTextDocument document;
-    document.setHtml(out.lines.join(QLatin1Char('\n')));
+    // The document's parts are XML: characters XML cannot hold would leave a file no program opens.
+    document.setHtml(encoding::xmlText(out.lines.join(QLatin1Char('\n'))));
     QTextDocumentWriter writer(converted, "odf");
     if (!writer.write(&document))
         throw std::runtime_error(QStringLiteral("Nie można zapisać pliku %1: %2")
@@ -482,10 +526,12 @@ void TExportuj_Liste::Eksport_XLS()
     m_path = withSuffix(m_path, QStringLiteral("xlsx"));
     prepareTarget();
     m_cancelButton->setEnabled(true);
+    QStringList cut;
     ListExport::workbook(
         m_list, m_header, m_colour == 1, m_path, [this](int row) { return nextRow(row); },
-        [this] { return nextCell(); });
+        [this] { return nextCell(); }, &cut);
     m_bar->setValue(0);
+    tell(ListExport::cutCellsText(cut));
     // Shown also after a cancellation, with the rows written so far; the file is the user's.
     Launcher::openFile(m_path);
 }
@@ -527,6 +573,7 @@ void TExportuj_Liste::Eksport_TXT()
     if (out.cancelled)
         return;
     ListExport::writeLines(m_path, out.lines);
+    tell(ListExport::lostCharactersText(out.lines));
     deliver(m_path);
 }
 
@@ -538,6 +585,8 @@ void TExportuj_Liste::Eksport_Kolumny(int column)
         ~Closer() { engine->closeWindow(); }
     } closer{this};
 
-    ListExport::writeLines(m_path, ListExport::column(m_list, m_header, column));
+    const QStringList lines = ListExport::column(m_list, m_header, column);
+    ListExport::writeLines(m_path, lines);
+    tell(ListExport::lostCharactersText(lines));
     deliver(m_path);
 }

@@ -55,8 +55,9 @@ Xml xml(const ListTable& list, const QString& rowName, const RowCheck& row = {})
 // Writes the spreadsheet to `path`: title, header row, data rows, the count line below the rows
 // written. Returns the number of data rows written. Throws std::runtime_error when the file cannot
 // be written.
+// `cutCells`, when given, receives the names of the cells whose text was cut at the cell's limit.
 int workbook(const ListTable& list, const QString& header, bool colour, const QString& path,
-             const RowCheck& row = {}, const CellCheck& cell = {});
+             const RowCheck& row = {}, const CellCheck& cell = {}, QStringList* cutCells = nullptr);
 
 // The spreadsheet column width (characters) for a list column of `pixels`.
 double spreadsheetWidth(int pixels);
@@ -69,6 +70,15 @@ QString elementName(const QString& caption);
 // Writes the lines as Windows-1250 with CR LF after each, replacing the file. Throws
 // std::runtime_error when it cannot.
 void writeLines(const QString& path, const QStringList& lines);
+// The same for an HTML document: characters the code page lacks become numeric references.
+void writeHtmlLines(const QString& path, const QStringList& lines);
+
+// What the user is told when the text lines hold characters Windows-1250 lacks (they are written as
+// "?"), naming them; empty when there are none.
+QString lostCharactersText(const QStringList& lines);
+// What the user is told when cells of the spreadsheet were cut at the cell's limit, naming them;
+// empty when none was.
+QString cutCellsText(const QStringList& cells);
 
 } // namespace ListExport
 
@@ -111,6 +121,7 @@ private:
     void prepareTarget();
     void closeWindow();
     void deliver(const QString& path);
+    void tell(const QString& text);
 
     QString m_path;
     QString m_action;

@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QTest>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 using namespace equivalent;
 
@@ -530,6 +531,64 @@ private slots:
         QVERIFY(content.contains("Nowak Jan"));
         QVERIFY(!content.contains("Wydrukowano"));
         QVERIFY(!content.contains("Kestrov"));
+    }
+
+    void wordProcessorHostileText_data()
+    {
+        QTest::addColumn<QString>("header"); // a line of the page header
+        QTest::addColumn<QString>("body");   // a paragraph of the body
+        QTest::addColumn<QString>("headerKept");
+        QTest::addColumn<QString>("bodyKept");
+        const QString odd = QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xDC00);
+        QTest::newRow("control characters in the header")
+            << QString("OSP") + QChar(0x01) + " Brzozów" + QChar(0x1B) << "Wniosek"
+            << "OSP Brzozów"
+            << "Wniosek";
+        QTest::newRow("U+FFFE, U+FFFF, lone surrogate in the header") << "OSP" + odd + " Brzozów"
+                                                                      << "Wniosek"
+                                                                      << "OSP Brzozów"
+                                                                      << "Wniosek";
+        QTest::newRow("U+FFFE, U+FFFF, lone surrogate in the body") << "OSP Brzozów"
+                                                                    << "Nowak" + odd + " Jan"
+                                                                    << "OSP Brzozów"
+                                                                    << "Nowak Jan";
+        QTest::newRow("markup in the header is text") << "<b>A & B</b> \"x\""
+                                                      << "Wniosek"
+                                                      << "<b>A & B</b> \"x\""
+                                                      << "Wniosek";
+        QTest::newRow("letters outside Windows-1250") << "Олена Коваль 🚒"
+                                                      << "Олена Коваль 🚒"
+                                                      << "Олена Коваль 🚒"
+                                                      << "Олена Коваль 🚒";
+    }
+
+    // Whatever the header and the body hold, every part of the document is well-formed XML, so the
+    // word processor opens it, and every character XML can hold is kept.
+    void wordProcessorHostileText()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, body);
+        QFETCH(QString, headerKept);
+        QFETCH(QString, bodyKept);
+        testenv::ProgramFolder folder(false);
+        const QString path = folder.file("tmp_obj/request.odt");
+        writeOdt({"<html><body>", "<p>" + body.toHtmlEscaped() + "</p>", "</body></html>"},
+                 {header, "Wydrukowano: 2024-06-01"}, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QMap<QString, QByteArray> parts = odt::readArchive(file.readAll());
+        QMap<QString, QString> texts; // every XML part's text
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+            if (!it.key().endsWith(".xml"))
+                continue;
+            QXmlStreamReader xml(it.value());
+            while (!xml.atEnd())
+                if (xml.readNext() == QXmlStreamReader::Characters)
+                    texts[it.key()] += xml.text();
+            QVERIFY2(!xml.hasError(), qPrintable(it.key() + ": " + xml.errorString()));
+        }
+        QVERIFY2(texts.value("styles.xml").contains(headerKept), qPrintable(texts.value("styles.xml")));
+        QVERIFY2(texts.value("content.xml").contains(bodyKept), qPrintable(texts.value("content.xml")));
     }
 
     // The word processor's head stops at "<body>": no product line and no print footer.

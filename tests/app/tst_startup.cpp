@@ -281,6 +281,19 @@ void TestStartup::endStates_data()
                "Sprawdź prawa dostępu do tego pliku i uruchom ponownie Kestrov Vandel"
         << "BŁĄD! Nie można odczytać pliku ustawień Kestrov Vandel..."
         << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    // A link whose file was moved away is the user's settings file all the same.
+    QTest::newRow("settings file a link to nothing")
+        << "dangling-link-settings" << 2 << 0 << "Uszkodzony plik ustawień..."
+        << "Nie można odczytać pliku ustawień Kestrov Vandel:" + crlf + "{ini}" + crlf +
+               "Sprawdź prawa dostępu do tego pliku i uruchom ponownie Kestrov Vandel"
+        << "BŁĄD! Nie można odczytać pliku ustawień Kestrov Vandel..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    // Saved by a Windows editor: byte-order mark, CR LF, names in lower case; its server is used.
+    QTest::newRow("settings file in lower case with a byte-order mark")
+        << "lower-case-settings" << 1 << 1 << ""
+        << ""
+        << "Połączenie do bazy danych wykonano z powodzeniem" << QStringList{}
+        << alwaysLocked + missingOnly + QStringList{"Administracja1"} << true << true << true;
     QTest::newRow("no account data") << "no-account" << 1 << 1 << ""
                                      << ""
                                      << "Połączenie do bazy danych wykonano z powodzeniem" << QStringList{}
@@ -338,6 +351,11 @@ void TestStartup::endStates()
     }
     if (setup == "unreadable-settings")
         QVERIFY(QDir().mkdir(ini));
+    if (setup == "dangling-link-settings")
+        QVERIFY(QFile::link(folder->file("moved-away.ini"), ini));
+    if (setup == "lower-case-settings")
+        writeFile(ini, "\xEF\xBB\xBF[baza]\r\nsocket=" + testenv::testSocket().toUtf8() +
+                           "\r\ndatabase=" + database->name().toUtf8() + "\r\nuser_name=root\r\n");
     text.replace("{ini}", ini);
     if (setup == "account") {
         folder->useDatabase(database->name());

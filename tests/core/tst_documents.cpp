@@ -168,25 +168,36 @@ void TestDocuments::footerIsTheProgramsStartDate()
 void TestDocuments::windows1250_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("small letters") << "ąćęłńóśźż" << QByteArray("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF");
-    QTest::newRow("capitals") << "ĄĆĘŁŃÓŚŹŻ" << QByteArray("\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
-    QTest::newRow("euro, dash, quotes") << "€–„”" << QByteArray("\x80\x96\x84\x94");
-    QTest::newRow("other Central European letters") << "üßő" << QByteArray("\xFC\xDF\xF5");
-    QTest::newRow("outside the code page") << "a☃b中c" << QByteArray("a?b?c");
-    QTest::newRow("a pair of surrogates is one character") << "x😀y" << QByteArray("x?y");
-    QTest::newRow("Cyrillic") << "Я" << QByteArray("?");
+    QTest::addColumn<QByteArray>("bytes"); // in a text file
+    QTest::addColumn<QByteArray>("html");  // in a printout, which keeps every character
+    QTest::newRow("small letters") << "ąćęłńóśźż" << QByteArray("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF")
+                                   << QByteArray("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF");
+    QTest::newRow("capitals") << "ĄĆĘŁŃÓŚŹŻ" << QByteArray("\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF")
+                              << QByteArray("\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
+    QTest::newRow("euro, dash, quotes")
+        << "€–„”" << QByteArray("\x80\x96\x84\x94") << QByteArray("\x80\x96\x84\x94");
+    QTest::newRow("other Central European letters")
+        << "üßő" << QByteArray("\xFC\xDF\xF5") << QByteArray("\xFC\xDF\xF5");
+    QTest::newRow("outside the code page")
+        << "a☃b中c" << QByteArray("a?b?c") << QByteArray("a&#9731;b&#20013;c");
+    QTest::newRow("a pair of surrogates is one character")
+        << "x😀y" << QByteArray("x?y") << QByteArray("x&#128512;y");
+    QTest::newRow("Cyrillic") << "Я" << QByteArray("?") << QByteArray("&#1071;");
+    QTest::newRow("a question mark stays") << "Czy? Ж" << QByteArray("Czy? ?") << QByteArray("Czy? &#1046;");
 }
 
 void TestDocuments::windows1250()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, html);
     QCOMPARE(Documents::toWindows1250(text), bytes);
+    QCOMPARE(Documents::encodeLines({text}), bytes + "\r\n");
+    QCOMPARE(Documents::toWindows1250Html(text), html);
 
     testenv::ProgramFolder folder(false);
     const QByteArray file = readAll(Documents::writeDocument({"t.htm", {text}}, Footer));
-    QVERIFY(file.contains("\r\n" + bytes + "\r\n</body>"));
+    QVERIFY(file.contains("\r\n" + html + "\r\n</body>"));
 }
 
 void TestDocuments::everyLineEndsWithCrLf()

@@ -127,6 +127,14 @@ void TestPostalCodes::importList_data()
         << QStringList();
     QTest::newRow("Windows-1250") << cp1250("kod;miejscowość\n66-666;Żółkiewka\n")
                                   << QStringList{"66-666 Żółkiewka"} << QStringList();
+    // A list in one code page with lines in the other: every town keeps its letters.
+    QTest::newRow("UTF-8 with one Windows-1250 line")
+        << QByteArray("Kod;Miasto\n22-335;Żółkiewka\n") + cp1250("22-336;Łęczna\n") +
+               QByteArray("22-337;Ćmielów\n")
+        << QStringList{"22-335 Żółkiewka", "22-336 Łęczna", "22-337 Ćmielów"} << QStringList();
+    QTest::newRow("Windows-1250 with one UTF-8 line")
+        << cp1250("Kod;Miejscowość\n22-338;Źródła\n") + QByteArray("22-339;Żółkiewka\n")
+        << QStringList{"22-338 Źródła", "22-339 Żółkiewka"} << QStringList();
     QTest::newRow("lines without a code or a town")
         << QByteArray("Kod;Miasto\n77-777;Pszczyna\n7-7777;Zła\n77-778;  \n77-779\nkoniec listy\n")
         << QStringList{"77-777 Pszczyna"} << QStringList{"3", "4", "5", "6"};

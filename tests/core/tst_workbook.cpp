@@ -23,6 +23,8 @@ private slots:
     void columnWidths();
     void unwritablePathThrows();
     void closedWorkbookStaysOnDisk();
+    void cellNames_data();
+    void cellNames();
 };
 
 void TestWorkbook::palette_data()
@@ -161,6 +163,29 @@ void TestWorkbook::closedWorkbookStaysOnDisk()
     QCOMPARE(XlsxSheet::read(closed).cell(0, 0).text, QString("a"));
     QCOMPARE(XlsxSheet::read(dropped).cell(0, 0).text, QString("b"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, XlsxSheet::read(dir.filePath("missing.xlsx")));
+}
+
+void TestWorkbook::cellNames_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first") << 0 << 0 << "A1";
+    QTest::newRow("Z") << 0 << 25 << "Z1";
+    QTest::newRow("AA") << 9 << 26 << "AA10";
+    QTest::newRow("AZ") << 0 << 51 << "AZ1";
+    QTest::newRow("ZZ") << 0 << 701 << "ZZ1";
+    QTest::newRow("AAA") << 0 << 702 << "AAA1";
+    QTest::newRow("last cell of a sheet") << 1048575 << 16383 << "XFD1048576";
+}
+
+// The names the user is given for cells cut at the limit are those the spreadsheet shows.
+void TestWorkbook::cellNames()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    QCOMPARE(Workbook::cellName(row, column), name);
 }
 
 QTEST_MAIN(TestWorkbook)

@@ -262,12 +262,37 @@ double shownWidth(double stored)
 
 } // namespace
 
+QHash<QString, QByteArray> zipParts(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return unzip(file.readAll());
+}
+
+void checkXmlParts(const QHash<QString, QByteArray>& parts)
+{
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (!it.key().endsWith(QLatin1String(".xml")) && !it.key().endsWith(QLatin1String(".rels")))
+            continue;
+        QXmlStreamReader xml(it.value());
+        while (!xml.atEnd())
+            xml.readNext();
+        if (xml.hasError())
+            fail(QStringLiteral("%1 is no well-formed XML: %2 (line %3)")
+                     .arg(it.key(), xml.errorString())
+                     .arg(xml.lineNumber()));
+    }
+}
+
 XlsxSheet XlsxSheet::read(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
     const QHash<QString, QByteArray> members = unzip(file.readAll());
+    // A spreadsheet program refuses the whole file when any one of its parts is not well-formed.
+    checkXmlParts(members);
     if (!members.contains(QStringLiteral("xl/worksheets/sheet1.xml")))
         fail(QStringLiteral("%1: no first sheet").arg(path));
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
-// Reads back the first sheet of an .xlsx file, so tests can check what a spreadsheet export wrote:
-// each cell's text and look, and the column widths. Rows and columns count from 0, as Workbook
-// writes them.
+// Reads back the first sheet of an .xlsx file (every XML part of the file must be well-formed), so tests can
+// check what a spreadsheet export wrote: each cell's text and look, and the column widths. Rows and columns
+// count from 0, as Workbook writes them.
 struct XlsxCell
 {
     bool exists = false; // the sheet has the cell (a blank cell with a look counts)
@@ -18,6 +19,13 @@ struct XlsxCell
     unsigned fill = 0; // 0xRRGGBB of a solid fill, 0 for none
     QString align;     // "left", "center", "right" or empty for general
 };
+
+// The parts of a zip package (.xlsx, .odt) by name. Throws std::runtime_error for a file that is no
+// zip archive.
+QHash<QString, QByteArray> zipParts(const QString& path);
+// Throws std::runtime_error naming the first XML part (.xml, .rels) that is not well-formed, as
+// word processors and spreadsheet programs then refuse the whole file.
+void checkXmlParts(const QHash<QString, QByteArray>& parts);
 
 class XlsxSheet
 {

@@ -1,15 +1,19 @@
+#include "Dialogs.h"
 #include "Documents.h"
 #include "Launcher.h"
 #include "ListExport.h"
 #include "ListTable.h"
 #include "PageList.h"
 #include "TestEnv.h"
+#include "Workbook.h"
 #include "XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStringDecoder>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -88,6 +92,9 @@ private slots:
 
     void tableOfTreeWidget();
     void tableOfPageList();
+
+    void hostileCellsKeepEveryFileReadable_data();
+    void hostileCellsKeepEveryFileReadable();
 
 private:
     std::unique_ptr<testenv::ProgramFolder> folder;
@@ -490,6 +497,109 @@ void TestListExport::tableOfPageList()
     QCOMPARE(t.columns[2].width, 45);
     // In the order the list shows after sorting by age as numbers.
     QCOMPARE(t.rows, (QList<QStringList>{{"2", "Bąk", "9"}, {"1", "Żak", "40"}, {"3", "Cis", "100"}}));
+}
+
+void TestListExport::hostileCellsKeepEveryFileReadable_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text"); // the surname cell of the one row
+    QTest::addColumn<QString>("kept"); // what the file gives back for it
+    QTest::addColumn<QString>("told"); // part of the warning shown, empty for none
+
+    const QString notXml = QString("a") + QChar(0xFFFE) + "b" + QChar(0xFFFF) + "c" + QChar(0xD800) + "d";
+    const QString controls = QString("a") + QChar(0x01) + "b" + QChar(0x1F) + "\tc";
+    const QString foreign = "ЖЯ Ωλ 中文 🚒";
+    const QString full(Workbook::MaxCellText, 'x');
+
+    QTest::newRow("spreadsheet: U+FFFE, U+FFFF, lone surrogate") << "XLS" << notXml << "abcd"
+                                                                 << "";
+    QTest::newRow("spreadsheet: control characters") << "XLS" << controls << "ab\tc"
+                                                     << "";
+    QTest::newRow("spreadsheet: outside Windows-1250") << "XLS" << foreign << foreign << "";
+    QTest::newRow("spreadsheet: over a cell's limit")
+        << "XLS" << full + "yyy" << full << "Skrócone komórki:\r\nB3";
+    QTest::newRow("spreadsheet: limit inside a character pair")
+        << "XLS" << full.left(Workbook::MaxCellText - 1) + "🚒z" << full.left(Workbook::MaxCellText - 1)
+        << "Skrócone komórki:\r\nB3";
+    QTest::newRow("word processor: U+FFFE, U+FFFF, lone surrogate") << "DOC" << notXml << "abcd"
+                                                                    << "";
+    QTest::newRow("word processor: control characters") << "DOC" << controls << "ab"
+                                                        << "";
+    QTest::newRow("word processor: outside Windows-1250") << "DOC" << foreign << foreign << "";
+    QTest::newRow("HTML: outside Windows-1250") << "HTML" << foreign << foreign << "";
+    QTest::newRow("XML: U+FFFE, U+FFFF, lone surrogate") << "XML" << notXml << "abcd"
+                                                         << "";
+    QTest::newRow("text: outside Windows-1250") << "TXT" << foreign << "?? ?? ?? ?"
+                                                << "stoi znak \"?\":\r\nЖ Я Ω λ 中 文 🚒";
+    QTest::newRow("text: all in Windows-1250") << "TXT"
+                                               << "Żółć €"
+                                               << "Żółć €"
+                                               << "";
+}
+
+// Whatever a cell holds, every format writes a file its program opens, keeps every character the
+// format can hold, and tells the user of what it could not keep.
+void TestListExport::hostileCellsKeepEveryFileReadable()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QFETCH(QString, told);
+    ListTable list;
+    list.columns = {{"Lp.", Qt::AlignLeft, 30}, {"Nazwisko", Qt::AlignLeft, 120}};
+    list.rows = {{"1", text}};
+    const QMap<QString, QString> names{{"XLS", "report.xlsx"},
+                                       {"DOC", "report.odt"},
+                                       {"HTML", "report.htm"},
+                                       {"XML", "report.xml"},
+                                       {"TXT", "report.txt"}};
+    const QString path = tmp(names.value(format));
+    {
+        TExportuj_Liste engine(list, "open", path, format, format == "TXT" ? "Lista^ * " : "Lista", 0);
+        engine.Eksportuj();
+    }
+
+    QString back; // the cell as the file gives it back
+    try {
+        if (format == "XLS") {
+            back = XlsxSheet::read(path).cell(2, 1).text;
+        } else if (format == "DOC") {
+            const QHash<QString, QByteArray> parts = zipParts(tmp("export_report.odt"));
+            checkXmlParts(parts);
+            QXmlStreamReader xml(parts.value("content.xml"));
+            while (!xml.atEnd())
+                if (xml.readNext() == QXmlStreamReader::Characters)
+                    back += xml.text();
+        } else if (format == "HTML") {
+            QTextDocument page;
+            page.setHtml(QStringDecoder("windows-1250")(testenv::fileBytes(path)));
+            back = page.toPlainText();
+        } else if (format == "XML") {
+            QXmlStreamReader xml(testenv::fileBytes(path));
+            while (!xml.atEnd())
+                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Nazwisko")
+                    back = xml.readElementText();
+            QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        } else {
+            back = QString(QStringDecoder("windows-1250")(testenv::fileBytes(path))).section("\r\n", 1, 1);
+        }
+    } catch (const std::runtime_error& e) {
+        QFAIL(e.what());
+    }
+    if (format == "XLS" || format == "XML")
+        QCOMPARE(back, kept);
+    else
+        QVERIFY2(back.contains(kept), qPrintable(back.left(200)));
+
+    if (told.isEmpty()) {
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+    } else {
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].caption, QString("Eksport danych..."));
+        QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Warning);
+        QVERIFY2(Dialogs::shown()[0].text.contains(told), qPrintable(Dialogs::shown()[0].text));
+    }
+    QCOMPARE(Launcher::calls().size(), 1); // the file is opened all the same
 }
 
 QTEST_MAIN(TestListExport)
