@@ -33,10 +33,10 @@
 int Nastepne_ID(const QString& kind, QSqlDatabase database = db::hosted());
 
 // How many ids of a record kind one reservation takes. Reservations through several cluster nodes
-// conflict on the one counter row: with a block of 16 they are rare enough that eight writers on
-// three nodes keep up with one server, and an installation leaves at most 15 ids of a kind unused
-// when it ends.
-inline constexpr int IdBlockSize = 16;
+// still conflict on the one counter row: with 32, eight writers storing members through three nodes
+// meet a few dozen times in five seconds instead of over a thousand, and a larger block gains the
+// rate little more, while an installation leaves up to 31 ids of a kind unused when it ends.
+inline constexpr int IdBlockSize = 32;
 
 // The connection, of this thread, on which the blocks for `database`'s allocations are reserved:
 // the same server, database and account, opened when first needed and again after it broke.

@@ -92,6 +92,7 @@ void TestRetry::init()
     database->exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Miasto,Ost_Edit) "
                    "VALUES ('1234567890',7,'Kowalski','Jan','Kestrów','2024-01-01 10:00:00')");
     Sql(db::hosted(), "SET @conflicts=0").exec();
+    Sql(db::hosted(), QStringLiteral("SET @block=%1").arg(IdBlockSize)).exec();
     Sql(idConnection(), "SET @conflicts=0").exec();
 }
 
@@ -153,14 +154,13 @@ void TestRetry::writesMeetingConflictsAreRunAgain_data()
         const char* check;
     } paths[] = {
         // The block of ids from 8 on is reserved.
-        {"id", "MAX_ID", "UPDATE", newId, "SELECT Czlonek=8+15 FROM MAX_ID"},
+        {"id", "MAX_ID", "UPDATE", newId, "SELECT Czlonek=7+@block FROM MAX_ID"},
         {"new member (id in its transaction)", "MAX_ID", "UPDATE", newMember,
          "SELECT COUNT(*) FROM Czlonkowie WHERE Nazwisko='Nowak' AND id=8"},
         {"member edit", "Czlonkowie", "UPDATE", saveMember,
          "SELECT COUNT(*) FROM Czlonkowie WHERE Miasto='Zapisane'"},
         {"member delete", "Czlonkowie", "DELETE", deleteMember, "SELECT COUNT(*)=0 FROM Czlonkowie"},
     };
-    static_assert(IdBlockSize == 16, "the check of the id above counts on it");
     for (const auto& p : paths)
         QTest::addRow("%s", p.name) << p.table << p.event << p.write << p.check;
     // The member's row meets the conflicts after its id was handed out: the member is stored once,
