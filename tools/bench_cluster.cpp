@@ -2,8 +2,8 @@
 // server. Several writer processes (installations) of the program's core run at once, each for a
 // fixed time after all have connected: one measure hands out ids (Nastepne_ID over the four record
 // kinds in turn; an account's id, taken once per installation, is left out), the other stores new
-// members (MemberStore::create, the id taken in the member's own
-// transaction). Each measure runs with one writer and with `writers` writers; on the cluster,
+// members (MemberStore::create, each in its own transaction). Each measure runs with one writer,
+// with `writers` writers and with any further counts given; on the cluster,
 // writer w goes through node w % N. Prints the rates, the writes that failed (there should be
 // none) and, for the cluster, how many transactions the nodes rolled back as conflicts: failed
 // certifications (a node's commit that met another node's) and local transactions aborted by a
