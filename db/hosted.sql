@@ -601,6 +601,9 @@ CREATE TABLE IF NOT EXISTS `Akcje` (
 
 -- Participants of an action, with their own times and the vehicle they
 -- rode ("Nazwa - Nr rej."). Ekwiwalent = 1 marks the allowance.
+-- ix_Akcje_czlonkowie_czlonek_Rok gives a member's callout statistics his
+-- rows in year and action order, with his times, without reading the rows;
+-- it replaced (NIP_ID, id_czlonek), which databases made before may still have.
 CREATE TABLE IF NOT EXISTS `Akcje_czlonkowie` (
   `id` INT NOT NULL AUTO_INCREMENT,
   `NIP_ID` VARCHAR(20) NULL,
@@ -623,12 +626,15 @@ CREATE TABLE IF NOT EXISTS `Akcje_czlonkowie` (
   PRIMARY KEY (`id`),
   KEY `ix_Akcje_czlonkowie_akcja` (`NIP_ID`, `id_akcji`),
   KEY `ix_Akcje_czlonkowie_id_akcji` (`id_akcji`),
-  KEY `ix_Akcje_czlonkowie_czlonek` (`NIP_ID`, `id_czlonek`),
-  KEY `ix_Akcje_czlonkowie_Rok` (`NIP_ID`, `Rok`)
+  KEY `ix_Akcje_czlonkowie_Rok` (`NIP_ID`, `Rok`),
+  KEY `ix_Akcje_czlonkowie_czlonek_Rok` (`NIP_ID`, `id_czlonek`, `Rok`, `id_akcji`, `Suma_Godzin`, `Suma_Minut`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci;
 
 -- Equipment used in an action, with a copy of the item's name, model, kind
 -- text ("Samochód", "Sprzęt motorowy", "Inny sprzęt") and registration.
+-- ix_Akcje_sprzety_sprzet_Rok gives an item's callout statistics its rows in
+-- year and action order without reading the rows; it replaced (NIP_ID,
+-- id_sprzet), which databases made before may still have.
 CREATE TABLE IF NOT EXISTS `Akcje_sprzety` (
   `id` INT NOT NULL AUTO_INCREMENT,
   `NIP_ID` VARCHAR(20) NULL,
@@ -642,8 +648,8 @@ CREATE TABLE IF NOT EXISTS `Akcje_sprzety` (
   `Nr_rejestracyjny` VARCHAR(20) NULL,
   PRIMARY KEY (`id`),
   KEY `ix_Akcje_sprzety_akcja` (`NIP_ID`, `id_akcji`),
-  KEY `ix_Akcje_sprzety_sprzet` (`NIP_ID`, `id_sprzet`),
-  KEY `ix_Akcje_sprzety_Rok` (`NIP_ID`, `Rok`)
+  KEY `ix_Akcje_sprzety_Rok` (`NIP_ID`, `Rok`),
+  KEY `ix_Akcje_sprzety_sprzet_Rok` (`NIP_ID`, `id_sprzet`, `Rok`, `id_akcji`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci;
 
 -- ---------------------------------------------------------------------------

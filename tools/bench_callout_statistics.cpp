@@ -1,12 +1,13 @@
-// Times the callout statistics of one member who took part in 50,000 actions of his unit over ten
-// years (forty action types): from showing the statistics window until its year list, both charts
-// and the status line are filled and both charts painted. Build it optimised (RelWithDebInfo).
+// Times the callout statistics of one member who took part in 50,000 actions (or as many as the
+// second argument says) of his unit over ten years (forty action types): from showing the statistics window
+// until its year list, both charts and the status line are filled and both charts painted. Build it optimised
+// (RelWithDebInfo).
 //
 // Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
 // tests do. Creates a throw-away database, prints the first (cold) and the median figure, and drops
 // the database.
 //
-//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_callout_statistics [repeats]
+//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_callout_statistics [repeats [actions]]
 
 #include "BarChartView.h"
 #include "BenchDatabase.h"
@@ -32,7 +33,7 @@
 namespace {
 
 const QString Unit = QStringLiteral("7770020000");
-constexpr int Actions = 50000;
+int Actions = 50000;
 constexpr int Member = 1;
 constexpr int RowsPerInsert = 1000;
 
@@ -52,18 +53,21 @@ void fill(const QString& database)
         QStringList actions, people;
         for (int id = first; id < first + RowsPerInsert && id <= Actions; ++id) {
             const int year = 2015 + (id - 1) * 10 / Actions;
-            actions << QStringLiteral("('%1',%2,'%3','Rodzaj akcji numer %4 - pożar lub zagrożenie','%3-05-01',2,30)")
+            actions << QStringLiteral(
+                           "('%1',%2,'%3','Rodzaj akcji numer %4 - pożar lub zagrożenie','%3-05-01',2,30)")
                            .arg(Unit)
                            .arg(id)
                            .arg(year)
                            .arg(id % 40);
             people << QStringLiteral("('%1',%2,%3,'%4',2,30)").arg(Unit).arg(id).arg(Member).arg(year);
         }
-        exec(d, QStringLiteral("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Data_wyjazdu,Suma_Godzin,Suma_Minut) "
-                               "VALUES ") +
+        exec(d, QStringLiteral(
+                    "INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Data_wyjazdu,Suma_Godzin,Suma_Minut) "
+                    "VALUES ") +
                     actions.join(QLatin1Char(',')));
-        exec(d, QStringLiteral("INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,id_czlonek,Rok,Suma_Godzin,Suma_Minut) "
-                               "VALUES ") +
+        exec(d, QStringLiteral(
+                    "INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,id_czlonek,Rok,Suma_Godzin,Suma_Minut) "
+                    "VALUES ") +
                     people.join(QLatin1Char(',')));
     }
     if (!d.commit())
@@ -81,6 +85,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("bench_callout_statistics"));
     const int repeats = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 20;
+    if (argc > 2)
+        Actions = std::max(1, QString::fromLatin1(argv[2]).toInt());
 
     const QString database = bench::createDatabase(QStringLiteral("bench_callouts_"));
     QElapsedTimer clock;
@@ -118,7 +124,8 @@ int main(int argc, char** argv)
         runs << elapsed;
     }
     std::sort(runs.begin(), runs.end());
-    std::printf("statistics, median of %d:  %7.1f ms (max %.1f ms)\n", repeats, bench::median(runs), runs.last());
+    std::printf("statistics, median of %d:  %7.1f ms (max %.1f ms)\n", repeats, bench::median(runs),
+                runs.last());
     std::printf("status shown: %s\n", qPrintable(status));
     std::printf("goal: under 300 ms: %s\n", runs.last() < 300 ? "met" : "NOT MET");
     bench::dropDatabase();

@@ -1,17 +1,20 @@
 // Ids and new members per second written through the nodes of a Galera cluster, against one plain
 // server. Several writer processes (installations) of the program's core run at once, each for a
-// fixed time after all have connected: one measure hands out ids (Nastepne_ID over the five kinds
-// in turn), the other stores new members (MemberStore::create, the id taken in the member's own
-// transaction). Each measure runs with one writer and with `writers` writers; on the cluster,
+// fixed time after all have connected: one measure hands out ids (Nastepne_ID over the four record
+// kinds in turn; an account's id, taken once per installation, is left out), the other stores new
+// members (MemberStore::create, each in its own transaction). Each measure runs with one writer,
+// with `writers` writers and with any further counts given; on the cluster,
 // writer w goes through node w % N. Prints the rates, the writes that failed (there should be
-// none) and, for the cluster, how many transactions the nodes rolled back as conflicts.
+// none) and, for the cluster, how many transactions the nodes rolled back as conflicts: failed
+// certifications (a node's commit that met another node's) and local transactions aborted by a
+// replicated one (brute force aborts).
 //
 // The plain server is the test server of the Unix socket in KESTROV_TEST_SOCKET (root, no
 // password), in a throw-away database; the cluster is the one scripts/cluster started, its
 // database reset for the measure, reached over TCP with the settings of its cluster.env:
 //
 //   scripts/cluster start 3 && set -a && . /tmp/kestrov-cluster-$(id -u)/cluster.env && set +a
-//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_cluster [writers [seconds]]
+//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_cluster [writers [seconds [more writers...]]]
 //   scripts/cluster stop
 
 #include "BenchDatabase.h"
@@ -29,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -36,7 +40,7 @@
 namespace {
 
 const QString Unit = QStringLiteral("7770000001");
-const QStringList Kinds{"CZLONEK", "AKCJA", "SPRZET", "ZAWODY", "HEAD_ID"};
+const QStringList Kinds{"CZLONEK", "AKCJA", "SPRZET", "ZAWODY"};
 
 // Where the writers connect: [Baza] of their KestrovDesk.ini.
 struct Target
@@ -158,17 +162,25 @@ void reset(QSqlDatabase d)
     }
 }
 
-qint64 conflicts(const QList<QSqlDatabase>& nodes)
+struct Conflicts
 {
-    qint64 sum = 0;
+    qint64 certification = 0, bruteForce = 0;
+};
+
+Conflicts conflicts(const QList<QSqlDatabase>& nodes)
+{
+    Conflicts sum;
     for (const QSqlDatabase& d : nodes) {
         QSqlQuery q(d);
-        if (!q.exec(
-                QStringLiteral("SELECT SUM(VARIABLE_VALUE) FROM information_schema.GLOBAL_STATUS WHERE "
-                               "VARIABLE_NAME IN ('wsrep_local_cert_failures','wsrep_local_bf_aborts')")) ||
-            !q.next())
+        if (!q.exec(QStringLiteral(
+                "SELECT VARIABLE_NAME, VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                "WHERE VARIABLE_NAME IN ('wsrep_local_cert_failures','wsrep_local_bf_aborts')")))
             bench::fail(q.lastError().text());
-        sum += q.value(0).toLongLong();
+        while (q.next())
+            (q.value(0).toString().compare(QLatin1String("wsrep_local_cert_failures"), Qt::CaseInsensitive) ==
+                     0
+                 ? sum.certification
+                 : sum.bruteForce) += q.value(1).toLongLong();
     }
     return sum;
 }
@@ -182,13 +194,17 @@ int main(int argc, char** argv)
     if (a.value(1) == QLatin1String("--writer"))
         return writerMain(a.value(2), a.value(3).toInt());
     const int writers = a.size() > 1 ? a.at(1).toInt() : 8;
+    // Further writer counts, measured after 1 and `writers`.
+    QList<int> counts{1, writers};
+    for (int i = 3; i < a.size(); ++i)
+        counts << a.at(i).toInt();
     const int seconds = a.size() > 2 ? a.at(2).toInt() : 5;
     const QStringList ports =
         qEnvironmentVariable("KESTROV_CLUSTER_PORTS").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (writers < 1 || seconds < 1 || qEnvironmentVariable("KESTROV_TEST_SOCKET").isEmpty() ||
-        ports.isEmpty()) {
+    if (*std::min_element(counts.begin(), counts.end()) < 1 || seconds < 1 ||
+        qEnvironmentVariable("KESTROV_TEST_SOCKET").isEmpty() || ports.isEmpty()) {
         std::fprintf(stderr, "usage: KESTROV_TEST_SOCKET=... KESTROV_CLUSTER_PORTS=... (cluster.env) "
-                             "bench_cluster [writers [seconds]]\n");
+                             "bench_cluster [writers [seconds [more writers...]]]\n");
         return 2;
     }
 
@@ -232,18 +248,21 @@ int main(int argc, char** argv)
         qunsetenv("KESTROV_HOME");
     }
 
-    std::printf("%d s per measure\n%-10s %-8s %8s %12s %8s %10s\n", seconds, "target", "measure", "writers",
-                "per second", "failed", "conflicts");
+    std::printf("%d s per measure\n%-10s %-8s %8s %12s %8s %16s\n", seconds, "target", "measure", "writers",
+                "per second", "failed", "conflicts cert/bf");
     for (const char* measure : {"ids", "members"}) {
-        for (const int w : {1, writers}) {
+        for (const int w : std::as_const(counts)) {
             for (const Target* t : {&server, &cluster}) {
                 const bool isCluster = t == &cluster;
                 reset(isCluster ? nodes.first() : serverDb);
-                const qint64 before = isCluster ? conflicts(nodes) : 0;
+                const Conflicts before = isCluster ? conflicts(nodes) : Conflicts();
                 const Result r = run(*t, QLatin1String(measure), w, seconds);
-                const QString rolledBack =
-                    isCluster ? QString::number(conflicts(nodes) - before) : QString("-");
-                std::printf("%-10s %-8s %8d %12.0f %8d %10s\n", qPrintable(t->name), measure, w, r.perSecond,
+                const Conflicts after = isCluster ? conflicts(nodes) : Conflicts();
+                const QString rolledBack = isCluster ? QStringLiteral("%1/%2")
+                                                           .arg(after.certification - before.certification)
+                                                           .arg(after.bruteForce - before.bruteForce)
+                                                     : QString("-");
+                std::printf("%-10s %-8s %8d %12.0f %8d %16s\n", qPrintable(t->name), measure, w, r.perSecond,
                             r.failed, qPrintable(rolledBack));
                 std::fflush(stdout);
             }

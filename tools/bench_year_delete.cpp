@@ -1,13 +1,13 @@
 // Times deleting a data year of a unit wholly ("Usuń wszystko" of the data-years window) and
 // clearing every kind of its records ("Czyść"), each in its one transaction with the progress told.
-// The year holds 50,000 actions with 5 participants and 2 equipment rows each, plus fuellings,
-// settlements, repairs, referrals, competitions with participants and log rows; the unit's other
-// year and another unit's same year hold data that must stay. The goal is under 5 s for each.
+// The year holds 50,000 actions (or as many as the argument says) with 5 participants and 2 equipment rows
+// each, plus fuellings, settlements, repairs, referrals, competitions with participants and log rows; the
+// unit's other year and another unit's same year hold data that must stay. The goal is under 5 s for each.
 //
 // Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
 // tests do. Creates a throw-away database and drops it at the end.
 //
-//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_year_delete
+//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_year_delete [actions]
 
 #include "BenchDatabase.h"
 #include "Connections.h"
@@ -28,7 +28,7 @@ namespace {
 
 const QString Unit = QStringLiteral("7770019000");
 const QString OtherUnit = QStringLiteral("7770019001");
-constexpr int YearActions = 50000;
+int YearActions = 50000;
 constexpr int OtherActions = 5000; // the unit's year before, and the other unit's same year
 constexpr int ParticipantsPerAction = 5;
 constexpr int EquipmentPerAction = 2;
@@ -170,6 +170,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("bench_year_delete"));
+    if (argc > 1)
+        YearActions = std::max(1, QString::fromLatin1(argv[1]).toInt());
 
     const QString database = bench::createDatabase(QStringLiteral("bench_year_delete_"));
     QTemporaryDir home;

@@ -11,6 +11,7 @@
 #include "Frm_Main.h"
 #include "Frm_Nowa_Akcja.h"
 #include "GuiDriver.h"
+#include "Records.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_Frm_Akcje_rozne.h"
@@ -134,6 +135,7 @@ inline void fillDatabase(const testenv::Database& d)
     d.exec("DROP TRIGGER IF EXISTS awaria");
     d.exec("INSERT IGNORE INTO MAX_ID (id) VALUES (1)");
     d.exec(QString("UPDATE MAX_ID SET Akcja=%1 WHERE id=1").arg(CounterStart));
+    forgetIdBlocks();
 
     insert("Czlonkowie", {{"NIP_ID", Unit},
                           {"id", 11},

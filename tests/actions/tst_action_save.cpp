@@ -220,7 +220,7 @@ void TestActionSave::newActionWithItsLists()
     QCOMPARE(a.value("Srodek_il").toDouble(), 0.0);
     QCOMPARE(a.value("poza_rejon").toInt(), 1);
     QVERIFY(a.value("Ost_Edit").isNull());
-    QCOMPARE(counter(), NewAction);
+    QCOMPARE(counter(), NewAction + IdBlockSize - 1); // the block the id opened
 
     const QList<QSqlRecord> p = participants(NewAction);
     QCOMPARE(p.size(), 2);
@@ -457,7 +457,8 @@ void TestActionSave::failedStepRollsBack()
         QCOMPARE(count("Akcje_czlonkowie"), members);
         QCOMPARE(count("Akcje_sprzety"), items);
         QCOMPARE(archived(), years);
-        QCOMPARE(counter(), CounterStart);
+        // A new action's id stays reserved (with its block) and unused.
+        QCOMPARE(counter(), newAction ? CounterStart + IdBlockSize : CounterStart);
         if (!newAction) {
             const QSqlRecord a = storedAction(Action);
             QCOMPARE(a.value("Nr_ewidencyjny_akcji").toString(), QString("12/2023"));
@@ -474,10 +475,11 @@ void TestActionSave::failedStepRollsBack()
         QVERIFY(!ed->isVisible());
     }));
     if (newAction) {
-        QCOMPARE(storedAction(NewAction).value("Nr_ewidencyjny_akcji").toString(), QString("1/2024"));
-        QCOMPARE(participants(NewAction).size(), 1);
-        QCOMPARE(equipment(NewAction).size(), 1);
-        QCOMPARE(counter(), NewAction);
+        // The save that worked took the id after the failed one's.
+        QCOMPARE(storedAction(NewAction + 1).value("Nr_ewidencyjny_akcji").toString(), QString("1/2024"));
+        QCOMPARE(participants(NewAction + 1).size(), 1);
+        QCOMPARE(equipment(NewAction + 1).size(), 1);
+        QCOMPARE(counter(), CounterStart + IdBlockSize);
     } else {
         QCOMPARE(storedAction(Action).value("Nr_ewidencyjny_akcji").toString(), QString("ZMIANA"));
         QCOMPARE(storedAction(Action).value("Rok").toString(), QString("2024"));

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -107,6 +108,54 @@ void allocateIds(int count)
             } catch (const DbError& e) {
                 say(QStringLiteral("error ") + describeDbError(e).simplified());
             }
+        }
+    }
+}
+
+// "earlier COUNT": as "ids", with the statements of an earlier version of the program, which takes
+// one id at a time from the counter row (counter + 1; for a member the higher of the counter and
+// the table's highest id, + 1) in a transaction of its own, run again after a conflict.
+void allocateEarlierIds(int count)
+{
+    const QHash<QString, QPair<QString, QString>> counterOf{{"CZLONEK", {"Czlonek", "Czlonkowie"}},
+                                                            {"AKCJA", {"Akcja", "Akcje"}},
+                                                            {"SPRZET", {"Sprzet", "Sprzety"}},
+                                                            {"ZAWODY", {"Zawody", "Zawody"}},
+                                                            {"HEAD_ID", {"Head_ID", "Jednostki_Head"}}};
+    QSqlDatabase d = db::hosted();
+    for (int i = 0; i < count; ++i) {
+        for (const QString& kind : Kinds) {
+            const auto [column, table] = counterOf.value(kind);
+            QString failure;
+            for (int attempt = 0; attempt < 1000; ++attempt) {
+                QSqlQuery q(d);
+                const auto run = [&](const QString& statement) {
+                    if (!q.exec(statement))
+                        throw DbError(d, q.lastError(), statement);
+                };
+                try {
+                    run("START TRANSACTION");
+                    run(QStringLiteral("SELECT %1 FROM MAX_ID WHERE id=1 FOR UPDATE").arg(column));
+                    q.next();
+                    int id = q.value(0).toInt() + 1;
+                    if (kind == "CZLONEK" || kind == "HEAD_ID" || id == 1) {
+                        run(QStringLiteral("SELECT MAX(id) FROM %1").arg(table));
+                        q.next();
+                        id = std::max(id, q.value(0).toInt() + 1);
+                    }
+                    run(QStringLiteral("UPDATE MAX_ID SET %1=%2 WHERE id=1").arg(column).arg(id));
+                    run("COMMIT");
+                    say(QStringLiteral("id %1 %2").arg(kind).arg(id));
+                    failure.clear();
+                    break;
+                } catch (const DbError& e) {
+                    QSqlQuery(d).exec("ROLLBACK");
+                    failure = e.text();
+                    QThread::msleep(attempt % 10);
+                }
+            }
+            if (!failure.isEmpty())
+                say(QStringLiteral("error ") + failure.simplified());
         }
     }
 }
@@ -199,6 +248,8 @@ int writerMain(int argc, char** argv)
     const QString mode = a.value(2);
     if (mode == QLatin1String("ids"))
         allocateIds(a.value(3).toInt());
+    else if (mode == QLatin1String("earlier"))
+        allocateEarlierIds(a.value(3).toInt());
     else if (mode == QLatin1String("members"))
         insertMembers(folder, a.value(3), a.value(4).toInt(), a.value(5));
     else if (mode == QLatin1String("save"))
@@ -417,17 +468,19 @@ void TestCluster::insertMember(int id, const QString& stamp)
     QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
 }
 
-// Eight installations take ids of every kind at once, through all the nodes: no id is handed out
-// twice, each counter ends at the number of ids of its kind, and the conflicts that the cluster
-// resolved by rolling allocations back never reached a user.
+// Eight installations take ids of every kind at once, through all the nodes, and two installations
+// of an earlier version take ids from the same counters one at a time: no id is handed out twice,
+// each counter ends at the number of ids and blocks of its kind taken, and the conflicts that the
+// cluster resolved by rolling reservations back never reached a user.
 void TestCluster::idsAreDistinctAcrossNodes()
 {
-    const int writers = 8, rounds = 200;
+    const int writers = 8, earlier = 2, rounds = 200;
     const qint64 conflictsBefore = conflicts();
     std::vector<std::unique_ptr<Writer>> running;
-    for (int w = 0; w < writers; ++w)
-        running.push_back(std::make_unique<Writer>(m_cluster.ports.at(w % m_cluster.nodes()),
-                                                   QStringList{"ids", QString::number(rounds)}));
+    for (int w = 0; w < writers + earlier; ++w)
+        running.push_back(
+            std::make_unique<Writer>(m_cluster.ports.at(w % m_cluster.nodes()),
+                                     QStringList{w < writers ? "ids" : "earlier", QString::number(rounds)}));
     QHash<QString, QList<int>> ids;
     QStringList problems;
     for (auto& w : running) {
@@ -447,12 +500,16 @@ void TestCluster::idsAreDistinctAcrossNodes()
                                             {"HEAD_ID", "Head_ID"}};
     for (const QString& kind : Kinds) {
         const QList<int>& handedOut = ids.value(kind);
-        QCOMPARE(handedOut.size(), writers * rounds);
+        const int total = (writers + earlier) * rounds;
+        QCOMPARE(handedOut.size(), total);
         QVERIFY2(!handedOut.contains(-1), qPrintable(kind));
-        QCOMPARE(QSet<int>(handedOut.begin(), handedOut.end()).size(), writers * rounds);
+        QCOMPARE(QSet<int>(handedOut.begin(), handedOut.end()).size(), total);
+        const int block = kind == "HEAD_ID" ? 1 : IdBlockSize;
+        const int reserved = writers * ((rounds + block - 1) / block) * block + earlier * rounds;
+        QVERIFY(*std::max_element(handedOut.begin(), handedOut.end()) <= reserved);
         for (int i = 0; i < m_cluster.nodes(); ++i)
             QCOMPARE(scalar(i, "SELECT " + counterOf.value(kind) + " FROM MAX_ID WHERE id=1").toInt(),
-                     writers * rounds);
+                     reserved);
     }
     // Without conflicts this test would show nothing about them.
     QVERIFY2(conflicts() > conflictsBefore, "the cluster rolled no allocation back");

@@ -110,9 +110,12 @@ private slots:
     void failedStoreGivesMinusOne();
     void concurrentAllocationsAreDistinct_data();
     void concurrentAllocationsAreDistinct();
-    void allocationJoinsTheCallersTransaction_data();
-    void allocationJoinsTheCallersTransaction();
+    void accountIdJoinsTheCallersTransaction_data();
+    void accountIdJoinsTheCallersTransaction();
+    void recordIdOutlivesTheCallersTransaction_data();
+    void recordIdOutlivesTheCallersTransaction();
     void tableReadIgnoresTheCallersOlderSnapshot();
+    void retriesAfterALockWaitTimeout_data();
     void retriesAfterALockWaitTimeout();
 
     void logRowCarriesEveryColumn_data();
@@ -153,6 +156,7 @@ void TestRecords::cleanupTestCase()
 void TestRecords::init()
 {
     testenv::recordOutside();
+    forgetIdBlocks();
     database->exec("UPDATE MAX_ID SET Czlonek=0, Akcja=0, Sprzet=0, Zawody=0, Usery=0, Head_ID=0 WHERE id=1");
     for (const char* table :
          {"Czlonkowie", "Akcje", "Sprzety", "Zawody", "Logi", "Archiwa", "Jednostki_Head"})
@@ -195,18 +199,20 @@ void TestRecords::nextId_data()
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("stored");
 
-    QTest::newRow("member: table above counter") << "CZLONEK" << 10 << QList<int>{3, 12} << 13 << 13;
-    QTest::newRow("member: counter above table") << "CZLONEK" << 20 << QList<int>{12} << 21 << 21;
-    QTest::newRow("member: both empty") << "CZLONEK" << 0 << QList<int>{} << 1 << 1;
-    QTest::newRow("action: counter set, table ignored") << "AKCJA" << 7 << QList<int>{30} << 8 << 8;
-    QTest::newRow("action: counter 0 follows table") << "AKCJA" << 0 << QList<int>{4, 9} << 10 << 10;
-    QTest::newRow("action: counter 0, empty table") << "AKCJA" << 0 << QList<int>{} << 1 << 1;
-    QTest::newRow("equipment: counter set") << "SPRZET" << 41 << QList<int>{} << 42 << 42;
-    QTest::newRow("equipment: counter 0 follows table") << "SPRZET" << 0 << QList<int>{5} << 6 << 6;
-    QTest::newRow("equipment: counter 0, empty table") << "SPRZET" << 0 << QList<int>{} << 1 << 1;
-    QTest::newRow("competition: counter set") << "ZAWODY" << 3 << QList<int>{2} << 4 << 4;
-    QTest::newRow("competition: counter 0 follows table") << "ZAWODY" << 0 << QList<int>{8} << 9 << 9;
-    QTest::newRow("competition: counter 0, empty table") << "ZAWODY" << 0 << QList<int>{} << 1 << 1;
+    // A record kind's counter is left at the end of the block reserved from the first id on.
+    constexpr int B = IdBlockSize - 1;
+    QTest::newRow("member: table above counter") << "CZLONEK" << 10 << QList<int>{3, 12} << 13 << 13 + B;
+    QTest::newRow("member: counter above table") << "CZLONEK" << 20 << QList<int>{12} << 21 << 21 + B;
+    QTest::newRow("member: both empty") << "CZLONEK" << 0 << QList<int>{} << 1 << 1 + B;
+    QTest::newRow("action: counter set, table ignored") << "AKCJA" << 7 << QList<int>{30} << 8 << 8 + B;
+    QTest::newRow("action: counter 0 follows table") << "AKCJA" << 0 << QList<int>{4, 9} << 10 << 10 + B;
+    QTest::newRow("action: counter 0, empty table") << "AKCJA" << 0 << QList<int>{} << 1 << 1 + B;
+    QTest::newRow("equipment: counter set") << "SPRZET" << 41 << QList<int>{} << 42 << 42 + B;
+    QTest::newRow("equipment: counter 0 follows table") << "SPRZET" << 0 << QList<int>{5} << 6 << 6 + B;
+    QTest::newRow("equipment: counter 0, empty table") << "SPRZET" << 0 << QList<int>{} << 1 << 1 + B;
+    QTest::newRow("competition: counter set") << "ZAWODY" << 3 << QList<int>{2} << 4 << 4 + B;
+    QTest::newRow("competition: counter 0 follows table") << "ZAWODY" << 0 << QList<int>{8} << 9 << 9 + B;
+    QTest::newRow("competition: counter 0, empty table") << "ZAWODY" << 0 << QList<int>{} << 1 << 1 + B;
     QTest::newRow("account: first") << "HEAD_ID" << 0 << QList<int>{} << 1 << 1;
     QTest::newRow("account: next") << "HEAD_ID" << 99 << QList<int>{} << 100 << 100;
     QTest::newRow("account: accounts older than the counter") << "HEAD_ID" << 0 << QList<int>{3, 7} << 8 << 8;
@@ -237,6 +243,15 @@ void TestRecords::nextId()
             QCOMPARE(counter(column), 500);
     }
     QVERIFY(!DbTransaction::active(db::hosted()));
+
+    // The next id follows from the block, or from the counter again for an account; a row stored
+    // meanwhile above the block does not move a member's block.
+    if (kind != "HEAD_ID")
+        database->exec(QStringLiteral("INSERT INTO %1 (NIP_ID,id) VALUES ('%2',%3)")
+                           .arg(t.table, Unit)
+                           .arg(stored + 50));
+    QCOMPARE(Nastepne_ID(kind), expected + 1);
+    QCOMPARE(counter(t.counter), kind == "HEAD_ID" ? expected + 1 : stored);
 }
 
 void TestRecords::emptyTableStartsTheCounter_data()
@@ -263,7 +278,7 @@ void TestRecords::emptyTableStartsTheCounter()
     QCOMPARE(Nastepne_ID(kind), 3);
     if (tx)
         tx->commit();
-    QCOMPARE(counter(tablesOf(kind).counter), 3);
+    QCOMPARE(counter(tablesOf(kind).counter), IdBlockSize);
 }
 
 void TestRecords::unknownKindTouchesNothing()
@@ -312,37 +327,42 @@ void TestRecords::failedReadThrows()
 
 void TestRecords::failedStoreGivesMinusOne_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("broken");
     QTest::addColumn<bool>("insideCallersTransaction");
 
     const QString refuse =
         QStringLiteral("CREATE TRIGGER refuse_counter BEFORE UPDATE ON MAX_ID FOR EACH ROW "
                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'");
-    QTest::newRow("update refused") << refuse << false;
-    QTest::newRow("update refused, caller's transaction") << refuse << true;
-    QTest::newRow("no counter row") << "DELETE FROM MAX_ID" << false;
+    for (const char* kind : {"HEAD_ID", "SPRZET"}) {
+        QTest::addRow("%s: update refused", kind) << kind << refuse << false;
+        QTest::addRow("%s: update refused, caller's transaction", kind) << kind << refuse << true;
+        QTest::addRow("%s: no counter row", kind) << kind << "DELETE FROM MAX_ID" << false;
+    }
 }
 
 void TestRecords::failedStoreGivesMinusOne()
 {
+    QFETCH(QString, kind);
     QFETCH(QString, broken);
     QFETCH(bool, insideCallersTransaction);
 
     testenv::Database scratch("records_store");
-    scratch.exec("UPDATE MAX_ID SET Head_ID=4 WHERE id=1");
+    const QString column = tablesOf(kind).counter;
+    scratch.exec(QStringLiteral("UPDATE MAX_ID SET %1=4 WHERE id=1").arg(column));
     scratch.exec(broken);
     Connection c(QStringLiteral("records_store"), scratch.name());
     QVERIFY2(c.error().isEmpty(), qPrintable(c.error()));
     if (insideCallersTransaction) {
         DbTransaction tx(c.db());
-        QCOMPARE(Nastepne_ID("HEAD_ID", c.db()), -1);
+        QCOMPARE(Nastepne_ID(kind, c.db()), -1);
         QVERIFY(DbTransaction::active(c.db()));
     } else {
-        QCOMPARE(Nastepne_ID("HEAD_ID", c.db()), -1);
+        QCOMPARE(Nastepne_ID(kind, c.db()), -1);
     }
     QVERIFY(!DbTransaction::active(c.db()));
     if (scratch.count("MAX_ID") == 1)
-        QCOMPARE(c.counter("Head_ID"), 4);
+        QCOMPARE(c.counter(column), 4);
 }
 
 void TestRecords::concurrentAllocationsAreDistinct_data()
@@ -360,14 +380,48 @@ void TestRecords::concurrentAllocationsAreDistinct_data()
     QTest::newRow("competitions, empty table") << "ZAWODY" << 0 << 0;
 }
 
+// What an earlier version of the program runs for one id: the counter plus one (for a member the
+// higher of the counter and the table's highest id), stored in a transaction of its own.
+int earlierVersionId(QSqlDatabase d, const QString& kind)
+{
+    const KindTables t = tablesOf(kind);
+    QSqlQuery q(d);
+    const auto run = [&](const QString& statement) {
+        if (!q.exec(statement))
+            throw DbError(d, q.lastError(), statement);
+    };
+    for (int attempt = 0;; ++attempt) {
+        try {
+            run("START TRANSACTION");
+            run(QStringLiteral("SELECT %1 FROM MAX_ID WHERE id=1 FOR UPDATE").arg(t.counter));
+            q.next();
+            int id = q.value(0).toInt() + 1;
+            if (kind == "CZLONEK" || id == 1) {
+                run(QStringLiteral("SELECT MAX(id) FROM %1").arg(t.table));
+                q.next();
+                id = std::max(id, q.value(0).toInt() + 1);
+            }
+            run(QStringLiteral("UPDATE MAX_ID SET %1=%2 WHERE id=1").arg(t.counter).arg(id));
+            run("COMMIT");
+            return id;
+        } catch (const DbError&) {
+            QSqlQuery(d).exec("ROLLBACK");
+            if (attempt == 50)
+                throw;
+        }
+    }
+}
+
 // Installations are simulated by threads with a connection each, all starting at once. Half of
-// them allocate inside a transaction of their own, as the record editors do.
+// them allocate inside a transaction of their own, as the record editors do; two more run the
+// statements of an earlier version of the program, which knows nothing of blocks.
 void TestRecords::concurrentAllocationsAreDistinct()
 {
     QFETCH(QString, kind);
     QFETCH(int, counterBefore);
     QFETCH(int, tableTop);
     constexpr int Installations = 8;
+    constexpr int Earlier = 2;
     constexpr int IdsEach = 50;
 
     setCounter(tablesOf(kind).counter, counterBefore);
@@ -376,11 +430,11 @@ void TestRecords::concurrentAllocationsAreDistinct()
                            .arg(tablesOf(kind).table, Unit)
                            .arg(tableTop));
     const int first = std::max(counterBefore, tableTop) + 1;
-    std::latch start(Installations);
-    QList<int> ids[Installations];
-    QString errors[Installations];
+    std::latch start(Installations + Earlier);
+    QList<int> ids[Installations + Earlier];
+    QString errors[Installations + Earlier];
     std::vector<std::unique_ptr<QThread>> threads;
-    for (int n = 0; n < Installations; ++n) {
+    for (int n = 0; n < Installations + Earlier; ++n) {
         threads.emplace_back(QThread::create([&, n] {
             Connection c(QStringLiteral("installation_%1").arg(n), database->name());
             start.arrive_and_wait();
@@ -390,7 +444,9 @@ void TestRecords::concurrentAllocationsAreDistinct()
             }
             try {
                 for (int i = 0; i < IdsEach; ++i) {
-                    if (n % 2) {
+                    if (n >= Installations) {
+                        ids[n] << earlierVersionId(c.db(), kind);
+                    } else if (n % 2) {
                         DbTransaction tx(c.db());
                         ids[n] << Nastepne_ID(kind, c.db());
                         tx.commit();
@@ -408,7 +464,7 @@ void TestRecords::concurrentAllocationsAreDistinct()
         QVERIFY(t->wait(120000));
 
     QSet<int> distinct;
-    for (int n = 0; n < Installations; ++n) {
+    for (int n = 0; n < Installations + Earlier; ++n) {
         QVERIFY2(errors[n].isEmpty(), qPrintable(errors[n]));
         QCOMPARE(ids[n].size(), IdsEach);
         for (int id : ids[n]) {
@@ -416,22 +472,26 @@ void TestRecords::concurrentAllocationsAreDistinct()
             distinct.insert(id);
         }
     }
+    // The counter moved by exactly the ids and blocks taken, each above all before it.
+    const int block = kind == "HEAD_ID" ? 1 : IdBlockSize;
+    const int reserved = Installations * ((IdsEach + block - 1) / block) * block + Earlier * IdsEach;
     QCOMPARE(*std::min_element(distinct.begin(), distinct.end()), first);
-    QCOMPARE(*std::max_element(distinct.begin(), distinct.end()), first + Installations * IdsEach - 1);
-    QCOMPARE(counter(tablesOf(kind).counter), first + Installations * IdsEach - 1);
+    QVERIFY(*std::max_element(distinct.begin(), distinct.end()) <= first + reserved - 1);
+    QCOMPARE(counter(tablesOf(kind).counter), first + reserved - 1);
 }
 
-void TestRecords::allocationJoinsTheCallersTransaction_data()
+void TestRecords::accountIdJoinsTheCallersTransaction_data()
 {
     QTest::addColumn<bool>("commit");
     QTest::newRow("caller commits") << true;
     QTest::newRow("caller rolls back") << false;
 }
 
-void TestRecords::allocationJoinsTheCallersTransaction()
+// An account's id, the account row and its administrator are one write.
+void TestRecords::accountIdJoinsTheCallersTransaction()
 {
     QFETCH(bool, commit);
-    setCounter("Sprzet", 7);
+    setCounter("Head_ID", 7);
     Connection other(QStringLiteral("other_installation"), database->name());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     QCOMPARE(other.run("SET SESSION innodb_lock_wait_timeout=1"), QString());
@@ -439,21 +499,68 @@ void TestRecords::allocationJoinsTheCallersTransaction()
         DbTransaction tx(db::hosted());
         QVERIFY(DbTransaction::active(db::hosted()));
         Sql(db::hosted(), "INSERT INTO Sprzety (NIP_ID,id) VALUES (:nip,1000)").bind(":nip", Unit).exec();
-        QCOMPARE(Nastepne_ID("SPRZET"), 8);
+        QCOMPARE(Nastepne_ID("HEAD_ID"), 8);
         QVERIFY(DbTransaction::active(db::hosted()));
 
         // Until the caller ends its transaction the counter row stays locked and unchanged for others.
         QSqlError error;
-        QVERIFY(!other.run("SELECT Sprzet FROM MAX_ID WHERE id=1 FOR UPDATE", &error).isEmpty());
+        QVERIFY(!other.run("SELECT Head_ID FROM MAX_ID WHERE id=1 FOR UPDATE", &error).isEmpty());
         QCOMPARE(error.nativeErrorCode(), QString("1205"));
-        QCOMPARE(other.counter("Sprzet"), 7);
+        QCOMPARE(other.counter("Head_ID"), 7);
         if (commit)
             tx.commit();
     }
     QVERIFY(!DbTransaction::active(db::hosted()));
-    QCOMPARE(other.counter("Sprzet"), commit ? 8 : 7);
+    QCOMPARE(other.counter("Head_ID"), commit ? 8 : 7);
     QCOMPARE(database->count("Sprzety", "id=1000"), commit ? 1 : 0);
-    QCOMPARE(Nastepne_ID("SPRZET"), commit ? 9 : 8);
+    QCOMPARE(Nastepne_ID("HEAD_ID"), commit ? 9 : 8);
+}
+
+void TestRecords::recordIdOutlivesTheCallersTransaction_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("caller commits") << true;
+    QTest::newRow("caller rolls back") << false;
+}
+
+// A record's id is reserved apart from the caller's transaction: the counter row is free again at
+// once, and the id of a record rolled back (as before a retry) is not handed out again, neither by
+// this installation nor by an earlier version's allocation.
+void TestRecords::recordIdOutlivesTheCallersTransaction()
+{
+    QFETCH(bool, commit);
+    setCounter("Sprzet", 7);
+    Connection other(QStringLiteral("other_installation"), database->name());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QCOMPARE(other.run("SET SESSION innodb_lock_wait_timeout=1"), QString());
+    QList<int> ids;
+    {
+        DbTransaction tx(db::hosted());
+        ids << Nastepne_ID("SPRZET");
+        QCOMPARE(ids.first(), 8);
+        Sql(db::hosted(), "INSERT INTO Sprzety (NIP_ID,id) VALUES (:nip,:id)")
+            .bind(":nip", Unit)
+            .bind(":id", 8)
+            .exec();
+        QVERIFY(DbTransaction::active(db::hosted()));
+
+        // Another installation takes the row's lock while the caller's transaction is open.
+        QCOMPARE(other.run("START TRANSACTION"), QString());
+        QCOMPARE(other.run("SELECT Sprzet FROM MAX_ID WHERE id=1 FOR UPDATE"), QString());
+        QCOMPARE(other.counter("Sprzet"), 7 + IdBlockSize);
+        QCOMPARE(other.run("UPDATE MAX_ID SET Sprzet=Sprzet+1 WHERE id=1"), QString());
+        QCOMPARE(other.run("COMMIT"), QString());
+        if (commit)
+            tx.commit();
+    }
+    QCOMPARE(database->count("Sprzety", "id=8"), commit ? 1 : 0);
+    for (int i = 1; i < IdBlockSize + 2; ++i)
+        ids << Nastepne_ID("SPRZET");
+    const QSet<int> distinct(ids.begin(), ids.end());
+    QCOMPARE(distinct.size(), ids.size());
+    QVERIFY(!distinct.contains(8 + IdBlockSize)); // the other installation's
+    QCOMPARE(ids.at(1), 9);
+    QCOMPARE(ids.last(), 8 + IdBlockSize + 2);
 }
 
 // The caller's transaction read the table before another installation added its first action.
@@ -464,13 +571,26 @@ void TestRecords::tableReadIgnoresTheCallersOlderSnapshot()
     database->exec(QStringLiteral("INSERT INTO Akcje (NIP_ID,id) VALUES ('9999999999',1)"));
     QCOMPARE(Nastepne_ID("AKCJA"), 2);
     tx.commit();
-    QCOMPARE(counter("Akcja"), 2);
+    QCOMPARE(counter("Akcja"), 1 + IdBlockSize);
+}
+
+void TestRecords::retriesAfterALockWaitTimeout_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("account") << "HEAD_ID" << 12;
+    QTest::newRow("block of equipment ids") << "SPRZET" << 12 + IdBlockSize - 1;
 }
 
 void TestRecords::retriesAfterALockWaitTimeout()
 {
-    setCounter("Head_ID", 10);
-    Sql(db::hosted(), "SET SESSION innodb_lock_wait_timeout=1").exec();
+    QFETCH(QString, kind);
+    QFETCH(int, stored);
+    const QString column = tablesOf(kind).counter;
+    setCounter(column, 10);
+    // Where the allocation waits for the row's lock.
+    QSqlDatabase waiting = kind == "HEAD_ID" ? db::hosted() : idConnection();
+    Sql(waiting, "SET SESSION innodb_lock_wait_timeout=1").exec();
 
     // Another installation holds the counter row for longer than one lock wait, then hands out 11.
     std::latch locked(1);
@@ -478,8 +598,10 @@ void TestRecords::retriesAfterALockWaitTimeout()
     std::unique_ptr<QThread> holder(QThread::create([&] {
         Connection c(QStringLiteral("holder"), database->name());
         holderError = c.error();
-        for (const char* statement : {"START TRANSACTION", "SELECT Head_ID FROM MAX_ID WHERE id=1 FOR UPDATE",
-                                      "UPDATE MAX_ID SET Head_ID=11 WHERE id=1"}) {
+        for (const QString& statement :
+             {QStringLiteral("START TRANSACTION"),
+              QStringLiteral("SELECT %1 FROM MAX_ID WHERE id=1 FOR UPDATE").arg(column),
+              QStringLiteral("UPDATE MAX_ID SET %1=11 WHERE id=1").arg(column)}) {
             if (holderError.isEmpty())
                 holderError = c.run(statement);
         }
@@ -493,14 +615,14 @@ void TestRecords::retriesAfterALockWaitTimeout()
 
     QElapsedTimer clock;
     clock.start();
-    const int id = Nastepne_ID("HEAD_ID");
+    const int id = Nastepne_ID(kind);
     const qint64 waited = clock.elapsed();
     QVERIFY(holder->wait(10000));
-    Sql(db::hosted(), "SET SESSION innodb_lock_wait_timeout=DEFAULT").exec();
+    Sql(waiting, "SET SESSION innodb_lock_wait_timeout=DEFAULT").exec();
 
     QVERIFY2(holderError.isEmpty(), qPrintable(holderError));
     QCOMPARE(id, 12);
-    QCOMPARE(counter("Head_ID"), 12);
+    QCOMPARE(counter(column), stored);
     QVERIFY2(waited >= 1000, "the first attempt should have waited for the lock and timed out");
 }
 

@@ -51,6 +51,7 @@ private slots:
 
     void brokenLinkIsOpenedAgainOnNextUse();
     void brokenLinkInATransactionFailsTheWholeTransaction();
+    void brokenIdConnectionIsOpenedAgain();
 
 private:
     // Makes the next `count` statements `event` on `table` of the program's session fail as a
@@ -82,14 +83,17 @@ void TestRetry::init()
 {
     testenv::recordOutside();
     state().NIP_ID = Unit;
-    for (const char* trigger :
-         {"conflict_MAX_ID_UPDATE", "conflict_Czlonkowie_UPDATE", "conflict_Czlonkowie_DELETE"})
+    for (const char* trigger : {"conflict_MAX_ID_UPDATE", "conflict_Czlonkowie_UPDATE",
+                                "conflict_Czlonkowie_DELETE", "conflict_Czlonkowie_INSERT"})
         database->exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
     database->exec("DELETE FROM Czlonkowie");
     database->exec("UPDATE MAX_ID SET Czlonek=0 WHERE id=1");
+    forgetIdBlocks();
     database->exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Miasto,Ost_Edit) "
                    "VALUES ('1234567890',7,'Kowalski','Jan','Kestrów','2024-01-01 10:00:00')");
     Sql(db::hosted(), "SET @conflicts=0").exec();
+    Sql(db::hosted(), QStringLiteral("SET @block=%1").arg(IdBlockSize)).exec();
+    Sql(idConnection(), "SET @conflicts=0").exec();
 }
 
 void TestRetry::conflicts(const QString& table, const QString& event, int count)
@@ -100,7 +104,9 @@ void TestRetry::conflicts(const QString& table, const QString& event, int count)
                                   "'Deadlock found when trying to get lock; try restarting transaction'; "
                                   "END IF")
                        .arg(table, event));
-    Sql(db::hosted(), QStringLiteral("SET @conflicts=%1").arg(count)).exec();
+    // Ids are reserved on a connection of their own.
+    Sql(table == "MAX_ID" ? idConnection() : db::hosted(), QStringLiteral("SET @conflicts=%1").arg(count))
+        .exec();
 }
 
 using Write = std::function<void()>;
@@ -147,7 +153,8 @@ void TestRetry::writesMeetingConflictsAreRunAgain_data()
         Write write;
         const char* check;
     } paths[] = {
-        {"id", "MAX_ID", "UPDATE", newId, "SELECT Czlonek=8 FROM MAX_ID"},
+        // The block of ids from 8 on is reserved.
+        {"id", "MAX_ID", "UPDATE", newId, "SELECT Czlonek=7+@block FROM MAX_ID"},
         {"new member (id in its transaction)", "MAX_ID", "UPDATE", newMember,
          "SELECT COUNT(*) FROM Czlonkowie WHERE Nazwisko='Nowak' AND id=8"},
         {"member edit", "Czlonkowie", "UPDATE", saveMember,
@@ -156,6 +163,12 @@ void TestRetry::writesMeetingConflictsAreRunAgain_data()
     };
     for (const auto& p : paths)
         QTest::addRow("%s", p.name) << p.table << p.event << p.write << p.check;
+    // The member's row meets the conflicts after its id was handed out: the member is stored once,
+    // under a new id, as the id of the rolled-back run is not handed out again.
+    QTest::addRow("new member (its row)")
+        << "Czlonkowie"
+        << "INSERT" << newMember
+        << "SELECT COUNT(*)=1 AND MIN(id)=8+12 FROM Czlonkowie WHERE Nazwisko='Nowak'";
 }
 
 // A write that meets conflicts is run again until it succeeds, and the user sees nothing of them.
@@ -304,6 +317,23 @@ void TestRetry::brokenLinkInATransactionFailsTheWholeTransaction()
     }
     QCOMPARE(failed, 2);
     QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE Miasto='A' OR id IN (20,21)").toInt(), 0);
+}
+
+// The connection that reserves ids waits idle between reservations, and the server may close it
+// meanwhile (its idle timeout): the next reservation opens it again instead of failing the save.
+void TestRetry::brokenIdConnectionIsOpenedAgain()
+{
+    QCOMPARE(Nastepne_ID("CZLONEK"), 8);
+    const int before = Sql(idConnection(), "SELECT CONNECTION_ID()").scalar().toInt();
+    database->exec(QStringLiteral("KILL %1").arg(before));
+    forgetIdBlocks();
+    Czlonek c;
+    c.NIP_ID = Unit;
+    c.Nazwisko = QStringLiteral("Nowak");
+    QCOMPARE(MemberStore().create(c), 8 + IdBlockSize);
+    QVERIFY(Sql(idConnection(), "SELECT CONNECTION_ID()").scalar().toInt() != before);
+    QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID").toInt(), 7 + 2 * IdBlockSize);
+    QVERIFY(Dialogs::shown().isEmpty());
 }
 
 QTEST_MAIN(TestRetry)

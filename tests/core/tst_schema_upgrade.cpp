@@ -89,30 +89,48 @@ void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks_data()
 {
     QTest::addColumn<QStringList>("older"); // what makes the database an older one
     QTest::addColumn<QStringList>("lacking");
-    QTest::newRow("a column added since") << QStringList{"ALTER TABLE Czlonkowie DROP COLUMN Ost_Edit"}
-                                          << QStringList{"Czlonkowie.Ost_Edit"};
+    QTest::addColumn<QStringList>("indexes"); // Table.index present afterwards
+    QTest::newRow("a column added since")
+        << QStringList{"ALTER TABLE Czlonkowie DROP COLUMN Ost_Edit"} << QStringList{"Czlonkowie.Ost_Edit"}
+        << QStringList{"Akcje.ix_Akcje_Rok"};
     QTest::newRow("an index and a column added since")
-        << QStringList{"ALTER TABLE Akcje DROP INDEX ix_Akcje_Rok", "ALTER TABLE Czlonkowie DROP COLUMN Ost_Edit"}
-        << QStringList{"Czlonkowie.Ost_Edit"};
+        << QStringList{"ALTER TABLE Akcje DROP INDEX ix_Akcje_Rok",
+                       "ALTER TABLE Czlonkowie DROP COLUMN Ost_Edit"}
+        << QStringList{"Czlonkowie.Ost_Edit"} << QStringList{"Akcje.ix_Akcje_Rok"};
+    // The callout statistics' indexes, and those they replaced, which an older database keeps.
+    QTest::newRow("the callout statistics' indexes added since")
+        << QStringList{"ALTER TABLE Akcje_czlonkowie DROP INDEX ix_Akcje_czlonkowie_czlonek_Rok",
+                       "ALTER TABLE Akcje_czlonkowie ADD INDEX ix_Akcje_czlonkowie_czlonek (NIP_ID, "
+                       "id_czlonek)",
+                       "ALTER TABLE Akcje_sprzety DROP INDEX ix_Akcje_sprzety_sprzet_Rok",
+                       "ALTER TABLE Akcje_sprzety ADD INDEX ix_Akcje_sprzety_sprzet (NIP_ID, id_sprzet)"}
+        << QStringList{}
+        << QStringList{"Akcje_czlonkowie.ix_Akcje_czlonkowie_czlonek_Rok",
+                       "Akcje_czlonkowie.ix_Akcje_czlonkowie_czlonek",
+                       "Akcje_sprzety.ix_Akcje_sprzety_sprzet_Rok", "Akcje_sprzety.ix_Akcje_sprzety_sprzet"};
     // Rows of older versions that a unique index would refuse keep the database usable without it.
     QTest::newRow("a unique index the rows break")
         << QStringList{"ALTER TABLE Jednostka_OSP DROP INDEX ux_Jednostka_OSP_NIP_ID",
-                       "INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa) VALUES ('1', 1, 'A'), ('1', 1, 'B')",
+                       "INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa) VALUES ('1', 1, 'A'), ('1', 1, "
+                       "'B')",
                        "ALTER TABLE Czlonkowie DROP COLUMN Ost_Edit"}
-        << QStringList{"Czlonkowie.Ost_Edit"};
-    QTest::newRow("a table added since") << QStringList{"DROP TABLE Zarzad_szcz"}
-                                         << QStringList{"Zarzad_szcz.id"};
-    QTest::newRow("up to date") << QStringList{} << QStringList{};
+        << QStringList{"Czlonkowie.Ost_Edit"} << QStringList{"Akcje.ix_Akcje_Rok"};
+    QTest::newRow("a table added since")
+        << QStringList{"DROP TABLE Zarzad_szcz"} << QStringList{"Zarzad_szcz.id"}
+        << QStringList{"Akcje.ix_Akcje_Rok"};
+    QTest::newRow("up to date") << QStringList{} << QStringList{} << QStringList{"Akcje.ix_Akcje_Rok"};
 }
 
 void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks()
 {
     QFETCH(QStringList, older);
     QFETCH(QStringList, lacking);
+    QFETCH(QStringList, indexes);
     testenv::Database database("schema");
     testenv::ProgramFolder folder;
     folder.useDatabase(database.name());
-    database.exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('1111111111', 7, 'Nowak', 'Jan')");
+    database.exec(
+        "INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('1111111111', 7, 'Nowak', 'Jan')");
     for (const QString& statement : older)
         database.exec(statement);
     // An earlier version's script had another digest.
@@ -122,7 +140,8 @@ void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks()
     const auto present = [&database](const QString& tableColumn) {
         const QStringList parts = tableColumn.split('.');
         return database.count("information_schema.COLUMNS", "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='" +
-                                                                 parts[0] + "' AND COLUMN_NAME='" + parts[1] + "'") == 1;
+                                                                parts[0] + "' AND COLUMN_NAME='" + parts[1] +
+                                                                "'") == 1;
     };
     for (const QString& name : lacking)
         QVERIFY2(!present(name), qPrintable(name));
@@ -132,8 +151,13 @@ void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks()
     for (const QString& name : lacking)
         QVERIFY2(present(name), qPrintable(name));
     QCOMPARE(schema::missingColumns(db::hosted(), script()), QStringList());
-    QVERIFY(database.count("information_schema.STATISTICS",
-                           "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='Akcje' AND INDEX_NAME='ix_Akcje_Rok'") > 0);
+    for (const QString& index : indexes) {
+        const QStringList parts = index.split('.');
+        QVERIFY2(database.count("information_schema.STATISTICS", "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='" +
+                                                                     parts[0] + "' AND INDEX_NAME='" +
+                                                                     parts[1] + "'") > 0,
+                 qPrintable(index));
+    }
     // The rows stay as they were.
     QCOMPARE(database.count("Czlonkowie", "id=7 AND Nazwisko='Nowak'"), 1);
     connections::closeHosted();

@@ -10,6 +10,7 @@
 #include "GuiDriver.h"
 #include "Launcher.h"
 #include "PageList.h"
+#include "Records.h"
 #include "SaveGuard.h"
 #include "Shell.h"
 #include "TestEnv.h"
@@ -260,6 +261,7 @@ void TestEquipmentEditor::init()
     database->exec("DELETE FROM Sprzety");
     database->exec("DELETE FROM Logi");
     database->exec(QString("UPDATE MAX_ID SET Sprzet=%1 WHERE id=1").arg(CounterStart));
+    forgetIdBlocks();
 
     addItem(Unit, 101,
             {{"Typ", 0},
@@ -442,7 +444,8 @@ void TestEquipmentEditor::newItemOfEachKind()
         QVERIFY(r.value("Samochod_id").isNull());
     else
         QCOMPARE(r.value("Samochod_id").toInt(), 104);
-    QCOMPARE(scalar("SELECT Sprzet FROM MAX_ID WHERE id=1").toInt(), id);
+    // The item's id opened a block of ids reserved for this installation.
+    QCOMPARE(scalar("SELECT Sprzet FROM MAX_ID WHERE id=1").toInt(), id + IdBlockSize - 1);
 
     // The row joins the list with the editor's kind texts.
     QCOMPARE(list()->rowCount(), 5);
@@ -891,10 +894,10 @@ void TestEquipmentEditor::failedSaveKeepsTheEditorOpen()
         QVERIFY(!ed->isVisible());
     };
     QVERIFY(newItem ? openNew(act) : openItem(103, act));
-    // The failed insert handed its id back: the save that worked took it.
+    // The failed insert's id is not handed out again: the save that worked took the next one.
     QCOMPARE(count("Sprzety", "Nazwa='Nie zapisze się'"), 1);
     if (newItem)
-        QCOMPARE(itemRow(CounterStart + 1).value("Nazwa").toString(), QString("Nie zapisze się"));
+        QCOMPARE(itemRow(CounterStart + 2).value("Nazwa").toString(), QString("Nie zapisze się"));
     QCOMPARE(count("Logi"), 1);
     QCOMPARE(list()->rowCount(), rowsBefore.size() + (newItem ? 1 : 0));
 }

@@ -12,6 +12,7 @@
 #include "GuiDriver.h"
 #include "Launcher.h"
 #include "PageList.h"
+#include "Records.h"
 #include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
@@ -211,6 +212,7 @@ void TestCompetitions::init()
     for (const char* table : {"Zawody", "Zawody_czlonkowie", "Logi"})
         database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
     database->exec("UPDATE MAX_ID SET Zawody=0 WHERE id=1");
+    forgetIdBlocks();
     database->exec(
         "INSERT INTO Zawody "
         "(NIP_ID,id,Rok,Data_rej,Miasto_zawodow,Miejsce,Data_zawodow,Szczebel,Grupa,Czy_sztafeta,"
@@ -669,13 +671,14 @@ void TestCompetitions::failedWriteKeepsEditorOpen()
             QVERIFY(!ed->isVisible());
         }));
     QVERIFY(stayedOpen);
-    const int id = competition ? competition : 305;
+    // The refused try's id is not handed out again.
+    const int id = competition ? competition : 306;
     QCOMPARE(value(QString("SELECT Miejsce FROM Zawody WHERE id=%1").arg(id)).toString(),
              QString("zmienione"));
     QCOMPARE(participantRows(id).size(), competition ? 3 : 1);
     QCOMPARE(database->count("Zawody"), competition ? 4 : 5);
-    // Nothing of the refused try was left: one competition, no second id.
-    QCOMPARE(value("SELECT MAX(id) FROM Zawody").toInt(), competition ? 304 : 305);
+    // Nothing of the refused try was left: one competition.
+    QCOMPARE(value("SELECT MAX(id) FROM Zawody").toInt(), competition ? 304 : 306);
 }
 
 void TestCompetitions::checksBeforeWriting_data()
@@ -1037,7 +1040,8 @@ void TestCompetitions::deleteFailureKeepsEverything()
 void TestCompetitions::pageEntries_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("outcome"); // "Nowe zawody", "Edycja...", "lista", "pytanie", "strona", "eksport"
+    QTest::addColumn<QString>(
+        "outcome"); // "Nowe zawody", "Edycja...", "lista", "pytanie", "strona", "eksport"
     QTest::newRow("tool bar Nowy...") << "akcja:nowe_zawody"
                                       << "Nowe zawody";
     QTest::newRow("pop-up Nowe") << "akcja:Nowe1"
@@ -1132,14 +1136,16 @@ void TestCompetitions::exportHandsTheList()
     p->odswiez_zawodyClick();
     PageList* list = p->list();
     QVERIFY(list->rowCount() > 0);
-    QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(p, "Drukuj_zawody"); }, [&](TF_Export* d) {
-        QCOMPARE(d->parentWidget(), w.get());
-        QCOMPARE(d->ui->naglowek->text(), QString("Lista współzawodnictw"));
-        QCOMPARE(d->list().columns.size(), list->columnCount());
-        QCOMPARE(d->list().rows.size(), list->rowCount());
-        for (int r = 0; r < list->rowCount(); ++r)
-            QCOMPARE(d->list().rows.at(r), gui::rowTexts(list, r));
-    }));
+    QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(p, "Drukuj_zawody"); },
+                                       [&](TF_Export* d) {
+                                           QCOMPARE(d->parentWidget(), w.get());
+                                           QCOMPARE(d->ui->naglowek->text(),
+                                                    QString("Lista współzawodnictw"));
+                                           QCOMPARE(d->list().columns.size(), list->columnCount());
+                                           QCOMPARE(d->list().rows.size(), list->rowCount());
+                                           for (int r = 0; r < list->rowCount(); ++r)
+                                               QCOMPARE(d->list().rows.at(r), gui::rowTexts(list, r));
+                                       }));
     QVERIFY(Dialogs::shown().isEmpty());
 }
 

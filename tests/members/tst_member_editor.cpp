@@ -10,6 +10,7 @@
 #include "MemberRow.h"
 #include "MembersPage.h"
 #include "PageList.h"
+#include "Records.h"
 #include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
@@ -300,6 +301,7 @@ void TestMemberEditor::init()
     database->exec("DELETE FROM Czlonkowie");
     database->exec("DELETE FROM Logi");
     database->exec(QStringLiteral("UPDATE MAX_ID SET Czlonek=%1 WHERE id=1").arg(CounterStart));
+    forgetIdBlocks();
 
     addMember(Unit, 101,
               {{"Nazwisko", "Kowalski"}, {"Imie", "Jan"}, {"NIP", "123-456-32-18"}, {"ch_funkcja", 1}});
@@ -536,7 +538,8 @@ void TestMemberEditor::newMemberIsAdded()
     QCOMPARE(r.value("Data_konca_sluzby").toString(), QString(""));
     QCOMPARE(r.value("ma_uprawnienia").toInt(), 0);
     QCOMPARE(r.value("ch_funkcja").toInt(), commands ? 1 : 0);
-    QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID WHERE id=1").toInt(), id);
+    // The member's id opened a block of ids reserved for this installation.
+    QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID WHERE id=1").toInt(), id + IdBlockSize - 1);
 
     QCOMPARE(list()->rowCount(), 4);
     QCOMPARE(gui::rowTexts(list(), 3),
@@ -964,7 +967,9 @@ void TestMemberEditor::failedSaveKeepsTheEditorOpen()
         QCOMPARE(shown.first().icon, QMessageBox::Critical);
         QCOMPARE(gui::rowTexts(list(), listRow(101)), before);
         QCOMPARE(list()->rowCount(), 3);
-        QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID WHERE id=1").toInt(), CounterStart);
+        // A failed insert's id stays reserved (with its block) and unused.
+        QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID WHERE id=1").toInt(),
+                 newMember ? CounterStart + IdBlockSize : CounterStart);
 
         // Once the database is whole again the same input is saved.
         database->exec("ALTER TABLE Czlonkowie ADD COLUMN Uwagi TEXT NULL");
@@ -974,7 +979,7 @@ void TestMemberEditor::failedSaveKeepsTheEditorOpen()
     };
     QVERIFY(newMember ? openNew(act) : openMember(101, act));
     if (newMember)
-        QCOMPARE(memberRow(CounterStart + 1).value("Nazwisko").toString(), QString("Bąk"));
+        QCOMPARE(memberRow(CounterStart + 2).value("Nazwisko").toString(), QString("Bąk"));
     else
         QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalewski"));
 }
