@@ -9,56 +9,13 @@
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 
+#include <memory>
 #include <stdexcept>
 
-#include <zlib.h>
+#include <zip.h>
 
 namespace odt {
 namespace {
-
-quint32 u32(const QByteArray& b, qsizetype at)
-{
-    if (at < 0 || at + 4 > b.size())
-        throw std::runtime_error("Uszkodzony dokument: archiwum jest niepełne");
-    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-}
-
-quint16 u16(const QByteArray& b, qsizetype at)
-{
-    if (at < 0 || at + 2 > b.size())
-        throw std::runtime_error("Uszkodzony dokument: archiwum jest niepełne");
-    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
-    return quint16(p[0] | p[1] << 8);
-}
-
-void put16(QByteArray& b, quint16 v)
-{
-    b.append(char(v & 0xff)).append(char(v >> 8));
-}
-
-void put32(QByteArray& b, quint32 v)
-{
-    put16(b, quint16(v & 0xffff));
-    put16(b, quint16(v >> 16));
-}
-
-QByteArray inflateRaw(const QByteArray& data, quint32 size)
-{
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        throw std::runtime_error("Uszkodzony dokument: nie można rozpakować archiwum");
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    const int rc = inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-    if (rc != Z_STREAM_END || z.total_out != size)
-        throw std::runtime_error("Uszkodzony dokument: nie można rozpakować archiwum");
-    return out;
-}
 
 // Text for an XML part: escaped, and without the characters XML cannot hold, which would leave a
 // document no word processor opens.
@@ -88,13 +45,16 @@ QByteArray stylesPart(const QStringList& headerLines)
             "</office:styles>"
             "<office:automatic-styles><style:page-layout style:name=\"Strona\">"
             "<style:page-layout-properties fo:page-width=\"21cm\" fo:page-height=\"29.7cm\" "
-            "fo:margin-top=\"1.5cm\" fo:margin-bottom=\"1.5cm\" fo:margin-left=\"2cm\" fo:margin-right=\"2cm\"/>"
+            "fo:margin-top=\"1.5cm\" fo:margin-bottom=\"1.5cm\" fo:margin-left=\"2cm\" "
+            "fo:margin-right=\"2cm\"/>"
             "<style:header-style><style:header-footer-properties fo:min-height=\"0cm\" "
             "fo:margin-bottom=\"0.3cm\"/></style:header-style>"
             "</style:page-layout></office:automatic-styles>"
-            "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"Strona\">"
+            "<office:master-styles><style:master-page style:name=\"Standard\" "
+            "style:page-layout-name=\"Strona\">"
             "<style:header>") +
-        header + QStringLiteral("</style:header></style:master-page></office:master-styles></office:document-styles>");
+        header +
+        QStringLiteral("</style:header></style:master-page></office:master-styles></office:document-styles>");
     return text.toUtf8();
 }
 
@@ -102,43 +62,40 @@ QByteArray stylesPart(const QStringList& headerLines)
 
 QMap<QString, QByteArray> readArchive(const QByteArray& zip)
 {
-    // The end-of-central-directory record: the last signature within the trailing comment's reach.
-    qsizetype end = -1;
-    for (qsizetype at = zip.size() - 22; at >= 0 && at >= zip.size() - 22 - 0xffff; --at) {
-        if (u32(zip, at) == 0x06054b50) {
-            end = at;
-            break;
-        }
-    }
-    if (end < 0)
+    // libzip takes no bytes at all for an archive without entries.
+    if (zip.isEmpty())
         throw std::runtime_error("Uszkodzony dokument: brak katalogu archiwum");
-    const int count = u16(zip, end + 10);
-    qsizetype at = u32(zip, end + 16);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        throw std::runtime_error("Uszkodzony dokument: brak katalogu archiwum");
+    }
+    const std::unique_ptr<zip_t, decltype(&zip_discard)> closer(archive, zip_discard);
+
     QMap<QString, QByteArray> parts;
-    for (int i = 0; i < count; ++i) {
-        if (u32(zip, at) != 0x02014b50)
-            throw std::runtime_error("Uszkodzony dokument: błędny katalog archiwum");
-        const quint16 method = u16(zip, at + 10);
-        const quint32 packed = u32(zip, at + 20);
-        const quint32 size = u32(zip, at + 24);
-        const quint16 nameLength = u16(zip, at + 28);
-        const quint16 extraLength = u16(zip, at + 30);
-        const quint16 commentLength = u16(zip, at + 32);
-        const qsizetype local = u32(zip, at + 42);
-        const QString name = QString::fromUtf8(zip.mid(at + 46, nameLength));
-        if (u32(zip, local) != 0x04034b50)
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_file_t* file = zip_stat_index(archive, zip_uint64_t(i), 0, &stat) == 0
+                               ? zip_fopen_index(archive, zip_uint64_t(i), 0)
+                               : nullptr;
+        if (!file)
             throw std::runtime_error("Uszkodzony dokument: błędny wpis archiwum");
-        const qsizetype data = local + 30 + u16(zip, local + 26) + u16(zip, local + 28);
-        if (data + qsizetype(packed) > zip.size())
-            throw std::runtime_error("Uszkodzony dokument: archiwum jest niepełne");
-        const QByteArray raw = zip.mid(data, packed);
-        if (method == 0)
-            parts.insert(name, raw);
-        else if (method == 8)
-            parts.insert(name, inflateRaw(raw, size));
-        else
-            throw std::runtime_error("Uszkodzony dokument: nieznana metoda kompresji");
-        at += 46 + nameLength + extraLength + commentLength;
+        // Reading on to the end makes libzip compare the checksum.
+        QByteArray data;
+        char chunk[16384];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(file, chunk, sizeof chunk)) > 0)
+            data.append(chunk, qsizetype(n));
+        zip_fclose(file);
+        if (n < 0 || zip_uint64_t(data.size()) != stat.size)
+            throw std::runtime_error("Uszkodzony dokument: nie można rozpakować archiwum");
+        parts.insert(QString::fromUtf8(stat.name), data);
     }
     return parts;
 }
@@ -152,54 +109,45 @@ QByteArray makeArchive(const QList<QPair<QString, QByteArray>>& parts)
         else
             ordered.append(part);
 
-    QByteArray zip, directory;
+    const auto failed = [] { return std::runtime_error("Nie można utworzyć dokumentu edytora tekstu"); };
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, nullptr);
+    if (!target)
+        throw failed();
+    // Kept past zip_close(), which writes the archive into it.
+    zip_source_keep(target);
+    const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> targetOwner(target, zip_source_free);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, nullptr);
+    if (!archive)
+        throw failed();
     for (const auto& [name, data] : ordered) {
-        const QByteArray fileName = name.toUtf8();
-        const quint32 crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
-        const quint32 offset = quint32(zip.size());
-        put32(zip, 0x04034b50);
-        put16(zip, 20);   // version needed
-        put16(zip, 0x0800); // names in UTF-8
-        put16(zip, 0);    // stored
-        put16(zip, 0);    // time
-        put16(zip, 0x21); // date 1980-01-01
-        put32(zip, crc);
-        put32(zip, quint32(data.size()));
-        put32(zip, quint32(data.size()));
-        put16(zip, quint16(fileName.size()));
-        put16(zip, 0);
-        zip += fileName;
-        zip += data;
-
-        put32(directory, 0x02014b50);
-        put16(directory, 20); // made by
-        put16(directory, 20);
-        put16(directory, 0x0800);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0x21);
-        put32(directory, crc);
-        put32(directory, quint32(data.size()));
-        put32(directory, quint32(data.size()));
-        put16(directory, quint16(fileName.size()));
-        put16(directory, 0); // extra
-        put16(directory, 0); // comment
-        put16(directory, 0); // disk
-        put16(directory, 0); // internal attributes
-        put32(directory, 0); // external attributes
-        put32(directory, offset);
-        directory += fileName;
+        // The buffers stay untouched until zip_close(), which reads them.
+        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        const zip_int64_t index =
+            source ? zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            zip_discard(archive);
+            throw failed();
+        }
+        // A reader recognises the document by the mimetype's bytes at a fixed offset, so that part
+        // is never compressed.
+        zip_set_file_compression(archive, zip_uint64_t(index),
+                                 name == QLatin1String("mimetype") ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
-    const quint32 directoryOffset = quint32(zip.size());
-    zip += directory;
-    put32(zip, 0x06054b50);
-    put16(zip, 0);
-    put16(zip, 0);
-    put16(zip, quint16(ordered.size()));
-    put16(zip, quint16(ordered.size()));
-    put32(zip, quint32(directory.size()));
-    put32(zip, directoryOffset);
-    put16(zip, 0);
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        throw failed();
+    }
+
+    zip_stat_t stat;
+    if (zip_source_stat(target, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(target) != 0)
+        throw failed();
+    QByteArray zip(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_source_read(target, zip.data(), stat.size);
+    zip_source_close(target);
+    if (read != zip_int64_t(stat.size))
+        throw failed();
     return zip;
 }
 
@@ -219,7 +167,8 @@ void write(const QStringList& htmlLines, const QStringList& headerLines, const Q
     const qsizetype at = manifest.lastIndexOf(close);
     if (at < 0)
         throw std::runtime_error("Nie można utworzyć dokumentu edytora tekstu");
-    manifest.insert(at, "<manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\"/>");
+    manifest.insert(
+        at, "<manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\"/>");
     parts.insert(QStringLiteral("META-INF/manifest.xml"), manifest);
     parts.insert(QStringLiteral("styles.xml"), stylesPart(headerLines));
 
@@ -230,9 +179,9 @@ void write(const QStringList& htmlLines, const QStringList& headerLines, const Q
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(makeArchive(list)) < 0 || !file.commit())
-        throw std::runtime_error(
-            (QStringLiteral("Nie można zapisać dokumentu: ") + path + QStringLiteral("\r\n") + file.errorString())
-                .toStdString());
+        throw std::runtime_error((QStringLiteral("Nie można zapisać dokumentu: ") + path +
+                                  QStringLiteral("\r\n") + file.errorString())
+                                     .toStdString());
 }
 
 } // namespace odt

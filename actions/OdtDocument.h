@@ -18,8 +18,8 @@ void write(const QStringList& htmlLines, const QStringList& headerLines, const Q
 // damaged archive.
 QMap<QString, QByteArray> readArchive(const QByteArray& zip);
 
-// A zip archive of the parts, "mimetype" first and every part stored uncompressed, as OpenDocument
-// wants its mimetype.
+// A zip archive of the parts, "mimetype" first and stored uncompressed as OpenDocument wants it, the
+// other parts deflated. Throws std::runtime_error when the archive cannot be made.
 QByteArray makeArchive(const QList<QPair<QString, QByteArray>>& parts);
 
 } // namespace odt

@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Format.h"
 #include "Ini.h"
+#include "Net.h"
 #include "Notices.h"
 #include "WorkingState.h"
 
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -214,8 +214,7 @@ QString Wiek_w_latach(const QString& prefix, const QDate& date, const QString& s
 
 bool Pobierz_plik_URL(const QString& url, const QString& path)
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    net::curlReady();
 
     // QSaveFile writes next to the target and renames on commit, so a failed download leaves no
     // half-written file behind.

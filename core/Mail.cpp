@@ -1,5 +1,7 @@
 #include "Mail.h"
 
+#include "Net.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +14,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
 namespace mail {
@@ -21,7 +22,6 @@ namespace {
 const QByteArray CRLF = QByteArrayLiteral("\r\n");
 constexpr int HeaderLineLimit = 78; // recommended header line length
 constexpr int EncodedWordLimit = 75;
-constexpr int BodyLineLimit = 76; // quoted-printable and base64 lines
 constexpr long ConnectTimeoutSeconds = 20;
 constexpr long SendTimeoutSeconds = 120;
 constexpr long UploadBytesPerSecond = 32 * 1024; // a slow uplink still gets time for a big attachment
@@ -141,7 +141,8 @@ public:
         return *this;
     }
 
-    QByteArray text() const { return m_text + CRLF; }
+    // The field without its final line end; a folded field keeps its inner CR LF.
+    QByteArray text() const { return m_text; }
 
 private:
     QByteArray m_text;
@@ -214,50 +215,6 @@ QByteArray mailboxHeader(const char* name, const Mailbox& box, const QByteArray&
     return h.add('<' + address + '>').text();
 }
 
-// Quoted-printable (RFC 2045) with CR LF line ends; no line is longer than 76 characters.
-QByteArray quotedPrintable(const QByteArray& text)
-{
-    QByteArray out;
-    const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const QByteArray& line = lines.at(n);
-        qsizetype column = 0;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const uchar c = uchar(line.at(i));
-            const bool last = i + 1 == line.size();
-            const auto piece = [&](bool lineStart) {
-                const bool plain = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
-                // A dot at a line start means something to SMTP; some relays handle it badly.
-                if (!plain || (lineStart && c == '.'))
-                    return hexEscape(c, '=');
-                return QByteArray(1, char(c));
-            };
-            QByteArray p = piece(column == 0);
-            // A soft break "=" takes one column; the line's last piece may use it instead.
-            const int room = last ? BodyLineLimit : BodyLineLimit - 1;
-            if (column + p.size() > room) {
-                out += '=' + CRLF;
-                column = 0;
-                p = piece(true);
-            }
-            out += p;
-            column += p.size();
-        }
-        if (n + 1 < lines.size())
-            out += CRLF;
-    }
-    return out;
-}
-
-QByteArray base64Lines(const QByteArray& data)
-{
-    const QByteArray encoded = data.toBase64();
-    QByteArray out;
-    for (qsizetype i = 0; i < encoded.size(); i += BodyLineLimit)
-        out += encoded.mid(i, BodyLineLimit) + CRLF;
-    return out;
-}
-
 // A MIME parameter: quoted when plain ASCII, otherwise RFC 2231 UTF-8 with percent escapes.
 QByteArray parameter(const QByteArray& name, const QString& value)
 {
@@ -277,40 +234,9 @@ QByteArray parameter(const QByteArray& name, const QString& value)
     return name + "*=UTF-8''" + escaped;
 }
 
-QByteArray attachmentPart(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("Nie można odczytać załącznika: %1").arg(path));
-    const QByteArray data = file.readAll();
-    const QString fileName = QFileInfo(path).fileName();
-    const QByteArray type =
-        QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
-    return "Content-Type: " + type + ";" + CRLF + " " + parameter("name", fileName) + CRLF +
-           "Content-Transfer-Encoding: base64" + CRLF + "Content-Disposition: attachment;" + CRLF + " " +
-           parameter("filename", fileName) + CRLF + CRLF + base64Lines(data);
-}
-
 QByteArray domainOf(const QString& address)
 {
     return address.mid(address.lastIndexOf(QLatin1Char('@')) + 1).toLatin1();
-}
-
-std::once_flag curlReady;
-
-struct Upload
-{
-    const QByteArray& data;
-    qsizetype position = 0;
-};
-
-size_t readUpload(char* buffer, size_t size, size_t count, void* user)
-{
-    auto* upload = static_cast<Upload*>(user);
-    const qsizetype n = qMin(qsizetype(size * count), upload->data.size() - upload->position);
-    memcpy(buffer, upload->data.constData() + upload->position, size_t(n));
-    upload->position += n;
-    return size_t(n);
 }
 
 // Keeps the server's last reply line; only what the server says is looked at, never what is sent.
@@ -328,49 +254,64 @@ struct CurlFree
 {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 
-} // namespace
+// Headers for a part of the message: curl_mime_headers takes the list over.
+curl_slist* partHeaders(const QList<QByteArray>& lines)
+{
+    curl_slist* list = nullptr;
+    for (const QByteArray& line : lines)
+        list = curl_slist_append(list, line.constData());
+    return list;
+}
 
-QByteArray compose(const Message& m)
+struct Attachment
+{
+    QString fileName;
+    QByteArray type;
+    QByteArray data;
+};
+
+Attachment readAttachment(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("Nie można odczytać załącznika: %1").arg(path));
+    return {QFileInfo(path).fileName(),
+            QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1(),
+            file.readAll()};
+}
+
+// The message's header fields, each without its final line end.
+QList<QByteArray> headerFields(const Message& m)
 {
     const QByteArray charset = checkedCharset(m.charset);
     const Mailbox from = parseMailbox(QStringLiteral("Od"), m.from);
     const Mailbox to = parseMailbox(QStringLiteral("Do"), m.to);
     checkHeaderValue(QStringLiteral("Temat"), m.subject);
 
-    QByteArray out;
-    out += mailboxHeader("From", from, charset);
-    out += mailboxHeader("To", to, charset);
-    out += textHeader("Subject", m.subject, charset);
-    out += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + CRLF;
-    out += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
-           domainOf(from.address) + '>' + CRLF;
-    out += "MIME-Version: 1.0" + CRLF;
+    QList<QByteArray> fields{mailboxHeader("From", from, charset),
+                             mailboxHeader("To", to, charset),
+                             textHeader("Subject", m.subject, charset),
+                             "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
+                             "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
+                                 domainOf(from.address) + '>',
+                             "MIME-Version: 1.0"};
     if (m.highPriority)
-        out += "X-Priority: 1" + CRLF + "Importance: High" + CRLF;
+        fields << "X-Priority: 1"
+               << "Importance: High";
     else if (m.lowPriority)
-        out += "X-Priority: 5" + CRLF + "Importance: Low" + CRLF;
+        fields << "X-Priority: 5"
+               << "Importance: Low";
+    return fields;
+}
 
-    const bool plain = !m.textBody.isEmpty();
-    QString body = plain ? m.textBody : m.htmlBody;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QByteArray textPart = "Content-Type: " + QByteArray(plain ? "text/plain" : "text/html") +
-                                "; charset=\"" + charset + '"' + CRLF +
-                                "Content-Transfer-Encoding: quoted-printable" + CRLF + CRLF +
-                                quotedPrintable(encodeText(body, charset)) + CRLF;
-    if (m.attachments.isEmpty())
-        return out + textPart;
+} // namespace
 
-    // "=_" never occurs in quoted-printable or base64 text, so the boundary cannot either.
-    const QByteArray boundary = "=_KestrovDesk_" + QUuid::createUuid().toByteArray(QUuid::Id128);
-    out += "Content-Type: multipart/mixed;" + CRLF + " boundary=\"" + boundary + '"' + CRLF + CRLF;
-    out += "This is a multi-part message in MIME format." + CRLF;
-    out += "--" + boundary + CRLF + textPart;
-    for (const QString& path : m.attachments)
-        out += "--" + boundary + CRLF + attachmentPart(path);
-    out += "--" + boundary + "--" + CRLF;
-    return out;
+QByteArray headers(const Message& m)
+{
+    return headerFields(m).join(CRLF) + CRLF;
 }
 
 bool send(const Account& account, const Message& m, QString* error)
@@ -394,25 +335,64 @@ bool send(const Account& account, const Message& m, QString* error)
     if (!url.isValid() || url.host().isEmpty())
         return fail(QStringLiteral("Nieprawidłowa nazwa serwera poczty: %1").arg(account.host));
 
-    QByteArray data;
+    QList<QByteArray> fields;
     QByteArray sender;
     QByteArray recipient;
+    QByteArray charset;
+    QList<Attachment> attachments;
     try {
-        data = compose(m);
+        fields = headerFields(m);
+        charset = checkedCharset(m.charset);
         sender = '<' + parseMailbox(QStringLiteral("Od"), m.from).address.toLatin1() + '>';
         recipient = '<' + parseMailbox(QStringLiteral("Do"), m.to).address.toLatin1() + '>';
+        for (const QString& path : m.attachments)
+            attachments << readAttachment(path);
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
 
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    net::curlReady();
     std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
     if (!curl)
         return fail(QStringLiteral("Nie można przygotować połączenia z serwerem poczty."));
+    CURL* c = curl.get();
     std::unique_ptr<curl_slist, CurlFree> recipients(curl_slist_append(nullptr, recipient.constData()));
 
-    CURL* c = curl.get();
-    Upload upload{data};
+    // curl writes the boundary into the message's Content-Type after this value; the fold keeps that
+    // line within the recommended length.
+    fields << "Content-Type: multipart/mixed" + CRLF + ' ';
+    std::unique_ptr<curl_slist, CurlFree> headerList(partHeaders(fields));
+
+    // curl's quoted-printable encoder takes CR LF as the line end and would escape a bare LF.
+    const bool plain = !m.textBody.isEmpty();
+    QString body = plain ? m.textBody : m.htmlBody;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QByteArray text = encodeText(body, charset);
+    qsizetype size = text.size();
+
+    std::unique_ptr<curl_mime, CurlFree> mime(curl_mime_init(c));
+    curl_mimepart* textPart = curl_mime_addpart(mime.get());
+    curl_mime_data(textPart, text.constData(), size_t(text.size()));
+    curl_mime_encoder(textPart, "quoted-printable");
+    curl_mime_headers(textPart,
+                      partHeaders({"Content-Type: " + QByteArray(plain ? "text/plain" : "text/html") +
+                                   "; charset=\"" + charset + '"'}),
+                      1);
+    for (const Attachment& a : attachments) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        curl_mime_data(part, a.data.constData(), size_t(a.data.size()));
+        curl_mime_encoder(part, "base64");
+        // Own headers, so that a name outside ASCII goes as an RFC 2231 parameter.
+        curl_mime_headers(
+            part,
+            partHeaders(
+                {"Content-Type: " + a.type + ';' + CRLF + ' ' + parameter("name", a.fileName),
+                 "Content-Disposition: attachment;" + CRLF + ' ' + parameter("filename", a.fileName)}),
+            1);
+        size += a.data.size() / 3 * 4;
+    }
+
     QByteArray lastReply;
     char detail[CURL_ERROR_SIZE] = {};
     const QByteArray urlText = url.toEncoded();
@@ -429,12 +409,10 @@ bool send(const Account& account, const Message& m, QString* error)
     }
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, SendTimeoutSeconds + long(data.size() / UploadBytesPerSecond));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, SendTimeoutSeconds + long(size / UploadBytesPerSecond));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);

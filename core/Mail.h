@@ -30,8 +30,10 @@ struct Message
     QStringList attachments; // file paths
 };
 
-// The exact bytes of the message as it goes to the server (headers, CR LF line ends).
-QByteArray compose(const Message& m);
+// The message's own header block as it goes to the server: From, To, Subject, Date, Message-ID,
+// MIME-Version and the priority, CR LF line ends. libcurl adds the Content-Type with its boundary and
+// writes the parts. Throws std::invalid_argument for a field that cannot go into a header.
+QByteArray headers(const Message& m);
 
 // True when the server accepted the message; otherwise false with the reason in *error.
 bool send(const Account& account, const Message& m, QString* error = nullptr);

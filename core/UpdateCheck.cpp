@@ -1,6 +1,7 @@
 #include "UpdateCheck.h"
 
 #include "Ini.h"
+#include "Net.h"
 
 #include <QFile>
 #include <QUrl>
@@ -8,7 +9,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace update {
 namespace {
@@ -94,8 +94,7 @@ bool requiresTls(const Server& server)
 
 bool fetchVersionFile(const Server& server, const QString& localPath, QString* error, qint64 maxBytes)
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    net::curlReady();
 
     if (server.host.isEmpty()) {
         fail(error, QStringLiteral("no update server is set"));

@@ -862,7 +862,7 @@ void TestLogin::forgottenPasswordMailsATemporaryPassword()
     QCOMPARE(m.login, QString("przypomnienie"));
     QCOMPARE(m.rcptTo, QStringList{AccountMail});
     QCOMPARE(m.subject, QString("Kestrov Vandel - OSP Główna"));
-    QCOMPARE(m.contentType, QString("text/html"));
+    QCOMPARE(m.bodyType, QString("text/html"));
     QCOMPARE(m.charset, QString("windows-1250"));
     QVERIFY(m.raw.contains("Content-Transfer-Encoding: quoted-printable"));
     QCOMPARE(m.header("X-Priority").left(1), QString("1"));

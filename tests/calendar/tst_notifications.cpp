@@ -308,7 +308,7 @@ void TestNotifications::priorityAndMissingAttachment()
         QCOMPARE(m.header("X-Priority"), xPriority);
         QCOMPARE(m.header("Importance"), importance);
         QVERIFY(m.attachments.isEmpty());
-        QCOMPARE(m.contentType, QString("text/plain"));
+        QCOMPARE(m.bodyType, QString("text/plain"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -26,11 +27,15 @@ QByteArray headPart(const QByteArray& raw)
     return raw.left(raw.indexOf("\r\n\r\n") + 2);
 }
 
-// The text part's encoded lines, without the final line end.
-QByteArray bodyPart(const QByteArray& raw)
+// The text part's encoded lines as received, without the line end before the next boundary.
+QByteArray textPart(const QByteArray& raw)
 {
-    const qsizetype start = raw.indexOf("\r\n\r\n") + 4;
-    return raw.mid(start, raw.size() - start - 2);
+    const QByteArray start("Content-Transfer-Encoding: quoted-printable\r\n\r\n");
+    const qsizetype from = raw.indexOf(start);
+    if (from < 0)
+        return QByteArray();
+    const qsizetype begin = from + start.size();
+    return raw.mid(begin, raw.indexOf("\r\n--", begin) - begin);
 }
 
 QByteArray decodeQuotedPrintable(QByteArray text)
@@ -83,7 +88,22 @@ class TestMail : public QObject
 {
     Q_OBJECT
 
+    // One server for the tests that only look at what arrives.
+    std::unique_ptr<testenv::SmtpServer> m_smtp;
+
+    // Sends the message to the shared server and hands back what it received.
+    testenv::ReceivedMail deliver(const mail::Message& m)
+    {
+        const qsizetype before = m_smtp->messages().size();
+        QString why;
+        if (!mail::send(m_smtp->account(), m, &why))
+            qWarning("not sent: %s", qPrintable(why));
+        const QList<testenv::ReceivedMail> got = m_smtp->messages();
+        return got.size() == before + 1 ? got.last() : testenv::ReceivedMail{};
+    }
+
 private slots:
+    void initTestCase() { m_smtp = std::make_unique<testenv::SmtpServer>(); }
     void headers_data();
     void headers();
     void quotedPrintableBody_data();
@@ -110,8 +130,7 @@ void TestMail::headers_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("absent");
 
-    const QStringList common{"MIME-Version: 1.0", "Content-Type: text/html; charset=\"windows-1250\"",
-                             "Content-Transfer-Encoding: quoted-printable"};
+    const QStringList common{"MIME-Version: 1.0"};
     QTest::newRow("plain ASCII subject")
         << "przypomnienie@kestrov.example"
         << "zarzad@osp.example"
@@ -159,7 +178,8 @@ void TestMail::headers()
     m.from = from;
     m.to = to;
     m.highPriority = highPriority;
-    const QByteArray head = headPart(mail::compose(m));
+    const QByteArray head = mail::headers(m);
+    QVERIFY(head.endsWith("\r\n") && !head.contains("\r\n\r\n"));
     const QList<QByteArray> headLines = head.split('\n');
     for (const QString& line : lines)
         QVERIFY2(headLines.contains(line.toUtf8() + '\r'), qPrintable(line + " missing in:\n" + head));
@@ -178,33 +198,44 @@ void TestMail::quotedPrintableBody_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QByteArray>("encoded");
+    QTest::addColumn<QString>("shown"); // what the recipient's mail program shows, LF line ends
 
+    const auto row = [](const char* name, const QString& html, const QByteArray& encoded,
+                        QString shown = QString()) {
+        if (shown.isNull())
+            shown = QString(html).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QTest::newRow(name) << html << encoded << shown;
+    };
     const QString x = QStringLiteral("x");
     const QString a = QStringLiteral("ą");
-    QTest::newRow("Polish letters as Windows-1250 bytes")
-        << "Zażółć gęślą jaźń" << QByteArray("Za=BF=F3=B3=E6 g=EA=9Cl=B9 ja=9F=F1");
-    QTest::newRow("capital letters") << "ĄĆĘŁŃÓŚŹŻ" << QByteArray("=A5=C6=CA=A3=D1=D3=8C=8F=AF");
-    QTest::newRow("equals sign and HTML") << "<a href=\"x\">" << QByteArray("<a href=3D\"x\">");
-    QTest::newRow("blank before a line end")
-        << "koniec \nnast\u0119pny\t" << QByteArray("koniec=20\r\nnast=EApny=09");
-    QTest::newRow("LF and CR LF both become CR LF") << "a\nb\r\nc" << QByteArray("a\r\nb\r\nc");
-    QTest::newRow("euro sign is in the code page, Cyrillic is not") << "5 € ж" << QByteArray("5 =80 ?");
-    QTest::newRow("76 characters fit on one line") << x.repeated(76) << x.repeated(76).toLatin1();
-    QTest::newRow("77 characters take a soft break")
-        << x.repeated(77) << x.repeated(75).toLatin1() + "=\r\n" + "xx";
-    QTest::newRow("escapes are never split")
-        << a.repeated(40) << QByteArray("=B9").repeated(25) + "=\r\n" + QByteArray("=B9").repeated(15);
-    QTest::newRow("dot at a line start") << ".\n..x" << QByteArray("=2E\r\n=2E.x");
+    row("Polish letters as Windows-1250 bytes", "Zażółć gęślą jaźń", "Za=BF=F3=B3=E6 g=EA=9Cl=B9 ja=9F=F1");
+    row("capital letters", "ĄĆĘŁŃÓŚŹŻ", "=A5=C6=CA=A3=D1=D3=8C=8F=AF");
+    row("equals sign and HTML", "<a href=\"x\">", "<a href=3D\"x\">");
+    row("blank before a line end", "koniec \nnast\u0119pny\t", "koniec=20\r\nnast=EApny=09");
+    row("LF, CR LF and CR all become CR LF", "a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd", "a\nb\nc\nd");
+    row("euro sign is in the code page, Cyrillic is not", "5 € ж", "5 =80 ?", "5 € ?");
+    row("76 characters fit on one line", x.repeated(76), x.repeated(76).toLatin1());
+    row("77 characters take a soft break", x.repeated(77), x.repeated(75).toLatin1() + "=\r\n" + "xx");
+    row("escapes are never split", a.repeated(40),
+        QByteArray("=B9").repeated(25) + "=\r\n" + QByteArray("=B9").repeated(15));
+    // SMTP doubles a dot at a line start on the way and the server takes it off again.
+    row("dot at a line start", ".\n..x", ".\r\n..x");
 }
 
 void TestMail::quotedPrintableBody()
 {
     QFETCH(QString, html);
     QFETCH(QByteArray, encoded);
+    QFETCH(QString, shown);
 
-    const QByteArray raw = mail::compose(message(QStringLiteral("Test"), html));
-    QCOMPARE(bodyPart(raw), encoded);
-    checkLines(raw, 76);
+    const testenv::ReceivedMail got = deliver(message(QStringLiteral("Test"), html));
+    QVERIFY2(got.defects.isEmpty(), qPrintable(got.defects.join(", ")));
+    QVERIFY(got.raw.contains("Content-Type: text/html; charset=\"windows-1250\"\r\n"));
+    QCOMPARE(textPart(got.raw), encoded);
+    checkLines(got.raw, 76);
+    QCOMPARE(got.bodyType, QStringLiteral("text/html"));
+    QCOMPARE(got.charset, QStringLiteral("windows-1250"));
+    QCOMPARE(QString(got.body).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), shown);
 }
 
 void TestMail::longPolishTextSurvivesEncoding()
@@ -214,7 +245,7 @@ void TestMail::longPolishTextSurvivesEncoding()
         html +=
             QStringLiteral("Dzień dobry: <i><b>OSP Żółwin</b></i> = wiersz %1, ").arg(i).repeated(i % 5 + 1) +
             QStringLiteral(" \r\n");
-    const QByteArray body = bodyPart(mail::compose(message(QStringLiteral("Test"), html)));
+    const QByteArray body = textPart(deliver(message(QStringLiteral("Test"), html)).raw);
     checkLines(body, 76);
     QString expected = html;
     QCOMPARE(fromWindows1250(decodeQuotedPrintable(body)), expected);
@@ -257,7 +288,7 @@ void TestMail::refusesBrokenHeaders()
 
     mail::Message m = message(QStringLiteral("Temat"), QStringLiteral("x"));
     (field == "subject" ? m.subject : field == "to" ? m.to : field == "from" ? m.from : m.charset) = value;
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, mail::compose(m));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, mail::headers(m));
 
     // send refuses it before connecting: nobody listens on the port.
     mail::Account account;
@@ -293,17 +324,24 @@ void TestMail::attachments()
     writeFile(path, allBytes());
     mail::Message m = message(QStringLiteral("Baza"), QStringLiteral("Sprawdzenie bazy ą"));
     m.attachments << path;
-    const QByteArray raw = mail::compose(m);
+    const testenv::ReceivedMail got = deliver(m);
+    QVERIFY2(got.defects.isEmpty(), qPrintable(got.defects.join(", ")));
+    QCOMPARE(got.attachments.size(), 1);
+    QCOMPARE(got.attachments.first().fileName, fileName);
+    QCOMPARE(got.attachments.first().contentType, QString::fromLatin1(type));
+    QCOMPARE(got.attachments.first().data, allBytes());
+    QCOMPARE(got.body, QStringLiteral("Sprawdzenie bazy ą"));
+    const QByteArray raw = got.raw;
     checkLines(raw, 78);
 
     const QRegularExpressionMatch b =
-        QRegularExpression("\r\nContent-Type: multipart/mixed;\r\n boundary=\"([^\"]+)\"\r\n")
+        QRegularExpression("(^|\r\n)Content-Type: multipart/mixed\\s*; boundary=\"?([^\"\r]+)\"?\r\n")
             .match(QString::fromLatin1(raw));
     QVERIFY(b.hasMatch());
-    const QByteArray boundary = "\r\n--" + b.captured(1).toLatin1();
+    const QByteArray boundary = "\r\n--" + b.captured(2).toLatin1();
     const qsizetype textStart = raw.indexOf(boundary + "\r\n");
     const qsizetype fileStart = raw.indexOf(boundary + "\r\n", textStart + 1);
-    const qsizetype end = raw.indexOf(boundary + "--\r\n");
+    const qsizetype end = raw.indexOf(boundary + "--");
     QVERIFY(textStart > 0 && fileStart > textStart && end > fileStart);
     QVERIFY(raw.mid(textStart, fileStart - textStart)
                 .endsWith("Content-Transfer-Encoding: quoted-printable\r\n\r\nSprawdzenie bazy =B9"));
@@ -324,7 +362,6 @@ void TestMail::missingAttachmentIsAnError()
 {
     mail::Message m = message(QStringLiteral("Baza"), QStringLiteral("x"));
     m.attachments << QStringLiteral("/nonexistent/KSTV_back.db.zip");
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, mail::compose(m));
     QString why;
     mail::Account account;
     account.host = QStringLiteral("127.0.0.1");
@@ -362,6 +399,18 @@ void TestMail::sendsOverStartTlsWithLogin()
     checkLines(headPart(mail.raw), 78);
     QCOMPARE(mail.header("From"), QStringLiteral("Zespół Kestrov <przypomnienie@kestrov.example>"));
     QCOMPARE(mail.header("X-Priority"), QStringLiteral("1"));
+    QCOMPARE(mail.header("Importance"), QStringLiteral("High"));
+    QVERIFY(QRegularExpression("^<[0-9a-f-]{36}@kestrov\\.example>$")
+                .match(mail.header("Message-ID"))
+                .hasMatch());
+    QVERIFY(!mail.header("Date").isEmpty());
+    // The header block carries each field once: libcurl adds only the Content-Type with its boundary.
+    const QByteArray head = headPart(mail.raw);
+    QCOMPARE(head.count("MIME-Version: 1.0\r\n"), 1);
+    QCOMPARE(head.toLower().count("mime-version:"), 1);
+    QCOMPARE(head.toLower().count("content-type:"), 1);
+    QCOMPARE(mail.contentType, QStringLiteral("multipart/mixed"));
+    QCOMPARE(mail.bodyType, QStringLiteral("text/html"));
     QCOMPARE(mail.charset, QStringLiteral("windows-1250"));
     QVERIFY(mail.raw.contains("charset=\"windows-1250\""));
     QCOMPARE(mail.body.trimmed(),

@@ -167,6 +167,7 @@ QList<ReceivedMail> SmtpServer::messages() const
             m.headers.append({h.toArray().at(0).toString(), h.toArray().at(1).toString()});
         m.contentType = o.value(QStringLiteral("content_type")).toString();
         m.charset = o.value(QStringLiteral("charset")).toString();
+        m.bodyType = o.value(QStringLiteral("body_type")).toString();
         m.body = o.value(QStringLiteral("body")).toString();
         for (const QJsonValue& a : o.value(QStringLiteral("attachments")).toArray()) {
             const QJsonObject part = a.toObject();

@@ -45,6 +45,7 @@ struct ReceivedMail
     QList<QPair<QString, QString>> headers; // decoded, in order
     QString contentType;                    // of the whole message
     QString charset;                        // of the text part
+    QString bodyType;                       // of the text part: text/html or text/plain
     QString body;                           // decoded text of the HTML (or plain) part
     QList<ReceivedAttachment> attachments;
     QStringList defects; // what the decoder found wrong with the message; empty when it is sound

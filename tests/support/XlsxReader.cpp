@@ -6,9 +6,10 @@
 #include <QVector>
 #include <QXmlStreamReader>
 
-#include <zlib.h>
+#include <zip.h>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -18,70 +19,34 @@ namespace {
     throw std::runtime_error(what.toStdString());
 }
 
-quint32 le(const QByteArray& data, qsizetype at, int bytes)
-{
-    if (at < 0 || at + bytes > data.size())
-        fail(QStringLiteral("zip: read past the end"));
-    quint32 value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | quint8(data[at + i]);
-    return value;
-}
-
 // The members of a zip archive, by name, uncompressed.
-QHash<QString, QByteArray> unzip(const QByteArray& zip)
+QHash<QString, QByteArray> unzip(const QString& path)
 {
-    // The end-of-central-directory record sits in the last 64 KiB + 22 bytes.
-    qsizetype end = -1;
-    for (qsizetype at = zip.size() - 22; at >= 0 && at >= zip.size() - 22 - 65535; --at)
-        if (le(zip, at, 4) == 0x06054b50) {
-            end = at;
-            break;
-        }
-    if (end < 0)
-        fail(QStringLiteral("no zip archive"));
-    const quint32 entries = le(zip, end + 10, 2);
-    qsizetype at = le(zip, end + 16, 4);
-
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!zip)
+        fail(QStringLiteral("%1: no zip archive (error %2)").arg(path).arg(code));
+    const std::unique_ptr<zip_t, decltype(&zip_discard)> closer(zip, zip_discard);
     QHash<QString, QByteArray> members;
-    for (quint32 i = 0; i < entries; ++i) {
-        if (le(zip, at, 4) != 0x02014b50)
-            fail(QStringLiteral("zip: broken central directory"));
-        const quint32 method = le(zip, at + 10, 2);
-        const quint32 packed = le(zip, at + 20, 4);
-        const quint32 size = le(zip, at + 24, 4);
-        const quint32 nameLength = le(zip, at + 28, 2);
-        const quint32 extraLength = le(zip, at + 30, 2);
-        const quint32 commentLength = le(zip, at + 32, 2);
-        const quint32 local = le(zip, at + 42, 4);
-        const QString name = QString::fromUtf8(zip.mid(at + 46, nameLength));
-        at += 46 + nameLength + extraLength + commentLength;
-
-        if (le(zip, local, 4) != 0x04034b50)
-            fail(QStringLiteral("zip: broken local header of %1").arg(name));
-        const qsizetype data = local + 30 + le(zip, local + 26, 2) + le(zip, local + 28, 2);
-        if (data + qsizetype(packed) > zip.size())
-            fail(QStringLiteral("zip: %1 is cut short").arg(name));
-        const QByteArray raw = zip.mid(data, packed);
-        if (method == 0) {
-            members.insert(name, raw);
-            continue;
-        }
-        if (method != 8)
-            fail(QStringLiteral("zip: method %1 of %2").arg(method).arg(name));
-        QByteArray out(qsizetype(size), Qt::Uninitialized);
-        z_stream stream{};
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-            fail(QStringLiteral("zip: inflate"));
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
-        stream.avail_in = uInt(raw.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = uInt(out.size());
-        const int result = inflate(&stream, Z_FINISH);
-        inflateEnd(&stream);
-        if (result != Z_STREAM_END || stream.total_out != size)
-            fail(QStringLiteral("zip: %1 does not inflate").arg(name));
-        members.insert(name, out);
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_file_t* member = zip_stat_index(zip, zip_uint64_t(i), 0, &stat) == 0
+                                 ? zip_fopen_index(zip, zip_uint64_t(i), 0)
+                                 : nullptr;
+        if (!member)
+            fail(QStringLiteral("zip: cannot open member %1: %2").arg(i).arg(zip_strerror(zip)));
+        // libzip compares the checksum once the member is read to its end.
+        QByteArray data;
+        char chunk[16384];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(member, chunk, sizeof chunk)) > 0)
+            data.append(chunk, qsizetype(n));
+        const QString why = QString::fromUtf8(zip_file_strerror(member));
+        zip_fclose(member);
+        if (n < 0 || zip_uint64_t(data.size()) != stat.size)
+            fail(QStringLiteral("zip: %1 does not unpack: %2").arg(QString::fromUtf8(stat.name), why));
+        members.insert(QString::fromUtf8(stat.name), data);
     }
     return members;
 }
@@ -180,8 +145,8 @@ Styles readStyles(const QByteArray& data)
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement()) {
-            if (xml.name() == u"fonts" || xml.name() == u"fills" || xml.name() == u"borders"
-                || xml.name() == u"cellXfs")
+            if (xml.name() == u"fonts" || xml.name() == u"fills" || xml.name() == u"borders" ||
+                xml.name() == u"cellXfs")
                 section.clear();
             continue;
         }
@@ -203,17 +168,17 @@ Styles readStyles(const QByteArray& data)
         } else if (section == u"fills") {
             if (name == u"fill")
                 styles.fills.append(0);
-            else if (!styles.fills.isEmpty() && name == u"patternFill"
-                     && attributes.value(QLatin1String("patternType")) != u"solid")
+            else if (!styles.fills.isEmpty() && name == u"patternFill" &&
+                     attributes.value(QLatin1String("patternType")) != u"solid")
                 styles.fills.last() = 0;
             else if (!styles.fills.isEmpty() && name == u"fgColor")
                 styles.fills.last() = rgbOf(attributes);
         } else if (section == u"borders") {
             if (name == u"border")
                 styles.borders.append(false);
-            else if (!styles.borders.isEmpty()
-                     && (name == u"left" || name == u"right" || name == u"top" || name == u"bottom")
-                     && !attributes.value(QLatin1String("style")).isEmpty())
+            else if (!styles.borders.isEmpty() &&
+                     (name == u"left" || name == u"right" || name == u"top" || name == u"bottom") &&
+                     !attributes.value(QLatin1String("style")).isEmpty())
                 styles.borders.last() = true;
         } else if (section == u"cellXfs") {
             if (name == u"xf") {
@@ -264,10 +229,7 @@ double shownWidth(double stored)
 
 QHash<QString, QByteArray> zipParts(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    return unzip(file.readAll());
+    return unzip(path);
 }
 
 void checkXmlParts(const QHash<QString, QByteArray>& parts)
@@ -287,10 +249,7 @@ void checkXmlParts(const QHash<QString, QByteArray>& parts)
 
 XlsxSheet XlsxSheet::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const QHash<QString, QByteArray> members = unzip(file.readAll());
+    const QHash<QString, QByteArray> members = unzip(path);
     // A spreadsheet program refuses the whole file when any one of its parts is not well-formed.
     checkXmlParts(members);
     if (!members.contains(QStringLiteral("xl/worksheets/sheet1.xml")))

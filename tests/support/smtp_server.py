@@ -54,6 +54,7 @@ def decoded(raw):
         "headers": [[name, str(value)] for name, value in message.items()],
         "content_type": message.get_content_type(),
         "charset": "",
+        "body_type": "",
         "body": "",
         "attachments": [],
         "defects": defects_of(message),
@@ -61,6 +62,7 @@ def decoded(raw):
     body = message.get_body(preferencelist=("html", "plain"))
     if body is not None:
         out["charset"] = body.get_content_charset() or ""
+        out["body_type"] = body.get_content_type()
         out["body"] = body.get_content()
     for part in message.iter_attachments():
         out["attachments"].append(
