@@ -266,13 +266,6 @@ int ActionStore::update(const Akcja& a, const std::optional<QString>& expected)
     return q.rowsAffected();
 }
 
-bool ActionStore::lock(const QString& nip, int id)
-{
-    Sql q(m_db, QStringLiteral("SELECT id FROM Akcje WHERE NIP_ID=:nip AND id=:id FOR UPDATE"));
-    q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
-    return q.next();
-}
-
 void ActionStore::moveYear(const Akcja& a)
 {
     const QString year = action::yearOf(a.Data_wyjazdu);
@@ -406,14 +399,17 @@ ActionStore::Outcome ActionStore::save(ActionSave& s, SaveGuard& guard)
         });
     }
     if (!s.writeAction) {
-        return retryingDeadlocks([&] {
-            DbTransaction tx(m_db);
-            if (!lock(s.action.NIP_ID, s.action.id))
-                return Outcome::Gone;
-            writeLists(s);
-            tx.commit();
+        // The action's row stands for its lists: they are written over the action's stamp too, so
+        // that a change made to them elsewhere meanwhile is asked about, not overwritten.
+        switch (guard.saveBeside(m_db, [&] { writeLists(s); })) {
+        case SaveGuard::Outcome::Saved:
             return Outcome::Saved;
-        });
+        case SaveGuard::Outcome::Declined:
+            return Outcome::Declined;
+        case SaveGuard::Outcome::Gone:
+            break;
+        }
+        return Outcome::Gone;
     }
     Akcja written = s.action;
     const SaveGuard::Outcome o =

@@ -103,7 +103,9 @@ public:
     // Writes the action with its participants and equipment in one transaction: all of it or
     // nothing. A new action (id 0) takes its id from the AKCJA counter and gets s.action.id,
     // Data_rej and Rok; an existing one is written over the stamp `guard` remembers, with its Rok
-    // and the Rok of its participants and equipment following the departure date. Stored
+    // and the Rok of its participants and equipment following the departure date. When only its
+    // lists are written (writeAction false), the action's row keeps its stamp, but the lists are
+    // written only over the remembered one, as the row would be. Stored
     // participants are updated, new ones inserted; only new equipment rows are inserted. The years
     // of the departure and the arrival are recorded as data years of the unit, each once. A
     // deadlock reported by the server runs the transaction again. Throws DbError after the rollback.
@@ -112,7 +114,6 @@ public:
 private:
     int insert(Akcja& a);
     int update(const Akcja& a, const std::optional<QString>& expected);
-    bool lock(const QString& nip, int id);
     void moveYear(const Akcja& a);
     void writeParticipants(const Akcja& a, const QList<ParticipantRow>& rows);
     void insertEquipment(const Akcja& a, const QList<ActionEquipmentRow>& rows);

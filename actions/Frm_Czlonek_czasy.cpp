@@ -209,7 +209,7 @@ void TF_Czlonek_czasy::ZapiszClick()
             BusyCursor busy;
             try {
                 found = participant_store::saveTimes(state().NIP_ID, m_editor->ui->id->text().toInt(),
-                                                     rowId.toInt(), *t, vehicle);
+                                                     rowId.toInt(), *t, vehicle, &m_editor->guard());
             } catch (const DbError& e) {
                 error = QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e);
             }

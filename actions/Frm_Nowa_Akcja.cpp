@@ -875,7 +875,7 @@ void TF_Nowa_Akcja::Usun_uczestnikClick()
     if (p.isStored() && !removeStoredRow(
                             [&] {
                                 participant_store::removeParticipant(state().NIP_ID, ui->id->text().toInt(),
-                                                                     p.id.toInt());
+                                                                     p.id.toInt(), &m_guard);
                             },
                             p.name + QLatin1Char(' ') + p.born))
         return;
@@ -918,7 +918,7 @@ void TF_Nowa_Akcja::Usun_sprzetClick()
     if (e.isStored() && !removeStoredRow(
                             [&] {
                                 participant_store::removeEquipment(state().NIP_ID, ui->id->text().toInt(),
-                                                                   e.id.toInt());
+                                                                   e.id.toInt(), &m_guard);
                             },
                             e.name + QLatin1Char(' ') + e.registration))
         return;

@@ -22,7 +22,7 @@ class QTreeWidgetItem;
 namespace Ui {
 class TF_Nowa_Akcja;
 class AssignParticipantsPanel;
-}
+} // namespace Ui
 
 // The action editor: records a new action (callout) of the active unit, or shows and changes a
 // stored one, with its participants and the equipment used. A new window is made for every opening
@@ -75,6 +75,9 @@ public:
 
     // The action on the form as a record of the active unit.
     Akcja fromWidgets() const;
+    // The save rule over the action's row, which stands for its lists as well: the commands that
+    // write a stored row at once make their change as this editor's own.
+    SaveGuard& guard() { return m_guard; }
 
     // --- handlers ---
     void FormShow();

@@ -106,13 +106,83 @@ SaveGuard::Outcome SaveGuard::save(QSqlDatabase database, const Write& write)
         // The transaction is over: no lock is held while the user thinks.
         if (done)
             return *done;
-        {
-            NormalCursor normal;
-            if (notices::Okno_Komunikatu(QuestionCaption, question(found), 5) != 1)
-                return Outcome::Declined;
-        }
+        if (!overwrite(found))
+            return Outcome::Declined;
         expected = found;
     }
+}
+
+bool SaveGuard::overwrite(const std::optional<QString>& found)
+{
+    NormalCursor normal;
+    return notices::Okno_Komunikatu(QuestionCaption, question(found), 5) == 1;
+}
+
+SaveGuard::Outcome SaveGuard::saveBeside(QSqlDatabase database, const std::function<void()>& write)
+{
+    Q_ASSERT(!DbTransaction::active(database));
+    std::optional<QString> expected = m_stamp;
+    for (;;) {
+        std::optional<QString> found;
+        const std::optional<Outcome> done = retryingDeadlocks([&]() -> std::optional<Outcome> {
+            DbTransaction tx(database);
+            // Compared by the server, as a save's `Ost_Edit <=> :expected` compares.
+            Sql q(database, QStringLiteral("SELECT Ost_Edit, Ost_Edit <=> :expected FROM ") + m_table +
+                                QStringLiteral(" WHERE NIP_ID=:nip AND id=:id FOR UPDATE"));
+            q.bind(QStringLiteral(":expected"),
+                   expected ? QVariant(*expected) : QVariant(QMetaType::fromType<QString>()))
+                .bind(QStringLiteral(":nip"), m_nip)
+                .bind(QStringLiteral(":id"), m_id)
+                .exec();
+            if (!q.next())
+                return Outcome::Gone;
+            if (q.value(1).toInt() != 1) {
+                const QVariant stamp = q.value(0);
+                found = stamp.isNull() ? std::nullopt : std::optional<QString>(stamp.toString());
+                return std::nullopt;
+            }
+            q.query().finish();
+            write();
+            tx.commit();
+            m_stamp = expected;
+            return Outcome::Saved;
+        });
+        if (done)
+            return *done;
+        if (!overwrite(found))
+            return Outcome::Declined;
+        expected = found;
+    }
+}
+
+std::optional<SaveGuard::Restamp> SaveGuard::stampRow(QSqlDatabase database, const QString& table,
+                                                      const QString& nip, int id)
+{
+    Q_ASSERT(isTableName(table));
+    Q_ASSERT(DbTransaction::active(database));
+    Sql read(database, QStringLiteral("SELECT Ost_Edit FROM ") + table +
+                           QStringLiteral(" WHERE NIP_ID=:nip AND id=:id FOR UPDATE"));
+    read.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
+    if (!read.next())
+        return std::nullopt;
+    Restamp r;
+    const QVariant stamp = read.value(0);
+    r.before = stamp.isNull() ? std::nullopt : std::optional<QString>(stamp.toString());
+    r.after = nextStamp(r.before, QDateTime::currentDateTime());
+    read.query().finish();
+    Sql write(database, QStringLiteral("UPDATE ") + table +
+                            QStringLiteral(" SET Ost_Edit=:stamp WHERE NIP_ID=:nip AND id=:id"));
+    write.bind(QStringLiteral(":stamp"), r.after)
+        .bind(QStringLiteral(":nip"), nip)
+        .bind(QStringLiteral(":id"), id)
+        .exec();
+    return r;
+}
+
+void SaveGuard::ownChange(const Restamp& r)
+{
+    if (m_stamp == r.before)
+        m_stamp = r.after;
 }
 
 QString SaveGuard::nextStamp(const std::optional<QString>& current, const QDateTime& now)

@@ -37,6 +37,28 @@ public:
     // after the rollback; a deadlock reported by the server (or the cluster) is retried first.
     Outcome save(QSqlDatabase database, const Write& write);
 
+    // Saves rows that the guarded row stands for (an action's participants and equipment) while the
+    // row itself stays unwritten and keeps its stamp. `write` runs, in a short transaction of its
+    // own, only while the row still carries the stamp remembered here, and the row is locked until
+    // the commit; otherwise the same question as save() is asked, and a missing row gives Gone.
+    Outcome saveBeside(QSqlDatabase database, const std::function<void()>& write);
+
+    // How a write outside the editor's save moved the stamp of the row that stands for what it
+    // changed.
+    struct Restamp
+    {
+        std::optional<QString> before;
+        QString after;
+    };
+    // Stamps row `id` of unit `nip` in `table` as a save would, in the caller's open transaction,
+    // locking it until that transaction ends; nothing when the unit has no such row.
+    static std::optional<Restamp> stampRow(QSqlDatabase database, const QString& table, const QString& nip,
+                                           int id);
+    // The editor itself made the change `r` after it committed: its save does not ask about its own
+    // change. When the row carried another stamp than the remembered one before it, a save elsewhere
+    // came between, and the editor's next save still asks.
+    void ownChange(const Restamp& r);
+
     // The stamp a save writes over a row stamped `current`: `now` to the second, or one second past
     // `current` when `now` is not later (two saves within one second, a clock running behind). Every
     // save thus changes the stamp, and a later save can tell that one came between.
@@ -61,6 +83,8 @@ public:
 private:
     // The row's stamp as stored now; false when the row is gone.
     bool readStamp(QSqlDatabase database, std::optional<QString>* stamp) const;
+    // Asks whether to write over the save stamped `found`; true for "yes".
+    static bool overwrite(const std::optional<QString>& found);
 
     QString m_table;
     QString m_nip;

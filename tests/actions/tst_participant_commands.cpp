@@ -5,6 +5,7 @@
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Nowy_sprzet.h"
 #include "FuelWindow.h"
+#include "ParticipantStore.h"
 #include "ui_AssignParticipantsPanel.h"
 #include "ui_Frm_Czlonek_czasy.h"
 #include "ui_Frm_Naprawa_daty_akcja.h"
@@ -76,7 +77,45 @@ void typeTimeIn(QLineEdit* field, const QString& time, QWidget* next)
     QVERIFY(gui::leave(field, next));
 }
 
+int storedRowId(int member)
+{
+    return storedParticipant(member).value("id").toInt();
+}
+
+QString actionStamp()
+{
+    return storedAction(Action).value("Ost_Edit").toString();
+}
+
+// The first participant's allowance mark taken off in the editor: a change of the lists alone, which
+// by itself leaves the action's own row unwritten.
+void takeAllowance(TF_Nowa_Akcja* ed)
+{
+    ed->ui->Lista_uczestnik->topLevelItem(selectParticipant(ed, "Nowak Jan"))
+        ->setCheckState(pc::Allowance, Qt::Unchecked);
+}
+
+// A change another installation makes to the action's lists while the editor here holds it.
+using Elsewhere = std::function<void()>;
+// Whether that change is in the database.
+using Probe = std::function<bool()>;
+// What the user does in the editor here before saving.
+using Here = std::function<void(TF_Nowa_Akcja*)>;
+
+// Another installation's participant-times dialog and commands, on the same stored rows.
+const participant_store::Times OtherTimes{"2023-12-31", "23:30", "2024-01-01", "01:00", 1, 30};
+const participant_store::Times RepairedTimes{"2023-12-31", "22:00", "2024-01-01", "01:30", 3, 30};
+
+void timesElsewhere()
+{
+    QVERIFY(participant_store::saveTimes(Unit, Action, storedRowId(11), OtherTimes, "Star D'Or - KR 0'12"));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Elsewhere)
+Q_DECLARE_METATYPE(Probe)
+Q_DECLARE_METATYPE(Here)
 
 class TestParticipantCommands : public QObject
 {
@@ -107,6 +146,11 @@ private slots:
     void badTimes();
     void dateRepair_data();
     void dateRepair();
+
+    void listsChangedElsewhere_data();
+    void listsChangedElsewhere();
+    void ownChangesAreNotAsked_data();
+    void ownChangesAreNotAsked();
 
 private:
     std::unique_ptr<testenv::Database> database;
@@ -620,6 +664,125 @@ void TestParticipantCommands::dateRepair()
     if (!repair)
         QCOMPARE(storedParticipant(11).value("Data_wyjazdu").toString(), QString("31.12.2023"));
     QCOMPARE(participants(Action, OtherUnit).first().value("Data_wyjazdu").toString(), QString("2023-12-31"));
+}
+
+// --- changes made elsewhere to the lists of an action open here -------------------------------------------
+
+void TestParticipantCommands::listsChangedElsewhere_data()
+{
+    QTest::addColumn<Elsewhere>("elsewhere");
+    QTest::addColumn<Probe>("done");
+    // Whether writing over it brings the editor's rows back; a removed row stays removed.
+    QTest::addColumn<bool>("undone");
+    QTest::addColumn<bool>("overwrite");
+
+    const Probe newTimes = [] { return storedParticipant(11).value("Godz_wyjazdu").toString() == "23:30"; };
+    const Probe repaired = [] { return storedParticipant(11).value("Godz_wyjazdu").toString() == "22:00"; };
+    const Probe participantGone = [] { return storedParticipant(12).isEmpty(); };
+    const Probe equipmentGone = [] { return kit::equipment(Action).isEmpty(); };
+    const Elsewhere removeParticipant = [] {
+        QVERIFY(participant_store::removeParticipant(Unit, Action, storedRowId(12)));
+    };
+    const Elsewhere removeEquipment = [] {
+        QVERIFY(participant_store::removeEquipment(Unit, Action,
+                                                   kit::equipment(Action).first().value("id").toInt()));
+    };
+    const Elsewhere repair = [] { QCOMPARE(participant_store::repairDates(Unit, Action, RepairedTimes), 2); };
+    for (const bool overwrite : {false, true}) {
+        const char* answer = overwrite ? "yes" : "no";
+        QTest::addRow("participant's times, %s", answer)
+            << Elsewhere(timesElsewhere) << newTimes << true << overwrite;
+        QTest::addRow("participant removed, %s", answer)
+            << removeParticipant << participantGone << false << overwrite;
+        QTest::addRow("equipment removed, %s", answer)
+            << removeEquipment << equipmentGone << false << overwrite;
+        QTest::addRow("dates repaired, %s", answer) << repair << repaired << true << overwrite;
+    }
+}
+
+// The editor saves only a change of its lists after another installation changed them: it asks, as
+// for a change of the action itself, and "no" keeps the other change with the editor open.
+void TestParticipantCommands::listsChangedElsewhere()
+{
+    QFETCH(Elsewhere, elsewhere);
+    QFETCH(Probe, done);
+    QFETCH(bool, undone);
+    QFETCH(bool, overwrite);
+    QString otherStamp;
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        takeAllowance(ed);
+        QVERIFY(!ed->Zmieniono);
+        elsewhere();
+        QVERIFY(done());
+        otherStamp = actionStamp();
+        QVERIFY2(otherStamp > Stamp, qPrintable(otherStamp));
+        Dialogs::queueAnswer(overwrite ? 1 : 0);
+        gui::click(ed->ui->Zapisz);
+        const QList<Dialogs::Shown> asked = boxes(SaveGuard::QuestionCaption);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].text, SaveGuard::question(otherStamp));
+        QCOMPARE(ed->isVisible(), !overwrite);
+    }));
+    QCOMPARE(done(), !(overwrite && undone));
+    QCOMPARE(storedParticipant(11).value("Ekwiwalent").toInt(), overwrite ? 0 : 1);
+    // A save of the lists alone leaves the action's row as it was.
+    QCOMPARE(actionStamp(), otherStamp);
+    QCOMPARE(participants(Action, OtherUnit).first().value("Data_wyjazdu").toString(), QString("2023-12-31"));
+    QCOMPARE(storedAction(Action, OtherUnit).value("Ost_Edit").toString(), Stamp);
+}
+
+void TestParticipantCommands::ownChangesAreNotAsked_data()
+{
+    QTest::addColumn<Elsewhere>("elsewhere");
+    QTest::addColumn<Here>("here");
+    QTest::addColumn<bool>("asked");
+
+    const Here times = [](TF_Nowa_Akcja* ed) {
+        QVERIFY(withTimes(ed, "Nowak Jan", [&](TF_Czlonek_czasy* d) {
+            typeTimeIn(d->ui->godz_przyjazdu, "00:30", d->ui->godz_wyjazdu);
+            gui::click(d->ui->Zapisz);
+            QVERIFY(!d->isVisible());
+        }));
+        QCOMPARE(storedParticipant(11).value("Godz_przyjazdu").toString(), QString("00:30"));
+    };
+    const Here removeParticipant = [](TF_Nowa_Akcja* ed) {
+        selectParticipant(ed, "Kowalski Piotr");
+        Dialogs::queueAnswer(QMessageBox::Yes);
+        gui::click(ed->ui->Usun_uczestnik);
+        QVERIFY(storedParticipant(12).isEmpty());
+    };
+    const Here removeEquipment = [](TF_Nowa_Akcja* ed) {
+        selectEquipment(ed, "Jelcz 005");
+        Dialogs::queueAnswer(QMessageBox::Yes);
+        gui::click(ed->ui->Usun_sprzet);
+        QVERIFY(kit::equipment(Action).isEmpty());
+    };
+    const Elsewhere nothing = [] {};
+    QTest::newRow("participant's times") << nothing << times << false;
+    QTest::newRow("participant removed") << nothing << removeParticipant << false;
+    QTest::newRow("equipment removed") << nothing << removeEquipment << false;
+    // The editor's own change does not make another installation's change its own.
+    QTest::newRow("times changed elsewhere before a removal here")
+        << Elsewhere(timesElsewhere) << removeParticipant << true;
+    QTest::newRow("times changed elsewhere before times here") << Elsewhere(timesElsewhere) << times << true;
+}
+
+// A change the editor made at once itself is its own: its save writes without a question.
+void TestParticipantCommands::ownChangesAreNotAsked()
+{
+    QFETCH(Elsewhere, elsewhere);
+    QFETCH(Here, here);
+    QFETCH(bool, asked);
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
+        elsewhere();
+        here(ed);
+        takeAllowance(ed);
+        Dialogs::queueAnswer(0);
+        gui::click(ed->ui->Zapisz);
+        QCOMPARE(boxes(SaveGuard::QuestionCaption).size(), asked ? 1 : 0);
+        QCOMPARE(ed->isVisible(), asked);
+    }));
+    QCOMPARE(storedParticipant(11).value("Ekwiwalent").toInt(), asked ? 1 : 0);
 }
 
 QTEST_MAIN(TestParticipantCommands)
