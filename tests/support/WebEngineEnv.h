@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <unistd.h>
@@ -12,6 +13,13 @@ inline void allowWebEngineAsRoot()
 {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+// The browser module sits in the plugins folder of the build's program folder, not beside the test:
+// the program's loader also looks in Qt's library paths. Call after the application exists.
+inline void findWebModule()
+{
+    QCoreApplication::addLibraryPath(qEnvironmentVariable("KESTROV_BUILD_HOME") + QStringLiteral("/plugins"));
 }
 
 } // namespace testenv
