@@ -14,7 +14,8 @@ WebViewFactory* factory(QString* error)
         return loaded;
     // Qt WebEngine, loaded with the module, expects views to share their OpenGL contexts; the module
     // creates the shared context itself (see there), which the attribute alone would do at start-up.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")};
     folders += QCoreApplication::libraryPaths();
     QString reason =
