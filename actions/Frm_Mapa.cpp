@@ -3,34 +3,17 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "MapPage.h"
+#include "WebView.h"
 #include "Widgets.h"
 #include "ui_Frm_Mapa.h"
 
 #include <QPointer>
 #include <QShowEvent>
 #include <QStyle>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace {
 
 const QString Caption = QStringLiteral("Mapa akcji - wyjazdów");
-
-// The page's alerts (an address the service cannot find) go through the program's message boxes.
-class MapWebPage : public QWebEnginePage
-{
-public:
-    MapWebPage(QWidget* window, QObject* parent) : QWebEnginePage(parent), m_window(window) {}
-
-protected:
-    void javaScriptAlert(const QUrl&, const QString& message) override
-    {
-        Dialogs::messageBox(m_window, QMessageBox::Warning, Caption, message);
-    }
-
-private:
-    QWidget* m_window;
-};
 
 // The call inside a function that answers "" when it went through, else the error's text.
 QString guarded(const QString& call)
@@ -54,11 +37,7 @@ TF_Mapa::TF_Mapa(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Ma
     ui->Panel->setBackgroundRole(QPalette::ToolTipBase);
     ui->Panel_ikona->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
 
-    WebBrowser1 = new QWebEngineView(ui->obszar_mapy);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setAccessibleName(QStringLiteral("Mapa"));
-    WebBrowser1->setPage(new MapWebPage(this, WebBrowser1));
-    ui->obszar_mapy->layout()->addWidget(WebBrowser1);
+    WebBrowser1 = webview::addTo(ui->obszar_mapy, QStringLiteral("WebBrowser1"), QStringLiteral("Mapa"));
     ui->Panel->raise();
 
     Timer1.setSingleShot(true);
@@ -71,7 +50,13 @@ TF_Mapa::TF_Mapa(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Ma
     connect(ui->CheckBoxBicycling, &QCheckBox::toggled, this, &TF_Mapa::CheckBoxBicyclingClick);
     connect(ui->CheckBoxStreeView, &QCheckBox::toggled, this, &TF_Mapa::CheckBoxStreeViewClick);
 
-    connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] {
+    if (!WebBrowser1)
+        return;
+    // The page's alerts (an address the service cannot find) go through the program's message boxes.
+    WebBrowser1->onAlert([this](const QString& message) {
+        Dialogs::messageBox(this, QMessageBox::Warning, Caption, message);
+    });
+    WebBrowser1->onLoadFinished([this](bool) {
         m_loaded = true;
         runNext();
     });
@@ -180,7 +165,7 @@ void TF_Mapa::runNext()
     m_waiting = true;
     const QString script = guarded(m_passes.first().scripts.takeFirst());
     QPointer<TF_Mapa> self(this);
-    WebBrowser1->page()->runJavaScript(script, [self](const QVariant& answer) {
+    WebBrowser1->runJavaScript(script, [self](const QVariant& answer) {
         if (!self)
             return;
         self->m_waiting = false;

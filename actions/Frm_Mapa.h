@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QWebEngineView;
+class WebView;
 namespace Ui {
 class TF_Mapa;
 }
@@ -23,7 +23,8 @@ public:
     ~TF_Mapa() override;
 
     std::unique_ptr<Ui::TF_Mapa> ui;
-    QWebEngineView* WebBrowser1 = nullptr;
+    // The map page; null when the browser module cannot be loaded, and a message stands in its place.
+    WebView* WebBrowser1 = nullptr;
     // Places the markers once, a second after the window is shown.
     QTimer Timer1;
 

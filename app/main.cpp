@@ -1,9 +1,6 @@
 #include "Application.h"
 #include "Dialogs.h"
-#include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
-#include "Frm_Nowy_czlonek.h"
-#include "Frm_Ustawienia.h"
 #include "ProgramFolder.h"
 #include "WebViews.h"
 
@@ -19,10 +16,8 @@ int main(int argc, char** argv)
                                  QStringLiteral("Kestrov Vandel jest już uruchomiony"), 0);
         return 1;
     }
+    // The other forms are built when first opened.
     TForm1 mainWindow;
-    settingsForm();
-    unitListForm();
-    memberEditor();
     mainWindow.show();
     return app.exec();
 }

@@ -9,13 +9,14 @@
 #include "Launcher.h"
 #include "ProgramFolder.h"
 #include "Shell.h"
+#include "WebView.h"
 #include "ui_NewsPage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTreeWidget>
-#include <QWebEngineHistory>
-#include <QWebEngineView>
 
 namespace {
 
@@ -121,10 +122,11 @@ bool NewsPage::odswiez_kanalyClick()
         ui->Lista_RSS->setUpdatesEnabled(true);
         expandWhenCollapsed();
         // What the program's handler of unexpected errors shows.
-        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd..."),
-                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF +
-                                     QStringLiteral("Unable to connect to the Internet, make sure you are connected!"),
-                                 2);
+        Dialogs::Okno_Komunikatu(
+            QStringLiteral("Błąd..."),
+            QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF +
+                QStringLiteral("Unable to connect to the Internet, make sure you are connected!"),
+            2);
         return false;
     }
     QFile file(path);
@@ -160,17 +162,23 @@ void NewsPage::Lista_RSSClick()
 
 void NewsPage::navigate(const QUrl& url)
 {
-    if (!m_web) {
-        m_web = new QWebEngineView(ui->Panel_web);
-        m_web->setObjectName(QStringLiteral("Web"));
-        m_web->setAccessibleName(QStringLiteral("Strona wiadomości"));
-        ui->Panel_web->layout()->addWidget(m_web);
-        connect(m_web, &QWebEngineView::loadProgress, ui->Pasek_web, &QProgressBar::setValue);
-        connect(m_web, &QWebEngineView::loadFinished, this, [this] {
-            ui->Panel_RSS->setText(QStringLiteral("Adres RSS: [") + m_web->url().toString() +
-                                   QStringLiteral("]"));
-        });
+    if (!m_webTried) {
+        m_webTried = true;
+        m_web = webview::addTo(ui->Panel_web, QStringLiteral("Web"), QStringLiteral("Strona wiadomości"));
+        if (m_web) {
+            QPointer<QProgressBar> bar = ui->Pasek_web;
+            m_web->onLoadProgress([bar](int percent) {
+                if (bar)
+                    bar->setValue(percent);
+            });
+            m_web->onLoadFinished([this](bool) {
+                ui->Panel_RSS->setText(QStringLiteral("Adres RSS: [") + m_web->url().toString() +
+                                       QStringLiteral("]"));
+            });
+        }
     }
+    if (!m_web)
+        return;
     m_web->setUrl(url);
 }
 

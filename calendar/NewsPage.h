@@ -7,7 +7,7 @@
 #include <memory>
 
 class QUrl;
-class QWebEngineView;
+class WebView;
 namespace Ui {
 class NewsPage;
 }
@@ -41,14 +41,16 @@ public:
 
     // The list panel's height: under 30 pixels it counts as collapsed.
     int panelHeight() const;
-    // The embedded browser, created for the first page it shows; null until then.
-    QWebEngineView* web() const { return m_web; }
+    // The embedded browser, created for the first page it shows; null until then, and when the browser
+    // module cannot be loaded (a message stands in its place).
+    WebView* web() const { return m_web; }
 
 private:
     void setPanelHeight(int height);
     void expandWhenCollapsed();
     void navigate(const QUrl& url);
 
-    QWebEngineView* m_web = nullptr;
-    bool m_slidUp = false; // the list was slid up and not shown again since
+    WebView* m_web = nullptr;
+    bool m_webTried = false; // the browser was asked for once
+    bool m_slidUp = false;   // the list was slid up and not shown again since
 };

@@ -1,11 +1,13 @@
 #include "ActionEditorKit.h"
-#include "HttpServer.h"
 #include "ActionList.h"
 #include "ActionsPage.h"
 #include "Frm_Mapa.h"
 #include "Frm_Nowy_czlonek.h"
+#include "HttpServer.h"
 #include "MapPage.h"
 #include "PageList.h"
+#include "WebEngineEnv.h"
+#include "WebView.h"
 #include "WebViews.h"
 #include "ui_ActionsPage.h"
 #include "ui_Frm_Mapa.h"
@@ -20,8 +22,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 using namespace kit;
 
@@ -74,7 +74,7 @@ QVariant js(TF_Mapa* map, const QString& script)
     QVariant result;
     bool answered = false;
     QEventLoop loop;
-    map->WebBrowser1->page()->runJavaScript(script, [&](const QVariant& v) {
+    map->WebBrowser1->runJavaScript(script, [&](const QVariant& v) {
         result = v;
         answered = true;
         loop.quit();
@@ -566,8 +566,8 @@ void TestMap::mapListOnTheMap()
 int main(int argc, char** argv)
 {
     allowWebViewsForUser();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    testenv::findWebModule();
     TestMap test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -13,6 +13,7 @@
 #include "PageList.h"
 #include "Tasks.h"
 #include "TestEnv.h"
+#include "WebEngineEnv.h"
 #include "WebViews.h"
 #include "WorkingState.h"
 #include "ui_ActionsPage.h"
@@ -438,11 +439,11 @@ void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
         QVERIFY2(closer.captions.isEmpty(), qPrintable(closer.captions.join(", ")));
 
     const QString actionCount = QString::number(w.actions->list()->rowCount());
-    QCOMPARE(w.statusPanel(2)->text(), kind == "czlonkowie"   ? QString("Zapisanych Członków: 1")
-                                       : kind == "szablony"   ? QString("Zapisanych dokumentów - szablonów: 0")
-                                       : kind == "akcje"      ? "Wszystkich akcji: " + actionCount
-                                       : kind == "sprzet"     ? "Sprzętów: " + arg.section(':', 1)
-                                                              : QString());
+    QCOMPARE(w.statusPanel(2)->text(), kind == "czlonkowie" ? QString("Zapisanych Członków: 1")
+                                       : kind == "szablony" ? QString("Zapisanych dokumentów - szablonów: 0")
+                                       : kind == "akcje"    ? "Wszystkich akcji: " + actionCount
+                                       : kind == "sprzet"   ? "Sprzętów: " + arg.section(':', 1)
+                                                            : QString());
     if (kind == "czlonkowie") {
         QCOMPARE(w.ui->PC1->currentIndex(), 3);
         QCOMPARE(w.statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
@@ -894,6 +895,7 @@ void TestNavigation::rightsAndSettingsBehindTheChecks()
     // With an action on the map list the option opens the map window.
     new QTreeWidgetItem(w->actions->ui->Lista_Mapa, QStringList{"7", "Pożar"});
     allowWebViewsForUser();
+    testenv::findWebModule();
     w->Wykonaj_zadanie(28);
     QCOMPARE(closer.captions, (QStringList{"Ustawienia...", "Mapa akcji - wyjazdów"}));
     QCOMPARE(Dialogs::shown().size(), 1);

@@ -1,9 +1,9 @@
 #include "Connections.h"
-#include "HttpServer.h"
 #include "Dialogs.h"
 #include "Feed.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
+#include "HttpServer.h"
 #include "Launcher.h"
 #include "NewsPage.h"
 #include "TestEnv.h"
@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -51,6 +52,7 @@ private slots:
     void refusals_data();
     void refusals();
     void openingTitles();
+    void withoutBrowserModule();
     void collapsingAndExpanding();
 
 private:
@@ -121,7 +123,8 @@ void TestNewsFeed::scan_data()
     QTest::newRow("title on the last line has no link")
         << QByteArray("<title>Ostatni</title>") << QStringList{"Ostatni"} << QStringList{""};
     QTest::newRow("declared ISO-8859-2")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<title>\xA3\xF3\x64\xBC</title>\n<link>l</link>\n")
+        << QByteArray("<?xml version=\"1.0\" "
+                      "encoding=\"ISO-8859-2\"?>\n<title>\xA3\xF3\x64\xBC</title>\n<link>l</link>\n")
         << QStringList{"Łódź"} << QStringList{"l"};
     QTest::newRow("bytes that are no UTF-8 read as Windows-1250")
         << QByteArray("<title>\xA3\xF3\x64\x9F</title>\n<link>l</link>\n") << QStringList{"Łódź"}
@@ -148,13 +151,20 @@ void TestNewsFeed::webLink_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("http, indented") << "   http://osp.test/a/1" << "http://osp.test/a/1";
-    QTest::newRow("https in capitals") << "HTTPS://osp.test/b" << "https://osp.test/b";
-    QTest::newRow("file") << "file:///etc/passwd" << "";
-    QTest::newRow("script") << "javascript:alert(1)" << "";
-    QTest::newRow("ftp") << "ftp://osp.test/plik" << "";
-    QTest::newRow("relative") << "a/1.html" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("http, indented") << "   http://osp.test/a/1"
+                                    << "http://osp.test/a/1";
+    QTest::newRow("https in capitals") << "HTTPS://osp.test/b"
+                                       << "https://osp.test/b";
+    QTest::newRow("file") << "file:///etc/passwd"
+                          << "";
+    QTest::newRow("script") << "javascript:alert(1)"
+                            << "";
+    QTest::newRow("ftp") << "ftp://osp.test/plik"
+                         << "";
+    QTest::newRow("relative") << "a/1.html"
+                              << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 // Only web addresses leave the feed for a browser.
@@ -196,11 +206,15 @@ void TestNewsFeed::refusals_data()
     QTest::addColumn<QString>("feedAddress");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no Internet") << "nie-ma-takiego-hosta.invalid" << "" << "Brak sieci Internet"
+    QTest::newRow("no Internet") << "nie-ma-takiego-hosta.invalid"
+                                 << ""
+                                 << "Brak sieci Internet"
                                  << "Kanały RSS niedostępne! Nie wykryto połączenia z Internetem";
-    QTest::newRow("feed missing on the server")
-        << "localhost" << "/brak.xml" << "Błąd..."
-        << "Wystąpił niespodziewany błąd: \r\nUnable to connect to the Internet, make sure you are connected!";
+    QTest::newRow("feed missing on the server") << "localhost"
+                                                << "/brak.xml"
+                                                << "Błąd..."
+                                                << "Wystąpił niespodziewany błąd: \r\nUnable to connect to "
+                                                   "the Internet, make sure you are connected!";
 }
 
 // Without the Internet or the feed the user is told, the list stays empty and the desktop stays.
@@ -249,6 +263,33 @@ void TestNewsFeed::openingTitles()
     clickRow(0);
     QVERIFY(!news->web());
     QVERIFY(!news->Timer_RSS.isActive());
+}
+
+// Without the browser module (this test's folder has none and Qt's library paths are not pointed at the
+// build's) a web title leaves a message where the page would be, and the page keeps working.
+void TestNewsFeed::withoutBrowserModule()
+{
+    auto w = window();
+    w->runTask(26);
+    NewsPage* news = page(*w);
+    news->ui->ch_IE->setChecked(false);
+    news->ui->ch_autoukrywanie->setChecked(false);
+    for (int click = 0; click < 2; ++click) {
+        QTreeWidgetItem* item = news->ui->Lista_RSS->topLevelItem(1);
+        QTest::mouseClick(news->ui->Lista_RSS->viewport(), Qt::LeftButton, {},
+                          news->ui->Lista_RSS->visualItemRect(item).center());
+    }
+    QVERIFY(!news->web());
+    const QList<QLabel*> shown = news->ui->Panel_web->findChildren<QLabel*>("Web");
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0]->text().startsWith("Nie można wyświetlić strony: brak modułu przeglądarki internetowej "
+                                         "programu ("),
+             qPrintable(shown[0]->text()));
+    QVERIFY(shown[0]->text().contains("kestrov_web"));
+    QCOMPARE(shown[0]->accessibleName(), QString("Strona wiadomości"));
+    news->Cofnij_webClick();
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(Launcher::calls().isEmpty());
 }
 
 // The list slides up 20 pixels a tick: from 169 pixels the ninth tick hides it, the tenth stops the
