@@ -50,26 +50,6 @@ void writeFile(const QString& path, const QByteArray& content)
     QCOMPARE(f.write(content), qint64(content.size()));
 }
 
-// The most memory the process has held since the last resetPeakMemory(), in kB.
-long peakMemoryKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-void resetPeakMemory()
-{
-    QFile refs("/proc/self/clear_refs");
-    QVERIFY(refs.open(QIODevice::WriteOnly));
-    QCOMPARE(refs.write("5"), qint64(1));
-}
-
 // The background colour of the notice as drawn (its padding is background).
 QColor noticeBackground(QLabel& label)
 {
@@ -270,11 +250,11 @@ void TestUpdateCheck::oversizedVersionFileFails()
     notice.hide();
     UpdateNotice updates(&notice);
     QSignalSpy ended(&updates, &UpdateNotice::checkEnded);
-    resetPeakMemory();
-    const long before = peakMemoryKb();
+    QVERIFY(testenv::resetPeakMemory());
+    const long before = testenv::peakMemoryKb();
     QVERIFY(updates.startAfterStartup());
     QVERIFY(ended.wait(30000));
-    const long grown = peakMemoryKb() - before;
+    const long grown = testenv::peakMemoryKb() - before;
     QCOMPARE(ended[0][0].toInt(), int(Failure));
     QVERIFY(notice.isHidden());
     QVERIFY(!updates.Timer_akt2.isActive());

@@ -68,6 +68,11 @@ private:
 
 QString testSocket();
 
+// The most memory this process has held since the last resetPeakMemory(), in kB; -1 when unknown.
+long peakMemoryKb();
+// Starts a new peak for peakMemoryKb(); false when the system does not let the process do so.
+bool resetPeakMemory();
+
 // Saves a picture of the widget as <name>.png in $KESTROV_SCREENSHOTS, when that is set.
 void screenshot(QWidget* widget, const QString& name);
 

@@ -1,5 +1,6 @@
 #include "ListExport.h"
 #include "ListTable.h"
+#include "TestEnv.h"
 #include "XmlTree.h"
 
 #include <QAbstractItemModelTester>
@@ -28,25 +29,6 @@ LoadResult parseWith(const QByteArray& xml, const Limits& limits)
     in.setData(xml);
     in.open(QIODevice::ReadOnly);
     return parse(in, {}, limits);
-}
-
-// The most memory the process has held since the last resetPeakMemory(), in kB.
-long peakMemoryKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-bool resetPeakMemory()
-{
-    QFile refs("/proc/self/clear_refs");
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 QByteArray repeated(const QByteArray& text, int times)
@@ -307,10 +289,10 @@ void TestXmlTree::hostileFilesAtDefaultLimits()
 {
     QFETCH(QByteArray, xml);
     QFETCH(QString, error);
-    QVERIFY(resetPeakMemory());
-    const long before = peakMemoryKb();
+    QVERIFY(testenv::resetPeakMemory());
+    const long before = testenv::peakMemoryKb();
     const LoadResult r = parseWith(xml, Limits{});
-    const long grown = peakMemoryKb() - before;
+    const long grown = testenv::peakMemoryKb() - before;
     QCOMPARE(r.error, error);
     QVERIFY(r.tree.isEmpty());
     QVERIFY2(grown < 256 * 1024, qPrintable(QString("reading took %1 kB more").arg(grown)));
