@@ -72,7 +72,6 @@ ActionsPage::ActionsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(ui->Nowy2, &QAction::triggered, this, &ActionsPage::nowa_akcja2Click);
     connect(ui->edytuj_akcja, &QAction::triggered, this, &ActionsPage::edytuj_akcjaClick);
     connect(ui->Edytuj2, &QAction::triggered, this, &ActionsPage::edytuj_akcjaClick);
-    connect(list, &QAbstractItemView::doubleClicked, this, &ActionsPage::edytuj_akcjaClick);
     connect(ui->odswiez_akcja, &QAction::triggered, this, &ActionsPage::odswiez_akcjaClick);
     connect(ui->Odswiez_akcje3, &QAction::triggered, this, &ActionsPage::odswiez_akcjaClick);
     connect(ui->usun_akcja, &QAction::triggered, this, &ActionsPage::usun_akcjaClick);

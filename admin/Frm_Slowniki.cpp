@@ -7,6 +7,7 @@
 #include "Dictionaries.h"
 #include "Documents.h"
 #include "Format.h"
+#include "ListKeys.h"
 #include "Page.h"
 #include "Rights.h"
 #include "SaveGuard.h"
@@ -17,8 +18,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScrollBar>
-#include <QStringEncoder>
 
 namespace {
 
@@ -51,12 +50,8 @@ bool jumpsToRow(QChar c)
 {
     if (c.isLetter())
         return true;
-    QStringEncoder encode("windows-1250");
-    const QByteArray code = encode(QString(c));
-    if (encode.hasError() || code.size() != 1)
-        return false;
-    const auto byte = static_cast<unsigned char>(code.at(0));
-    return byte >= 0x61 && byte <= 0xBF;
+    const int code = ListKeys::windows1250(c);
+    return code >= 0x61 && code <= 0xBF;
 }
 
 // Shows the normal cursor while the user answers a question asked under the busy cursor.
@@ -80,7 +75,6 @@ TF_Slowniki::TF_Slowniki(QWidget* parent) : QDialog(parent), ui(std::make_unique
 
     ui->Lista->setColumnHidden(IdColumn, true);
     ui->Lista->setColumnWidth(TextColumn, 500);
-    ui->Lista->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     ListView::attach(ui->Lista, &m_sort);
     for (QAction* a : {ui->Nowy1, ui->Edytuj1, ui->Usun1})
         a->setEnabled(false);
@@ -104,8 +98,8 @@ TF_Slowniki::TF_Slowniki(QWidget* parent) : QDialog(parent), ui(std::make_unique
     connect(ui->OK, &QPushButton::clicked, this, &TF_Slowniki::OKClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Slowniki::AnulujClick);
     connect(ui->Edit1, &QLineEdit::returnPressed, this, &TF_Slowniki::OKClick);
-    connect(ui->Lista, &QTreeWidget::itemDoubleClicked, this, &TF_Slowniki::EdytujClick);
-    ui->Lista->installEventFilter(this);
+    new ListKeys(
+        ui->Lista, TextColumn, jumpsToRow, [this] { EdytujClick(); }, [this] { UsunClick(); });
     ui->Edit1->installEventFilter(this);
     colours::setColour(ui->Edit1, QPalette::Base, colours::White);
 }
@@ -329,23 +323,6 @@ void TF_Slowniki::PomocClick()
     Documents::dictionaryHelp();
 }
 
-void TF_Slowniki::jumpTo(QChar c)
-{
-    const QString wanted = QString(c).toUpper();
-    for (int i = 0; i < ui->Lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = ui->Lista->topLevelItem(i);
-        if (row->text(TextColumn).left(1).toUpper() != wanted)
-            continue;
-        ui->Lista->setCurrentItem(row);
-        ui->Lista->setFocus();
-        // The found row stands 50 pixels below the top of the list, where the list can scroll so far.
-        ui->Lista->scrollToItem(row);
-        QScrollBar* bar = ui->Lista->verticalScrollBar();
-        bar->setValue(bar->value() + ui->Lista->visualItemRect(row).top() - 50);
-        return;
-    }
-}
-
 void TF_Slowniki::offerToMembersPage(const QString& text)
 {
     Shell* shell = Shell::get();
@@ -384,27 +361,6 @@ bool TF_Slowniki::eventFilter(QObject* watched, QEvent* e)
         colours::setColour(ui->Edit1, QPalette::Base,
                            e->type() == QEvent::FocusIn ? colours::FocusYellow : colours::White);
         return false;
-    }
-    if (watched == ui->Lista && e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        switch (k->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            EdytujClick();
-            return true;
-        case Qt::Key_Delete:
-            UsunClick();
-            return true;
-        default:
-            break;
-        }
-        const QString text = k->text();
-        if (text.size() != 1 || !jumpsToRow(text.at(0)))
-            return false;
-        jumpTo(text.at(0));
-        return true;
     }
     return QDialog::eventFilter(watched, e);
 }

@@ -57,8 +57,6 @@ private:
     void hidePanel();
     void setEditing(bool on);
     void showCount();
-    // Selects the first row whose text begins with `c` (compared in capitals), 50 pixels below the top.
-    void jumpTo(QChar c);
     QTreeWidgetItem* selectedRow() const;
     // The members page's kind filter takes a new kind once it has been filled.
     static void offerToMembersPage(const QString& text);

@@ -64,7 +64,6 @@ EquipmentPage::EquipmentPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
     connect(ui->Nowysprzet1, &QAction::triggered, this, &EquipmentPage::Nowy_sprzetClick);
     connect(ui->edytuj_sprzet, &QAction::triggered, this, &EquipmentPage::edytuj_sprzetClick);
     connect(ui->Edytujsprzet1, &QAction::triggered, this, &EquipmentPage::edytuj_sprzetClick);
-    connect(list, &QAbstractItemView::doubleClicked, this, &EquipmentPage::edytuj_sprzetClick);
     connect(ui->odswiez_sprzet, &QAction::triggered, this, &EquipmentPage::odswiez_sprzetClick);
     connect(ui->Odswiezliste1, &QAction::triggered, this, &EquipmentPage::odswiez_sprzetClick);
     connect(ui->Usun_sprzet, &QAction::triggered, this, &EquipmentPage::Usun_sprzetClick);

@@ -110,7 +110,6 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(ui->Nowy_czlonek, &QAction::triggered, ui->Nowyczonek1, &QAction::trigger);
     connect(ui->Edytuj_czlonka, &QAction::triggered, this, &MembersPage::Edytuj_czlonkaClick);
     connect(ui->Edytuj1, &QAction::triggered, this, &MembersPage::Edytuj_czlonkaClick);
-    connect(list, &QAbstractItemView::doubleClicked, this, &MembersPage::Edytuj_czlonkaClick);
     connect(ui->drukuj_czlonkow, &QAction::triggered, this, [this, list] {
         TF_Export::exportList(window(), ListTable::of(list), QStringLiteral("Lista członków"));
     });

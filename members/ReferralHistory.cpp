@@ -6,11 +6,11 @@
 #include "Frm_Export.h"
 #include "Frm_Skierowanie_edit.h"
 #include "Helpers.h"
+#include "ListKeys.h"
 #include "ReferralStore.h"
 #include "WorkingState.h"
 #include "ui_ReferralHistory.h"
 
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 
@@ -33,7 +33,8 @@ ReferralHistory::ReferralHistory(QWidget* parent)
     list->setColumnWidth(Date, 100);
     list->setColumnWidth(Document, 150);
     list->setColumnWidth(Invoice, 150);
-    list->installEventFilter(this);
+    // Enter and Del act whatever modifier is held.
+    (new ListKeys(list, [this] { Edytuj_skierClick(); }, [this] { UsunClick(); }))->takeModifiedKeys();
 
     connect(ui->Cofnij, &QAction::triggered, this, &ReferralHistory::backRequested);
     for (QAction* a : {ui->nowe_skier, ui->Nowe1})
@@ -46,7 +47,6 @@ ReferralHistory::ReferralHistory(QWidget* parent)
         connect(a, &QAction::triggered, this, &ReferralHistory::EksportujClick);
     for (QAction* a : {ui->Usun, ui->Usun1})
         connect(a, &QAction::triggered, this, &ReferralHistory::UsunClick);
-    connect(list, &QTreeWidget::itemDoubleClicked, this, &ReferralHistory::Edytuj_skierClick);
     connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         const bool hasRow = selectedRow() >= 0;
         ui->Edytuj1->setEnabled(hasRow);
@@ -195,20 +195,4 @@ void ReferralHistory::writeRow(int likelyRow, const Skierowanie& r)
     item->setText(Date, r.Data);
     item->setText(Document, r.Nr_dokumentu.trimmed());
     item->setText(Invoice, r.Nr_faktury.trimmed());
-}
-
-bool ReferralHistory::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == ui->Lista_hist && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Edytuj_skierClick();
-            return true;
-        }
-        if (key == Qt::Key_Delete) {
-            UsunClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, e);
 }

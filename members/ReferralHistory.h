@@ -43,9 +43,6 @@ signals:
     // "Cofnij": back to the member's data.
     void backRequested();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     bool readOnly() const;
     int selectedRow() const;

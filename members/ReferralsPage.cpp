@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "Frm_Export.h"
 #include "Frm_Skierowanie_edit.h"
+#include "ListKeys.h"
 #include "MembersPage.h"
 #include "PageList.h"
 #include "ReferralStore.h"
@@ -14,7 +15,6 @@
 #include "ui_ReferralsPage.h"
 
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
 
@@ -35,7 +35,10 @@ ReferralsPage::ReferralsPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
     referral::setUp(list->listModel());
     list->setColumnWidths({0, 210, 150, 250, 90, 120, 120});
     list->setSortState(&sortState());
-    list->installEventFilter(this);
+    // Enter and Del act whatever modifier is held.
+    (new ListKeys(
+         list, [this] { edytuj_skierowanieClick(); }, [this] { usun_skierowanieClick(); }))
+        ->takeModifiedKeys();
 
     connect(ui->pulpit_skierownia, &QAction::triggered, this, &ReferralsPage::pulpit_skierowniaClick);
     for (QAction* a : {ui->edytuj_skierowanie, ui->Edytuj_skierowanie1})
@@ -45,7 +48,6 @@ ReferralsPage::ReferralsPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
     for (QAction* a : {ui->usun_skierowanie, ui->Usun_skierowanie1})
         connect(a, &QAction::triggered, this, &ReferralsPage::usun_skierowanieClick);
     connect(ui->Eksport_skierowanie, &QAction::triggered, this, &ReferralsPage::Eksport_skierowanieClick);
-    connect(list, &QAbstractItemView::doubleClicked, this, &ReferralsPage::edytuj_skierowanieClick);
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ReferralsPage::enableButtons);
     connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -235,22 +237,6 @@ void ReferralsPage::writeRow(int likelyRow, const Skierowanie& r)
     model->setText(row, Column::Date, r.Data);
     model->setText(row, Column::Document, r.Nr_dokumentu.trimmed());
     model->setText(row, Column::Invoice, r.Nr_faktury.trimmed());
-}
-
-bool ReferralsPage::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == ui->Lista_skierowan && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            edytuj_skierowanieClick();
-            return true;
-        }
-        if (key == Qt::Key_Delete) {
-            usun_skierowanieClick();
-            return true;
-        }
-    }
-    return Page::eventFilter(watched, e);
 }
 
 QString ReferralsPage::escapeTo() const

@@ -6,31 +6,43 @@
 #include <QScrollBar>
 #include <QStringEncoder>
 
-ListKeys::ListKeys(PageList* list, int column, std::function<bool(QChar)> jumps, std::function<void()> open,
-                   std::function<void()> remove)
+ListKeys::ListKeys(QAbstractItemView* list, std::function<void()> open, std::function<void()> remove)
+    : ListKeys(list, -1, nullptr, std::move(open), std::move(remove))
+{
+}
+
+ListKeys::ListKeys(QAbstractItemView* list, int column, std::function<bool(QChar)> jumps,
+                   std::function<void()> open, std::function<void()> remove)
     : QObject(list), m_list(list), m_column(column), m_jumps(std::move(jumps)), m_open(std::move(open)),
       m_remove(std::move(remove))
 {
     list->installEventFilter(this);
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { m_open(); });
     // A found row is placed a number of pixels below the top, as a list scrolled by pixels allows.
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    if (m_jumps)
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
-bool ListKeys::inLetterRange(QChar c)
+int ListKeys::windows1250(QChar c)
 {
     QStringEncoder encode("windows-1250");
     const QByteArray code = encode(QString(c));
     if (encode.hasError() || code.size() != 1)
-        return false;
-    const auto byte = static_cast<unsigned char>(code.at(0));
-    return byte >= 0x41 && byte <= 0xBF;
+        return -1;
+    return static_cast<unsigned char>(code.at(0));
 }
 
-int ListKeys::firstBeginningWith(const PageList* list, int column, QChar c)
+bool ListKeys::inLetterRange(QChar c)
+{
+    const int code = windows1250(c);
+    return code >= 0x41 && code <= 0xBF;
+}
+
+int ListKeys::firstBeginningWith(const QAbstractItemModel* model, int column, QChar c)
 {
     const QString wanted = QString(c).toUpper();
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (list->text(row, column).left(1).toString().toUpper() == wanted)
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, column).data().toString().left(1).toUpper() == wanted)
             return row;
     }
     return -1;
@@ -41,7 +53,8 @@ bool ListKeys::eventFilter(QObject*, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return false;
     const auto* k = static_cast<QKeyEvent*>(e);
-    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    const bool modified = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (modified && !m_modifiedKeys)
         return false;
     switch (k->key()) {
     case Qt::Key_Return:
@@ -55,15 +68,25 @@ bool ListKeys::eventFilter(QObject*, QEvent* e)
         break;
     }
     const QString text = k->text();
-    if (text.size() != 1 || !m_jumps(text.at(0)))
+    if (modified || !m_jumps || text.size() != 1 || !m_jumps(text.at(0)))
         return false;
-    const int row = firstBeginningWith(m_list, m_column, text.at(0));
-    if (row >= 0) {
-        // The found row stands 50 pixels below the top of the list, where the list can scroll so far.
-        m_list->setCurrentRow(row, QAbstractItemView::EnsureVisible);
-        m_list->setFocus();
-        QScrollBar* bar = m_list->verticalScrollBar();
-        bar->setValue(bar->value() + m_list->visualRect(m_list->listModel()->index(row, m_column)).top() - 50);
-    }
+    const int row = firstBeginningWith(m_list->model(), m_column, text.at(0));
+    if (row >= 0)
+        jumpTo(row);
     return true;
+}
+
+void ListKeys::jumpTo(int row)
+{
+    if (auto* pageList = qobject_cast<PageList*>(m_list)) {
+        pageList->setCurrentRow(row, QAbstractItemView::EnsureVisible);
+    } else {
+        const QModelIndex first = m_list->model()->index(row, 0);
+        m_list->setCurrentIndex(first);
+        m_list->scrollTo(first);
+    }
+    m_list->setFocus();
+    // The found row stands 50 pixels below the top of the list, where the list can scroll so far.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    bar->setValue(bar->value() + m_list->visualRect(m_list->model()->index(row, m_column)).top() - 50);
 }

@@ -4,30 +4,43 @@
 
 #include <functional>
 
-class PageList;
+class QAbstractItemModel;
+class QAbstractItemView;
 
-// Keys of a page list: Enter opens the selected row, Del deletes it, and a typed character that
-// `jumps` accepts selects the first row from the top whose text in `column` begins with it (both in
-// capitals) and places it 50 pixels below the top of the list; such a key is swallowed whether a row
-// was found or not. Other keys, and keys with Ctrl, Alt or Meta, are left to the list.
+// Keys of a list: Enter and a double click open the selected row, Del deletes it, and, where the
+// list jumps, a typed character that `jumps` accepts selects the first row from the top whose text
+// in `column` begins with it (both in capitals) and places it 50 pixels below the top of the list;
+// such a key is swallowed whether a row was found or not. Other keys, and keys with Ctrl, Alt or
+// Meta, are left to the list.
 class ListKeys : public QObject
 {
 public:
-    ListKeys(PageList* list, int column, std::function<bool(QChar)> jumps, std::function<void()> open,
-             std::function<void()> remove);
+    // A list that opens and deletes but does not jump.
+    ListKeys(QAbstractItemView* list, std::function<void()> open, std::function<void()> remove);
+    ListKeys(QAbstractItemView* list, int column, std::function<bool(QChar)> jumps,
+             std::function<void()> open, std::function<void()> remove);
 
+    // Enter and Del act with Ctrl, Alt or Meta held as well; a typed character still jumps only
+    // without them.
+    void takeModifiedKeys() { m_modifiedKeys = true; }
+
+    // The character's one-byte Windows-1250 code, -1 for a character that has none.
+    static int windows1250(QChar c);
     // Whether the character's Windows-1250 code lies from "A" to "ż" (0x41 to 0xBF).
     static bool inLetterRange(QChar c);
     // The first row whose text in `column` begins with the character, both in capitals; -1 for none.
-    static int firstBeginningWith(const PageList* list, int column, QChar c);
+    static int firstBeginningWith(const QAbstractItemModel* model, int column, QChar c);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    PageList* m_list;
+    void jumpTo(int row);
+
+    QAbstractItemView* m_list;
     int m_column;
     std::function<bool(QChar)> m_jumps;
     std::function<void()> m_open;
     std::function<void()> m_remove;
+    bool m_modifiedKeys = false;
 };
