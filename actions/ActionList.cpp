@@ -4,7 +4,6 @@
 #include "Format.h"
 #include "Helpers.h"
 #include "ImageList.h"
-#include "MemberList.h"
 #include "Retry.h"
 #include "WorkingState.h"
 
@@ -167,8 +166,7 @@ Query query(const QString& nip, const QString& year, const Filter& filter)
         z.values.append({QStringLiteral(":rok"), year});
         if (!filter.letter.isEmpty()) {
             where += QStringLiteral(" AND Rodzaj_akcji LIKE :litera ESCAPE '\\\\'");
-            z.values.append(
-                {QStringLiteral(":litera"), MemberList::escapeLike(filter.letter) + QLatin1Char('%')});
+            z.values.append({QStringLiteral(":litera"), db::escapeLike(filter.letter) + QLatin1Char('%')});
         }
         break;
     }

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Dictionaries.h"
 #include "Documents.h"
+#include "Encoding.h"
 #include "Format.h"
 #include "ListKeys.h"
 #include "Page.h"
@@ -50,8 +51,7 @@ bool jumpsToRow(QChar c)
 {
     if (c.isLetter())
         return true;
-    const int code = ListKeys::windows1250(c);
-    return code >= 0x61 && code <= 0xBF;
+    return encoding::inWindows1250Range(c, 0x61, 0xBF);
 }
 
 // Shows the normal cursor while the user answers a question asked under the busy cursor.

@@ -90,6 +90,18 @@ QSqlDatabase usable(QSqlDatabase database)
     return database;
 }
 
+QString escapeLike(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
 } // namespace db
 
 DbError::DbError(const QSqlDatabase& database, const QSqlError& error, const QString& statement)

@@ -34,6 +34,9 @@ bool linkBroken(const QString& nativeCode);
 // "--" are comments. Throws DbError on the first failing statement.
 void runScript(QSqlDatabase database, const QString& script);
 
+// The text as a LIKE pattern that matches it literally (escape character "\").
+QString escapeLike(const QString& text);
+
 } // namespace db
 
 class QSqlError;

@@ -1,6 +1,7 @@
 #include "Encoding.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace encoding {
 
@@ -55,6 +56,16 @@ QString utf8OrWindows1250(const QByteArray& bytes, bool* utf8)
         return text;
     QStringDecoder fromWindows1250("windows-1250");
     return fromWindows1250(body);
+}
+
+bool inWindows1250Range(QChar c, unsigned char first, unsigned char last)
+{
+    QStringEncoder encode("windows-1250");
+    const QByteArray code = encode(QString(c));
+    if (encode.hasError() || code.size() != 1)
+        return false;
+    const auto byte = static_cast<unsigned char>(code.at(0));
+    return byte >= first && byte <= last;
 }
 
 } // namespace encoding

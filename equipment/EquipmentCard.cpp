@@ -1,8 +1,8 @@
 #include "EquipmentCard.h"
 
+#include "Countdown.h"
 #include "Documents.h"
 #include "Format.h"
-#include "Frm_Nowy_czlonek.h"
 #include "Helpers.h"
 
 namespace equipment_card {
@@ -185,15 +185,14 @@ std::optional<Card> read(const QString& nip, int id, bool remindersOn, const QDa
     s.Przeglad_do = inspection.toString(format::Date);
     s.OC_do = insurance.toString(format::Date);
     if (remindersOn && s.Przypominaj_przeglad != 0)
-        c.inspectionCountdown =
-            member_editor::countdown(inspection, today, QStringLiteral("Przegląd wygasł [-"),
-                                     QStringLiteral("Przegląd za: "))
-                .text;
+        c.inspectionCountdown = expiry::countdown(inspection, today, QStringLiteral("Przegląd wygasł [-"),
+                                                  QStringLiteral("Przegląd za: "))
+                                    .text;
     c.insuranceReminder = remindersOn && s.przypominaj_OC != 0;
     if (c.insuranceReminder)
         c.insuranceCountdown =
-            member_editor::countdown(insurance, today, QStringLiteral("Ubezpieczenie OC wygasło [-"),
-                                     QStringLiteral("Ubezpieczenie OC za: "))
+            expiry::countdown(insurance, today, QStringLiteral("Ubezpieczenie OC wygasło [-"),
+                              QStringLiteral("Ubezpieczenie OC za: "))
                 .text;
     c.repairs = RepairStore().load(nip, id);
     c.mounted = mountedItems(

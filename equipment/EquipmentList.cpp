@@ -1,7 +1,6 @@
 #include "EquipmentList.h"
 
 #include "EquipmentRow.h"
-#include "MemberList.h"
 
 namespace EquipmentList {
 namespace {
@@ -34,7 +33,7 @@ Query query(const QString& nip, Kind kind, const QString& letter)
     case ByLetter:
         if (!letter.isEmpty()) {
             z.sql = Head + QStringLiteral(" AND Nazwa LIKE :nazwa ESCAPE '\\\\'") + ByName;
-            z.values.append({QStringLiteral(":nazwa"), MemberList::escapeLike(letter) + QLatin1Char('%')});
+            z.values.append({QStringLiteral(":nazwa"), db::escapeLike(letter) + QLatin1Char('%')});
             break;
         }
         z.sql = Head + ByName;

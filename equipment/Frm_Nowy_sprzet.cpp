@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "Colours.h"
+#include "Countdown.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
@@ -445,7 +446,7 @@ void TF_Nowy_sprzet::cmb_typChange()
 
 void TF_Nowy_sprzet::setCountdown(QLabel* label, const QDate& date, bool inspection)
 {
-    const member_editor::Countdown o = member_editor::countdown(
+    const expiry::Countdown o = expiry::countdown(
         date, QDate::currentDate(),
         inspection ? QStringLiteral("Przegląd wygasł [-") : QStringLiteral("Ubezpieczenie OC wygasło [-"),
         inspection ? QStringLiteral("Przegląd za: ") : QStringLiteral("Ubezpieczenie OC za: "));

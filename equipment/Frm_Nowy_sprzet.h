@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EquipmentStore.h"
-#include "Frm_Nowy_czlonek.h"
+#include "ReminderPanel.h"
 #include "SaveGuard.h"
 #include "SettlementEditor.h"
 

@@ -3,6 +3,7 @@
 #include "AddressMap.h"
 #include "BusyCursor.h"
 #include "Colours.h"
+#include "Countdown.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
@@ -115,81 +116,6 @@ QLabel* labelFor(QWidget* field)
 }
 
 } // namespace
-
-// --- the reminder panel -------------------------------------------------------------------------
-
-const QColor ReminderPanel::OnColour(0, 0x80, 0);
-const QColor ReminderPanel::OffColour(128, 0, 0);
-const QColor ReminderPanel::UnavailableColour(128, 128, 128);
-
-ReminderPanel::ReminderPanel(QWidget* parent) : QLabel(parent)
-{
-    setFrameShape(QFrame::Panel);
-    setAlignment(Qt::AlignCenter);
-    setFocusPolicy(Qt::TabFocus);
-    setState(State::Off, true);
-}
-
-ReminderPanel::State ReminderPanel::state() const
-{
-    const QColor c = palette().color(QPalette::WindowText);
-    if (c == OnColour)
-        return State::On;
-    return c == UnavailableColour ? State::Unavailable : State::Off;
-}
-
-void ReminderPanel::setState(State state, bool byClick)
-{
-    const QString arrow = byClick ? QStringLiteral("<- ") : QString();
-    switch (state) {
-    case State::On:
-        setColour(this, QPalette::WindowText, OnColour);
-        setFrameShadow(QFrame::Sunken);
-        setText(arrow + QStringLiteral("Przypominaj - TAK"));
-        break;
-    case State::Off:
-        setColour(this, QPalette::WindowText, OffColour);
-        setFrameShadow(QFrame::Raised);
-        setText(arrow + QStringLiteral("Przypominaj - NIE"));
-        break;
-    case State::Unavailable:
-        setColour(this, QPalette::WindowText, UnavailableColour);
-        setFrameShadow(QFrame::Raised);
-        setText(QStringLiteral("Nie ustawiono..."));
-        break;
-    }
-}
-
-void ReminderPanel::mouseReleaseEvent(QMouseEvent* e)
-{
-    QLabel::mouseReleaseEvent(e);
-    if (rect().contains(e->position().toPoint()))
-        emit clicked();
-}
-
-void ReminderPanel::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Space) {
-        emit clicked();
-        return;
-    }
-    QLabel::keyPressEvent(e);
-}
-
-// --- countdowns -----------------------------------------------------------------------------------
-
-namespace member_editor {
-
-Countdown countdown(const QDate& date, const QDate& today, const QString& expiredHead,
-                    const QString& pendingHead)
-{
-    const qint64 days = qAbs(today.daysTo(date));
-    if (today > date)
-        return {expiredHead + QString::number(days) + QStringLiteral("] dni"), true};
-    return {pendingHead + QString::number(days) + QStringLiteral(" dni"), false};
-}
-
-} // namespace member_editor
 
 // --- the form -------------------------------------------------------------------------------------
 
@@ -1289,8 +1215,7 @@ void TF_Nowy_czlonek::kodExit()
 void TF_Nowy_czlonek::setCountdown(QLabel* label, const QDate& date, const QString& expiredHead,
                                    const QString& pendingHead)
 {
-    const member_editor::Countdown o =
-        member_editor::countdown(date, QDate::currentDate(), expiredHead, pendingHead);
+    const expiry::Countdown o = expiry::countdown(date, QDate::currentDate(), expiredHead, pendingHead);
     setColour(label, QPalette::WindowText, o.expired ? Red : Navy);
     setBold(label, false);
     label->setText(o.text);
@@ -1311,9 +1236,9 @@ void TF_Nowy_czlonek::countdownsOnActivation()
         return;
     }
     const QDate today = QDate::currentDate();
-    const member_editor::Countdown u =
-        member_editor::countdown(ui->D_uprawnienia->date(), today, QStringLiteral("Wygasłe uprawnienie [-"),
-                                 QStringLiteral("Uprawnienie wygasa za: "));
+    const expiry::Countdown u =
+        expiry::countdown(ui->D_uprawnienia->date(), today, QStringLiteral("Wygasłe uprawnienie [-"),
+                          QStringLiteral("Uprawnienie wygasa za: "));
     if (u.expired || ui->uprawnienia->state() != ReminderPanel::State::Off) {
         setColour(ui->et_uprawnienia_za, QPalette::WindowText, u.expired ? Red : Navy);
         setBold(ui->et_uprawnienia_za, false);

@@ -2,6 +2,7 @@
 
 #include "MemberSheet.h"
 #include "MemberStore.h"
+#include "ReminderPanel.h"
 #include "SaveGuard.h"
 
 #include <QColor>
@@ -26,36 +27,6 @@ namespace Ui {
 class TF_Nowy_czlonek;
 }
 
-// A reminder switch shown as a clickable panel whose look is its state: green "TAK" on a lowered
-// bevel (on), maroon on a raised bevel (off), grey "Nie ustawiono..." while reminders are switched
-// off in the settings (unavailable). The save reads the state back from the look.
-class ReminderPanel : public QLabel
-{
-    Q_OBJECT
-public:
-    enum class State { On, Off, Unavailable };
-
-    explicit ReminderPanel(QWidget* parent = nullptr);
-
-    State state() const;
-    bool isOn() const { return state() == State::On; }
-    // `byClick` gives the caption the arrow ("<- Przypominaj - TAK") that a click or a new member
-    // shows; loading a stored member shows it without.
-    void setState(State state, bool byClick);
-
-    static const QColor OnColour;          // green 0x8000
-    static const QColor OffColour;         // maroon 128
-    static const QColor UnavailableColour; // grey 0x808080
-
-signals:
-    // A click or Space on the panel; the owner decides what it changes.
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-};
-
 // A stored date of the member that is not a date: the member cannot be shown until it is repaired.
 class BadDate : public std::runtime_error
 {
@@ -66,20 +37,6 @@ public:
 private:
     QString m_text;
 };
-
-namespace member_editor {
-
-// A countdown to an expiry date: "<expired head>N] dni" once today is past the date, else
-// "<pending head>N dni"; N is the number of whole days between the two dates, without sign.
-struct Countdown
-{
-    QString text;
-    bool expired = false;
-};
-Countdown countdown(const QDate& date, const QDate& today, const QString& expiredHead,
-                    const QString& pendingHead);
-
-} // namespace member_editor
 
 // The member editor: registers a new member of the active unit, shows and changes a stored one.
 // One instance lives for the whole run (memberEditor()); every opening shows it modally.

@@ -116,18 +116,6 @@ Sql Query::prepare(QSqlDatabase database) const
     return q;
 }
 
-QString escapeLike(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
 Query query(const QString& nip, const MemberFilter& filter)
 {
     using K = MemberFilter::Kind;
@@ -139,7 +127,7 @@ Query query(const QString& nip, const MemberFilter& filter)
         break;
     case K::Surname:
         z.sql = Head + SurnameLike + BySurname;
-        z.values.append({QStringLiteral(":nazwisko"), escapeLike(filter.surname) + QLatin1Char('%')});
+        z.values.append({QStringLiteral(":nazwisko"), db::escapeLike(filter.surname) + QLatin1Char('%')});
         break;
     case K::ServiceStart:
         if (filter.from == filter.to) {
@@ -163,7 +151,7 @@ Query query(const QString& nip, const MemberFilter& filter)
             z.sql = Head + BySurnameAndName;
         } else {
             z.sql = Head + SurnameLike + BySurnameAndName;
-            z.values.append({QStringLiteral(":nazwisko"), escapeLike(filter.letter) + QLatin1Char('%')});
+            z.values.append({QStringLiteral(":nazwisko"), db::escapeLike(filter.letter) + QLatin1Char('%')});
         }
         break;
     }

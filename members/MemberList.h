@@ -73,9 +73,6 @@ struct Query
 // The members of unit `nip` that the filter selects, with the list's columns and order.
 Query query(const QString& nip, const MemberFilter& filter);
 
-// The text as a LIKE pattern that matches it literally (escape character "\").
-QString escapeLike(const QString& text);
-
 // Deletes member `id` of unit `nip` with his decorations, dues, trainings and personal equipment,
 // all or nothing. His referrals, action and competition entries and board names stay. A deadlock
 // reported by the server runs the transaction again. Throws DbError.

@@ -1,5 +1,6 @@
 #include "Picker.h"
 
+#include "Encoding.h"
 #include "Format.h"
 #include "Helpers.h"
 #include "ListView.h"
@@ -8,7 +9,6 @@
 #include <QBrush>
 #include <QFont>
 #include <QSet>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <numeric>
@@ -113,12 +113,7 @@ QString typeText(int typ)
 
 bool jumpsToName(QChar c)
 {
-    QStringEncoder encode("windows-1250");
-    const QByteArray code = encode(QString(c));
-    if (encode.hasError() || code.size() != 1)
-        return false;
-    const auto byte = static_cast<unsigned char>(code.at(0));
-    return byte >= 65 && byte <= 191;
+    return encoding::inWindows1250Range(c, 65, 191);
 }
 
 QString counterText(Mode mode, int rows, int ticked)

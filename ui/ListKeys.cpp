@@ -1,10 +1,10 @@
 #include "ListKeys.h"
 
+#include "Encoding.h"
 #include "PageList.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QStringEncoder>
 
 ListKeys::ListKeys(QAbstractItemView* list, std::function<void()> open, std::function<void()> remove)
     : ListKeys(list, -1, nullptr, std::move(open), std::move(remove))
@@ -23,19 +23,9 @@ ListKeys::ListKeys(QAbstractItemView* list, int column, std::function<bool(QChar
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
-int ListKeys::windows1250(QChar c)
-{
-    QStringEncoder encode("windows-1250");
-    const QByteArray code = encode(QString(c));
-    if (encode.hasError() || code.size() != 1)
-        return -1;
-    return static_cast<unsigned char>(code.at(0));
-}
-
 bool ListKeys::inLetterRange(QChar c)
 {
-    const int code = windows1250(c);
-    return code >= 0x41 && code <= 0xBF;
+    return encoding::inWindows1250Range(c, 0x41, 0xBF);
 }
 
 int ListKeys::firstBeginningWith(const QAbstractItemModel* model, int column, QChar c)

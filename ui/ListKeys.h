@@ -24,8 +24,6 @@ public:
     // without them.
     void takeModifiedKeys() { m_modifiedKeys = true; }
 
-    // The character's one-byte Windows-1250 code, -1 for a character that has none.
-    static int windows1250(QChar c);
     // Whether the character's Windows-1250 code lies from "A" to "ż" (0x41 to 0xBF).
     static bool inLetterRange(QChar c);
     // The first row whose text in `column` begins with the character, both in capitals; -1 for none.

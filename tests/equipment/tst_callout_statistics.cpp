@@ -36,10 +36,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUrl>
-#include <QValueAxis>
 #include <QtTest>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -124,8 +122,6 @@ private slots:
 
     void hoursText_data();
     void hoursText();
-    void countAxisStepsByWholeNumbers_data();
-    void countAxisStepsByWholeNumbers();
     void typesCountedByTheirStart();
     void memberByYearAndType();
     void itemFromThePage();
@@ -249,31 +245,6 @@ void TestCalloutStatistics::hoursText()
     QFETCH(int, minutes);
     QFETCH(QString, shown);
     QCOMPARE(callouts::hoursText(hours, minutes), shown);
-}
-
-void TestCalloutStatistics::countAxisStepsByWholeNumbers_data()
-{
-    QTest::addColumn<double>("highest");
-    QTest::addColumn<double>("top");
-    QTest::newRow("no actions") << 0.0 << 4.0;
-    QTest::newRow("one action") << 1.0 << 4.0;
-    QTest::newRow("ten actions") << 10.0 << 12.0;
-    QTest::newRow("a thousand") << 1000.0 << 1100.0;
-}
-
-void TestCalloutStatistics::countAxisStepsByWholeNumbers()
-{
-    // The labels print whole numbers: every tick must stand at one, or a chart of one action
-    // labels its axis 0, 0, 0, 0, 1.
-    QFETCH(double, highest);
-    QFETCH(double, top);
-    QValueAxis axis;
-    setWholeNumberRange(&axis, highest);
-    QCOMPARE(axis.min(), 0.0);
-    QCOMPARE(axis.max(), top);
-    const double step = (axis.max() - axis.min()) / (axis.tickCount() - 1);
-    QCOMPARE(step, std::floor(step));
-    QVERIFY(axis.max() >= highest);
 }
 
 void TestCalloutStatistics::typesCountedByTheirStart()

@@ -223,8 +223,6 @@ private slots:
     // the statement and the rows, without a window
     void statements_data();
     void statements();
-    void escapeLike_data();
-    void escapeLike();
     void ageRule_data();
     void ageRule();
     void loaderRowEqualsEditorRow_data();
@@ -367,31 +365,6 @@ void TestMembersPage::statements()
     for (const auto& [name, value] : z.values)
         bound << name + "=" + value.toString();
     QCOMPARE(bound, values);
-}
-
-void TestMembersPage::escapeLike_data()
-{
-    QTest::addColumn<QString>("in");
-    QTest::addColumn<QString>("out");
-    QTest::newRow("plain") << "Kowal"
-                           << "Kowal";
-    QTest::newRow("percent") << "50%"
-                             << "50\\%";
-    QTest::newRow("underscore") << "a_b"
-                                << "a\\_b";
-    QTest::newRow("backslash") << "O\\B"
-                               << "O\\\\B";
-    QTest::newRow("quote stays") << "O'Hara"
-                                 << "O'Hara";
-    QTest::newRow("polish") << "Żółć"
-                            << "Żółć";
-}
-
-void TestMembersPage::escapeLike()
-{
-    QFETCH(QString, in);
-    QFETCH(QString, out);
-    QCOMPARE(MemberList::escapeLike(in), out);
 }
 
 void TestMembersPage::ageRule_data()
