@@ -15,12 +15,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextDocument>
-#include <QTextDocumentWriter>
 #include <QWidget>
 #include <QXmlStreamWriter>
 
+#include <memory>
 #include <stdexcept>
+
+#include <zip.h>
 
 namespace ListExport {
 namespace {
@@ -80,6 +81,96 @@ bool nameChar(char32_t c)
 {
     return nameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
            || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The paragraph style of a cell's text: its side, bold for the header row.
+QString paragraphStyle(Side side, bool bold)
+{
+    QString name;
+    switch (side) {
+    case Side::Right:
+        name = QStringLiteral("Prawo");
+        break;
+    case Side::Centre:
+        name = QStringLiteral("Srodek");
+        break;
+    case Side::Left:
+        name = QStringLiteral("Lewo");
+        break;
+    }
+    return bold ? name + QStringLiteral("_B") : name;
+}
+
+// A paragraph of text: line ends become the word processor's line breaks.
+void writeParagraph(QXmlStreamWriter& w, const QString& style, const QString& text)
+{
+    w.writeStartElement(QStringLiteral("text:p"));
+    w.writeAttribute(QStringLiteral("text:style-name"), style);
+    const QString clean = encoding::xmlText(text);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const QChar c = clean.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        w.writeCharacters(clean.mid(from, i - from));
+        w.writeEmptyElement(QStringLiteral("text:line-break"));
+        if (c == u'\r' && i + 1 < clean.size() && clean.at(i + 1) == u'\n')
+            ++i;
+        from = i + 1;
+    }
+    w.writeCharacters(from == 0 ? clean : clean.mid(from));
+    w.writeEndElement();
+}
+
+// The package of an OpenDocument text: the mimetype first and stored, as readers look for its bytes
+// at a fixed offset; the other parts deflated. libzip writes a temporary file and renames it.
+void writePackage(const QString& path, const QByteArray& content)
+{
+    static const QByteArray mimetype("application/vnd.oasis.opendocument.text");
+    static const QByteArray manifest(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+        "manifest:version=\"1.2\">\n"
+        " <manifest:file-entry manifest:media-type=\"application/vnd.oasis.opendocument.text\" "
+        "manifest:full-path=\"/\"/>\n"
+        " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"content.xml\"/>\n"
+        "</manifest:manifest>\n");
+    const auto failed = [&path](const QString& reason) {
+        return std::runtime_error(
+            QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, reason).toStdString());
+    };
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw failed(reason);
+    }
+    for (const auto& [name, data] :
+         {std::pair{"mimetype", &mimetype}, std::pair{"META-INF/manifest.xml", &manifest},
+          std::pair{"content.xml", &content}}) {
+        // The buffers stay untouched until zip_close(), which reads them.
+        zip_source_t* source = zip_source_buffer(archive, data->constData(), zip_uint64_t(data->size()), 0);
+        const zip_int64_t index = source ? zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            const QString reason = QString::fromLocal8Bit(zip_strerror(archive));
+            zip_discard(archive);
+            throw failed(reason);
+        }
+        // The fastest level: the rows repeat a few names so often that it packs them nearly as tight.
+        zip_set_file_compression(archive, zip_uint64_t(index),
+                                 data == &mimetype ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 data == &mimetype ? 0 : 1);
+    }
+    if (zip_close(archive) != 0) {
+        const QString reason = QString::fromLocal8Bit(zip_strerror(archive));
+        zip_discard(archive);
+        throw failed(reason);
+    }
 }
 
 } // namespace
@@ -186,6 +277,110 @@ Xml xml(const ListTable& list, const QString& rowName, const RowCheck& row)
     writer.writeEndElement();
     writer.writeEndDocument();
     return out;
+}
+
+bool document(const ListTable& list, const QString& header, const QString& path, const RowCheck& row)
+{
+    const int columns = int(list.columns.size());
+    QList<QString> cellStyles;
+    for (const ListColumn& c : list.columns)
+        cellStyles << paragraphStyle(sideOf(c.alignment), false);
+
+    QByteArray content;
+    content.reserve(256 * 1024 + list.rows.size() * columns * 128);
+    QXmlStreamWriter w(&content);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("office:document-content"));
+    for (const auto& [prefix, uri] :
+         {std::pair{"office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
+          std::pair{"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
+          std::pair{"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
+          std::pair{"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
+          std::pair{"table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"}})
+        w.writeAttribute(QStringLiteral("xmlns:") + QLatin1String(prefix), QLatin1String(uri));
+    w.writeAttribute(QStringLiteral("office:version"), QStringLiteral("1.2"));
+
+    // The look of the HTML table as Qt's own writer took it over: a full-width table of equal columns
+    // without borders, black text aligned as its column, the header row and the title bold.
+    w.writeStartElement(QStringLiteral("office:automatic-styles"));
+    const auto style = [&w](const QString& name, const QString& family) {
+        w.writeStartElement(QStringLiteral("style:style"));
+        w.writeAttribute(QStringLiteral("style:name"), name);
+        w.writeAttribute(QStringLiteral("style:family"), family);
+    };
+    for (const Side side : {Side::Left, Side::Centre, Side::Right})
+        for (const bool bold : {false, true}) {
+            style(paragraphStyle(side, bold), QStringLiteral("paragraph"));
+            w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+            w.writeAttribute(QStringLiteral("fo:text-align"), side == Side::Right ? QStringLiteral("end")
+                                                              : side == Side::Centre
+                                                                  ? QStringLiteral("center")
+                                                                  : QStringLiteral("start"));
+            w.writeEmptyElement(QStringLiteral("style:text-properties"));
+            w.writeAttribute(QStringLiteral("fo:color"), QStringLiteral("#000000"));
+            if (bold)
+                w.writeAttribute(QStringLiteral("fo:font-weight"), QStringLiteral("bold"));
+            w.writeEndElement();
+        }
+    style(QStringLiteral("Linia"), QStringLiteral("paragraph"));
+    w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+    w.writeAttribute(QStringLiteral("fo:border-bottom"), QStringLiteral("0.5pt solid #808080"));
+    w.writeEndElement();
+    style(QStringLiteral("Tabela"), QStringLiteral("table"));
+    w.writeEmptyElement(QStringLiteral("style:table-properties"));
+    w.writeAttribute(QStringLiteral("style:width"), QStringLiteral("17cm"));
+    w.writeAttribute(QStringLiteral("style:rel-width"), QStringLiteral("100%"));
+    w.writeAttribute(QStringLiteral("table:align"), QStringLiteral("margins"));
+    w.writeAttribute(QStringLiteral("table:border-model"), QStringLiteral("collapsing"));
+    w.writeEndElement();
+    style(QStringLiteral("Kolumna"), QStringLiteral("table-column"));
+    w.writeEmptyElement(QStringLiteral("style:table-column-properties"));
+    w.writeAttribute(QStringLiteral("style:rel-column-width"), QStringLiteral("1000*"));
+    w.writeEndElement();
+    style(QStringLiteral("Komorka"), QStringLiteral("table-cell"));
+    w.writeEmptyElement(QStringLiteral("style:table-cell-properties"));
+    w.writeAttribute(QStringLiteral("fo:padding"), QStringLiteral("0cm"));
+    w.writeAttribute(QStringLiteral("fo:border"), QStringLiteral("none"));
+    w.writeEndElement();
+    w.writeEndElement(); // office:automatic-styles
+
+    w.writeStartElement(QStringLiteral("office:body"));
+    w.writeStartElement(QStringLiteral("office:text"));
+    writeParagraph(w, paragraphStyle(Side::Centre, true), header);
+    w.writeStartElement(QStringLiteral("table:table"));
+    w.writeAttribute(QStringLiteral("table:name"), QStringLiteral("Lista"));
+    w.writeAttribute(QStringLiteral("table:style-name"), QStringLiteral("Tabela"));
+    if (columns > 0) {
+        w.writeEmptyElement(QStringLiteral("table:table-column"));
+        w.writeAttribute(QStringLiteral("table:style-name"), QStringLiteral("Kolumna"));
+        w.writeAttribute(QStringLiteral("table:number-columns-repeated"), QString::number(columns));
+        w.writeAttribute(QStringLiteral("table:default-cell-style-name"), QStringLiteral("Komorka"));
+    }
+    const auto cellRow = [&](const std::function<QString(int)>& text, bool bold) {
+        w.writeStartElement(QStringLiteral("table:table-row"));
+        for (int c = 0; c < columns; ++c) {
+            w.writeStartElement(QStringLiteral("table:table-cell"));
+            writeParagraph(
+                w, bold ? paragraphStyle(sideOf(list.columns.at(c).alignment), true) : cellStyles.at(c),
+                text(c));
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    };
+    cellRow([&list](int c) { return list.columns.at(c).caption; }, true);
+    for (int r = 0; r < list.rows.size(); ++r) {
+        if (!allowed(row, r + 1))
+            return false;
+        cellRow([&list, r](int c) { return list.text(r, c); }, false);
+    }
+    w.writeEndElement(); // table:table
+    writeParagraph(w, QStringLiteral("Linia"), QString());
+    writeParagraph(w, paragraphStyle(Side::Left, true),
+                   QStringLiteral("Pozycji na liście: ") + QString::number(list.rows.size()));
+    w.writeEndDocument();
+
+    writePackage(path, content);
+    return true;
 }
 
 double spreadsheetWidth(int pixels)
@@ -490,35 +685,31 @@ void TExportuj_Liste::Eksport_HTML()
 {
     prepareTarget();
     m_cancelButton->setEnabled(true);
+    if (m_format == QLatin1String("DOC") && m_action != QLatin1String("print")) {
+        // The text document for the word processor: the same table as an OpenDocument text next to
+        // the target, named "export_" + the target's name; the target itself is not left behind.
+        const QFileInfo target(m_path);
+        const QString converted = target.dir().filePath(QStringLiteral("export_") +
+                                                        target.completeBaseName() + QStringLiteral(".odt"));
+        removeFile(converted);
+        const bool written =
+            ListExport::document(m_list, m_header, converted, [this](int row) { return nextRow(row); });
+        m_bar->setValue(0);
+        if (!written)
+            return;
+        removeFile(m_path);
+        Launcher::openFile(converted);
+        return;
+    }
+
     const ListExport::Lines out = ListExport::html(
         m_list, m_header, m_colour == 1, [this](int row) { return nextRow(row); },
         [this] { return nextCell(); });
     m_bar->setValue(0);
     if (out.cancelled)
         return;
-
-    if (m_format != QLatin1String("DOC") || m_action == QLatin1String("print")) {
-        ListExport::writeHtmlLines(m_path, out.lines);
-        deliver(m_path);
-        return;
-    }
-    // The text document for the word processor: the same table as an OpenDocument text next to the
-    // target, named "export_" + the target's name; the target itself is not left behind.
-    const QFileInfo target(m_path);
-    const QString converted =
-        target.dir().filePath(QStringLiteral("export_") + target.completeBaseName() + QStringLiteral(".odt"));
-    removeFile(converted);
-    QTextDocument document;
-    // The document's parts are XML: characters XML cannot hold would leave a file no program opens.
-    document.setHtml(encoding::xmlText(out.lines.join(QLatin1Char('\n'))));
-    QTextDocumentWriter writer(converted, "odf");
-    if (!writer.write(&document))
-        throw std::runtime_error(QStringLiteral("Nie można zapisać pliku %1: %2")
-                                     .arg(converted, writer.device() ? writer.device()->errorString()
-                                                                     : QString())
-                                     .toStdString());
-    removeFile(m_path);
-    Launcher::openFile(converted);
+    ListExport::writeHtmlLines(m_path, out.lines);
+    deliver(m_path);
 }
 
 void TExportuj_Liste::Eksport_XLS()
