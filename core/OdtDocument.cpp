@@ -100,7 +100,7 @@ QMap<QString, QByteArray> readArchive(const QByteArray& zip)
     return parts;
 }
 
-QByteArray makeArchive(const QList<QPair<QString, QByteArray>>& parts)
+QByteArray makeArchive(const QList<QPair<QString, QByteArray>>& parts, int level)
 {
     QList<QPair<QString, QByteArray>> ordered;
     for (const auto& part : parts)
@@ -133,7 +133,8 @@ QByteArray makeArchive(const QList<QPair<QString, QByteArray>>& parts)
         // A reader recognises the document by the mimetype's bytes at a fixed offset, so that part
         // is never compressed.
         zip_set_file_compression(archive, zip_uint64_t(index),
-                                 name == QLatin1String("mimetype") ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+                                 name == QLatin1String("mimetype") ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 name == QLatin1String("mimetype") ? 0 : zip_uint32_t(level));
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);

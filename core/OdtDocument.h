@@ -19,7 +19,8 @@ void write(const QStringList& htmlLines, const QStringList& headerLines, const Q
 QMap<QString, QByteArray> readArchive(const QByteArray& zip);
 
 // A zip archive of the parts, "mimetype" first and stored uncompressed as OpenDocument wants it, the
-// other parts deflated. Throws std::runtime_error when the archive cannot be made.
-QByteArray makeArchive(const QList<QPair<QString, QByteArray>>& parts);
+// other parts deflated at `level` (1 fastest to 9 smallest, 0 the library's default). Throws
+// std::runtime_error when the archive cannot be made.
+QByteArray makeArchive(const QList<QPair<QString, QByteArray>>& parts, int level = 0);
 
 } // namespace odt

@@ -1,7 +1,8 @@
 // Times the list export of 10,000 rows × 8 columns in each format: the bare writers (lines, XML
 // document, workbook file) and the whole export as the dialog runs it (progress window, events let
 // through, file written and handed to the desktop, here recorded instead of opened). Prints the
-// median of `repeats` runs of each.
+// median of `repeats` runs of each. The word-processor document is held against the HTML export of
+// the same rows, its floor: it prints that time and the ratio beside its own.
 //
 //   QT_QPA_PLATFORM=offscreen build/tools/bench_export [repeats]
 
@@ -74,17 +75,29 @@ int main(int argc, char** argv)
         });
     };
 
+    const double htmlExport = engine("HTML", "report.htm", "Lista");
     row("HTML",
         medianMs(repeats,
-                 [&] { ListExport::writeLines(dir.filePath("w.htm"), ListExport::html(list, "Lista", true).lines); }),
-        engine("HTML", "report.htm", "Lista"));
+                 [&] {
+                     ListExport::writeLines(dir.filePath("w.htm"),
+                                            ListExport::html(list, "Lista", true).lines);
+                 }),
+        htmlExport);
     row("XLSX", medianMs(repeats, [&] { ListExport::workbook(list, "Lista", true, dir.filePath("w.xlsx")); }),
         engine("XLS", "report.xlsx", "Lista"));
-    row("XML", medianMs(repeats, [&] { ListExport::xml(list, "Sample"); }), engine("XML", "report.xml", "Sample"));
+    row("XML", medianMs(repeats, [&] { ListExport::xml(list, "Sample"); }),
+        engine("XML", "report.xml", "Sample"));
     row("TXT",
         medianMs(repeats,
-                 [&] { ListExport::writeLines(dir.filePath("w.txt"), ListExport::text(list, "Lista", " * ").lines); }),
+                 [&] {
+                     ListExport::writeLines(dir.filePath("w.txt"),
+                                            ListExport::text(list, "Lista", " * ").lines);
+                 }),
         engine("TXT", "report.txt", "Lista^ * "));
-    row("ODT", 0, engine("DOC", "report.odt", "Lista"));
+    const double odtExport = engine("DOC", "report.odt", "Lista");
+    row("ODT", medianMs(repeats, [&] { ListExport::document(list, "Lista", dir.filePath("w.odt")); }),
+        odtExport);
+    std::printf("ODT export %.1f ms, floor (HTML export) %.1f ms, ratio %.2f\n", odtExport, htmlExport,
+                odtExport / htmlExport);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "Documents.h"
 #include "Encoding.h"
 #include "Launcher.h"
+#include "OdtDocument.h"
 #include "ProgramFolder.h"
 #include "Workbook.h"
 
@@ -14,13 +15,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
-#include <QTextDocument>
-#include <QTextDocumentWriter>
 #include <QWidget>
 #include <QXmlStreamWriter>
 
+#include <memory>
 #include <stdexcept>
+
 
 namespace ListExport {
 namespace {
@@ -80,6 +82,67 @@ bool nameChar(char32_t c)
 {
     return nameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
            || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The paragraph style of a cell's text: its side, bold for the header row.
+QString paragraphStyle(Side side, bool bold)
+{
+    QString name;
+    switch (side) {
+    case Side::Right:
+        name = QStringLiteral("Prawo");
+        break;
+    case Side::Centre:
+        name = QStringLiteral("Srodek");
+        break;
+    case Side::Left:
+        name = QStringLiteral("Lewo");
+        break;
+    }
+    return bold ? name + QStringLiteral("_B") : name;
+}
+
+// A paragraph of text: line ends become the word processor's line breaks.
+void writeParagraph(QXmlStreamWriter& w, const QString& style, const QString& text)
+{
+    w.writeStartElement(QStringLiteral("text:p"));
+    w.writeAttribute(QStringLiteral("text:style-name"), style);
+    const QString clean = encoding::xmlText(text);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const QChar c = clean.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        w.writeCharacters(clean.mid(from, i - from));
+        w.writeEmptyElement(QStringLiteral("text:line-break"));
+        if (c == u'\r' && i + 1 < clean.size() && clean.at(i + 1) == u'\n')
+            ++i;
+        from = i + 1;
+    }
+    w.writeCharacters(from == 0 ? clean : clean.mid(from));
+    w.writeEndElement();
+}
+
+// The package of an OpenDocument text, written whole or not at all.
+void writePackage(const QString& path, const QByteArray& content)
+{
+    static const QByteArray manifest(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+        "manifest:version=\"1.2\">\n"
+        " <manifest:file-entry manifest:media-type=\"application/vnd.oasis.opendocument.text\" "
+        "manifest:full-path=\"/\"/>\n"
+        " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"content.xml\"/>\n"
+        "</manifest:manifest>\n");
+    // The fastest level: the rows repeat a few names so often that it packs them nearly as tight.
+    const QByteArray zip = odt::makeArchive({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
+                                             {QStringLiteral("META-INF/manifest.xml"), manifest},
+                                             {QStringLiteral("content.xml"), content}},
+                                            1);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(zip) != zip.size() || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString()).toStdString());
 }
 
 } // namespace
@@ -186,6 +249,110 @@ Xml xml(const ListTable& list, const QString& rowName, const RowCheck& row)
     writer.writeEndElement();
     writer.writeEndDocument();
     return out;
+}
+
+bool document(const ListTable& list, const QString& header, const QString& path, const RowCheck& row)
+{
+    const int columns = int(list.columns.size());
+    QList<QString> cellStyles;
+    for (const ListColumn& c : list.columns)
+        cellStyles << paragraphStyle(sideOf(c.alignment), false);
+
+    QByteArray content;
+    content.reserve(256 * 1024 + list.rows.size() * columns * 128);
+    QXmlStreamWriter w(&content);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("office:document-content"));
+    for (const auto& [prefix, uri] :
+         {std::pair{"office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
+          std::pair{"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
+          std::pair{"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
+          std::pair{"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
+          std::pair{"table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"}})
+        w.writeAttribute(QStringLiteral("xmlns:") + QLatin1String(prefix), QLatin1String(uri));
+    w.writeAttribute(QStringLiteral("office:version"), QStringLiteral("1.2"));
+
+    // The look of the HTML table as Qt's own writer took it over: a full-width table of equal columns
+    // without borders, black text aligned as its column, the header row and the title bold.
+    w.writeStartElement(QStringLiteral("office:automatic-styles"));
+    const auto style = [&w](const QString& name, const QString& family) {
+        w.writeStartElement(QStringLiteral("style:style"));
+        w.writeAttribute(QStringLiteral("style:name"), name);
+        w.writeAttribute(QStringLiteral("style:family"), family);
+    };
+    for (const Side side : {Side::Left, Side::Centre, Side::Right})
+        for (const bool bold : {false, true}) {
+            style(paragraphStyle(side, bold), QStringLiteral("paragraph"));
+            w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+            w.writeAttribute(QStringLiteral("fo:text-align"), side == Side::Right ? QStringLiteral("end")
+                                                              : side == Side::Centre
+                                                                  ? QStringLiteral("center")
+                                                                  : QStringLiteral("start"));
+            w.writeEmptyElement(QStringLiteral("style:text-properties"));
+            w.writeAttribute(QStringLiteral("fo:color"), QStringLiteral("#000000"));
+            if (bold)
+                w.writeAttribute(QStringLiteral("fo:font-weight"), QStringLiteral("bold"));
+            w.writeEndElement();
+        }
+    style(QStringLiteral("Linia"), QStringLiteral("paragraph"));
+    w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+    w.writeAttribute(QStringLiteral("fo:border-bottom"), QStringLiteral("0.5pt solid #808080"));
+    w.writeEndElement();
+    style(QStringLiteral("Tabela"), QStringLiteral("table"));
+    w.writeEmptyElement(QStringLiteral("style:table-properties"));
+    w.writeAttribute(QStringLiteral("style:width"), QStringLiteral("17cm"));
+    w.writeAttribute(QStringLiteral("style:rel-width"), QStringLiteral("100%"));
+    w.writeAttribute(QStringLiteral("table:align"), QStringLiteral("margins"));
+    w.writeAttribute(QStringLiteral("table:border-model"), QStringLiteral("collapsing"));
+    w.writeEndElement();
+    style(QStringLiteral("Kolumna"), QStringLiteral("table-column"));
+    w.writeEmptyElement(QStringLiteral("style:table-column-properties"));
+    w.writeAttribute(QStringLiteral("style:rel-column-width"), QStringLiteral("1000*"));
+    w.writeEndElement();
+    style(QStringLiteral("Komorka"), QStringLiteral("table-cell"));
+    w.writeEmptyElement(QStringLiteral("style:table-cell-properties"));
+    w.writeAttribute(QStringLiteral("fo:padding"), QStringLiteral("0cm"));
+    w.writeAttribute(QStringLiteral("fo:border"), QStringLiteral("none"));
+    w.writeEndElement();
+    w.writeEndElement(); // office:automatic-styles
+
+    w.writeStartElement(QStringLiteral("office:body"));
+    w.writeStartElement(QStringLiteral("office:text"));
+    writeParagraph(w, paragraphStyle(Side::Centre, true), header);
+    w.writeStartElement(QStringLiteral("table:table"));
+    w.writeAttribute(QStringLiteral("table:name"), QStringLiteral("Lista"));
+    w.writeAttribute(QStringLiteral("table:style-name"), QStringLiteral("Tabela"));
+    if (columns > 0) {
+        w.writeEmptyElement(QStringLiteral("table:table-column"));
+        w.writeAttribute(QStringLiteral("table:style-name"), QStringLiteral("Kolumna"));
+        w.writeAttribute(QStringLiteral("table:number-columns-repeated"), QString::number(columns));
+        w.writeAttribute(QStringLiteral("table:default-cell-style-name"), QStringLiteral("Komorka"));
+    }
+    const auto cellRow = [&](const std::function<QString(int)>& text, bool bold) {
+        w.writeStartElement(QStringLiteral("table:table-row"));
+        for (int c = 0; c < columns; ++c) {
+            w.writeStartElement(QStringLiteral("table:table-cell"));
+            writeParagraph(
+                w, bold ? paragraphStyle(sideOf(list.columns.at(c).alignment), true) : cellStyles.at(c),
+                text(c));
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    };
+    cellRow([&list](int c) { return list.columns.at(c).caption; }, true);
+    for (int r = 0; r < list.rows.size(); ++r) {
+        if (!allowed(row, r + 1))
+            return false;
+        cellRow([&list, r](int c) { return list.text(r, c); }, false);
+    }
+    w.writeEndElement(); // table:table
+    writeParagraph(w, QStringLiteral("Linia"), QString());
+    writeParagraph(w, paragraphStyle(Side::Left, true),
+                   QStringLiteral("Pozycji na liście: ") + QString::number(list.rows.size()));
+    w.writeEndDocument();
+
+    writePackage(path, content);
+    return true;
 }
 
 double spreadsheetWidth(int pixels)
@@ -490,35 +657,31 @@ void TExportuj_Liste::Eksport_HTML()
 {
     prepareTarget();
     m_cancelButton->setEnabled(true);
+    if (m_format == QLatin1String("DOC") && m_action != QLatin1String("print")) {
+        // The text document for the word processor: the same table as an OpenDocument text next to
+        // the target, named "export_" + the target's name; the target itself is not left behind.
+        const QFileInfo target(m_path);
+        const QString converted = target.dir().filePath(QStringLiteral("export_") +
+                                                        target.completeBaseName() + QStringLiteral(".odt"));
+        removeFile(converted);
+        const bool written =
+            ListExport::document(m_list, m_header, converted, [this](int row) { return nextRow(row); });
+        m_bar->setValue(0);
+        if (!written)
+            return;
+        removeFile(m_path);
+        Launcher::openFile(converted);
+        return;
+    }
+
     const ListExport::Lines out = ListExport::html(
         m_list, m_header, m_colour == 1, [this](int row) { return nextRow(row); },
         [this] { return nextCell(); });
     m_bar->setValue(0);
     if (out.cancelled)
         return;
-
-    if (m_format != QLatin1String("DOC") || m_action == QLatin1String("print")) {
-        ListExport::writeHtmlLines(m_path, out.lines);
-        deliver(m_path);
-        return;
-    }
-    // The text document for the word processor: the same table as an OpenDocument text next to the
-    // target, named "export_" + the target's name; the target itself is not left behind.
-    const QFileInfo target(m_path);
-    const QString converted =
-        target.dir().filePath(QStringLiteral("export_") + target.completeBaseName() + QStringLiteral(".odt"));
-    removeFile(converted);
-    QTextDocument document;
-    // The document's parts are XML: characters XML cannot hold would leave a file no program opens.
-    document.setHtml(encoding::xmlText(out.lines.join(QLatin1Char('\n'))));
-    QTextDocumentWriter writer(converted, "odf");
-    if (!writer.write(&document))
-        throw std::runtime_error(QStringLiteral("Nie można zapisać pliku %1: %2")
-                                     .arg(converted, writer.device() ? writer.device()->errorString()
-                                                                     : QString())
-                                     .toStdString());
-    removeFile(m_path);
-    Launcher::openFile(converted);
+    ListExport::writeHtmlLines(m_path, out.lines);
+    deliver(m_path);
 }
 
 void TExportuj_Liste::Eksport_XLS()

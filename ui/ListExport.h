@@ -52,6 +52,12 @@ struct Xml
 // caption, holding the cell's text.
 Xml xml(const ListTable& list, const QString& rowName, const RowCheck& row = {});
 
+// Writes the word processor's document (OpenDocument text) to `path`: the header as a centred bold
+// title, the table with its bold caption row and every cell aligned as its column, then the count
+// line. Returns false, writing nothing, when the row check stopped it. Throws std::runtime_error when
+// the file cannot be written.
+bool document(const ListTable& list, const QString& header, const QString& path, const RowCheck& row = {});
+
 // Writes the spreadsheet to `path`: title, header row, data rows, the count line below the rows
 // written. Returns the number of data rows written. Throws std::runtime_error when the file cannot
 // be written.

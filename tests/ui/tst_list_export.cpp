@@ -73,6 +73,7 @@ private slots:
     void htmlPrintGoesToThePrinter();
     void htmlCancelLeavesNoFile();
     void wordDocumentReplacesTheTarget();
+    void wordDocumentCancelLeavesNoFile();
 
     void spreadsheetReadBack();
     void spreadsheetWidths_data();
@@ -197,19 +198,124 @@ void TestListExport::htmlCancelLeavesNoFile()
     QVERIFY(!engine.progressWindow()->isVisible());
 }
 
+namespace {
+
+// What a word processor shows of an .odt: its paragraphs outside tables and the cells of its one
+// table, each text with the alignment and weight its style gives it.
+struct Shown
+{
+    QString text;
+    QString align; // fo:text-align of the paragraph's style
+    bool bold = false;
+    bool operator==(const Shown&) const = default;
+};
+QDebug operator<<(QDebug d, const Shown& s)
+{
+    return d << s.text << s.align << s.bold;
+}
+
+struct OdtText
+{
+    QList<Shown> paragraphs;
+    QList<QList<Shown>> rows;
+    int tables = 0;
+};
+
+OdtText readOdt(const QString& path)
+{
+    const QHash<QString, QByteArray> parts = zipParts(path);
+    checkXmlParts(parts);
+    QHash<QString, Shown> styles; // paragraph style -> its look
+    OdtText out;
+    QXmlStreamReader xml(parts.value("content.xml"));
+    QString style;
+    bool inCell = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.qualifiedName() == u"style:style")
+            style = xml.attributes().value("style:name").toString();
+        else if (xml.isStartElement() && xml.qualifiedName() == u"style:paragraph-properties")
+            styles[style].align = xml.attributes().value("fo:text-align").toString();
+        else if (xml.isStartElement() && xml.qualifiedName() == u"style:text-properties")
+            styles[style].bold = xml.attributes().value("fo:font-weight") == u"bold";
+        else if (xml.isStartElement() && xml.qualifiedName() == u"table:table")
+            ++out.tables;
+        else if (xml.isStartElement() && xml.qualifiedName() == u"table:table-row")
+            out.rows.append(QList<Shown>());
+        else if (xml.isStartElement() && xml.qualifiedName() == u"table:table-cell")
+            inCell = true;
+        else if (xml.isEndElement() && xml.qualifiedName() == u"table:table-cell")
+            inCell = false;
+        else if (xml.isStartElement() && xml.qualifiedName() == u"text:p") {
+            Shown p = styles.value(xml.attributes().value("text:style-name").toString());
+            while (!(xml.readNext() == QXmlStreamReader::EndElement && xml.qualifiedName() == u"text:p") &&
+                   !xml.atEnd())
+                if (xml.isCharacters())
+                    p.text += xml.text();
+                else if (xml.isStartElement() && xml.qualifiedName() == u"text:line-break")
+                    p.text += "\n";
+            (inCell ? out.rows.last() : out.paragraphs).append(p);
+        }
+    }
+    if (xml.hasError())
+        throw std::runtime_error(xml.errorString().toStdString());
+    return out;
+}
+
+} // namespace
+
 void TestListExport::wordDocumentReplacesTheTarget()
 {
     const QString path = tmp("report.odt");
     const QString converted = tmp("export_report.odt");
+    ListTable list = members();
+    list.rows << QStringList{"4", "Wiersz pierwszy\r\ndrugi\rtrzeci"} << QStringList{};
     {
-        TExportuj_Liste engine(members(), "open", path, "DOC", "Lista członków", 1);
+        TExportuj_Liste engine(list, "open", path, "DOC", "Lista <b>członków</b> & inni", 1);
         engine.Eksportuj();
+        QVERIFY(!engine.progressWindow()->isVisible());
     }
     QVERIFY(!QFile::exists(path));
     const QByteArray odt = testenv::fileBytes(converted);
     QVERIFY(odt.startsWith("PK"));
-    QVERIFY(odt.contains("application/vnd.oasis.opendocument.text"));
+    QCOMPARE(odt.mid(30, 8), QByteArray("mimetype")); // the first entry, stored, as readers look for it
+    QCOMPARE(odt.mid(38, 39), QByteArray("application/vnd.oasis.opendocument.text"));
     QCOMPARE(launched(), QStringList{"open " + fileUrl(converted)});
+
+    OdtText doc;
+    try {
+        doc = readOdt(converted);
+    } catch (const std::runtime_error& e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(doc.tables, 1);
+    QCOMPARE(doc.paragraphs.value(0), (Shown{"Lista <b>członków</b> & inni", "center", true}));
+    QCOMPARE(doc.paragraphs.last(), (Shown{"Pozycji na liście: 5", "start", true}));
+
+    // Every cell, in its column's alignment; the caption row bold, captions and texts as they stand.
+    const QStringList sides{"center", "start", "end"};
+    QList<QStringList> expected{{"Lp.", "<b>", "Kwota"}};
+    for (const QStringList& r : list.rows)
+        expected << QStringList{r.value(0), QString(r.value(1)).replace("\r\n", "\n").replace('\r', '\n'),
+                                r.value(2)};
+    QCOMPARE(doc.rows.size(), expected.size());
+    for (int r = 0; r < expected.size(); ++r) {
+        QCOMPARE(doc.rows[r].size(), 3);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(doc.rows[r][c], (Shown{expected[r][c], sides[c], r == 0}));
+    }
+}
+
+void TestListExport::wordDocumentCancelLeavesNoFile()
+{
+    const QString path = tmp("report.odt");
+    TExportuj_Liste engine(members(), "open", path, "DOC", "Lista", 0);
+    cancelAtFirstRow(engine);
+    engine.Eksportuj();
+    QVERIFY(engine.cancelled());
+    QVERIFY(!QFile::exists(tmp("export_report.odt")));
+    QVERIFY(Launcher::calls().isEmpty());
+    QVERIFY(!engine.progressWindow()->isVisible());
 }
 
 void TestListExport::spreadsheetReadBack()
