@@ -77,9 +77,11 @@ ActionsPage::ActionsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(ui->usun_akcja, &QAction::triggered, this, &ActionsPage::usun_akcjaClick);
     connect(ui->Usun2, &QAction::triggered, this, &ActionsPage::usun_akcjaClick);
     connect(ui->eksport_akcja, &QAction::triggered, this, [this] {
-        TF_Export::exportList(window(), ListTable::of(ui->Lista_akcji), QStringLiteral("Lista akcji - wyjazdów"));
+        TF_Export::exportList(window(), ListTable::of(ui->Lista_akcji),
+                              QStringLiteral("Lista akcji - wyjazdów"));
     });
-    connect(ui->szczegoly_akcji, &QAction::triggered, this, [] { openYearStatistics(Shell::parentWindow()); });
+    connect(ui->szczegoly_akcji, &QAction::triggered, this,
+            [] { openYearStatistics(Shell::parentWindow()); });
     connect(ui->Stat_mat, &QAction::triggered, this, &ActionsPage::Stat_matClick);
 
     connect(ui->Lista_typy_akcji, &QComboBox::activated, this, &ActionsPage::Lista_typy_akcjiChange);

@@ -48,7 +48,8 @@ void unitHeader(const Request& r, QStringList& out)
     }
     const auto line = [](const QString& label, const QString& value) {
         return S("<tr height=\"3\"><td width=20%><font size=1><b><I>") + label +
-               S("</I></b></font></td><td width=80%><B><font size=1>") + value + S("</font></b></div></td></tr>");
+               S("</I></b></font></td><td width=80%><B><font size=1>") + value +
+               S("</font></b></div></td></tr>");
     };
     out << S("<table width=70% border=0>");
     out << line(S("Jednostka:"), esc(r.unitName));
@@ -67,12 +68,13 @@ void extendedSettlement(const Request& r, QStringList& out)
     const QString town = esc(r.town), from = esc(r.departure), to = esc(r.arrival);
     if (r.kind == Kind::Rescue) {
         if (oneDay)
-            out << S("<font size=2>działaniu ratowniczym w miejscowości <b>") + town + S("</b> dnia: <b>") + from +
-                       S("</b></font><br>");
+            out << S("<font size=2>działaniu ratowniczym w miejscowości <b>") + town + S("</b> dnia: <b>") +
+                       from + S("</b></font><br>");
         else
             out << S("<font size=2>działaniu ratowniczym w miejscowości: <b>") + town +
                        S("</b> w dniach od: <b>") + from + S("</b> do: <b>") + to + S("</b></font><br>");
-        out << S("<font size=2>2.&nbsp;&nbsp;N/w członkowie OSP biorący udział w działaniu ratowniczym zwracają "
+        out << S("<font size=2>2.&nbsp;&nbsp;N/w członkowie OSP biorący udział w działaniu ratowniczym "
+                 "zwracają "
                  "się o wypłatę ekwiwalentu zgodnie z zapisami ") +
                    Act + S(":</font><br>");
     } else if (r.kind == Kind::Training) {
@@ -96,12 +98,13 @@ void extendedTimeAccounting(const Request& r, QStringList& out)
     out << S("<font size=2>1.&nbsp;<b>") + esc(r.unitName) + S("</b>&nbsp;na podstawie ") + Act +
                S(" przedstawia listę członków, którzy wzięli udział w:</font></font></br>");
     const QString eight = S("&nbsp;").repeated(8);
-    out << S("<font size=2>") + eight + S("a. Działaniu ratowniczym w miejscowości ") + dots(16) + S(" dnia") +
-               dots(7) + S(".</font><br>");
+    out << S("<font size=2>") + eight + S("a. Działaniu ratowniczym w miejscowości ") + dots(16) +
+               S(" dnia") + dots(7) + S(".</font><br>");
     out << S("<font size=2>") + eight +
                S("b. Szkoleniu pożarniczym organizowanym przez Państwową Straż Pożarną/gminę<br>") + Indent +
                S("w  miejscowości ") + dots(14) + S(", dnia") + dots(5) + S(".</font><br>");
-    out << S("<font size=2>2.&nbsp;&nbsp;N/w członkowie OSP biorący udział w działaniu ratowniczym / szkoleniu "
+    out << S("<font size=2>2.&nbsp;&nbsp;N/w członkowie OSP biorący udział w działaniu ratowniczym / "
+             "szkoleniu "
              "zwracają się o wypłatę ekwiwalentu zgodnie z zapisami na podstawie ") +
                Act + S(":</font><br>");
     out << S("<br><br>");
@@ -128,7 +131,8 @@ QString headerRow(const Request& r)
     h += headerCell(S("8%"), S("Ilość akcji"));
     if (r.amounts)
         h += headerCell(S("10%"), S("Ekwiwalent"));
-    h += S("<td width=10% class=\"b1\"><b><font size=2><div align=center>Podpis *</div></font></b></td></tr>");
+    h +=
+        S("<td width=10% class=\"b1\"><b><font size=2><div align=center>Podpis *</div></font></b></td></tr>");
     return h;
 }
 
@@ -179,7 +183,8 @@ void summaryRow(const Request& r, QStringList& out)
     line += num(s.count) + S("</div></b></td>");
     if (r.amounts)
         line += S("<td><b><div align=center>") + summaryMoney(s.amount) +
-                (r.variant == Variant::Settlement ? S("&nbsp;zł</div></b></td></tr>") : S("</div></b></td></tr>"));
+                (r.variant == Variant::Settlement ? S("&nbsp;zł</div></b></td></tr>")
+                                                  : S("</div></b></td></tr>"));
     else
         line += S("</tr>");
     out << line;
@@ -259,10 +264,12 @@ QStringList documentLines(const Request& r, Output output, const QString& footer
         out << S("<div align=center><font size=3><b>o wypłatę ekwiwalentu za udział w działaniu "
                  "ratowniczo-gaśniczym.</b></font></div>");
     else if (r.kind == Kind::Training)
-        out << S("<div align=center><font size=3><b>o wypłatę ekwiwalentu za udział w ćwiczeniach lub szkoleniu "
-                 "pożarniczym.</b></font></div>");
+        out << S(
+            "<div align=center><font size=3><b>o wypłatę ekwiwalentu za udział w ćwiczeniach lub szkoleniu "
+            "pożarniczym.</b></font></div>");
     if (!settlement)
-        out << S("<div align=center><font size=2>W przedziale - <b>") + esc(r.period) + S("</b></font></div><br>");
+        out << S("<div align=center><font size=2>W przedziale - <b>") + esc(r.period) +
+                   S("</b></font></div><br>");
     else if (!r.recordNumber.trimmed().isEmpty())
         out << S("<div align=center><font size=3>Nr ewidencyjny akcji: <b>") + esc(r.recordNumber.trimmed()) +
                    S("</b></font></div><br>");
@@ -275,7 +282,8 @@ QStringList documentLines(const Request& r, Output output, const QString& footer
         else
             extendedTimeAccounting(r, out);
     }
-    out << S("<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">");
+    out << S(
+        "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">");
     out << headerRow(r);
     int number = 0;
     for (const Row& p : r.rows)
@@ -298,12 +306,14 @@ QStringList documentLines(const Request& r, Output output, const QString& footer
             out << ClauseStart + S("szkoleniu nie pobrałem/am wynagrodzenia.</i></font></div>");
         out << S("<br>");
         out << S("<div align=left><font size=2><b>Zarząd: ") + esc(r.unitName) +
-                   S("&nbsp;zaświadcza prawdziwość danych zawartych w pkt. 1 - 2 niniejszego wniosku.</b></font></div>");
+                   S("&nbsp;zaświadcza prawdziwość danych zawartych w pkt. 1 - 2 niniejszego "
+                     "wniosku.</b></font></div>");
     } else {
         out << ClauseStart + S("działaniu ratowniczym/szkoleniu nie pobrałem/am wynagrodzenia.");
         out << S("</i></font></div><br>");
         out << S("<div align=left><font size=2><b>Zarząd:&nbsp;") + esc(r.unitName) +
-                   S("&nbsp;zaświadcza prawdziwość danych zawartych w pkt. 1 - 2 niniejszego wniosku.</b></font></div>");
+                   S("&nbsp;zaświadcza prawdziwość danych zawartych w pkt. 1 - 2 niniejszego "
+                     "wniosku.</b></font></div>");
     }
     out << S("<br><br>");
     out << S("<div align=center><table border=0 width=100%>");

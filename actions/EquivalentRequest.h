@@ -48,8 +48,8 @@ struct Request
     bool unitHeader = false; // "Dodaj nagłówek: Jednostka OSP"
     bool extended = false;   // "Rozszerzony wniosek o wypłatę ekwiwalentu"
     bool summary = true;     // "Dodaj podsumowanie godzin, czasu"
-    bool clause = true;      // "Dodaj klauzulę (art. 233)..." (settlement only; time accounting always has it)
-    bool amounts = false;    // "Dodaj ekwiwalent"
+    bool clause = true;   // "Dodaj klauzulę (art. 233)..." (settlement only; time accounting always has it)
+    bool amounts = false; // "Dodaj ekwiwalent"
     bool wholeHours = false; // the account's Ekwiwalent_Godz = 1: every started hour counts, no minutes
 
     // The unit (from the working state).

@@ -14,9 +14,9 @@
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_Rozlicz_akcje.h"
 #include "FuelWindow.h"
+#include "Helpers.h"
 #include "MapPage.h"
 #include "ParticipantStore.h"
-#include "Helpers.h"
 #include "Records.h"
 #include "Rights.h"
 #include "SettlementEditor.h"
@@ -900,7 +900,8 @@ bool TF_Nowa_Akcja::removeStoredRow(const std::function<void()>& remove, const Q
     }
     if (state().Pisz_logi == 1)
         logAfterSave(QStringLiteral("Akcja"), QStringLiteral("DEL"),
-                     actionLogName(ui->Nr_ewidencyjny_akcji->text(), kindShown()) + QStringLiteral(" - ") + what);
+                     actionLogName(ui->Nr_ewidencyjny_akcji->text(), kindShown()) + QStringLiteral(" - ") +
+                         what);
     return true;
 }
 
@@ -963,8 +964,8 @@ void TF_Nowa_Akcja::buildAssignmentPanel()
 
 void TF_Nowa_Akcja::showAssignmentPanel(bool on)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->GroupBox1, ui->GroupBox2, ui->GroupBox3, ui->GroupBox4,
-                                                      ui->Panel_przyciski})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->GroupBox1, ui->GroupBox2, ui->GroupBox3,
+                                                      ui->GroupBox4, ui->Panel_przyciski})
         w->setEnabled(!on);
     if (!on) {
         panel_Users->hide();
@@ -972,7 +973,8 @@ void TF_Nowa_Akcja::showAssignmentPanel(bool on)
     }
     // The panel lies over the middle of the editor.
     const QSize size(qMin(560, width() - 40), qMin(380, height() - 80));
-    panel_Users->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    panel_Users->setGeometry(
+        QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
     panel_Users->show();
     panel_Users->raise();
     panelUi->Lista_users->setFocus();
@@ -1036,7 +1038,8 @@ void TF_Nowa_Akcja::edit_uczestnikClick()
     TF_Nowy_czlonek* editor = memberEditor();
     if (load == MemberLoad::Missing) {
         Dialogs::Okno_Komunikatu(QStringLiteral("Uczestnik akcji usunięty"),
-                                 QStringLiteral("Nie znaleziono w bazie uczesnika akcji: ") + p.name + format::CRLF +
+                                 QStringLiteral("Nie znaleziono w bazie uczesnika akcji: ") + p.name +
+                                     format::CRLF +
                                      QStringLiteral("Uczestnik został usunięty z bazy członków"),
                                  2);
         return;
@@ -1053,8 +1056,8 @@ void TF_Nowa_Akcja::edit_sprzet2Click()
     const ActionEquipmentRow e = ActionEquipmentRow::of(ui->Lista_sprzety->topLevelItem(index));
     if (openEquipmentItem(this, e.itemId.toInt(), QString()) == EquipmentOpening::Missing)
         Dialogs::Okno_Komunikatu(QStringLiteral("Sprzęt usunięty"),
-                                 QStringLiteral("Nie znaleziono w bazie wybranego sprzętu: ") + e.name + format::CRLF +
-                                     QStringLiteral("Sprzęt został usunięty z bazy!"),
+                                 QStringLiteral("Nie znaleziono w bazie wybranego sprzętu: ") + e.name +
+                                     format::CRLF + QStringLiteral("Sprzęt został usunięty z bazy!"),
                                  2);
 }
 
@@ -1090,8 +1093,8 @@ void TF_Nowa_Akcja::stat_paliwoClick()
     }
     if (!item) {
         Dialogs::Okno_Komunikatu(QStringLiteral("Sprzęt usunięty"),
-                                 QStringLiteral("Nie znaleziono w bazie wybranego sprzętu: ") + e.name + format::CRLF +
-                                     QStringLiteral("Sprzęt został usunięty z bazy!"),
+                                 QStringLiteral("Nie znaleziono w bazie wybranego sprzętu: ") + e.name +
+                                     format::CRLF + QStringLiteral("Sprzęt został usunięty z bazy!"),
                                  2);
         return;
     }
@@ -1107,8 +1110,9 @@ void TF_Nowa_Akcja::rozlicz_aClick()
     if (!ui->Zapisz->isEnabled())
         return;
     if (ui->Lista_uczestnik->topLevelItemCount() == 0) {
-        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak uczestników..."),
-                            QStringLiteral("Nie można wygenerować rozliczenia, w akcji nie ma uczestników akcji"));
+        Dialogs::messageBox(
+            this, QMessageBox::Information, QStringLiteral("Brak uczestników..."),
+            QStringLiteral("Nie można wygenerować rozliczenia, w akcji nie ma uczestników akcji"));
         return;
     }
     const auto holds = [](const QLineEdit* e) {
@@ -1116,13 +1120,15 @@ void TF_Nowa_Akcja::rozlicz_aClick()
         return !t.isEmpty() && t != QLatin1String("0");
     };
     if (!holds(ui->godz) && !holds(ui->min)) {
-        Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak czsu..."),
-                            QStringLiteral("Nie można wygenerować rozliczenia, w akcji nie wpisano godzin i minut"));
+        Dialogs::messageBox(
+            this, QMessageBox::Information, QStringLiteral("Brak czsu..."),
+            QStringLiteral("Nie można wygenerować rozliczenia, w akcji nie wpisano godzin i minut"));
         return;
     }
     if (Nie_zaznaczono_uczestnik()) {
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Zaznacz uczestników"),
-                            QStringLiteral("Nie zaznaczono żadengo uczestnika do wygenerowania rozliczenia akcji"));
+        Dialogs::messageBox(
+            this, QMessageBox::Warning, QStringLiteral("Zaznacz uczestników"),
+            QStringLiteral("Nie zaznaczono żadengo uczestnika do wygenerowania rozliczenia akcji"));
         return;
     }
     openSettlement(this);

@@ -200,7 +200,8 @@ equivalent::Request TF_Rozlicz_akcje::buildRequest(qint64 rateGrosze) const
         // save has no stored row yet and is settled with the time his editor row shows.
         settlement_store::Time time{p.hours.trimmed().toInt(), p.minutes.trimmed().toInt()};
         if (p.isStored())
-            time = settlement_store::participantTime(s.NIP_ID, m_actionId, p.id).value_or(settlement_store::Time{});
+            time = settlement_store::participantTime(s.NIP_ID, m_actionId, p.id)
+                       .value_or(settlement_store::Time{});
         const settlement_store::MemberData member = settlement_store::memberData(s.NIP_ID, p.memberId);
 
         equivalent::Row row;
@@ -212,8 +213,9 @@ equivalent::Request TF_Rozlicz_akcje::buildRequest(qint64 rateGrosze) const
         row.minutes = time.minutes;
         row.callouts = 1;
         if (r.amounts)
-            row.amount = r.wholeHours ? equivalent::amountForHours(row.hours, rateGrosze)
-                                      : equivalent::amountForMinutes(60 * time.hours + time.minutes, rateGrosze);
+            row.amount = r.wholeHours
+                             ? equivalent::amountForHours(row.hours, rateGrosze)
+                             : equivalent::amountForMinutes(60 * time.hours + time.minutes, rateGrosze);
         r.rows.append(row);
     }
     return r;
@@ -233,17 +235,19 @@ void TF_Rozlicz_akcje::DrukujClick()
     std::optional<BusyCursor> busy(std::in_place);
     if (Nie_zaznaczono()) {
         busy.reset();
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Zaznacz uczestników"),
-                            QStringLiteral("Nie zaznaczono żadengo uczestnika do wygenerowania rozliczenia akcji"));
+        Dialogs::messageBox(
+            this, QMessageBox::Warning, QStringLiteral("Zaznacz uczestników"),
+            QStringLiteral("Nie zaznaczono żadengo uczestnika do wygenerowania rozliczenia akcji"));
         return;
     }
     const equivalent::Output output =
         ui->cmb_ex->currentIndex() == 1 ? equivalent::Output::WordProcessor : equivalent::Output::Printout;
     if (output == equivalent::Output::WordProcessor && !equivalent::wordProcessorAvailable()) {
         busy.reset();
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Brak MS Word"),
-                            QStringLiteral("Nie można generować rozliczenia akcji do MS Word") + format::CRLF +
-                                QStringLiteral("Nie masz zainstalowanej aplikacji Microsoft Word z pakietu Office"));
+        Dialogs::messageBox(
+            this, QMessageBox::Warning, QStringLiteral("Brak MS Word"),
+            QStringLiteral("Nie można generować rozliczenia akcji do MS Word") + format::CRLF +
+                QStringLiteral("Nie masz zainstalowanej aplikacji Microsoft Word z pakietu Office"));
         ui->cmb_ex->setCurrentIndex(0);
         return;
     }
@@ -255,7 +259,8 @@ void TF_Rozlicz_akcje::DrukujClick()
         equivalent::produce(request, output);
     } catch (const DbError& e) {
         busy.reset();
-        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."), describeDbError(e));
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."),
+                            describeDbError(e));
     } catch (const std::runtime_error& e) {
         busy.reset();
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),

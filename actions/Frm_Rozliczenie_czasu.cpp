@@ -42,7 +42,8 @@ TF_Rozliczenie_czasu::TF_Rozliczenie_czasu(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TF_Rozliczenie_czasu>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint);
 
     // The rate edit sits over the blanks of the check box's caption, before its "zł/h".
     ui->Kwota->setParent(ui->ch_roboczo_godzina);
@@ -78,7 +79,8 @@ TF_Rozliczenie_czasu::TF_Rozliczenie_czasu(QWidget* parent)
             return;
         ui->Pasek->setMaximum(qMax(total, 1));
         ui->Pasek->setValue(m_progress.load());
-        ui->Panel_pas_tekst->setText(QStringLiteral("Analiza rekordu: %1 z %2").arg(m_progress.load()).arg(total));
+        ui->Panel_pas_tekst->setText(
+            QStringLiteral("Analiza rekordu: %1 z %2").arg(m_progress.load()).arg(total));
     });
 
     connect(ui->r_m, &QRadioButton::toggled, this, &TF_Rozliczenie_czasu::periodModeChanged);
@@ -188,8 +190,8 @@ void TF_Rozliczenie_czasu::FormActivate()
 void TF_Rozliczenie_czasu::setAmountCaption()
 {
     const bool on = ui->ch_roboczo_godzina->isChecked();
-    ui->ch_roboczo_godzina->setText(on ? AmountCaption + QString(24, QLatin1Char(' ')) + QStringLiteral("zł/h")
-                                       : AmountCaption);
+    ui->ch_roboczo_godzina->setText(
+        on ? AmountCaption + QString(24, QLatin1Char(' ')) + QStringLiteral("zł/h") : AmountCaption);
     if (on) {
         QStyleOptionButton option;
         option.initFrom(ui->ch_roboczo_godzina);
@@ -198,7 +200,8 @@ void TF_Rozliczenie_czasu::setAmountCaption()
         const QFontMetrics fm(ui->ch_roboczo_godzina->font());
         const int left = indicator + fm.horizontalAdvance(AmountCaption + QLatin1Char(' '));
         const int width = fm.horizontalAdvance(QString(23, QLatin1Char(' ')));
-        ui->ch_roboczo_godzina->setMinimumWidth(indicator + fm.horizontalAdvance(ui->ch_roboczo_godzina->text()) + 4);
+        ui->ch_roboczo_godzina->setMinimumWidth(indicator +
+                                                fm.horizontalAdvance(ui->ch_roboczo_godzina->text()) + 4);
         ui->Kwota->setGeometry(left, 0, width, ui->ch_roboczo_godzina->sizeHint().height());
     }
     ui->Kwota->setVisible(on);
@@ -347,15 +350,17 @@ void TF_Rozliczenie_czasu::startRun(equivalent::Output output)
     const bool chosenKinds = ui->r_wybr_akcje->isChecked();
     if (chosenKinds) {
         if (ui->lista_akcje->count() == 0) {
-            Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak interwencji..."),
-                                QStringLiteral("Wybrano opcję: Tylko wybrane interwencje, natomiast na liście nie "
-                                               "ma żadnej w wybraanym okresie"));
+            Dialogs::messageBox(
+                this, QMessageBox::Information, QStringLiteral("Brak interwencji..."),
+                QStringLiteral("Wybrano opcję: Tylko wybrane interwencje, natomiast na liście nie "
+                               "ma żadnej w wybraanym okresie"));
             return;
         }
         if (!Zaznaczono_akcje()) {
-            Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Brak wyboru..."),
-                                QStringLiteral("Wybrano opcję: Tylko wybrane interwencje, natomiast nie zaznaczono "
-                                               "żadnej interwencji"));
+            Dialogs::messageBox(
+                this, QMessageBox::Information, QStringLiteral("Brak wyboru..."),
+                QStringLiteral("Wybrano opcję: Tylko wybrane interwencje, natomiast nie zaznaczono "
+                               "żadnej interwencji"));
             return;
         }
     }
@@ -369,8 +374,9 @@ void TF_Rozliczenie_czasu::startRun(equivalent::Output output)
         m_rate = check.grosze;
     }
     if (ui->r_d->isChecked() && ui->D2->date() < ui->D1->date()) {
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Zmień przedział..."),
-                            QStringLiteral("Nie poprawny przedział dat\r\nDruga data jest późniejsza niż pierwsza"));
+        Dialogs::messageBox(
+            this, QMessageBox::Warning, QStringLiteral("Zmień przedział..."),
+            QStringLiteral("Nie poprawny przedział dat\r\nDruga data jest późniejsza niż pierwsza"));
         return;
     }
 
@@ -406,11 +412,14 @@ void TF_Rozliczenie_czasu::startRun(equivalent::Output output)
                 QString error;
                 if (!connections::setSessionMode(d, &error))
                     throw DbError(error);
-                const QList<timeaccounting::Participation> rows = timeaccounting::loadParticipations(d, query);
+                const QList<timeaccounting::Participation> rows =
+                    timeaccounting::loadParticipations(d, query);
                 m_total = int(rows.size());
                 m_result = timeaccounting::account(
                     query, rows, m_control,
-                    [this] { QMetaObject::invokeMethod(this, &TF_Rozliczenie_czasu::askStop, Qt::QueuedConnection); },
+                    [this] {
+                        QMetaObject::invokeMethod(this, &TF_Rozliczenie_czasu::askStop, Qt::QueuedConnection);
+                    },
                     [this](int passed) { m_progress = passed; });
             } catch (const DbError& e) {
                 m_error = describeDbError(e);
@@ -454,10 +463,11 @@ void TF_Rozliczenie_czasu::askStop()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
     const bool stop =
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Zapytanie..."),
-                            QStringLiteral("Czy na pewno chcesz przerwać generowanie zestawienia rozliczenia czasu "
-                                           "pracy?"),
-                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        Dialogs::messageBox(
+            this, QMessageBox::Warning, QStringLiteral("Zapytanie..."),
+            QStringLiteral("Czy na pewno chcesz przerwać generowanie zestawienia rozliczenia czasu "
+                           "pracy?"),
+            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     QGuiApplication::restoreOverrideCursor();
     if (stop) {
         ui->btn_Stop->hide();
@@ -534,8 +544,8 @@ void TF_Rozliczenie_czasu::AnulujClick()
         if (m_changed == 1) {
             Kwota_Zapisz();
         } else {
-            settlement::keepPrintOptions({ui->Kwota->text(), ui->ch1->isChecked(), ui->ch_rozszerzony->isChecked(),
-                                          ui->ch_suma->isChecked(), true});
+            settlement::keepPrintOptions({ui->Kwota->text(), ui->ch1->isChecked(),
+                                          ui->ch_rozszerzony->isChecked(), ui->ch_suma->isChecked(), true});
         }
     }
     QDialog::reject();
@@ -564,7 +574,7 @@ bool TF_Rozliczenie_czasu::eventFilter(QObject* watched, QEvent* e)
         auto* w = static_cast<QWidget*>(watched);
         QPalette p = w->palette();
         const bool in = e->type() == QEvent::FocusIn;
-        const QColor colour = !in                  ? palette().color(QPalette::Base)
+        const QColor colour = !in                    ? palette().color(QPalette::Base)
                               : watched == ui->Kwota ? FocusYellow
                                                      : palette().color(QPalette::ToolTipBase);
         p.setColor(QPalette::Base, colour);

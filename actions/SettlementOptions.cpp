@@ -125,8 +125,8 @@ void write(Options& options, int lineCount)
         rateLine = options.rateText;
         s.Stawka_ekwiwalentu = float(*value);
     }
-    const QStringList written{rateLine, flag(options.unitHeader), flag(options.extended), flag(options.summary),
-                              flag(options.clause)};
+    const QStringList written{rateLine, flag(options.unitHeader), flag(options.extended),
+                              flag(options.summary), flag(options.clause)};
 
     // Every line the file holds beyond those written stays.
     QStringList lines = readLines();
@@ -176,8 +176,9 @@ bool confirmRate(const RateCheck& check)
     case RateProblem::None:
         return true;
     case RateProblem::Blank:
-        Dialogs::messageBox(nullptr, QMessageBox::Warning, QStringLiteral("Wpisz kwotę..."),
-                            QStringLiteral("Pole: [Dodaj ekwiwalent...] nie może być puste. Wpisz liczbę rzeczywistą"));
+        Dialogs::messageBox(
+            nullptr, QMessageBox::Warning, QStringLiteral("Wpisz kwotę..."),
+            QStringLiteral("Pole: [Dodaj ekwiwalent...] nie może być puste. Wpisz liczbę rzeczywistą"));
         return false;
     case RateProblem::NotANumber:
         Dialogs::messageBox(

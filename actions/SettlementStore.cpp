@@ -19,7 +19,8 @@ std::optional<Time> participantTime(const QString& nip, const QString& actionId,
 
 MemberData memberData(const QString& nip, const QString& memberId)
 {
-    Sql q(db::hosted(), QStringLiteral("SELECT Imie_ojca,Konto_bankowe FROM Czlonkowie WHERE NIP_ID=:nip AND id=:id"));
+    Sql q(db::hosted(),
+          QStringLiteral("SELECT Imie_ojca,Konto_bankowe FROM Czlonkowie WHERE NIP_ID=:nip AND id=:id"));
     q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), memberId.trimmed().toLongLong());
     q.exec();
     if (!q.next())

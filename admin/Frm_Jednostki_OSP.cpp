@@ -250,7 +250,8 @@ void TF_Jednostki_OSP::Odswiez_Kafelki()
         const QString nip = row->text(NipId);
         auto* tile = new UnitTile(n, nip, row->text(Name), box);
         const unitlist::TileCounts c = counts.value(nip);
-        tile->setCounts(year, QString::number(c.actions), QString::number(c.equipment), QString::number(c.members));
+        tile->setCounts(year, QString::number(c.actions), QString::number(c.equipment),
+                        QString::number(c.members));
         tile->setActive(!active.isEmpty() && nip == active);
         connect(tile->nameLabel(), &TileLabel::clicked, desktop, &DesktopPage::dyn_et_Click);
         connect(tile->actionsLabel(), &TileLabel::clicked, desktop, &DesktopPage::dyn_et_Akcje_Click);

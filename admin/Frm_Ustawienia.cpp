@@ -345,13 +345,13 @@ void TF_Ustawienia::done(int r)
 
 bool offerReminderSettings(QWidget* owner)
 {
-    if (Dialogs::messageBox(owner, QMessageBox::Warning, QStringLiteral("Ustaw przypomnienia..."),
-                            QStringLiteral("Nie masz ustawionej funkcji Przypominania o zdarzeniach") +
-                                format::CRLF +
-                                QStringLiteral("Aby mieć możliwość używania Przypomnień, należy w ustawieniach "
-                                               "włączyć opcję Przypomnienia") +
-                                format::CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (Dialogs::messageBox(
+            owner, QMessageBox::Warning, QStringLiteral("Ustaw przypomnienia..."),
+            QStringLiteral("Nie masz ustawionej funkcji Przypominania o zdarzeniach") + format::CRLF +
+                QStringLiteral("Aby mieć możliwość używania Przypomnień, należy w ustawieniach "
+                               "włączyć opcję Przypomnienia") +
+                format::CRLF + QStringLiteral("Czy otworzyć okno ustawień?"),
+            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
     settingsForm()->showOnGroup(QStringLiteral("2"));
     return true;

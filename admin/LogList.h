@@ -19,8 +19,8 @@ struct Filter
 {
     bool byMonth = false;
     QDate from, to;
-    int month = 1;  // 1-12
-    QString year;   // as the year filter shows it
+    int month = 1; // 1-12
+    QString year;  // as the year filter shows it
 };
 
 // The statement of the filter for the account, every value bound. Rows in the order they were

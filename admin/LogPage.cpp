@@ -64,8 +64,8 @@ LogPage::LogPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::LogPag
 
     PageList* logs = ui->Lista_logi;
     QStringList headers;
-    for (const char* caption :
-         {"Data", "Godz", "Typ obiektu", "Typ operacji", "Opis", "Gmina / Jednostka OSP", "Wykonał(a)", "Kestrov"})
+    for (const char* caption : {"Data", "Godz", "Typ obiektu", "Typ operacji", "Opis",
+                                "Gmina / Jednostka OSP", "Wykonał(a)", "Kestrov"})
         headers << QString::fromUtf8(caption);
     logs->listModel()->setHeaders(headers);
     logs->setColumnWidths({90, 60, 150, 110, 300, 200, 130, 70});

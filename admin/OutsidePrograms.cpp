@@ -55,7 +55,8 @@ QUrl programSite()
 
 QUrl producerMail(const QString& unitName, const QString& headId)
 {
-    QString subject = QStringLiteral("Kestrov Vandel: ") + unitName + QStringLiteral(" [") + headId + QLatin1Char(']');
+    QString subject =
+        QStringLiteral("Kestrov Vandel: ") + unitName + QStringLiteral(" [") + headId + QLatin1Char(']');
     // One line, fully encoded: nothing in the unit's name can add a header, a field or a recipient.
     subject.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     QUrl url(QStringLiteral("mailto:pomoc@kestrovdesk.pl"));

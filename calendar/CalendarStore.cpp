@@ -11,10 +11,10 @@ namespace calendar {
 
 namespace {
 
-const char* const ListMonths[] = {"STYCZEŃ", "LUTY",     "MARZEC",       "KWIECIEŃ", "MAJ",      "CZERWIEC",
-                                  "LIPIEC",  "SIERPIEŃ", "WRZESIEŃ",     "PAŹDZIETRNIK", "LISTOPAD", "GRUDZIEŃ"};
-const char* const FoundMonths[] = {"STYCZEŃ", "LUTY",     "MARZEC",      "KWIECIEŃ", "MAJ",      "CZERWIEC",
-                                   "LIPIEC",  "SIERPIEŃ", "WRZESIEŃ",    "PAŹDZIERNIK", "LISTOPAD", "GRUDZIEŃ"};
+const char* const ListMonths[] = {"STYCZEŃ", "LUTY",     "MARZEC",   "KWIECIEŃ",     "MAJ",      "CZERWIEC",
+                                  "LIPIEC",  "SIERPIEŃ", "WRZESIEŃ", "PAŹDZIETRNIK", "LISTOPAD", "GRUDZIEŃ"};
+const char* const FoundMonths[] = {"STYCZEŃ", "LUTY",     "MARZEC",   "KWIECIEŃ",    "MAJ",      "CZERWIEC",
+                                   "LIPIEC",  "SIERPIEŃ", "WRZESIEŃ", "PAŹDZIERNIK", "LISTOPAD", "GRUDZIEŃ"};
 
 QString nameOf(const char* const names[], int month)
 {
@@ -194,8 +194,9 @@ int NoteStore::removeDaysBefore(const QString& nip, const QString& date)
 
 std::optional<Note> NoteStore::load(const QString& nip, const QString& date)
 {
-    Sql q(m_db, QStringLiteral("SELECT id, Data, Notatka, Czy_przypominaj, Priorytet, Ost_Edit FROM Kalendarium "
-                               "WHERE NIP_ID=:nip AND Data=:d ORDER BY id LIMIT 1"));
+    Sql q(m_db,
+          QStringLiteral("SELECT id, Data, Notatka, Czy_przypominaj, Priorytet, Ost_Edit FROM Kalendarium "
+                         "WHERE NIP_ID=:nip AND Data=:d ORDER BY id LIMIT 1"));
     q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":d"), date).exec();
     if (!q.next())
         return std::nullopt;
@@ -213,8 +214,9 @@ std::optional<Note> NoteStore::load(const QString& nip, const QString& date)
 void NoteStore::insert(const QString& nip, Note& note)
 {
     const QString stamp = SaveGuard::nextStamp(std::nullopt, QDateTime::currentDateTime());
-    Sql q(m_db, QStringLiteral("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet, "
-                               "Ost_Edit) VALUES (:nip, :d, :n, :rok, :p, :prio, :stamp)"));
+    Sql q(m_db,
+          QStringLiteral("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet, "
+                         "Ost_Edit) VALUES (:nip, :d, :n, :rok, :p, :prio, :stamp)"));
     q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":d"), note.Data);
     q.bind(QStringLiteral(":n"), note.Notatka).bind(QStringLiteral(":rok"), note.Data.left(4));
     q.bind(QStringLiteral(":p"), note.Czy_przypominaj).bind(QStringLiteral(":prio"), note.Priorytet);
@@ -228,19 +230,19 @@ NoteStore::Outcome NoteStore::save(const QString& nip, Note& note, SaveGuard& gu
     for (;;) {
         if (note.id > 0) {
             guard.loaded(nip, note.id, note.Ost_Edit);
-            const SaveGuard::Outcome o =
-                guard.save(m_db, [&](const std::optional<QString>& expected, const QString& stamp) {
-                    Sql q(m_db, QStringLiteral("UPDATE Kalendarium SET Notatka=:n, Czy_przypominaj=:p, "
-                                               "Priorytet=:prio, Ost_Edit=:stamp WHERE NIP_ID=:nip AND "
-                                               "id=:id AND Ost_Edit <=> :expected"));
-                    q.bind(QStringLiteral(":n"), note.Notatka).bind(QStringLiteral(":p"), note.Czy_przypominaj);
-                    q.bind(QStringLiteral(":prio"), note.Priorytet).bind(QStringLiteral(":stamp"), stamp);
-                    q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), note.id);
-                    q.bind(QStringLiteral(":expected"),
-                           expected ? QVariant(*expected) : QVariant(QMetaType(QMetaType::QString)));
-                    q.exec();
-                    return q.rowsAffected();
-                });
+            const SaveGuard::Outcome o = guard.save(m_db, [&](const std::optional<QString>& expected,
+                                                              const QString& stamp) {
+                Sql q(m_db, QStringLiteral("UPDATE Kalendarium SET Notatka=:n, Czy_przypominaj=:p, "
+                                           "Priorytet=:prio, Ost_Edit=:stamp WHERE NIP_ID=:nip AND "
+                                           "id=:id AND Ost_Edit <=> :expected"));
+                q.bind(QStringLiteral(":n"), note.Notatka).bind(QStringLiteral(":p"), note.Czy_przypominaj);
+                q.bind(QStringLiteral(":prio"), note.Priorytet).bind(QStringLiteral(":stamp"), stamp);
+                q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), note.id);
+                q.bind(QStringLiteral(":expected"),
+                       expected ? QVariant(*expected) : QVariant(QMetaType(QMetaType::QString)));
+                q.exec();
+                return q.rowsAffected();
+            });
             if (o == SaveGuard::Outcome::Saved) {
                 note.Ost_Edit = guard.stamp();
                 return Outcome::Saved;
@@ -254,7 +256,8 @@ NoteStore::Outcome NoteStore::save(const QString& nip, Note& note, SaveGuard& gu
             insert(nip, note);
             return Outcome::Saved;
         }
-        if (notices::Okno_Komunikatu(SaveGuard::QuestionCaption, SaveGuard::question(stored->Ost_Edit), 5) != 1)
+        if (notices::Okno_Komunikatu(SaveGuard::QuestionCaption, SaveGuard::question(stored->Ost_Edit), 5) !=
+            1)
             return Outcome::Declined;
         note.id = stored->id;
         note.Ost_Edit = stored->Ost_Edit;

@@ -63,7 +63,9 @@ QList<Item> scan(const QStringList& lines)
         QString title = lines.at(i);
         title.remove(QStringLiteral("<title>")).remove(QStringLiteral("</title>"));
         QString link = i + 1 < lines.size() ? lines.at(i + 1) : QString();
-        link.remove(QStringLiteral("<link>")).remove(QStringLiteral("</link>")).remove(QStringLiteral("</ link>"));
+        link.remove(QStringLiteral("<link>"))
+            .remove(QStringLiteral("</link>"))
+            .remove(QStringLiteral("</ link>"));
         items.append({Zmien_znaki(title), link});
     }
     return items;
@@ -82,7 +84,8 @@ QUrl webLink(const QString& link)
 {
     const QUrl url(link.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return {};
     return url;
 }

@@ -9,7 +9,8 @@
 
 #include <QKeyEvent>
 
-TF_Imieniny_edit::TF_Imieniny_edit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Imieniny_edit>())
+TF_Imieniny_edit::TF_Imieniny_edit(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TF_Imieniny_edit>())
 {
     ui->setupUi(this);
     // No buttons in the title bar: the window closes by its own buttons and keys.
@@ -71,7 +72,8 @@ void TF_Imieniny_edit::Timer1Timer()
         ui->edytor->setText(day ? day->Urudzeni.trimmed() : QString());
     } catch (const DbError& e) {
         busy(false);
-        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."), describeDbError(e));
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."),
+                            describeDbError(e));
         return;
     }
     busy(false);

@@ -71,7 +71,8 @@ public:
         font.setBold(true);
         p->setFont(font);
         p->setPen(Qt::black);
-        p->drawText(option.rect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        p->drawText(option.rect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                    text);
     }
 
 private:
@@ -243,7 +244,8 @@ void TF_Kalendarium::Statystyka_miesiac(int month)
         return;
     }
     const QListWidgetItem* chosen = ui->cmb_miesiace->currentItem();
-    ui->et_mies->setText(QStringLiteral("Notatek ") + (chosen ? chosen->text() : QString()) + QStringLiteral(": ") +
+    ui->et_mies->setText(QStringLiteral("Notatek ") + (chosen ? chosen->text() : QString()) +
+                         QStringLiteral(": ") +
                          QString::number(m_store.countMonth(state().NIP_ID, state().Rok_roboczy, month)));
 }
 
@@ -301,8 +303,9 @@ void TF_Kalendarium::Laduj_Imieniny(const QString& key)
         ui->wazne->setText(day->Urudzeni);
     } else {
         paintText(ui->wazne, Navy);
-        ui->wazne->setText(QStringLiteral("Imieniny - ") +
-                           (key.isEmpty() ? ui->Data->date().toString(format::Date) : state().Rok_roboczy + key));
+        ui->wazne->setText(QStringLiteral("Imieniny - ") + (key.isEmpty()
+                                                                ? ui->Data->date().toString(format::Date)
+                                                                : state().Rok_roboczy + key));
     }
     QString names = day->Kogo_Imieniny;
     names.replace(QLatin1Char(','), QLatin1Char('\n'));
@@ -378,17 +381,18 @@ void TF_Kalendarium::NotatkaClick()
     const int row = ui->SG1->currentRow();
     const int column = ui->SG1->currentColumn();
     const QString day = cellDay(text);
-    const QString date = m_year + QLatin1Char('-') + twoDigits(cursorMonth()) + QLatin1Char('-') +
-                         twoDigits(day.toInt());
+    const QString date =
+        m_year + QLatin1Char('-') + twoDigits(cursorMonth()) + QLatin1Char('-') + twoDigits(day.toInt());
     TF_Nowa_notatka dialog(this);
-    dialog.prepare(date, hasNoteMark(text) ? QStringLiteral("1") : QStringLiteral("0"), QString::number(column),
-                   QString::number(row), day);
+    dialog.prepare(date, hasNoteMark(text) ? QStringLiteral("1") : QStringLiteral("0"),
+                   QString::number(column), QString::number(row), day);
     dialog.exec();
     if (!dialog.saved() && dialog.noteMissing())
         noteGone(date);
 }
 
-void TF_Kalendarium::noteStored(const QString& date, const QString& text, int column, int row, const QString& day)
+void TF_Kalendarium::noteStored(const QString& date, const QString& text, int column, int row,
+                                const QString& day)
 {
     const int i = Lista_dat.indexOf(date);
     if (i >= 0) {
@@ -425,11 +429,12 @@ void TF_Kalendarium::Usun_notatkeClick()
     const QString text = cell ? cell->text() : QString();
     if (text.trimmed().isEmpty())
         return;
-    const QString month = ui->cmb_miesiace->currentItem() ? ui->cmb_miesiace->currentItem()->text() : QString();
+    const QString month =
+        ui->cmb_miesiace->currentItem() ? ui->cmb_miesiace->currentItem()->text() : QString();
     if (!hasNoteMark(text)) {
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Brak notatki"),
-                            QStringLiteral("Na wybrany dzień: [") + text.trimmed() + QLatin1Char(' ') + month +
-                                QStringLiteral("]. Nie znaleziono żadnej notatki"));
+                            QStringLiteral("Na wybrany dzień: [") + text.trimmed() + QLatin1Char(' ') +
+                                month + QStringLiteral("]. Nie znaleziono żadnej notatki"));
         return;
     }
     const QString date = m_year + QLatin1Char('-') + twoDigits(ui->cmb_miesiace->currentRow() + 1) +
@@ -562,7 +567,8 @@ void TF_Kalendarium::cmb_rokChange(int index)
         return;
     }
     QString answer;
-    Dialogs::inputBox(this, QStringLiteral("Wpisz rok..."), QStringLiteral("Wpisz rok dla notatki..."), answer);
+    Dialogs::inputBox(this, QStringLiteral("Wpisz rok..."), QStringLiteral("Wpisz rok dla notatki..."),
+                      answer);
     answer = answer.trimmed();
     bool number = false;
     (void)answer.toInt(&number);

@@ -24,19 +24,20 @@ constexpr int GuardLength = 501;
 
 const QString NotAvailableText = QStringLiteral("Nie ustawiono Przypominania");
 
-const char* const DayNames[] = {" - [PONIEDZIAŁEK]", " - [WTOREK]", " - [ŚRODA]", " - [CZWARTEK]",
+const char* const DayNames[] = {" - [PONIEDZIAŁEK]", " - [WTOREK]", " - [ŚRODA]",    " - [CZWARTEK]",
                                 " - [PIĄTEK]",       " - [SOBOTA]", " - [NIEDZIELA]"};
 
 } // namespace
 
-TF_Nowa_notatka::TF_Nowa_notatka(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Nowa_notatka>())
+TF_Nowa_notatka::TF_Nowa_notatka(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TF_Nowa_notatka>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    for (QWidget* hidden : {static_cast<QWidget*>(ui->Data), static_cast<QWidget*>(ui->Flaga),
-                            static_cast<QWidget*>(ui->aCol), static_cast<QWidget*>(ui->ARow),
-                            static_cast<QWidget*>(ui->SG_Liczba), static_cast<QWidget*>(ui->item),
-                            static_cast<QWidget*>(ui->usun)})
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(ui->Data), static_cast<QWidget*>(ui->Flaga), static_cast<QWidget*>(ui->aCol),
+          static_cast<QWidget*>(ui->ARow), static_cast<QWidget*>(ui->SG_Liczba),
+          static_cast<QWidget*>(ui->item), static_cast<QWidget*>(ui->usun)})
         hidden->hide();
     ui->cmb_prio->setCurrentIndex(-1);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Nowa_notatka::ZapiszClick);
@@ -58,8 +59,8 @@ TF_Nowa_notatka::TF_Nowa_notatka(QWidget* parent) : QDialog(parent), ui(std::mak
 
 TF_Nowa_notatka::~TF_Nowa_notatka() = default;
 
-void TF_Nowa_notatka::prepare(const QString& date, const QString& flaga, const QString& column, const QString& row,
-                              const QString& day)
+void TF_Nowa_notatka::prepare(const QString& date, const QString& flaga, const QString& column,
+                              const QString& row, const QString& day)
 {
     ui->Data->setText(date);
     ui->Flaga->setText(flaga);
@@ -198,7 +199,8 @@ void TF_Nowa_notatka::ZapiszClick()
             try {
                 reminders::Szukaj_przypomnien(desktop);
             } catch (const DbError& e) {
-                Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd..."), describeDbError(e));
+                Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd..."),
+                                    describeDbError(e));
             }
         }
     }

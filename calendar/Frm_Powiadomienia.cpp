@@ -75,11 +75,12 @@ void TF_Powiadomienia::Powiadomieniaemail1Click(QWidget* owner)
         form.exec();
         return;
     }
-    if (Dialogs::messageBox(owner, QMessageBox::Warning, QStringLiteral("Ustawienia poczty..."),
-                            QStringLiteral("Aby powiadomienia e-mail były aktywne najpierw musisz zapisać dane "
-                                           "poczty SMTP (poczta wychodząca)") +
-                                format::CRLF + QStringLiteral("Czy uruchomić okno ustawień poczty?"),
-                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+    if (Dialogs::messageBox(
+            owner, QMessageBox::Warning, QStringLiteral("Ustawienia poczty..."),
+            QStringLiteral("Aby powiadomienia e-mail były aktywne najpierw musisz zapisać dane "
+                           "poczty SMTP (poczta wychodząca)") +
+                format::CRLF + QStringLiteral("Czy uruchomić okno ustawień poczty?"),
+            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         settingsForm()->showOnGroup(QStringLiteral("3"));
 }
 
@@ -109,10 +110,9 @@ void TF_Powiadomienia::Timer1Timer()
         Laduj_maile();
     } catch (const DbError& e) {
         QGuiApplication::restoreOverrideCursor();
-        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
-                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF +
-                                     describeDbError(e),
-                                 2);
+        Dialogs::Okno_Komunikatu(
+            QStringLiteral("Błąd zapytania..."),
+            QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
         return;
     }
     QGuiApplication::restoreOverrideCursor();
@@ -253,7 +253,8 @@ bool TF_Powiadomienia::eventFilter(QObject* watched, QEvent* e)
             colours::focusColours(ui->Zal, ui->et_Zal, in, colours::windowColour());
         else if (watched == ui->Memo_mail) {
             colours::setColour(ui->Memo_mail, QPalette::Base,
-                               in ? QToolTip::palette().color(QPalette::ToolTipBase) : colours::windowColour());
+                               in ? QToolTip::palette().color(QPalette::ToolTipBase)
+                                  : colours::windowColour());
             colours::setColour(ui->et_Memo_mail, QPalette::WindowText, in ? colours::Blue : colours::Black);
         }
     }

@@ -143,8 +143,9 @@ void TF_Wsz_powiadomeinia::Zaladuj_liste_drzewo(int kind)
         for (const reminders::Entry& e : std::as_const(m_entries)) {
             if (kind != -1 && e.kind != kind)
                 continue;
-            ListView::Item* item = fill.add({e.id == -1 ? QString() : QString::number(e.id), QString::number(e.kind),
-                                             e.kindText, e.name, e.date, reminders::daysText(e.days)});
+            ListView::Item* item =
+                fill.add({e.id == -1 ? QString() : QString::number(e.id), QString::number(e.kind), e.kindText,
+                          e.name, e.date, reminders::daysText(e.days)});
             item->setTextAlignment(Date, Qt::AlignCenter);
             item->setTextAlignment(Days, Qt::AlignCenter);
             item->setIcon(0, imageList(reminders::entryPicture(e.kind)));

@@ -23,7 +23,8 @@ enum Column { Id = 0, First = 1, Second = 2, KindText = 3, Date = 4, Days = 5 };
 
 } // namespace
 
-TF_przypomnienia::TF_przypomnienia(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_przypomnienia>())
+TF_przypomnienia::TF_przypomnienia(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TF_przypomnienia>())
 {
     ui->setupUi(this);
     const QList<int> widths{35, 180, 120, 200, 95, 90};
@@ -125,8 +126,8 @@ void TF_przypomnienia::Laduj_przypomnienia()
     {
         ListView::Filler fill(ui->Lista);
         for (const reminders::DetailRow& r : rows) {
-            ListView::Item* item = fill.add({QString::number(r.id), r.first, r.second, r.kindText, r.date,
-                                             reminders::daysText(r.days)});
+            ListView::Item* item = fill.add(
+                {QString::number(r.id), r.first, r.second, r.kindText, r.date, reminders::daysText(r.days)});
             item->setTextAlignment(Days, Qt::AlignCenter);
             item->setIcon(0, imageList(reminders::detailPicture(code)));
         }
@@ -175,10 +176,11 @@ void TF_przypomnienia::DrukujClick()
     QString failure;
     try {
         BusyCursor busy;
-        person = reminders::referralPerson(state().NIP_ID, row->text(Id).toInt()).value_or(referral::Person{});
-        Documents::Drukuj_HTML(
-            referral::document(referral::Template::Default, person, referral::senderOfState(), QDate::currentDate()),
-            imprimo::PrintNow, true);
+        person =
+            reminders::referralPerson(state().NIP_ID, row->text(Id).toInt()).value_or(referral::Person{});
+        Documents::Drukuj_HTML(referral::document(referral::Template::Default, person,
+                                                  referral::senderOfState(), QDate::currentDate()),
+                               imprimo::PrintNow, true);
     } catch (const DbError& e) {
         failure = describeDbError(e);
     } catch (const std::runtime_error& e) {

@@ -10,8 +10,9 @@ namespace notifications {
 
 QList<Recipient> recipients(const QString& nip)
 {
-    Sql q(db::hosted(), QStringLiteral("SELECT e_mail, Nazwisko, Imie FROM Czlonkowie WHERE NIP_ID=:nip AND NOT "
-                                       "e_mail IS NULL ORDER BY Nazwisko"));
+    Sql q(db::hosted(),
+          QStringLiteral("SELECT e_mail, Nazwisko, Imie FROM Czlonkowie WHERE NIP_ID=:nip AND NOT "
+                         "e_mail IS NULL ORDER BY Nazwisko"));
     q.bind(QStringLiteral(":nip"), nip).exec();
     QList<Recipient> found;
     while (q.next()) {

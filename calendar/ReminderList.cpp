@@ -8,11 +8,11 @@
 #include "Frm_Nowa_notatka.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Nowy_sprzet.h"
-#include "Rights.h"
 #include "Frm_przypomnienia.h"
 #include "ImageList.h"
 #include "ListView.h"
 #include "Reminders.h"
+#include "Rights.h"
 #include "Shell.h"
 #include "WorkingState.h"
 
@@ -100,7 +100,8 @@ void attachDesktop(DesktopPage* desktop)
     QObject::connect(named<QAction>(desktop, "Odwieprzypomnienia1"), &QAction::triggered, desktop,
                      [desktop] { Odwieprzypomnienia1Click(desktop); });
     QObject::connect(details, &QAction::triggered, desktop, [desktop] { przypom_szczClick(desktop); });
-    QObject::connect(list, &QTreeWidget::itemDoubleClicked, desktop, [desktop] { przypom_szczClick(desktop); });
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, desktop,
+                     [desktop] { przypom_szczClick(desktop); });
     QObject::connect(named<QMenu>(desktop, "Menu_przypom"), &QMenu::aboutToShow, desktop,
                      [list, details] { details->setEnabled(!list->selectedItems().isEmpty()); });
     new EnterFilter(list, desktop);

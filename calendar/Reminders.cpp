@@ -56,8 +56,8 @@ Endings endings(Kind kind)
                 "] osobie termin badań psychologicznych", "] osobom termin badań psychologicznych"};
     case Kind::Entitlement:
         return {"] osobie wygasło uprawnienie ds poj. specjalnych",
-                "] osobom wygasły uprawnienia ds poj. specjalnych", "] osobie uprawnienie ds poj. specjalnych",
-                "] osobom uprawnienia ds poj. specjalnych"};
+                "] osobom wygasły uprawnienia ds poj. specjalnych",
+                "] osobie uprawnienie ds poj. specjalnych", "] osobom uprawnienia ds poj. specjalnych"};
     case Kind::Inspection:
         return {"] urządzeniu wygasło już badanie techniczne", "] urządzeniom wygasły już badania techniczne",
                 "] sprzętowi termin badań technicznych", "] sprzętom termin badań technicznych"};
@@ -86,7 +86,8 @@ const Grouped GroupedKinds[] = {
     {Kind::Training, "Czlonek_Szkolenia", "Data_szkolenia", "Przypominaj=1", "id_czlonek"},
     {Kind::Psychological, "Czlonkowie", "Data_bad_przycholog", "Przypominaj_bad_psycholog=1", "id"},
     // The member holds the entitlement and asked to be reminded of it.
-    {Kind::Entitlement, "Czlonkowie", "D_uprawnienia", "ma_uprawnienia=1 AND Przypominaj_uprawnienia=1", "id"},
+    {Kind::Entitlement, "Czlonkowie", "D_uprawnienia", "ma_uprawnienia=1 AND Przypominaj_uprawnienia=1",
+     "id"},
     {Kind::Inspection, "Sprzety", "Przeglad_do", "Przypominaj_przeglad=1", "id"},
     {Kind::Insurance, "Sprzety", "OC_do", "przypominaj_OC=1", "id"},
 };
@@ -94,8 +95,9 @@ const Grouped GroupedKinds[] = {
 QString groupedStatement(const Grouped& g)
 {
     const QString diff = QStringLiteral("DATEDIFF(CURDATE(),%1)").arg(QLatin1String(g.date));
-    return QStringLiteral("SELECT %1, %2 AS dni FROM %3 WHERE NIP_ID=:nip AND %4 AND (%2 IS NULL OR %2 >= :back) "
-                          "ORDER BY %1")
+    return QStringLiteral(
+               "SELECT %1, %2 AS dni FROM %3 WHERE NIP_ID=:nip AND %4 AND (%2 IS NULL OR %2 >= :back) "
+               "ORDER BY %1")
         .arg(QLatin1String(g.id), diff, QLatin1String(g.table), QLatin1String(g.flag));
 }
 
@@ -112,15 +114,18 @@ void addGrouped(const Grouped& g, const QString& nip, int daysAhead, QList<Deskt
         (left > 0 ? upcoming : expired).append(q.value(0).toInt());
     }
     if (!expired.isEmpty())
-        rows.append({clauseOf(expired), g.kind, groupedMessage(g.kind, true, expired.size(), daysAhead), true});
+        rows.append(
+            {clauseOf(expired), g.kind, groupedMessage(g.kind, true, expired.size(), daysAhead), true});
     if (!upcoming.isEmpty())
-        rows.append({clauseOf(upcoming), g.kind, groupedMessage(g.kind, false, upcoming.size(), daysAhead), false});
+        rows.append(
+            {clauseOf(upcoming), g.kind, groupedMessage(g.kind, false, upcoming.size(), daysAhead), false});
 }
 
 void addNotes(const QString& nip, int daysAhead, const QDate& today, QList<DesktopRow>& rows)
 {
     Sql q(db::hosted(),
-          QStringLiteral("SELECT Data FROM Kalendarium WHERE NIP_ID=:nip AND Czy_przypominaj=1 ORDER BY Data, id"));
+          QStringLiteral(
+              "SELECT Data FROM Kalendarium WHERE NIP_ID=:nip AND Czy_przypominaj=1 ORDER BY Data, id"));
     q.bind(QStringLiteral(":nip"), nip).exec();
     while (q.next()) {
         const QString text = q.value(0).toString().trimmed();
@@ -188,9 +193,10 @@ int detailCodeOf(const QString& kindText)
 QString groupedMessage(Kind kind, bool expired, int n, int daysAhead)
 {
     const Endings e = endings(kind);
-    const char* ending = expired ? (n == 1 ? e.expiredOne : e.expiredMany) : (n == 1 ? e.upcomingOne : e.upcomingMany);
-    const QString head = expired ? QStringLiteral("Uwaga! [")
-                                 : QStringLiteral("Za mniej niż %1 dni, upływa [").arg(daysAhead);
+    const char* ending =
+        expired ? (n == 1 ? e.expiredOne : e.expiredMany) : (n == 1 ? e.upcomingOne : e.upcomingMany);
+    const QString head =
+        expired ? QStringLiteral("Uwaga! [") : QStringLiteral("Za mniej niż %1 dni, upływa [").arg(daysAhead);
     return head + QString::number(n) + QString::fromUtf8(ending);
 }
 
@@ -313,11 +319,13 @@ QList<DetailRow> detailRows(int code, const QString& nip, const QList<int>& ids,
     QString statement, kindText;
     switch (code) {
     case 0:
-        statement = "SELECT id, Data_badania_lekarskie, Nazwisko, Imie FROM Czlonkowie WHERE NIP_ID=:nip AND id ";
+        statement =
+            "SELECT id, Data_badania_lekarskie, Nazwisko, Imie FROM Czlonkowie WHERE NIP_ID=:nip AND id ";
         kindText = QStringLiteral("Badanie lekarskie");
         break;
     case 1:
-        statement = "SELECT id, Data_bad_przycholog, Nazwisko, Imie FROM Czlonkowie WHERE NIP_ID=:nip AND id ";
+        statement =
+            "SELECT id, Data_bad_przycholog, Nazwisko, Imie FROM Czlonkowie WHERE NIP_ID=:nip AND id ";
         kindText = QStringLiteral("Badanie psychologiczne");
         break;
     case 2:
@@ -334,8 +342,9 @@ QList<DetailRow> detailRows(int code, const QString& nip, const QList<int>& ids,
         break;
     case 6:
         // Every training of the members, flagged or not, of this unit only.
-        statement = "SELECT c.id, s.Data_szkolenia, c.Nazwisko, c.Imie FROM Czlonkowie c INNER JOIN "
-                    "Czlonek_Szkolenia s ON c.id=s.id_czlonek AND s.NIP_ID=c.NIP_ID WHERE c.NIP_ID=:nip AND c.id ";
+        statement =
+            "SELECT c.id, s.Data_szkolenia, c.Nazwisko, c.Imie FROM Czlonkowie c INNER JOIN "
+            "Czlonek_Szkolenia s ON c.id=s.id_czlonek AND s.NIP_ID=c.NIP_ID WHERE c.NIP_ID=:nip AND c.id ";
         kindText = QStringLiteral("Szkolenia");
         break;
     default:
@@ -388,8 +397,10 @@ QList<Entry> allEntries(const QString& nip, const QDate& today, QList<Entry>* do
          "Przypominaj_bad_lekarskie=1 ORDER BY Nazwisko, Imie, id",
          true},
         {8, "Szkolenia",
-         "SELECT s.id_czlonek, TRIM(c.Nazwisko), TRIM(c.Imie), s.Data_szkolenia FROM Czlonek_Szkolenia s LEFT JOIN "
-         "Czlonkowie c ON c.id=s.id_czlonek AND c.NIP_ID=s.NIP_ID WHERE s.NIP_ID=:nip AND s.Przypominaj=1 ORDER BY s.id",
+         "SELECT s.id_czlonek, TRIM(c.Nazwisko), TRIM(c.Imie), s.Data_szkolenia FROM Czlonek_Szkolenia s "
+         "LEFT JOIN "
+         "Czlonkowie c ON c.id=s.id_czlonek AND c.NIP_ID=s.NIP_ID WHERE s.NIP_ID=:nip AND s.Przypominaj=1 "
+         "ORDER BY s.id",
          true},
         {1, "Badanie psychologiczne członka OSP",
          "SELECT id, Nazwisko, Imie, Data_bad_przycholog FROM Czlonkowie WHERE NIP_ID=:nip AND "
@@ -400,9 +411,12 @@ QList<Entry> allEntries(const QString& nip, const QDate& today, QList<Entry>* do
          "ORDER BY Nazwa, id",
          false},
         {4, "Ubezpieczenie OC sprzętu",
-         "SELECT id, Nazwa, Model, OC_do FROM Sprzety WHERE NIP_ID=:nip AND przypominaj_OC=1 ORDER BY Nazwa, id", false},
+         "SELECT id, Nazwa, Model, OC_do FROM Sprzety WHERE NIP_ID=:nip AND przypominaj_OC=1 ORDER BY Nazwa, "
+         "id",
+         false},
         {5, "Uprawnienia do pojazdów specjalnych",
-         "SELECT id, Nazwisko, Imie, D_uprawnienia FROM Czlonkowie WHERE NIP_ID=:nip AND ma_uprawnienia=1 AND "
+         "SELECT id, Nazwisko, Imie, D_uprawnienia FROM Czlonkowie WHERE NIP_ID=:nip AND ma_uprawnienia=1 "
+         "AND "
          "Przypominaj_uprawnienia=1 ORDER BY Nazwisko, Imie, id",
          true},
         {6, "Terminarz - Kalendarium",
@@ -446,8 +460,9 @@ QList<Entry> allEntries(const QString& nip, const QDate& today, QList<Entry>* do
 
 std::optional<referral::Person> referralPerson(const QString& nip, int id)
 {
-    Sql q(db::hosted(), QStringLiteral("SELECT Imie, Nazwisko, data_urodzenia, Imie_ojca, PESEL, Adres, Kod, Miasto, "
-                                       "Funkcja, Grupa, Miejsce_urodzenia FROM Czlonkowie WHERE NIP_ID=:nip AND id=:id"));
+    Sql q(db::hosted(),
+          QStringLiteral("SELECT Imie, Nazwisko, data_urodzenia, Imie_ojca, PESEL, Adres, Kod, Miasto, "
+                         "Funkcja, Grupa, Miejsce_urodzenia FROM Czlonkowie WHERE NIP_ID=:nip AND id=:id"));
     q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
     if (!q.next())
         return std::nullopt;

@@ -35,7 +35,7 @@ int detailCodeOf(const QString& kindText);
 // One row of the desktop list.
 struct DesktopRow
 {
-    QString clause;   // "IN (<id>,...)" of a grouped row; the note's date for a calendar note
+    QString clause; // "IN (<id>,...)" of a grouped row; the note's date for a calendar note
     Kind kind = Kind::Medical;
     QString message;
     bool expired = false; // "TAK": passed or due today
@@ -49,7 +49,8 @@ QString noteMessage(const QDate& date, const QDate& today, int daysAhead);
 // The desktop rows of unit `nip`, `daysAhead` days ahead. Grouped kinds count days on the server's
 // date; notes on `today`, the computer's date. Throws DbError; `done` then holds the rows built
 // before the failure.
-QList<DesktopRow> search(const QString& nip, int daysAhead, const QDate& today, QList<DesktopRow>* done = nullptr);
+QList<DesktopRow> search(const QString& nip, int daysAhead, const QDate& today,
+                         QList<DesktopRow>* done = nullptr);
 
 // "IN (1,2,2)" of a list of ids, and the ids back from such a clause; nullopt for a clause that holds
 // anything but integers.
@@ -82,7 +83,7 @@ QList<DetailRow> detailRows(int code, const QString& nip, const QList<int>& ids,
 // One entry of the all-reminders window (`badania`).
 struct Entry
 {
-    int id = -1; // -1 for a calendar note
+    int id = -1;  // -1 for a calendar note
     int kind = 0; // `Typ_wpisu`
     std::optional<int> days;
     QString kindText, name, date;

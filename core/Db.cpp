@@ -124,8 +124,9 @@ namespace {
 QString operationOf(const QString& statement)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\s*(?:(SELECT)\\b.*?\\bFROM|(INSERT)(?:\\s+IGNORE)?\\s+INTO|(REPLACE)\\s+INTO|(UPDATE)|"
-                       "(DELETE)\\s+FROM)\\s+`?(\\w+)`?"),
+        QStringLiteral(
+            "^\\s*(?:(SELECT)\\b.*?\\bFROM|(INSERT)(?:\\s+IGNORE)?\\s+INTO|(REPLACE)\\s+INTO|(UPDATE)|"
+            "(DELETE)\\s+FROM)\\s+`?(\\w+)`?"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = pattern.match(statement);
     if (!m.hasMatch())
@@ -195,7 +196,8 @@ QString describeDbError(const DbError& error)
         what += column.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (pole %1).").arg(column);
     } else if (code == QLatin1String("1062")) {
         what = QStringLiteral("Taki wpis już istnieje w bazie danych.");
-    } else if (code == QLatin1String("1142") || code == QLatin1String("1044") || code == QLatin1String("1045")) {
+    } else if (code == QLatin1String("1142") || code == QLatin1String("1044") ||
+               code == QLatin1String("1045")) {
         what = QStringLiteral("Serwer bazy danych odmówił dostępu do danych.");
     } else {
         known = false;

@@ -4,16 +4,15 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSet>
 
 namespace schema {
 
 QList<Table> tablesOf(const QString& script)
 {
-    static const QRegularExpression create(
-        QStringLiteral("^CREATE TABLE IF NOT EXISTS `(\\w+)` \\($"));
+    static const QRegularExpression create(QStringLiteral("^CREATE TABLE IF NOT EXISTS `(\\w+)` \\($"));
     static const QRegularExpression column(QStringLiteral("^\\s+`(\\w+)`\\s+(.*?),?\\s*$"));
     static const QRegularExpression key(QStringLiteral("^\\s+(?:UNIQUE )?KEY `(\\w+)`"));
     QList<Table> tables;
@@ -88,7 +87,8 @@ void upgrade(QSqlDatabase database, const QString& script)
         const QSet<QString> columns = columnsOf(database, t.name);
         for (const Column& c : t.columns) {
             if (!columns.contains(c.name.toLower()))
-                Sql(database, QStringLiteral("ALTER TABLE `%1` ADD COLUMN IF NOT EXISTS %2").arg(t.name, c.definition))
+                Sql(database,
+                    QStringLiteral("ALTER TABLE `%1` ADD COLUMN IF NOT EXISTS %2").arg(t.name, c.definition))
                     .exec();
         }
         // An index the table has already is left as it is ("IF NOT EXISTS").
@@ -123,7 +123,8 @@ void markUpToDate(QSqlDatabase database, const QString& script)
 {
     // Without the right to write it, the database is only checked again at the next connection.
     QSqlQuery q(database);
-    q.prepare(QStringLiteral("INSERT INTO Schemat (id, Skrot) VALUES (1, :s) ON DUPLICATE KEY UPDATE Skrot=:s2"));
+    q.prepare(
+        QStringLiteral("INSERT INTO Schemat (id, Skrot) VALUES (1, :s) ON DUPLICATE KEY UPDATE Skrot=:s2"));
     q.bindValue(QStringLiteral(":s"), digest(script));
     q.bindValue(QStringLiteral(":s2"), digest(script));
     q.exec();

@@ -79,7 +79,8 @@ std::optional<int> count(const QString& kind, const QString& nip, const QString&
 QHash<QString, TileCounts> countAll(const QString& headId, const QString& year)
 {
     QHash<QString, TileCounts> counts;
-    const QString units = QStringLiteral(" WHERE NIP_ID IN (SELECT NIP_ID FROM Jednostka_OSP WHERE Head_ID=:head)");
+    const QString units =
+        QStringLiteral(" WHERE NIP_ID IN (SELECT NIP_ID FROM Jednostka_OSP WHERE Head_ID=:head)");
     const auto countInto = [&](const QString& table, const QString& extra, int TileCounts::*field) {
         Sql q(db::hosted(), QStringLiteral("SELECT NIP_ID, COUNT(id) FROM ") + table + units + extra +
                                 QStringLiteral(" GROUP BY NIP_ID"));

@@ -28,8 +28,7 @@ constexpr std::array<unsigned, 56> kPalette = {
 
 QString writeError(const QString& path, lxw_error error)
 {
-    return QStringLiteral("Nie można zapisać pliku %1: %2")
-        .arg(path, QString::fromUtf8(lxw_strerror(error)));
+    return QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, QString::fromUtf8(lxw_strerror(error)));
 }
 
 } // namespace
@@ -68,18 +67,24 @@ struct Workbook::Data
             format_set_bg_color(f, rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(rgb));
         }
         switch (style.align) {
-        case Align::General: break;
-        case Align::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
-        case Align::Centre: format_set_align(f, LXW_ALIGN_CENTER); break;
-        case Align::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+        case Align::General:
+            break;
+        case Align::Left:
+            format_set_align(f, LXW_ALIGN_LEFT);
+            break;
+        case Align::Centre:
+            format_set_align(f, LXW_ALIGN_CENTER);
+            break;
+        case Align::Right:
+            format_set_align(f, LXW_ALIGN_RIGHT);
+            break;
         }
         formats.emplace_back(style, f);
         return f;
     }
 };
 
-Workbook::Workbook(const QString& path)
-    : d(std::make_unique<Data>())
+Workbook::Workbook(const QString& path) : d(std::make_unique<Data>())
 {
     d->path = path;
     // The library only touches the file when it is closed; find out now whether it can be written.
@@ -130,8 +135,7 @@ void Workbook::write(int row, int column, const QString& text, const Style& styl
             d->cut.append(cellName(row, column));
         }
         const QByteArray utf8 = kept.toUtf8();
-        error = worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(),
-                                       format);
+        error = worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format);
     }
     if (error != LXW_NO_ERROR)
         throw std::runtime_error(writeError(d->path, error).toStdString());

@@ -31,7 +31,8 @@ QString hoursText(qint64 hours, qint64 minutes)
         hours += minutes / 60;
         minutes %= 60;
     }
-    return QString::number(hours) + QStringLiteral(" godz, ") + QString::number(minutes) + QStringLiteral(" min");
+    return QString::number(hours) + QStringLiteral(" godz, ") + QString::number(minutes) +
+           QStringLiteral(" min");
 }
 
 void countType(QList<TypeCount>& types, const QString& type)
@@ -67,8 +68,9 @@ int iconOf(const QString& type)
 
 QStringList Store::years(const QString& nip) const
 {
-    Sql q(m_db, QStringLiteral("SELECT Rok, MIN(id) AS first_id FROM Akcje WHERE NIP_ID=:nip AND Rok IS NOT NULL "
-                               "GROUP BY Rok ORDER BY first_id"));
+    Sql q(m_db,
+          QStringLiteral("SELECT Rok, MIN(id) AS first_id FROM Akcje WHERE NIP_ID=:nip AND Rok IS NOT NULL "
+                         "GROUP BY Rok ORDER BY first_id"));
     q.bind(Nip, nip).exec();
     QStringList out;
     while (q.next())
@@ -80,11 +82,12 @@ QList<Action> Store::actions(const QString& nip, Subject subject, int id) const
 {
     // One joined statement for every year in place of two look-ups per action and a statement per
     // year: a member of many actions loads fast.
-    Sql q(m_db, QStringLiteral("SELECT l.id_akcji, l.Rok, a.id, a.Rodzaj_akcji, a.Nr_ewidencyjny_akcji FROM ") +
-                    linkTable(subject) +
-                    QStringLiteral(" l LEFT JOIN Akcje a ON a.NIP_ID=l.NIP_ID AND a.id=l.id_akcji AND a.Rok=l.Rok "
-                                   "WHERE l.NIP_ID=:nip AND l.") +
-                    subjectColumn(subject) + QStringLiteral("=:id ORDER BY l.Rok, l.id_akcji"));
+    Sql q(m_db,
+          QStringLiteral("SELECT l.id_akcji, l.Rok, a.id, a.Rodzaj_akcji, a.Nr_ewidencyjny_akcji FROM ") +
+              linkTable(subject) +
+              QStringLiteral(" l LEFT JOIN Akcje a ON a.NIP_ID=l.NIP_ID AND a.id=l.id_akcji AND a.Rok=l.Rok "
+                             "WHERE l.NIP_ID=:nip AND l.") +
+              subjectColumn(subject) + QStringLiteral("=:id ORDER BY l.Rok, l.id_akcji"));
     q.bind(Nip, nip).bind(Id, id).exec();
     QList<Action> out;
     out.reserve(std::max(q.query().size(), 0));
@@ -102,7 +105,8 @@ QList<Action> Store::actions(const QString& nip, Subject subject, int id) const
 QList<YearCount> Store::yearCounts(const QString& nip, Subject subject, int id) const
 {
     // The equipment rows carry no times.
-    const QString sums = subject == Subject::Member ? QStringLiteral(", Sum(Suma_Godzin), Sum(Suma_Minut)") : QString();
+    const QString sums =
+        subject == Subject::Member ? QStringLiteral(", Sum(Suma_Godzin), Sum(Suma_Minut)") : QString();
     Sql q(m_db, QStringLiteral("SELECT Count(id_akcji) AS ilosc, Rok") + sums + QStringLiteral(" FROM ") +
                     linkTable(subject) + QStringLiteral(" WHERE NIP_ID=:nip AND ") + subjectColumn(subject) +
                     QStringLiteral("=:id GROUP BY Rok ORDER BY Rok"));
@@ -121,9 +125,10 @@ QList<YearCount> Store::yearCounts(const QString& nip, Subject subject, int id) 
 
 bool Store::details(const QString& nip, int id, const QString& year, ActionDetails& out) const
 {
-    Sql q(m_db, QStringLiteral("SELECT Nr_ewidencyjny_akcji, Data_wyjazdu, Godz_wyjazdu, Rodzaj_akcji, Lokalizacja, "
-                               "Dowodca, Suma_Godzin, Suma_Minut, Adres_zdarzenia, Miasto, Uczestnikow, Sprzetow "
-                               "FROM Akcje WHERE NIP_ID=:nip AND id=:id AND Rok=:rok"));
+    Sql q(m_db, QStringLiteral(
+                    "SELECT Nr_ewidencyjny_akcji, Data_wyjazdu, Godz_wyjazdu, Rodzaj_akcji, Lokalizacja, "
+                    "Dowodca, Suma_Godzin, Suma_Minut, Adres_zdarzenia, Miasto, Uczestnikow, Sprzetow "
+                    "FROM Akcje WHERE NIP_ID=:nip AND id=:id AND Rok=:rok"));
     q.bind(Nip, nip).bind(Id, id).bind(Year, year).exec();
     if (!q.next())
         return false;

@@ -109,8 +109,9 @@ QStringList repairsTable(const QList<Naprawa>& repairs)
     lines << QStringLiteral("</table>")
           << QStringLiteral("<font size=1><div align=right>Wszystkie koszty: ") +
                  format::money(repairs::total(repairs), repairs::CostPattern) +
-                 QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp"
-                                "</div></font><br>");
+                 QStringLiteral(
+                     "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp"
+                     "</div></font><br>");
     return lines;
 }
 

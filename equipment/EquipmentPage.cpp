@@ -83,8 +83,9 @@ EquipmentPage::EquipmentPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
 
     // Type-to-jump takes the characters from "A" to "ż" in Windows-1250; others, "ó" among them, are
     // left to the list.
-    new ListKeys(list, EquipmentRow::Name, ListKeys::inLetterRange, [this] { edytuj_sprzetClick(); },
-                 [this] { Usun_sprzetClick(); });
+    new ListKeys(
+        list, EquipmentRow::Name, ListKeys::inLetterRange, [this] { edytuj_sprzetClick(); },
+        [this] { Usun_sprzetClick(); });
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { enableButtons(ui.get()); });
     enableButtons(ui.get());

@@ -193,8 +193,8 @@ void TF_Sprzet_statystyki::Timer1Timer()
     ui->StatusBar1->setText(QStringLiteral("Ładowanie danych..."));
     Laduj_rok();
     m_stop = false;
-    for (QWidget* w : {static_cast<QWidget*>(ui->Anuluj), static_cast<QWidget*>(ui->Wyk2),
-                       static_cast<QWidget*>(ui->Wyk)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->Anuluj), static_cast<QWidget*>(ui->Wyk2), static_cast<QWidget*>(ui->Wyk)})
         w->setEnabled(false);
     Laduj_Statystyke();
 }
@@ -310,8 +310,8 @@ void TF_Sprzet_statystyki::finish()
     m_types.clear();
     ui->btn_Stop->hide();
     ui->pan->hide();
-    for (QWidget* w : {static_cast<QWidget*>(ui->Anuluj), static_cast<QWidget*>(ui->Wyk2),
-                       static_cast<QWidget*>(ui->Wyk)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->Anuluj), static_cast<QWidget*>(ui->Wyk2), static_cast<QWidget*>(ui->Wyk)})
         w->setEnabled(true);
     m_stop = false;
     m_loading = false;
@@ -374,8 +374,9 @@ void TF_Sprzet_statystyki::DrzewoClick()
         if (!callouts::Store(db::hosted()).details(state().NIP_ID, id_akcji->text().toInt(), rok->text(), d))
             return;
     } catch (const DbError&) {
-        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd..."),
-                            QStringLiteral("W bazie Kestrov Lumenta są niespójne dane. Operacja została przerwana"));
+        Dialogs::messageBox(
+            this, QMessageBox::Critical, QStringLiteral("Błąd..."),
+            QStringLiteral("W bazie Kestrov Lumenta są niespójne dane. Operacja została przerwana"));
         return;
     }
     ui->et_ewd->setText(d.registry);

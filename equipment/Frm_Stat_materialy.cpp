@@ -133,7 +133,7 @@ void TF_Stat_materialy::r_datyClick()
 materials::Period TF_Stat_materialy::chosenPeriod() const
 {
     materials::Period p;
-    p.mode = ui->r_daty->isChecked()  ? materials::Mode::Range
+    p.mode = ui->r_daty->isChecked()   ? materials::Mode::Range
              : ui->r_mies->isChecked() ? materials::Mode::Month
                                        : materials::Mode::Year;
     p.year = ui->cmb->currentText();

@@ -770,8 +770,9 @@ void TF_Tankowania_sp::Drukuj_HClick()
     const QDateEdit* from = report ? ui->D1 : ui->DH1;
     const QDateEdit* to = report ? ui->D2 : ui->DH2;
     TF_Export::showFor(this, ListTable::of(list),
-                       title->text() + QStringLiteral("  od: ") + from->date().toString(QStringLiteral("yyyy-MM-dd")) +
-                           QStringLiteral(" do: ") + to->date().toString(QStringLiteral("yyyy-MM-dd")));
+                       title->text() + QStringLiteral("  od: ") +
+                           from->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" do: ") +
+                           to->date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 // --- settlements ------------------------------------------------------------------------------

@@ -10,9 +10,9 @@ namespace materials {
 const QStringList& monthNames()
 {
     static const QStringList names{
-        QStringLiteral("STYCZEŃ"),  QStringLiteral("LUTY"),        QStringLiteral("MARZEC"),
-        QStringLiteral("KIECIEŃ"),  QStringLiteral("MAJ"),         QStringLiteral("CZERWIEC"),
-        QStringLiteral("LIPIEC"),   QStringLiteral("SIERPIEŃ"),    QStringLiteral("WRZESIEŃ"),
+        QStringLiteral("STYCZEŃ"),     QStringLiteral("LUTY"),     QStringLiteral("MARZEC"),
+        QStringLiteral("KIECIEŃ"),     QStringLiteral("MAJ"),      QStringLiteral("CZERWIEC"),
+        QStringLiteral("LIPIEC"),      QStringLiteral("SIERPIEŃ"), QStringLiteral("WRZESIEŃ"),
         QStringLiteral("PAŹDZIERNIK"), QStringLiteral("LISTOPAD"), QStringLiteral("GRUDZIEŃ")};
     return names;
 }

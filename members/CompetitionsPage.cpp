@@ -52,7 +52,8 @@ CompetitionsPage::CompetitionsPage(QWidget* parent)
     connect(ui->usun_zawody, &QAction::triggered, this, &CompetitionsPage::usun_zawodyClick);
     connect(ui->Usun_zawody1, &QAction::triggered, this, &CompetitionsPage::usun_zawodyClick);
     connect(ui->Drukuj_zawody, &QAction::triggered, this, [this] {
-        TF_Export::exportList(window(), ListTable::of(ui->Lista_zawody), QStringLiteral("Lista współzawodnictw"));
+        TF_Export::exportList(window(), ListTable::of(ui->Lista_zawody),
+                              QStringLiteral("Lista współzawodnictw"));
     });
     connect(ui->r_zawody_wsz, &QRadioButton::clicked, this, &CompetitionsPage::r_zawody_wszClick);
     connect(ui->r_zawody_wg_dat, &QRadioButton::clicked, this, &CompetitionsPage::r_zawody_wg_datClick);

@@ -142,7 +142,7 @@ private:
     QString refusal(const DbError& e) const;
     // The printout of the template recorded for the member and the computer's year.
     referral::Outcome Zapisz_Skierowanie(referral::Template t);
-    referral::Person referralPerson() const; // the member as the referrals print him
+    referral::Person referralPerson() const;  // the member as the referrals print him
     member_sheet::Fields sheetFields() const; // the member as the data sheet shows him
 
     std::unique_ptr<Ui::TF_Nowy_czlonek> ui;

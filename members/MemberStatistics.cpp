@@ -13,6 +13,6 @@ void MemberStatistics::open(QWidget* owner, int memberId, const QString& surname
 
 QString memberStatisticsCaption(const QString& surname, const QString& firstName)
 {
-    return QStringLiteral("Statystka wyjazdów - akcji dla członka: [") + surname + QStringLiteral(" ") + firstName +
-           QStringLiteral("]");
+    return QStringLiteral("Statystka wyjazdów - akcji dla członka: [") + surname + QStringLiteral(" ") +
+           firstName + QStringLiteral("]");
 }

@@ -115,8 +115,9 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     });
     connect(ui->Skierowania_czlonek, &QAction::triggered, this, [] { Shell::get()->runTask(33); });
 
-    new ListKeys(list, MemberRow::Surname, jumpsToSurname, [this] { Edytuj_czlonkaClick(); },
-                 [this] { usun_czlonekClick(); });
+    new ListKeys(
+        list, MemberRow::Surname, jumpsToSurname, [this] { Edytuj_czlonkaClick(); },
+        [this] { usun_czlonekClick(); });
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { enableButtons(ui.get()); });
     enableButtons(ui.get());

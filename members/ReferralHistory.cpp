@@ -34,7 +34,9 @@ ReferralHistory::ReferralHistory(QWidget* parent)
     list->setColumnWidth(Document, 150);
     list->setColumnWidth(Invoice, 150);
     // Enter and Del act whatever modifier is held.
-    (new ListKeys(list, [this] { Edytuj_skierClick(); }, [this] { UsunClick(); }))->takeModifiedKeys();
+    (new ListKeys(
+         list, [this] { Edytuj_skierClick(); }, [this] { UsunClick(); }))
+        ->takeModifiedKeys();
 
     connect(ui->Cofnij, &QAction::triggered, this, &ReferralHistory::backRequested);
     for (QAction* a : {ui->nowe_skier, ui->Nowe1})
@@ -180,7 +182,8 @@ void ReferralHistory::EksportujClick()
         return;
     }
     TF_Export::showFor(window(), ListTable::of(ui->Lista_hist),
-                       QStringLiteral("Lista skierowań na badania dla: ") + m_surname + QLatin1Char(' ') + m_firstName);
+                       QStringLiteral("Lista skierowań na badania dla: ") + m_surname + QLatin1Char(' ') +
+                           m_firstName);
 }
 
 void ReferralHistory::writeRow(int likelyRow, const Skierowanie& r)

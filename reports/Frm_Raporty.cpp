@@ -224,8 +224,8 @@ void TF_Raporty::placePeriodFrom()
 {
     QStyleOptionButton option;
     option.initFrom(ui->r_daty);
-    const QRect contents = ui->r_daty->style()->subElementRect(QStyle::SE_RadioButtonContents, &option,
-                                                                ui->r_daty);
+    const QRect contents =
+        ui->r_daty->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, ui->r_daty);
     const QString caption = ui->r_daty->text();
     const QFontMetrics metrics(ui->r_daty->font());
     const int start = contents.x() + metrics.horizontalAdvance(caption.left(caption.indexOf(u"od:") + 4));

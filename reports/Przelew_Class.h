@@ -66,7 +66,6 @@ public:
     // to `percent`, from the page's top-left corner.
     static QRect printRect(QSize picture, QSize page, int percent);
 
-
 private:
     bool m_loaded = false;
     QImage m_picture;

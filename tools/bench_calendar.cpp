@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QListWidget>
 #include <QElapsedTimer>
+#include <QListWidget>
 
 #include <cstdio>
 
@@ -39,9 +39,10 @@ void fillNotes(QSqlDatabase d)
             rows << QStringLiteral("('%1','%2','Notatka dnia %2 o zbiórce i ćwiczeniach','%3',%4,0)")
                         .arg(unitOf(u), day.toString(QStringLiteral("yyyy-MM-dd")), Year)
                         .arg(day.day() % 2);
-        Sql(d, QStringLiteral("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet) "
-                              "VALUES ") +
-                   rows.join(QLatin1Char(',')))
+        Sql(d,
+            QStringLiteral("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet) "
+                           "VALUES ") +
+                rows.join(QLatin1Char(',')))
             .exec();
     }
     tx.commit();
@@ -67,7 +68,8 @@ int main(int argc, char** argv)
         t.start();
         {
             TF_Kalendarium calendar;
-            calendar.findChild<QListWidget*>(QStringLiteral("cmb_miesiace"))->setCurrentRow(2); // March: 31 notes
+            calendar.findChild<QListWidget*>(QStringLiteral("cmb_miesiace"))
+                ->setCurrentRow(2); // March: 31 notes
             calendar.findChild<QDateEdit*>(QStringLiteral("Data"))->setDate(QDate(2024, 3, 1));
             calendar.show(); // the month loads when the window shows
             opening << bench::ms(t.nsecsElapsed());

@@ -40,8 +40,8 @@
 
 namespace {
 
-using bench::ms;
 using bench::median;
+using bench::ms;
 using bench::pairedRatio;
 
 const QString Unit = QStringLiteral("7770010000");

@@ -24,13 +24,14 @@ namespace {
 ListTable fixture(int rows)
 {
     ListTable t;
-    t.columns = {{"Lp.", Qt::AlignHCenter, 30},       {"Nazwisko", Qt::AlignLeft, 120},
-                 {"Imię", Qt::AlignLeft, 90},         {"Data ur.", Qt::AlignHCenter, 80},
-                 {"Funkcja", Qt::AlignLeft, 100},     {"Miejscowość", Qt::AlignLeft, 110},
-                 {"Składka", Qt::AlignRight, 60},     {"Uwagi", Qt::AlignLeft, 200}};
+    t.columns = {{"Lp.", Qt::AlignHCenter, 30},   {"Nazwisko", Qt::AlignLeft, 120},
+                 {"Imię", Qt::AlignLeft, 90},     {"Data ur.", Qt::AlignHCenter, 80},
+                 {"Funkcja", Qt::AlignLeft, 100}, {"Miejscowość", Qt::AlignLeft, 110},
+                 {"Składka", Qt::AlignRight, 60}, {"Uwagi", Qt::AlignLeft, 200}};
     t.rows.reserve(rows);
     for (int r = 0; r < rows; ++r)
-        t.rows.append({QString::number(r + 1), QStringLiteral("Żółkiewski-%1").arg(r), QStringLiteral("Stanisław"),
+        t.rows.append({QString::number(r + 1), QStringLiteral("Żółkiewski-%1").arg(r),
+                       QStringLiteral("Stanisław"),
                        QStringLiteral("1980-03-%1").arg(r % 28 + 1, 2, 10, QLatin1Char('0')),
                        QStringLiteral("Ratownik & kierowca"), QStringLiteral("Łódź <Bałuty>"),
                        QStringLiteral("%1,00").arg(r % 500), QStringLiteral("Badania do \"2026-01-01\"")});

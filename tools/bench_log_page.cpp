@@ -41,8 +41,9 @@ constexpr int Rows = 20000;
 constexpr int Year = 2024;
 constexpr int Month = 5;
 
-const QStringList Kinds = {"Członkowie OSP", "Akcje - Wyjazdy", "Sprzęty", "Sprzęt - Tankowanie",
-                           "Sprzęt - Rozliczenie paliwa", "Akcja", "Dane Bazy: Kestrov"};
+const QStringList Kinds = {
+    "Członkowie OSP", "Akcje - Wyjazdy",   "Sprzęty", "Sprzęt - Tankowanie", "Sprzęt - Rozliczenie paliwa",
+    "Akcja",          "Dane Bazy: Kestrov"};
 const QStringList Operations = {"Dodanie", "Edycja", "Usunięcie"};
 
 void fill(QSqlDatabase d, int head, int month, int count, quint32 seed)
@@ -56,7 +57,9 @@ void fill(QSqlDatabase d, int head, int month, int count, quint32 seed)
             rows << QStringLiteral("(?,?,?,?,?,?,?,?,?,?,'Vandel')");
             const QDate date(Year, month, 1 + int(r.bounded(28)));
             values << date.toString(QStringLiteral("yyyy-MM-dd")) << Year
-                   << QStringLiteral("%1:%2:00").arg(r.bounded(24), 2, 10, QLatin1Char('0')).arg(r.bounded(60), 2, 10, QLatin1Char('0'))
+                   << QStringLiteral("%1:%2:00")
+                          .arg(r.bounded(24), 2, 10, QLatin1Char('0'))
+                          .arg(r.bounded(60), 2, 10, QLatin1Char('0'))
                    << head << QStringLiteral("77700%1").arg(r.bounded(5) + 10000) << QStringLiteral("admin")
                    << Kinds.at(r.bounded(Kinds.size())) << Operations.at(r.bounded(Operations.size()))
                    << QStringLiteral("OSP Kestrowo %1").arg(r.bounded(5))
@@ -135,7 +138,9 @@ int main(int argc, char** argv)
         logs->offerYears({QString::number(Year)}, QString::number(Year));
         logs->ui->r_mies_logi->click();
         logs->ui->cmb_mies_logi->setCurrentIndex(Month - 1);
-        const auto load = [&] { return bench::ShellWindow::timeLoad(logs->list(), [logs] { logs->Szukaj_LogiClick(); }); };
+        const auto load = [&] {
+            return bench::ShellWindow::timeLoad(logs->list(), [logs] { logs->Szukaj_LogiClick(); });
+        };
         bareFetch();
         load();
         for (int run = 0; run < repeats; ++run) {
@@ -151,7 +156,8 @@ int main(int argc, char** argv)
     std::printf("bare fetch %8.1f\n", median(bare));
     std::printf("page filled %7.1f  ratio %.2f\n", median(filled), pairedRatio(filled, bare));
     std::printf("page painted %6.1f  ratio %.2f\n", median(painted), pairedRatio(painted, bare));
-    std::printf("filled = Szukaj_LogiClick until Lista_logi holds every row; painted = until it has also laid "
-                "them out and painted one screen; ratio = median of page/bare over pairs; aim: ratio <= 1.25.\n");
+    std::printf(
+        "filled = Szukaj_LogiClick until Lista_logi holds every row; painted = until it has also laid "
+        "them out and painted one screen; ratio = median of page/bare over pairs; aim: ratio <= 1.25.\n");
     return bench::dropDatabase() ? 0 : 1;
 }

@@ -37,8 +37,8 @@
 
 namespace {
 
-using bench::ms;
 using bench::median;
+using bench::ms;
 
 const QString Unit = QStringLiteral("7770002000");
 const QString OtherUnit = QStringLiteral("7779999990");

@@ -13,8 +13,9 @@
 // machine. Prints the medians and the ratios, and drops the database.
 //
 // A page load is timed from the call until the list holds all rows ("full") and until it has
-// also laid them out and painted them once ("paint"). The connection-test window that follows a load with unreadable dates is
-// the user's next step, not the list's, and is left out: it is closed as soon as it shows.
+// also laid them out and painted them once ("paint"). The connection-test window that follows a load with
+// unreadable dates is the user's next step, not the list's, and is left out: it is closed as soon as it
+// shows.
 //
 //   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_members [processes [repeats]]
 
@@ -40,8 +41,8 @@
 
 namespace {
 
-using bench::ms;
 using bench::median;
+using bench::ms;
 using bench::pairedRatio;
 
 struct Size
@@ -158,7 +159,7 @@ int child(const QString& mode, const QString& database, const QString& nip, int 
 struct Timings
 {
     QList<double> first;
-    QList<double> firstFull; // page processes: until the list held every row
+    QList<double> firstFull;              // page processes: until the list held every row
     QMap<QString, QList<double>> repeats; // by kind: "bare", "page"
     QMap<QString, QList<double>> sorts;   // by column
 };
@@ -247,7 +248,8 @@ int main(int argc, char** argv)
     }
     std::printf("\nfull = Zaladuj_czlonkow until lista_czlonek holds every row; paint = until it has also "
                 "laid them out and painted them (the unreadable-date window left out); ratio = median of "
-                "page/bare over pairs run one after the other; aim: ratio <= 1.25.\n\nheader click sorts of the full list until "
+                "page/bare over pairs run one after the other; aim: ratio <= 1.25.\n\nheader click sorts of "
+                "the full list until "
                 "painted, ms (surname twice: ascending, then descending):\n");
     std::printf("%8s | %10s %10s %10s %10s\n", "rows", "surname", "age", "start", "e-mail");
     for (const auto& [rows, t] : sorts)

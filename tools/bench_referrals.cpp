@@ -37,8 +37,8 @@
 
 namespace {
 
-using bench::ms;
 using bench::median;
+using bench::ms;
 using bench::pairedRatio;
 
 const QString Unit = QStringLiteral("7770005000");

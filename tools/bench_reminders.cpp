@@ -37,17 +37,24 @@ int main(int argc, char** argv)
     QSqlDatabase d = bench::connect(QString::fromLatin1(db::HostedConnection), name);
     bench::fillMembers(d, {{Unit, 20000}});
     // Dates from a year ago to a year ahead, flags on.
-    run(d, "UPDATE Czlonkowie SET Przypominaj_bad_lekarskie=1, Przypominaj_bad_psycholog=1, ma_uprawnienia=1, "
-           "Przypominaj_uprawnienia=1, Data_badania_lekarskie=DATE_FORMAT(CURDATE() + INTERVAL (id % 730) - 365 DAY, "
-           "'%Y-%m-%d'), Data_bad_przycholog=DATE_FORMAT(CURDATE() + INTERVAL (id % 700) - 350 DAY, '%Y-%m-%d'), "
-           "D_uprawnienia=DATE_FORMAT(CURDATE() + INTERVAL (id % 600) - 300 DAY, '%Y-%m-%d')");
-    run(d, "INSERT INTO Czlonek_Szkolenia (NIP_ID, id_czlonek, Data_szkolenia, Przypominaj) SELECT NIP_ID, id, "
-           "Data_bad_przycholog, 1 FROM Czlonkowie");
-    run(d, "INSERT INTO Sprzety (NIP_ID, id, Typ, Nazwa, Model, Przypominaj_przeglad, Przeglad_do, przypominaj_OC, "
-           "OC_do) SELECT NIP_ID, id, 0, 'Sprzęt', 'Model', 1, Data_badania_lekarskie, 1, D_uprawnienia FROM Czlonkowie "
+    run(d,
+        "UPDATE Czlonkowie SET Przypominaj_bad_lekarskie=1, Przypominaj_bad_psycholog=1, ma_uprawnienia=1, "
+        "Przypominaj_uprawnienia=1, Data_badania_lekarskie=DATE_FORMAT(CURDATE() + INTERVAL (id % 730) - 365 "
+        "DAY, "
+        "'%Y-%m-%d'), Data_bad_przycholog=DATE_FORMAT(CURDATE() + INTERVAL (id % 700) - 350 DAY, "
+        "'%Y-%m-%d'), "
+        "D_uprawnienia=DATE_FORMAT(CURDATE() + INTERVAL (id % 600) - 300 DAY, '%Y-%m-%d')");
+    run(d,
+        "INSERT INTO Czlonek_Szkolenia (NIP_ID, id_czlonek, Data_szkolenia, Przypominaj) SELECT NIP_ID, id, "
+        "Data_bad_przycholog, 1 FROM Czlonkowie");
+    run(d, "INSERT INTO Sprzety (NIP_ID, id, Typ, Nazwa, Model, Przypominaj_przeglad, Przeglad_do, "
+           "przypominaj_OC, "
+           "OC_do) SELECT NIP_ID, id, 0, 'Sprzęt', 'Model', 1, Data_badania_lekarskie, 1, D_uprawnienia FROM "
+           "Czlonkowie "
            "WHERE id <= 10000");
     run(d, "INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj) SELECT NIP_ID, "
-           "DATE_FORMAT(CURDATE() + INTERVAL (id % 366) - 183 DAY, '%Y-%m-%d'), 'Notatka', '2024', 1 FROM Czlonkowie "
+           "DATE_FORMAT(CURDATE() + INTERVAL (id % 366) - 183 DAY, '%Y-%m-%d'), 'Notatka', '2024', 1 FROM "
+           "Czlonkowie "
            "WHERE id <= 366");
 
     QList<double> times;
@@ -63,7 +70,8 @@ int main(int argc, char** argv)
         times.append(bench::ms(t.nsecsElapsed()));
     }
     const double first = times.takeFirst();
-    std::printf("reminder search, 20000 members, 10000 items, 20000 trainings, 366 notes, 60 days: %d rows\n", rows);
+    std::printf("reminder search, 20000 members, 10000 items, 20000 trainings, 366 notes, 60 days: %d rows\n",
+                rows);
     std::printf("  first %.1f ms, median of %d repeats %.1f ms\n", first, repeats, bench::median(times));
     bench::dropDatabase();
     return 0;

@@ -37,8 +37,8 @@ int main(int argc, char** argv)
     double first = 0;
     for (int rows : sizes) {
         PageList list;
-        list.listModel()->setHeaders({QStringLiteral("id"), QStringLiteral("Nazwisko"), QStringLiteral("Imię"),
-                                      QStringLiteral("Data")});
+        list.listModel()->setHeaders({QStringLiteral("id"), QStringLiteral("Nazwisko"),
+                                      QStringLiteral("Imię"), QStringLiteral("Data")});
         list.resize(800, 600);
         list.show();
         double best = 1e12;

@@ -92,7 +92,8 @@ QImage BarChartView::picture()
 
 QString BarChartView::bitmapPath(const QString& chosen)
 {
-    return chosen.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".bmp");
+    return chosen.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? chosen
+                                                                        : chosen + QStringLiteral(".bmp");
 }
 
 bool BarChartView::saveBitmap(const QString& path)
@@ -140,7 +141,8 @@ void BarChartView::drawDepth(QPainter* painter, QAbstractBarSeries* series)
     const bool across = horizontal(series);
     const double groupWidth = series->barWidth();
     const double setWidth = groupWidth / double(sets.size());
-    const double angle = qDegreesToRadians(m_orthogonal ? 45.0 : double(m_rotation % 360 == 0 ? 45 : m_rotation));
+    const double angle =
+        qDegreesToRadians(m_orthogonal ? 45.0 : double(m_rotation % 360 == 0 ? 45 : m_rotation));
 
     painter->save();
     painter->setClipRect(chart()->mapToScene(chart()->plotArea()).boundingRect());
@@ -164,10 +166,10 @@ void BarChartView::drawDepth(QPainter* painter, QAbstractBarSeries* series)
             // Top (or end) face and side face of the block behind the bar.
             const QPolygonF top = across ? QPolygonF{bar.topRight(), bar.topRight() + shift,
                                                      bar.bottomRight() + shift, bar.bottomRight()}
-                                         : QPolygonF{bar.topLeft(), bar.topLeft() + shift, bar.topRight() + shift,
-                                                     bar.topRight()};
-            const QPolygonF side = across ? QPolygonF{bar.topLeft(), bar.topLeft() + shift, bar.topRight() + shift,
-                                                      bar.topRight()}
+                                         : QPolygonF{bar.topLeft(), bar.topLeft() + shift,
+                                                     bar.topRight() + shift, bar.topRight()};
+            const QPolygonF side = across ? QPolygonF{bar.topLeft(), bar.topLeft() + shift,
+                                                      bar.topRight() + shift, bar.topRight()}
                                           : QPolygonF{bar.topRight(), bar.topRight() + shift,
                                                       bar.bottomRight() + shift, bar.bottomRight()};
             painter->drawPolygon(side);

@@ -37,12 +37,7 @@ constexpr int SeparatorCount = 8; // the item after them is "Wybierz kolumnę...
 
 } // namespace
 
-TAnimacja::TAnimacja(int pause, int limit, int step)
-    : m_limit(limit)
-    , m_pause(pause)
-    , m_step(step)
-{
-}
+TAnimacja::TAnimacja(int pause, int limit, int step) : m_limit(limit), m_pause(pause), m_step(step) {}
 
 void TAnimacja::Dodaj_kontrolke(QWidget* control)
 {
@@ -65,21 +60,21 @@ void TAnimacja::Animuj()
     }
 }
 
-TF_Export::TF_Export(QWidget* owner)
-    : QDialog(owner)
-    , ui(std::make_unique<Ui::TF_Export>())
+TF_Export::TF_Export(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Export>())
 {
     ui->setupUi(this);
     setFixedSize(480, 263);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 
     QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
     ui->r_word_ex->setEnabled(state().Jest_Word == 1);
     ui->r_excel_ex->setEnabled(state().Jest_Excel == 1);
     ui->Pc1->setCurrentIndex(0);
 
-    const auto pixmap = [this](QStyle::StandardPixmap which) { return style()->standardIcon(which).pixmap(24); };
+    const auto pixmap = [this](QStyle::StandardPixmap which) {
+        return style()->standardIcon(which).pixmap(24);
+    };
     ui->img_zapisz->setPixmap(pixmap(QStyle::SP_DialogSaveButton));
     ui->img_druk->setPixmap(pixmap(QStyle::SP_FileDialogContentsView));
     ui->img_html_ex->setPixmap(pixmap(QStyle::SP_FileIcon));
@@ -263,9 +258,15 @@ void TF_Export::keyPressEvent(QKeyEvent* event)
     if (m_busy)
         return;
     switch (ui->Pc1->currentIndex()) {
-    case 2: ui->Pc1->setCurrentIndex(1); break;
-    case 1: ui->Pc1->setCurrentIndex(0); break;
-    default: reject(); break;
+    case 2:
+        ui->Pc1->setCurrentIndex(1);
+        break;
+    case 1:
+        ui->Pc1->setCurrentIndex(0);
+        break;
+    default:
+        reject();
+        break;
     }
 }
 
@@ -277,7 +278,8 @@ bool TF_Export::run(const std::function<void()>& work)
         work();
         done = true;
     } catch (const std::exception& e) {
-        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd..."), QString::fromUtf8(e.what()));
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd..."),
+                            QString::fromUtf8(e.what()));
     }
     m_busy = false;
     return done;

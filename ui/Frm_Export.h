@@ -52,7 +52,6 @@ public:
     // any other goes to showFor.
     static void exportList(QWidget* owner, const ListTable& list, const QString& header);
 
-
     std::unique_ptr<Ui::TF_Export> ui;
 
     void Dalej_exportClick();

@@ -23,7 +23,6 @@
 #include <memory>
 #include <stdexcept>
 
-
 namespace ListExport {
 namespace {
 
@@ -41,9 +40,12 @@ Side sideOf(Qt::Alignment alignment)
 QString opener(Side side)
 {
     switch (side) {
-    case Side::Right: return QStringLiteral("<div align=right>");
-    case Side::Centre: return QStringLiteral("<div align=center>");
-    case Side::Left: break;
+    case Side::Right:
+        return QStringLiteral("<div align=right>");
+    case Side::Centre:
+        return QStringLiteral("<div align=center>");
+    case Side::Left:
+        break;
     }
     return QStringLiteral("<div align=left>");
 }
@@ -51,9 +53,12 @@ QString opener(Side side)
 Workbook::Align spreadsheetAlign(Side side)
 {
     switch (side) {
-    case Side::Right: return Workbook::Align::Right;
-    case Side::Centre: return Workbook::Align::Centre;
-    case Side::Left: break;
+    case Side::Right:
+        return Workbook::Align::Right;
+    case Side::Centre:
+        return Workbook::Align::Centre;
+    case Side::Left:
+        break;
     }
     return Workbook::Align::Left;
 }
@@ -71,17 +76,17 @@ bool allowed(const CellCheck& check)
 // XML 1.0 name characters (without ":", which would name a namespace).
 bool nameStart(char32_t c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6)
-           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
-           || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
-           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
-           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
 bool nameChar(char32_t c)
 {
-    return nameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
-           || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+    return nameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
 // The paragraph style of a cell's text: its side, bold for the header row.
@@ -135,10 +140,11 @@ void writePackage(const QString& path, const QByteArray& content)
         " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"content.xml\"/>\n"
         "</manifest:manifest>\n");
     // The fastest level: the rows repeat a few names so often that it packs them nearly as tight.
-    const QByteArray zip = odt::makeArchive({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
-                                             {QStringLiteral("META-INF/manifest.xml"), manifest},
-                                             {QStringLiteral("content.xml"), content}},
-                                            1);
+    const QByteArray zip =
+        odt::makeArchive({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
+                          {QStringLiteral("META-INF/manifest.xml"), manifest},
+                          {QStringLiteral("content.xml"), content}},
+                         1);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(zip) != zip.size() || !file.commit())
         throw std::runtime_error(
@@ -162,15 +168,16 @@ Lines html(const ListTable& list, const QString& header, bool colour, const RowC
                         "0px solid white; border-collapse: collapse;} --></STYLE>")
       << QStringLiteral("<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: "
                         "1px solid black; border-collapse: collapse;} --></STYLE></HEAD>")
-      << QStringLiteral("<body><div align=center><font size=3><b>") + header
-             + QStringLiteral("</b></font></div>")
+      << QStringLiteral("<body><div align=center><font size=3><b>") + header +
+             QStringLiteral("</b></font></div>")
       << QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">")
       << QStringLiteral("<tr>");
     QList<QString> openers;
     for (const ListColumn& c : list.columns) {
         openers << opener(sideOf(c.alignment));
-        l << QStringLiteral("<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black>") + openers.last()
-                 + QStringLiteral("<b>") + c.caption + QStringLiteral("</b></div></font></td>");
+        l << QStringLiteral("<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black>") +
+                 openers.last() + QStringLiteral("<b>") + c.caption +
+                 QStringLiteral("</b></div></font></td>");
     }
     l << QStringLiteral("</tr>");
 
@@ -189,8 +196,8 @@ Lines html(const ListTable& list, const QString& header, bool colour, const RowC
         l << QStringLiteral("</tr>");
     }
     l << QStringLiteral("</table><br>") << QStringLiteral("<hr>")
-      << QStringLiteral("<div align=left><b><font size=1>Pozycji na liście: ")
-             + QString::number(list.rows.size()) + QStringLiteral("</font></b></div>")
+      << QStringLiteral("<div align=left><b><font size=1>Pozycji na liście: ") +
+             QString::number(list.rows.size()) + QStringLiteral("</font></b></div>")
       << QStringLiteral("</body></html>");
     return out;
 }
@@ -508,11 +515,7 @@ constexpr int EventPauseMs = 20;
 
 TExportuj_Liste::TExportuj_Liste(const ListTable& list, const QString& action, const QString& path,
                                  const QString& format, const QString& header, quint8 colour)
-    : m_path(path)
-    , m_action(action)
-    , m_header(header)
-    , m_format(format)
-    , m_colour(colour)
+    : m_path(path), m_action(action), m_header(header), m_format(format), m_colour(colour)
 {
     // Above the window that started the export, so that its cancel button stays usable while that
     // window is modal.
@@ -707,8 +710,8 @@ void TExportuj_Liste::Eksport_XML()
     if (out.cancelled)
         return;
     QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out.document) != out.document.size()
-        || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(out.document) != out.document.size() || !file.flush())
         throw std::runtime_error(
             QStringLiteral("Nie można zapisać pliku %1: %2").arg(m_path, file.errorString()).toStdString());
     file.close();

@@ -37,8 +37,7 @@ Lines html(const ListTable& list, const QString& header, bool colour, const RowC
 
 // The text file: the title, then per row every column's caption and text, each followed by the
 // separator.
-Lines text(const ListTable& list, const QString& title, const QString& separator,
-           const RowCheck& row = {});
+Lines text(const ListTable& list, const QString& title, const QString& separator, const RowCheck& row = {});
 
 // One column: the header, then the column's text of every row.
 QStringList column(const ListTable& list, const QString& header, int column);
@@ -93,8 +92,8 @@ QString cutCellsText(const QStringList& cells);
 class TExportuj_Liste
 {
 public:
-    TExportuj_Liste(const ListTable& list, const QString& action, const QString& path,
-                    const QString& format, const QString& header, quint8 colour);
+    TExportuj_Liste(const ListTable& list, const QString& action, const QString& path, const QString& format,
+                    const QString& header, quint8 colour);
     ~TExportuj_Liste();
     TExportuj_Liste(const TExportuj_Liste&) = delete;
     TExportuj_Liste& operator=(const TExportuj_Liste&) = delete;

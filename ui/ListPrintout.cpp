@@ -40,8 +40,8 @@ Documents::HtmlDocument document(const QTreeWidget* list, const QString& header,
     body << QStringLiteral("<tr>");
     for (int c : std::as_const(shown))
         body << QStringLiteral("<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black>") +
-                    opener(captions->textAlignment(c)) + QStringLiteral("<b>") + Documents::htmlText(captions->text(c)) +
-                    QStringLiteral("</b></div></font></td>");
+                    opener(captions->textAlignment(c)) + QStringLiteral("<b>") +
+                    Documents::htmlText(captions->text(c)) + QStringLiteral("</b></div></font></td>");
     body << QStringLiteral("</tr>");
     const bool colour = ListView::colouringOn();
     for (int r = 0; r < list->topLevelItemCount(); ++r) {

@@ -87,10 +87,10 @@ const QString HeaderStart = QStringLiteral(
     R"(<td width=25% class="b1"><b><font size=2>&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego</font></b></td>)"
     R"(<td width=9% class="b1"><b><font size=2>&nbsp;Imię ojca</font></b></td>)"
     R"(<td width=9% class="b1"><b><font size=2><div align=center>Data urodzenia</div></font></b></td>)");
-const QString CountHeader =
-    QStringLiteral(R"(<td width=8% class="b1"><b><font size=2><div align=center>Ilość akcji</div></font></b></td>)");
-const QString AmountHeader =
-    QStringLiteral(R"(<td width=10% class="b1"><b><font size=2><div align=center>Ekwiwalent</div></font></b></td>)");
+const QString CountHeader = QStringLiteral(
+    R"(<td width=8% class="b1"><b><font size=2><div align=center>Ilość akcji</div></font></b></td>)");
+const QString AmountHeader = QStringLiteral(
+    R"(<td width=10% class="b1"><b><font size=2><div align=center>Ekwiwalent</div></font></b></td>)");
 const QString SignHeader = QStringLiteral(
     R"(<td width=10% class="b1"><b><font size=2><div align=center>Podpis *</div></font></b></td></tr>)");
 const QString EmptySign =
@@ -104,14 +104,15 @@ QString hoursHeader(const QString& caption)
 
 QString centred(const QString& width, const QString& text)
 {
-    return QStringLiteral(R"(<td width=)") + width + QStringLiteral(R"( class="b1"><font size=2><div align=center>)") +
-           text + QStringLiteral("</div></font></td>");
+    return QStringLiteral(R"(<td width=)") + width +
+           QStringLiteral(R"( class="b1"><font size=2><div align=center>)") + text +
+           QStringLiteral("</div></font></td>");
 }
 
 QString leftCell(const QString& width, const QString& text)
 {
-    return QStringLiteral(R"(<td width=)") + width + QStringLiteral(R"( class="b1"><font size=2>&nbsp;)") + text +
-           QStringLiteral("</font></td>");
+    return QStringLiteral(R"(<td width=)") + width + QStringLiteral(R"( class="b1"><font size=2>&nbsp;)") +
+           text + QStringLiteral("</font></td>");
 }
 
 int count(const QStringList& lines, const QString& piece)
@@ -142,8 +143,8 @@ private slots:
     void settlementTableToTheMinute()
     {
         testenv::ProgramFolder folder(false);
-        const QString path = writeLines(documentLines(settlementFixture(), Output::Printout, Footer),
-                                        Variant::Settlement);
+        const QString path =
+            writeLines(documentLines(settlementFixture(), Output::Printout, Footer), Variant::Settlement);
         QCOMPARE(path, folder.file("tmp_obj/cur_akcja.htm"));
         const QString expected = crlf({
             TableOpen,
@@ -214,7 +215,8 @@ private slots:
         r.rows[0].hours = startedHours(2, 15);
         r.rows[1].hours = startedHours(1, 50);
         const QStringList lines = documentLines(r, Output::Printout, Footer);
-        const int header = int(lines.indexOf(HeaderStart + hoursHeader("Ilość godz.") + CountHeader + SignHeader));
+        const int header =
+            int(lines.indexOf(HeaderStart + hoursHeader("Ilość godz.") + CountHeader + SignHeader));
         QVERIFY(header > 0);
         QCOMPARE(lines.at(header).count("<td "), 7);
         QVERIFY(lines.contains(centred("12%", " godz: 3")));
@@ -285,16 +287,19 @@ private slots:
         QTest::addColumn<QString>("arrival");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        const QString point1 = "<font size=2>1.&nbsp;&nbsp;<b>OSP Brzozów</b>&nbsp;na podstawie ustawy z dnia 17 "
-                               "grudnia 2021 r. o ochotniczych strażach pożarnych przedstawia listę członków, "
-                               "którzy wzięli udział w </font>";
-        const QString rescueTitle = "<div align=center><font size=3><b>o wypłatę ekwiwalentu za udział w działaniu "
-                                    "ratowniczo-gaśniczym.</b></font></div>";
+        const QString point1 =
+            "<font size=2>1.&nbsp;&nbsp;<b>OSP Brzozów</b>&nbsp;na podstawie ustawy z dnia 17 "
+            "grudnia 2021 r. o ochotniczych strażach pożarnych przedstawia listę członków, "
+            "którzy wzięli udział w </font>";
+        const QString rescueTitle =
+            "<div align=center><font size=3><b>o wypłatę ekwiwalentu za udział w działaniu "
+            "ratowniczo-gaśniczym.</b></font></div>";
         const QString trainingTitle = "<div align=center><font size=3><b>o wypłatę ekwiwalentu za udział w "
                                       "ćwiczeniach lub szkoleniu pożarniczym.</b></font></div>";
-        const QString clause = "<div align=left><font size=2><i>* Świadomy/a odpowiedzialności karnej wynikającej z "
-                               "art.233 k. k. oświadczam, że za czas nieobecności w pracy podczas którego brałem/am "
-                               "udział w ";
+        const QString clause =
+            "<div align=left><font size=2><i>* Świadomy/a odpowiedzialności karnej wynikającej z "
+            "art.233 k. k. oświadczam, że za czas nieobecności w pracy podczas którego brałem/am "
+            "udział w ";
         const QString training = "<font size=2>szkoleniu pożarniczym organizowanym przez Państwową Straż "
                                  "Pożarną/gminę<br>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;w "
                                  "miejscowości: <b>Zmysłówka";
@@ -303,8 +308,10 @@ private slots:
             << QStringList{rescueTitle, point1,
                            "<font size=2>działaniu ratowniczym w miejscowości <b>Zmysłówka</b> dnia: "
                            "<b>2024-05-01</b></font><br>",
-                           "<font size=2>2.&nbsp;&nbsp;N/w członkowie OSP biorący udział w działaniu ratowniczym "
-                           "zwracają się o wypłatę ekwiwalentu zgodnie z zapisami ustawy z dnia 17 grudnia 2021 r. "
+                           "<font size=2>2.&nbsp;&nbsp;N/w członkowie OSP biorący udział w działaniu "
+                           "ratowniczym "
+                           "zwracają się o wypłatę ekwiwalentu zgodnie z zapisami ustawy z dnia 17 grudnia "
+                           "2021 r. "
                            "o ochotniczych strażach pożarnych:</font><br>",
                            clause + "działaniu ratowniczym nie pobrałem/am wynagrodzenia.</i></font></div>"}
             << QStringList{trainingTitle};
@@ -316,8 +323,10 @@ private slots:
         QTest::newRow("training, one day")
             << int(Kind::Training) << "2024-05-01"
             << QStringList{trainingTitle, training + "</b>, dnia: <b>2024-05-01</b></font><br>",
-                           "<font size=2>2.&nbsp;&nbsp;N/w członkowie OSP biorący udział w szkoleniu zwracają się o "
-                           "wypłatę ekwiwalentu zgodnie z zapisami ustawy z dnia 17 grudnia 2021 r. o ochotniczych "
+                           "<font size=2>2.&nbsp;&nbsp;N/w członkowie OSP biorący udział w szkoleniu "
+                           "zwracają się o "
+                           "wypłatę ekwiwalentu zgodnie z zapisami ustawy z dnia 17 grudnia 2021 r. o "
+                           "ochotniczych "
                            "strażach pożarnych:</font><br>",
                            clause + "szkoleniu nie pobrałem/am wynagrodzenia.</i></font></div>"}
             << QStringList{rescueTitle};
@@ -326,7 +335,8 @@ private slots:
             << QStringList{training + "</b>, w dniach od: <b>2024-05-01</b> do: <b>2024-05-02</b></font><br>"}
             << QStringList{};
         QTest::newRow("no kind") << int(Kind::None) << "2024-05-02" << QStringList{point1}
-                                 << QStringList{rescueTitle, trainingTitle, clause, "2.&nbsp;", "miejscowości"};
+                                 << QStringList{rescueTitle, trainingTitle, clause, "2.&nbsp;",
+                                                "miejscowości"};
     }
     void settlementKinds()
     {
@@ -363,33 +373,40 @@ private slots:
         Request s = settlementFixture();
         QStringList lines = documentLines(s, Output::Printout, Footer);
         QCOMPARE(lines.first(), Documents::head(true) + Footer);
-        QCOMPARE(lines.at(1), QString("<div align=left><font size=2>") + QString(16, QChar(0x2026)) + " dnia" +
-                                  QString(7, QChar(0x2026)) + ".</font></div>");
+        QCOMPARE(lines.at(1), QString("<div align=left><font size=2>") + QString(16, QChar(0x2026)) +
+                                  " dnia" + QString(7, QChar(0x2026)) + ".</font></div>");
         QCOMPARE(lines.at(2), QString("<div align=center><font size=4><b>WNIOSEK</b></font></div>"));
-        QCOMPARE(lines.at(4), QString("<div align=center><font size=3>Nr ewidencyjny akcji: <b>12/2024</b></font></div><br>"));
+        QCOMPARE(
+            lines.at(4),
+            QString("<div align=center><font size=3>Nr ewidencyjny akcji: <b>12/2024</b></font></div><br>"));
         QCOMPARE(lines.last(), QString("</body></html>"));
         const int sign = int(lines.indexOf("<div align=center><table border=0 width=100%>"));
         QCOMPARE(lines.at(sign - 1), QString("<br><br>"));
-        QCOMPARE(lines.at(sign - 2),
-                 QString("<div align=left><font size=2><b>Zarząd: OSP Brzozów&nbsp;zaświadcza prawdziwość danych "
-                         "zawartych w pkt. 1 - 2 niniejszego wniosku.</b></font></div>"));
+        QCOMPARE(
+            lines.at(sign - 2),
+            QString("<div align=left><font size=2><b>Zarząd: OSP Brzozów&nbsp;zaświadcza prawdziwość danych "
+                    "zawartych w pkt. 1 - 2 niniejszego wniosku.</b></font></div>"));
         QCOMPARE(lines.at(sign - 3), QString("<br>"));
         QCOMPARE(lines.at(sign + 1), QString("<tr><td width=50%><font size=1><div align=center>") +
                                          QString(94, '.') + "</div></font></td>");
-        QCOMPARE(lines.at(sign + 3), QString("<tr><td width=50%><font size=1><div align=center><i>( potwierdzenie "
-                                             "przez PSP  dotyczy szkoleń )</i></div></font></td>"));
+        QCOMPARE(lines.at(sign + 3),
+                 QString("<tr><td width=50%><font size=1><div align=center><i>( potwierdzenie "
+                         "przez PSP  dotyczy szkoleń )</i></div></font></td>"));
         QCOMPARE(lines.at(sign + 5), QString("</table></div>"));
 
         s.recordNumber = "  ";
         s.unitHeader = true;
         lines = documentLines(s, Output::Printout, Footer);
-        QCOMPARE(lines.mid(1, 5),
-                 QStringList({"<table width=70% border=0>",
-                              R"(<tr height="3"><td width=20%><font size=1><b><I>Jednostka:</I></b></font></td><td width=80%><B><font size=1>OSP Brzozów</font></b></div></td></tr>)",
-                              R"(<tr height="3"><td width=20%><font size=1><b><I>Adres:</I></b></font></td><td width=80%><B><font size=1>ul. Długa 5</font></b></div></td></tr>)",
-                              R"(<tr height="3"><td width=20%><font size=1><b><I>Miejscowość:</I></b></font></td><td width=80%><B><font size=1>36-200&nbsp;Brzozów</font></b></div></td></tr>)",
-                              "</table>"}));
-        QVERIFY(lines.contains("<div align=center><font size=3>Rodzaj interwencji: <b>Pożar</b></font></div><br>"));
+        QCOMPARE(
+            lines.mid(1, 5),
+            QStringList(
+                {"<table width=70% border=0>",
+                 R"(<tr height="3"><td width=20%><font size=1><b><I>Jednostka:</I></b></font></td><td width=80%><B><font size=1>OSP Brzozów</font></b></div></td></tr>)",
+                 R"(<tr height="3"><td width=20%><font size=1><b><I>Adres:</I></b></font></td><td width=80%><B><font size=1>ul. Długa 5</font></b></div></td></tr>)",
+                 R"(<tr height="3"><td width=20%><font size=1><b><I>Miejscowość:</I></b></font></td><td width=80%><B><font size=1>36-200&nbsp;Brzozów</font></b></div></td></tr>)",
+                 "</table>"}));
+        QVERIFY(lines.contains(
+            "<div align=center><font size=3>Rodzaj interwencji: <b>Pożar</b></font></div><br>"));
 
         Request t = unitRequest(Variant::TimeAccounting);
         t.unitHeader = true;
@@ -397,14 +414,18 @@ private slots:
         t.period = "STYCZEŃ 2024";
         t.rows << row("Nowak Jan", "", "Piotr", "1980-02-03", 1, 0, 1);
         lines = documentLines(t, Output::Printout, Footer);
-        QVERIFY(lines.contains(R"(<tr height="3"><td width=20%><font size=1><b><I>Miejscowość:</I></b></font></td><td width=80%><B><font size=1>36-200 Brzozów</font></b></div></td></tr>)"));
-        QVERIFY(lines.contains("<div align=center><font size=3><b>o wypłatę ekwiwalentu za udział w działaniu "
-                               "ratowniczo-gaśniczym, ćwiczeniach lub szkoleniu pożarniczym.</b></font></div>"));
-        QVERIFY(lines.contains("<div align=center><font size=2>W przedziale - <b>STYCZEŃ 2024</b></font></div><br>"));
+        QVERIFY(lines.contains(
+            R"(<tr height="3"><td width=20%><font size=1><b><I>Miejscowość:</I></b></font></td><td width=80%><B><font size=1>36-200 Brzozów</font></b></div></td></tr>)"));
+        QVERIFY(
+            lines.contains("<div align=center><font size=3><b>o wypłatę ekwiwalentu za udział w działaniu "
+                           "ratowniczo-gaśniczym, ćwiczeniach lub szkoleniu pożarniczym.</b></font></div>"));
+        QVERIFY(lines.contains(
+            "<div align=center><font size=2>W przedziale - <b>STYCZEŃ 2024</b></font></div><br>"));
         const QString eight = QString("&nbsp;").repeated(8);
-        const int point1 = int(lines.indexOf("<font size=2>1.&nbsp;<b>OSP Brzozów</b>&nbsp;na podstawie ustawy z dnia "
-                                             "17 grudnia 2021 r. o ochotniczych strażach pożarnych przedstawia listę "
-                                             "członków, którzy wzięli udział w:</font></font></br>"));
+        const int point1 =
+            int(lines.indexOf("<font size=2>1.&nbsp;<b>OSP Brzozów</b>&nbsp;na podstawie ustawy z dnia "
+                              "17 grudnia 2021 r. o ochotniczych strażach pożarnych przedstawia listę "
+                              "członków, którzy wzięli udział w:</font></font></br>"));
         QVERIFY(point1 > 0);
         QCOMPARE(lines.at(point1 + 1), "<font size=2>" + eight + "a. Działaniu ratowniczym w miejscowości " +
                                            QString(16, QChar(0x2026)) + " dnia" + QString(7, QChar(0x2026)) +
@@ -417,15 +438,17 @@ private slots:
                                            ".</font><br>");
         QCOMPARE(lines.at(point1 + 4), QString("<br><br>"));
         const int clause = int(lines.indexOf(
-            "<div align=left><font size=2><i>* Świadomy/a odpowiedzialności karnej wynikającej z art.233 k. k. "
+            "<div align=left><font size=2><i>* Świadomy/a odpowiedzialności karnej wynikającej z art.233 k. "
+            "k. "
             "oświadczam, że za czas nieobecności w pracy podczas którego brałem/am udział w działaniu "
             "ratowniczym/szkoleniu nie pobrałem/am wynagrodzenia."));
         QVERIFY(clause > 0);
         QCOMPARE(lines.at(clause - 1), QString("<br><br>"));
         QCOMPARE(lines.at(clause + 1), QString("</i></font></div><br>"));
-        QCOMPARE(lines.at(clause + 2), QString("<div align=left><font size=2><b>Zarząd:&nbsp;OSP Brzozów&nbsp;zaświadcza "
-                                               "prawdziwość danych zawartych w pkt. 1 - 2 niniejszego wniosku."
-                                               "</b></font></div>"));
+        QCOMPARE(lines.at(clause + 2),
+                 QString("<div align=left><font size=2><b>Zarząd:&nbsp;OSP Brzozów&nbsp;zaświadcza "
+                         "prawdziwość danych zawartych w pkt. 1 - 2 niniejszego wniosku."
+                         "</b></font></div>"));
     }
 
     // Stored text is escaped everywhere it is printed; the remarks are trimmed and their line breaks
@@ -447,8 +470,9 @@ private slots:
         const int remarks = int(lines.indexOf("<br><div align=left><font size=2><i>Uwagi</i></font></div>"));
         QVERIFY(remarks > 0);
         QCOMPARE(lines.at(remarks - 1), QString("</table>"));
-        QCOMPARE(lines.at(remarks + 1),
-                 QString("<div align=left><font size=2>Uwaga &amp; &lt;script&gt;<br>druga linia</font></div>"));
+        QCOMPARE(
+            lines.at(remarks + 1),
+            QString("<div align=left><font size=2>Uwaga &amp; &lt;script&gt;<br>druga linia</font></div>"));
 
         t.remarks = " \r\n ";
         QVERIFY(!documentLines(t, Output::Printout, Footer).join('\n').contains("Uwagi"));

@@ -153,7 +153,8 @@ private slots:
                     names << w->ui->Lista->topLevelItem(i)->text(1);
                     ticks << QString::number(w->ui->Lista->topLevelItem(i)->checkState(0) == Qt::Checked);
                 }
-                QCOMPARE(names, QStringList({cell(ed, 0, pc::Name), cell(ed, 1, pc::Name), cell(ed, 2, pc::Name)}));
+                QCOMPARE(names,
+                         QStringList({cell(ed, 0, pc::Name), cell(ed, 1, pc::Name), cell(ed, 2, pc::Name)}));
                 QCOMPARE(ticks.join(""), QString("101"));
                 QCOMPARE(w->ui->godz->text(), ed->ui->godz->text());
                 QVERIFY(w->ui->Lista->isHidden());
@@ -174,26 +175,31 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("to the minute, 20 zł/h")
             << 0 << "20"
-            << QStringList{"LP|&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego|&nbsp;Imię ojca|Data urodzenia|"
-                           "Ilość godz, min.|Ilość akcji|Ekwiwalent|Podpis *",
-                           "1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: 2<br>min: 30|1|"
-                           "50,00&nbsp;zł|&nbsp;",
-                           "2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 1<br>min: 1|1|20,33&nbsp;zł|&nbsp;",
-                           "Podsumowanie:|3 godz<br>31 min|2|70,33&nbsp;zł"};
+            << QStringList{
+                   "LP|&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego|&nbsp;Imię ojca|Data urodzenia|"
+                   "Ilość godz, min.|Ilość akcji|Ekwiwalent|Podpis *",
+                   "1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: 2<br>min: 30|1|"
+                   "50,00&nbsp;zł|&nbsp;",
+                   "2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 1<br>min: 1|1|20,33&nbsp;zł|&nbsp;",
+                   "Podsumowanie:|3 godz<br>31 min|2|70,33&nbsp;zł"};
         QTest::newRow("whole hours, 20,00 zł/h")
             << 1 << "20,00"
-            << QStringList{"LP|&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego|&nbsp;Imię ojca|Data urodzenia|"
-                           "Ilość godz.|Ilość akcji|Ekwiwalent|Podpis *",
-                           "1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: 3|1|60,00&nbsp;zł|&nbsp;",
-                           "2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 2|1|40,00&nbsp;zł|&nbsp;",
-                           "Podsumowanie:|5 godz|2|100,00&nbsp;zł"};
+            << QStringList{
+                   "LP|&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego|&nbsp;Imię ojca|Data urodzenia|"
+                   "Ilość godz.|Ilość akcji|Ekwiwalent|Podpis *",
+                   "1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: "
+                   "3|1|60,00&nbsp;zł|&nbsp;",
+                   "2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 2|1|40,00&nbsp;zł|&nbsp;",
+                   "Podsumowanie:|5 godz|2|100,00&nbsp;zł"};
         QTest::newRow("no amounts")
             << 0 << ""
-            << QStringList{"LP|&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego|&nbsp;Imię ojca|Data urodzenia|"
-                           "Ilość godz, min.|Ilość akcji|Podpis *",
-                           "1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: 2<br>min: 30|1|&nbsp;",
-                           "2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 1<br>min: 1|1|&nbsp;",
-                           "Podsumowanie:|3 godz<br>31 min|2"};
+            << QStringList{
+                   "LP|&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego|&nbsp;Imię ojca|Data urodzenia|"
+                   "Ilość godz, min.|Ilość akcji|Podpis *",
+                   "1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: 2<br>min: "
+                   "30|1|&nbsp;",
+                   "2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 1<br>min: 1|1|&nbsp;",
+                   "Podsumowanie:|3 godz<br>31 min|2"};
     }
     void request()
     {
@@ -246,9 +252,12 @@ private slots:
             gui::click(w.ui->Drukuj);
             const QStringList rows = tableRows(document());
             QCOMPARE(rows.size(), 4);
-            QCOMPARE(rows.at(1), QString("1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| godz: 2<br>min: 30|1|&nbsp;"));
-            QCOMPARE(rows.at(2), QString("2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 0<br>min: 0|1|&nbsp;"));
-            QCOMPARE(rows.at(3), QString("3|&nbsp;Kowalski Piotr|&nbsp;Jerzy|1975-02-03| godz: 4<br>min: 5|1|&nbsp;"));
+            QCOMPARE(rows.at(1), QString("1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| "
+                                         "godz: 2<br>min: 30|1|&nbsp;"));
+            QCOMPARE(rows.at(2),
+                     QString("2|&nbsp;O'Brien Anna|&nbsp;Sean|1990-07-08| godz: 0<br>min: 0|1|&nbsp;"));
+            QCOMPARE(rows.at(3),
+                     QString("3|&nbsp;Kowalski Piotr|&nbsp;Jerzy|1975-02-03| godz: 4<br>min: 5|1|&nbsp;"));
             w.reject();
         }));
     }
@@ -259,14 +268,18 @@ private slots:
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
-        QTest::newRow("blank") << "  " << "Wpisz kwotę..."
+        QTest::newRow("blank") << "  "
+                               << "Wpisz kwotę..."
                                << "Pole: [Dodaj ekwiwalent...] nie może być puste. Wpisz liczbę rzeczywistą";
-        QTest::newRow("no number") << "2x" << "Błędna wartość..."
+        QTest::newRow("no number") << "2x"
+                                   << "Błędna wartość..."
                                    << "W polu: [Dodaj ekwiwalent...] wpisano błędną wartość. Wpisz liczbę "
                                       "rzeczywistą";
-        QTest::newRow("zero") << "0" << "Błędna wartość..."
+        QTest::newRow("zero") << "0"
+                              << "Błędna wartość..."
                               << "Kwota ekwiwalentu nie może być liczbą mniejszą lub równą 0";
-        QTest::newRow("below zero") << "-5,00" << "Błędna wartość..."
+        QTest::newRow("below zero") << "-5,00"
+                                    << "Błędna wartość..."
                                     << "Kwota ekwiwalentu nie może być liczbą mniejszą lub równą 0";
     }
     void rateChecks()
@@ -360,7 +373,8 @@ private slots:
             QVERIFY(doc.contains("Nr ewidencyjny akcji: <b>12/2023</b>"));
             gui::click(w->ui->r2);
             gui::click(w->ui->Drukuj);
-            QVERIFY(document().contains("szkoleniu pożarniczym organizowanym przez Państwową Straż Pożarną/gminę"));
+            QVERIFY(document().contains(
+                "szkoleniu pożarniczym organizowanym przez Państwową Straż Pożarną/gminę"));
             QVERIFY(document().contains("w dniach od: <b>2023-12-31</b> do: <b>2024-01-01</b>"));
         });
     }
@@ -373,9 +387,11 @@ private slots:
             w->ui->cmb_ex->setCurrentIndex(1);
             gui::click(w->ui->Drukuj);
             QCOMPARE(boxes("Brak MS Word").size(), 1);
-            QCOMPARE(boxes("Brak MS Word").first().text,
-                     QString("Nie można generować rozliczenia akcji do MS Word\r\nNie masz zainstalowanej aplikacji "
-                             "Microsoft Word z pakietu Office"));
+            QCOMPARE(
+                boxes("Brak MS Word").first().text,
+                QString(
+                    "Nie można generować rozliczenia akcji do MS Word\r\nNie masz zainstalowanej aplikacji "
+                    "Microsoft Word z pakietu Office"));
             QCOMPARE(w->ui->cmb_ex->currentIndex(), 0);
             QVERIFY(Launcher::calls().isEmpty());
 
@@ -466,11 +482,18 @@ private slots:
         QTest::addColumn<QString>("ticks"); // ch1, ch_rozszerzony, ch_suma, ch_klauzula
         QTest::addColumn<QString>("copy");  // Naglowek_jednostki, Wniosek_rozszerzony, Podsumowanie_godzin
         QTest::addColumn<bool>("error");
-        QTest::newRow("all five") << QByteArray("12,00\r\n1\r\n1\r\n1\r\n0\r\n") << "12,00" << "1110" << "111" << false;
-        QTest::newRow("short file") << QByteArray("7\r\n0\r\n") << "7" << "0001" << "001" << false;
-        QTest::newRow("no rate number") << QByteArray("abc\r\n1\r\n0\r\n0\r\n1\r\n") << "abc" << "1001" << "100"
-                                        << false;
-        QTest::newRow("bad line 3") << QByteArray("5\r\n1\r\nx\r\n0\r\n0\r\n") << "5" << "1011" << "1" << true;
+        QTest::newRow("all five") << QByteArray("12,00\r\n1\r\n1\r\n1\r\n0\r\n") << "12,00"
+                                  << "1110"
+                                  << "111" << false;
+        QTest::newRow("short file") << QByteArray("7\r\n0\r\n") << "7"
+                                    << "0001"
+                                    << "001" << false;
+        QTest::newRow("no rate number") << QByteArray("abc\r\n1\r\n0\r\n0\r\n1\r\n") << "abc"
+                                        << "1001"
+                                        << "100" << false;
+        QTest::newRow("bad line 3") << QByteArray("5\r\n1\r\nx\r\n0\r\n0\r\n") << "5"
+                                    << "1011"
+                                    << "1" << true;
     }
     void optionLines()
     {
@@ -487,7 +510,8 @@ private slots:
             QCOMPARE(QString() + b(w->ui->ch1->isChecked()) + b(w->ui->ch_rozszerzony->isChecked()) +
                          b(w->ui->ch_suma->isChecked()) + b(w->ui->ch_klauzula->isChecked()),
                      ticks);
-            QCOMPARE(QString::number(state().Naglowek_jednostki) + QString::number(state().Wniosek_rozszerzony) +
+            QCOMPARE(QString::number(state().Naglowek_jednostki) +
+                         QString::number(state().Wniosek_rozszerzony) +
                          QString::number(state().Podsumowanie_godzin),
                      (copy + "999").left(3));
             QCOMPARE(boxes("Błąd odczytu...").size(), error ? 1 : 0);

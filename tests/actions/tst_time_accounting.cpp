@@ -63,16 +63,17 @@ QStringList described(const QList<TAkcjePerson>& members)
 }
 
 // A member's row of the request as the time accounting writes it: one line.
-QString memberRow(int n, const QString& nameCell, const QString& father, const QString& born, const QString& hours,
-                  int callouts, const QString& amount)
+QString memberRow(int n, const QString& nameCell, const QString& father, const QString& born,
+                  const QString& hours, int callouts, const QString& amount)
 {
-    QString r = "<tr><td width=3% class=\"b1\"><font size=2><div align=center>" + QString::number(n) +
-                "</div></font></td><td width=25% class=\"b1\"><font size=2>&nbsp;" + nameCell +
-                "</font></td><td width=9% class=\"b1\"><font size=2>&nbsp;" + father +
-                "</font></td><td width=9% class=\"b1\"><font size=2><div align=center>" + born +
-                "</div></font></td><td width=12% class=\"b1\"><font size=2><div align=center> godz: " + hours +
-                "</div></font></td><td width=8% class=\"b1\"><font size=2><div align=center>" +
-                QString::number(callouts) + "</div></font></td>";
+    QString r =
+        "<tr><td width=3% class=\"b1\"><font size=2><div align=center>" + QString::number(n) +
+        "</div></font></td><td width=25% class=\"b1\"><font size=2>&nbsp;" + nameCell +
+        "</font></td><td width=9% class=\"b1\"><font size=2>&nbsp;" + father +
+        "</font></td><td width=9% class=\"b1\"><font size=2><div align=center>" + born +
+        "</div></font></td><td width=12% class=\"b1\"><font size=2><div align=center> godz: " + hours +
+        "</div></font></td><td width=8% class=\"b1\"><font size=2><div align=center>" +
+        QString::number(callouts) + "</div></font></td>";
     if (!amount.isEmpty())
         r += "<td width=10% class=\"b1\"><font size=2><div align=center>" + amount + " zł</div></font></td>";
     return r + "<td width=10% class=\"b1\"><font size=2><div align=center>&nbsp;</div></font></td></tr>";
@@ -80,9 +81,10 @@ QString memberRow(int n, const QString& nameCell, const QString& father, const Q
 
 QString summaryRow(const QString& time, int count, const QString& amount)
 {
-    return "<tr><td colspan=\"4\"><div align=right><i>Podsumowanie:</i></div></td><td><b><div align=center>" + time +
-           "</div></b></td><td><b><div align=center>" + QString::number(count) + "</div></b></td>" +
-           (amount.isEmpty() ? QString("</tr>") : "<td><b><div align=center>" + amount + "</div></b></td></tr>");
+    return "<tr><td colspan=\"4\"><div align=right><i>Podsumowanie:</i></div></td><td><b><div align=center>" +
+           time + "</div></b></td><td><b><div align=center>" + QString::number(count) + "</div></b></td>" +
+           (amount.isEmpty() ? QString("</tr>")
+                             : "<td><b><div align=center>" + amount + "</div></b></td></tr>");
 }
 
 QString requestPath()
@@ -170,36 +172,64 @@ void TestTimeAccounting::initTestCase()
 
     // Members: two different people named "Nowak Anna" with the same father's name; one member
     // without a birth date; member 5 belongs to another unit.
-    database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Imie_ojca, data_urodzenia, Konto_bankowe) "
-                   "VALUES ('" + Unit + "', 1, 'Adamski', 'Łukasz', 'Piotr <Jr>', '1980-01-02', '12 3456'), ('" +
-                   Unit + "', 2, 'Nowak', 'Anna', 'Marek', '1990-05-06', NULL), ('" + Unit +
-                   "', 3, 'Nowak', 'Anna', 'Marek', '1975-03-04', ''), ('" + Unit +
-                   "', 4, 'Zieliński', 'Piotr', 'Jan', NULL, NULL), ('" + OtherUnit +
-                   "', 5, 'Obcy', 'Tomasz', 'Adam', '1970-01-01', NULL)");
-    database->exec("INSERT INTO Akcje (NIP_ID, id, Rodzaj_akcji, Data_wyjazdu, Suma_Godzin, Suma_Minut) VALUES "
-                   "('" + Unit + "', 101, 'pożar ', '2023-03-05', 2, 30), ('" + Unit +
-                   "', 102, 'ćwiczenia', '2023-03-20', 1, 0), ('" + Unit +
-                   "', 103, 'pożar', '2023-04-01', 5, 0), ('" + Unit +
-                   "', 104, 'pożar', '2023-03-31', 0, 40), ('" + Unit +
-                   "', 105, 'pożar', '2023-05-10', 1, 0), ('" + Unit +
-                   "', 106, 'pożar', '2024-03-10', 9, 0), ('" + OtherUnit + "', 101, 'pożar', '2023-03-05', 7, 0)");
+    database->exec(
+        "INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Imie_ojca, data_urodzenia, Konto_bankowe) "
+        "VALUES ('" +
+        Unit + "', 1, 'Adamski', 'Łukasz', 'Piotr <Jr>', '1980-01-02', '12 3456'), ('" + Unit +
+        "', 2, 'Nowak', 'Anna', 'Marek', '1990-05-06', NULL), ('" + Unit +
+        "', 3, 'Nowak', 'Anna', 'Marek', '1975-03-04', ''), ('" + Unit +
+        "', 4, 'Zieliński', 'Piotr', 'Jan', NULL, NULL), ('" + OtherUnit +
+        "', 5, 'Obcy', 'Tomasz', 'Adam', '1970-01-01', NULL)");
+    database->exec(
+        "INSERT INTO Akcje (NIP_ID, id, Rodzaj_akcji, Data_wyjazdu, Suma_Godzin, Suma_Minut) VALUES "
+        "('" +
+        Unit + "', 101, 'pożar ', '2023-03-05', 2, 30), ('" + Unit +
+        "', 102, 'ćwiczenia', '2023-03-20', 1, 0), ('" + Unit + "', 103, 'pożar', '2023-04-01', 5, 0), ('" +
+        Unit + "', 104, 'pożar', '2023-03-31', 0, 40), ('" + Unit +
+        "', 105, 'pożar', '2023-05-10', 1, 0), ('" + Unit + "', 106, 'pożar', '2024-03-10', 9, 0), ('" +
+        OtherUnit + "', 101, 'pożar', '2023-03-05', 7, 0)");
     // Own times: member 2 in action 101 has none and is counted with the action's 2 h 30 min.
     // The other unit's participant row of its action 101 must not join this unit's action 101.
     database->exec("INSERT INTO Akcje_czlonkowie (NIP_ID, id_akcji, id_czlonek, Nazwisko_Imie, Suma_Godzin, "
                    "Suma_Minut, Ekwiwalent) VALUES "
-                   "('" + Unit + "', 101, 1, 'Adamski Łukasz', 2, 30, 1), "
-                   "('" + Unit + "', 101, 2, 'Nowak Anna', NULL, NULL, 1), "
-                   "('" + Unit + "', 101, 3, 'Nowak Anna', 1, 15, 1), "
-                   "('" + Unit + "', 101, 4, 'Zieliński Piotr', 1, 0, 1), "
-                   "('" + Unit + "', 101, 5, 'Obcy Tomasz', 1, 0, 1), "
-                   "('" + Unit + "', 102, 1, 'Adamski Łukasz', 1, 0, 0), "
-                   "('" + Unit + "', 102, 2, 'Nowak Anna', 0, 40, 1), "
-                   "('" + Unit + "', 103, 1, 'Adamski Łukasz', 5, 0, 1), "
-                   "('" + Unit + "', 104, 1, 'Adamski Łukasz', 0, 40, 1), "
-                   "('" + Unit + "', 104, 3, 'Nowak Anna', 0, 40, 1), "
-                   "('" + Unit + "', 105, 4, 'Zieliński Piotr', 1, 0, 1), "
-                   "('" + Unit + "', 106, 1, 'Adamski Łukasz', 9, 0, 1), "
-                   "('" + OtherUnit + "', 101, 9, 'Intruz Obcy', 3, 0, 1)");
+                   "('" +
+                   Unit +
+                   "', 101, 1, 'Adamski Łukasz', 2, 30, 1), "
+                   "('" +
+                   Unit +
+                   "', 101, 2, 'Nowak Anna', NULL, NULL, 1), "
+                   "('" +
+                   Unit +
+                   "', 101, 3, 'Nowak Anna', 1, 15, 1), "
+                   "('" +
+                   Unit +
+                   "', 101, 4, 'Zieliński Piotr', 1, 0, 1), "
+                   "('" +
+                   Unit +
+                   "', 101, 5, 'Obcy Tomasz', 1, 0, 1), "
+                   "('" +
+                   Unit +
+                   "', 102, 1, 'Adamski Łukasz', 1, 0, 0), "
+                   "('" +
+                   Unit +
+                   "', 102, 2, 'Nowak Anna', 0, 40, 1), "
+                   "('" +
+                   Unit +
+                   "', 103, 1, 'Adamski Łukasz', 5, 0, 1), "
+                   "('" +
+                   Unit +
+                   "', 104, 1, 'Adamski Łukasz', 0, 40, 1), "
+                   "('" +
+                   Unit +
+                   "', 104, 3, 'Nowak Anna', 0, 40, 1), "
+                   "('" +
+                   Unit +
+                   "', 105, 4, 'Zieliński Piotr', 1, 0, 1), "
+                   "('" +
+                   Unit +
+                   "', 106, 1, 'Adamski Łukasz', 9, 0, 1), "
+                   "('" +
+                   OtherUnit + "', 101, 9, 'Intruz Obcy', 3, 0, 1)");
 }
 
 void TestTimeAccounting::cleanupTestCase()
@@ -259,28 +289,31 @@ void TestTimeAccounting::accumulate_data()
     QTest::addColumn<QStringList>("members");
     QTest::addColumn<QStringList>("unsettled");
 
-    QTest::newRow("two times 40 minutes make 1 h 20") << 0 << QStringList()
-                                                      << QStringList{"1|Kos Jan|a|0|40|", "1|Kos Jan|a|0|40|"}
-                                                      << QStringList{"1 Kos Jan: 2 1:20 80"} << QStringList();
-    QTest::newRow("120 minutes make 2 h 0") << 0 << QStringList()
-                                            << QStringList{"1|Kos Jan|a|0|50|", "1|Kos Jan|a|1|10|"}
-                                            << QStringList{"1 Kos Jan: 2 2:0 120"} << QStringList();
+    QTest::newRow("two times 40 minutes make 1 h 20")
+        << 0 << QStringList() << QStringList{"1|Kos Jan|a|0|40|", "1|Kos Jan|a|0|40|"}
+        << QStringList{"1 Kos Jan: 2 1:20 80"} << QStringList();
+    QTest::newRow("120 minutes make 2 h 0")
+        << 0 << QStringList() << QStringList{"1|Kos Jan|a|0|50|", "1|Kos Jan|a|1|10|"}
+        << QStringList{"1 Kos Jan: 2 2:0 120"} << QStringList();
     QTest::newRow("whole hours: 1 h 1 min and 30 min make 3 h")
         << 1 << QStringList() << QStringList{"1|Kos Jan|a|1|1|", "1|Kos Jan|a|0|30|"}
         << QStringList{"1 Kos Jan: 2 3:0 0"} << QStringList();
     QTest::newRow("same name, two people, two rows")
-        << 0 << QStringList() << QStringList{"2|Nowak Anna|a|1|0|", "3|Nowak Anna|a|0|15|", "2|Nowak Anna|a|0|5|"}
+        << 0 << QStringList()
+        << QStringList{"2|Nowak Anna|a|1|0|", "3|Nowak Anna|a|0|15|", "2|Nowak Anna|a|0|5|"}
         << QStringList{"2 Nowak Anna: 2 1:5 65", "3 Nowak Anna: 1 0:15 15"} << QStringList();
     QTest::newRow("a changed name stays one member, shown by the first name")
         << 0 << QStringList() << QStringList{"4|Kowalska Ewa|a|1|0|", "4|Nowak Ewa|a|1|0|"}
         << QStringList{"4 Kowalska Ewa: 2 2:0 120"} << QStringList();
     QTest::newRow("members that cannot be settled are listed once, in order")
         << 0 << QStringList()
-        << QStringList{"7|Bez Daty|a|1|0|birth", "1|Kos Jan|a|1|0|", "8|Obcy Tom|a|1|0|unit", "7|Bez Daty|a|2|0|birth"}
+        << QStringList{"7|Bez Daty|a|1|0|birth", "1|Kos Jan|a|1|0|", "8|Obcy Tom|a|1|0|unit",
+                       "7|Bez Daty|a|2|0|birth"}
         << QStringList{"1 Kos Jan: 1 1:0 60"} << QStringList{"Bez Daty", "Obcy Tom"};
     QTest::newRow("kinds not chosen are passed over, compared exactly")
         << 0 << QStringList{"pożar"}
-        << QStringList{"1|Kos Jan|pożar|1|0|", "1|Kos Jan|Pożar|2|0|", "1|Kos Jan|ćwiczenia|3|0|", "8|Obcy|x|1|0|unit"}
+        << QStringList{"1|Kos Jan|pożar|1|0|", "1|Kos Jan|Pożar|2|0|", "1|Kos Jan|ćwiczenia|3|0|",
+                       "8|Obcy|x|1|0|unit"}
         << QStringList{"1 Kos Jan: 1 1:0 60"} << QStringList();
 }
 
@@ -399,7 +432,8 @@ void TestTimeAccounting::printsTheRequest()
     const QStringList lines = requestLines();
     QCOMPARE(tableRows(lines), rows);
     QCOMPARE(tableRows(memoLines(w.get())), rows);
-    QVERIFY(lines.contains("<div align=center><font size=2>W przedziale - <b>MARZEC 2023</b></font></div><br>"));
+    QVERIFY(
+        lines.contains("<div align=center><font size=2>W przedziale - <b>MARZEC 2023</b></font></div><br>"));
     QCOMPARE(lines.filter("N/w członkowie OSP").size(), extended ? 1 : 0);
     QVERIFY(lines.contains("<div align=left><font size=2>Uwaga &lt;pilne&gt;</font></div>"));
     QCOMPARE(w->ui->Memo2->toPlainText(), QString("Uwaga <pilne>"));
@@ -408,8 +442,10 @@ void TestTimeAccounting::printsTheRequest()
     // unit's participant row of its own action 101 is not among them.
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Nierozliczeni uczestnicy..."));
-    QCOMPARE(Dialogs::shown()[0].text.section("\r\n", 1),
-             QString("Obcy Tomasz - brak w rejestrze członków jednostki\r\nZieliński Piotr - brak daty urodzenia"));
+    QCOMPARE(
+        Dialogs::shown()[0].text.section("\r\n", 1),
+        QString(
+            "Obcy Tomasz - brak w rejestrze członków jednostki\r\nZieliński Piotr - brak daty urodzenia"));
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls()[0].verb, QString("start"));
     QCOMPARE(Launcher::calls()[0].arguments, QStringList({requestPath(), "0", "TAK"}));
@@ -514,8 +550,9 @@ void TestTimeAccounting::chosenKindsOnly()
     kinds->item(0)->setCheckState(Qt::Checked);
     QVERIFY(runWith(w.get(), w->ui->Drukuj));
     // Only the training: member 1's own row of it is not marked for the equivalent.
-    QCOMPARE(tableRows(memoLines(w.get())), QStringList({memberRow(1, "Nowak Anna", "Marek", "1990-05-06", "0<br>min: 40", 1, ""),
-                                       summaryRow("0 godz<br>40 min", 1, "")}));
+    QCOMPARE(tableRows(memoLines(w.get())),
+             QStringList({memberRow(1, "Nowak Anna", "Marek", "1990-05-06", "0<br>min: 40", 1, ""),
+                          summaryRow("0 godz<br>40 min", 1, "")}));
     QVERIFY(Dialogs::shown().isEmpty());
 
     w->ui->ods->click();
@@ -590,11 +627,12 @@ void TestTimeAccounting::openingOptions_data()
     QTest::addColumn<bool>("summary");
 
     QTest::newRow("no options file") << QByteArray() << -1.0f << "" << false << false << true;
-    QTest::newRow("read from the file") << QByteArray("30,50\r\n1\r\n1\r\n0\r\n0\r\n") << -1.0f << "30,50" << true
-                                        << true << false;
-    QTest::newRow("main window's copy") << QByteArray("30,50\r\n1\r\n1\r\n0\r\n0\r\n") << 12.5f << "12,50" << true
-                                        << false << true;
-    QTest::newRow("cached rate 0") << QByteArray("0\r\n1\r\n0\r\n1\r\n") << 0.0f << "0,00" << true << false << true;
+    QTest::newRow("read from the file")
+        << QByteArray("30,50\r\n1\r\n1\r\n0\r\n0\r\n") << -1.0f << "30,50" << true << true << false;
+    QTest::newRow("main window's copy")
+        << QByteArray("30,50\r\n1\r\n1\r\n0\r\n0\r\n") << 12.5f << "12,50" << true << false << true;
+    QTest::newRow("cached rate 0") << QByteArray("0\r\n1\r\n0\r\n1\r\n") << 0.0f << "0,00" << true << false
+                                   << true;
 }
 
 void TestTimeAccounting::openingOptions()

@@ -174,18 +174,22 @@ void TestLogPage::filters_data()
     QTest::addColumn<QStringList>("descriptions");
 
     // Every unit of the account, no other account, in the order written.
-    QTest::newRow("one day") << false << "2024-03-05" << "2024-03-05" << 0 << ""
+    QTest::newRow("one day") << false << "2024-03-05"
+                             << "2024-03-05" << 0 << ""
                              << QStringList{"m-add", "a-edit", "m-del", "s-add-other-unit"};
     QTest::newRow("period, both ends in")
-        << false << "2024-03-06" << "2024-03-31" << 0 << ""
-        << QStringList{"fuel", "clear", "action-part-del", "other-kind"};
-    QTest::newRow("start after end") << false << "2024-03-31" << "2024-03-05" << 0 << "" << QStringList{};
-    QTest::newRow("march of 2024")
-        << true << "" << "" << 2 << "2024 "
-        << QStringList{"m-add", "a-edit", "m-del", "s-add-other-unit", "fuel", "clear", "action-part-del",
-                       "other-kind"};
-    QTest::newRow("march of 2023") << true << "" << "" << 2 << "2023" << QStringList{"last-year"};
-    QTest::newRow("april of 2024") << true << "" << "" << 3 << "2024 " << QStringList{"settle"};
+        << false << "2024-03-06"
+        << "2024-03-31" << 0 << "" << QStringList{"fuel", "clear", "action-part-del", "other-kind"};
+    QTest::newRow("start after end") << false << "2024-03-31"
+                                     << "2024-03-05" << 0 << "" << QStringList{};
+    QTest::newRow("march of 2024") << true << ""
+                                   << "" << 2 << "2024 "
+                                   << QStringList{"m-add", "a-edit", "m-del",           "s-add-other-unit",
+                                                  "fuel",  "clear",  "action-part-del", "other-kind"};
+    QTest::newRow("march of 2023") << true << ""
+                                   << "" << 2 << "2023" << QStringList{"last-year"};
+    QTest::newRow("april of 2024") << true << ""
+                                   << "" << 3 << "2024 " << QStringList{"settle"};
 }
 
 void TestLogPage::filters()
@@ -217,8 +221,8 @@ void TestLogPage::filters()
     QVERIFY(Dialogs::shown().isEmpty());
     if (!descriptions.isEmpty() && descriptions.first() == "m-add") {
         QCOMPARE(gui::rowTexts(ui->Lista_logi, 0),
-                 (QStringList{"2024-03-05", "10:00:00", "Członkowie OSP", "Dodanie", "m-add", "OSP 1111111111",
-                              "admin", "Vandel"}));
+                 (QStringList{"2024-03-05", "10:00:00", "Członkowie OSP", "Dodanie", "m-add",
+                              "OSP 1111111111", "admin", "Vandel"}));
     }
 }
 
@@ -397,14 +401,16 @@ void TestLogPage::exportAndSearch()
     ui->D_Logi1->setDate(QDate(2024, 3, 5));
     ui->D_Logi2->setDate(QDate(2024, 3, 5));
     page(*w)->Szukaj_LogiClick();
-    QVERIFY(gui::whileShown<TF_Export>([&] { ui->eksport_logi->trigger(); }, [&](TF_Export* d) {
-        QCOMPARE(d->ui->naglowek->text(), QString("Lista zapisanych logów"));
-        QCOMPARE(d->list().columns.size(), 8);
-        QCOMPARE(d->list().columns.at(0).caption, QString("Data"));
-        QCOMPARE(d->list().columns.at(6).caption, QString("Wykonał(a)"));
-        QCOMPARE(d->list().rows.size(), 4);
-        QCOMPARE(d->list().rows.at(2), gui::rowTexts(list, 2));
-    }));
+    QVERIFY(gui::whileShown<TF_Export>([&] { ui->eksport_logi->trigger(); },
+                                       [&](TF_Export* d) {
+                                           QCOMPARE(d->ui->naglowek->text(),
+                                                    QString("Lista zapisanych logów"));
+                                           QCOMPARE(d->list().columns.size(), 8);
+                                           QCOMPARE(d->list().columns.at(0).caption, QString("Data"));
+                                           QCOMPARE(d->list().columns.at(6).caption, QString("Wykonał(a)"));
+                                           QCOMPARE(d->list().rows.size(), 4);
+                                           QCOMPARE(d->list().rows.at(2), gui::rowTexts(list, 2));
+                                       }));
 
     ui->Znajdz_logi->setFocus();
     ui->Znajdz_logi->setText("m-add");

@@ -27,8 +27,9 @@ namespace {
 
 const QString Missing = QStringLiteral("Nie mogę odszukać aplikacji na Twoim dysku\r\n"
                                        "Ponowna instalacja Kestrov powinna naprawić problem");
-const QString MissingRemoteHelp = QStringLiteral("Twoja wersja instalacyjna nie posiada modułu Zdalna pomoc\r\n"
-                                                 "Ponowna instalacja Kestrov powinna naprawić problem");
+const QString MissingRemoteHelp =
+    QStringLiteral("Twoja wersja instalacyjna nie posiada modułu Zdalna pomoc\r\n"
+                   "Ponowna instalacja Kestrov powinna naprawić problem");
 
 void writeFile(const QString& path, const QByteArray& bytes, bool executable)
 {
@@ -97,10 +98,10 @@ std::unique_ptr<TForm1> TestOutsidePrograms::mainWindow()
 
 void TestOutsidePrograms::programs_data()
 {
-    QTest::addColumn<QString>("how");  // the menu entry, or "opcja:<n>"
-    QTest::addColumn<QString>("file"); // in the program folder
+    QTest::addColumn<QString>("how");   // the menu entry, or "opcja:<n>"
+    QTest::addColumn<QString>("file");  // in the program folder
     QTest::addColumn<QString>("state"); // "missing", "not a program", "present"
-    QTest::addColumn<QString>("text"); // of the "Brak aplikacji..." window
+    QTest::addColumn<QString>("text");  // of the "Brak aplikacji..." window
 
     const QList<std::pair<QString, QString>> programs = {{"XmlGlance1", "XmlGlance"},
                                                          {"SystemInfo1", "Hardscope"},
@@ -153,10 +154,13 @@ void TestOutsidePrograms::producerMailSubject_data()
 {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("subject");
-    QTest::newRow("plain") << "OSP Gdów" << "Kestrov Vandel: OSP Gdów [12]";
+    QTest::newRow("plain") << "OSP Gdów"
+                           << "Kestrov Vandel: OSP Gdów [12]";
     // Signs of the link's syntax stay in the subject, and a line break cannot start a header.
-    QTest::newRow("link signs") << "OSP A&B?c=d#e+f %41" << "Kestrov Vandel: OSP A&B?c=d#e+f %41 [12]";
-    QTest::newRow("line break") << "OSP\r\nBcc: x@y.pl" << "Kestrov Vandel: OSP  Bcc: x@y.pl [12]";
+    QTest::newRow("link signs") << "OSP A&B?c=d#e+f %41"
+                                << "Kestrov Vandel: OSP A&B?c=d#e+f %41 [12]";
+    QTest::newRow("line break") << "OSP\r\nBcc: x@y.pl"
+                                << "Kestrov Vandel: OSP  Bcc: x@y.pl [12]";
 }
 
 void TestOutsidePrograms::producerMailSubject()

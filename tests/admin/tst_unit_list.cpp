@@ -153,7 +153,10 @@ void TestUnitList::init()
     testenv::recordOutside();
     folder = std::make_unique<testenv::ProgramFolder>();
     folder->useDatabase(database->name());
-    { QString e; QVERIFY2(connections::openHosted(&e), qPrintable(e)); }
+    {
+        QString e;
+        QVERIFY2(connections::openHosted(&e), qPrintable(e));
+    }
     openMainWindow();
 }
 

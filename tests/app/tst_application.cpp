@@ -99,7 +99,8 @@ void TestApplication::initTestCase()
     QString error;
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
     QVERIFY(connections::openLocal());
-    database->exec("CREATE TABLE Krotka (id INT PRIMARY KEY, Nazwa VARCHAR(5), Opis VARCHAR(20) CHARACTER SET latin1)");
+    database->exec(
+        "CREATE TABLE Krotka (id INT PRIMARY KEY, Nazwa VARCHAR(5), Opis VARCHAR(20) CHARACTER SET latin1)");
     Sql(db::local(), "CREATE TABLE Lokalna (id INTEGER PRIMARY KEY)").exec();
 }
 
@@ -135,23 +136,28 @@ void TestApplication::escapedDatabaseErrorShowsTheProgramsMessage_data()
     QTest::addColumn<QString>("driverWords");
     QTest::newRow("too long for its column")
         << false << "INSERT INTO Krotka (id, Nazwa) VALUES (1, 'Kowalski')"
-        << "Wpisany tekst jest za długi (pole Nazwa).\r\nNie wykonano: zapis do tabeli Krotka." << "Data too long";
+        << "Wpisany tekst jest za długi (pole Nazwa).\r\nNie wykonano: zapis do tabeli Krotka."
+        << "Data too long";
     QTest::newRow("characters the column lacks")
         << false << "INSERT INTO Krotka (id, Opis) VALUES (2, 'Żółw \U0001F692')"
-        << "Wpisany tekst zawiera znaki, których baza nie przyjmuje (pole Opis).\r\nNie wykonano: zapis do tabeli "
+        << "Wpisany tekst zawiera znaki, których baza nie przyjmuje (pole Opis).\r\nNie wykonano: zapis do "
+           "tabeli "
            "Krotka."
         << "Incorrect string value";
-    QTest::newRow("duplicate key") << false << "INSERT INTO Krotka (id, Nazwa) VALUES (7, 'a'), (7, 'b')"
-                                   << "Taki wpis już istnieje w bazie danych.\r\nNie wykonano: zapis do tabeli Krotka."
-                                   << "Duplicate entry";
+    QTest::newRow("duplicate key")
+        << false << "INSERT INTO Krotka (id, Nazwa) VALUES (7, 'a'), (7, 'b')"
+        << "Taki wpis już istnieje w bazie danych.\r\nNie wykonano: zapis do tabeli Krotka."
+        << "Duplicate entry";
     QTest::newRow("unknown failure keeps the server's words")
         << false << "UPDATE Brak SET x=1"
-        << "Polecenie bazy danych nie powiodło się.\r\nNie wykonano: zmiana w tabeli Brak.\r\nKomunikat serwera: "
+        << "Polecenie bazy danych nie powiodło się.\r\nNie wykonano: zmiana w tabeli Brak.\r\nKomunikat "
+           "serwera: "
         << "";
-    QTest::newRow("local file") << true << "DELETE FROM Lokalna WHERE nic=1"
-                                << "Polecenie lokalnej bazy danych nie powiodło się.\r\nNie wykonano: usunięcie z "
-                                   "tabeli Lokalna.\r\nKomunikat serwera: "
-                                << "";
+    QTest::newRow("local file")
+        << true << "DELETE FROM Lokalna WHERE nic=1"
+        << "Polecenie lokalnej bazy danych nie powiodło się.\r\nNie wykonano: usunięcie z "
+           "tabeli Lokalna.\r\nKomunikat serwera: "
+        << "";
 }
 
 void TestApplication::escapedDatabaseErrorShowsTheProgramsMessage()
@@ -182,18 +188,24 @@ void TestApplication::escapedOtherErrorShowsTheProgramsMessage()
     QVERIFY(!QCoreApplication::sendEvent(&handler, &click));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().windowKind, 2);
-    QCOMPARE(Dialogs::shown().first().text, QString("Wystąpił niespodziewany błąd: \r\nBrak pamięci na liście"));
+    QCOMPARE(Dialogs::shown().first().text,
+             QString("Wystąpił niespodziewany błąd: \r\nBrak pamięci na liście"));
 }
 
 void TestApplication::labelTextNamesItsInput_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("name");
-    QTest::newRow("mandatory mark") << "Nazwa zarządcy *" << "Nazwa zarządcy";
-    QTest::newRow("colon and mnemonic") << "&Hasło:" << "Hasło";
-    QTest::newRow("dots kept") << "Wpisz nazwisko...:" << "Wpisz nazwisko...";
-    QTest::newRow("ampersand") << "Sorbent && piana *:" << "Sorbent & piana";
-    QTest::newRow("plain") << "Kod pocztowy" << "Kod pocztowy";
+    QTest::newRow("mandatory mark") << "Nazwa zarządcy *"
+                                    << "Nazwa zarządcy";
+    QTest::newRow("colon and mnemonic") << "&Hasło:"
+                                        << "Hasło";
+    QTest::newRow("dots kept") << "Wpisz nazwisko...:"
+                               << "Wpisz nazwisko...";
+    QTest::newRow("ampersand") << "Sorbent && piana *:"
+                               << "Sorbent & piana";
+    QTest::newRow("plain") << "Kod pocztowy"
+                           << "Kod pocztowy";
 }
 
 void TestApplication::labelTextNamesItsInput()
@@ -208,13 +220,27 @@ void TestApplication::everyFormNamesItsInputsByTheirLabels_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("input"); // one input checked by name, with the name it must have
     QTest::addColumn<QString>("name");
-    QTest::newRow("account editor") << "TF_Jednostka" << "nazwa" << "Nazwa zarządcy";
-    QTest::newRow("new unit: label set as it shows") << "TF_Jednostka/unit" << "nazwa" << "Nazwa jednostki";
-    QTest::newRow("login") << "TF_Logowanie" << "" << "";
-    QTest::newRow("users") << "TF_Users" << "" << "";
-    QTest::newRow("settings") << "TF_Ustawienia" << "" << "";
-    QTest::newRow("member editor") << "TF_Nowy_czlonek" << "" << "";
-    QTest::newRow("main window") << "TForm1" << "" << "";
+    QTest::newRow("account editor") << "TF_Jednostka"
+                                    << "nazwa"
+                                    << "Nazwa zarządcy";
+    QTest::newRow("new unit: label set as it shows") << "TF_Jednostka/unit"
+                                                     << "nazwa"
+                                                     << "Nazwa jednostki";
+    QTest::newRow("login") << "TF_Logowanie"
+                           << ""
+                           << "";
+    QTest::newRow("users") << "TF_Users"
+                           << ""
+                           << "";
+    QTest::newRow("settings") << "TF_Ustawienia"
+                              << ""
+                              << "";
+    QTest::newRow("member editor") << "TF_Nowy_czlonek"
+                                   << ""
+                                   << "";
+    QTest::newRow("main window") << "TForm1"
+                                 << ""
+                                 << "";
 }
 
 void TestApplication::everyFormNamesItsInputsByTheirLabels()
@@ -443,7 +469,8 @@ void TestApplication::webViewsRunAsRoot()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     KestrovApplication app(argc, argv);
     TestApplication test;
     return QTest::qExec(&test, argc, argv);

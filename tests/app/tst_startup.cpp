@@ -3,8 +3,8 @@
 #include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
-#include "Frm_Logowanie.h"
 #include "Frm_Jednostki_OSP.h"
+#include "Frm_Logowanie.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
 #include "MembersPage.h"
@@ -489,7 +489,8 @@ void TestStartup::startupRunsWhenShownWithoutActivation()
     folder->useDatabase(database->name());
     TForm1 w;
     // The window never hears of an activation, as under a desktop that does not give it focus.
-    struct NoActivation : QObject {
+    struct NoActivation : QObject
+    {
         bool eventFilter(QObject*, QEvent* e) override
         {
             return e->type() == QEvent::WindowActivate || e->type() == QEvent::ActivationChange;
@@ -507,7 +508,8 @@ void TestStartup::startupReportsFailedCountsAndYears()
 {
     folder = std::make_unique<testenv::ProgramFolder>();
     folder->useDatabase(database->name());
-    database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID, Pisz_logi) VALUES (52, 'Gmina Izbica', 52, 0)");
+    database->exec(
+        "INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID, Pisz_logi) VALUES (52, 'Gmina Izbica', 52, 0)");
     database->exec("INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa, Miasto) VALUES "
                    "('5252525252', 52, 'OSP Izbica', 'Izbica')");
     addUser(52, "Ola", "tajne");

@@ -192,8 +192,7 @@ void TestCalendar::monthGrid()
 
     // A note shows the day, "-" and its first 11 characters.
     const QString date = dayDate(year, month, 2);
-    const QStringList marked =
-        monthCells(year, month, MonthNotes{{date}, {"Przegląd sprzętu w remizie"}});
+    const QStringList marked = monthCells(year, month, MonthNotes{{date}, {"Przegląd sprzętu w remizie"}});
     QCOMPARE(marked.at(firstCell + 1), QString(" 2-Przegląd sp"));
     QVERIFY(hasNoteMark(marked.at(firstCell + 1)));
     QCOMPARE(cellDay(marked.at(firstCell + 1)), QString("2"));
@@ -203,11 +202,16 @@ void TestCalendar::containsPatternEscapesWildcards_data()
 {
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("plain") << "remiza" << "%remiza%";
-    QTest::newRow("percent") << "50%" << "%50!%%";
-    QTest::newRow("underscore") << "a_b" << "%a!_b%";
-    QTest::newRow("escape character") << "uwaga!" << "%uwaga!!%";
-    QTest::newRow("quotes stay text") << "\"x' OR 1=1" << "%\"x' OR 1=1%";
+    QTest::newRow("plain") << "remiza"
+                           << "%remiza%";
+    QTest::newRow("percent") << "50%"
+                             << "%50!%%";
+    QTest::newRow("underscore") << "a_b"
+                                << "%a!_b%";
+    QTest::newRow("escape character") << "uwaga!"
+                                      << "%uwaga!!%";
+    QTest::newRow("quotes stay text") << "\"x' OR 1=1"
+                                      << "%\"x' OR 1=1%";
 }
 
 void TestCalendar::containsPatternEscapesWildcards()
@@ -315,21 +319,20 @@ void TestCalendar::newNoteIsStoredAndShownInPlace()
     auto cal = openCalendar("2024", 4);
     selectDay(*cal, 10);
     const QString text = QString(300, QChar('x')).replace(0, 12, "Próba syreny");
-    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
-                                             [&](TF_Nowa_notatka* d) {
-                                                 QCOMPARE(d->windowTitle(), QString("Nowa notatka..."));
-                                                 QCOMPARE(d->ui->Panel1->text(),
-                                                          QString("Nowa notatka na dzień: 2024-04-10 - [ŚRODA]"));
-                                                 QCOMPARE(d->ui->cmb_prio->currentText(), QString("Normalny"));
-                                                 d->ui->Memo1->setPlainText(text + "ponad");
-                                                 d->ui->Memo1->setPlainText(text);
-                                                 d->ui->cmb_prio->setCurrentIndex(1);
-                                                 d->przypomClick();
-                                                 QCOMPARE(d->ui->przypom->text(),
-                                                          QString("Przypominaj notatkę - TAK"));
-                                                 d->ZapiszClick();
-                                                 QVERIFY(!d->isVisible());
-                                             }));
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>(
+        [&] { cal->NotatkaClick(); },
+        [&](TF_Nowa_notatka* d) {
+            QCOMPARE(d->windowTitle(), QString("Nowa notatka..."));
+            QCOMPARE(d->ui->Panel1->text(), QString("Nowa notatka na dzień: 2024-04-10 - [ŚRODA]"));
+            QCOMPARE(d->ui->cmb_prio->currentText(), QString("Normalny"));
+            d->ui->Memo1->setPlainText(text + "ponad");
+            d->ui->Memo1->setPlainText(text);
+            d->ui->cmb_prio->setCurrentIndex(1);
+            d->przypomClick();
+            QCOMPARE(d->ui->przypom->text(), QString("Przypominaj notatkę - TAK"));
+            d->ZapiszClick();
+            QVERIFY(!d->isVisible());
+        }));
     QCOMPARE(query("SELECT NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet FROM Kalendarium"),
              QStringList({Unit + "|2024-04-10|" + text + "|2024|1|1"}));
     // The grid, the lists and the preview follow without a new load.
@@ -386,8 +389,9 @@ void TestCalendar::noteChangedElsewhereAsksBeforeOverwriting()
     selectDay(*cal, 15);
     QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
                                              [&](TF_Nowa_notatka* d) {
-                                                 database->exec("UPDATE Kalendarium SET Notatka='Obca zmiana', "
-                                                                "Ost_Edit='2024-04-15 10:00:00'");
+                                                 database->exec(
+                                                     "UPDATE Kalendarium SET Notatka='Obca zmiana', "
+                                                     "Ost_Edit='2024-04-15 10:00:00'");
                                                  d->ui->Memo1->setPlainText("Moja");
                                                  d->ZapiszClick(); // "no": nothing written, still open
                                                  QVERIFY(d->isVisible());
@@ -422,7 +426,8 @@ void TestCalendar::noteDeletedElsewhereIsStoredAgainOrUnmarked()
     selectDay(*cal, 17);
     QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
                                              [&](TF_Nowa_notatka* d) {
-                                                 database->exec("DELETE FROM Kalendarium WHERE Data='2024-04-17'");
+                                                 database->exec(
+                                                     "DELETE FROM Kalendarium WHERE Data='2024-04-17'");
                                                  d->ui->Memo1->setPlainText("Zachowana");
                                                  d->ZapiszClick();
                                                  QVERIFY(!d->isVisible());
@@ -446,15 +451,15 @@ void TestCalendar::remindersSwitchWithoutDaysAhead()
     state().Ile_dni = 0;
     auto cal = openCalendar("2024", 4);
     selectDay(*cal, 20);
-    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
-                                             [&](TF_Nowa_notatka* d) {
-                                                 QCOMPARE(d->ui->przypom->text(),
-                                                          QString("Nie ustawiono Przypominania"));
-                                                 d->przypomClick();
-                                                 QVERIFY(d->reminderSwitch() == TF_Nowa_notatka::Switch::NotAvailable);
-                                                 d->ui->Memo1->setPlainText("Bez przypomnienia");
-                                                 d->ZapiszClick();
-                                             }));
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>(
+        [&] { cal->NotatkaClick(); },
+        [&](TF_Nowa_notatka* d) {
+            QCOMPARE(d->ui->przypom->text(), QString("Nie ustawiono Przypominania"));
+            d->przypomClick();
+            QVERIFY(d->reminderSwitch() == TF_Nowa_notatka::Switch::NotAvailable);
+            d->ui->Memo1->setPlainText("Bez przypomnienia");
+            d->ZapiszClick();
+        }));
     QCOMPARE(query("SELECT Czy_przypominaj, Priorytet FROM Kalendarium"), QStringList({"0|0"}));
 }
 
@@ -463,13 +468,13 @@ void TestCalendar::nextNoteShowsItsOwnMonthAndYear()
     note(Unit, "2025-02-14", "Walentynki w remizie");
     note(OtherUnit, "2024-12-01", "Obca");
     auto cal = openCalendar("2024", 11);
-    QVERIFY(gui::whileShown<TF_Kalendarium_fraza>([&] { cal->znajdzClick(); },
-                                                  [&](TF_Kalendarium_fraza* f) {
-                                                      QCOMPARE(gui::rows(f->ui->Lista),
-                                                               QStringList({"2 2025-02-14 LUTY Walentynki w remizie"}));
-                                                      QCOMPARE(f->ui->et->text(), QString("Wyszukano: 1 pozycji"));
-                                                      f->PokazClick();
-                                                  }));
+    QVERIFY(gui::whileShown<TF_Kalendarium_fraza>(
+        [&] { cal->znajdzClick(); },
+        [&](TF_Kalendarium_fraza* f) {
+            QCOMPARE(gui::rows(f->ui->Lista), QStringList({"2 2025-02-14 LUTY Walentynki w remizie"}));
+            QCOMPARE(f->ui->et->text(), QString("Wyszukano: 1 pozycji"));
+            f->PokazClick();
+        }));
     QCOMPARE(cal->shownYear(), QString("2025"));
     QCOMPARE(state().Rok_roboczy, QString("2025"));
     QCOMPARE(cal->ui->cmb_rok->currentText(), QString("2025"));
@@ -491,19 +496,20 @@ void TestCalendar::deletingInFoundNotesUnmarksTheGrid()
     note(OtherUnit, "2024-06-04", "Zawody obce");
     auto cal = openCalendar("2024", 6);
     cal->ui->fraza->setText("zawody");
-    QVERIFY(gui::whileShown<TF_Kalendarium_fraza>([&] { cal->szukajClick(); },
-                                                  [&](TF_Kalendarium_fraza* f) {
-                                                      QCOMPARE(f->ui->Lista->topLevelItemCount(), 2);
-                                                      f->ui->Lista->setCurrentItem(f->ui->Lista->topLevelItem(0));
-                                                      Dialogs::queueAnswer(QMessageBox::Yes);
-                                                      f->UsunClick();
-                                                      QCOMPARE(f->ui->et->text(), QString("Wyszukano: 1 pozycji"));
-                                                      f->ui->Lista->setCurrentItem(f->ui->Lista->topLevelItem(0));
-                                                      Dialogs::queueAnswer(QMessageBox::Yes);
-                                                      f->UsunClick();
-                                                      // The last row gone, the window closes.
-                                                      QVERIFY(!f->isVisible());
-                                                  }));
+    QVERIFY(gui::whileShown<TF_Kalendarium_fraza>(
+        [&] { cal->szukajClick(); },
+        [&](TF_Kalendarium_fraza* f) {
+            QCOMPARE(f->ui->Lista->topLevelItemCount(), 2);
+            f->ui->Lista->setCurrentItem(f->ui->Lista->topLevelItem(0));
+            Dialogs::queueAnswer(QMessageBox::Yes);
+            f->UsunClick();
+            QCOMPARE(f->ui->et->text(), QString("Wyszukano: 1 pozycji"));
+            f->ui->Lista->setCurrentItem(f->ui->Lista->topLevelItem(0));
+            Dialogs::queueAnswer(QMessageBox::Yes);
+            f->UsunClick();
+            // The last row gone, the window closes.
+            QVERIFY(!f->isVisible());
+        }));
     QCOMPARE(database->count("Kalendarium", "NIP_ID='" + Unit + "'"), 0);
     QCOMPARE(database->count("Kalendarium", "NIP_ID='" + OtherUnit + "'"), 1);
     QCOMPARE(cell(*cal, 3), QString(" 3"));
@@ -549,12 +555,14 @@ void TestCalendar::menuDeleteOfTheSelectedDay()
     selectDay(*cal, 11);
     cal->Usun_notatkeClick();
     QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(Dialogs::shown()[0].text, QString("Na wybrany dzień: [11 CZERWIEC]. Nie znaleziono żadnej notatki"));
+    QCOMPARE(Dialogs::shown()[0].text,
+             QString("Na wybrany dzień: [11 CZERWIEC]. Nie znaleziono żadnej notatki"));
 
     selectDay(*cal, 12);
     Dialogs::queueAnswer(QMessageBox::Yes);
     cal->Usun_notatkeClick();
-    QCOMPARE(Dialogs::shown()[1].text, QString("Czy napewno chcesz na stałe usunąć notatkę z dnia [2024-06-12]?"));
+    QCOMPARE(Dialogs::shown()[1].text,
+             QString("Czy napewno chcesz na stałe usunąć notatkę z dnia [2024-06-12]?"));
     QCOMPARE(cell(*cal, 12), QString(" 12"));
     QCOMPARE(query("SELECT NIP_ID FROM Kalendarium"), QStringList({OtherUnit}));
 }
@@ -597,13 +605,14 @@ void TestCalendar::bulkDelete()
     QCOMPARE(Dialogs::shown()[0].text, message);
     QVERIFY(!cal->ui->Panel_usun->isVisible());
     QVERIFY(cal->ui->SG1->isEnabled());
-    const QStringList stored = query("SELECT Notatka FROM Kalendarium WHERE NIP_ID='" + Unit + "' ORDER BY Data");
+    const QStringList stored =
+        query("SELECT Notatka FROM Kalendarium WHERE NIP_ID='" + Unit + "' ORDER BY Data");
     QCOMPARE(stored, left);
     QCOMPARE(database->count("Kalendarium", "NIP_ID='" + OtherUnit + "'"), 1);
     // The month is read again: no deleted note keeps its mark.
     QVERIFY(!cal->Lista_notatek.contains("last year"));
-    QCOMPARE(cal->Lista_notatek.contains("past this year"), left.contains("past this year") &&
-                                                                 today.addDays(-1).month() == today.month());
+    QCOMPARE(cal->Lista_notatek.contains("past this year"),
+             left.contains("past this year") && today.addDays(-1).month() == today.month());
 }
 
 void TestCalendar::otherYear_data()
@@ -611,11 +620,21 @@ void TestCalendar::otherYear_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("cancelled") << "" << "" << "2024";
-    QTest::newRow("two digits") << "24" << "Błędny rok..." << "2024";
-    QTest::newRow("not a number") << "20x4" << "Błędny rok..." << "2024";
-    QTest::newRow("listed") << "2022" << "Duplikat roku..." << "2024";
-    QTest::newRow("new year") << " 2031 " << "" << "2031";
+    QTest::newRow("cancelled") << ""
+                               << ""
+                               << "2024";
+    QTest::newRow("two digits") << "24"
+                                << "Błędny rok..."
+                                << "2024";
+    QTest::newRow("not a number") << "20x4"
+                                  << "Błędny rok..."
+                                  << "2024";
+    QTest::newRow("listed") << "2022"
+                            << "Duplikat roku..."
+                            << "2024";
+    QTest::newRow("new year") << " 2031 "
+                              << ""
+                              << "2031";
 }
 
 void TestCalendar::otherYear()

@@ -54,11 +54,21 @@ void TestNotifications::initTestCase()
 {
     database = std::make_unique<testenv::Database>("notifications");
     database->exec("INSERT INTO Czlonkowie (id, NIP_ID, Nazwisko, Imie, e_mail) VALUES "
-                   "(1, '" + Unit + "', 'Nowak', 'Anna', 'anna@kestrov.test'), "
-                   "(2, '" + Unit + "', 'Adamski', 'Jan', 'jan@kestrov.test'), "
-                   "(3, '" + Unit + "', 'Żak', 'Ewa', 'ewa@kestrov.test'), "
-                   "(4, '" + Unit + "', 'Blank', 'Piotr', '   '), "
-                   "(5, '" + Unit + "', 'Brak', 'Adam', NULL), "
+                   "(1, '" +
+                   Unit +
+                   "', 'Nowak', 'Anna', 'anna@kestrov.test'), "
+                   "(2, '" +
+                   Unit +
+                   "', 'Adamski', 'Jan', 'jan@kestrov.test'), "
+                   "(3, '" +
+                   Unit +
+                   "', 'Żak', 'Ewa', 'ewa@kestrov.test'), "
+                   "(4, '" +
+                   Unit +
+                   "', 'Blank', 'Piotr', '   '), "
+                   "(5, '" +
+                   Unit +
+                   "', 'Brak', 'Adam', NULL), "
                    "(6, '2222222222', 'Obcy', 'Jan', 'obcy@kestrov.test')");
 }
 
@@ -119,7 +129,8 @@ void TestNotifications::listsMembersWithAnAddress()
 {
     auto f = openForm();
     QCOMPARE(gui::rows(f->ui->Lista, 1), (QStringList{"Adamski Jan", "Nowak Anna", "Żak Ewa"}));
-    QCOMPARE(gui::rows(f->ui->Lista, 2), (QStringList{"jan@kestrov.test", "anna@kestrov.test", "ewa@kestrov.test"}));
+    QCOMPARE(gui::rows(f->ui->Lista, 2),
+             (QStringList{"jan@kestrov.test", "anna@kestrov.test", "ewa@kestrov.test"}));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(f->ui->Lista->topLevelItem(i)->checkState(0), Qt::Unchecked);
     QCOMPARE(f->ui->cmb_prio->currentText(), QString("Normalna"));
@@ -161,14 +172,22 @@ void TestNotifications::refusals_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no subject") << "" << "Zbiórka" << true << "Wpisz tamat..."
-                                << "Pole: Temat wiadomości nie może być puste" << "Temat";
-    QTest::newRow("blank subject") << "   " << "Zbiórka" << true << "Wpisz tamat..."
-                                   << "Pole: Temat wiadomości nie może być puste" << "Temat";
-    QTest::newRow("no text") << "Zbiórka" << "" << true << "Wpisz treść..."
-                             << "Nic nie wpisano w treści wiadomości" << "Memo_mail";
-    QTest::newRow("nobody ticked") << "Zbiórka" << "W sobotę" << false << "Wybierz..."
-                                   << "Nie zaznaczono żadnego członka do wysłania waidomości" << "Lista";
+    QTest::newRow("no subject") << ""
+                                << "Zbiórka" << true << "Wpisz tamat..."
+                                << "Pole: Temat wiadomości nie może być puste"
+                                << "Temat";
+    QTest::newRow("blank subject") << "   "
+                                   << "Zbiórka" << true << "Wpisz tamat..."
+                                   << "Pole: Temat wiadomości nie może być puste"
+                                   << "Temat";
+    QTest::newRow("no text") << "Zbiórka"
+                             << "" << true << "Wpisz treść..."
+                             << "Nic nie wpisano w treści wiadomości"
+                             << "Memo_mail";
+    QTest::newRow("nobody ticked") << "Zbiórka"
+                                   << "W sobotę" << false << "Wybierz..."
+                                   << "Nie zaznaczono żadnego członka do wysłania waidomości"
+                                   << "Lista";
 }
 
 // Each refusal says why, leads to the field and sends nothing; the report of a previous run is gone.
@@ -281,8 +300,12 @@ void TestNotifications::priorityAndMissingAttachment_data()
     QTest::addColumn<QString>("priority");
     QTest::addColumn<QString>("xPriority");
     QTest::addColumn<QString>("importance");
-    QTest::newRow("Niska") << "Niska" << "5" << "Low";
-    QTest::newRow("Wysoka") << "Wysoka" << "1" << "High";
+    QTest::newRow("Niska") << "Niska"
+                           << "5"
+                           << "Low";
+    QTest::newRow("Wysoka") << "Wysoka"
+                            << "1"
+                            << "High";
 }
 
 // The chosen priority goes with every mail; a chosen file that is gone since leaves the mail without
@@ -329,7 +352,8 @@ void TestNotifications::failedMailIsReportedAndTheNextGoesOut()
     QStringList report = f->ui->mem->toPlainText().split('\n');
     QVERIFY2(report[0].startsWith("Poczta do: ola@kestrov.test"), qPrintable(report[0]));
     QVERIFY2(report.filter("- Błąd Niewysłana - Pole \"Do\" wiadomości e-mail nie może zawierać znaku nowego "
-                           "wiersza.").size() == 1,
+                           "wiersza.")
+                     .size() == 1,
              qPrintable(report.join('|')));
     QCOMPARE(report.mid(report.size() - 4),
              (QStringList{Dashes, "Poczta do: anna@kestrov.test - Wysłana z powodzeniem", Dashes,
@@ -350,10 +374,10 @@ void TestNotifications::failedMailIsReportedAndTheNextGoesOut()
 void TestNotifications::openingNeedsTheMailPassword()
 {
     QVERIFY(gui::whileShown<TF_Powiadomienia>([] { TF_Powiadomienia::Powiadomieniaemail1Click(nullptr); },
-                                             [](TF_Powiadomienia* f) {
-                                                 QCOMPARE(f->objectName(), QString("F_Powiadomienia"));
-                                                 f->reject();
-                                             }));
+                                              [](TF_Powiadomienia* f) {
+                                                  QCOMPARE(f->objectName(), QString("F_Powiadomienia"));
+                                                  f->reject();
+                                              }));
     QVERIFY(Dialogs::shown().isEmpty());
 
     state().Password_SMTP.clear();

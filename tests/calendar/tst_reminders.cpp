@@ -13,8 +13,8 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_DesktopPage.h"
-#include "ui_Frm_Wsz_powiadomeinia.h"
 #include "ui_Frm_Main.h"
+#include "ui_Frm_Wsz_powiadomeinia.h"
 #include "ui_Frm_przypomnienia.h"
 
 #include <QFile>
@@ -138,7 +138,8 @@ private slots:
 
 private:
     QTreeWidget* remindersList() const { return main->desktop->ui->Lista_przypom; }
-    void withDetail(const QString& clause, const QString& code, const std::function<void(TF_przypomnienia*)>& act);
+    void withDetail(const QString& clause, const QString& code,
+                    const std::function<void(TF_przypomnienia*)>& act);
     void withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& act);
 
     std::unique_ptr<testenv::Database> database;
@@ -162,9 +163,10 @@ void TestReminders::initTestCase()
 
     const auto member = [this](const QString& nip, int id, const QString& surname, const QString& columns,
                                const QString& values) {
-        database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Imie_ojca, Grupa, data_urodzenia" +
-                       columns + ") VALUES (" + q(nip) + "," + QString::number(id) + "," + q(surname) +
-                       ",'Jan','Andrzej','Mężczyzna','1980-04-05'" + values + ")");
+        database->exec(
+            "INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Imie_ojca, Grupa, data_urodzenia" + columns +
+            ") VALUES (" + q(nip) + "," + QString::number(id) + "," + q(surname) +
+            ",'Jan','Andrzej','Mężczyzna','1980-04-05'" + values + ")");
     };
     const QString medical = ", Przypominaj_bad_lekarskie, Data_badania_lekarskie";
     member(Unit, 11, "Adamski", medical, ",1," + q(day(-5)));
@@ -174,22 +176,26 @@ void TestReminders::initTestCase()
     member(Unit, 15, "Ekiert", medical, ",0," + q(day(-100)));
     member(Unit, 16, "Filipek", ", Przypominaj_bad_psycholog, Data_bad_przycholog", ",1," + q(day(0)));
     member(Unit, 17, "Gajos", "", "");
-    member(Unit, 18, "Hajduk", ", ma_uprawnienia, Przypominaj_uprawnienia, D_uprawnienia", ",1,0," + q(day(-3)));
-    member(Unit, 19, "Iwan", ", ma_uprawnienia, Przypominaj_uprawnienia, D_uprawnienia", ",1,1," + q(day(10)));
+    member(Unit, 18, "Hajduk", ", ma_uprawnienia, Przypominaj_uprawnienia, D_uprawnienia",
+           ",1,0," + q(day(-3)));
+    member(Unit, 19, "Iwan", ", ma_uprawnienia, Przypominaj_uprawnienia, D_uprawnienia",
+           ",1,1," + q(day(10)));
     // The same id in another unit, due: nothing of it reaches this unit's reminders.
     member(OtherUnit, 11, "Obcy", medical, ",1," + q(day(-1)));
-    database->exec("INSERT INTO Czlonek_Szkolenia (NIP_ID, id_czlonek, Data_szkolenia, Przypominaj) VALUES (" +
-                   q(Unit) + ",17," + q(day(3)) + ",1), (" + q(Unit) + ",17," + q(day(3)) + ",1), (" + q(Unit) +
-                   ",17," + q(day(-1)) + ",0)");
-    database->exec("INSERT INTO Sprzety (NIP_ID, id, Typ, Nazwa, Model, Przypominaj_przeglad, Przeglad_do, przypominaj_OC, "
+    database->exec(
+        "INSERT INTO Czlonek_Szkolenia (NIP_ID, id_czlonek, Data_szkolenia, Przypominaj) VALUES (" + q(Unit) +
+        ",17," + q(day(3)) + ",1), (" + q(Unit) + ",17," + q(day(3)) + ",1), (" + q(Unit) + ",17," +
+        q(day(-1)) + ",0)");
+    database->exec("INSERT INTO Sprzety (NIP_ID, id, Typ, Nazwa, Model, Przypominaj_przeglad, Przeglad_do, "
+                   "przypominaj_OC, "
                    "OC_do) VALUES (" +
                    q(Unit) + ",31,0,'Jelcz','005',1," + q(day(-12)) + ",0,NULL), (" + q(Unit) +
-                   ",32,0,'Star','266',0,NULL,1," + q(day(400)) + "), (" + q(Unit) + ",33,1,'Pompa','PO5',0,NULL,1," +
-                   q(day(1)) + ")");
+                   ",32,0,'Star','266',0,NULL,1," + q(day(400)) + "), (" + q(Unit) +
+                   ",33,1,'Pompa','PO5',0,NULL,1," + q(day(1)) + ")");
     for (const auto& [offset, flag] : QList<std::pair<int, int>>{{0, 1}, {-1, 1}, {10, 1}, {40, 1}, {2, 0}})
-        database->exec("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj) VALUES (" + q(Unit) +
-                       "," + q(day(offset)) + ",'  Zebranie " + QString::number(offset) + "  ','2024'," +
-                       QString::number(flag) + ")");
+        database->exec("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj) VALUES (" +
+                       q(Unit) + "," + q(day(offset)) + ",'  Zebranie " + QString::number(offset) +
+                       "  ','2024'," + QString::number(flag) + ")");
 }
 
 void TestReminders::cleanupTestCase()
@@ -224,19 +230,22 @@ void TestReminders::messages_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<QString>("message");
     using reminders::Kind;
-    QTest::newRow("medical upcoming, many") << int(Kind::Medical) << false << 2
-                                            << "Za mniej niż 30 dni, upływa [2] osobom termin badań lekarskich";
-    QTest::newRow("medical expired, many") << int(Kind::Medical) << true << 3
-                                           << "Uwaga! [3] osobom wygasły już badania lekarskie";
-    QTest::newRow("training expired, one") << int(Kind::Training) << true << 1 << "Uwaga! [1] osobie wygasło szkolenie";
-    QTest::newRow("training upcoming, one") << int(Kind::Training) << false << 1
-                                            << "Za mniej niż 30 dni, upływa [1] wygaśnie szkolenia";
-    QTest::newRow("entitlement expired, many") << int(Kind::Entitlement) << true << 2
-                                               << "Uwaga! [2] osobom wygasły uprawnienia ds poj. specjalnych";
-    QTest::newRow("inspection upcoming, one") << int(Kind::Inspection) << false << 1
-                                              << "Za mniej niż 30 dni, upływa [1] sprzętowi termin badań technicznych";
-    QTest::newRow("insurance expired, many") << int(Kind::Insurance) << true << 4
-                                             << "Uwaga! [4] sprzętom wygasły już ubezpieczenie OC";
+    QTest::newRow("medical upcoming, many")
+        << int(Kind::Medical) << false << 2
+        << "Za mniej niż 30 dni, upływa [2] osobom termin badań lekarskich";
+    QTest::newRow("medical expired, many")
+        << int(Kind::Medical) << true << 3 << "Uwaga! [3] osobom wygasły już badania lekarskie";
+    QTest::newRow("training expired, one")
+        << int(Kind::Training) << true << 1 << "Uwaga! [1] osobie wygasło szkolenie";
+    QTest::newRow("training upcoming, one")
+        << int(Kind::Training) << false << 1 << "Za mniej niż 30 dni, upływa [1] wygaśnie szkolenia";
+    QTest::newRow("entitlement expired, many")
+        << int(Kind::Entitlement) << true << 2 << "Uwaga! [2] osobom wygasły uprawnienia ds poj. specjalnych";
+    QTest::newRow("inspection upcoming, one")
+        << int(Kind::Inspection) << false << 1
+        << "Za mniej niż 30 dni, upływa [1] sprzętowi termin badań technicznych";
+    QTest::newRow("insurance expired, many")
+        << int(Kind::Insurance) << true << 4 << "Uwaga! [4] sprzętom wygasły już ubezpieczenie OC";
 }
 
 void TestReminders::messages()
@@ -350,13 +359,12 @@ void TestReminders::calendarRowOpensTheNote()
     remindersList()->setCurrentItem(remindersList()->topLevelItem(7));
     QString date;
     bool deleteEnabled = true;
-    QVERIFY(gui::whileShown<TF_Nowa_notatka>([this] { main->desktop->ui->przypom_szcz->trigger(); },
-                                             [&](TF_Nowa_notatka* d) {
-                                                 date = d->findChild<QLineEdit*>("Data")
-                                                            ? d->findChild<QLineEdit*>("Data")->text()
-                                                            : QString();
-                                                 deleteEnabled = gui::child<QPushButton>(d, "usun")->isEnabled();
-                                             }));
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>(
+        [this] { main->desktop->ui->przypom_szcz->trigger(); },
+        [&](TF_Nowa_notatka* d) {
+            date = d->findChild<QLineEdit*>("Data") ? d->findChild<QLineEdit*>("Data")->text() : QString();
+            deleteEnabled = gui::child<QPushButton>(d, "usun")->isEnabled();
+        }));
     QCOMPARE(date, day(0));
     QVERIFY(!deleteEnabled);
 }
@@ -380,18 +388,27 @@ void TestReminders::detailRows_data()
     QTest::addColumn<QStringList>("headers");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("medical, one without a date")
-        << "IN (11,14)" << "0" << "Przypomnienie: Badania lekarskie" << QStringList{"Nazwisko", "Imię"}
+        << "IN (11,14)"
+        << "0"
+        << "Przypomnienie: Badania lekarskie" << QStringList{"Nazwisko", "Imię"}
         << QStringList{"11|Adamski|Jan|Badanie lekarskie|" + day(-5) + "|-5",
                        "14|Dudek|Jan|Badanie lekarskie||"};
-    QTest::newRow("trainings, flagged or not") << "IN (17,17)" << "6" << "" << QStringList{"Nazwisko", "Imię"}
-                                               << QStringList{"17|Gajos|Jan|Szkolenia|" + day(3) + "|3",
-                                                              "17|Gajos|Jan|Szkolenia|" + day(3) + "|3",
-                                                              "17|Gajos|Jan|Szkolenia|" + day(-1) + "|-1"};
-    QTest::newRow("inspection") << "IN (31)" << "2" << "Przypomnienie: Przegląd techniczny sprzętu"
+    QTest::newRow("trainings, flagged or not")
+        << "IN (17,17)"
+        << "6"
+        << "" << QStringList{"Nazwisko", "Imię"}
+        << QStringList{"17|Gajos|Jan|Szkolenia|" + day(3) + "|3", "17|Gajos|Jan|Szkolenia|" + day(3) + "|3",
+                       "17|Gajos|Jan|Szkolenia|" + day(-1) + "|-1"};
+    QTest::newRow("inspection") << "IN (31)"
+                                << "2"
+                                << "Przypomnienie: Przegląd techniczny sprzętu"
                                 << QStringList{"Samochód - Sprzęt", "Model"}
-                                << QStringList{"31|Jelcz|005|Przegląd techniczny sprzętu|" + day(-12) + "|-12"};
-    QTest::newRow("forged clause loads nothing") << "IN (11) OR 1=1" << "0" << "Przypomnienie: Badania lekarskie"
-                                                 << QStringList{"Nazwisko", "Imię"} << QStringList{};
+                                << QStringList{"31|Jelcz|005|Przegląd techniczny sprzętu|" + day(-12) +
+                                               "|-12"};
+    QTest::newRow("forged clause loads nothing")
+        << "IN (11) OR 1=1"
+        << "0"
+        << "Przypomnienie: Badania lekarskie" << QStringList{"Nazwisko", "Imię"} << QStringList{};
 }
 
 void TestReminders::detailRows()
@@ -461,11 +478,12 @@ void TestReminders::detailReferral()
 
 void TestReminders::withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& act)
 {
-    QVERIFY(gui::whileShown<TF_Wsz_powiadomeinia>([this] { TF_Wsz_powiadomeinia::PowiadomieniaClick(main.get()); },
-                                                  [&](TF_Wsz_powiadomeinia* w) {
-                                                      QTRY_VERIFY(w->ui->PC1->currentWidget() == w->ui->A_Wynik);
-                                                      act(w);
-                                                  }));
+    QVERIFY(gui::whileShown<TF_Wsz_powiadomeinia>(
+        [this] { TF_Wsz_powiadomeinia::PowiadomieniaClick(main.get()); },
+        [&](TF_Wsz_powiadomeinia* w) {
+            QTRY_VERIFY(w->ui->PC1->currentWidget() == w->ui->A_Wynik);
+            act(w);
+        }));
 }
 
 void TestReminders::allRemindersLoadAndFilter()
@@ -548,9 +566,9 @@ void TestReminders::allRemindersOpensRows()
         // A trainings row opens its trainee.
         select("17", "8");
         QString surname;
-        QVERIFY(gui::whileShown<TF_Nowy_czlonek>([w] { w->ListaDblClick(); }, [&](TF_Nowy_czlonek* ed) {
-            surname = gui::child<QLineEdit>(ed, "nazwisko")->text();
-        }));
+        QVERIFY(gui::whileShown<TF_Nowy_czlonek>(
+            [w] { w->ListaDblClick(); },
+            [&](TF_Nowy_czlonek* ed) { surname = gui::child<QLineEdit>(ed, "nazwisko")->text(); }));
         QCOMPARE(surname, QString("Gajos"));
     });
 }

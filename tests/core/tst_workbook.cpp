@@ -61,10 +61,10 @@ void TestWorkbook::cellsKeepTextAndLook()
         book.write(1, 0, "Lp.", Style{.size = 8, .bold = true, .fill = 15, .align = Align::Centre});
         book.write(1, 1, "Nazwisko", Style{.size = 8, .bold = true, .fill = 15, .align = Align::Left});
         book.write(1, 2, "Kwota", Style{.size = 8, .bold = true, .fill = 15, .align = Align::Right});
-        book.write(2, 0, "", Style{.size = 8, .fill = 6});                  // blank with a look
+        book.write(2, 0, "", Style{.size = 8, .fill = 6}); // blank with a look
         book.write(2, 1, "Kowalski\tJan", Style{.size = 8, .fill = 6});
-        book.write(3, 1, "plain");                                           // no look at all
-        book.write(3, 2, "", Style{});                                       // nothing: no cell
+        book.write(3, 1, "plain");     // no look at all
+        book.write(3, 2, "", Style{}); // nothing: no cell
         book.write(4, 3, "ramka", Style{.italic = true, .wrap = true, .border = true, .fill = 3});
         book.write(5, 0, "Zażółć gęślą jaźń");
         book.close();

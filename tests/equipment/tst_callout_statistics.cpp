@@ -1,5 +1,4 @@
 #include "BarChartView.h"
-#include "Printers.h"
 #include "CalloutStatistics.h"
 #include "Connections.h"
 #include "Db.h"
@@ -13,6 +12,7 @@
 #include "Launcher.h"
 #include "MembersPage.h"
 #include "PageList.h"
+#include "Printers.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_EquipmentPage.h"
@@ -59,9 +59,11 @@ void exec(const QString& sql, const QVariantList& values = {})
         qFatal("%s", qPrintable(sql + ": " + q.lastError().text()));
 }
 
-void addAction(const QString& nip, int id, const QString& year, const QString& type, const QVariant& registry = {})
+void addAction(const QString& nip, int id, const QString& year, const QString& type,
+               const QVariant& registry = {})
 {
-    exec("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Nr_ewidencyjny_akcji,Data_wyjazdu,Godz_wyjazdu,Lokalizacja,"
+    exec("INSERT INTO Akcje "
+         "(NIP_ID,id,Rok,Rodzaj_akcji,Nr_ewidencyjny_akcji,Data_wyjazdu,Godz_wyjazdu,Lokalizacja,"
          "Dowodca,Suma_Godzin,Suma_Minut,Adres_zdarzenia,Miasto,Uczestnikow,Sprzetow) "
          "VALUES (?,?,?,?,?,?,'08:15','Las','Jan Kowal',2,45,'ul. Leśna 1','Brzeg',6,2)",
          {nip, id, year, type, registry, year + "-03-01"});
@@ -69,13 +71,15 @@ void addAction(const QString& nip, int id, const QString& year, const QString& t
 
 void addParticipant(const QString& nip, int action, int member, const QString& year, int hours, int minutes)
 {
-    exec("INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,id_czlonek,Rok,Suma_Godzin,Suma_Minut) VALUES (?,?,?,?,?,?)",
+    exec("INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,id_czlonek,Rok,Suma_Godzin,Suma_Minut) VALUES "
+         "(?,?,?,?,?,?)",
          {nip, action, member, year, hours, minutes});
 }
 
 void addItemUse(const QString& nip, int action, int item, const QString& year)
 {
-    exec("INSERT INTO Akcje_sprzety (NIP_ID,id_akcji,id_sprzet,Rok) VALUES (?,?,?,?)", {nip, action, item, year});
+    exec("INSERT INTO Akcje_sprzety (NIP_ID,id_akcji,id_sprzet,Rok) VALUES (?,?,?,?)",
+         {nip, action, item, year});
 }
 
 struct Point
@@ -138,7 +142,8 @@ private slots:
 
 private:
     // Runs `open`, which shows the statistics window, and hands the loaded window to `act`.
-    bool withStatistics(const std::function<void()>& open, const std::function<void(TF_Sprzet_statystyki*)>& act);
+    bool withStatistics(const std::function<void()>& open,
+                        const std::function<void(TF_Sprzet_statystyki*)>& act);
     EquipmentPage* equipment() const { return main->page<EquipmentPage>(); }
     MembersPage* members() const { return main->page<MembersPage>(); }
     int rowOf(const PageList* list, int id) const;
@@ -163,11 +168,14 @@ void TestCalloutStatistics::initTestCase()
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
     QVERIFY2(connections::openLocal(), "the local database does not open");
 
-    exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie) VALUES (?,?,'Żółkiewski','Stanisław')", {Unit, Member});
-    exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Stan,Ilosc) VALUES (?,?,0,'Jelcz','005','W użyciu',1)",
+    exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie) VALUES (?,?,'Żółkiewski','Stanisław')",
+         {Unit, Member});
+    exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Stan,Ilosc) VALUES (?,?,0,'Jelcz','005','W "
+         "użyciu',1)",
          {Unit, Truck});
-    exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Stan,Ilosc) VALUES (?,?,1,'Pompa','  ','W użyciu',1)",
-         {Unit, IdleItem});
+    exec(
+        "INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Stan,Ilosc) VALUES (?,?,1,'Pompa','  ','W użyciu',1)",
+        {Unit, IdleItem});
 
     // 2022: a fire and a local threat; 2023: two exercises whose types differ after the 29th
     // character and an action whose row is gone; 2019 only in the participants (no action of the
@@ -251,7 +259,7 @@ void TestCalloutStatistics::typesCountedByTheirStart()
 {
     QList<callouts::TypeCount> types;
     for (const char* t : {"Pożar", "Ćwiczenia jednostki ratowniczo-gaśniczej A", "Pożar",
-                             "Ćwiczenia jednostki ratowniczo-gaśniczej B", "pożar"})
+                          "Ćwiczenia jednostki ratowniczo-gaśniczej B", "pożar"})
         callouts::countType(types, QString::fromUtf8(t));
     QCOMPARE(types.size(), 3);
     QCOMPARE(types.at(0).type, QString("Pożar"));
@@ -272,28 +280,31 @@ void TestCalloutStatistics::memberByYearAndType()
     members()->Odswiez_czlonekClick();
     PageList* list = members()->ui->lista_czlonek;
     list->setCurrentRow(rowOf(list, Member));
-    QVERIFY(withStatistics([&] { members()->ui->stat_czlonek->trigger(); }, [](TF_Sprzet_statystyki* w) {
-        QCOMPARE(w->windowTitle(), QString("Statystka wyjazdów - akcji dla członka: [Żółkiewski Stanisław]"));
-        QCOMPARE(w->ui->Panel3->text(), w->windowTitle());
-        QCOMPARE(w->typ->text(), QString("CZ"));
-        QCOMPARE(w->id->text(), QString::number(Member));
-        QVERIFY(!w->ui->Lista->isColumnHidden(3));
-        // Every year of the member's rows, 2019 too; the other unit's hours are not added.
-        QCOMPARE(rowsOf(w->ui->Lista), (QStringList{"1 1 2019 3 godz, 0 min", "2 2 2022 2 godz, 0 min",
-                                                    "3 3 2023 3 godz, 15 min"}));
-        QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 6"));
-        QCOMPARE(points(w->ui->wykres), (QList<Point>{{"2019", 1}, {"2022", 2}, {"2023", 3}}));
-        QCOMPARE(w->ui->wykres->chart()->title(), w->windowTitle());
-        // Types of the actions of the unit's years only (2019 has none), cut to 29 characters;
-        // the action without its row counts as "!".
-        QCOMPARE(points(w->ui->Wykres2), (QList<Point>{{"Pożar budynku mieszkalnego", 1},
-                                                       {"Miejscowe zagrożenie - drzewo", 1},
-                                                       {"Ćwiczenia jednostki ratownicz", 2},
-                                                       {"!", 1}}));
-        QVERIFY(w->ui->Anuluj->isEnabled() && w->ui->Wyk->isEnabled() && w->ui->Wyk2->isEnabled());
-        QVERIFY(w->ui->btn_Stop->isHidden());
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
-    }));
+    QVERIFY(withStatistics(
+        [&] { members()->ui->stat_czlonek->trigger(); },
+        [](TF_Sprzet_statystyki* w) {
+            QCOMPARE(w->windowTitle(),
+                     QString("Statystka wyjazdów - akcji dla członka: [Żółkiewski Stanisław]"));
+            QCOMPARE(w->ui->Panel3->text(), w->windowTitle());
+            QCOMPARE(w->typ->text(), QString("CZ"));
+            QCOMPARE(w->id->text(), QString::number(Member));
+            QVERIFY(!w->ui->Lista->isColumnHidden(3));
+            // Every year of the member's rows, 2019 too; the other unit's hours are not added.
+            QCOMPARE(rowsOf(w->ui->Lista), (QStringList{"1 1 2019 3 godz, 0 min", "2 2 2022 2 godz, 0 min",
+                                                        "3 3 2023 3 godz, 15 min"}));
+            QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 6"));
+            QCOMPARE(points(w->ui->wykres), (QList<Point>{{"2019", 1}, {"2022", 2}, {"2023", 3}}));
+            QCOMPARE(w->ui->wykres->chart()->title(), w->windowTitle());
+            // Types of the actions of the unit's years only (2019 has none), cut to 29 characters;
+            // the action without its row counts as "!".
+            QCOMPARE(points(w->ui->Wykres2), (QList<Point>{{"Pożar budynku mieszkalnego", 1},
+                                                           {"Miejscowe zagrożenie - drzewo", 1},
+                                                           {"Ćwiczenia jednostki ratownicz", 2},
+                                                           {"!", 1}}));
+            QVERIFY(w->ui->Anuluj->isEnabled() && w->ui->Wyk->isEnabled() && w->ui->Wyk2->isEnabled());
+            QVERIFY(w->ui->btn_Stop->isHidden());
+            QCOMPARE(QApplication::overrideCursor(), nullptr);
+        }));
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -302,15 +313,17 @@ void TestCalloutStatistics::itemFromThePage()
     main->Wykonaj_zadanie(11);
     PageList* list = equipment()->ui->Lista_sprzet;
     list->setCurrentRow(rowOf(list, Truck));
-    QVERIFY(withStatistics([&] { equipment()->ui->Statystykasprzetu1->trigger(); }, [](TF_Sprzet_statystyki* w) {
-        QCOMPARE(w->windowTitle(), QString("Statystka wyjazdów sprzętu: [Jelcz - 005]"));
-        QCOMPARE(w->typ->text(), QString("SP"));
-        QVERIFY(w->ui->Lista->isColumnHidden(3));
-        QCOMPARE(rowsOf(w->ui->Lista), (QStringList{"1 1 2022 ", "2 1 2023 "}));
-        QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 2"));
-        QCOMPARE(points(w->ui->Wykres2), (QList<Point>{{"Pożar budynku mieszkalnego", 1},
-                                                       {"Ćwiczenia jednostki ratownicz", 1}}));
-    }));
+    QVERIFY(withStatistics(
+        [&] { equipment()->ui->Statystykasprzetu1->trigger(); },
+        [](TF_Sprzet_statystyki* w) {
+            QCOMPARE(w->windowTitle(), QString("Statystka wyjazdów sprzętu: [Jelcz - 005]"));
+            QCOMPARE(w->typ->text(), QString("SP"));
+            QVERIFY(w->ui->Lista->isColumnHidden(3));
+            QCOMPARE(rowsOf(w->ui->Lista), (QStringList{"1 1 2022 ", "2 1 2023 "}));
+            QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 2"));
+            QCOMPARE(points(w->ui->Wykres2),
+                     (QList<Point>{{"Pożar budynku mieszkalnego", 1}, {"Ćwiczenia jednostki ratownicz", 1}}));
+        }));
 }
 
 void TestCalloutStatistics::itemWithoutActions()
@@ -318,13 +331,14 @@ void TestCalloutStatistics::itemWithoutActions()
     main->Wykonaj_zadanie(11);
     PageList* list = equipment()->ui->Lista_sprzet;
     list->setCurrentRow(rowOf(list, IdleItem));
-    QVERIFY(withStatistics([&] { equipment()->ui->Statystykasprzetu1->trigger(); }, [](TF_Sprzet_statystyki* w) {
-        QCOMPARE(w->windowTitle(), QString("Statystka wyjazdów sprzętu: [Pompa]"));
-        QCOMPARE(w->ui->Lista->topLevelItemCount(), 0);
-        QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 0"));
-        QVERIFY(points(w->ui->wykres).isEmpty());
-        QVERIFY(points(w->ui->Wykres2).isEmpty());
-    }));
+    QVERIFY(withStatistics([&] { equipment()->ui->Statystykasprzetu1->trigger(); },
+                           [](TF_Sprzet_statystyki* w) {
+                               QCOMPARE(w->windowTitle(), QString("Statystka wyjazdów sprzętu: [Pompa]"));
+                               QCOMPARE(w->ui->Lista->topLevelItemCount(), 0);
+                               QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 0"));
+                               QVERIFY(points(w->ui->wykres).isEmpty());
+                               QVERIFY(points(w->ui->Wykres2).isEmpty());
+                           }));
     // Nothing selected: nothing opens.
     list->clearSelection();
     list->setCurrentIndex({});
@@ -337,44 +351,47 @@ void TestCalloutStatistics::actionListAndDetails()
 {
     QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
                            [](TF_Sprzet_statystyki* w) {
-        QVERIFY(w->ui->Panle_tree->isHidden());
-        w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(1)); // 2022
-        QCOMPARE(w->rok->text(), QString("2022"));
-        QVERIFY(w->ui->Panle_tree->isVisible());
-        QCOMPARE(w->ui->pan_drzewo->text(), QString("Lista akcji: 2"));
-        QCOMPARE(rowsOf(w->ui->Drzewo), (QStringList{"1 Pożar budynku mieszkalnego P/1/22",
+                               QVERIFY(w->ui->Panle_tree->isHidden());
+                               w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(1)); // 2022
+                               QCOMPARE(w->rok->text(), QString("2022"));
+                               QVERIFY(w->ui->Panle_tree->isVisible());
+                               QCOMPARE(w->ui->pan_drzewo->text(), QString("Lista akcji: 2"));
+                               QCOMPARE(rowsOf(w->ui->Drzewo),
+                                        (QStringList{"1 Pożar budynku mieszkalnego P/1/22",
                                                      "2 Miejscowe zagrożenie - drzewo "}));
-        QCOMPARE(w->ui->Drzewo->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 61);
-        QCOMPARE(w->ui->Drzewo->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 27);
-        QVERIFY(w->ui->Panel_szcz->isHidden());
+                               QCOMPARE(w->ui->Drzewo->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 61);
+                               QCOMPARE(w->ui->Drzewo->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 27);
+                               QVERIFY(w->ui->Panel_szcz->isHidden());
 
-        w->ui->Drzewo->setCurrentItem(w->ui->Drzewo->topLevelItem(0));
-        QCOMPARE(w->id_akcji->text(), QString("1"));
-        QVERIFY(w->ui->Panel_szcz->isVisible());
-        QVERIFY(w->ui->Panel->text().startsWith(" Szczegóły akcji - wyjazdu: Pożar budynku mieszkalnego\\2022 - "));
-        QCOMPARE(w->ui->et_ewd->text(), QString("P/1/22"));
-        QCOMPARE(w->ui->et_wyjazd->text(), QString("Data: 2022-03-01  Godz. 08:15"));
-        QCOMPARE(w->ui->et_typ->text(), QString("Pożar budynku mieszkalnego"));
-        QCOMPARE(w->ui->et_miejsce->text(), QString("Las"));
-        QCOMPARE(w->ui->et_dowodca->text(), QString("Jan Kowal"));
-        QCOMPARE(w->ui->et_godz->text(), QString("2 godz, 45 min"));
-        QCOMPARE(w->ui->et_adres->text(), QString("ul. Leśna 1"));
-        QCOMPARE(w->ui->et_miasto->text(), QString("Brzeg"));
-        QCOMPARE(w->ui->et_user->text(), QString("6"));
-        QCOMPARE(w->ui->et_sprzet->text(), QString("2"));
+                               w->ui->Drzewo->setCurrentItem(w->ui->Drzewo->topLevelItem(0));
+                               QCOMPARE(w->id_akcji->text(), QString("1"));
+                               QVERIFY(w->ui->Panel_szcz->isVisible());
+                               QVERIFY(w->ui->Panel->text().startsWith(
+                                   " Szczegóły akcji - wyjazdu: Pożar budynku mieszkalnego\\2022 - "));
+                               QCOMPARE(w->ui->et_ewd->text(), QString("P/1/22"));
+                               QCOMPARE(w->ui->et_wyjazd->text(), QString("Data: 2022-03-01  Godz. 08:15"));
+                               QCOMPARE(w->ui->et_typ->text(), QString("Pożar budynku mieszkalnego"));
+                               QCOMPARE(w->ui->et_miejsce->text(), QString("Las"));
+                               QCOMPARE(w->ui->et_dowodca->text(), QString("Jan Kowal"));
+                               QCOMPARE(w->ui->et_godz->text(), QString("2 godz, 45 min"));
+                               QCOMPARE(w->ui->et_adres->text(), QString("ul. Leśna 1"));
+                               QCOMPARE(w->ui->et_miasto->text(), QString("Brzeg"));
+                               QCOMPARE(w->ui->et_user->text(), QString("6"));
+                               QCOMPARE(w->ui->et_sprzet->text(), QString("2"));
 
-        // A year with no action of the unit lists none; choosing a year hides the details.
-        w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(0)); // 2019
-        QCOMPARE(w->ui->Drzewo->topLevelItemCount(), 0);
-        QCOMPARE(w->ui->pan_drzewo->text(), QString("Lista akcji: 0"));
-        QVERIFY(w->ui->Panel_szcz->isHidden());
-        QVERIFY(w->id_akcji->text().isEmpty());
+                               // A year with no action of the unit lists none; choosing a year hides the
+                               // details.
+                               w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(0)); // 2019
+                               QCOMPARE(w->ui->Drzewo->topLevelItemCount(), 0);
+                               QCOMPARE(w->ui->pan_drzewo->text(), QString("Lista akcji: 0"));
+                               QVERIFY(w->ui->Panel_szcz->isHidden());
+                               QVERIFY(w->id_akcji->text().isEmpty());
 
-        w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(2)); // 2023
-        QCOMPARE(gui::rows(w->ui->Drzewo, 1),
-                 (QStringList{"Ćwiczenia jednostki ratowniczo-gaśniczej A",
-                              "Ćwiczenia jednostki ratowniczo-gaśniczej B", "!"}));
-    }));
+                               w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(2)); // 2023
+                               QCOMPARE(gui::rows(w->ui->Drzewo, 1),
+                                        (QStringList{"Ćwiczenia jednostki ratowniczo-gaśniczej A",
+                                                     "Ćwiczenia jednostki ratowniczo-gaśniczej B", "!"}));
+                           }));
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -404,53 +421,54 @@ void TestCalloutStatistics::stopLeavesTheTypeChartEmpty()
 
 void TestCalloutStatistics::pagesAndEscape()
 {
-    QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Item, Truck, "s"); },
-                           [this](TF_Sprzet_statystyki* w) {
-        QStackedWidget* pages = w->ui->PageControl1;
-        gui::click(w->ui->Wyk);
-        QCOMPARE(pages->currentIndex(), 1);
-        QCOMPARE(w->ui->Wyk->text(), QString("< Cofnij"));
-        QCOMPARE(w->ui->Wyk->toolTip(), QString("Cofnij do listy"));
-        QVERIFY(w->ui->Wyk2->isHidden());
-        gui::click(w->ui->Wyk);
-        QCOMPARE(pages->currentIndex(), 0);
-        QCOMPARE(w->ui->Wyk->text(), QString("Wykres wg lat"));
-        QVERIFY(!w->ui->Wyk2->isHidden());
+    QVERIFY(withStatistics(
+        [] { openCalloutStatistics(nullptr, callouts::Subject::Item, Truck, "s"); },
+        [this](TF_Sprzet_statystyki* w) {
+            QStackedWidget* pages = w->ui->PageControl1;
+            gui::click(w->ui->Wyk);
+            QCOMPARE(pages->currentIndex(), 1);
+            QCOMPARE(w->ui->Wyk->text(), QString("< Cofnij"));
+            QCOMPARE(w->ui->Wyk->toolTip(), QString("Cofnij do listy"));
+            QVERIFY(w->ui->Wyk2->isHidden());
+            gui::click(w->ui->Wyk);
+            QCOMPARE(pages->currentIndex(), 0);
+            QCOMPARE(w->ui->Wyk->text(), QString("Wykres wg lat"));
+            QVERIFY(!w->ui->Wyk2->isHidden());
 
-        gui::click(w->ui->Wyk2);
-        QCOMPARE(pages->currentIndex(), 2);
-        QVERIFY(w->ui->Wyk->isHidden());
-        QTest::keyClick(w, Qt::Key_Escape);
-        QCOMPARE(pages->currentIndex(), 0);
-        QCOMPARE(w->ui->Wyk->text(), QString("Wykres"));
-        QCOMPARE(w->ui->Wyk->toolTip(), QString("Pokaż wykres..."));
-        QVERIFY(w->isVisible());
+            gui::click(w->ui->Wyk2);
+            QCOMPARE(pages->currentIndex(), 2);
+            QVERIFY(w->ui->Wyk->isHidden());
+            QTest::keyClick(w, Qt::Key_Escape);
+            QCOMPARE(pages->currentIndex(), 0);
+            QCOMPARE(w->ui->Wyk->text(), QString("Wykres"));
+            QCOMPARE(w->ui->Wyk->toolTip(), QString("Pokaż wykres..."));
+            QVERIFY(w->isVisible());
 
-        // Zoom acts on both charts and enables both resets; the boxes act on their own chart.
-        gui::click(w->ui->Zoom_in1);
-        QVERIFY(w->ui->wykres->zoomed() && w->ui->Wykres2->zoomed());
-        QVERIFY(w->ui->Reset1->isEnabled() && w->ui->Reset2->isEnabled());
-        gui::click(w->ui->Reset2);
-        QVERIFY(!w->ui->wykres->zoomed() && !w->ui->Wykres2->zoomed());
-        QVERIFY(w->ui->wykres->view3D() && !w->ui->Wykres2->view3D());
-        w->ui->ch_3d2->setChecked(true);
-        w->ui->ch_et1->setChecked(false);
-        QVERIFY(w->ui->Wykres2->view3D());
-        auto* years = qobject_cast<QAbstractBarSeries*>(w->ui->wykres->chart()->series().at(0));
-        auto* types = qobject_cast<QAbstractBarSeries*>(w->ui->Wykres2->chart()->series().at(0));
-        QVERIFY(!years->isLabelsVisible() && types->isLabelsVisible());
+            // Zoom acts on both charts and enables both resets; the boxes act on their own chart.
+            gui::click(w->ui->Zoom_in1);
+            QVERIFY(w->ui->wykres->zoomed() && w->ui->Wykres2->zoomed());
+            QVERIFY(w->ui->Reset1->isEnabled() && w->ui->Reset2->isEnabled());
+            gui::click(w->ui->Reset2);
+            QVERIFY(!w->ui->wykres->zoomed() && !w->ui->Wykres2->zoomed());
+            QVERIFY(w->ui->wykres->view3D() && !w->ui->Wykres2->view3D());
+            w->ui->ch_3d2->setChecked(true);
+            w->ui->ch_et1->setChecked(false);
+            QVERIFY(w->ui->Wykres2->view3D());
+            auto* years = qobject_cast<QAbstractBarSeries*>(w->ui->wykres->chart()->series().at(0));
+            auto* types = qobject_cast<QAbstractBarSeries*>(w->ui->Wykres2->chart()->series().at(0));
+            QVERIFY(!years->isLabelsVisible() && types->isLabelsVisible());
 
-        QDir().mkpath(folder->file("Help"));
-        QFile page(folder->file("Help/stat2.htm"));
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.close();
-        gui::click(w->ui->pomoc);
-        QCOMPARE(Launcher::calls().size(), 1);
-        QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), folder->file("Help/stat2.htm"));
+            QDir().mkpath(folder->file("Help"));
+            QFile page(folder->file("Help/stat2.htm"));
+            QVERIFY(page.open(QIODevice::WriteOnly));
+            page.close();
+            gui::click(w->ui->pomoc);
+            QCOMPARE(Launcher::calls().size(), 1);
+            QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), folder->file("Help/stat2.htm"));
 
-        QTest::keyClick(w, Qt::Key_Escape);
-        QVERIFY(!w->isVisible());
-    }));
+            QTest::keyClick(w, Qt::Key_Escape);
+            QVERIFY(!w->isVisible());
+        }));
 }
 
 void TestCalloutStatistics::openers_data()
@@ -459,7 +477,8 @@ void TestCalloutStatistics::openers_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("member editor") << "member editor"
                                    << "Statystka wyjazdów - akcji dla członka: [Żółkiewski Stanisław]";
-    QTest::newRow("equipment editor") << "equipment editor" << "Statystka wyjazdów sprzętu: [Jelcz - 005]";
+    QTest::newRow("equipment editor") << "equipment editor"
+                                      << "Statystka wyjazdów sprzętu: [Jelcz - 005]";
 }
 
 void TestCalloutStatistics::openers()
@@ -479,23 +498,26 @@ void TestCalloutStatistics::openers()
         members()->Odswiez_czlonekClick();
         PageList* list = members()->ui->lista_czlonek;
         list->setCurrentRow(rowOf(list, Member));
-        QVERIFY(gui::whileShown<QDialog>([&] { members()->Edytuj_czlonkaClick(); }, [&](QDialog* ed) {
-            editor = ed;
-            QVERIFY(gui::whileShown<TF_Sprzet_statystyki>(
-                [&] { gui::click(gui::child<QPushButton>(ed, "Statystyki")); }, look));
-            ed->reject();
-        }));
+        QVERIFY(gui::whileShown<QDialog>(
+            [&] { members()->Edytuj_czlonkaClick(); },
+            [&](QDialog* ed) {
+                editor = ed;
+                QVERIFY(gui::whileShown<TF_Sprzet_statystyki>(
+                    [&] { gui::click(gui::child<QPushButton>(ed, "Statystyki")); }, look));
+                ed->reject();
+            }));
     } else {
         main->Wykonaj_zadanie(11);
         PageList* list = equipment()->ui->Lista_sprzet;
         list->setCurrentRow(rowOf(list, Truck));
-        QVERIFY(gui::whileShown<TF_Nowy_sprzet>([&] { equipment()->edytuj_sprzetClick(); },
-                                                [&](TF_Nowy_sprzet* ed) {
-            editor = ed;
-            QVERIFY(gui::whileShown<TF_Sprzet_statystyki>(
-                [&] { gui::click(gui::child<QPushButton>(ed, "Statystyki")); }, look));
-            ed->reject();
-        }));
+        QVERIFY(gui::whileShown<TF_Nowy_sprzet>(
+            [&] { equipment()->edytuj_sprzetClick(); },
+            [&](TF_Nowy_sprzet* ed) {
+                editor = ed;
+                QVERIFY(gui::whileShown<TF_Sprzet_statystyki>(
+                    [&] { gui::click(gui::child<QPushButton>(ed, "Statystyki")); }, look));
+                ed->reject();
+            }));
     }
     QCOMPARE(shownCaption, caption);
     QCOMPARE(owner, editor);
@@ -505,9 +527,12 @@ void TestCalloutStatistics::savesTheChart_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension") << "wykres" << "wykres.bmp";
-    QTest::newRow("with extension") << "wykres.bmp" << "wykres.bmp";
-    QTest::newRow("other extension") << "wykres.png" << "wykres.png.bmp";
+    QTest::newRow("no extension") << "wykres"
+                                  << "wykres.bmp";
+    QTest::newRow("with extension") << "wykres.bmp"
+                                    << "wykres.bmp";
+    QTest::newRow("other extension") << "wykres.png"
+                                     << "wykres.png.bmp";
 }
 
 void TestCalloutStatistics::savesTheChart()
@@ -518,9 +543,9 @@ void TestCalloutStatistics::savesTheChart()
     Dialogs::queueAnswer(dir.filePath(chosen));
     QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
                            [](TF_Sprzet_statystyki* w) {
-        gui::click(w->ui->Wyk2);
-        gui::click(w->ui->Zapisz2);
-    }));
+                               gui::click(w->ui->Wyk2);
+                               gui::click(w->ui->Zapisz2);
+                           }));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
     QImage image(dir.filePath(written));
     QVERIFY(!image.isNull());
@@ -532,12 +557,13 @@ void TestCalloutStatistics::printsLandscape()
     printers::setForTests([] { return false; });
     QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
                            [](TF_Sprzet_statystyki* w) {
-        gui::click(w->ui->Wyk);
-        gui::click(w->ui->Drukuj1);
-    }));
+                               gui::click(w->ui->Wyk);
+                               gui::click(w->ui->Drukuj1);
+                           }));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak drukarki..."));
-    QCOMPARE(Dialogs::shown().at(0).text, QString("Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"));
+    QCOMPARE(Dialogs::shown().at(0).text,
+             QString("Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"));
     QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Warning);
 
     QTemporaryDir dir;
@@ -546,9 +572,9 @@ void TestCalloutStatistics::printsLandscape()
     Dialogs::clearShown();
     QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
                            [](TF_Sprzet_statystyki* w) {
-        gui::click(w->ui->Wyk);
-        gui::click(w->ui->Drukuj1);
-    }));
+                               gui::click(w->ui->Wyk);
+                               gui::click(w->ui->Drukuj1);
+                           }));
     QVERIFY(Dialogs::shown().isEmpty());
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));

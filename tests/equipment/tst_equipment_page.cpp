@@ -803,14 +803,15 @@ void TestEquipmentPage::exportOpensTheDialog()
     PageList* l = list(*w);
     QVERIFY(l->rowCount() > 0);
     QAction* exportAction = gui::child<QAction>(page(*w), "eksport_sprzet");
-    QVERIFY(gui::whileShown<TF_Export>([&] { exportAction->trigger(); }, [&](TF_Export* d) {
-        QCOMPARE(d->parentWidget(), w.get());
-        QCOMPARE(d->ui->naglowek->text(), QString("Lista sprzętów"));
-        QCOMPARE(d->list().columns.size(), l->columnCount());
-        QCOMPARE(d->list().rows.size(), l->rowCount());
-        for (int r = 0; r < l->rowCount(); ++r)
-            QCOMPARE(d->list().rows.at(r), gui::rowTexts(l, r));
-    }));
+    QVERIFY(gui::whileShown<TF_Export>([&] { exportAction->trigger(); },
+                                       [&](TF_Export* d) {
+                                           QCOMPARE(d->parentWidget(), w.get());
+                                           QCOMPARE(d->ui->naglowek->text(), QString("Lista sprzętów"));
+                                           QCOMPARE(d->list().columns.size(), l->columnCount());
+                                           QCOMPARE(d->list().rows.size(), l->rowCount());
+                                           for (int r = 0; r < l->rowCount(); ++r)
+                                               QCOMPARE(d->list().rows.at(r), gui::rowTexts(l, r));
+                                       }));
     QVERIFY(Dialogs::shown().isEmpty());
 
     l->listModel()->clear();

@@ -1,5 +1,4 @@
 #include "ActionsPage.h"
-#include "Printers.h"
 #include "BarChartView.h"
 #include "Connections.h"
 #include "Db.h"
@@ -9,6 +8,7 @@
 #include "Frm_Stat_materialy.h"
 #include "GuiDriver.h"
 #include "MaterialStatistics.h"
+#include "Printers.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_ActionsPage.h"
@@ -73,7 +73,8 @@ QStringList listRows(TF_Stat_materialy* w)
 
 QStringList rowsWith(const QList<int>& figures)
 {
-    const QStringList names{"Woda (w m3)", "Środek pianotwórczy (w litrach)", "Sorbent (w kg)", "Sintan (w litrach)"};
+    const QStringList names{"Woda (w m3)", "Środek pianotwórczy (w litrach)", "Sorbent (w kg)",
+                            "Sintan (w litrach)"};
     QStringList out;
     for (int i = 0; i < names.size(); ++i)
         out << names.at(i) + " " + QString::number(figures.at(i));
@@ -155,10 +156,11 @@ void TestMaterialsStatistics::init()
 bool TestMaterialsStatistics::withWindow(const std::function<void(TF_Stat_materialy*)>& act)
 {
     ActionsPage* page = main->page<ActionsPage>();
-    return gui::whileShown<TF_Stat_materialy>([&] { page->ui->Stat_mat->trigger(); }, [&](TF_Stat_materialy* w) {
-        QCOMPARE(w->parentWidget(), main.get());
-        act(w);
-    });
+    return gui::whileShown<TF_Stat_materialy>([&] { page->ui->Stat_mat->trigger(); },
+                                              [&](TF_Stat_materialy* w) {
+                                                  QCOMPARE(w->parentWidget(), main.get());
+                                                  act(w);
+                                              });
 }
 
 void TestMaterialsStatistics::withoutUnitAsks()
@@ -180,7 +182,8 @@ void TestMaterialsStatistics::yearsOfTheUnit_data()
     QTest::addColumn<QStringList>("years");
     QTest::addColumn<QString>("chosen");
     QTest::newRow("working year listed") << Unit << "2023" << QStringList{"2022", "2023", "2024"} << "2023";
-    QTest::newRow("working year not listed") << Unit << "2030" << QStringList{"2022", "2023", "2024"} << "2022";
+    QTest::newRow("working year not listed")
+        << Unit << "2030" << QStringList{"2022", "2023", "2024"} << "2022";
     QTest::newRow("no data years") << EmptyUnit << "2025" << QStringList{"2025"} << "2025";
 }
 
@@ -232,19 +235,23 @@ void TestMaterialsStatistics::generates_data()
     QTest::addColumn<QList<int>>("figures");
     QTest::addColumn<QString>("title");
     const QDate none;
-    QTest::newRow("year") << "r_rok" << "2023" << 1 << none << none << QList<int>{15, 2, 2, 0}
+    QTest::newRow("year") << "r_rok"
+                          << "2023" << 1 << none << none << QList<int>{15, 2, 2, 0}
                           << "Statystyka zużytych materiałów - 2023";
-    QTest::newRow("month KIECIEŃ") << "r_mies" << "2023" << 4 << none << none << QList<int>{3, 0, 2, 0}
+    QTest::newRow("month KIECIEŃ") << "r_mies"
+                                   << "2023" << 4 << none << none << QList<int>{3, 0, 2, 0}
                                    << "Statystyka zużytych materiałów - KIECIEŃ 2023";
-    QTest::newRow("month without actions") << "r_mies" << "2023" << 5 << none << none << QList<int>{0, 0, 0, 0}
+    QTest::newRow("month without actions") << "r_mies"
+                                           << "2023" << 5 << none << none << QList<int>{0, 0, 0, 0}
                                            << "Statystyka zużytych materiałów - MAJ 2023";
-    QTest::newRow("one day") << "r_daty" << "" << 1 << QDate(2024, 5, 10) << QDate(2024, 5, 10)
-                             << QList<int>{0, 0, 0, 7}
+    QTest::newRow("one day") << "r_daty"
+                             << "" << 1 << QDate(2024, 5, 10) << QDate(2024, 5, 10) << QList<int>{0, 0, 0, 7}
                              << "Statystyka zużytych materiałów  od: 2024-05-10 do: 2024-05-10";
-    QTest::newRow("range") << "r_daty" << "" << 1 << QDate(2023, 4, 1) << QDate(2024, 5, 11)
-                           << QList<int>{4, 1, 3, 8}
+    QTest::newRow("range") << "r_daty"
+                           << "" << 1 << QDate(2023, 4, 1) << QDate(2024, 5, 11) << QList<int>{4, 1, 3, 8}
                            << "Statystyka zużytych materiałów  od: 2023-04-01 do: 2024-05-11";
-    QTest::newRow("reversed range") << "r_daty" << "" << 1 << QDate(2024, 5, 11) << QDate(2023, 1, 1)
+    QTest::newRow("reversed range") << "r_daty"
+                                    << "" << 1 << QDate(2024, 5, 11) << QDate(2023, 1, 1)
                                     << QList<int>{0, 0, 0, 0}
                                     << "Statystyka zużytych materiałów  od: 2024-05-11 do: 2023-01-01";
 }
@@ -305,19 +312,22 @@ void TestMaterialsStatistics::exportNamesTheGeneratedPeriod()
         QVERIFY(!gui::whileShown<TF_Export>([&] { gui::click(w->ui->Drukuj_l); }, [](TF_Export*) {}));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
-        QCOMPARE(Dialogs::shown().at(0).text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
+        QCOMPARE(Dialogs::shown().at(0).text,
+                 QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
         QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
 
         gui::click(w->ui->Generuj);
         // Another mode chosen afterwards does not rename the figures shown.
         gui::click(w->ui->r_mies);
         w->ui->cmb_mies->setCurrentIndex(3);
-        QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(w->ui->Drukuj_l); }, [&](TF_Export* d) {
-            QCOMPARE(d->parentWidget(), w);
-            QCOMPARE(d->ui->naglowek->text(), QString("Statystyka zużytych materiałów - 2023"));
-            QCOMPARE(d->list().rows.size(), 4);
-            QCOMPARE(d->list().rows.at(0), (QStringList{"Woda (w m3)", "15"}));
-        }));
+        QVERIFY(gui::whileShown<TF_Export>(
+            [&] { gui::click(w->ui->Drukuj_l); },
+            [&](TF_Export* d) {
+                QCOMPARE(d->parentWidget(), w);
+                QCOMPARE(d->ui->naglowek->text(), QString("Statystyka zużytych materiałów - 2023"));
+                QCOMPARE(d->list().rows.size(), 4);
+                QCOMPARE(d->list().rows.at(0), (QStringList{"Woda (w m3)", "15"}));
+            }));
     }));
 }
 
@@ -349,7 +359,8 @@ void TestMaterialsStatistics::chartTools()
         if (s.kind == Dialogs::Kind::MessageBox)
             boxes << s.caption + ": " + s.text;
     }
-    QCOMPARE(boxes, QStringList{"Brak drukarki...: Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"});
+    QCOMPARE(boxes,
+             QStringList{"Brak drukarki...: Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"});
 }
 
 QTEST_MAIN(TestMaterialsStatistics)

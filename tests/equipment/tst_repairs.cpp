@@ -359,15 +359,16 @@ void TestRepairs::listsTheItemsLog()
         QCOMPARE(l->headerItem()->text(CostCol), QString("Koszt"));
         QCOMPARE(l->topLevelItem(0)->textAlignment(CostCol) & Qt::AlignRight, int(Qt::AlignRight));
         // Export of a list with rows: the export dialog gets the log under the window's caption.
-        QVERIFY(gui::whileShown<TF_Export>(
-            [&] { gui::click(w->ui->ToolBar1->widgetForAction(w->ui->Eksport)); }, [&](TF_Export* d) {
-                QCOMPARE(d->parentWidget(), static_cast<QWidget*>(w));
-                QCOMPARE(d->ui->naglowek->text(), w->windowTitle());
-                QCOMPARE(d->list().rows.size(), 2);
-                QCOMPARE(d->list().rows.at(1), cells(l->topLevelItem(1)));
-                QCOMPARE(d->list().columns.at(CostCol).alignment, Qt::AlignRight);
-                QCOMPARE(d->list().columns.at(IdCol).width, 0);
-            }));
+        QVERIFY(
+            gui::whileShown<TF_Export>([&] { gui::click(w->ui->ToolBar1->widgetForAction(w->ui->Eksport)); },
+                                       [&](TF_Export* d) {
+                                           QCOMPARE(d->parentWidget(), static_cast<QWidget*>(w));
+                                           QCOMPARE(d->ui->naglowek->text(), w->windowTitle());
+                                           QCOMPARE(d->list().rows.size(), 2);
+                                           QCOMPARE(d->list().rows.at(1), cells(l->topLevelItem(1)));
+                                           QCOMPARE(d->list().columns.at(CostCol).alignment, Qt::AlignRight);
+                                           QCOMPARE(d->list().columns.at(IdCol).width, 0);
+                                       }));
         QCOMPARE(captions(), QStringList{});
     }));
 }

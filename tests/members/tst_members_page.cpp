@@ -27,8 +27,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <memory>
@@ -1209,15 +1209,17 @@ void TestMembersPage::exportOpensTheDialog()
     QVERIFY(list->rowCount() > 1);
     QAction* exportAction = w->findChild<QAction*>("drukuj_czlonkow");
     QVERIFY(exportAction);
-    QVERIFY(gui::whileShown<TF_Export>([&] { exportAction->trigger(); }, [&](TF_Export* d) {
-        QCOMPARE(d->parentWidget(), w.get());
-        QCOMPARE(d->ui->naglowek->text(), QString("Lista członków"));
-        QCOMPARE(d->list().columns.size(), list->columnCount());
-        QCOMPARE(d->list().columns.at(MemberRow::Surname).caption, list->headerText(MemberRow::Surname));
-        QCOMPARE(d->list().rows.size(), list->rowCount());
-        for (int r = 0; r < list->rowCount(); ++r)
-            QCOMPARE(d->list().rows.at(r), gui::rowTexts(list, r));
-    }));
+    QVERIFY(gui::whileShown<TF_Export>([&] { exportAction->trigger(); },
+                                       [&](TF_Export* d) {
+                                           QCOMPARE(d->parentWidget(), w.get());
+                                           QCOMPARE(d->ui->naglowek->text(), QString("Lista członków"));
+                                           QCOMPARE(d->list().columns.size(), list->columnCount());
+                                           QCOMPARE(d->list().columns.at(MemberRow::Surname).caption,
+                                                    list->headerText(MemberRow::Surname));
+                                           QCOMPARE(d->list().rows.size(), list->rowCount());
+                                           for (int r = 0; r < list->rowCount(); ++r)
+                                               QCOMPARE(d->list().rows.at(r), gui::rowTexts(list, r));
+                                       }));
     QVERIFY(Dialogs::shown().isEmpty());
 
     list->listModel()->clear();

@@ -1061,15 +1061,17 @@ void TestReferrals::historyExport()
         gui::click(ed, "odswiez");
         Dialogs::clearShown();
         auto* history = child<QTreeWidget>(ed, "Lista_hist");
-        QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(ed, "Eksportuj1"); }, [&](TF_Export* d) {
-            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(ed));
-            QCOMPARE(d->ui->naglowek->text(), QString("Lista skierowań na badania dla: Kowalski Jan"));
-            QCOMPARE(d->list().columns.size(), history->columnCount());
-            QCOMPARE(d->list().columns.at(1).caption, history->headerItem()->text(1));
-            QCOMPARE(d->list().rows.size(), 1);
-            for (int c = 0; c < history->columnCount(); ++c)
-                QCOMPARE(d->list().text(0, c), history->topLevelItem(0)->text(c));
-        }));
+        QVERIFY(gui::whileShown<TF_Export>(
+            [&] { gui::click(ed, "Eksportuj1"); },
+            [&](TF_Export* d) {
+                QCOMPARE(d->parentWidget(), static_cast<QWidget*>(ed));
+                QCOMPARE(d->ui->naglowek->text(), QString("Lista skierowań na badania dla: Kowalski Jan"));
+                QCOMPARE(d->list().columns.size(), history->columnCount());
+                QCOMPARE(d->list().columns.at(1).caption, history->headerItem()->text(1));
+                QCOMPARE(d->list().rows.size(), 1);
+                for (int c = 0; c < history->columnCount(); ++c)
+                    QCOMPARE(d->list().text(0, c), history->topLevelItem(0)->text(c));
+            }));
         QVERIFY(Dialogs::shown().isEmpty());
     }));
     QVERIFY(Launcher::calls().isEmpty());
@@ -1085,19 +1087,22 @@ void TestReferrals::pageExportNamesTheYear()
     addReferral(Unit, 6, "Adamski", "Jan", year() + "-01-15", 0, thisYear());
     page()->skierowania_bazaClick();
     PageList* list = pageList();
-    QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(page(), "Eksport_skierowanie"); }, [&](TF_Export* d) {
-        QCOMPARE(d->parentWidget(), static_cast<QWidget*>(main.get()));
-        QCOMPARE(d->ui->naglowek->text(), "Skierowania na badania w roku: " + year());
-        QCOMPARE(d->list().rows.size(), 2);
-        QCOMPARE(d->list().rows.at(0), gui::rowTexts(list, 0));
-        QCOMPARE(d->list().rows.at(1), gui::rowTexts(list, 1));
-        QCOMPARE(d->list().columns.at(0).width, 0); // the hidden id column
-    }));
+    QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(page(), "Eksport_skierowanie"); },
+                                       [&](TF_Export* d) {
+                                           QCOMPARE(d->parentWidget(), static_cast<QWidget*>(main.get()));
+                                           QCOMPARE(d->ui->naglowek->text(),
+                                                    "Skierowania na badania w roku: " + year());
+                                           QCOMPARE(d->list().rows.size(), 2);
+                                           QCOMPARE(d->list().rows.at(0), gui::rowTexts(list, 0));
+                                           QCOMPARE(d->list().rows.at(1), gui::rowTexts(list, 1));
+                                           QCOMPARE(d->list().columns.at(0).width, 0); // the hidden id column
+                                       }));
     QVERIFY(Dialogs::shown().isEmpty());
 
     database->exec("DELETE FROM Czlonek_skierowanie");
     page()->skierowania_bazaClick();
-    QVERIFY(!gui::whileShown<TF_Export>([&] { gui::click(page(), "Eksport_skierowanie"); }, [](TF_Export*) {}));
+    QVERIFY(
+        !gui::whileShown<TF_Export>([&] { gui::click(page(), "Eksport_skierowanie"); }, [](TF_Export*) {}));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().caption, QString("Brak danych..."));
     QCOMPARE(Dialogs::shown().first().text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));

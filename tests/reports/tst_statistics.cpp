@@ -1,5 +1,4 @@
 #include "BarChartView.h"
-#include "Printers.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -8,6 +7,7 @@
 #include "Frm_Statystyki.h"
 #include "GuiDriver.h"
 #include "Launcher.h"
+#include "Printers.h"
 #include "Statistics.h"
 #include "TestEnv.h"
 #include "WorkingState.h"

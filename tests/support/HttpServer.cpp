@@ -10,7 +10,8 @@ namespace testenv {
 HttpServer::HttpServer()
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start("python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", m_dir.path()});
+    m_process.start("python3",
+                    {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", m_dir.path()});
     static const QRegularExpression port(QStringLiteral("port (\\d+)"));
     QByteArray said;
     QRegularExpressionMatch m;

@@ -1,9 +1,9 @@
 #include "Dialogs.h"
-#include "Printers.h"
 #include "Documents.h"
 #include "Frm_Export.h"
 #include "GuiDriver.h"
 #include "Launcher.h"
+#include "Printers.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "XlsxReader.h"
@@ -116,8 +116,8 @@ void TestExportDialog::opensOnTheFirstPage()
     QStringList separators;
     for (int i = 0; i < d->ui->cmb_format->count(); ++i)
         separators << d->ui->cmb_format->itemText(i);
-    QCOMPARE(separators, (QStringList{" * ", " : ", " . ", " / ", " \\ ", " & ", " $ ", " % ",
-                                      "Wybierz kolumnę..."}));
+    QCOMPARE(separators,
+             (QStringList{" * ", " : ", " . ", " / ", " \\ ", " & ", " $ ", " % ", "Wybierz kolumnę..."}));
 
     // Choosing to print swaps the Next button for the Print button.
     gui::click(d->ui->r_drukuj);
@@ -228,11 +228,16 @@ void TestExportDialog::formatsWriteTheirFile_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("colourShown");
     QTest::addColumn<QByteArray>("contains");
-    QTest::newRow("HTML") << "r_html_ex" << "report.htm" << true << QByteArray("Lista cz\xB3onk\xF3w");
-    QTest::newRow("XML") << "r_xml_ex" << "report.xml" << false << QByteArray("<Sample>");
-    QTest::newRow("TXT") << "r_txt_ex" << "report.txt" << false << QByteArray("A * a1 * B * b1 * C * c1 * ");
-    QTest::newRow("ODT") << "r_word_ex" << "export_report.odt" << true << QByteArray("PK");
-    QTest::newRow("XLSX") << "r_excel_ex" << "report.xlsx" << true << QByteArray("PK");
+    QTest::newRow("HTML") << "r_html_ex"
+                          << "report.htm" << true << QByteArray("Lista cz\xB3onk\xF3w");
+    QTest::newRow("XML") << "r_xml_ex"
+                         << "report.xml" << false << QByteArray("<Sample>");
+    QTest::newRow("TXT") << "r_txt_ex"
+                         << "report.txt" << false << QByteArray("A * a1 * B * b1 * C * c1 * ");
+    QTest::newRow("ODT") << "r_word_ex"
+                         << "export_report.odt" << true << QByteArray("PK");
+    QTest::newRow("XLSX") << "r_excel_ex"
+                          << "report.xlsx" << true << QByteArray("PK");
 }
 
 void TestExportDialog::formatsWriteTheirFile()
@@ -269,7 +274,8 @@ void TestExportDialog::textFormatChoosesFirstSeparator()
     d->ui->cmb_format->setCurrentIndex(6); // " $ "
     gui::click(d->ui->Dalej_export);
     QCOMPARE(testenv::fileBytes(tmp("report.txt")),
-             Documents::toWindows1250("Lista członków\r\nA $ a1 $ B $ b1 $ C $ c1 $ \r\nA $ a2 $ B $ b2 $ C $ c2 $ \r\n"));
+             Documents::toWindows1250(
+                 "Lista członków\r\nA $ a1 $ B $ b1 $ C $ c1 $ \r\nA $ a2 $ B $ b2 $ C $ c2 $ \r\n"));
 
     gui::click(d->ui->r_html_ex);
     QVERIFY(!d->ui->cmb_format->isVisible());
@@ -328,7 +334,8 @@ void TestExportDialog::printingWithoutPrinter()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Warning);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak drukarki..."));
-    QCOMPARE(Dialogs::shown()[0].text, QString("Nie można wydrukować. nie masz zainstalowanej żadnej drukarki"));
+    QCOMPARE(Dialogs::shown()[0].text,
+             QString("Nie można wydrukować. nie masz zainstalowanej żadnej drukarki"));
     QVERIFY(Launcher::calls().isEmpty());
     QVERIFY(!QFile::exists(tmp("report.htm")));
     QVERIFY(d->isVisible());

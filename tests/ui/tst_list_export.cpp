@@ -46,16 +46,16 @@ QStringList launched()
 {
     QStringList out;
     for (const Launcher::Call& c : Launcher::calls())
-        out << c.verb + " " + c.target + (c.arguments.isEmpty() ? QString() : " | " + c.arguments.join(" | "));
+        out << c.verb + " " + c.target +
+                   (c.arguments.isEmpty() ? QString() : " | " + c.arguments.join(" | "));
     return out;
 }
 
 // Presses the progress window's cancel button at the export's first look at the events.
 void cancelAtFirstRow(TExportuj_Liste& engine)
 {
-    QTimer::singleShot(0, engine.progressWindow(), [&engine] {
-        engine.progressWindow()->findChild<QPushButton*>("Anuluj")->click();
-    });
+    QTimer::singleShot(0, engine.progressWindow(),
+                       [&engine] { engine.progressWindow()->findChild<QPushButton*>("Anuluj")->click(); });
 }
 
 } // namespace
@@ -123,7 +123,8 @@ void TestListExport::htmlFileBytes()
     }
     const QStringList lines{
         "<html>",
-        "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\"><meta name=\"Author\" "
+        "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\"><meta "
+        "name=\"Author\" "
         "content=\"\"><meta name=\"Harvell Sp. z o.o.\"><meta name=\"Generator\" content=\"Corvane\">",
         "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b2  {border: 0px solid white; "
         "border-collapse: collapse;} --></STYLE>",
@@ -132,13 +133,17 @@ void TestListExport::htmlFileBytes()
         "<body><div align=center><font size=3><b>Lista <b></b></font></div>",
         "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
         "<tr>",
-        "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div align=center><b>Lp.</b></div></font></td>",
-        "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div align=left><b><b></b></div></font></td>",
-        "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div align=right><b>Kwota</b></div></font></td>",
+        "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div "
+        "align=center><b>Lp.</b></div></font></td>",
+        "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div "
+        "align=left><b><b></b></div></font></td>",
+        "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div "
+        "align=right><b>Kwota</b></div></font></td>",
         "</tr>",
         "<tr>",
         "<td class=\"b1\"><font size=2 color=black><div align=center>1</div></font></td>",
-        "<td class=\"b1\"><font size=2 color=black><div align=left>&lt;b&gt;Kowalski &amp; Syn&lt;/b&gt;</div></font></td>",
+        "<td class=\"b1\"><font size=2 color=black><div align=left>&lt;b&gt;Kowalski &amp; "
+        "Syn&lt;/b&gt;</div></font></td>",
         "<td class=\"b1\"><font size=2 color=black><div align=right>12,50</div></font></td>",
         "</tr>",
         "<tr bgcolor=yellow>",
@@ -426,18 +431,42 @@ void TestListExport::elementNames_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("cleaned"); // the naming rules alone
     QTest::addColumn<QString>("name");    // the element written
-    QTest::newRow("dot") << "Data ur." << "Data_ur" << "Data_ur";
-    QTest::newRow("leading digit") << "1 kwartał" << "_1_kwartał" << "_1_kwartał";
-    QTest::newRow("question mark") << "Czy?" << "Czy_" << "Czy_";
-    QTest::newRow("empty") << "" << "" << "_";
-    QTest::newRow("blanks only") << "  \t " << "" << "_";
-    QTest::newRow("sample") << "Sample" << "Sample" << "Sample";
-    QTest::newRow("trimmed") << " \tNr ewid.\r\n" << "Nr_ewid" << "Nr_ewid";
-    QTest::newRow("removed signs") << "Kwota (zł) %/\\<>;$#@:" << "Kwota_zł_" << "Kwota_zł_";
-    QTest::newRow("empty after removal") << "(%)" << "" << "_";
-    QTest::newRow("digit after removal") << "(1)" << "1" << "_1";
-    QTest::newRow("ampersand and bracket") << "A&B [x]" << "A&B_[x]" << "AB_x";
-    QTest::newRow("hyphen cannot start") << "-rok" << "-rok" << "_-rok";
+    QTest::newRow("dot") << "Data ur."
+                         << "Data_ur"
+                         << "Data_ur";
+    QTest::newRow("leading digit") << "1 kwartał"
+                                   << "_1_kwartał"
+                                   << "_1_kwartał";
+    QTest::newRow("question mark") << "Czy?"
+                                   << "Czy_"
+                                   << "Czy_";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "_";
+    QTest::newRow("blanks only") << "  \t "
+                                 << ""
+                                 << "_";
+    QTest::newRow("sample") << "Sample"
+                            << "Sample"
+                            << "Sample";
+    QTest::newRow("trimmed") << " \tNr ewid.\r\n"
+                             << "Nr_ewid"
+                             << "Nr_ewid";
+    QTest::newRow("removed signs") << "Kwota (zł) %/\\<>;$#@:"
+                                   << "Kwota_zł_"
+                                   << "Kwota_zł_";
+    QTest::newRow("empty after removal") << "(%)"
+                                         << ""
+                                         << "_";
+    QTest::newRow("digit after removal") << "(1)"
+                                         << "1"
+                                         << "_1";
+    QTest::newRow("ampersand and bracket") << "A&B [x]"
+                                           << "A&B_[x]"
+                                           << "AB_x";
+    QTest::newRow("hyphen cannot start") << "-rok"
+                                         << "-rok"
+                                         << "_-rok";
 }
 
 void TestListExport::elementNames()
@@ -452,8 +481,10 @@ void TestListExport::elementNames()
 void TestListExport::xmlParsedBack()
 {
     ListTable list;
-    list.columns = {{"Data ur.", Qt::AlignLeft, 50}, {"1 kwartał", Qt::AlignLeft, 50},
-                    {"Czy?", Qt::AlignLeft, 50}, {"", Qt::AlignLeft, 50}};
+    list.columns = {{"Data ur.", Qt::AlignLeft, 50},
+                    {"1 kwartał", Qt::AlignLeft, 50},
+                    {"Czy?", Qt::AlignLeft, 50},
+                    {"", Qt::AlignLeft, 50}};
     list.rows = {{"2001-02-03", "<b>&amp;", "tak", "x\x01y"}, {"1999-12-31", "Łódź", "nie"}};
     const QString path = tmp("report.xml");
     {
@@ -507,10 +538,11 @@ void TestListExport::textFileWithSeparator()
     const QString path = tmp("report.txt");
     TExportuj_Liste engine(members(), "open", path, "TXT", "Lista członków^ * ", 0);
     engine.Eksportuj();
-    QCOMPARE(testenv::fileBytes(path), Documents::toWindows1250("Lista członków\r\n"
-                                                     "Lp. * 1 * <b> * <b>Kowalski & Syn</b> * Kwota * 12,50 * \r\n"
-                                                     "Lp. * 2 * <b> * Nowak \"Łucja\" * Kwota * 3,00 * \r\n"
-                                                     "Lp. * 3 * <b> * Żółkiewski * Kwota * 0,00 * \r\n"));
+    QCOMPARE(testenv::fileBytes(path),
+             Documents::toWindows1250("Lista członków\r\n"
+                                      "Lp. * 1 * <b> * <b>Kowalski & Syn</b> * Kwota * 12,50 * \r\n"
+                                      "Lp. * 2 * <b> * Nowak \"Łucja\" * Kwota * 3,00 * \r\n"
+                                      "Lp. * 3 * <b> * Żółkiewski * Kwota * 0,00 * \r\n"));
     QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
 }
 
@@ -560,8 +592,8 @@ void TestListExport::tableOfTreeWidget()
     tree.setColumnWidth(1, 140);
     tree.setColumnWidth(2, 70);
     tree.setColumnHidden(0, true);
-    for (const QStringList& r : {QStringList{"7", "Nowak", "3,00"}, QStringList{"5", "Adamski", "1,00"},
-                                 QStringList{"6", "Zając"}})
+    for (const QStringList& r :
+         {QStringList{"7", "Nowak", "3,00"}, QStringList{"5", "Adamski", "1,00"}, QStringList{"6", "Zając"}})
         tree.addTopLevelItem(new QTreeWidgetItem(r));
     tree.topLevelItem(0)->setTextAlignment(1, Qt::AlignCenter); // a cell's look is not its column's
     tree.sortItems(1, Qt::AscendingOrder);
