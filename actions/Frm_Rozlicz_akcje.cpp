@@ -34,10 +34,10 @@ TF_Rozlicz_akcje::TF_Rozlicz_akcje(TF_Nowa_Akcja* editor)
                    Qt::CustomizeWindowHint);
     m_filling = true;
 
-    Menu_lista = new QMenu(this);
-    zaz_all = Menu_lista->addAction(QStringLiteral("Zaznacz wszystkie"));
+    listMenu = new QMenu(this);
+    zaz_all = listMenu->addAction(QStringLiteral("Zaznacz wszystkie"));
     zaz_all->setObjectName(QStringLiteral("zaz_all"));
-    odz_wsz = Menu_lista->addAction(QStringLiteral("Odznacz wszystkie"));
+    odz_wsz = listMenu->addAction(QStringLiteral("Odznacz wszystkie"));
     odz_wsz->setObjectName(QStringLiteral("odz_wsz"));
 
     ui->Lista->setColumnWidth(Tick, 20);
@@ -55,7 +55,7 @@ TF_Rozlicz_akcje::TF_Rozlicz_akcje(TF_Nowa_Akcja* editor)
             [this](QTreeWidgetItem* row) { ListaDblClick(row); });
     connect(ui->Lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row) { paintRow(row); });
     connect(ui->Lista, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { Menu_lista->popup(ui->Lista->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint& pos) { listMenu->popup(ui->Lista->viewport()->mapToGlobal(pos)); });
     connect(ui->ch_kasa, &QCheckBox::toggled, this, &TF_Rozlicz_akcje::ch_kasaClick);
     for (QCheckBox* box : {ui->ch1, ui->ch_rozszerzony, ui->ch_suma, ui->ch_klauzula})
         connect(box, &QCheckBox::clicked, this, &TF_Rozlicz_akcje::markChanged);

@@ -64,7 +64,7 @@ public:
     void kwotaExit();
 
     // The pop-up menu of Lista: "Zaznacz wszystkie", "Odznacz wszystkie".
-    QMenu* Menu_lista = nullptr;
+    QMenu* listMenu = nullptr;
     QAction* zaz_all = nullptr;
     QAction* odz_wsz = nullptr;
 

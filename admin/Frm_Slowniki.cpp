@@ -90,7 +90,7 @@ TF_Slowniki::TF_Slowniki(QWidget* parent) : QDialog(parent), ui(std::make_unique
     connect(ui->Nowy1, &QAction::triggered, this, &TF_Slowniki::NowyClick);
     connect(ui->Edytuj, &QToolButton::clicked, this, &TF_Slowniki::EdytujClick);
     connect(ui->Edytuj1, &QAction::triggered, this, &TF_Slowniki::EdytujClick);
-    connect(ui->Odswiez, &QToolButton::clicked, this, &TF_Slowniki::Laduj);
+    connect(ui->Odswiez, &QToolButton::clicked, this, &TF_Slowniki::loadList);
     connect(ui->Usun, &QToolButton::clicked, this, &TF_Slowniki::UsunClick);
     connect(ui->Usun1, &QAction::triggered, this, &TF_Slowniki::UsunClick);
     connect(ui->Pomoc, &QToolButton::clicked, this, &TF_Slowniki::PomocClick);
@@ -128,11 +128,11 @@ void TF_Slowniki::Timer1Timer()
         b->setEnabled(m_canWrite);
     for (QAction* a : {ui->Nowy1, ui->Edytuj1, ui->Usun1})
         a->setEnabled(m_canWrite);
-    Laduj();
+    loadList();
     ui->pages->setCurrentWidget(ui->listPage);
 }
 
-void TF_Slowniki::Laduj()
+void TF_Slowniki::loadList()
 {
     BusyCursor busy;
     QList<dictionaries::Entry> rows;
@@ -250,7 +250,7 @@ void TF_Slowniki::OKClick()
             dictionaries::addMemberKind(text);
             emit added(text);
             offerToMembersPage(text);
-            Laduj();
+            loadList();
         } else {
             const dictionaries::Entry loaded = entryOf(row);
             const auto outcome = dictionaries::renameMemberKind(loaded, text, [](const QString&) {

@@ -32,7 +32,7 @@ public:
     void FormActivate();
     void Timer1Timer();
     // Reads the list anew and rebuilds the working state's member kinds from it.
-    void Laduj();
+    void loadList();
     void NowyClick();
     void EdytujClick();
     void OKClick();

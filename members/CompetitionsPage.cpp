@@ -183,7 +183,7 @@ void CompetitionsPage::edytuj_zawodyClick()
     {
         BusyCursor busy;
         try {
-            found = editor.Wczytaj_zawody(int(ui->Lista_zawody->rowId(row)), row);
+            found = editor.loadCompetition(int(ui->Lista_zawody->rowId(row)), row);
         } catch (const DbError& e) {
             error = describeDbError(e);
         }

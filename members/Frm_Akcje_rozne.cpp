@@ -46,7 +46,7 @@ TF_Akcje_rozne::TF_Akcje_rozne(QWidget* parent)
             [this](const QModelIndex& index) { toggle(index.row()); });
     connect(ui->Lista->header(), &QHeaderView::sectionClicked, this, &TF_Akcje_rozne::ListaColumnClick);
     connect(ui->Lista, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ui->Menu_lista->popup(ui->Lista->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint& pos) { ui->listMenu->popup(ui->Lista->viewport()->mapToGlobal(pos)); });
     connect(ui->Zaznaczwszystkich1, &QAction::triggered, this, [this] { m_model->tickAll(true); });
     connect(ui->Odznaczwszystkich1, &QAction::triggered, this, [this] { m_model->tickAll(false); });
     connect(ui->Odwrzaznaczenie1, &QAction::triggered, this, [this] { m_model->invertTicks(); });

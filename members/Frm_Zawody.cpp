@@ -125,7 +125,7 @@ void TF_Zawody::markChanged()
         Zmiana = 1;
 }
 
-bool TF_Zawody::Wczytaj_zawody(int id, int item)
+bool TF_Zawody::loadCompetition(int id, int item)
 {
     CompetitionStore store;
     const std::optional<Zawody> found = store.load(state().NIP_ID, id);

@@ -32,7 +32,7 @@ public:
 
     // Fills the editor with competition `id` of the active unit and its participants; `item` is its
     // row in the competitions list. False when the unit has no such competition. Throws DbError.
-    bool Wczytaj_zawody(int id, int item);
+    bool loadCompetition(int id, int item);
 
     // The competition on the form, as a record of the active unit.
     Zawody fromWidgets() const;

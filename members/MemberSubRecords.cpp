@@ -578,7 +578,7 @@ bool MemberSubRecords::checkInputs()
                           QStringLiteral("W  polu [") + ui->et2->text() +
                               QStringLiteral("] musi być liczba rzeczywista"),
                           ui->Edit2);
-        if (qAbs(*amount) > SubRecordStore::MaxKwota)
+        if (qAbs(*amount) > SubRecordStore::MaxAmount)
             return refuse(wrongNumber,
                           QStringLiteral("W  polu [") + ui->et2->text() +
                               QStringLiteral("] kwota nie może przekraczać 9 999 999 999,99"),
@@ -646,7 +646,7 @@ void MemberSubRecords::OK_inneClick()
         label->buddy()->setFocus();
         return;
     }
-    if (!Zapisz_Inne(r))
+    if (!saveSubRecord(r))
         return;
 
     closePanel();
@@ -669,7 +669,7 @@ void MemberSubRecords::OK_inneClick()
     }
 }
 
-bool MemberSubRecords::Zapisz_Inne(SubRecord& r)
+bool MemberSubRecords::saveSubRecord(SubRecord& r)
 {
     const bool isNew = ui->flaga2->text() == QLatin1String("0");
     SaveGuard::Outcome outcome = SaveGuard::Outcome::Saved;

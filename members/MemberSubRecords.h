@@ -75,7 +75,7 @@ private:
     bool checkInputs();
     SubRecord fromWidgets() const;
     // Writes the panel's entry; false when it was not written (the panel stays open).
-    bool Zapisz_Inne(SubRecord& r);
+    bool saveSubRecord(SubRecord& r);
     QStringList rowTexts(const SubRecord& r) const;
     void writeRow(QTreeWidgetItem* row, const SubRecord& r);
     void showCount(bool afterDelete);

@@ -70,7 +70,7 @@ public:
     // character).
     static constexpr int NotesWidth = 65535 / 4;
     // The largest amount of a due, in grosze (9 999 999 999,99).
-    static constexpr qint64 MaxKwota = 999999999999;
+    static constexpr qint64 MaxAmount = 999999999999;
 
     // The first text of r that its column cannot hold ("name", "Wynik" or "Uwagi"), or an empty
     // text.

@@ -500,7 +500,7 @@ void TestCompetitions::yearIsTheCompetitions()
     QVERIFY(gui::whileShown<TF_Zawody>(
         [&] {
             TF_Zawody editor(w.get());
-            QVERIFY(editor.Wczytaj_zawody(305, -1));
+            QVERIFY(editor.loadCompetition(305, -1));
             editor.exec();
         },
         [&](TF_Zawody* ed) {
@@ -647,7 +647,7 @@ void TestCompetitions::failedWriteKeepsEditorOpen()
         [&] {
             TF_Zawody editor(w.get());
             if (competition)
-                QVERIFY(editor.Wczytaj_zawody(competition, -1));
+                QVERIFY(editor.loadCompetition(competition, -1));
             editor.exec();
         },
         [&](TF_Zawody* ed) {
@@ -759,7 +759,7 @@ void TestCompetitions::changedOrDeletedElsewhere()
     const auto open = [&](int id) {
         return [&w, id] {
             TF_Zawody editor(w.get());
-            QVERIFY(editor.Wczytaj_zawody(id, -1));
+            QVERIFY(editor.loadCompetition(id, -1));
             editor.exec();
         };
     };
@@ -798,7 +798,7 @@ void TestCompetitions::removingParticipants()
     QVERIFY(gui::whileShown<TF_Zawody>(
         [&] {
             TF_Zawody editor(w.get());
-            QVERIFY(editor.Wczytaj_zawody(301, -1));
+            QVERIFY(editor.loadCompetition(301, -1));
             editor.exec();
         },
         [&](TF_Zawody* ed) {
@@ -841,7 +841,7 @@ void TestCompetitions::removingParticipants()
     QVERIFY(gui::whileShown<TF_Zawody>(
         [&] {
             TF_Zawody editor(w.get());
-            QVERIFY(editor.Wczytaj_zawody(301, -1));
+            QVERIFY(editor.loadCompetition(301, -1));
             editor.exec();
         },
         [&](TF_Zawody* ed) {
@@ -884,7 +884,7 @@ void TestCompetitions::participantDetails()
     QVERIFY(gui::whileShown<TF_Zawody>(
         [&] {
             TF_Zawody editor(w.get());
-            QVERIFY(editor.Wczytaj_zawody(301, -1));
+            QVERIFY(editor.loadCompetition(301, -1));
             editor.exec();
         },
         [&](TF_Zawody* ed) {
@@ -917,7 +917,7 @@ void TestCompetitions::sheetBytes()
     QVERIFY(gui::whileShown<TF_Zawody>(
         [&] {
             TF_Zawody editor(w.get());
-            QVERIFY(editor.Wczytaj_zawody(301, -1));
+            QVERIFY(editor.loadCompetition(301, -1));
             editor.exec();
         },
         [&](TF_Zawody* ed) {
@@ -1168,7 +1168,7 @@ void TestCompetitions::editorKeysAndButtons()
     QVERIFY(gui::whileShown<TF_Zawody>(
         [&] {
             TF_Zawody editor(w.get());
-            QVERIFY(editor.Wczytaj_zawody(301, -1));
+            QVERIFY(editor.loadCompetition(301, -1));
             editor.exec();
         },
         [&](TF_Zawody* ed) {
@@ -1205,7 +1205,7 @@ void TestCompetitions::editorKeysAndButtons()
     QVERIFY(gui::whileShown<TF_Zawody>(
         [&] {
             TF_Zawody editor(w.get());
-            QVERIFY(editor.Wczytaj_zawody(301, -1));
+            QVERIFY(editor.loadCompetition(301, -1));
             editor.exec();
         },
         [&](TF_Zawody* ed) {
@@ -1241,7 +1241,7 @@ void TestCompetitions::screenshot()
     gui::whileShown<TF_Zawody>(
         [&] {
             TF_Zawody editor(w.get());
-            QVERIFY(editor.Wczytaj_zawody(301, -1));
+            QVERIFY(editor.loadCompetition(301, -1));
             editor.exec();
         },
         [](TF_Zawody* ed) { testenv::screenshot(ed, "competition_editor"); });

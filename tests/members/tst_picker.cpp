@@ -532,7 +532,7 @@ void TestPicker::tickCommands()
 
     // The pop-up offers the three commands.
     QStringList commands;
-    for (QAction* a : p->ui->Menu_lista->actions())
+    for (QAction* a : p->ui->listMenu->actions())
         commands << (a->isSeparator() ? "-" : a->text());
     QCOMPARE(commands, (QStringList{"Zaznacz wszystkich", "Odznacz wszystkich", "-", "Odwróć zaznaczenie"}));
 }
