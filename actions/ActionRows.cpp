@@ -5,14 +5,11 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-namespace pc = participant_column;
-namespace ec = equipment_column;
-
 namespace {
 
 // The columns whose texts stand centred.
-constexpr int CentredParticipantColumn = pc::Born;
-constexpr int CentredEquipmentColumn = ec::Registration;
+constexpr int CentredParticipantColumn = participant_column::Born;
+constexpr int CentredEquipmentColumn = equipment_column::Registration;
 
 void setTexts(QTreeWidgetItem* item, const QStringList& texts)
 {
@@ -42,20 +39,20 @@ void layOut(QTreeWidget* list, const QStringList& headers, const QList<int>& wid
 ParticipantRow ParticipantRow::of(const QTreeWidgetItem* item)
 {
     ParticipantRow r;
-    r.id = item->text(pc::StoredId);
-    r.memberId = item->text(pc::MemberId);
-    r.name = item->text(pc::Name);
-    r.born = item->text(pc::Born);
-    r.function = item->text(pc::Function);
-    r.fatherName = item->text(pc::FatherName);
-    r.departureDate = item->text(pc::DepartureDate);
-    r.departureTime = item->text(pc::DepartureTime);
-    r.arrivalDate = item->text(pc::ArrivalDate);
-    r.arrivalTime = item->text(pc::ArrivalTime);
-    r.hours = item->text(pc::Hours);
-    r.minutes = item->text(pc::Minutes);
-    r.vehicle = item->text(pc::Vehicle);
-    r.allowance = item->checkState(pc::Allowance) == Qt::Checked;
+    r.id = item->text(participant_column::StoredId);
+    r.memberId = item->text(participant_column::MemberId);
+    r.name = item->text(participant_column::Name);
+    r.born = item->text(participant_column::Born);
+    r.function = item->text(participant_column::Function);
+    r.fatherName = item->text(participant_column::FatherName);
+    r.departureDate = item->text(participant_column::DepartureDate);
+    r.departureTime = item->text(participant_column::DepartureTime);
+    r.arrivalDate = item->text(participant_column::ArrivalDate);
+    r.arrivalTime = item->text(participant_column::ArrivalTime);
+    r.hours = item->text(participant_column::Hours);
+    r.minutes = item->text(participant_column::Minutes);
+    r.vehicle = item->text(participant_column::Vehicle);
+    r.allowance = item->checkState(participant_column::Allowance) == Qt::Checked;
     return r;
 }
 
@@ -63,7 +60,7 @@ void ParticipantRow::writeTo(QTreeWidgetItem* item) const
 {
     setTexts(item, {QString(), id, memberId, name, born, function, fatherName, departureDate, departureTime,
                     arrivalDate, arrivalTime, hours, minutes, vehicle});
-    item->setCheckState(pc::Allowance, allowance ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(participant_column::Allowance, allowance ? Qt::Checked : Qt::Unchecked);
 }
 
 QTreeWidgetItem* ParticipantRow::newItem() const
@@ -84,12 +81,12 @@ QString ActionEquipmentRow::vehicleText() const
 ActionEquipmentRow ActionEquipmentRow::of(const QTreeWidgetItem* item)
 {
     ActionEquipmentRow r;
-    r.id = item->text(ec::StoredId);
-    r.itemId = item->text(ec::ItemId);
-    r.name = item->text(ec::Name);
-    r.type = item->text(ec::Type);
-    r.model = item->text(ec::Model);
-    r.registration = item->text(ec::Registration);
+    r.id = item->text(equipment_column::StoredId);
+    r.itemId = item->text(equipment_column::ItemId);
+    r.name = item->text(equipment_column::Name);
+    r.type = item->text(equipment_column::Type);
+    r.model = item->text(equipment_column::Model);
+    r.registration = item->text(equipment_column::Registration);
     return r;
 }
 

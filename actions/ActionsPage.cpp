@@ -105,7 +105,7 @@ ActionsPage::ActionsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
         ui->Usun2->setEnabled(hasRow);
         ui->Menu_Akcje->popup(ui->Lista_akcji->viewport()->mapToGlobal(pos));
     });
-    TF_SearchLV::attachQuickSearch(ui->znajdz_akcje, list, searchlv::ListPage::Actions, this);
+    TF_SearchLV::attachQuickSearch(ui->znajdz_akcje, list, search_list::ListPage::Actions, this);
 
     connect(ui->Mapa, &QAction::triggered, this, &ActionsPage::MapaClick);
     connect(ui->multi, &QAction::triggered, this, &ActionsPage::multiClick);

@@ -78,7 +78,7 @@ TF_Akcje_Animacja::TF_Akcje_Animacja(QWidget* owner)
     QTreeWidget* list = ui->Lista;
     list->header()->setMinimumSectionSize(1);
     list->setColumnCount(10);
-    list->setHeaderLabels(yearstats::listColumns());
+    list->setHeaderLabels(year_statistics::listColumns());
     const int widths[] = {1, 70, 120, 150, 150, 130, 70, 70, 60, 60};
     for (int c = 0; c < 10; ++c)
         list->setColumnWidth(c, widths[c]);
@@ -180,7 +180,7 @@ void TF_Akcje_Animacja::LADUJClick()
     m_countLabels.clear();
 
     try {
-        m_counts = yearstats::monthCounts(db::hosted(), state().NIP_ID, m_year);
+        m_counts = year_statistics::monthCounts(db::hosted(), state().NIP_ID, m_year);
     } catch (const DbError& e) {
         // The bars stay at rest; the window stays open for another try.
         m_busy.reset();
@@ -191,7 +191,7 @@ void TF_Akcje_Animacja::LADUJClick()
         emit chartBuilt();
         return;
     }
-    m_scale = yearstats::scale(m_counts.busiest);
+    m_scale = year_statistics::scale(m_counts.busiest);
     ui->Pasek->setMaximum(12);
     m_month = 0;
     nextMonth();
@@ -200,7 +200,8 @@ void TF_Akcje_Animacja::LADUJClick()
 void TF_Akcje_Animacja::restBars()
 {
     for (QFrame* bar : bars()) {
-        bar->setGeometry(bar->x(), BarBottom - yearstats::RestHeight, bar->width(), yearstats::RestHeight);
+        bar->setGeometry(bar->x(), BarBottom - year_statistics::RestHeight, bar->width(),
+                         year_statistics::RestHeight);
         bar->setToolTip(QString());
     }
 }
@@ -211,7 +212,7 @@ void TF_Akcje_Animacja::nextMonth()
     for (; m_month < 12; ++m_month) {
         ui->Pasek->setValue(m_month + 1);
         const int count = m_counts.counts[m_month];
-        if (count > 0 && yearstats::barHeight(m_scale, count) > yearstats::RestHeight) {
+        if (count > 0 && year_statistics::barHeight(m_scale, count) > year_statistics::RestHeight) {
             // The month's name turns bold while its bar grows.
             QLabel* name = findChild<QLabel*>(QStringLiteral("et") + QString::number(m_month + 1));
             QFont bold = name->font();
@@ -229,8 +230,8 @@ void TF_Akcje_Animacja::growStep()
 {
     QFrame* bar = bars().at(m_month);
     if (bar->height() < m_scale * m_counts.counts[m_month]) {
-        bar->setGeometry(bar->x(), bar->y() - yearstats::GrowStep, bar->width(),
-                         bar->height() + yearstats::GrowStep);
+        bar->setGeometry(bar->x(), bar->y() - year_statistics::GrowStep, bar->width(),
+                         bar->height() + year_statistics::GrowStep);
         return;
     }
     m_grow.stop();
@@ -273,7 +274,7 @@ void TF_Akcje_Animacja::Etykieta(QFrame* bar, int count)
     label->setGeometry(bar->x() + 1, bar->y() - CountLabelHeight, bar->width() - 1, CountLabelHeight);
     label->show();
     m_countLabels << label;
-    bar->setToolTip(yearstats::opensList(bar->height())
+    bar->setToolTip(year_statistics::opensList(bar->height())
                         ? QStringLiteral("Szczegóły - ") + bar->objectName().toUpper()
                         : QString());
 }
@@ -287,14 +288,14 @@ void TF_Akcje_Animacja::paintBar(QFrame* bar, const QColor& colour)
 
 void TF_Akcje_Animacja::styczenClick(QFrame* bar)
 {
-    if (!yearstats::opensList(bar->height()))
+    if (!year_statistics::opensList(bar->height()))
         return;
     const int month = tagOf(bar);
     QList<QStringList> rows;
     {
         BusyCursor busy;
         try {
-            rows = yearstats::monthActions(db::hosted(), state().NIP_ID, m_year, month);
+            rows = year_statistics::monthActions(db::hosted(), state().NIP_ID, m_year, month);
         } catch (const DbError& e) {
             Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd odczytu..."), e.text());
             return;
@@ -308,8 +309,9 @@ void TF_Akcje_Animacja::styczenClick(QFrame* bar)
     }
     ui->PageControl1->setCurrentIndex(1);
     ui->Panel1->setText(QStringLiteral("Lista: [") + QString::number(rows.size()) +
-                        QStringLiteral("] wyjazdów - akcji w miesiącu: [") + yearstats::monthName(month) +
-                        QStringLiteral(" ") + m_year + QStringLiteral("]"));
+                        QStringLiteral("] wyjazdów - akcji w miesiącu: [") +
+                        year_statistics::monthName(month) + QStringLiteral(" ") + m_year +
+                        QStringLiteral("]"));
     paintBar(bar, RestColour);
 }
 

@@ -73,7 +73,7 @@ private:
     bool m_building = false;
 
     QString m_year; // the year of the chart shown
-    yearstats::MonthCounts m_counts;
+    year_statistics::MonthCounts m_counts;
     int m_scale = 0;
     int m_total = 0;
     int m_month = 0; // the month being drawn, 0-11

@@ -17,7 +17,6 @@
 TF_Czlonek_czasy* F_Czlonek_czasy = nullptr;
 
 using namespace colours;
-namespace pc = participant_column;
 
 namespace {
 
@@ -226,13 +225,13 @@ void TF_Czlonek_czasy::ZapiszClick()
         }
     }
     if (QTreeWidgetItem* row = m_editor->ui->Lista_uczestnik->topLevelItem(ui->item->text().toInt())) {
-        row->setText(pc::DepartureDate, t->departureDate);
-        row->setText(pc::DepartureTime, t->departureTime);
-        row->setText(pc::ArrivalDate, t->arrivalDate);
-        row->setText(pc::ArrivalTime, t->arrivalTime);
-        row->setText(pc::Hours, QString::number(t->hours));
-        row->setText(pc::Minutes, QString::number(t->minutes));
-        row->setText(pc::Vehicle, vehicle);
+        row->setText(participant_column::DepartureDate, t->departureDate);
+        row->setText(participant_column::DepartureTime, t->departureTime);
+        row->setText(participant_column::ArrivalDate, t->arrivalDate);
+        row->setText(participant_column::ArrivalTime, t->arrivalTime);
+        row->setText(participant_column::Hours, QString::number(t->hours));
+        row->setText(participant_column::Minutes, QString::number(t->minutes));
+        row->setText(participant_column::Vehicle, vehicle);
     }
     accept();
 }

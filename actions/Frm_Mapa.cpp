@@ -37,7 +37,7 @@ TF_Mapa::TF_Mapa(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Ma
     ui->Panel->setBackgroundRole(QPalette::ToolTipBase);
     ui->Panel_ikona->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
 
-    WebBrowser1 = webview::addTo(ui->obszar_mapy, QStringLiteral("WebBrowser1"), QStringLiteral("Mapa"));
+    WebBrowser1 = web_view::addTo(ui->obszar_mapy, QStringLiteral("WebBrowser1"), QStringLiteral("Mapa"));
     ui->Panel->raise();
 
     Timer1.setSingleShot(true);

@@ -41,7 +41,6 @@
 TF_Nowa_Akcja* F_Nowa_Akcja = nullptr;
 
 using namespace colours;
-namespace pc = participant_column;
 
 namespace {
 
@@ -572,12 +571,12 @@ void TF_Nowa_Akcja::Oblicz_godziny()
         const ParticipantRow times = actionTimes();
         for (int i = 0; i < ui->Lista_uczestnik->topLevelItemCount(); ++i) {
             QTreeWidgetItem* row = ui->Lista_uczestnik->topLevelItem(i);
-            row->setText(pc::DepartureDate, times.departureDate);
-            row->setText(pc::DepartureTime, times.departureTime);
-            row->setText(pc::ArrivalDate, times.arrivalDate);
-            row->setText(pc::ArrivalTime, times.arrivalTime);
-            row->setText(pc::Hours, times.hours);
-            row->setText(pc::Minutes, times.minutes);
+            row->setText(participant_column::DepartureDate, times.departureDate);
+            row->setText(participant_column::DepartureTime, times.departureTime);
+            row->setText(participant_column::ArrivalDate, times.arrivalDate);
+            row->setText(participant_column::ArrivalTime, times.arrivalTime);
+            row->setText(participant_column::Hours, times.hours);
+            row->setText(participant_column::Minutes, times.minutes);
         }
     }
     paintParticipants();
@@ -637,7 +636,7 @@ bool TF_Nowa_Akcja::Pola_nieuzupelnione()
 bool TF_Nowa_Akcja::Nie_zaznaczono_uczestnik() const
 {
     for (int i = 0; i < ui->Lista_uczestnik->topLevelItemCount(); ++i) {
-        if (ui->Lista_uczestnik->topLevelItem(i)->checkState(pc::Allowance) == Qt::Checked)
+        if (ui->Lista_uczestnik->topLevelItem(i)->checkState(participant_column::Allowance) == Qt::Checked)
             return false;
     }
     return true;
@@ -723,11 +722,11 @@ void TF_Nowa_Akcja::paintParticipants()
     const QString minutes = ui->min->text().trimmed();
     for (int i = 0; i < ui->Lista_uczestnik->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = ui->Lista_uczestnik->topLevelItem(i);
-        const bool bold = row->checkState(pc::Allowance) == Qt::Checked;
-        const bool differs =
-            row->text(pc::Hours).trimmed() != hours || row->text(pc::Minutes).trimmed() != minutes;
+        const bool bold = row->checkState(participant_column::Allowance) == Qt::Checked;
+        const bool differs = row->text(participant_column::Hours).trimmed() != hours ||
+                             row->text(participant_column::Minutes).trimmed() != minutes;
         const QBrush colour(differs ? Blue : Black);
-        for (int c = 0; c < pc::Count; ++c) {
+        for (int c = 0; c < participant_column::Count; ++c) {
             if (row->font(c).bold() != bold) {
                 QFont f = row->font(c);
                 f.setBold(bold);
@@ -743,21 +742,22 @@ void TF_Nowa_Akcja::paintParticipants()
 void TF_Nowa_Akcja::zaz_wszClick()
 {
     for (int i = 0; i < ui->Lista_uczestnik->topLevelItemCount(); ++i)
-        ui->Lista_uczestnik->topLevelItem(i)->setCheckState(pc::Allowance, Qt::Checked);
+        ui->Lista_uczestnik->topLevelItem(i)->setCheckState(participant_column::Allowance, Qt::Checked);
 }
 
 void TF_Nowa_Akcja::odz_wszClick()
 {
     for (int i = 0; i < ui->Lista_uczestnik->topLevelItemCount(); ++i)
-        ui->Lista_uczestnik->topLevelItem(i)->setCheckState(pc::Allowance, Qt::Unchecked);
+        ui->Lista_uczestnik->topLevelItem(i)->setCheckState(participant_column::Allowance, Qt::Unchecked);
 }
 
 void TF_Nowa_Akcja::Lista_uczestnikDblClick(QTreeWidgetItem* row)
 {
     if (!row || !(row->flags() & Qt::ItemIsUserCheckable))
         return;
-    row->setCheckState(pc::Allowance,
-                       row->checkState(pc::Allowance) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    row->setCheckState(participant_column::Allowance,
+                       row->checkState(participant_column::Allowance) == Qt::Checked ? Qt::Unchecked
+                                                                                     : Qt::Checked);
 }
 
 void TF_Nowa_Akcja::Lista_uczestnikSelectItem()
@@ -817,7 +817,7 @@ void TF_Nowa_Akcja::nowy_uczestnikClick()
     picker.setVehicles(vehicles);
     picker.exec();
     for (int i = 0; i < ui->Lista_uczestnik->topLevelItemCount(); ++i)
-        ui->Lista_uczestnik->topLevelItem(i)->setTextAlignment(pc::Born, Qt::AlignCenter);
+        ui->Lista_uczestnik->topLevelItem(i)->setTextAlignment(participant_column::Born, Qt::AlignCenter);
     showCounts();
 }
 

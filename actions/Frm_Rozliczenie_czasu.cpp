@@ -269,7 +269,7 @@ void TF_Rozliczenie_czasu::Laduj_Akcje()
 {
     ui->lista_akcje->clear();
     try {
-        for (const QString& kind : timeaccounting::loadKinds(db::hosted(), state().NIP_ID, period())) {
+        for (const QString& kind : time_accounting::loadKinds(db::hosted(), state().NIP_ID, period())) {
             auto* item = new QListWidgetItem(kind, ui->lista_akcje);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
@@ -305,10 +305,10 @@ bool TF_Rozliczenie_czasu::Jest_Zaznaczona_Akcja(const QString& kind) const
     return false;
 }
 
-timeaccounting::Period TF_Rozliczenie_czasu::period() const
+time_accounting::Period TF_Rozliczenie_czasu::period() const
 {
     if (ui->r_m->isChecked())
-        return timeaccounting::monthOf(state().Rok_roboczy.toInt(), ui->cmb_miesiac->currentIndex() + 1);
+        return time_accounting::monthOf(state().Rok_roboczy.toInt(), ui->cmb_miesiac->currentIndex() + 1);
     return {ui->D1->date().toString(format::Date), ui->D2->date().toString(format::Date)};
 }
 
@@ -316,7 +316,7 @@ QString TF_Rozliczenie_czasu::periodText() const
 {
     if (ui->r_m->isChecked())
         return ui->cmb_miesiac->currentText() + QLatin1Char(' ') + state().Rok_roboczy;
-    const timeaccounting::Period p = period();
+    const time_accounting::Period p = period();
     return p.first + QLatin1Char(' ') + p.last;
 }
 
@@ -401,7 +401,7 @@ void TF_Rozliczenie_czasu::startRun(equivalent::Output output)
     m_control.reset();
     showProgress(true);
 
-    const timeaccounting::Query query = m_query;
+    const time_accounting::Query query = m_query;
     m_thread.reset(QThread::create([this, query] {
         const QString name = QStringLiteral("time_accounting_%1").arg(quintptr(QThread::currentThreadId()));
         {
@@ -412,10 +412,10 @@ void TF_Rozliczenie_czasu::startRun(equivalent::Output output)
                 QString error;
                 if (!connections::setSessionMode(d, &error))
                     throw DbError(error);
-                const QList<timeaccounting::Participation> rows =
-                    timeaccounting::loadParticipations(d, query);
+                const QList<time_accounting::Participation> rows =
+                    time_accounting::loadParticipations(d, query);
                 m_total = int(rows.size());
-                m_result = timeaccounting::account(
+                m_result = time_accounting::account(
                     query, rows, m_control,
                     [this] {
                         QMetaObject::invokeMethod(this, &TF_Rozliczenie_czasu::askStop, Qt::QueuedConnection);
@@ -498,7 +498,7 @@ void TF_Rozliczenie_czasu::finishRun(equivalent::Output output)
         Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Nierozliczeni uczestnicy..."),
                             QStringLiteral("Nie można rozliczyć czasu pracy tych uczestników akcji (brak w "
                                            "rejestrze członków jednostki lub brak daty urodzenia):") +
-                                format::CRLF + timeaccounting::unsettledText(m_result.unsettled));
+                                format::CRLF + time_accounting::unsettledText(m_result.unsettled));
     if (m_result.members.isEmpty()) {
         Dialogs::messageBox(this, QMessageBox::Information, NoDataCaption, NoDataText);
         return;
@@ -521,7 +521,7 @@ void TF_Rozliczenie_czasu::finishRun(equivalent::Output output)
     const QString remarks = ui->Memo2->toPlainText().trimmed();
     ui->Memo2->setPlainText(remarks);
     r.remarks = remarks;
-    r.rows = timeaccounting::requestRows(m_result.members, m_rate, s.Ekwiwalent_Godz);
+    r.rows = time_accounting::requestRows(m_result.members, m_rate, s.Ekwiwalent_Godz);
 
     BusyCursor busy;
     ui->Memo1->setPlainText(equivalent::documentLines(r, output).join(QLatin1Char('\n')));

@@ -47,7 +47,7 @@ public:
     // The options-changed mark: 1 after the user changed an option or the rate.
     int optionsChanged() const { return m_changed; }
     // The members of the last run, in the order of the request's rows.
-    const timeaccounting::Result& lastResult() const { return m_result; }
+    const time_accounting::Result& lastResult() const { return m_result; }
 
 signals:
     // A run has ended: with a document, a message or after a stop.
@@ -72,7 +72,7 @@ private:
     void runEnded();
     void finishRun(equivalent::Output output);
     void showProgress(bool on);
-    timeaccounting::Period period() const;
+    time_accounting::Period period() const;
     QString periodText() const;
     void setAllTicks(bool ticked);
 
@@ -85,12 +85,12 @@ private:
     // The run on the worker thread and what it shares with the window.
     std::unique_ptr<QThread> m_thread;
     equivalent::Output m_output = equivalent::Output::Printout;
-    timeaccounting::Query m_query;
+    time_accounting::Query m_query;
     std::optional<qint64> m_rate;
-    timeaccounting::RunControl m_control;
+    time_accounting::RunControl m_control;
     std::atomic<int> m_progress{0};
     std::atomic<int> m_total{-1};
-    timeaccounting::Result m_result;
+    time_accounting::Result m_result;
     QString m_error;
 };
 

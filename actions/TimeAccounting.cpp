@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QMutexLocker>
 
-namespace timeaccounting {
+namespace time_accounting {
 
 Period monthOf(int year, int month)
 {
@@ -220,4 +220,4 @@ QString unsettledText(const QList<Unsettled>& unsettled)
     return lines.join(format::CRLF);
 }
 
-} // namespace timeaccounting
+} // namespace time_accounting

@@ -18,7 +18,7 @@
 // The time members of a unit spent in callouts over a period, counting only the participations
 // marked for the equivalent: one entry per member, found by the member's id, with his callouts,
 // hours and minutes. No widget here: the time-accounting window runs it on a worker thread.
-namespace timeaccounting {
+namespace time_accounting {
 
 // First and last day of a period as "yyyy-MM-dd".
 struct Period
@@ -155,4 +155,4 @@ Result account(const Query& query, const QList<Participation>& rows, RunControl&
 // The names of the unsettled participants for the notice, one a line, with the reason.
 QString unsettledText(const QList<Unsettled>& unsettled);
 
-} // namespace timeaccounting
+} // namespace time_accounting

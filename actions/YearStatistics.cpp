@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace yearstats {
+namespace year_statistics {
 
 int MonthCounts::total() const
 {
@@ -87,4 +87,4 @@ QList<QStringList> monthActions(const QSqlDatabase& db, const QString& nip, cons
     return rows;
 }
 
-} // namespace yearstats
+} // namespace year_statistics

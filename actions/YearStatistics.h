@@ -8,7 +8,7 @@
 
 // The actions of one data year of a unit, month by month: the counts the year's bar chart is drawn
 // from and the list of one month. No widget here; the window draws what these return.
-namespace yearstats {
+namespace year_statistics {
 
 // Bars rest at this height and grow by this step; the busiest month is scaled to about BarRange.
 constexpr int RestHeight = 4;
@@ -49,4 +49,4 @@ QString monthName(int month);
 QStringList listColumns();
 QList<QStringList> monthActions(const QSqlDatabase& db, const QString& nip, const QString& year, int month);
 
-} // namespace yearstats
+} // namespace year_statistics

@@ -233,6 +233,6 @@ void DesktopPage::fitColumns(int width, int)
 
 QString Znajdz_Ilosci(const QString& kind, const QString& nip)
 {
-    const std::optional<int> n = unitlist::count(kind, nip, unitlist::countYear(state().Rok_roboczy));
+    const std::optional<int> n = unit_list::count(kind, nip, unit_list::countYear(state().Rok_roboczy));
     return n ? QString::number(*n) : QString();
 }

@@ -194,9 +194,9 @@ void TF_Jednostki_OSP::Odwielist1Click()
     ids.clear();
     ui->Pasek->setValue(0);
     showLoading(true);
-    QList<unitlist::Unit> units;
+    QList<unit_list::Unit> units;
     try {
-        units = unitlist::load(head);
+        units = unit_list::load(head);
     } catch (...) {
         showLoading(false);
         throw;
@@ -204,7 +204,7 @@ void TF_Jednostki_OSP::Odwielist1Click()
     ui->Pasek->setMaximum(std::max<qsizetype>(1, units.size()));
     {
         ListView::Filler rows(ui->Lista);
-        for (const unitlist::Unit& u : std::as_const(units)) {
+        for (const unit_list::Unit& u : std::as_const(units)) {
             rows.add({u.id_osp, u.NIP_ID, u.Nazwa, u.NIP, u.locality()});
             state().Lista_jednostek.append(u.Nazwa);
             ids.append(u.NIP_ID);
@@ -242,14 +242,14 @@ void TF_Jednostki_OSP::Odswiez_Kafelki()
         old->setParent(nullptr);
         old->deleteLater();
     }
-    const QString year = unitlist::countYear(state().Rok_roboczy);
-    const QHash<QString, unitlist::TileCounts> counts = unitlist::countAll(state().HEAD_ID, year);
+    const QString year = unit_list::countYear(state().Rok_roboczy);
+    const QHash<QString, unit_list::TileCounts> counts = unit_list::countAll(state().HEAD_ID, year);
     const QString active = state().hasUnit() ? state().NIP_ID : QString();
     for (int n = 0; n < ui->Lista->topLevelItemCount(); ++n) {
         const QTreeWidgetItem* row = ui->Lista->topLevelItem(n);
         const QString nip = row->text(NipId);
         auto* tile = new UnitTile(n, nip, row->text(Name), box);
-        const unitlist::TileCounts c = counts.value(nip);
+        const unit_list::TileCounts c = counts.value(nip);
         tile->setCounts(year, QString::number(c.actions), QString::number(c.equipment),
                         QString::number(c.members));
         tile->setActive(!active.isEmpty() && nip == active);

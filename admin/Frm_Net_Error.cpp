@@ -217,7 +217,7 @@ void TF_Net_Error::TestClick()
         {pauseFirst, [this] { pointAt(1); }},
         {pauseNext,
          [this] {
-             const conntest::Step k = conntest::unit(activeUnit());
+             const connection_test::Step k = connection_test::unit(activeUnit());
              showResult(1, k.ok(), k.error);
          }},
         {pauseNext,
@@ -227,7 +227,7 @@ void TF_Net_Error::TestClick()
          }},
         {0,
          [this] {
-             const conntest::Result w = conntest::testLocal();
+             const connection_test::Result w = connection_test::testLocal();
              showResult(2, w.ok(), w.description());
          }},
         {pauseNext,
@@ -237,7 +237,7 @@ void TF_Net_Error::TestClick()
          }},
         {0,
          [this] {
-             const conntest::Result w = conntest::testRemote();
+             const connection_test::Result w = connection_test::testRemote();
              showResult(3, w.ok(), w.description());
              ui->Img->hide();
          }},
@@ -333,16 +333,16 @@ void TF_Net_Error::napraw_bladClick()
     const int id = ui->id_error->text().toInt(&ok);
     if (m_running || !ok)
         return;
-    memberdates::Report r;
+    member_dates::Report r;
     try {
         BusyCursor busy;
-        r = memberdates::repairMember(activeUnit(), id);
+        r = member_dates::repairMember(activeUnit(), id);
     } catch (const DbError& e) {
         Dialogs::messageBox(this, QMessageBox::Critical, QApplication::applicationName(), describeDbError(e));
         return;
     }
     Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Komunikat..."),
-                        memberdates::reportText(ui->user_error->text(), r));
+                        member_dates::reportText(ui->user_error->text(), r));
     done(EndProgramResult);
 }
 
@@ -380,7 +380,7 @@ void showMembersLoadError(QWidget* parent, const QString& error, int memberId, c
     TF_Net_Error w(parent);
     w.ui->czy_zamknac->setText(QStringLiteral("0"));
     w.ui->GroupBox1->hide();
-    if (memberdates::isDateError(error) && memberId > 0) {
+    if (member_dates::isDateError(error) && memberId > 0) {
         w.ui->id_error->setText(QString::number(memberId));
         w.ui->user_error->setText(memberName);
     } else {

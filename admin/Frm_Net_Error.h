@@ -75,7 +75,7 @@ void openConnectionTest(QWidget* parent);
 void showLoadError(QWidget* parent, const QString& error);
 
 // The members list could not be loaded. When the error is a date that cannot be read
-// (memberdates::isDateError) and `memberId` names the member, the window offers to repair that
+// (member_dates::isDateError) and `memberId` names the member, the window offers to repair that
 // member's dates; `memberName` is his surname, a blank and his first name.
 void showMembersLoadError(QWidget* parent, const QString& error, int memberId = 0,
                           const QString& memberName = QString());

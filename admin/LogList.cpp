@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace loglist {
+namespace log_list {
 
 Sql statement(const Filter& filter, const QString& headId)
 {
@@ -76,4 +76,4 @@ QColor rowColour(QStringView objectKind, QStringView operation)
     return QColor();
 }
 
-} // namespace loglist
+} // namespace log_list

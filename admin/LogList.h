@@ -9,7 +9,7 @@ class QProgressBar;
 class Sql;
 
 // The rows of the activity log of the managing account, as the log page lists them.
-namespace loglist {
+namespace log_list {
 
 // Columns of the log page's list.
 enum Column { Date, Time, ObjectKind, Operation, Description, Unit, User, Edition, Columns };
@@ -34,4 +34,4 @@ void load(ListModel* model, const Filter& filter, const QString& headId, QProgre
 // The text colour of a row of the given object kind and operation; invalid for the list's own.
 QColor rowColour(QStringView objectKind, QStringView operation);
 
-} // namespace loglist
+} // namespace log_list

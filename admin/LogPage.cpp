@@ -81,7 +81,7 @@ LogPage::LogPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::LogPag
     connect(ui->r_mies_logi, &QRadioButton::clicked, this, &LogPage::r_mies_logiClick);
     for (QDateEdit* picker : {ui->D_Logi1, ui->D_Logi2})
         picker->installEventFilter(this);
-    TF_SearchLV::attachQuickSearch(ui->Znajdz_logi, logs, searchlv::ListPage::Log, this);
+    TF_SearchLV::attachQuickSearch(ui->Znajdz_logi, logs, search_list::ListPage::Log, this);
     openFilters(false);
 }
 
@@ -124,7 +124,7 @@ void LogPage::Logs_PCClick()
 
 void LogPage::Szukaj_LogiClick()
 {
-    loglist::Filter filter;
+    log_list::Filter filter;
     filter.byMonth = ui->r_mies_logi->isChecked();
     filter.from = ui->D_Logi1->date();
     filter.to = ui->D_Logi2->date();
@@ -140,7 +140,7 @@ void LogPage::Szukaj_LogiClick()
         if (shell)
             shell->showProgressPanel(QStringLiteral("Ładowanie zapisanych logów. Czekaj..."));
         try {
-            loglist::load(ui->Lista_logi->listModel(), filter, state().HEAD_ID, bar);
+            log_list::load(ui->Lista_logi->listModel(), filter, state().HEAD_ID, bar);
         } catch (const DbError& e) {
             error = describeDbError(e);
         }
@@ -202,7 +202,7 @@ QColor LogPage::rowColour(int row) const
     const PageList* logs = ui->Lista_logi;
     if (row < 0 || row >= logs->rowCount())
         return QColor();
-    return loglist::rowColour(logs->text(row, loglist::ObjectKind), logs->text(row, loglist::Operation));
+    return log_list::rowColour(logs->text(row, log_list::ObjectKind), logs->text(row, log_list::Operation));
 }
 
 bool LogPage::eventFilter(QObject* watched, QEvent* e)

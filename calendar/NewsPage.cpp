@@ -164,7 +164,7 @@ void NewsPage::navigate(const QUrl& url)
 {
     if (!m_webTried) {
         m_webTried = true;
-        m_web = webview::addTo(ui->Panel_web, QStringLiteral("Web"), QStringLiteral("Strona wiadomości"));
+        m_web = web_view::addTo(ui->Panel_web, QStringLiteral("Web"), QStringLiteral("Strona wiadomości"));
         if (m_web) {
             QPointer<QProgressBar> bar = ui->Pasek_web;
             m_web->onLoadProgress([bar](int percent) {

@@ -18,7 +18,7 @@
 
 #include <functional>
 
-namespace conntest {
+namespace connection_test {
 namespace {
 
 constexpr int ConnectTimeoutMs = 5000;
@@ -295,4 +295,4 @@ QStringList schemaTables()
     return names;
 }
 
-} // namespace conntest
+} // namespace connection_test

@@ -8,7 +8,7 @@
 
 // The checks of the connection test, without a window. Each step says what it checked and, when it
 // failed, why; the window turns the steps into its three lines.
-namespace conntest {
+namespace connection_test {
 
 struct Step
 {
@@ -65,4 +65,4 @@ Result testRemote();
 // Table names of the hosted schema (db/hosted.sql), in the order it creates them.
 QStringList schemaTables();
 
-} // namespace conntest
+} // namespace connection_test

@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
-namespace memberdates {
+namespace member_dates {
 namespace {
 
 struct Column
@@ -141,4 +141,4 @@ QString reportText(const QString& member, const Report& r)
     return text + QStringLiteral("Uruchom ponownie Kestrov Vandel");
 }
 
-} // namespace memberdates
+} // namespace member_dates

@@ -6,7 +6,7 @@
 // Repair of a member's stored dates that are not in the program's "yyyy-MM-dd" form, such as
 // day-first texts ("12.3.1980", "01-05-1990") or year-first ones with dots or slashes
 // ("1980/3/12"). Blank dates stay blank: they are allowed and mean "not known".
-namespace memberdates {
+namespace member_dates {
 
 // The member's date columns, in the order they are checked and reported.
 const QStringList& columnNames();
@@ -49,4 +49,4 @@ Report repairMember(const QString& nip, int id);
 // The report shown after the repair; `member` is the member's surname and first name.
 QString reportText(const QString& member, const Report& r);
 
-} // namespace memberdates
+} // namespace member_dates

@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QSet>
 
-namespace unitlist {
+namespace unit_list {
 
 QList<Unit> load(const QString& headId)
 {
@@ -97,4 +97,4 @@ QHash<QString, TileCounts> countAll(const QString& headId, const QString& year)
     return counts;
 }
 
-} // namespace unitlist
+} // namespace unit_list

@@ -8,7 +8,7 @@
 
 // The units of the managing account and what the desktop counts of them. Plain queries with bound
 // values; they throw DbError.
-namespace unitlist {
+namespace unit_list {
 
 // One row of the unit list.
 struct Unit
@@ -58,4 +58,4 @@ struct TileCounts
 // whatever the number of units; a unit without records is missing (all its counts are 0).
 QHash<QString, TileCounts> countAll(const QString& headId, const QString& year);
 
-} // namespace unitlist
+} // namespace unit_list

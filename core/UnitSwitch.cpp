@@ -8,7 +8,7 @@
 bool switchUnit(const QString& nip)
 {
     BusyCursor busy;
-    const std::optional<unitlist::UnitRecord> unit = unitlist::loadUnit(nip, state().HEAD_ID);
+    const std::optional<unit_list::UnitRecord> unit = unit_list::loadUnit(nip, state().HEAD_ID);
     if (!unit)
         return false;
 

@@ -96,7 +96,7 @@ EquipmentPage::EquipmentPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
             a->setEnabled(hasRow);
         ui->Menu_sprzet2->popup(ui->Lista_sprzet->viewport()->mapToGlobal(pos));
     });
-    TF_SearchLV::attachQuickSearch(ui->znajdz_sprzet, list, searchlv::ListPage::Equipment, this);
+    TF_SearchLV::attachQuickSearch(ui->znajdz_sprzet, list, search_list::ListPage::Equipment, this);
     // The rows belong to the unit that was active; the group loads the new unit's items.
     connect(&stateEvents(), &StateEvents::unitChanged, this, [this] {
         ui->Lista_sprzet->listModel()->clear();

@@ -67,7 +67,7 @@ CompetitionsPage::CompetitionsPage(QWidget* parent)
         ui->Usun_zawody1->setEnabled(hasRow);
         ui->Menu_zawody->popup(ui->Lista_zawody->viewport()->mapToGlobal(pos));
     });
-    TF_SearchLV::attachQuickSearch(ui->znajdz_zawody, list, searchlv::ListPage::Competitions, this);
+    TF_SearchLV::attachQuickSearch(ui->znajdz_zawody, list, search_list::ListPage::Competitions, this);
     enableButtons();
     // The rows belong to the unit that was active; the page reloads an empty list.
     connect(&stateEvents(), &StateEvents::unitChanged, this,

@@ -184,7 +184,7 @@ bool malformed(const QString& stored)
 {
     if (stored.isEmpty() || storedForm(stored).ok())
         return false;
-    return memberdates::malformed(stored);
+    return member_dates::malformed(stored);
 }
 
 bool ageIsRed(const QString& ageCell)
@@ -306,7 +306,7 @@ void Loader::add(const Sql& q)
     if (!m_dateError.found()) {
         for (const QString* date : {&m_c.data_urodzenia, &m_c.Data_rozpoczecia_sluzby}) {
             if (malformed(*date)) {
-                m_dateError = {m_c.id, name(), memberdates::errorText(*date)};
+                m_dateError = {m_c.id, name(), member_dates::errorText(*date)};
                 break;
             }
         }

@@ -85,7 +85,7 @@ QUrl mailtoUrl(const QString& address);
 // --- rows of lista_czlonek ---
 
 // A stored date that is neither blank nor in the stored form "yyyy-MM-dd": the member's date
-// repair rewrites it (memberdates::malformed, fast for the common texts).
+// repair rewrites it (member_dates::malformed, fast for the common texts).
 bool malformed(const QString& stored);
 
 // The age rule of the list: an age cell whose number (the text before its first blank) is below
@@ -139,7 +139,7 @@ struct DateError
 {
     int id = 0;
     QString member; // surname, a blank and first name
-    QString text;   // memberdates::errorText of the text
+    QString text;   // member_dates::errorText of the text
     bool found() const { return !text.isEmpty(); }
 };
 

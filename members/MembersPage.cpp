@@ -127,7 +127,7 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
             a->setEnabled(hasRow);
         ui->menu_czlonek->popup(ui->lista_czlonek->viewport()->mapToGlobal(pos));
     });
-    TF_SearchLV::attachQuickSearch(ui->znajdz_czlonek, list, searchlv::ListPage::Members, this);
+    TF_SearchLV::attachQuickSearch(ui->znajdz_czlonek, list, search_list::ListPage::Members, this);
     connect(ui->Nowyczonek1, &QAction::triggered, this, &MembersPage::Nowyczonek1Click);
     connect(&stateEvents(), &StateEvents::unitChanged, this, [this] {
         ui->lista_czlonek->listModel()->clear();

@@ -165,8 +165,8 @@ void TF_Archiwa::UsunClick()
                                      entry + QStringLiteral(" roku"),
                                  4) != 1)
         return;
-    if (!TF_Clear_db::runDeletion(this, ui->Progress, [&](const yeardata::Progress& progress) {
-            yeardata::deleteYear(state().NIP_ID, entry, progress);
+    if (!TF_Clear_db::runDeletion(this, ui->Progress, [&](const year_data::Progress& progress) {
+            year_data::deleteYear(state().NIP_ID, entry, progress);
         }))
         return;
     state().Lista_lat.removeAll(entry);

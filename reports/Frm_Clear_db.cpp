@@ -61,11 +61,11 @@ QList<QCheckBox*> TF_Clear_db::boxes() const
     return {ui->ch_akcje, ui->ch_zawody, ui->ch_tank, ui->ch_naprawy, ui->ch_skierowania, ui->ch_logi};
 }
 
-yeardata::Kinds TF_Clear_db::chosenKinds() const
+year_data::Kinds TF_Clear_db::chosenKinds() const
 {
-    const yeardata::Kind kinds[] = {yeardata::Actions, yeardata::Competitions, yeardata::Fuel,
-                                    yeardata::Repairs, yeardata::Referrals,    yeardata::Logs};
-    yeardata::Kinds chosen = 0;
+    const year_data::Kind kinds[] = {year_data::Actions, year_data::Competitions, year_data::Fuel,
+                                     year_data::Repairs, year_data::Referrals,    year_data::Logs};
+    year_data::Kinds chosen = 0;
     const QList<QCheckBox*> all = boxes();
     for (int i = 0; i < all.size(); ++i) {
         if (all[i]->isChecked())
@@ -97,7 +97,7 @@ void TF_Clear_db::GenerujClick()
 {
     if (!rights::admin("DB"))
         return;
-    const yeardata::Kinds kinds = chosenKinds();
+    const year_data::Kinds kinds = chosenKinds();
     if (kinds == 0) {
         Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Zaznacz opcję"),
                             QStringLiteral("Nie zaznaczono żadnego objektu do usunięcia"));
@@ -108,14 +108,14 @@ void TF_Clear_db::GenerujClick()
             QStringLiteral("Czy na pewno chcesz bezpowrotnie usunąć zaznaczone objekty?"), 4) != 1)
         return;
     // After a failure the form stays open with the choice.
-    if (runDeletion(this, ui->Progress, [&](const yeardata::Progress& progress) {
-            yeardata::clearYear(state().NIP_ID, ui->cmb->currentText(), kinds, progress);
+    if (runDeletion(this, ui->Progress, [&](const year_data::Progress& progress) {
+            year_data::clearYear(state().NIP_ID, ui->cmb->currentText(), kinds, progress);
         }))
         accept();
 }
 
 bool TF_Clear_db::runDeletion(QWidget* form, QProgressBar* bar,
-                              const std::function<void(const yeardata::Progress&)>& deletion)
+                              const std::function<void(const year_data::Progress&)>& deletion)
 {
     form->setEnabled(false);
     bar->setValue(0);

@@ -28,12 +28,12 @@ public:
     // Runs a deletion of year data from `form` with `bar` following its progress, the form disabled
     // meanwhile. A failure is shown as "Błąd usuwania..." and gives false; nothing of it was deleted.
     static bool runDeletion(QWidget* form, QProgressBar* bar,
-                            const std::function<void(const yeardata::Progress&)>& deletion);
+                            const std::function<void(const year_data::Progress&)>& deletion);
 
     std::unique_ptr<Ui::TF_Clear_db> ui;
 
     // The kinds ticked now.
-    yeardata::Kinds chosenKinds() const;
+    year_data::Kinds chosenKinds() const;
 
     // --- handlers ---
     void GenerujClick();

@@ -86,7 +86,7 @@ void TF_kompresja_pl::FormActivate()
 
 void TF_kompresja_pl::portExit()
 {
-    ui->port->setText(localdb::normalisedPort(ui->port->text()));
+    ui->port->setText(local_db::normalisedPort(ui->port->text()));
 }
 
 void TF_kompresja_pl::pomocClick()
@@ -106,12 +106,12 @@ void TF_kompresja_pl::WyslijClick()
     }
     portExit();
     std::optional<BusyCursor> busy(std::in_place);
-    const QString copy = programPath(QLatin1String(localdb::BackCopy));
-    const QString packed = programPath(QLatin1String(localdb::CompressedCopy));
+    const QString copy = programPath(QLatin1String(local_db::BackCopy));
+    const QString packed = programPath(QLatin1String(local_db::CompressedCopy));
 
     showWorking(ui->et1);
     try {
-        localdb::writeAnalysisCopy(copy);
+        local_db::writeAnalysisCopy(copy);
     } catch (const std::exception& e) {
         // Without the password blanked nothing may leave the computer.
         showResult(ui->et1, QStringLiteral("BŁĄD - Przygotowanie"), Qt::red);
@@ -121,7 +121,7 @@ void TF_kompresja_pl::WyslijClick()
 
     showWorking(ui->et2);
     try {
-        localdb::Kompresuj_plik(copy, packed, 3);
+        local_db::Kompresuj_plik(copy, packed, 3);
         showResult(ui->et2, QStringLiteral("OK"), Qt::darkGreen);
     } catch (const std::exception&) {
         showResult(ui->et2, QStringLiteral("BŁĄD - Kompresja"), Qt::red);
@@ -156,13 +156,13 @@ bool TF_kompresja_pl::wyslij_mail(const QString& attachment, QString* error)
     mail::Account account = notifications::account();
     account.port = ui->port->text().toInt();
     account.tls = account.port == 465 ? mail::Account::Tls::Implicit : mail::Account::Tls::StartTls;
-    const QString to = localdb::analysisRecipient();
+    const QString to = local_db::analysisRecipient();
     if (account.host.isEmpty() || s.Email_SMTP.trimmed().isEmpty() || to.isEmpty()) {
         if (error)
             *error = QStringLiteral("brak ustawień poczty wychodzącej lub adresu odbiorcy");
         return false;
     }
-    const mail::Message m = localdb::analysisMessage(ui->Memo1->toPlainText().split(QLatin1Char('\n')), firma,
-                                                     s.Email_SMTP, to, attachment);
+    const mail::Message m = local_db::analysisMessage(ui->Memo1->toPlainText().split(QLatin1Char('\n')),
+                                                      firma, s.Email_SMTP, to, attachment);
     return mail::send(account, m, error);
 }

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-namespace localdb {
+namespace local_db {
 namespace {
 
 QString localPath()
@@ -264,4 +264,4 @@ int clearTemporaryFiles()
     return deleted;
 }
 
-} // namespace localdb
+} // namespace local_db

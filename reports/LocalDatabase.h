@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // Maintenance of the local database file KSTV.db of the program folder and of the tmp_obj folder.
-namespace localdb {
+namespace local_db {
 
 inline constexpr char BackCopy[] = "KSTV_back.db";           // the copy prepared for sending
 inline constexpr char CompressedCopy[] = "KSTV_back.db.zip"; // that copy as one zlib stream
@@ -53,4 +53,4 @@ void compact();
 // Deletes the files of tmp_obj (not its folders); the number deleted.
 int clearTemporaryFiles();
 
-} // namespace localdb
+} // namespace local_db

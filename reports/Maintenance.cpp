@@ -17,7 +17,7 @@ void Naprawbaz1Click(QWidget* owner)
     Q_UNUSED(owner);
     std::optional<BusyCursor> busy(std::in_place);
     try {
-        localdb::compact();
+        local_db::compact();
     } catch (const DbError& e) {
         busy.reset();
         Dialogs::Okno_Komunikatu(
@@ -37,7 +37,7 @@ void KSTV_ImportClick(QWidget* owner)
                               QStringLiteral("Baza danych Kestrov (*.db)"));
     if (chosen.isEmpty())
         return;
-    if (localdb::sameFile(chosen, programPath(QLatin1String(connections::LocalFileName)))) {
+    if (local_db::sameFile(chosen, programPath(QLatin1String(connections::LocalFileName)))) {
         Dialogs::messageBox(
             owner, QMessageBox::Warning, QStringLiteral("Ta sama baza..."),
             QStringLiteral("Próbujesz zaimportować bazę Kestrov do której teraz jesteś połączony") +
@@ -45,10 +45,10 @@ void KSTV_ImportClick(QWidget* owner)
         return;
     }
     std::optional<BusyCursor> busy(std::in_place);
-    const localdb::Importable kind = localdb::checkImportable(chosen);
-    if (kind != localdb::Importable::Yes) {
+    const local_db::Importable kind = local_db::checkImportable(chosen);
+    if (kind != local_db::Importable::Yes) {
         busy.reset();
-        if (kind == localdb::Importable::NotKestrov)
+        if (kind == local_db::Importable::NotKestrov)
             Dialogs::Okno_Komunikatu(
                 QStringLiteral("Błędna baza..."),
                 QStringLiteral("Wskazana baza danych nie jest poprawną bazą Kestrov Vandel"), 2);
@@ -59,7 +59,7 @@ void KSTV_ImportClick(QWidget* owner)
                                      2);
         return;
     }
-    const bool done = localdb::replaceWith(chosen);
+    const bool done = local_db::replaceWith(chosen);
     busy.reset();
     if (done)
         Dialogs::Okno_Komunikatu(QStringLiteral("Powodzenie importu..."),
@@ -80,7 +80,7 @@ void Oczytymczasowepliki1Click(QWidget* owner)
     int deleted = 0;
     {
         BusyCursor busy;
-        deleted = localdb::clearTemporaryFiles();
+        deleted = local_db::clearTemporaryFiles();
     }
     if (deleted > 0)
         Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral("Kompunikat..."),

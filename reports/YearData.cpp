@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace yeardata {
+namespace year_data {
 
 namespace {
 
@@ -148,4 +148,4 @@ void clearYear(const QString& nip, const QString& year, Kinds kinds, const Progr
     });
 }
 
-} // namespace yeardata
+} // namespace year_data

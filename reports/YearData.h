@@ -6,7 +6,7 @@
 
 // Removing the records of one data year of a unit from the hosted database: the whole year, or
 // chosen kinds of its records. Each runs in one transaction: a failure leaves every row in place.
-namespace yeardata {
+namespace year_data {
 
 // The kinds of records the clearing offers, as flags.
 enum Kind : unsigned {
@@ -40,4 +40,4 @@ void deleteYear(const QString& nip, const QString& year, const Progress& progres
 // logs. No chosen kind does nothing. Throws DbError; then nothing is gone.
 void clearYear(const QString& nip, const QString& year, Kinds kinds, const Progress& progress = {});
 
-} // namespace yeardata
+} // namespace year_data

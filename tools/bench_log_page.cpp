@@ -77,9 +77,9 @@ void fill(QSqlDatabase d, int head, int month, int count, quint32 seed)
     d.commit();
 }
 
-loglist::Filter monthFilter()
+log_list::Filter monthFilter()
 {
-    loglist::Filter f;
+    log_list::Filter f;
     f.byMonth = true;
     f.month = Month;
     f.year = QString::number(Year);
@@ -92,12 +92,12 @@ qint64 bareFetch()
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
-    Sql q = loglist::statement(monthFilter(), QString::number(Account));
+    Sql q = log_list::statement(monthFilter(), QString::number(Account));
     q.exec();
     qint64 chars = 0;
     int rows = 0;
     while (q.next()) {
-        for (int c = 0; c < loglist::Columns; ++c)
+        for (int c = 0; c < log_list::Columns; ++c)
             chars += q.value(c).toString().size();
         ++rows;
     }

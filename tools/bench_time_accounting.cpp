@@ -143,11 +143,11 @@ int main(int argc, char** argv)
     s.Rok_roboczy = QStringLiteral("2024");
     s.nazwa = QStringLiteral("OSP Benchmark");
 
-    timeaccounting::Query query;
+    time_accounting::Query query;
     query.nip = Unit;
-    query.period = timeaccounting::monthOf(2024, 3);
+    query.period = time_accounting::monthOf(2024, 3);
     const auto bareFetch = [&query] {
-        Sql q = timeaccounting::participationsStatement(db::hosted(), query);
+        Sql q = time_accounting::participationsStatement(db::hosted(), query);
         q.exec();
         qint64 chars = 0;
         const int columns = q.query().record().count();

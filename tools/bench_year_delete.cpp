@@ -137,7 +137,7 @@ Figures figures()
 }
 
 // Runs `work`, which tells its progress, and prints its time and what it left.
-bool timed(const char* what, const std::function<void(const yeardata::Progress&)>& work)
+bool timed(const char* what, const std::function<void(const year_data::Progress&)>& work)
 {
     const Figures before = figures();
     int told = 0;
@@ -193,16 +193,16 @@ int main(int argc, char** argv)
     std::printf("filled %d actions of the year with %d participants and %d equipment rows each in %.1f s\n",
                 YearActions, ParticipantsPerAction, EquipmentPerAction, double(clock.elapsed()) / 1000.0);
 
-    bool right = timed("deleting the year wholly:", [](const yeardata::Progress& p) {
-        yeardata::deleteYear(Unit, QStringLiteral("2024"), p);
+    bool right = timed("deleting the year wholly:", [](const year_data::Progress& p) {
+        year_data::deleteYear(Unit, QStringLiteral("2024"), p);
     });
 
     clock.restart();
     fillYear(d, Unit, QStringLiteral("2024"), 200001, YearActions);
     std::printf("filled the year again in %.1f s\n", double(clock.elapsed()) / 1000.0);
     right = timed("clearing every kind of the year:",
-                  [](const yeardata::Progress& p) {
-                      yeardata::clearYear(Unit, QStringLiteral("2024"), 63, p);
+                  [](const year_data::Progress& p) {
+                      year_data::clearYear(Unit, QStringLiteral("2024"), 63, p);
                   }) &&
             right;
     d.close();

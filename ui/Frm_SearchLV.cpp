@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace searchlv {
+namespace search_list {
 
 QString placeholder()
 {
@@ -39,7 +39,7 @@ QString emptyListText(ListPage page)
     return QString();
 }
 
-} // namespace searchlv
+} // namespace search_list
 
 namespace {
 
@@ -62,7 +62,7 @@ void emptyBar(QProgressBar* bar)
 class QuickSearchField : public QObject
 {
 public:
-    QuickSearchField(QLineEdit* field, PageList* list, searchlv::ListPage page, QWidget* owner)
+    QuickSearchField(QLineEdit* field, PageList* list, search_list::ListPage page, QWidget* owner)
         : QObject(field), m_field(field), m_list(list), m_page(page), m_owner(owner)
     {
         field->installEventFilter(this);
@@ -75,7 +75,7 @@ protected:
     {
         switch (e->type()) {
         case QEvent::FocusIn:
-            if (m_field->text() == searchlv::placeholder()) {
+            if (m_field->text() == search_list::placeholder()) {
                 m_field->clear();
                 setColour(Qt::black);
             }
@@ -100,7 +100,7 @@ protected:
 private:
     void showPlaceholder()
     {
-        m_field->setText(searchlv::placeholder());
+        m_field->setText(search_list::placeholder());
         setColour(QColor(128, 128, 128));
     }
     void setColour(const QColor& colour)
@@ -112,7 +112,7 @@ private:
 
     QLineEdit* m_field;
     PageList* m_list;
-    searchlv::ListPage m_page;
+    search_list::ListPage m_page;
     QWidget* m_owner;
 };
 
@@ -135,7 +135,7 @@ TF_SearchLV::~TF_SearchLV() = default;
 
 bool TF_SearchLV::search(PageList* list, const QString& phrase, const QString& emptyListText, QWidget* parent)
 {
-    if (phrase == searchlv::placeholder() || phrase.trimmed().isEmpty())
+    if (phrase == search_list::placeholder() || phrase.trimmed().isEmpty())
         return false;
     if (list->rowCount() == 0) {
         Dialogs::messageBox(parent, QMessageBox::Information, QStringLiteral("Brak danych..."),
@@ -153,12 +153,12 @@ bool TF_SearchLV::search(PageList* list, const QString& phrase, const QString& e
     return dialog->exec() == QDialog::Accepted;
 }
 
-bool TF_SearchLV::search(PageList* list, const QString& phrase, searchlv::ListPage page, QWidget* parent)
+bool TF_SearchLV::search(PageList* list, const QString& phrase, search_list::ListPage page, QWidget* parent)
 {
-    return search(list, phrase, searchlv::emptyListText(page), parent);
+    return search(list, phrase, search_list::emptyListText(page), parent);
 }
 
-void TF_SearchLV::attachQuickSearch(QLineEdit* field, PageList* list, searchlv::ListPage page,
+void TF_SearchLV::attachQuickSearch(QLineEdit* field, PageList* list, search_list::ListPage page,
                                     QWidget* parent)
 {
     new QuickSearchField(field, list, page, parent);

@@ -11,7 +11,7 @@ namespace Ui {
 class TF_SearchLV;
 }
 
-namespace searchlv {
+namespace search_list {
 
 // The text a page's quick-search field shows while nothing is typed in it.
 QString placeholder();
@@ -20,7 +20,7 @@ QString placeholder();
 enum class ListPage { Members, Equipment, Competitions, Actions, Log };
 QString emptyListText(ListPage page);
 
-} // namespace searchlv
+} // namespace search_list
 
 // The search in a list: finds the columns of the source list in which the phrase occurs (the
 // list's rule, PageList::matches) and, on "Zastosuj", keeps only the rows whose chosen column
@@ -41,11 +41,12 @@ public:
     // multiple selection (for good) and searched in the dialog, owned by `parent`. True when the
     // list was filtered.
     static bool search(PageList* list, const QString& phrase, const QString& emptyListText, QWidget* parent);
-    static bool search(PageList* list, const QString& phrase, searchlv::ListPage page, QWidget* parent);
+    static bool search(PageList* list, const QString& phrase, search_list::ListPage page, QWidget* parent);
 
     // Makes `field` a page's quick-search field for `list`: it shows the grey placeholder while it
     // has no focus, starts empty and black on entering, and Enter runs search().
-    static void attachQuickSearch(QLineEdit* field, PageList* list, searchlv::ListPage page, QWidget* parent);
+    static void attachQuickSearch(QLineEdit* field, PageList* list, search_list::ListPage page,
+                                  QWidget* parent);
 
     // The button: "STOP" while searching, "Zastosuj" with results, "Anuluj" without.
     void AnulujClick();

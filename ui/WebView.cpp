@@ -5,7 +5,7 @@
 #include <QLayout>
 #include <QPluginLoader>
 
-namespace webview {
+namespace web_view {
 
 WebViewFactory* factory(QString* error)
 {
@@ -63,4 +63,4 @@ WebView* addTo(QWidget* area, const QString& objectName, const QString& accessib
     return view;
 }
 
-} // namespace webview
+} // namespace web_view

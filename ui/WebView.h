@@ -44,7 +44,7 @@ public:
 #define WebViewFactory_iid "org.kestrov.KestrovDesk.WebViewFactory/1"
 Q_DECLARE_INTERFACE(WebViewFactory, WebViewFactory_iid)
 
-namespace webview {
+namespace web_view {
 
 // The browser module's file name, without the platform's suffix.
 inline constexpr const char* ModuleName = "kestrov_web";
@@ -57,4 +57,4 @@ WebViewFactory* factory(QString* error = nullptr);
 // stands in the page's place and the result is null.
 WebView* addTo(QWidget* area, const QString& objectName, const QString& accessibleName);
 
-} // namespace webview
+} // namespace web_view

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 
 using namespace kit;
-namespace pc = participant_column;
 
 namespace {
 
@@ -218,10 +217,11 @@ void TestActionEditor::durationOnTheForm()
         QCOMPARE(ed->ui->godz->text(), hours);
         QCOMPARE(ed->ui->min->text(), minutes);
         // A new action's times are changed from the start: its participant follows them.
-        QCOMPARE(cell(ed, 0, pc::DepartureTime), departure);
-        QCOMPARE(cell(ed, 0, pc::ArrivalDate), QDate(2024, 6, 1).addDays(arrivalDay).toString("yyyy-MM-dd"));
-        QCOMPARE(cell(ed, 0, pc::Hours), hours);
-        QCOMPARE(cell(ed, 0, pc::Minutes), minutes);
+        QCOMPARE(cell(ed, 0, participant_column::DepartureTime), departure);
+        QCOMPARE(cell(ed, 0, participant_column::ArrivalDate),
+                 QDate(2024, 6, 1).addDays(arrivalDay).toString("yyyy-MM-dd"));
+        QCOMPARE(cell(ed, 0, participant_column::Hours), hours);
+        QCOMPARE(cell(ed, 0, participant_column::Minutes), minutes);
     }));
 }
 
@@ -366,10 +366,12 @@ void TestActionEditor::loadFillsTheForm()
 
         QTreeWidget* list = ed->ui->Lista_uczestnik;
         QCOMPARE(list->topLevelItemCount(), 2);
-        for (int c : {pc::StoredId, pc::MemberId, pc::FatherName, pc::DepartureDate, pc::Hours, pc::Minutes})
+        for (int c :
+             {participant_column::StoredId, participant_column::MemberId, participant_column::FatherName,
+              participant_column::DepartureDate, participant_column::Hours, participant_column::Minutes})
             QVERIFY(list->isColumnHidden(c));
-        QCOMPARE(list->columnWidth(pc::Name), 300);
-        QCOMPARE(list->columnWidth(pc::Vehicle), 170);
+        QCOMPARE(list->columnWidth(participant_column::Name), 300);
+        QCOMPARE(list->columnWidth(participant_column::Vehicle), 170);
         const ParticipantRow own = ParticipantRow::of(list->topLevelItem(0));
         QVERIFY(own.isStored());
         QCOMPARE(own.memberId, QString("11"));
@@ -381,8 +383,8 @@ void TestActionEditor::loadFillsTheForm()
         QCOMPARE(own.vehicle, QString("Jelcz 005 - KR 12345"));
         QVERIFY(own.allowance);
         // Bold for the allowance, blue for a time of his own.
-        QVERIFY(list->topLevelItem(0)->font(pc::Name).bold());
-        QCOMPARE(list->topLevelItem(0)->foreground(pc::Name).color(), Blue);
+        QVERIFY(list->topLevelItem(0)->font(participant_column::Name).bold());
+        QCOMPARE(list->topLevelItem(0)->foreground(participant_column::Name).color(), Blue);
         // Stored without times of his own, he shows the action's.
         const ParticipantRow plain = ParticipantRow::of(list->topLevelItem(1));
         QCOMPARE(plain.departureDate, QString("2023-12-31"));
@@ -392,8 +394,8 @@ void TestActionEditor::loadFillsTheForm()
         QCOMPARE(plain.hours, QString("3"));
         QCOMPARE(plain.minutes, QString("30"));
         QVERIFY(!plain.allowance);
-        QVERIFY(!list->topLevelItem(1)->font(pc::Name).bold());
-        QCOMPARE(list->topLevelItem(1)->foreground(pc::Name).color(), Black);
+        QVERIFY(!list->topLevelItem(1)->font(participant_column::Name).bold());
+        QCOMPARE(list->topLevelItem(1)->foreground(participant_column::Name).color(), Black);
 
         const QList<ActionEquipmentRow> items = action_rows::equipment(ed->ui->Lista_sprzety);
         QCOMPARE(items.size(), 1);
@@ -413,12 +415,13 @@ void TestActionEditor::participantsFollowTheActionTimes()
         QVERIFY(ed->Zmieniono_czasy);
         QCOMPARE(ed->ui->godz->text(), QString("27"));
         for (int row : {0, 1}) {
-            QCOMPARE(cell(ed, row, pc::DepartureDate), QString("2023-12-30"));
-            QCOMPARE(cell(ed, row, pc::DepartureTime), QString("22:00"));
-            QCOMPARE(cell(ed, row, pc::ArrivalTime), QString("01:30"));
-            QCOMPARE(cell(ed, row, pc::Hours), QString("27"));
-            QCOMPARE(cell(ed, row, pc::Minutes), QString("30"));
-            QCOMPARE(ed->ui->Lista_uczestnik->topLevelItem(row)->foreground(pc::Name).color(), Black);
+            QCOMPARE(cell(ed, row, participant_column::DepartureDate), QString("2023-12-30"));
+            QCOMPARE(cell(ed, row, participant_column::DepartureTime), QString("22:00"));
+            QCOMPARE(cell(ed, row, participant_column::ArrivalTime), QString("01:30"));
+            QCOMPARE(cell(ed, row, participant_column::Hours), QString("27"));
+            QCOMPARE(cell(ed, row, participant_column::Minutes), QString("30"));
+            QCOMPARE(ed->ui->Lista_uczestnik->topLevelItem(row)->foreground(participant_column::Name).color(),
+                     Black);
         }
         gui::click(ed->ui->Zapisz);
         QVERIFY(!ed->isVisible());
@@ -654,19 +657,19 @@ void TestActionEditor::allowanceMarks()
         QTreeWidget* list = ed->ui->Lista_uczestnik;
         ed->ui->zaz_wsz->trigger();
         for (int row : {0, 1}) {
-            QCOMPARE(list->topLevelItem(row)->checkState(pc::Allowance), Qt::Checked);
-            QVERIFY(list->topLevelItem(row)->font(pc::Name).bold());
+            QCOMPARE(list->topLevelItem(row)->checkState(participant_column::Allowance), Qt::Checked);
+            QVERIFY(list->topLevelItem(row)->font(participant_column::Name).bold());
         }
         QVERIFY(!ed->Nie_zaznaczono_uczestnik());
         ed->ui->odz_wsz->trigger();
         QVERIFY(ed->Nie_zaznaczono_uczestnik());
-        QVERIFY(!list->topLevelItem(0)->font(pc::Name).bold());
-        const QPoint onName(list->header()->sectionViewportPosition(pc::Name) + 10,
+        QVERIFY(!list->topLevelItem(0)->font(participant_column::Name).bold());
+        const QPoint onName(list->header()->sectionViewportPosition(participant_column::Name) + 10,
                             list->visualItemRect(list->topLevelItem(1)).center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onName);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onName);
-        QCOMPARE(list->topLevelItem(1)->checkState(pc::Allowance), Qt::Checked);
-        QCOMPARE(list->topLevelItem(0)->checkState(pc::Allowance), Qt::Unchecked);
+        QCOMPARE(list->topLevelItem(1)->checkState(participant_column::Allowance), Qt::Checked);
+        QCOMPARE(list->topLevelItem(0)->checkState(participant_column::Allowance), Qt::Unchecked);
         // The allowance is the participants' matter, not a change of the action's own row.
         QVERIFY(!ed->Zmieniono);
     }));
@@ -691,13 +694,13 @@ void TestActionEditor::listCommandsAndSorting()
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                               QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
         };
-        clickHeader(header, pc::Name);
-        QCOMPARE(cell(ed, 0, pc::Name), QString("Kowalski Piotr"));
+        clickHeader(header, participant_column::Name);
+        QCOMPARE(cell(ed, 0, participant_column::Name), QString("Kowalski Piotr"));
         clickHeader(ed->ui->Lista_sprzety->header(), equipment_column::Name);
-        clickHeader(header, pc::Name);
-        QCOMPARE(cell(ed, 0, pc::Name), QString("Kowalski Piotr"));
-        clickHeader(header, pc::Name);
-        QCOMPARE(cell(ed, 0, pc::Name), QString("Nowak Jan"));
+        clickHeader(header, participant_column::Name);
+        QCOMPARE(cell(ed, 0, participant_column::Name), QString("Kowalski Piotr"));
+        clickHeader(header, participant_column::Name);
+        QCOMPARE(cell(ed, 0, participant_column::Name), QString("Nowak Jan"));
     }));
 }
 

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 
 using namespace kit;
-namespace pc = participant_column;
 
 namespace {
 
@@ -188,8 +187,9 @@ void TestActionSave::newActionWithItsLists()
                            QCOMPARE(ed->ui->GroupBox2->title(), QString(" Uczestnicy akcji: [2]"));
                            QTreeWidget* list = ed->ui->Lista_uczestnik;
                            for (int row = 0; row < list->topLevelItemCount(); ++row) {
-                               if (list->topLevelItem(row)->text(pc::Name) == "O'Brien Anna")
-                                   list->topLevelItem(row)->setCheckState(pc::Allowance, Qt::Unchecked);
+                               if (list->topLevelItem(row)->text(participant_column::Name) == "O'Brien Anna")
+                                   list->topLevelItem(row)->setCheckState(participant_column::Allowance,
+                                                                          Qt::Unchecked);
                            }
                            gui::click(ed->ui->Zapisz);
                            QVERIFY(!ed->isVisible());
@@ -377,7 +377,7 @@ void TestActionSave::onlyAnAllowanceLeavesTheActionRow()
 {
     state().Pisz_logi = 1;
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        ed->ui->Lista_uczestnik->topLevelItem(1)->setCheckState(pc::Allowance, Qt::Checked);
+        ed->ui->Lista_uczestnik->topLevelItem(1)->setCheckState(participant_column::Allowance, Qt::Checked);
         QVERIFY(!ed->Zmieniono);
         gui::click(ed->ui->Zapisz);
         QVERIFY(!ed->isVisible());
@@ -562,7 +562,8 @@ void TestActionSave::deletedElsewhere()
             typeText(ed->ui->Nr_ewidencyjny_akcji, "ZMIANA");
             QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
         } else {
-            ed->ui->Lista_uczestnik->topLevelItem(1)->setCheckState(pc::Allowance, Qt::Checked);
+            ed->ui->Lista_uczestnik->topLevelItem(1)->setCheckState(participant_column::Allowance,
+                                                                    Qt::Checked);
         }
         database->exec(QString("DELETE FROM Akcje WHERE NIP_ID='%1' AND id=%2").arg(Unit).arg(Action));
         database->exec(
@@ -621,8 +622,8 @@ void TestActionSave::statementsStayInTheirUnitAndAction()
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         ed->ui->D_wyjazd->setDate(QDate(2024, 1, 1));
         QTreeWidgetItem* row = ed->ui->Lista_uczestnik->topLevelItem(0);
-        row->setText(pc::StoredId, QString::number(foreignRow));
-        row->setCheckState(pc::Allowance, Qt::Checked);
+        row->setText(participant_column::StoredId, QString::number(foreignRow));
+        row->setCheckState(participant_column::Allowance, Qt::Checked);
         gui::click(ed->ui->Zapisz);
         QVERIFY(!ed->isVisible());
     }));

@@ -13,7 +13,6 @@
 #include <QGroupBox>
 
 using namespace kit;
-namespace pc = participant_column;
 
 namespace {
 
@@ -22,7 +21,7 @@ int selectParticipant(TF_Nowa_Akcja* ed, const QString& name)
 {
     QTreeWidget* list = ed->ui->Lista_uczestnik;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(pc::Name) == name) {
+        if (list->topLevelItem(i)->text(participant_column::Name) == name) {
             list->clearSelection();
             list->topLevelItem(i)->setSelected(true);
             return i;
@@ -92,7 +91,7 @@ QString actionStamp()
 void takeAllowance(TF_Nowa_Akcja* ed)
 {
     ed->ui->Lista_uczestnik->topLevelItem(selectParticipant(ed, "Nowak Jan"))
-        ->setCheckState(pc::Allowance, Qt::Unchecked);
+        ->setCheckState(participant_column::Allowance, Qt::Unchecked);
 }
 
 // A change another installation makes to the action's lists while the editor here holds it.
@@ -193,7 +192,7 @@ void TestParticipantCommands::removingAStoredParticipantIsAtOnce()
         const QList<Dialogs::Shown> asked = boxes("Usunięcie...");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].text, QString("Czy napewno czcesz na stałe usunąć uczestnika akcji: Nowak Jan?"));
-        QCOMPARE(gui::rows(ed->ui->Lista_uczestnik, pc::Name), QStringList{"Kowalski Piotr"});
+        QCOMPARE(gui::rows(ed->ui->Lista_uczestnik, participant_column::Name), QStringList{"Kowalski Piotr"});
         QCOMPARE(ed->ui->GroupBox2->title(), QString(" Uczestnicy akcji: [1]"));
         QVERIFY(ed->Zmieniono);
         // Closing without a save keeps the removal.
@@ -241,7 +240,8 @@ void TestParticipantCommands::removingEquipmentKeepsTheVehicleTexts()
                  QString("Czy napewno czcesz usunąć sprzęt: Jelcz 005?"));
         QCOMPARE(ed->ui->Lista_sprzety->topLevelItemCount(), 0);
         QCOMPARE(ed->ui->grupa_sprzet->title(), QString("  Sprzęt : [0]"));
-        QCOMPARE(cell(ed, selectParticipant(ed, "Nowak Jan"), pc::Vehicle), QString("Jelcz 005 - KR 12345"));
+        QCOMPARE(cell(ed, selectParticipant(ed, "Nowak Jan"), participant_column::Vehicle),
+                 QString("Jelcz 005 - KR 12345"));
     }));
     QVERIFY(kit::equipment(Action).isEmpty());
     QCOMPARE(logDescriptions(), QStringList{"Usunięcie|12/2023 - Jelcz 005 KR 12345"});
@@ -326,7 +326,7 @@ void TestParticipantCommands::assignmentPanel()
         gui::click(ed->panelUi->Anuluj_panel);
         QVERIFY(!panel->isVisible());
         QVERIFY(ed->ui->GroupBox2->isEnabled() && ed->ui->Panel_przyciski->isEnabled());
-        QCOMPARE(cell(ed, 1, pc::Vehicle), QString());
+        QCOMPARE(cell(ed, 1, participant_column::Vehicle), QString());
 
         // Esc closes the panel and leaves the editor open.
         open();
@@ -340,7 +340,7 @@ void TestParticipantCommands::assignmentPanel()
         QCOMPARE(users->topLevelItem(0)->checkState(0), Qt::Checked);
         gui::click(ed->panelUi->Przypisz);
         QVERIFY(!panel->isVisible());
-        QCOMPARE(gui::rows(ed->ui->Lista_uczestnik, pc::Vehicle),
+        QCOMPARE(gui::rows(ed->ui->Lista_uczestnik, participant_column::Vehicle),
                  (QStringList{"Star D'Or - KR 0'12", "Star D'Or - KR 0'12"}));
         gui::click(ed->ui->Zapisz);
     }));
@@ -539,11 +539,11 @@ void TestParticipantCommands::timesOfAStoredParticipantAreWrittenAtOnce()
             QVERIFY(!d->isVisible());
         }));
         const int row = selectParticipant(ed, "Nowak Jan");
-        QCOMPARE(cell(ed, row, pc::DepartureDate), QString("2024-03-10"));
-        QCOMPARE(cell(ed, row, pc::ArrivalTime), QString("01:15"));
-        QCOMPARE(cell(ed, row, pc::Hours), QString("2"));
-        QCOMPARE(cell(ed, row, pc::Minutes), QString("45"));
-        QCOMPARE(cell(ed, row, pc::Vehicle), QString());
+        QCOMPARE(cell(ed, row, participant_column::DepartureDate), QString("2024-03-10"));
+        QCOMPARE(cell(ed, row, participant_column::ArrivalTime), QString("01:15"));
+        QCOMPARE(cell(ed, row, participant_column::Hours), QString("2"));
+        QCOMPARE(cell(ed, row, participant_column::Minutes), QString("45"));
+        QCOMPARE(cell(ed, row, participant_column::Vehicle), QString());
         // The editor closes without a save: the participant's times are stored all the same.
         gui::click(ed->ui->Anuluj);
     }));
@@ -570,9 +570,9 @@ void TestParticipantCommands::timesOfANewParticipantStayInTheEditor()
             gui::click(d->ui->Zapisz);
         }));
         const int row = selectParticipant(ed, "O'Brien Anna");
-        QCOMPARE(cell(ed, row, pc::ArrivalTime), QString("00:30"));
-        QCOMPARE(cell(ed, row, pc::Hours), QString("2"));
-        QCOMPARE(cell(ed, row, pc::Minutes), QString("30"));
+        QCOMPARE(cell(ed, row, participant_column::ArrivalTime), QString("00:30"));
+        QCOMPARE(cell(ed, row, participant_column::Hours), QString("2"));
+        QCOMPARE(cell(ed, row, participant_column::Minutes), QString("30"));
         QCOMPARE(participants(Action).size(), 2);
         gui::click(ed->ui->Zapisz);
     }));

@@ -13,7 +13,6 @@
 #include <QStringDecoder>
 
 using namespace kit;
-namespace pc = participant_column;
 
 namespace {
 
@@ -153,8 +152,9 @@ private slots:
                     names << w->ui->Lista->topLevelItem(i)->text(1);
                     ticks << QString::number(w->ui->Lista->topLevelItem(i)->checkState(0) == Qt::Checked);
                 }
-                QCOMPARE(names,
-                         QStringList({cell(ed, 0, pc::Name), cell(ed, 1, pc::Name), cell(ed, 2, pc::Name)}));
+                QCOMPARE(names, QStringList({cell(ed, 0, participant_column::Name),
+                                             cell(ed, 1, participant_column::Name),
+                                             cell(ed, 2, participant_column::Name)}));
                 QCOMPARE(ticks.join(""), QString("101"));
                 QCOMPARE(w->ui->godz->text(), ed->ui->godz->text());
                 QVERIFY(w->ui->Lista->isHidden());
@@ -230,7 +230,7 @@ private slots:
         QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
             QTreeWidget* list = ed->ui->Lista_uczestnik;
             list->setSortingEnabled(false);
-            list->topLevelItem(0)->setText(pc::Hours, "9");
+            list->topLevelItem(0)->setText(participant_column::Hours, "9");
             ParticipantRow added;
             added.memberId = "12";
             added.name = "Kowalski Piotr";
@@ -245,8 +245,8 @@ private slots:
                     .value("id")
                     .toString();
             for (int i = 0; i < list->topLevelItemCount(); ++i)
-                if (list->topLevelItem(i)->text(pc::Name) == "O'Brien Anna")
-                    list->topLevelItem(i)->setText(pc::StoredId, foreignRow);
+                if (list->topLevelItem(i)->text(participant_column::Name) == "O'Brien Anna")
+                    list->topLevelItem(i)->setText(participant_column::StoredId, foreignRow);
             TF_Rozlicz_akcje w(ed);
             w.show();
             gui::click(w.ui->Drukuj);

@@ -16,7 +16,7 @@
 #include <QStringDecoder>
 #include <QtTest>
 
-using namespace timeaccounting;
+using namespace time_accounting;
 
 namespace {
 

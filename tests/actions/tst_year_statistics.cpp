@@ -210,20 +210,20 @@ void TestYearStatistics::barHeights()
     QFETCH(int, busiest);
     QFETCH(int, count);
     QFETCH(int, height);
-    QCOMPARE(yearstats::barHeight(yearstats::scale(busiest), count), height);
-    QCOMPARE(yearstats::opensList(height), height > 4);
+    QCOMPARE(year_statistics::barHeight(year_statistics::scale(busiest), count), height);
+    QCOMPARE(year_statistics::opensList(height), height > 4);
 }
 
 void TestYearStatistics::monthCounts()
 {
     // One grouped statement for the year; the other unit and the other years stay out, and an
     // action without a month in its date counts in no month.
-    const yearstats::MonthCounts c = yearstats::monthCounts(db::hosted(), Unit, "2010");
+    const year_statistics::MonthCounts c = year_statistics::monthCounts(db::hosted(), Unit, "2010");
     QCOMPARE(QList<int>(c.counts.cbegin(), c.counts.cend()),
              (QList<int>{0, 0, 6, 0, 3, 0, 0, 0, 0, 0, 0, 0}));
     QCOMPARE(c.busiest, 6);
     QCOMPARE(c.total(), 9);
-    const yearstats::MonthCounts none = yearstats::monthCounts(db::hosted(), Unit, "2012");
+    const year_statistics::MonthCounts none = year_statistics::monthCounts(db::hosted(), Unit, "2012");
     QCOMPARE(none.busiest, 0);
     QCOMPARE(none.total(), 0);
 }

@@ -216,7 +216,7 @@ void TestLogPage::filters()
     page(*w)->filtry_logClick();
     QTest::mouseClick(ui->Szukaj_Logi, Qt::LeftButton);
 
-    QCOMPARE(gui::rows(ui->Lista_logi, loglist::Description), descriptions);
+    QCOMPARE(gui::rows(ui->Lista_logi, log_list::Description), descriptions);
     QCOMPARE(ui->SB_Logi->text(), QString("Wpisów: [%1]").arg(descriptions.size()));
     QVERIFY(Dialogs::shown().isEmpty());
     if (!descriptions.isEmpty() && descriptions.first() == "m-add") {
@@ -239,7 +239,7 @@ void TestLogPage::openingFillsYearsAndLoadsOnce()
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: LOGACH"));
     QCOMPARE(logs->ui->cmb_rok_logi->count(), 2);
     QCOMPARE(logs->ui->cmb_rok_logi->currentIndex(), 1);
-    QCOMPARE(gui::rows(logs->ui->Lista_logi, loglist::Description), QStringList{"today-1"});
+    QCOMPARE(gui::rows(logs->ui->Lista_logi, log_list::Description), QStringList{"today-1"});
 
     // A filled list is shown as it is; "Odśwież" reads the rows again.
     database->exec(insert({Today, "07:30:00", 7, "1111111111", "Członkowie", "Dodanie", "today-2"}));
@@ -248,7 +248,7 @@ void TestLogPage::openingFillsYearsAndLoadsOnce()
     QCOMPARE(w->ui->PC1->currentWidget(), logs);
     QCOMPARE(logs->ui->Lista_logi->rowCount(), 1);
     logs->ui->Odswiez_logi->trigger();
-    QCOMPARE(gui::rows(logs->ui->Lista_logi, loglist::Description), (QStringList{"today-1", "today-2"}));
+    QCOMPARE(gui::rows(logs->ui->Lista_logi, log_list::Description), (QStringList{"today-1", "today-2"}));
     QCOMPARE(logs->ui->SB_Logi->text(), QString("Wpisów: [2]"));
     QVERIFY(Dialogs::shown().isEmpty());
 }
@@ -281,7 +281,7 @@ void TestLogPage::rowColours()
     ui->D_Logi2->setDate(QDate(2024, 12, 31));
     page(*w)->Szukaj_LogiClick();
     PageList* list = ui->Lista_logi;
-    const int row = gui::rows(list, loglist::Description).indexOf(description);
+    const int row = gui::rows(list, log_list::Description).indexOf(description);
     QVERIFY(row >= 0);
     QCOMPARE(page(*w)->rowColour(row), colour);
 
@@ -293,7 +293,7 @@ void TestLogPage::rowColours()
     option.initFrom(list->viewport());
     option.rect = cell.rect();
     option.state = QStyle::State_Enabled | QStyle::State_Active;
-    list->itemDelegate()->paint(&painter, option, list->model()->index(row, loglist::ObjectKind));
+    list->itemDelegate()->paint(&painter, option, list->model()->index(row, log_list::ObjectKind));
     painter.end();
     QVERIFY(paintedIn(cell, colour));
 }
@@ -343,11 +343,11 @@ void TestLogPage::enterInADatePickerLoads()
     ui->D_Logi1->setDate(QDate(2024, 4, 1));
     ui->D_Logi2->setDate(QDate(2024, 4, 1));
     QTest::keyClick(ui->D_Logi2, Qt::Key_Return);
-    QCOMPARE(gui::rows(ui->Lista_logi, loglist::Description), QStringList{"settle"});
+    QCOMPARE(gui::rows(ui->Lista_logi, log_list::Description), QStringList{"settle"});
     ui->D_Logi1->setDate(QDate(2024, 3, 6));
     ui->D_Logi2->setDate(QDate(2024, 3, 6));
     QTest::keyClick(ui->D_Logi1, Qt::Key_Enter);
-    QCOMPARE(gui::rows(ui->Lista_logi, loglist::Description), QStringList{"fuel"});
+    QCOMPARE(gui::rows(ui->Lista_logi, log_list::Description), QStringList{"fuel"});
 }
 
 void TestLogPage::failedLoadIsReportedAndFinished()

@@ -25,7 +25,7 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(memberdates::Status)
+Q_DECLARE_METATYPE(member_dates::Status)
 
 namespace {
 
@@ -61,10 +61,10 @@ void serverExec(const QString& statement)
 }
 
 // Each expected step is "name: OK" or "name: fragment|fragment" (fragments of its error text).
-void compareSteps(const conntest::Result& w, const QStringList& expected)
+void compareSteps(const connection_test::Result& w, const QStringList& expected)
 {
     QStringList ran;
-    for (const conntest::Step& k : w.steps)
+    for (const connection_test::Step& k : w.steps)
         ran << k.name + ": " + (k.ok() ? "OK" : k.error);
     QCOMPARE(w.steps.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -174,8 +174,8 @@ void TestNetError::addMember(const QString& nip, int id, const QStringList& date
     for (const QString& d : dates)
         values << (d == "NULL" ? d : "'" + d + "'");
     database->exec(QString("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, ") +
-                   memberdates::columnNames().join(", ") + ") VALUES ('" + nip + "', " + QString::number(id) +
-                   ", 'Nowak', 'Jan', " + values.join(", ") + ")");
+                   member_dates::columnNames().join(", ") + ") VALUES ('" + nip + "', " +
+                   QString::number(id) + ", 'Nowak', 'Jan', " + values.join(", ") + ")");
 }
 
 void TestNetError::hostedSteps_data()
@@ -238,7 +238,7 @@ void TestNetError::hostedSteps()
     // The program's own connection is open before the test, as it is after start-up.
     QVERIFY(setup != "ok" || connections::openHosted());
 
-    const conntest::Result w = conntest::testRemote();
+    const connection_test::Result w = connection_test::testRemote();
     compareSteps(w, steps);
     QVERIFY(!w.description().contains("tajne-haslo"));
     QCOMPARE(db::hosted().isOpen(), w.ok());
@@ -297,7 +297,7 @@ void TestNetError::localSteps()
         }
         QSqlDatabase::removeDatabase("neterr_foreign");
     }
-    const conntest::Result w = conntest::testLocal();
+    const connection_test::Result w = connection_test::testLocal();
     compareSteps(w, steps);
     QCOMPARE(db::local().isOpen(), file == "seeded" || file == "foreign");
 }
@@ -308,7 +308,7 @@ void TestNetError::missingLocalFileLeavesTheConnectionAlone()
     QVERIFY(connections::openLocal());
     const QString opened = db::local().databaseName();
     testenv::ProgramFolder withoutFile(false);
-    QVERIFY(!conntest::testLocal().ok());
+    QVERIFY(!connection_test::testLocal().ok());
     QVERIFY(db::local().isOpen());
     QCOMPARE(db::local().databaseName(), opened);
 }
@@ -469,7 +469,7 @@ void TestNetError::openings_data()
                                     << "1"
                                     << "Błąd: Lost connection to server";
     QTest::newRow("members list, a date")
-        << "members" << memberdates::errorText("12.3.1980") << false << true << "Nowak Jan"
+        << "members" << member_dates::errorText("12.3.1980") << false << true << "Nowak Jan"
         << "0"
         << "Błąd: '12.3.1980' is not a valid date";
     QTest::newRow("members list, another error") << "members"
@@ -536,7 +536,7 @@ void TestNetError::openings()
 
 void TestNetError::dateRule_data()
 {
-    using memberdates::Status;
+    using member_dates::Status;
     QTest::addColumn<QString>("in");
     QTest::addColumn<Status>("state");
     QTest::addColumn<QString>("out");
@@ -563,13 +563,13 @@ void TestNetError::dateRule_data()
 void TestNetError::dateRule()
 {
     QFETCH(QString, in);
-    QFETCH(memberdates::Status, state);
+    QFETCH(member_dates::Status, state);
     QFETCH(QString, out);
-    const memberdates::Repair p = memberdates::repairOf(in);
+    const member_dates::Repair p = member_dates::repairOf(in);
     QCOMPARE(p.status, state);
     QCOMPARE(p.text, out);
-    QCOMPARE(memberdates::malformed(in),
-             state == memberdates::Status::Repaired || state == memberdates::Status::Unreadable);
+    QCOMPARE(member_dates::malformed(in),
+             state == member_dates::Status::Repaired || state == member_dates::Status::Unreadable);
 }
 
 void TestNetError::dateRepairTouchesOnlyTheMember()
@@ -582,13 +582,13 @@ void TestNetError::dateRepairTouchesOnlyTheMember()
     addMember(UnitB, 1, mixed); // the same id in another unit
     addMember(UnitA, 2, {"1970-01-02", "1990-05-01", "NULL", "", "2021-12-31", "2001-01-01", "2010-10-10"});
 
-    const memberdates::Report r = memberdates::repairMember(UnitA, 1);
+    const member_dates::Report r = member_dates::repairMember(UnitA, 1);
     QVERIFY(r.found);
     QCOMPARE(r.repaired, 3);
     QCOMPARE(r.unreadable, QStringList{"Data rejestracji [abc]"});
     const QStringList repaired = {"1980-03-12", "", "NULL", "2020-01-15", "1980-03-12", "abc", "1990-05-01"};
-    for (int i = 0; i < memberdates::columnNames().size(); ++i) {
-        const QString column = memberdates::columnNames()[i];
+    for (int i = 0; i < member_dates::columnNames().size(); ++i) {
+        const QString column = member_dates::columnNames()[i];
         const QVariant a = stored(*database, UnitA, 1, column);
         QCOMPARE(a.isNull() ? QString("NULL") : a.toString(), repaired[i]);
         const QVariant b = stored(*database, UnitB, 1, column);
@@ -596,17 +596,17 @@ void TestNetError::dateRepairTouchesOnlyTheMember()
     }
 
     // Dates that are all readable: nothing to repair, nothing written.
-    const memberdates::Report clean = memberdates::repairMember(UnitA, 2);
+    const member_dates::Report clean = member_dates::repairMember(UnitA, 2);
     QVERIFY(clean.found);
     QCOMPARE(clean.repaired, 0);
     QVERIFY(clean.unreadable.isEmpty());
     QCOMPARE(stored(*database, UnitA, 2, "Data_badania_lekarskie").toString(), QString());
     QCOMPARE(
-        memberdates::reportText("Nowak Jan", clean),
+        member_dates::reportText("Nowak Jan", clean),
         QString(
             "Dla członka: Nowak Jan naprawiono [0] błędnych wpisów daty\r\nUruchom ponownie Kestrov Vandel"));
 
-    QVERIFY(!memberdates::repairMember(UnitB, 2).found); // member 2 belongs to unit A
+    QVERIFY(!member_dates::repairMember(UnitB, 2).found); // member 2 belongs to unit A
 }
 
 void TestNetError::repairFromTheWindow()

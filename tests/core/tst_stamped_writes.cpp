@@ -128,7 +128,7 @@ void TestStampedWrites::editorAsksAfterTheWrite_data()
     const Write rename = [] { renameVehicle(101, "Jelcz Nowy"); };
     const Write remove = [] { EquipmentStore().remove(Unit, 101); };
     const Write repair = [] {
-        if (memberdates::repairMember(Unit, 7).repaired != 1)
+        if (member_dates::repairMember(Unit, 7).repaired != 1)
             qFatal("the date was not repaired");
     };
     const QVariant null(QMetaType::fromType<QString>());

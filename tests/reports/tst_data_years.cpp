@@ -278,7 +278,7 @@ void TestDataYears::deletingAYear()
 void TestDataYears::progressCountsTheRows()
 {
     QList<QPair<qint64, qint64>> told;
-    yeardata::deleteYear(Unit, "2024", [&told](qint64 done, qint64 total) { told.append({done, total}); });
+    year_data::deleteYear(Unit, "2024", [&told](qint64 done, qint64 total) { told.append({done, total}); });
     const qint64 rows = std::size(Tables) - 1; // every table but the log has one row of the unit's year
     QVERIFY(told.size() >= 2);
     QCOMPARE(told.first(), qMakePair(qint64(0), rows));
@@ -347,7 +347,7 @@ void TestDataYears::clearingTheLogsKeepsItsOwnEntry()
     form.show();
     QCOMPARE(form.ui->cmb->currentText(), QString("2023 "));
     gui::click(form.ui->et_zaz);
-    QCOMPARE(form.chosenKinds(), yeardata::Kinds(63));
+    QCOMPARE(form.chosenKinds(), year_data::Kinds(63));
     QVERIFY(form.ui->ch_logi->font().bold());
     Dialogs::queueAnswer(1);
     gui::click(form.ui->Generuj);
@@ -363,7 +363,7 @@ void TestDataYears::clearingTheLogsKeepsItsOwnEntry()
     QCOMPARE(rowsOf({"Akcje", "Rok"}), WithoutUnits2023);
     // "Odznacz wszystkie" unticks every box again.
     gui::click(form.ui->Label3);
-    QCOMPARE(form.chosenKinds(), yeardata::Kinds(0));
+    QCOMPARE(form.chosenKinds(), year_data::Kinds(0));
     QVERIFY(!form.ui->ch_logi->font().bold());
 }
 
@@ -398,7 +398,7 @@ void TestDataYears::nothingIsDeleted()
             gui::click(form.ui->et_zaz);
         gui::click(form.ui->Generuj);
         QVERIFY(form.isVisible());
-        QCOMPARE(form.chosenKinds(), ticked ? yeardata::Kinds(63) : yeardata::Kinds(0));
+        QCOMPARE(form.chosenKinds(), ticked ? year_data::Kinds(63) : year_data::Kinds(0));
     } else {
         auto w = archiwa();
         w->ui->lista->setCurrentRow(0);
@@ -452,7 +452,7 @@ void TestDataYears::failureLeavesEveryRow()
         gui::click(form.ui->Generuj);
         QVERIFY(form.isVisible());
         QVERIFY(form.isEnabled());
-        QCOMPARE(form.chosenKinds(), yeardata::Kinds(63));
+        QCOMPARE(form.chosenKinds(), year_data::Kinds(63));
     }
     database->exec("DROP TRIGGER nie_usuwaj");
     QCOMPARE(Dialogs::shown().size(), 2);
@@ -487,7 +487,7 @@ void TestDataYears::clearingOpensOnTheChosenYear()
                                          [&](TF_Clear_db* form) {
                                              shownYear = form->ui->cmb->currentText();
                                              unit = form->ui->lab_osp->text();
-                                             QCOMPARE(form->chosenKinds(), yeardata::Kinds(0));
+                                             QCOMPARE(form->chosenKinds(), year_data::Kinds(0));
                                          }));
     QCOMPARE(shownYear, year);
     QCOMPARE(unit, QString("OSP Testowa"));

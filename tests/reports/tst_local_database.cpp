@@ -151,7 +151,7 @@ void TestLocalDatabase::compressedCopyInflatesToTheFile()
     QFETCH(int, flags);
     const QString target = folder->file("KSTV_back.db.zip");
     writeFile(target, "an older file to replace");
-    localdb::Kompresuj_plik(local(), target, code);
+    local_db::Kompresuj_plik(local(), target, code);
     const QByteArray packed = testenv::fileBytes(target);
     QCOMPARE(quint8(packed.at(0)), quint8(0x78));
     QCOMPARE(quint8(packed.at(1)), quint8(flags));
@@ -165,7 +165,7 @@ void TestLocalDatabase::compressedCopyInflatesToTheFile()
 void TestLocalDatabase::compressingAMissingFileFails()
 {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             localdb::Kompresuj_plik(folder->file("brak.db"), folder->file("x.zip"), 3));
+                             local_db::Kompresuj_plik(folder->file("brak.db"), folder->file("x.zip"), 3));
     QVERIFY(!QFile::exists(folder->file("x.zip")));
 }
 

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-Q_DECLARE_METATYPE(searchlv::ListPage)
+Q_DECLARE_METATYPE(search_list::ListPage)
 
 namespace {
 
@@ -310,10 +310,10 @@ void TestSearchLV::openingProtocol_data()
 {
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<bool>("emptyList");
-    QTest::addColumn<searchlv::ListPage>("page");
+    QTest::addColumn<search_list::ListPage>("page");
     QTest::addColumn<QString>("message");
-    using searchlv::ListPage;
-    QTest::newRow("placeholder") << searchlv::placeholder() << false << ListPage::Members << QString();
+    using search_list::ListPage;
+    QTest::newRow("placeholder") << search_list::placeholder() << false << ListPage::Members << QString();
     QTest::newRow("blank") << "   " << false << ListPage::Members << QString();
     QTest::newRow("empty members list")
         << "kow" << true << ListPage::Members << "Nie ma czego filtrować. Lista członków jest pusta";
@@ -331,7 +331,7 @@ void TestSearchLV::openingProtocol()
 {
     QFETCH(QString, phrase);
     QFETCH(bool, emptyList);
-    QFETCH(searchlv::ListPage, page);
+    QFETCH(search_list::ListPage, page);
     QFETCH(QString, message);
     if (emptyList)
         list.listModel()->clear();
@@ -359,13 +359,13 @@ void TestSearchLV::openingFiltersAndKeepsMultipleSelection()
         phraseSeen = d->ui->fraza->text();
         QTest::mouseClick(d->ui->Anuluj, Qt::LeftButton);
     });
-    QVERIFY(!TF_SearchLV::search(&list, " Kow", searchlv::ListPage::Members, &owner));
+    QVERIFY(!TF_SearchLV::search(&list, " Kow", search_list::ListPage::Members, &owner));
     QCOMPARE(parentSeen, &owner);
     QCOMPARE(phraseSeen, QString(" Kow")); // the field's text as typed
     QCOMPARE(ids(&list).size(), 5);        // " Kow" with its blank is in no cell: "Anuluj" closed it
 
     whenSearched([](TF_SearchLV* d) { QTest::mouseClick(d->ui->Anuluj, Qt::LeftButton); });
-    QVERIFY(TF_SearchLV::search(&list, "Kow", searchlv::ListPage::Members, &owner));
+    QVERIFY(TF_SearchLV::search(&list, "Kow", search_list::ListPage::Members, &owner));
     QCOMPARE(ids(&list), (QStringList{"2", "5"}));
     QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(owner.findChildren<TF_SearchLV*>().isEmpty()); // freed after use
@@ -377,8 +377,8 @@ void TestSearchLV::quickSearchField()
     auto* field = new QLineEdit(&page);
     auto* pageList = new PageList(&page);
     fillMembers(pageList);
-    TF_SearchLV::attachQuickSearch(field, pageList, searchlv::ListPage::Members, &page);
-    QCOMPARE(field->text(), searchlv::placeholder());
+    TF_SearchLV::attachQuickSearch(field, pageList, search_list::ListPage::Members, &page);
+    QCOMPARE(field->text(), search_list::placeholder());
     QCOMPARE(field->palette().color(QPalette::Text), QColor(128, 128, 128));
 
     // Enter on the placeholder opens nothing.
@@ -398,7 +398,7 @@ void TestSearchLV::quickSearchField()
 
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(field, &out);
-    QCOMPARE(field->text(), searchlv::placeholder());
+    QCOMPARE(field->text(), search_list::placeholder());
     QCOMPARE(field->palette().color(QPalette::Text), QColor(128, 128, 128));
 }
 
