@@ -1,12 +1,12 @@
 #include "XlsxReader.h"
 
+#include "OdtDocument.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QVector>
 #include <QXmlStreamReader>
-
-#include <zip.h>
 
 #include <cmath>
 #include <memory>
@@ -19,36 +19,18 @@ namespace {
     throw std::runtime_error(what.toStdString());
 }
 
-// The members of a zip archive, by name, uncompressed.
+// The members of a zip archive, by name, uncompressed; each checked against its checksum.
 QHash<QString, QByteArray> unzip(const QString& path)
 {
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!zip)
-        fail(QStringLiteral("%1: no zip archive (error %2)").arg(path).arg(code));
-    const std::unique_ptr<zip_t, decltype(&zip_discard)> closer(zip, zip_discard);
-    QHash<QString, QByteArray> members;
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zip_file_t* member = zip_stat_index(zip, zip_uint64_t(i), 0, &stat) == 0
-                                 ? zip_fopen_index(zip, zip_uint64_t(i), 0)
-                                 : nullptr;
-        if (!member)
-            fail(QStringLiteral("zip: cannot open member %1: %2").arg(i).arg(zip_strerror(zip)));
-        // libzip compares the checksum once the member is read to its end.
-        QByteArray data;
-        char chunk[16384];
-        zip_int64_t n = 0;
-        while ((n = zip_fread(member, chunk, sizeof chunk)) > 0)
-            data.append(chunk, qsizetype(n));
-        const QString why = QString::fromUtf8(zip_file_strerror(member));
-        zip_fclose(member);
-        if (n < 0 || zip_uint64_t(data.size()) != stat.size)
-            fail(QStringLiteral("zip: %1 does not unpack: %2").arg(QString::fromUtf8(stat.name), why));
-        members.insert(QString::fromUtf8(stat.name), data);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    try {
+        const QMap<QString, QByteArray> parts = odt::readArchive(file.readAll());
+        return QHash<QString, QByteArray>(parts.cbegin(), parts.cend());
+    } catch (const std::runtime_error& e) {
+        fail(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
     }
-    return members;
 }
 
 // Undoes the _xHHHH_ escapes spreadsheet files use for control characters.
