@@ -1,7 +1,6 @@
 #pragma once
 
-#include "FuelStore.h"
-#include "ListView.h"
+#include "FuelPage.h"
 #include "RoadCard.h"
 
 #include <QDialog>
@@ -10,22 +9,15 @@
 #include <memory>
 
 class QLabel;
-class QLineEdit;
-class QTreeWidgetItem;
 class TF_Nowy_sprzet;
 namespace Ui {
 class TF_Tankowania_sp;
 }
 
-// The norms an open fuel window shows, which the settlement editor prices its figures with.
-struct SettlementNorms
-{
-    bool vehicle = true;
-    QString per100, start, perHour, standby; // as the fields show them
-};
-
 // The fuel window of one item: its consumption norms and fuel state, new fuellings with their
-// history, and the fuel settlements. A wizard of five pages driven by the options on its side.
+// history, and the fuel settlements. A wizard of five pages driven by the options on its side; each
+// page is a part of its own (FuelStartPage, FuelFuellingPage, FuelReportPage, FuelHistoryPage,
+// FuelSettlementPage) and the window's handlers forward to them.
 class TF_Tankowania_sp : public QDialog
 {
     Q_OBJECT
@@ -35,8 +27,6 @@ public:
 
     explicit TF_Tankowania_sp(QWidget* owner);
     ~TF_Tankowania_sp() override;
-
-    std::unique_ptr<Ui::TF_Tankowania_sp> ui;
 
     // Fills the window for the item: hidden fields, captions, layout of its kind, norms, fuel state.
     // Throws DbError.
@@ -81,29 +71,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QList<FuelPage*> pages() const;
     bool isVehicle() const;
     QString itemCaption() const; // "[name - model]"
-    QString logName() const;     // "name-model", or the name alone without a model
     void showPage(PageIndex page, QLabel* option);
     void boldOption(QLabel* option);
-    void layOutKind();
-    void fillNorms(const FuelNorms& n);
-    void fillBalance(const FuelBalance& b);
-    void normLeft(QLineEdit* field);
-    bool refusedNormBlank(bool equipmentStep);
-    bool checkNumber(QLineEdit* field, const QString& name, bool blankAllowed);
-    void setAmount(QLineEdit* amount, const QString& text, bool bad);
-    bool computeAmount(int input, bool tellBadNorm);
-    void clearSettlementInputs();
-    void rewriteSettlementRow(QTreeWidgetItem* row, const Settlement& s);
-    void settlementColumns();
-    void showDbError(const class DbError& e);
-    bool roadCardRates(road_card::Rates& rates);
+    // Odswierz_tankowanie, with a failure told.
+    void refreshFuel();
     road_card::Catalogue roadCardCatalogue() const;
 
+    std::unique_ptr<Ui::TF_Tankowania_sp> ui;
     FuelItem m_item;
-    bool m_changed = false; // a norm was edited since the last save or activation
-    ListView::SortState m_historySort, m_settlementSort;
     QPointer<TF_Nowy_sprzet> m_editor;
     std::optional<road_card::Numbers> m_listRow;
 };

@@ -16,15 +16,17 @@
 #include "FuelStore.h"
 #include "FuelWindow.h"
 #include "WorkingState.h"
-#include "ui_FuelWindow.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -152,16 +154,17 @@ int main(int argc, char** argv)
         w->repaint();
         const double open = double(clock.nsecsElapsed()) / 1e6;
         QApplication::processEvents();
-        stateText = w->ui->stan_paliwa->text();
+        stateText = w->findChild<QLineEdit*>(QStringLiteral("stan_paliwa"))->text();
 
         w->P_HClick();
-        w->ui->DH1->setDate(QDate(2000, 1, 1));
-        w->ui->DH2->setDate(QDate(2024, 12, 31));
+        w->findChild<QDateEdit*>(QStringLiteral("DH1"))->setDate(QDate(2000, 1, 1));
+        w->findChild<QDateEdit*>(QStringLiteral("DH2"))->setDate(QDate(2024, 12, 31));
+        QTreeWidget* history = w->findChild<QTreeWidget*>(QStringLiteral("Lista_h"));
         clock.start();
         w->Szukaj_hClick();
-        w->ui->Lista_h->repaint();
+        history->repaint();
         const double search = double(clock.nsecsElapsed()) / 1e6;
-        rows = w->ui->Lista_h->topLevelItemCount();
+        rows = history->topLevelItemCount();
         // The statements of the preparation alone, without the window.
         clock.start();
         fuel_store::norms(Unit, Item, 0);

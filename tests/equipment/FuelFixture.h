@@ -10,9 +10,9 @@
 #include "FuelWindow.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_FuelWindow.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,10 +28,10 @@ void fuel(TF_Tankowania_sp* w, const QString& date, const QString& litres,
           const QString& invoice = QStringLiteral("FV/7"))
 {
     w->P_TClick();
-    w->ui->D_tankowanie->setDate(day(date));
-    gui::type(w->ui->faktura, invoice);
-    gui::type(w->ui->ilosc, litres);
-    w->ui->Zapisz_tan->click();
+    gui::child<QDateEdit>(w, "D_tankowanie")->setDate(day(date));
+    gui::type(gui::child<QLineEdit>(w, "faktura"), invoice);
+    gui::type(gui::child<QLineEdit>(w, "ilosc"), litres);
+    gui::child<QPushButton>(w, "Zapisz_tan")->click();
 }
 
 } // namespace
@@ -121,28 +122,32 @@ void TestFuel::preparationShowsTheItem()
     addSettlement(Spare, 0, "2024-02-02", 10, 0, 0, 0, 1.4);
 
     auto w = open(item);
-    auto& ui = *w->ui;
     QCOMPARE(w->windowTitle(), caption);
-    QCOMPARE(ui.Panel2->title(),
+    QCOMPARE(gui::child<QGroupBox>(w.get(), "Panel2")->title(),
              caption.replace("Zużycie paliwa dla:", "Ustawienia rozruchów, zużycia paliwa dla:"));
-    QCOMPARE(ui.typ->text(), QString::number(vehicle ? 0 : 1));
-    QCOMPARE(ui.cmb_typ->currentIndex(), item == Pump ? 1 : 0);
-    QCOMPARE(ui.norma->isVisible(), vehicle);
-    QCOMPARE(ui.et_norma->isVisible(), vehicle);
-    QCOMPARE(ui.urzadzenie_specjalne->isVisible(), vehicle);
-    QCOMPARE(ui.czas_pacy_sprzetu->isVisible(), !vehicle);
-    QVERIFY(ui.Praca_na_postoju->isVisible());
-    QCOMPARE(ui.Rozruch->text(), norms.at(0));
-    QCOMPARE((vehicle ? ui.urzadzenie_specjalne : ui.czas_pacy_sprzetu)->text(), norms.at(1));
-    QCOMPARE(ui.Praca_na_postoju->text(), norms.at(2));
-    QCOMPARE(ui.norma->text(), norms.at(3));
-    QCOMPARE(QStringList({ui.ost_tankowanie->text(), ui.stan_paliwa->text(), ui.tankowal->text(),
-                          ui.stan_licznika->text()}),
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "typ")->text(), QString::number(vehicle ? 0 : 1));
+    QCOMPARE(gui::child<QComboBox>(w.get(), "cmb_typ")->currentIndex(), item == Pump ? 1 : 0);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "norma")->isVisible(), vehicle);
+    QCOMPARE(gui::child<QLabel>(w.get(), "et_norma")->isVisible(), vehicle);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "urzadzenie_specjalne")->isVisible(), vehicle);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "czas_pacy_sprzetu")->isVisible(), !vehicle);
+    QVERIFY(gui::child<QLineEdit>(w.get(), "Praca_na_postoju")->isVisible());
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "Rozruch")->text(), norms.at(0));
+    QCOMPARE((vehicle ? gui::child<QLineEdit>(w.get(), "urzadzenie_specjalne")
+                      : gui::child<QLineEdit>(w.get(), "czas_pacy_sprzetu"))
+                 ->text(),
+             norms.at(1));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "Praca_na_postoju")->text(), norms.at(2));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "norma")->text(), norms.at(3));
+    QCOMPARE(QStringList({gui::child<QLineEdit>(w.get(), "ost_tankowanie")->text(),
+                          gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(),
+                          gui::child<QLineEdit>(w.get(), "tankowal")->text(),
+                          gui::child<QLineEdit>(w.get(), "stan_licznika")->text()}),
              state);
-    QCOMPARE(ui.et_stan_paliwa->text(),
+    QCOMPARE(gui::child<QLabel>(w.get(), "et_stan_paliwa")->text(),
              "Stan paliwa na " + QDate::currentDate().toString("yyyy-MM-dd") + ":");
-    QCOMPARE(ui.PC1->currentIndex(), 0);
-    QVERIFY(!ui.Zapisz->isEnabled());
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), 0);
+    QVERIFY(!gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -169,18 +174,19 @@ void TestFuel::laterFuellingRefused()
             "terminie.\r\nUpewnij się, że data tankowania jest prawidłowa lub usuń tankowania, które "
             "wystąpiły po wprowadzanej dacie"));
     QCOMPARE(database->count("Sprzety_Tankowania", "Data='2024-05-09'"), 0);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Tankowania_sp::FuellingPage));
-    QCOMPARE(w->ui->ilosc->text(), QString("15"));
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), int(TF_Tankowania_sp::FuellingPage));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "ilosc")->text(), QString("15"));
 
     // Once the later fuellings are deleted in the history, the earlier day goes in.
     w->CofnijClick();
     w->P_HClick();
-    w->ui->DH1->setDate(day("2024-01-01"));
-    w->ui->DH2->setDate(day("2024-12-31"));
-    w->ui->Szukaj_h->click();
-    QCOMPARE(w->ui->Lista_h->topLevelItemCount(), 2);
+    gui::child<QDateEdit>(w.get(), "DH1")->setDate(day("2024-01-01"));
+    gui::child<QDateEdit>(w.get(), "DH2")->setDate(day("2024-12-31"));
+    gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItemCount(), 2);
     for (int i = 0; i < 2; ++i) {
-        w->ui->Lista_h->setCurrentItem(w->ui->Lista_h->topLevelItem(0));
+        gui::child<QTreeWidget>(w.get(), "Lista_h")
+            ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItem(0));
         Dialogs::queueAnswer(int(QMessageBox::Yes));
         w->Usupozycj1Click();
     }
@@ -211,8 +217,8 @@ void TestFuel::quantityMustBeADecimalComma()
     QFETCH(double, stored);
     auto w = open(Vehicle);
     w->P_TClick();
-    w->ui->ilosc->setText(typed);
-    w->ui->Zapisz_tan->click();
+    gui::child<QLineEdit>(w.get(), "ilosc")->setText(typed);
+    gui::child<QPushButton>(w.get(), "Zapisz_tan")->click();
     QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), accepted ? 1 : 0);
     if (accepted) {
         QCOMPARE(scalar("SELECT Ilosc FROM Sprzety_Tankowania WHERE NIP_ID='1111111111'").toDouble(), stored);
@@ -222,8 +228,8 @@ void TestFuel::quantityMustBeADecimalComma()
     QCOMPARE(warning.size(), 1);
     QCOMPARE(warning.first().icon, QMessageBox::Warning);
     QCOMPARE(warning.first().text, QString("Wpisano błędną nienumeryczną warość w polu [Zatankowano ilość]"));
-    QCOMPARE(w->ui->ilosc->text(), typed);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Tankowania_sp::FuellingPage));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "ilosc")->text(), typed);
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), int(TF_Tankowania_sp::FuellingPage));
 }
 
 void TestFuel::newFuellingIsStoredAndShown()
@@ -233,16 +239,15 @@ void TestFuel::newFuellingIsStoredAndShown()
     state().Pisz_logi = 1;
     state().Rok_roboczy = QStringLiteral("2019"); // an archive year: it goes with the row, whatever the date
     auto w = open(Vehicle);
-    auto& ui = *w->ui;
     w->P_TClick();
-    QCOMPARE(ui.aktualny_stan->text(), QString("20,00"));
-    ui.D_tankowanie->setDate(day("2024-06-01"));
-    ui.cmb_czlonek->setEditText(QStringLiteral("Wiśniewski Piotr"));
-    gui::type(ui.faktura, "FV/2024/06");
-    gui::type(ui.ob_stan_licznika, " 15480 ");
-    ui.r_osp->setChecked(true);
-    gui::type(ui.ilosc, "55,5");
-    QTest::keyClick(ui.ilosc, Qt::Key_Return); // Enter in the quantity saves
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "aktualny_stan")->text(), QString("20,00"));
+    gui::child<QDateEdit>(w.get(), "D_tankowanie")->setDate(day("2024-06-01"));
+    gui::child<QComboBox>(w.get(), "cmb_czlonek")->setEditText(QStringLiteral("Wiśniewski Piotr"));
+    gui::type(gui::child<QLineEdit>(w.get(), "faktura"), "FV/2024/06");
+    gui::type(gui::child<QLineEdit>(w.get(), "ob_stan_licznika"), " 15480 ");
+    gui::child<QRadioButton>(w.get(), "r_osp")->setChecked(true);
+    gui::type(gui::child<QLineEdit>(w.get(), "ilosc"), "55,5");
+    QTest::keyClick(gui::child<QLineEdit>(w.get(), "ilosc"), Qt::Key_Return); // Enter in the quantity saves
 
     QSqlQuery q =
         run("SELECT Data,Nr_faktury,Kto_pobral,Ilosc,rok,Kto_kupuje,stan_licznika FROM Sprzety_Tankowania "
@@ -261,16 +266,16 @@ void TestFuel::newFuellingIsStoredAndShown()
         QString("Star 244-GBA. Ilość: 55,5. Faktura: FV/2024/06. Tankował(2): Wiśniewski Piotr"));
 
     // The start page follows: 155,5 fuelled, 80 settled.
-    QCOMPARE(ui.PC1->currentIndex(), 0);
-    QCOMPARE(ui.ost_tankowanie->text(), QString("2024-06-01"));
-    QCOMPARE(ui.stan_paliwa->text(), QString("75,50"));
-    QCOMPARE(ui.tankowal->text(), QString("Wiśniewski Piotr"));
-    QCOMPARE(ui.stan_licznika->text(), QString("15480"));
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), 0);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "ost_tankowanie")->text(), QString("2024-06-01"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("75,50"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "tankowal")->text(), QString("Wiśniewski Piotr"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_licznika")->text(), QString("15480"));
     // Invoice and quantity are cleared for the next fuelling; date, member and payer stay.
-    QVERIFY(ui.faktura->text().isEmpty());
-    QVERIFY(ui.ilosc->text().isEmpty());
-    QCOMPARE(ui.D_tankowanie->date(), day("2024-06-01"));
-    QVERIFY(ui.r_osp->isChecked());
+    QVERIFY(gui::child<QLineEdit>(w.get(), "faktura")->text().isEmpty());
+    QVERIFY(gui::child<QLineEdit>(w.get(), "ilosc")->text().isEmpty());
+    QCOMPARE(gui::child<QDateEdit>(w.get(), "D_tankowanie")->date(), day("2024-06-01"));
+    QVERIFY(gui::child<QRadioButton>(w.get(), "r_osp")->isChecked());
 }
 
 void TestFuel::fuellingPageOffersMembersAndMeter()
@@ -279,28 +284,27 @@ void TestFuel::fuellingPageOffersMembersAndMeter()
         "('1111111111',2,'Adamski','Jan'),('2222222222',3,'Obcy','Olaf')");
     addFuelling(Vehicle, "2024-05-01", 30, "Zając Ewa", "F/1", 0, "  777 ");
     auto w = open(Vehicle);
-    auto& ui = *w->ui;
     w->P_TClick();
-    QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::FuellingPage));
-    QCOMPARE(ui.Panel4->text(), QString("Tankowanie dla: [Star 244 - GBA]"));
-    QCOMPARE(ui.ob_stan_licznika->text(), QString("777"));
-    QCOMPARE(ui.aktualny_stan->text(), QString("30,00"));
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), int(TF_Tankowania_sp::FuellingPage));
+    QCOMPARE(gui::child<QLabel>(w.get(), "Panel4")->text(), QString("Tankowanie dla: [Star 244 - GBA]"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "ob_stan_licznika")->text(), QString("777"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "aktualny_stan")->text(), QString("30,00"));
     QStringList items;
-    for (int i = 0; i < ui.cmb_czlonek->count(); ++i)
-        items << ui.cmb_czlonek->itemText(i);
+    for (int i = 0; i < gui::child<QComboBox>(w.get(), "cmb_czlonek")->count(); ++i)
+        items << gui::child<QComboBox>(w.get(), "cmb_czlonek")->itemText(i);
     QCOMPARE(items, QStringList({"Adamski Jan", "Zając Ewa"}));
-    QVERIFY(ui.P_T->font().bold());
-    QVERIFY(!ui.P_H->font().bold());
+    QVERIFY(gui::child<QLabel>(w.get(), "P_T")->font().bold());
+    QVERIFY(!gui::child<QLabel>(w.get(), "P_H")->font().bold());
 
     // A unit without members offers the commanders; an item without fuel starts at 0,00.
     database->exec("DELETE FROM Czlonkowie");
     state().Lista_dowodcow = QStringList{"Dowódca Adam"};
     auto other = open(Spare);
     other->P_TClick();
-    QCOMPARE(other->ui->cmb_czlonek->count(), 1);
-    QCOMPARE(other->ui->cmb_czlonek->itemText(0), QString("Dowódca Adam"));
-    QCOMPARE(other->ui->aktualny_stan->text(), QString("0,00"));
-    QVERIFY(other->ui->ob_stan_licznika->text().isEmpty());
+    QCOMPARE(gui::child<QComboBox>(other.get(), "cmb_czlonek")->count(), 1);
+    QCOMPARE(gui::child<QComboBox>(other.get(), "cmb_czlonek")->itemText(0), QString("Dowódca Adam"));
+    QCOMPARE(gui::child<QLineEdit>(other.get(), "aktualny_stan")->text(), QString("0,00"));
+    QVERIFY(gui::child<QLineEdit>(other.get(), "ob_stan_licznika")->text().isEmpty());
 }
 
 void TestFuel::normsSave_data()
@@ -338,14 +342,15 @@ void TestFuel::normsSave()
     QFETCH(QString, message);
     QFETCH(QStringList, stored);
     auto w = open(item);
-    auto& ui = *w->ui;
     const bool vehicle = item == Vehicle;
-    QLineEdit* perHour = vehicle ? ui.urzadzenie_specjalne : ui.czas_pacy_sprzetu;
-    typeAndLeave(ui.Rozruch, typed.at(0), perHour);
-    typeAndLeave(perHour, typed.at(1), ui.Praca_na_postoju);
-    typeAndLeave(ui.Praca_na_postoju, typed.at(2), ui.Rozruch);
-    QVERIFY(ui.Zapisz->isEnabled());
-    ui.Zapisz->click();
+    QLineEdit* perHour = vehicle ? gui::child<QLineEdit>(w.get(), "urzadzenie_specjalne")
+                                 : gui::child<QLineEdit>(w.get(), "czas_pacy_sprzetu");
+    typeAndLeave(gui::child<QLineEdit>(w.get(), "Rozruch"), typed.at(0), perHour);
+    typeAndLeave(perHour, typed.at(1), gui::child<QLineEdit>(w.get(), "Praca_na_postoju"));
+    typeAndLeave(gui::child<QLineEdit>(w.get(), "Praca_na_postoju"), typed.at(2),
+                 gui::child<QLineEdit>(w.get(), "Rozruch"));
+    QVERIFY(gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
+    gui::child<QPushButton>(w.get(), "Zapisz")->click();
 
     const QString columns = vehicle ? "Rozruch_samochod,Urzadzenie_specjalne,Praca_na_postoju"
                                     : "Rozruch_sprzet,Czas_na_godz_sprzet,Praca_na_postoju";
@@ -356,16 +361,18 @@ void TestFuel::normsSave()
     if (message.isEmpty()) {
         QCOMPARE(shown("Komunikat...").size(), 1);
         QCOMPARE(shown("Komunikat...").first().text, QString("Zapisano zmiany z powodzeniem"));
-        QCOMPARE(QStringList({ui.Rozruch->text(), perHour->text(), ui.Praca_na_postoju->text()}), stored);
-        QVERIFY(!ui.Zapisz->isEnabled());
+        QCOMPARE(QStringList({gui::child<QLineEdit>(w.get(), "Rozruch")->text(), perHour->text(),
+                              gui::child<QLineEdit>(w.get(), "Praca_na_postoju")->text()}),
+                 stored);
+        QVERIFY(!gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
         // Saving again without a change shows nothing.
         Dialogs::clearShown();
-        ui.Zapisz->click();
+        gui::child<QPushButton>(w.get(), "Zapisz")->click();
         QVERIFY(Dialogs::shown().isEmpty());
     } else {
         QCOMPARE(shown("Błędne dane...").size(), 1);
         QCOMPARE(shown("Błędne dane...").first().text, message);
-        QVERIFY(ui.Zapisz->isEnabled());
+        QVERIFY(gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
     }
     // The other unit's item of the same id keeps its norms.
     QCOMPARE(scalar("SELECT Rozruch_samochod FROM Sprzety WHERE NIP_ID='2222222222'").toString(),
@@ -375,11 +382,12 @@ void TestFuel::normsSave()
 void TestFuel::unsavedNormsLapseOnActivation()
 {
     auto w = open(Vehicle);
-    typeAndLeave(w->ui->Rozruch, "0,9", w->ui->Praca_na_postoju);
-    QVERIFY(w->ui->Zapisz->isEnabled());
+    typeAndLeave(gui::child<QLineEdit>(w.get(), "Rozruch"), "0,9",
+                 gui::child<QLineEdit>(w.get(), "Praca_na_postoju"));
+    QVERIFY(gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
     // Coming back from a child window of the fuel window.
     w->FormActivate();
-    QVERIFY(!w->ui->Zapisz->isEnabled());
+    QVERIFY(!gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
     w->ZapiszClick();
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(scalar("SELECT Rozruch_samochod FROM Sprzety WHERE NIP_ID='1111111111' AND id=501").toString(),
@@ -415,33 +423,34 @@ void TestFuel::historyByPayer()
     addFuelling(Vehicle, "2024-03-10", 1, "Wróbel Ala", "", QVariant(), "8");
     addFuelling(Vehicle, "2024-04-01", 99, "Po", "F/9", 0, "9");
     auto w = open(Vehicle);
-    auto& ui = *w->ui;
     w->P_HClick();
-    QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::HistoryPage));
-    QCOMPARE(ui.Panel10->text(), QString("Historia tankowania dla: [Star 244 - GBA]"));
-    QCOMPARE(ui.Lista_h->topLevelItemCount(), 0); // the option does not search
-    ui.DH1->setDate(day("2024-03-01"));
-    ui.DH2->setDate(day("2024-03-31"));
-    ui.cmb_srodki->setCurrentIndex(payer);
-    QTest::keyClick(ui.DH2, Qt::Key_Return); // Enter in a date searches
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), int(TF_Tankowania_sp::HistoryPage));
+    QCOMPARE(gui::child<QLabel>(w.get(), "Panel10")->text(),
+             QString("Historia tankowania dla: [Star 244 - GBA]"));
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItemCount(),
+             0); // the option does not search
+    gui::child<QDateEdit>(w.get(), "DH1")->setDate(day("2024-03-01"));
+    gui::child<QDateEdit>(w.get(), "DH2")->setDate(day("2024-03-31"));
+    gui::child<QComboBox>(w.get(), "cmb_srodki")->setCurrentIndex(payer);
+    QTest::keyClick(gui::child<QDateEdit>(w.get(), "DH2"), Qt::Key_Return); // Enter in a date searches
 
     QStringList shownRows;
-    for (int i = 0; i < ui.Lista_h->topLevelItemCount(); ++i) {
+    for (int i = 0; i < gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItemCount(); ++i) {
         QStringList cells;
         for (int c = 1; c < 7; ++c) {
-            if (!ui.Lista_h->topLevelItem(i)->text(c).isEmpty())
-                cells << ui.Lista_h->topLevelItem(i)->text(c);
+            if (!gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItem(i)->text(c).isEmpty())
+                cells << gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItem(i)->text(c);
         }
         shownRows << cells.join(' ');
     }
     QCOMPARE(shownRows, rows);
-    QCOMPARE(ui.StatusBar1->text(), total);
-    QCOMPARE(ui.wpisy_h->text(), QString("Wyszukano: [%1]").arg(rows.size()));
-    QVERIFY(ui.Lista_h->isColumnHidden(0));
-    QVERIFY(ui.Lista_h->isColumnHidden(3));
+    QCOMPARE(gui::child<QLabel>(w.get(), "StatusBar1")->text(), total);
+    QCOMPARE(gui::child<QLabel>(w.get(), "wpisy_h")->text(), QString("Wyszukano: [%1]").arg(rows.size()));
+    QVERIFY(gui::child<QTreeWidget>(w.get(), "Lista_h")->isColumnHidden(0));
+    QVERIFY(gui::child<QTreeWidget>(w.get(), "Lista_h")->isColumnHidden(3));
     // The report dates follow the history dates.
-    QCOMPARE(ui.D1->date(), day("2024-03-01"));
-    QCOMPARE(ui.D2->date(), day("2024-03-31"));
+    QCOMPARE(gui::child<QDateEdit>(w.get(), "D1")->date(), day("2024-03-01"));
+    QCOMPARE(gui::child<QDateEdit>(w.get(), "D2")->date(), day("2024-03-31"));
 }
 
 void TestFuel::historyDatesReversed()
@@ -449,14 +458,14 @@ void TestFuel::historyDatesReversed()
     addFuelling(Vehicle, "2024-03-01", 10);
     auto w = open(Vehicle);
     w->P_HClick();
-    w->ui->DH1->setDate(day("2024-04-01"));
-    w->ui->DH2->setDate(day("2024-03-01"));
-    w->ui->Szukaj_h->click();
+    gui::child<QDateEdit>(w.get(), "DH1")->setDate(day("2024-04-01"));
+    gui::child<QDateEdit>(w.get(), "DH2")->setDate(day("2024-03-01"));
+    gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
     const QList<Dialogs::Shown> warning = shown("Błędne parametry dat...");
     QCOMPARE(warning.size(), 1);
     QCOMPARE(warning.first().text, QString("Data początkowa jest większa niż data końcowa!"));
     QCOMPARE(warning.first().icon, QMessageBox::Warning);
-    QCOMPARE(w->ui->Lista_h->topLevelItemCount(), 0);
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItemCount(), 0);
 }
 
 void TestFuel::deleteFuelling()
@@ -466,16 +475,16 @@ void TestFuel::deleteFuelling()
     addSettlement(Vehicle, 0, "2024-03-06", 0, 4, 0, 0, 2);
     state().Pisz_logi = 1;
     auto w = open(Vehicle);
-    auto& ui = *w->ui;
-    QCOMPARE(ui.stan_paliwa->text(), QString("98,00"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("98,00"));
     w->P_HClick();
-    ui.DH1->setDate(day("2024-01-01"));
-    ui.Szukaj_h->click();
-    ui.Lista_h->setCurrentItem(ui.Lista_h->topLevelItem(1));
+    gui::child<QDateEdit>(w.get(), "DH1")->setDate(day("2024-01-01"));
+    gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
+    gui::child<QTreeWidget>(w.get(), "Lista_h")
+        ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItem(1));
 
     // "No" keeps everything.
     Dialogs::queueAnswer(int(QMessageBox::No));
-    QTest::keyClick(ui.Lista_h, Qt::Key_Delete);
+    QTest::keyClick(gui::child<QTreeWidget>(w.get(), "Lista_h"), Qt::Key_Delete);
     const QList<Dialogs::Shown> question = shown("Usunięcie...");
     QCOMPARE(question.size(), 1);
     QCOMPARE(question.first().text, QString("Czy napewno chcesz usunąć zaznaczony wpis?"));
@@ -483,14 +492,14 @@ void TestFuel::deleteFuelling()
     QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 2);
 
     Dialogs::queueAnswer(int(QMessageBox::Yes));
-    QTest::keyClick(ui.Lista_h, Qt::Key_Delete);
+    QTest::keyClick(gui::child<QTreeWidget>(w.get(), "Lista_h"), Qt::Key_Delete);
     QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111' AND Nr_faktury='F/2'"), 0);
     QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='2222222222'"), 1);
-    QCOMPARE(gui::rows(ui.Lista_h, 4), QStringList({"F/1"}));
-    QCOMPARE(ui.wpisy_h->text(), QString("Wyszukano: [1]"));
-    QVERIFY(ui.StatusBar1->text().isEmpty());
-    QCOMPARE(ui.stan_paliwa->text(), QString("58,00"));
-    QCOMPARE(ui.ost_tankowanie->text(), QString("2024-03-01"));
+    QCOMPARE(gui::rows(gui::child<QTreeWidget>(w.get(), "Lista_h"), 4), QStringList({"F/1"}));
+    QCOMPARE(gui::child<QLabel>(w.get(), "wpisy_h")->text(), QString("Wyszukano: [1]"));
+    QVERIFY(gui::child<QLabel>(w.get(), "StatusBar1")->text().isEmpty());
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("58,00"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "ost_tankowanie")->text(), QString("2024-03-01"));
     QCOMPARE(
         scalar("SELECT Opis FROM Logi WHERE Typ='Sprzęt - Tankowanie' AND Operacja='Usunięcie'").toString(),
         QString("Star 244-GBA. Faktura: F/2"));
@@ -528,46 +537,48 @@ void TestFuel::rightsOfEveryPath()
     addFuelling(Vehicle, "2024-03-01", 60);
     // The window is prepared with full rights: a right taken away while it is open still counts.
     auto w = open(Vehicle);
-    auto& ui = *w->ui;
     if (path == "fuelling delete" || path == "history search") {
         w->P_HClick();
-        ui.DH1->setDate(day("2024-01-01"));
-        ui.Szukaj_h->click();
-        ui.Lista_h->setCurrentItem(ui.Lista_h->topLevelItem(0));
+        gui::child<QDateEdit>(w.get(), "DH1")->setDate(day("2024-01-01"));
+        gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
+        gui::child<QTreeWidget>(w.get(), "Lista_h")
+            ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItem(0));
     }
     if (path == "fuelling save")
         w->P_TClick();
     if (path == "norms save")
-        typeAndLeave(ui.Rozruch, "0,6", ui.Praca_na_postoju);
+        typeAndLeave(gui::child<QLineEdit>(w.get(), "Rozruch"), "0,6",
+                     gui::child<QLineEdit>(w.get(), "Praca_na_postoju"));
     Dialogs::clearShown();
     setRights(rights);
     if (path == "fuelling page") {
         w->P_TClick();
-        QCOMPARE(ui.PC1->currentIndex(), allowed ? 1 : 0);
+        QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), allowed ? 1 : 0);
     } else if (path == "fuelling save") {
-        ui.D_tankowanie->setDate(day("2024-04-01"));
-        gui::type(ui.ilosc, "10");
-        ui.Zapisz_tan->click();
+        gui::child<QDateEdit>(w.get(), "D_tankowanie")->setDate(day("2024-04-01"));
+        gui::type(gui::child<QLineEdit>(w.get(), "ilosc"), "10");
+        gui::child<QPushButton>(w.get(), "Zapisz_tan")->click();
         QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), allowed ? 2 : 1);
     } else if (path == "fuelling delete") {
         Dialogs::queueAnswer(int(QMessageBox::Yes));
         w->Usupozycj1Click();
         QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), allowed ? 0 : 1);
     } else if (path == "norms save") {
-        ui.Zapisz->click();
+        gui::child<QPushButton>(w.get(), "Zapisz")->click();
         QCOMPARE(
             scalar("SELECT Rozruch_samochod FROM Sprzety WHERE NIP_ID='1111111111' AND id=501").toString(),
             QString(allowed ? "0,6" : "0,5"));
     } else if (path == "history search") {
-        ui.Lista_h->clear();
-        ui.Szukaj_h->click();
-        QCOMPARE(ui.Lista_h->topLevelItemCount(), allowed ? 1 : 0);
+        gui::child<QTreeWidget>(w.get(), "Lista_h")->clear();
+        gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
+        QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItemCount(), allowed ? 1 : 0);
     }
     QCOMPARE(refusedSP(), !allowed);
 
     // A read-only or locked user sees the norms but cannot change them.
     auto readOnly = open(Vehicle);
-    QCOMPARE(readOnly->ui->Rozruch->isReadOnly(), rights.at(3) == '1' || rights.at(4) == '1');
+    QCOMPARE(gui::child<QLineEdit>(readOnly.get(), "Rozruch")->isReadOnly(),
+             rights.at(3) == '1' || rights.at(4) == '1');
 }
 
 void TestFuel::openerReadsTheItem()
@@ -577,7 +588,7 @@ void TestFuel::openerReadsTheItem()
     QVERIFY(gui::whileShown<TF_Tankowania_sp>([] { openFuelWindow(nullptr, Vehicle); },
                                               [&](TF_Tankowania_sp* w) {
                                                   caption = w->windowTitle();
-                                                  state = w->ui->stan_paliwa->text();
+                                                  state = gui::child<QLineEdit>(w, "stan_paliwa")->text();
                                                   QCOMPARE(currentFuelWindow(), w);
                                               }));
     QCOMPARE(caption, QString("Zużycie paliwa dla: [Star 244 - GBA]"));
@@ -601,13 +612,13 @@ void TestFuel::keysAndHelp()
     page.close();
     auto w = open(Vehicle);
     w->P_HClick();
-    QTest::keyClick(w->ui->DH1, Qt::Key_Escape);
-    QCOMPARE(w->ui->PC1->currentIndex(), 0);
+    QTest::keyClick(gui::child<QDateEdit>(w.get(), "DH1"), Qt::Key_Escape);
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), 0);
     QVERIFY(w->isVisible());
-    QTest::keyClick(w->ui->Rozruch, Qt::Key_F1);
+    QTest::keyClick(gui::child<QLineEdit>(w.get(), "Rozruch"), Qt::Key_F1);
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), folder->file("Help/tankowania.htm"));
-    QTest::keyClick(w->ui->Rozruch, Qt::Key_Escape);
+    QTest::keyClick(gui::child<QLineEdit>(w.get(), "Rozruch"), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
 }
 
@@ -618,10 +629,10 @@ void TestFuel::screenshot()
     auto w = open(Vehicle);
     testenv::screenshot(w.get(), "fuel_start");
     w->P_HClick();
-    w->ui->DH1->setDate(day("2024-01-01"));
-    w->ui->Szukaj_h->click();
+    gui::child<QDateEdit>(w.get(), "DH1")->setDate(day("2024-01-01"));
+    gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
     testenv::screenshot(w.get(), "fuel_history");
-    QCOMPARE(w->ui->Lista_h->topLevelItemCount(), 2);
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItemCount(), 2);
 }
 
 QTEST_MAIN(TestFuel)

@@ -58,9 +58,9 @@ void setUpUnit(const testenv::Database& database)
 void generate(TF_Tankowania_sp* w, const QString& from, const QString& to)
 {
     w->P_rClick();
-    w->ui->D1->setDate(day(from));
-    w->ui->D2->setDate(day(to));
-    w->ui->Szukaj_r->click();
+    gui::child<QDateEdit>(w, "D1")->setDate(day(from));
+    gui::child<QDateEdit>(w, "D2")->setDate(day(to));
+    gui::child<QPushButton>(w, "Szukaj_r")->click();
 }
 
 // A line as a reader sees it: tags gone, hard blanks as blanks, the texts between tags joined.
@@ -235,9 +235,9 @@ void TestRoadCard::documentBytes()
     fake.close();
     auto w = open(Car);
     w->P_rClick();
-    w->ui->D1->setDate(day("2024-02-01"));
-    w->ui->D2->setDate(day("2024-02-29"));
-    QTest::keyClick(w->ui->D2, Qt::Key_Return);
+    gui::child<QDateEdit>(w.get(), "D1")->setDate(day("2024-02-01"));
+    gui::child<QDateEdit>(w.get(), "D2")->setDate(day("2024-02-29"));
+    QTest::keyClick(gui::child<QDateEdit>(w.get(), "D2"), Qt::Key_Return);
 
     const QString table =
         "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=95% class=\"b1\">";
@@ -327,8 +327,8 @@ void TestRoadCard::documentBytes()
     QCOMPARE(call.verb, QString("start"));
     QCOMPARE(call.target, folder->file("Imprimo"));
     QCOMPARE(call.arguments, (QStringList{documentPath(), "1", "NIE"}));
-    QVERIFY(!w->ui->pasek_r->isVisible());
-    QVERIFY(!w->ui->et_akcja->isVisible());
+    QVERIFY(!gui::child<QProgressBar>(w.get(), "pasek_r")->isVisible());
+    QVERIFY(!gui::child<QLabel>(w.get(), "et_akcja")->isVisible());
 }
 
 void TestRoadCard::materialsTable_data()
@@ -454,7 +454,8 @@ void TestRoadCard::materialsTable()
 
     auto w = open(item);
     if (!standbyNorm.isEmpty())
-        typeAndLeave(w->ui->Praca_na_postoju, standbyNorm, w->ui->Rozruch);
+        typeAndLeave(gui::child<QLineEdit>(w.get(), "Praca_na_postoju"), standbyNorm,
+                     gui::child<QLineEdit>(w.get(), "Rozruch"));
     generate(w.get(), from, to);
     QCOMPARE(figures(documentLines()), expected);
     QVERIFY(Dialogs::shown().isEmpty());
@@ -481,14 +482,14 @@ void TestRoadCard::closingLineOverall()
     workedExample(storedSum);
     addFuelling(Car, "2024-04-01", 10);
     auto w = open(Car);
-    QCOMPARE(w->ui->stan_paliwa->text(), fuelState);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), fuelState);
 
-    w->ui->ch_total_paliwo->setChecked(false);
+    gui::child<QCheckBox>(w.get(), "ch_total_paliwo")->setChecked(false);
     generate(w.get(), "2024-02-01", "2024-02-29");
     QStringList lines = figures(documentLines());
     QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"W sumie zużyto: 80,00", "Pozostało litrów: 30,00"}));
 
-    w->ui->ch_total_paliwo->setChecked(true);
+    gui::child<QCheckBox>(w.get(), "ch_total_paliwo")->setChecked(true);
     generate(w.get(), "2024-02-01", "2024-02-29");
     lines = figures(documentLines());
     QCOMPARE(lines.mid(lines.size() - 2),
@@ -575,13 +576,14 @@ void TestRoadCard::refusals()
         QCOMPARE(shown.caption, QString("Błędne parametry dat..."));
         QCOMPARE(shown.text, message);
         QCOMPARE(shown.icon, QMessageBox::Warning);
-        QVERIFY(w->ui->D1->hasFocus());
+        QVERIFY(gui::child<QDateEdit>(w.get(), "D1")->hasFocus());
     } else {
         QCOMPARE(shown.caption, QString("Błędne dane..."));
         QCOMPARE(shown.text, message);
         QCOMPARE(shown.icon, QMessageBox::Warning);
         // The norms are on the start page, the field to mend has the focus.
-        QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Tankowania_sp::StartPage));
+        QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(),
+                 int(TF_Tankowania_sp::StartPage));
         QVERIFY(gui::child<QWidget>(w.get(), field)->hasFocus());
     }
 }
@@ -608,8 +610,8 @@ void TestRoadCard::databaseErrorKeepsTheEarlierCard()
     bool ok = false;
     QCOMPARE(documentBytes(&ok), QByteArray("earlier card"));
     QVERIFY(Launcher::calls().isEmpty());
-    QVERIFY(!w->ui->pasek_r->isVisible());
-    QVERIFY(!w->ui->et_akcja->isVisible());
+    QVERIFY(!gui::child<QProgressBar>(w.get(), "pasek_r")->isVisible());
+    QVERIFY(!gui::child<QLabel>(w.get(), "et_akcja")->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
@@ -640,10 +642,10 @@ void TestRoadCard::unitHeader()
     state().nazwa = name;
     state().adres = address;
     auto w = open(Car);
-    QCOMPARE(w->ui->ch1->isEnabled(), available);
-    QCOMPARE(w->ui->ch1->isChecked(), available);
+    QCOMPARE(gui::child<QCheckBox>(w.get(), "ch1")->isEnabled(), available);
+    QCOMPARE(gui::child<QCheckBox>(w.get(), "ch1")->isChecked(), available);
     if (userUnchecks)
-        w->ui->ch1->setChecked(false);
+        gui::child<QCheckBox>(w.get(), "ch1")->setChecked(false);
     generate(w.get(), "2024-01-01", "2024-12-31");
     const QStringList lines = documentLines();
     QVERIFY(!lines.isEmpty());

@@ -32,19 +32,23 @@ QColor textColour(QLineEdit* e)
     return e->palette().color(QPalette::Text);
 }
 
-QStringList amounts(const Ui::TF_Tankowania_sp& ui)
+QStringList amounts(const TF_Tankowania_sp* w)
 {
-    return {ui.wtan1->text(), ui.wtan2->text(), ui.wtan3->text(), ui.wtan4->text()};
+    QStringList texts;
+    for (const char* name : {"wtan1", "wtan2", "wtan3", "wtan4"})
+        texts << gui::child<QLineEdit>(w, name)->text();
+    return texts;
 }
 
 // The figures typed into the new-settlement page, each field left for the next.
 void enterFigures(TF_Tankowania_sp* w, const QStringList& figures)
 {
-    auto& ui = *w->ui;
-    QLineEdit* const fields[] = {ui.tan1, ui.tan2, ui.tan3, ui.tan4};
+    QLineEdit* const fields[] = {gui::child<QLineEdit>(w, "tan1"), gui::child<QLineEdit>(w, "tan2"),
+                                 gui::child<QLineEdit>(w, "tan3"), gui::child<QLineEdit>(w, "tan4")};
     for (int i = 0; i < figures.size(); ++i)
         typeAndLeave(fields[i], figures.at(i),
-                     i + 1 < 4 && fields[i + 1]->isVisible() ? fields[i + 1] : ui.tan1);
+                     i + 1 < 4 && fields[i + 1]->isVisible() ? fields[i + 1]
+                                                             : gui::child<QLineEdit>(w, "tan1"));
 }
 
 QSqlQuery settlementRow(const QString& where)
@@ -61,10 +65,10 @@ QSqlQuery settlementRow(const QString& where)
 void searchSettlements(TF_Tankowania_sp* w)
 {
     w->P_rClick();
-    w->ui->cmb->setCurrentIndex(1);
-    w->ui->D1->setDate(day("2024-01-01"));
-    w->ui->D2->setDate(day("2024-12-31"));
-    w->ui->szukaj_rozliczen->click();
+    gui::child<QComboBox>(w, "cmb")->setCurrentIndex(1);
+    gui::child<QDateEdit>(w, "D1")->setDate(day("2024-01-01"));
+    gui::child<QDateEdit>(w, "D2")->setDate(day("2024-12-31"));
+    gui::child<QPushButton>(w, "szukaj_rozliczen")->click();
 }
 
 } // namespace
@@ -124,7 +128,8 @@ void TestSettlements::init()
 bool TestSettlements::whileEditing(TF_Tankowania_sp* w,
                                    const std::function<void(TF_Rozliczenie_paliwa*)>& act)
 {
-    w->ui->Lista_roz->setCurrentItem(w->ui->Lista_roz->topLevelItem(0));
+    gui::child<QTreeWidget>(w, "Lista_roz")
+        ->setCurrentItem(gui::child<QTreeWidget>(w, "Lista_roz")->topLevelItem(0));
     return gui::whileShown<TF_Rozliczenie_paliwa>([w] { w->edytuj_rozliczenieClick(); },
                                                   [act](TF_Rozliczenie_paliwa* ed) {
                                                       // Leaving a field needs the editor to be the active
@@ -157,21 +162,24 @@ void TestSettlements::workedExample()
     addFuelling(Vehicle, "2024-01-10", fuelled);
     state().Pisz_logi = 1;
     auto w = open(Vehicle);
-    auto& ui = *w->ui;
     w->P_NClick();
-    QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::SettlementPage));
-    QCOMPARE(ui.Panel_nowe_roz->text(), QString("Nowe rozliczenie paliwa dla: [Star 244 - GBA]"));
-    QCOMPARE(ui.et_tan2->text(), QString("Czas pracy urządzeń specjalnych (min):"));
-    QVERIFY(ui.tan4->isVisible());
-    QCOMPARE(ui.stary_stan_paliwa->text(), ui.stan_paliwa->text());
-    ui.Data_n->setDate(day("2023-12-28"));
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(),
+             int(TF_Tankowania_sp::SettlementPage));
+    QCOMPARE(gui::child<QLabel>(w.get(), "Panel_nowe_roz")->text(),
+             QString("Nowe rozliczenie paliwa dla: [Star 244 - GBA]"));
+    QCOMPARE(gui::child<QLabel>(w.get(), "et_tan2")->text(),
+             QString("Czas pracy urządzeń specjalnych (min):"));
+    QVERIFY(gui::child<QLineEdit>(w.get(), "tan4")->isVisible());
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stary_stan_paliwa")->text(),
+             gui::child<QLineEdit>(w.get(), "stan_paliwa")->text());
+    gui::child<QDateEdit>(w.get(), "Data_n")->setDate(day("2023-12-28"));
 
     enterFigures(w.get(), {"4", "90", "30", "120"});
-    QCOMPARE(amounts(ui), QStringList({"2,00", "45,00", "3,00", "30,00"}));
-    QCOMPARE(ui.edt_calosc->text(), sum);
-    QCOMPARE(textColour(ui.edt_calosc), colour);
+    QCOMPARE(amounts(w.get()), QStringList({"2,00", "45,00", "3,00", "30,00"}));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "edt_calosc")->text(), sum);
+    QCOMPARE(textColour(gui::child<QLineEdit>(w.get(), "edt_calosc")), colour);
 
-    ui.Zapisz_tankowanie->click();
+    gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
     QCOMPARE(shown("Komunikat...").size(), 1);
     QCOMPARE(shown("Komunikat...").first().text, QString("Zapisano nowe rozliczenie paliwa z powodzeniem"));
     QSqlQuery row = settlementRow("id_sprzet=501");
@@ -190,74 +198,73 @@ void TestSettlements::workedExample()
              "Star 244-GBA. Data: 2023-12-28. Koszt: " + sum);
 
     // Back on the start page with the new state; the page is empty for the next settlement.
-    QCOMPARE(ui.PC1->currentIndex(), 0);
-    QCOMPARE(ui.stan_paliwa->text(), stateAfter);
-    QCOMPARE(ui.stary_stan_paliwa->text(), stateAfter);
-    QCOMPARE(amounts(ui), QStringList({"", "", "", ""}));
-    QVERIFY(ui.tan1->text().isEmpty());
-    QVERIFY(ui.edt_calosc->text().isEmpty());
-    QCOMPARE(ui.Data_n->date(), day("2023-12-28"));
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), 0);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), stateAfter);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stary_stan_paliwa")->text(), stateAfter);
+    QCOMPARE(amounts(w.get()), QStringList({"", "", "", ""}));
+    QVERIFY(gui::child<QLineEdit>(w.get(), "tan1")->text().isEmpty());
+    QVERIFY(gui::child<QLineEdit>(w.get(), "edt_calosc")->text().isEmpty());
+    QCOMPARE(gui::child<QDateEdit>(w.get(), "Data_n")->date(), day("2023-12-28"));
 }
 
 void TestSettlements::equipmentSettlement()
 {
     addFuelling(Pump, "2024-01-10", 10);
     auto w = open(Pump);
-    auto& ui = *w->ui;
     w->P_NClick();
-    QCOMPARE(ui.et_tan2->text(), QString("Czas pracy (min):"));
-    QVERIFY(!ui.tan4->isVisible());
-    QVERIFY(!ui.et_tan4->isVisible());
-    QVERIFY(!ui.wtan4->isVisible());
+    QCOMPARE(gui::child<QLabel>(w.get(), "et_tan2")->text(), QString("Czas pracy (min):"));
+    QVERIFY(!gui::child<QLineEdit>(w.get(), "tan4")->isVisible());
+    QVERIFY(!gui::child<QLabel>(w.get(), "et_tan4")->isVisible());
+    QVERIFY(!gui::child<QLineEdit>(w.get(), "wtan4")->isVisible());
     // 2 l/h: 45 minutes of work are 1,50 l; 3 starts at 0,2 l are 0,60; 60 minutes of standby at 1 l/h.
     enterFigures(w.get(), {"3", "45", "60"});
-    QCOMPARE(amounts(ui), QStringList({"0,60", "1,50", "1,00", ""}));
-    QCOMPARE(ui.edt_calosc->text(), QString("3,10"));
-    ui.Zapisz_tankowanie->click();
+    QCOMPARE(amounts(w.get()), QStringList({"0,60", "1,50", "1,00", ""}));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "edt_calosc")->text(), QString("3,10"));
+    gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
     QSqlQuery row = settlementRow("id_sprzet=502");
     QCOMPARE(row.value("typ").toInt(), 1);
     QCOMPARE(row.value("Ilosc_km").toDouble(), 0.0);
     QCOMPARE(row.value("Czas_pracy").toDouble(), 45.0);
     QCOMPARE(row.value("Suma").toDouble(), 3.1);
-    QCOMPARE(ui.stan_paliwa->text(), QString("6,90"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("6,90"));
 }
 
 void TestSettlements::figuresTidiedOrRefused()
 {
     auto w = open(Vehicle);
-    auto& ui = *w->ui;
     w->P_NClick();
     enterFigures(w.get(), {"1.5", "abc", " 1 0 "});
-    QCOMPARE(ui.tan1->text(), QString("1,5"));
-    QCOMPARE(ui.tan3->text(), QString("10"));
-    QCOMPARE(ui.wtan1->text(), QString("0,75"));
-    QCOMPARE(ui.wtan2->text(), QString("Błędna wartość..."));
-    QCOMPARE(textColour(ui.wtan2), Red);
-    QCOMPARE(ui.wtan3->text(), QString("1,00"));
-    QCOMPARE(ui.edt_calosc->text(), QString("-1,75")); // nothing fuelled: 0 left
-    QCOMPARE(textColour(ui.edt_calosc), Red);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "tan1")->text(), QString("1,5"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "tan3")->text(), QString("10"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "wtan1")->text(), QString("0,75"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "wtan2")->text(), QString("Błędna wartość..."));
+    QCOMPARE(textColour(gui::child<QLineEdit>(w.get(), "wtan2")), Red);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "wtan3")->text(), QString("1,00"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "edt_calosc")->text(),
+             QString("-1,75")); // nothing fuelled: 0 left
+    QCOMPARE(textColour(gui::child<QLineEdit>(w.get(), "edt_calosc")), Red);
 
-    ui.Zapisz_tankowanie->click();
+    gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
     QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
     const QList<Dialogs::Shown> warning = shown("Błędne dane...");
     QCOMPARE(warning.size(), 1);
     QCOMPARE(warning.first().text,
              QString("Wpisano błędną nienumeryczną warość w polu [Czas pracy urządzeń specjalnych (min)]"));
-    QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::SettlementPage));
-    QCOMPARE(ui.tan2->text(), QString("abc"));
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(),
+             int(TF_Tankowania_sp::SettlementPage));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "tan2")->text(), QString("abc"));
 }
 
 void TestSettlements::typedFigureCountsWithoutLeaving()
 {
     addFuelling(Vehicle, "2024-01-10", 100);
     auto w = open(Vehicle);
-    auto& ui = *w->ui;
     w->P_NClick();
     enterFigures(w.get(), {"4"});
-    QCOMPARE(ui.edt_calosc->text(), QString("2,00"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "edt_calosc")->text(), QString("2,00"));
     // 120 km typed and saved straight away, the sum already showing.
-    ui.tan4->setFocus();
-    QTest::keyClicks(ui.tan4, "120");
+    gui::child<QLineEdit>(w.get(), "tan4")->setFocus();
+    QTest::keyClicks(gui::child<QLineEdit>(w.get(), "tan4"), "120");
     w->Zapisz_tankowanieClick();
     QSqlQuery row = settlementRow("id_sprzet=501");
     QCOMPARE(row.value("Ilosc_km").toDouble(), 120.0);
@@ -269,8 +276,8 @@ void TestSettlements::nothingToSave()
     auto w = open(Pump);
     w->P_NClick();
     // The hidden kilometres of equipment do not count.
-    w->ui->tan4->setText("50");
-    w->ui->Zapisz_tankowanie->click();
+    gui::child<QLineEdit>(w.get(), "tan4")->setText("50");
+    gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
     const QList<Dialogs::Shown> notice = shown("Komunikat...");
     QCOMPARE(notice.size(), 1);
     QCOMPARE(notice.first().text, QString("Nie mam czego zapisać! Wszystkie pola są puste"));
@@ -309,7 +316,7 @@ void TestSettlements::missingNormsKeepThePageClosed()
         QCOMPARE(notice.size(), 1);
         QCOMPARE(notice.first().text, message);
         QCOMPARE(notice.first().icon, QMessageBox::Information);
-        QCOMPARE(w->ui->PC1->currentIndex(), 0);
+        QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), 0);
         QCOMPARE(w->focusWidget(), gui::child<QWidget>(w.get(), field));
     }
 }
@@ -349,48 +356,49 @@ void TestSettlements::settlementSearch()
     addSettlement(Vehicle, 0, "2025-01-01", 1, 1, 1, 1, 1);
     addSettlement(Pump, 1, "2024-02-10", 0, 2, 45, 0, 1.9);
     auto w = open(item);
-    auto& ui = *w->ui;
     w->P_rClick();
-    QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::ReportPage));
-    QCOMPARE(ui.Panel7->text(), "Raport zużycia paliwa dla: " +
-                                    QString(item == Vehicle ? "[Star 244 - GBA]" : "[Pompa Niagara - ]"));
-    QVERIFY(ui.Szukaj_r->isVisible());
-    QVERIFY(!ui.szukaj_rozliczen->isVisible());
-    ui.cmb->setCurrentIndex(1);
-    QVERIFY(!ui.Szukaj_r->isVisible());
-    QVERIFY(ui.szukaj_rozliczen->isVisible());
-    QVERIFY(ui.export_rap->isVisible());
-    ui.D1->setDate(day("2024-01-01"));
-    ui.D2->setDate(day("2024-12-31"));
-    QTest::keyClick(ui.D2, Qt::Key_Return); // Enter in a date searches in this mode
+    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), int(TF_Tankowania_sp::ReportPage));
+    QCOMPARE(gui::child<QLabel>(w.get(), "Panel7")->text(),
+             "Raport zużycia paliwa dla: " +
+                 QString(item == Vehicle ? "[Star 244 - GBA]" : "[Pompa Niagara - ]"));
+    QVERIFY(gui::child<QPushButton>(w.get(), "Szukaj_r")->isVisible());
+    QVERIFY(!gui::child<QPushButton>(w.get(), "szukaj_rozliczen")->isVisible());
+    gui::child<QComboBox>(w.get(), "cmb")->setCurrentIndex(1);
+    QVERIFY(!gui::child<QPushButton>(w.get(), "Szukaj_r")->isVisible());
+    QVERIFY(gui::child<QPushButton>(w.get(), "szukaj_rozliczen")->isVisible());
+    QVERIFY(gui::child<QPushButton>(w.get(), "export_rap")->isVisible());
+    gui::child<QDateEdit>(w.get(), "D1")->setDate(day("2024-01-01"));
+    gui::child<QDateEdit>(w.get(), "D2")->setDate(day("2024-12-31"));
+    QTest::keyClick(gui::child<QDateEdit>(w.get(), "D2"),
+                    Qt::Key_Return); // Enter in a date searches in this mode
 
-    QVERIFY(ui.Lista_roz->isVisible());
+    QVERIFY(gui::child<QTreeWidget>(w.get(), "Lista_roz")->isVisible());
     QStringList shownHeaders;
-    for (int c = 0; c < ui.Lista_roz->columnCount(); ++c)
-        shownHeaders << ui.Lista_roz->headerItem()->text(c);
+    for (int c = 0; c < gui::child<QTreeWidget>(w.get(), "Lista_roz")->columnCount(); ++c)
+        shownHeaders << gui::child<QTreeWidget>(w.get(), "Lista_roz")->headerItem()->text(c);
     QCOMPARE(shownHeaders, headers);
     QStringList shownRows;
-    for (int i = 0; i < ui.Lista_roz->topLevelItemCount(); ++i) {
+    for (int i = 0; i < gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItemCount(); ++i) {
         QStringList cells;
-        for (int c = 1; c < ui.Lista_roz->columnCount(); ++c)
-            cells << ui.Lista_roz->topLevelItem(i)->text(c);
+        for (int c = 1; c < gui::child<QTreeWidget>(w.get(), "Lista_roz")->columnCount(); ++c)
+            cells << gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(i)->text(c);
         shownRows << cells.join(' ');
     }
     QCOMPARE(shownRows, rows);
 
     // A range without settlements says so.
-    ui.D1->setDate(day("2020-01-01"));
-    ui.D2->setDate(day("2020-12-31"));
-    ui.szukaj_rozliczen->click();
+    gui::child<QDateEdit>(w.get(), "D1")->setDate(day("2020-01-01"));
+    gui::child<QDateEdit>(w.get(), "D2")->setDate(day("2020-12-31"));
+    gui::child<QPushButton>(w.get(), "szukaj_rozliczen")->click();
     const QList<Dialogs::Shown> none = shown("Brak danych...");
     QCOMPARE(none.size(), 1);
     QVERIFY(none.first().text.startsWith(
         "We wskazanym przedziale dat, nie znaleziono żadnych wpisów zużycia paliwa dla: ["));
-    QCOMPARE(ui.Lista_roz->topLevelItemCount(), 0);
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItemCount(), 0);
 
     // Reversed dates are refused.
-    ui.D1->setDate(day("2021-01-01"));
-    ui.szukaj_rozliczen->click();
+    gui::child<QDateEdit>(w.get(), "D1")->setDate(day("2021-01-01"));
+    gui::child<QPushButton>(w.get(), "szukaj_rozliczen")->click();
     QCOMPARE(shown("Błędne parametry dat...").size(), 1);
 }
 
@@ -400,25 +408,26 @@ void TestSettlements::deleteSettlement()
     addSettlement(Vehicle, 0, "2024-02-01", 120, 4, 90, 30, 80);
     state().Pisz_logi = 1;
     auto w = open(Vehicle);
-    QCOMPARE(w->ui->stan_paliwa->text(), QString("20,00"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("20,00"));
     searchSettlements(w.get());
-    w->ui->Lista_roz->setCurrentItem(w->ui->Lista_roz->topLevelItem(0));
+    gui::child<QTreeWidget>(w.get(), "Lista_roz")
+        ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0));
     Dialogs::queueAnswer(int(QMessageBox::No));
-    QTest::keyClick(w->ui->Lista_roz, Qt::Key_Delete);
+    QTest::keyClick(gui::child<QTreeWidget>(w.get(), "Lista_roz"), Qt::Key_Delete);
     QCOMPARE(shown("Usunięcie...").size(), 1);
     QCOMPARE(shown("Usunięcie...").first().text, QString("Czy na pewno chcesz usunąć zaznaczony wpis?"));
     QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 1);
 
     Dialogs::queueAnswer(int(QMessageBox::Yes));
-    w->ui->usun_rozliczenie->trigger();
+    gui::child<QAction>(w.get(), "usun_rozliczenie")->trigger();
     QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
     QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='2222222222'"), 1);
-    QCOMPARE(w->ui->Lista_roz->topLevelItemCount(), 0);
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItemCount(), 0);
     QCOMPARE(scalar("SELECT Opis FROM Logi WHERE Typ='Sprzęt - Rozliczenie paliwa' AND Operacja='Usunięcie'")
                  .toString(),
              QString("Star 244-GBA. Faktura: 2024-02-01"));
     // The start page no longer counts the deleted settlement.
-    QCOMPARE(w->ui->stan_paliwa->text(), QString("100,00"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("100,00"));
 }
 
 void TestSettlements::rightsOfEveryPath_data()
@@ -450,7 +459,6 @@ void TestSettlements::rightsOfEveryPath()
     QFETCH(bool, allowed);
     addSettlement(Vehicle, 0, "2024-02-01", 120, 4, 90, 30, 80);
     auto w = open(Vehicle);
-    auto& ui = *w->ui;
     if (path == "settlement delete" || path == "settlement search")
         searchSettlements(w.get());
     if (path == "new settlement save") {
@@ -461,19 +469,21 @@ void TestSettlements::rightsOfEveryPath()
     setRights(rights);
     if (path == "new settlement page") {
         w->P_NClick();
-        QCOMPARE(ui.PC1->currentIndex(), allowed ? int(TF_Tankowania_sp::SettlementPage) : 0);
+        QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(),
+                 allowed ? int(TF_Tankowania_sp::SettlementPage) : 0);
     } else if (path == "new settlement save") {
-        ui.Zapisz_tankowanie->click();
+        gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
         QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), allowed ? 2 : 1);
     } else if (path == "settlement delete") {
-        ui.Lista_roz->setCurrentItem(ui.Lista_roz->topLevelItem(0));
+        gui::child<QTreeWidget>(w.get(), "Lista_roz")
+            ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0));
         Dialogs::queueAnswer(int(QMessageBox::Yes));
         w->usun_rozliczenieClick();
         QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), allowed ? 0 : 1);
     } else if (path == "settlement search") {
-        ui.Lista_roz->clear();
-        ui.szukaj_rozliczen->click();
-        QCOMPARE(ui.Lista_roz->topLevelItemCount(), allowed ? 1 : 0);
+        gui::child<QTreeWidget>(w.get(), "Lista_roz")->clear();
+        gui::child<QPushButton>(w.get(), "szukaj_rozliczen")->click();
+        QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItemCount(), allowed ? 1 : 0);
     }
     QCOMPARE(refusedSP(), !allowed);
 }
@@ -487,7 +497,7 @@ void TestSettlements::editorKeepsUntouchedFiguresExact()
     state().Pisz_logi = 1;
     auto w = open(Vehicle);
     searchSettlements(w.get());
-    QCOMPARE(w->ui->Lista_roz->topLevelItem(0)->text(2), QString("120,3"));
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0)->text(2), QString("120,3"));
     QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
         auto& e = *ed->ui;
         QCOMPARE(ed->windowTitle(), QString("Edycja rozliczenia paliwa..."));
@@ -527,9 +537,9 @@ void TestSettlements::editorKeepsUntouchedFiguresExact()
                  .toString(),
              QString("Star 244-GBA. Nr rej.: KR 1234"));
     // The list row follows.
-    QCOMPARE(w->ui->Lista_roz->topLevelItem(0)->text(1), QString("2024-02-03"));
-    QCOMPARE(w->ui->Lista_roz->topLevelItem(0)->text(7), QString("TAK"));
-    QVERIFY(!w->ui->Zapisz->isEnabled());
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0)->text(1), QString("2024-02-03"));
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0)->text(7), QString("TAK"));
+    QVERIFY(!gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
 }
 
 void TestSettlements::editorPricesChangedFigures()
@@ -537,7 +547,7 @@ void TestSettlements::editorPricesChangedFigures()
     addFuelling(Vehicle, "2024-01-01", 100);
     const int id = addSettlement(Vehicle, 0, "2024-02-01", 120, 4, 90, 30, 80);
     auto w = open(Vehicle);
-    QCOMPARE(w->ui->stan_paliwa->text(), QString("20,00"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("20,00"));
     searchSettlements(w.get());
     QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
         auto& e = *ed->ui;
@@ -564,8 +574,8 @@ void TestSettlements::editorPricesChangedFigures()
     QCOMPARE(row.value("Czas_postoju").toDouble(), 35.5);
     // 25,0 + 2,0 + 30,0 + 3,6: the sum of its terms.
     QCOMPARE(row.value("Suma").toDouble(), 60.6);
-    QCOMPARE(w->ui->Lista_roz->topLevelItem(0)->text(6), QString("60,6"));
-    QCOMPARE(w->ui->stan_paliwa->text(), QString("39,40"));
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0)->text(6), QString("60,6"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("39,40"));
 
     // A blank figure other than the kilometres is refused.
     QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
@@ -658,38 +668,38 @@ void TestSettlements::editorMeetsAnotherSave()
 void TestSettlements::fuelStateAfterFuellingsAndSettlements()
 {
     auto w = open(Vehicle);
-    auto& ui = *w->ui;
-    QCOMPARE(ui.stan_paliwa->text(), QString("Brak danych..."));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("Brak danych..."));
     w->P_TClick();
-    ui.D_tankowanie->setDate(day("2024-01-01"));
-    gui::type(ui.ilosc, "100,4");
-    ui.Zapisz_tan->click();
-    QCOMPARE(ui.stan_paliwa->text(), QString("100,40"));
+    gui::child<QDateEdit>(w.get(), "D_tankowanie")->setDate(day("2024-01-01"));
+    gui::type(gui::child<QLineEdit>(w.get(), "ilosc"), "100,4");
+    gui::child<QPushButton>(w.get(), "Zapisz_tan")->click();
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("100,40"));
 
     w->P_NClick();
-    QCOMPARE(ui.stary_stan_paliwa->text(), QString("100,40"));
-    ui.Data_n->setDate(day("2024-01-15"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stary_stan_paliwa")->text(), QString("100,40"));
+    gui::child<QDateEdit>(w.get(), "Data_n")->setDate(day("2024-01-15"));
     enterFigures(w.get(), {"4", "90", "30", "120"});
-    ui.Zapisz_tankowanie->click();
-    QCOMPARE(ui.stan_paliwa->text(), QString("20,40"));
+    gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("20,40"));
 
     w->P_TClick();
-    ui.D_tankowanie->setDate(day("2024-02-01"));
-    gui::type(ui.ilosc, "30");
-    ui.Zapisz_tan->click();
-    QCOMPARE(ui.stan_paliwa->text(), QString("50,40"));
+    gui::child<QDateEdit>(w.get(), "D_tankowanie")->setDate(day("2024-02-01"));
+    gui::type(gui::child<QLineEdit>(w.get(), "ilosc"), "30");
+    gui::child<QPushButton>(w.get(), "Zapisz_tan")->click();
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("50,40"));
 
     searchSettlements(w.get());
     QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
         typeAndLeave(ed->ui->il_rozruchow, "0", ed->ui->czas_pracy);
         ed->ZapiszClick();
     }));
-    QCOMPARE(ui.stan_paliwa->text(), QString("52,40"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("52,40"));
 
-    ui.Lista_roz->setCurrentItem(ui.Lista_roz->topLevelItem(0));
+    gui::child<QTreeWidget>(w.get(), "Lista_roz")
+        ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0));
     Dialogs::queueAnswer(int(QMessageBox::Yes));
     w->usun_rozliczenieClick();
-    QCOMPARE(ui.stan_paliwa->text(), QString("130,40"));
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("130,40"));
     QCOMPARE(scalar("SELECT SUM(Ilosc) FROM Sprzety_Tankowania WHERE NIP_ID='1111111111'").toDouble(), 130.4);
 }
 
@@ -757,26 +767,28 @@ void TestSettlements::hostileFiguresRefused()
     const QStringList normsBefore = norms();
 
     auto w = open(item);
-    auto& ui = *w->ui;
-    QCOMPARE(ui.stan_paliwa->text(), fuelState);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), fuelState);
     if (step == "fuelling") {
         w->P_TClick();
-        ui.D_tankowanie->setDate(day("2024-06-01"));
-        gui::type(ui.ilosc, typed);
-        ui.Zapisz_tan->click();
-        QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::FuellingPage));
-        QCOMPARE(ui.ilosc->text(), typed);
+        gui::child<QDateEdit>(w.get(), "D_tankowanie")->setDate(day("2024-06-01"));
+        gui::type(gui::child<QLineEdit>(w.get(), "ilosc"), typed);
+        gui::child<QPushButton>(w.get(), "Zapisz_tan")->click();
+        QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(),
+                 int(TF_Tankowania_sp::FuellingPage));
+        QCOMPARE(gui::child<QLineEdit>(w.get(), "ilosc")->text(), typed);
     } else if (step == "norms") {
-        typeAndLeave(gui::child<QLineEdit>(w.get(), field), typed, ui.Anuluj);
-        ui.Zapisz->click();
-        QVERIFY(ui.Zapisz->isEnabled());
+        typeAndLeave(gui::child<QLineEdit>(w.get(), field), typed,
+                     gui::child<QPushButton>(w.get(), "Anuluj"));
+        gui::child<QPushButton>(w.get(), "Zapisz")->click();
+        QVERIFY(gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
     } else if (step == "settlement") {
         w->P_NClick();
-        typeAndLeave(gui::child<QLineEdit>(w.get(), field), typed, ui.Data_n);
+        typeAndLeave(gui::child<QLineEdit>(w.get(), field), typed, gui::child<QDateEdit>(w.get(), "Data_n"));
         const QString amount = "w" + field;
         QCOMPARE(gui::child<QLineEdit>(w.get(), amount)->text(), QString("Błędna wartość..."));
-        ui.Zapisz_tankowanie->click();
-        QCOMPARE(ui.PC1->currentIndex(), int(TF_Tankowania_sp::SettlementPage));
+        gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
+        QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(),
+                 int(TF_Tankowania_sp::SettlementPage));
     } else {
         searchSettlements(w.get());
         QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
@@ -801,9 +813,9 @@ void TestSettlements::hostileFiguresRefused()
                             row.value("Suma").toDouble()}),
              QList<double>({120, 4, 90, 30, 80}));
     QCOMPARE(norms(), normsBefore);
-    QCOMPARE(ui.stan_paliwa->text(), fuelState);
+    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), fuelState);
     w.reset();
-    QCOMPARE(open(item)->ui->stan_paliwa->text(), fuelState);
+    QCOMPARE(gui::child<QLineEdit>(open(item).get(), "stan_paliwa")->text(), fuelState);
 }
 
 QTEST_MAIN(TestSettlements)
