@@ -4,7 +4,6 @@
 // a year's end, and the steps a user takes in the editor and the
 // picker.
 
-#include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Akcje_rozne.h"

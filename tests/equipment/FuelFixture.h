@@ -3,7 +3,6 @@
 // The small world of the fuel tests: two units with items of each kind, their fuellings and
 // settlements written straight into the test database, and the fuel window opened on one item.
 
-#include "Connections.h"
 #include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
