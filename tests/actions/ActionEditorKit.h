@@ -1,16 +1,16 @@
 #pragma once
 
 // What the action editor's tests share: the unit's members, equipment and a stored action across
-// a year's end, the main window they run in, and the steps a user takes in the editor and the
+// a year's end, and the steps a user takes in the editor and the
 // picker.
 
-#include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Akcje_rozne.h"
 #include "Frm_Main.h"
 #include "Frm_Nowa_Akcja.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Records.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
@@ -112,16 +112,6 @@ inline bool refusedAK()
             return true;
     }
     return false;
-}
-
-// Rights of the actions as five digits: Add Edt Del RO LOCK.
-inline void setRights(const QString& r)
-{
-    state().Ak_Add = r.at(0) == '1';
-    state().Ak_Edt = r.at(1) == '1';
-    state().Ak_Del = r.at(2) == '1';
-    state().Ak_RO = r.at(3) == '1';
-    state().Ak_LOCK = r.at(4) == '1';
 }
 
 // The fixture every test starts from: three members and three items of the unit, the action across
@@ -274,22 +264,7 @@ inline void fillState()
     s.Lista_dowodcow = {QStringLiteral("Kowalski Piotr"), QStringLiteral("Nowak Jan")};
     s.Lista_kierowcow = {QStringLiteral("Nowak Jan")};
     s.Lista_miast = {QStringLiteral("Kestrów"), QStringLiteral("Brzezie")};
-    setRights(QStringLiteral("11100"));
-}
-
-// The program's main window, without the start-up sequence, connected to the test database.
-inline std::unique_ptr<TForm1> mainWindow()
-{
-    auto main = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    main->FormActivate();
-    state().Zamykanie = 0;
-    main->resize(1280, 800);
-    main->show();
-    QString error;
-    if (!connections::openHosted(&error))
-        qFatal("%s", qPrintable(error));
-    return main;
+    setRights(RightsArea::Actions, QStringLiteral("11100"));
 }
 
 // Focus moves only within the active window; a closed picker or message may have left another one
@@ -303,14 +278,11 @@ inline void activate(QWidget* w)
 // editor is closed afterwards if `act` left it open. False when no editor was shown.
 inline bool withEditor(const std::function<void()>& open, const std::function<void(TF_Nowa_Akcja*)>& act)
 {
-    auto next = gui::NextModal::of<TF_Nowa_Akcja>([act](TF_Nowa_Akcja* ed) {
-        activate(ed);
+    return GuiTestBase::whileOpen(open, [&act](TF_Nowa_Akcja* ed) {
         QTRY_VERIFY(ed->isLoaded() || !ed->isVisible());
         if (ed->isVisible())
             act(ed);
     });
-    open();
-    return next->shown();
 }
 
 inline bool withNew(const std::function<void(TF_Nowa_Akcja*)>& act)

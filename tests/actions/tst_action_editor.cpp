@@ -2,6 +2,7 @@
 #include "ActionRows.h"
 #include "ActionsPage.h"
 #include "Durations.h"
+#include "GuiTestBase.h"
 #include "SettlementEditor.h"
 
 #include <QCheckBox>
@@ -39,9 +40,13 @@ void fillValid(TF_Nowa_Akcja* ed)
 
 } // namespace
 
-class TestActionEditor : public QObject
+class TestActionEditor : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestActionEditor() : GuiTestBase(RightsArea::Actions) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -71,25 +76,17 @@ private slots:
     void listCommandsAndSorting();
     void keys();
     void screenshot();
-
-private:
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestActionEditor::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("action_editor");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = mainWindow();
+    startProgram("action_editor");
+    openMainWindow();
 }
 
 void TestActionEditor::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestActionEditor::init()

@@ -1,6 +1,7 @@
 #include "ActionEditorKit.h"
 #include "ActionReport.h"
 #include "Documents.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 
 #include <QFile>
@@ -158,9 +159,13 @@ QString fileText(const QString& path)
 
 } // namespace
 
-class TestActionReport : public QObject
+class TestActionReport : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestActionReport() : GuiTestBase(RightsArea::Actions) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -172,25 +177,17 @@ private slots:
     void sections();
     void printFromTheEditor();
     void printRefusesEmptyRequiredFields();
-
-private:
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestActionReport::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("action_report");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = mainWindow();
+    startProgram("action_report");
+    openMainWindow();
 }
 
 void TestActionReport::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestActionReport::init()

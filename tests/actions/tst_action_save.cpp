@@ -1,6 +1,7 @@
 #include "ActionEditorKit.h"
 #include "ActionRows.h"
 #include "ActionsPage.h"
+#include "GuiTestBase.h"
 #include "PageList.h"
 #include "SaveGuard.h"
 
@@ -70,9 +71,13 @@ void verifyOtherUnitUntouched()
 
 } // namespace
 
-class TestActionSave : public QObject
+class TestActionSave : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestActionSave() : GuiTestBase(RightsArea::Actions) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -102,24 +107,17 @@ private slots:
 
 private:
     ActionsPage* page() const { return main->page<ActionsPage>(); }
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestActionSave::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("action_save");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = mainWindow();
+    startProgram("action_save");
+    openMainWindow();
 }
 
 void TestActionSave::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestActionSave::init()

@@ -7,6 +7,7 @@
 #include "Frm_Main.h"
 #include "Frm_Nowa_Akcja.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "ImageList.h"
 #include "PageList.h"
 #include "StartupLoad.h"
@@ -185,9 +186,12 @@ void chooseKind(QComboBox* kinds, const QString& kind)
 
 } // namespace
 
-class TestActionsPage : public QObject
+class TestActionsPage : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestActionsPage() : GuiTestBase(RightsArea::Actions) {}
 
 private slots:
     void initTestCase();
@@ -230,18 +234,12 @@ private:
     std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
     ActionsPage* page(const TForm1& w) const { return w.page<ActionsPage>(); }
     PageList* list(const TForm1& w) const { return page(w)->ui->Lista_akcji; }
-
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 void TestActionsPage::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    database = std::make_unique<testenv::Database>("actions_page");
-    folder->useDatabase(database->name());
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    startProgram("actions_page");
+    openDatabases(Hosted);
     addFixture();
 }
 
@@ -249,8 +247,7 @@ void TestActionsPage::init()
 {
     testenv::recordOutside();
     // A main window closes the connection when it goes; the fixtures of the next test need it.
-    if (!db::hosted().isOpen() && !connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    reopenDatabases();
 }
 
 void TestActionsPage::cleanup()
@@ -269,23 +266,14 @@ void TestActionsPage::cleanup()
 
 std::unique_ptr<TForm1> TestActionsPage::mainWindow(const QString& nip)
 {
-    auto w = std::make_unique<TForm1>();
-    // The first activation without the start-up sequence: the test sets the state itself.
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
-    w->resize(1280, 800);
-    w->show();
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    auto w = newMainWindow();
     state().Polaczono = 1;
     state().NIP_ID = nip;
     state().unitActive = true;
     state().unitName = "OSP Testowa";
     state().Rok_roboczy = Year;
     state().Pisz_logi = 0;
-    state().Ak_Add = state().Ak_Edt = state().Ak_Del = 1;
-    state().Ak_RO = state().Ak_LOCK = 0;
+    setRights("11100");
     page(*w)->resetKindFilter();
     testenv::recordOutside();
     return w;

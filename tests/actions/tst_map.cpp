@@ -3,6 +3,7 @@
 #include "ActionsPage.h"
 #include "Frm_Mapa.h"
 #include "Frm_Nowy_czlonek.h"
+#include "GuiTestBase.h"
 #include "HttpServer.h"
 #include "MapPage.h"
 #include "PageList.h"
@@ -118,9 +119,13 @@ const QString AwkwardTown = QStringLiteral("Łódź-Śródmieście");
 
 } // namespace
 
-class TestMap : public QObject
+class TestMap : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestMap() : GuiTestBase(RightsArea::Actions) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -148,27 +153,21 @@ private:
     void addActions();
 
     std::unique_ptr<testenv::HttpServer> stub;
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestMap::initTestCase()
 {
     stub = std::make_unique<testenv::HttpServer>();
     stub->put("maps/api/js", StubApi);
-    database = std::make_unique<testenv::Database>("map");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    startProgram("map");
     folder->setIni("Mapa/Host", stub->origin());
     folder->setIni("Mapa/Key", "klucz testowy");
-    main = mainWindow();
+    openMainWindow();
 }
 
 void TestMap::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestMap::init()

@@ -5,6 +5,7 @@
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Nowy_sprzet.h"
 #include "FuelWindow.h"
+#include "GuiTestBase.h"
 #include "ParticipantStore.h"
 #include "ui_AssignParticipantsPanel.h"
 #include "ui_Frm_Czlonek_czasy.h"
@@ -116,9 +117,13 @@ Q_DECLARE_METATYPE(Elsewhere)
 Q_DECLARE_METATYPE(Probe)
 Q_DECLARE_METATYPE(Here)
 
-class TestParticipantCommands : public QObject
+class TestParticipantCommands : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestParticipantCommands() : GuiTestBase(RightsArea::Actions) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -150,25 +155,17 @@ private slots:
     void listsChangedElsewhere();
     void ownChangesAreNotAsked_data();
     void ownChangesAreNotAsked();
-
-private:
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestParticipantCommands::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("participant_commands");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = mainWindow();
+    startProgram("participant_commands");
+    openMainWindow();
 }
 
 void TestParticipantCommands::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestParticipantCommands::init()

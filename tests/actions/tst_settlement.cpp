@@ -3,6 +3,7 @@
 #include "Documents.h"
 #include "EquivalentRequest.h"
 #include "Frm_Rozlicz_akcje.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "SettlementOptions.h"
 #include "ui_Frm_Rozlicz_akcje.h"
@@ -100,24 +101,20 @@ void withSettlement(const std::function<void(TF_Nowa_Akcja*, TF_Rozlicz_akcje*)>
 
 } // namespace
 
-class TestSettlement : public QObject
+class TestSettlement : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestSettlement() : GuiTestBase(RightsArea::Actions) {}
 
 private slots:
     void initTestCase()
     {
-        database = std::make_unique<testenv::Database>("settlement");
-        folder = std::make_unique<testenv::ProgramFolder>();
-        folder->useDatabase(database->name());
-        main = mainWindow();
+        startProgram("settlement");
+        openMainWindow();
     }
-    void cleanupTestCase()
-    {
-        main.reset();
-        folder.reset();
-        database.reset();
-    }
+    void cleanupTestCase() { finishProgram(); }
     void init()
     {
         testenv::recordOutside();
@@ -537,11 +534,6 @@ private slots:
         settlement::write(o, settlement::TimeAccountingLines);
         QCOMPARE(optionsBytes(), QByteArray("\r\n1\r\n0\r\n1\r\n1\r\nobca linia\r\n"));
     }
-
-private:
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 QTEST_MAIN(TestSettlement)

@@ -1,4 +1,5 @@
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
@@ -126,7 +127,7 @@ QString lastCaption()
 
 } // namespace
 
-class TestTimeAccounting : public QObject
+class TestTimeAccounting : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -156,19 +157,12 @@ private:
     std::unique_ptr<TF_Rozliczenie_czasu> openWindow();
     // Presses the button and waits for the run it starts; false when no run started.
     bool runWith(TF_Rozliczenie_czasu* w, QAbstractButton* button);
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestTimeAccounting::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("time_accounting");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    if (!connections::openHosted(&error))
-        qFatal("%s", qPrintable(error));
+    startProgram("time_accounting");
+    openDatabases(Hosted);
 
     // Members: two different people named "Nowak Anna" with the same father's name; one member
     // without a birth date; member 5 belongs to another unit.

@@ -8,6 +8,7 @@
 #include "Frm_Main.h"
 #include "Frm_Nowa_Akcja.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
@@ -104,9 +105,12 @@ QColor colourOf(const QWidget* w)
 
 } // namespace
 
-class TestYearStatistics : public QObject
+class TestYearStatistics : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestYearStatistics() : GuiTestBase(RightsArea::Actions) {}
 
 private slots:
     void initTestCase();
@@ -132,30 +136,20 @@ private:
     std::unique_ptr<TF_Akcje_Animacja> builtChart(const QString& year);
     QFrame* bar(TF_Akcje_Animacja& w, int month) { return w.bars().at(month - 1); }
 
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
     std::unique_ptr<TForm1> mainWindow;
 };
 
 void TestYearStatistics::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    database = std::make_unique<testenv::Database>("year_statistics");
-    folder->useDatabase(database->name());
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    startProgram("year_statistics");
+    openDatabases(Hosted);
     addFixture();
 }
 
 void TestYearStatistics::init()
 {
-    mainWindow = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    mainWindow->FormActivate();
-    state().Zamykanie = 0;
-    mainWindow->show();
-    if (!db::hosted().isOpen() && !connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    mainWindow = newMainWindow({.size = {}, .connect = NoDatabase});
+    reopenDatabases();
     state().Polaczono = 1;
     state().NIP_ID = Unit;
     state().unitActive = true;
@@ -163,8 +157,7 @@ void TestYearStatistics::init()
     state().Rok_roboczy = "2010";
     state().Lista_lat = {"2012", "2009", "2011", "2010"};
     state().Pisz_logi = 0;
-    state().Ak_Add = state().Ak_Edt = state().Ak_Del = 1;
-    state().Ak_RO = state().Ak_LOCK = 0;
+    setRights("11100");
     testenv::recordOutside();
 }
 

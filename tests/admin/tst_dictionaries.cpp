@@ -5,6 +5,7 @@
 #include "Frm_Slowniki.h"
 #include "Frm_Zawody.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "MembersPage.h"
 #include "SaveGuard.h"
 #include "TestEnv.h"
@@ -118,7 +119,7 @@ QString lastCaption()
 
 } // namespace
 
-class TestDictionaries : public QObject
+class TestDictionaries : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -152,26 +153,18 @@ private:
     // Opens the edit panel (a new entry, or the row with `row`'s text), types and presses OK.
     void save(TF_Slowniki& f, const QString& row, const QString& typed);
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
     QMap<QString, int> ids;
 };
 
 void TestDictionaries::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("dictionaries");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    startProgram("dictionaries");
+    openMainWindow(Window::constructed(Hosted));
 }
 
 void TestDictionaries::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestDictionaries::init()

@@ -4,6 +4,7 @@
 #include "Frm_Main.h"
 #include "Frm_SearchLV.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "LogList.h"
 #include "LogPage.h"
 #include "PageList.h"
@@ -102,7 +103,7 @@ bool paintedIn(const QImage& image, const QColor& expected)
 
 } // namespace
 
-class TestLogPage : public QObject
+class TestLogPage : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -122,16 +123,11 @@ private slots:
 private:
     std::unique_ptr<TForm1> mainWindow();
     LogPage* page(TForm1& w) { return w.logs; }
-
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 void TestLogPage::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    database = std::make_unique<testenv::Database>("log_page");
-    folder->useDatabase(database->name());
+    startProgram("log_page");
     for (const LogRow& r : Rows)
         database->exec(insert(r));
 }
@@ -143,15 +139,7 @@ void TestLogPage::init()
 
 std::unique_ptr<TForm1> TestLogPage::mainWindow()
 {
-    auto w = std::make_unique<TForm1>();
-    // The first activation without the start-up sequence: the test sets the state itself.
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
-    w->resize(1280, 800);
-    w->show();
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    auto w = newMainWindow();
     state().Polaczono = 1;
     state().HEAD_ID = Account;
     state().NIP_ID = "1111111111";

@@ -6,6 +6,7 @@
 #include "Frm_Main.h"
 #include "Frm_about.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Login.h"
 #include "Passwords.h"
 #include "SmtpServer.h"
@@ -84,7 +85,7 @@ int closedPort()
 
 } // namespace
 
-class TestLogin : public QObject
+class TestLogin : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -136,9 +137,6 @@ private:
     void logIn(TF_Logowanie* d, const QString& password);
     QLineEdit* edit(const char* name) { return child<QLineEdit>(main.get(), name); }
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
     // The clock of the wrong-password count: tests move it instead of waiting.
     qint64 now = 0;
 };
@@ -146,23 +144,15 @@ private:
 void TestLogin::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    database = std::make_unique<testenv::Database>("login");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
+    startProgram("login");
     // Showing the window must not run the start-up sequence: these tests drive the login themselves.
     // Its first activation is used up while the closing flag holds it back.
-    state().Zamykanie = 1;
-    main->FormActivate();
-    state().Zamykanie = 0;
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    openMainWindow({.shown = false, .size = {}});
 }
 
 void TestLogin::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestLogin::init()
@@ -1029,8 +1019,7 @@ void TestLogin::leavingEndsTheProgram()
     QVERIFY(!main->isVisible());
 
     // Closing the main window closed the connections; the next tests need the hosted one.
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    openDatabases(Hosted);
 }
 
 void TestLogin::screenshot()

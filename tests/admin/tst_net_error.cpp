@@ -5,6 +5,7 @@
 #include "Frm_Main.h"
 #include "Frm_Net_Error.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "MemberDateRepair.h"
 #include "MembersPage.h"
 #include "TestEnv.h"
@@ -95,7 +96,7 @@ QVariant stored(const testenv::Database& database, const QString& nip, int id, c
 
 } // namespace
 
-class TestNetError : public QObject
+class TestNetError : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -124,10 +125,7 @@ private:
     void addMember(const QString& nip, int id, const QStringList& dates);
     std::unique_ptr<TForm1> mainWindow(const QString& nip);
 
-    std::unique_ptr<testenv::Database> database;
     std::unique_ptr<testenv::Database> partial;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
     QString emptyDatabase;
 };
 
@@ -163,7 +161,7 @@ void TestNetError::cleanup()
 
 std::unique_ptr<TForm1> TestNetError::mainWindow(const QString& nip)
 {
-    auto w = std::make_unique<TForm1>();
+    auto w = newMainWindow(Window::constructed());
     state().NIP_ID = nip;
     return w;
 }

@@ -4,6 +4,7 @@
 #include "Frm_Main.h"
 #include "Frm_Message.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "OutsidePrograms.h"
 #include "TestEnv.h"
@@ -43,7 +44,7 @@ void writeFile(const QString& path, const QByteArray& bytes, bool executable)
 
 } // namespace
 
-class TestOutsidePrograms : public QObject
+class TestOutsidePrograms : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -61,9 +62,6 @@ private slots:
 
 private:
     std::unique_ptr<TForm1> mainWindow();
-
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 void TestOutsidePrograms::initTestCase()
@@ -85,11 +83,7 @@ void TestOutsidePrograms::cleanup()
 
 std::unique_ptr<TForm1> TestOutsidePrograms::mainWindow()
 {
-    auto w = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
-    w->show();
+    auto w = newMainWindow({.size = {}, .connect = NoDatabase});
     testenv::recordOutside();
     return w;
 }
@@ -235,8 +229,7 @@ void TestOutsidePrograms::messageFileGoesWithTheProgram()
 void TestOutsidePrograms::unitListArmsTheMessage()
 {
     auto w = mainWindow();
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    openDatabases(Hosted);
     state().Polaczono = 1;
     state().HEAD_ID = "5";
     writeFile(folder->file("Message.dat"), "Komunikat\n", false);

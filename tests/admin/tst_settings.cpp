@@ -4,6 +4,7 @@
 #include "Frm_Main.h"
 #include "Frm_Ustawienia.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "ListView.h"
 #include "Settings.h"
@@ -69,7 +70,7 @@ QColor paintedColour(QWidget* w)
 
 } // namespace
 
-class TestSettings : public QObject
+class TestSettings : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -113,9 +114,6 @@ private slots:
 private:
     // A main window connected to both databases of the current program folder.
     std::unique_ptr<TForm1> connectedWindow();
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestSettings::initTestCase()
@@ -148,7 +146,7 @@ void TestSettings::cleanup()
 
 std::unique_ptr<TForm1> TestSettings::connectedWindow()
 {
-    auto w = std::make_unique<TForm1>();
+    auto w = newMainWindow(Window::constructed());
     if (!w->Polaczenie_do_bazy_JET() || !w->Polaczenie_do_MySQL())
         qFatal("the test databases cannot be reached");
     state().HEAD_ID = "41";

@@ -5,6 +5,7 @@
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "ImageList.h"
 #include "Launcher.h"
 #include "MembersPage.h"
@@ -80,7 +81,7 @@ QString tileText(const TForm1& w, const QString& name)
 
 } // namespace
 
-class TestUnitList : public QObject
+class TestUnitList : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -119,8 +120,6 @@ private:
     TF_Jednostki_OSP* shownList();
     void select(TF_Jednostki_OSP* list, const QString& nip);
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
     std::unique_ptr<TForm1> w;
 };
 
@@ -153,10 +152,7 @@ void TestUnitList::init()
     testenv::recordOutside();
     folder = std::make_unique<testenv::ProgramFolder>();
     folder->useDatabase(database->name());
-    {
-        QString e;
-        QVERIFY2(connections::openHosted(&e), qPrintable(e));
-    }
+    openDatabases(Hosted);
     openMainWindow();
 }
 
@@ -170,7 +166,7 @@ void TestUnitList::cleanup()
 
 void TestUnitList::openMainWindow()
 {
-    w = std::make_unique<TForm1>();
+    w = newMainWindow(Window::constructed());
     // The start-up sequence has run: showing the window must not start it again.
     w->FormActivate();
     w->Timer1.stop();

@@ -4,6 +4,7 @@
 #include "Frm_Main.h"
 #include "Frm_Users.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "MembersPage.h"
 #include "Passwords.h"
 #include "RightsPanel.h"
@@ -125,7 +126,7 @@ QColor base(QWidget* w)
 
 } // namespace
 
-class TestUsersForm : public QObject
+class TestUsersForm : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -169,26 +170,18 @@ private:
     std::unique_ptr<TF_Users> openForm(const QString& mode);
     void resetRights();
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
     QString janHash;
 };
 
 void TestUsersForm::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("users_form");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    startProgram("users_form");
+    openMainWindow(Window::constructed(Hosted));
 }
 
 void TestUsersForm::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 int TestUsersForm::addUser(int head, const QString& name, const QString& kind, const QString& nip,

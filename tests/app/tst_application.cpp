@@ -1,6 +1,7 @@
 #include "AccessibleNames.h"
 #include "Application.h"
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Export.h"
@@ -33,7 +34,7 @@
 
 // The application object itself: its names and the last line of defence against an error that
 // escapes an event handler.
-class TestApplication : public QObject
+class TestApplication : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -54,8 +55,6 @@ private slots:
     void webViewsRunAsRoot();
 
 private:
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 namespace {
@@ -93,12 +92,8 @@ public:
 
 void TestApplication::initTestCase()
 {
-    database = std::make_unique<testenv::Database>(QStringLiteral("app"));
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
-    QVERIFY(connections::openLocal());
+    startProgram(QStringLiteral("app"));
+    openDatabases(HostedAndLocal);
     database->exec(
         "CREATE TABLE Krotka (id INT PRIMARY KEY, Nazwa VARCHAR(5), Opis VARCHAR(20) CHARACTER SET latin1)");
     Sql(db::local(), "CREATE TABLE Lokalna (id INTEGER PRIMARY KEY)").exec();
@@ -399,10 +394,7 @@ void TestApplication::everyRadioSetKeepsItsChoice()
     QFETCH(QString, first);
     QFETCH(QString, second);
     // The main window of an earlier row closed the connections when it went.
-    if (!db::hosted().isOpen())
-        QVERIFY(connections::openHosted());
-    if (!db::local().isOpen())
-        QVERIFY(connections::openLocal());
+    reopenDatabases(HostedAndLocal);
     gui::ModalCloser closer;
     const std::unique_ptr<QWidget> w = radioForm(form);
     auto* a = w->findChild<QRadioButton*>(first);

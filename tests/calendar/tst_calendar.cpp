@@ -1,5 +1,6 @@
 #include "CalendarStore.h"
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Imieniny_edit.h"
@@ -69,7 +70,7 @@ void selectDay(TF_Kalendarium& cal, int day)
 
 } // namespace
 
-class TestCalendar : public QObject
+class TestCalendar : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -105,19 +106,12 @@ private:
     void note(const QString& nip, const QString& date, const QString& text, int remind = 0);
     // The calendar on `year`, month `month` loaded.
     std::unique_ptr<TF_Kalendarium> openCalendar(const QString& year, int month);
-
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 void TestCalendar::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    database = std::make_unique<testenv::Database>("calendar");
-    folder->useDatabase(database->name());
-    QString error;
-    if (!connections::openLocal(&error) || !connections::openHosted(&error))
-        qFatal("cannot open the databases: %s", qPrintable(error));
+    startProgram("calendar");
+    openDatabases(HostedAndLocal);
 }
 
 void TestCalendar::init()

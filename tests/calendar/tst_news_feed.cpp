@@ -3,6 +3,7 @@
 #include "Feed.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "HttpServer.h"
 #include "Launcher.h"
 #include "NewsPage.h"
@@ -36,7 +37,7 @@ const QString FeedPath = QStringLiteral("/rss.xml");
 
 } // namespace
 
-class TestNewsFeed : public QObject
+class TestNewsFeed : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -59,8 +60,6 @@ private:
     std::unique_ptr<TForm1> window();
     NewsPage* page(TForm1& w) { return w.findChild<NewsPage*>(); }
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
     std::unique_ptr<testenv::HttpServer> http;
 };
 
@@ -87,16 +86,8 @@ void TestNewsFeed::cleanup()
 
 std::unique_ptr<TForm1> TestNewsFeed::window()
 {
-    auto w = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
-    w->resize(1200, 800);
-    w->show();
+    auto w = newMainWindow({.size = {1200, 800}});
     state().Polaczono = 1;
-    QString error;
-    if (!connections::openHosted(&error))
-        qFatal("cannot open the hosted connection: %s", qPrintable(error));
     w->ui->PC1->setCurrentIndex(0);
     testenv::recordOutside();
     return w;

@@ -1,4 +1,5 @@
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Dialogs.h"
 #include "Frm_Powiadomienia.h"
 #include "GuiDriver.h"
@@ -18,7 +19,7 @@ const QString Dashes = QString(35, QLatin1Char('-'));
 
 } // namespace
 
-class TestNotifications : public QObject
+class TestNotifications : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -45,8 +46,6 @@ private:
     void useServer(const testenv::SmtpServer& smtp, const QString& from = "Jednostka OSP <osp@kestrov.test>");
     void tick(TF_Powiadomienia* f, const QStringList& names);
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
     QString attachment;
 };
 
@@ -76,9 +75,7 @@ void TestNotifications::init()
 {
     folder = std::make_unique<testenv::ProgramFolder>();
     folder->useDatabase(database->name());
-    QString error;
-    if (!connections::openHosted(&error))
-        qFatal("cannot open the hosted connection: %s", qPrintable(error));
+    openDatabases(Hosted);
     resetState();
     state().Polaczono = 1;
     state().NIP_ID = Unit;

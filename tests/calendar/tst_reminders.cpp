@@ -7,6 +7,7 @@
 #include "Frm_Wsz_powiadomeinia.h"
 #include "Frm_przypomnienia.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "ImageList.h"
 #include "ReminderList.h"
 #include "Reminders.h"
@@ -100,7 +101,7 @@ qint64 actionPicture(const QWidget* window, const char* name)
 
 } // namespace
 
-class TestReminders : public QObject
+class TestReminders : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -141,25 +142,12 @@ private:
     void withDetail(const QString& clause, const QString& code,
                     const std::function<void(TF_przypomnienia*)>& act);
     void withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& act);
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestReminders::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("reminders");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    main->FormActivate();
-    state().Zamykanie = 0;
-    main->resize(1280, 800);
-    main->show();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    startProgram("reminders");
+    openMainWindow();
 
     const auto member = [this](const QString& nip, int id, const QString& surname, const QString& columns,
                                const QString& values) {
@@ -200,8 +188,7 @@ void TestReminders::initTestCase()
 
 void TestReminders::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestReminders::init()

@@ -3,7 +3,7 @@
 // The small world of the fuel tests: two units with items of each kind, their fuellings and
 // settlements written straight into the test database, and the fuel window opened on one item.
 
-#include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "FuelStore.h"
@@ -108,17 +108,6 @@ inline int addSettlement(int item, int kind, const QString& date, double km, dou
     return q.lastInsertId().toInt();
 }
 
-// Equipment rights as five digits: Add Edt Del RO LOCK.
-inline void setRights(const QString& r)
-{
-    WorkingState& s = state();
-    s.Sp_Add = r.at(0).digitValue();
-    s.Sp_Edt = r.at(1).digitValue();
-    s.Sp_Del = r.at(2).digitValue();
-    s.Sp_RO = r.at(3).digitValue();
-    s.Sp_LOCK = r.at(4).digitValue();
-}
-
 // Empties the fuel tables and puts back the items of both units and the working state.
 inline void reset(const testenv::Database& database)
 {
@@ -151,7 +140,7 @@ inline void reset(const testenv::Database& database)
     s.Rok_roboczy = QString::number(QDate::currentDate().year());
     s.Pisz_logi = 0;
     s.Lista_dowodcow.clear();
-    setRights(QStringLiteral("11100"));
+    setRights(RightsArea::Equipment, QStringLiteral("11100"));
 }
 
 // The fuel window of an item of the unit, prepared as every opener does and shown (not modally).

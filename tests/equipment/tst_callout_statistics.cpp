@@ -9,6 +9,7 @@
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_Sprzet_statystyki.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "MembersPage.h"
 #include "PageList.h"
@@ -116,7 +117,7 @@ template <> char* toString(const Point& p)
 }
 } // namespace QTest
 
-class TestCalloutStatistics : public QObject
+class TestCalloutStatistics : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -147,26 +148,12 @@ private:
     EquipmentPage* equipment() const { return main->page<EquipmentPage>(); }
     MembersPage* members() const { return main->page<MembersPage>(); }
     int rowOf(const PageList* list, int id) const;
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestCalloutStatistics::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("callout_statistics");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    main->FormActivate();
-    state().Zamykanie = 0;
-    main->resize(1280, 800);
-    main->show();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
-    QVERIFY2(connections::openLocal(), "the local database does not open");
+    startProgram("callout_statistics");
+    openMainWindow({.connect = HostedAndLocal});
 
     exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie) VALUES (?,?,'Żółkiewski','Stanisław')",
          {Unit, Member});
@@ -199,8 +186,7 @@ void TestCalloutStatistics::initTestCase()
 
 void TestCalloutStatistics::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestCalloutStatistics::init()

@@ -9,6 +9,7 @@
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_Sprzety_wyposarzenie.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "PageList.h"
 #include "TestEnv.h"
@@ -145,9 +146,13 @@ QStringList captions()
 
 } // namespace
 
-class TestEquipmentCard : public QObject
+class TestEquipmentCard : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestEquipmentCard() : GuiTestBase(RightsArea::Equipment) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -166,35 +171,19 @@ private:
     bool openItem(int id, const std::function<void(TF_Nowy_sprzet*)>& act);
     QByteArray cardBytes() const;
     QString cardText() const { return QStringDecoder("windows-1250").decode(cardBytes()); }
-    void setRights(const QString& rights); // Add Edt Del RO LOCK as five digits
     EquipmentPage* page() const { return main->page<EquipmentPage>(); }
     PageList* list() const { return page()->ui->Lista_sprzet; }
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestEquipmentCard::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("equipment_card");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    main->FormActivate();
-    state().Zamykanie = 0;
-    main->resize(1280, 800);
-    main->show();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
-    QVERIFY2(connections::openLocal(), "the local database does not open");
+    startProgram("equipment_card");
+    openMainWindow({.connect = HostedAndLocal});
 }
 
 void TestEquipmentCard::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestEquipmentCard::init()
@@ -259,15 +248,6 @@ void TestEquipmentCard::init()
     page()->Zaladuj_sprzet(3);
     QCOMPARE(list()->rowCount(), 4);
     Dialogs::clearShown();
-}
-
-void TestEquipmentCard::setRights(const QString& r)
-{
-    state().Sp_Add = r.at(0) == '1';
-    state().Sp_Edt = r.at(1) == '1';
-    state().Sp_Del = r.at(2) == '1';
-    state().Sp_RO = r.at(3) == '1';
-    state().Sp_LOCK = r.at(4) == '1';
 }
 
 bool TestEquipmentCard::openItem(int id, const std::function<void(TF_Nowy_sprzet*)>& act)

@@ -8,6 +8,7 @@
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_Ustawienia.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "PageList.h"
 #include "Records.h"
@@ -171,9 +172,13 @@ bool refusedSP()
 
 } // namespace
 
-class TestEquipmentEditor : public QObject
+class TestEquipmentEditor : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestEquipmentEditor() : GuiTestBase(RightsArea::Equipment) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -217,41 +222,22 @@ private slots:
     void screenshot();
 
 private:
-    // Runs `open` (which shows the editor modally) and hands the editor to `act` while it is shown;
-    // the editor is closed afterwards if `act` left it open. False when the editor was not shown.
-    bool whileOpen(const std::function<void()>& open, const std::function<void(TF_Nowy_sprzet*)>& act);
     bool openItem(int id, const std::function<void(TF_Nowy_sprzet*)>& act);
     bool openNew(const std::function<void(TF_Nowy_sprzet*)>& act);
     EquipmentPage* page() const { return main->page<EquipmentPage>(); }
     PageList* list() const { return page()->ui->Lista_sprzet; }
     int listRow(int id) const;
-    void setRights(const QString& rights); // Add Edt Del RO LOCK as five digits
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestEquipmentEditor::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("equipment_editor");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    main->FormActivate();
-    state().Zamykanie = 0;
-    main->resize(1280, 800);
-    main->show();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
-    QVERIFY2(connections::openLocal(), "the local database does not open");
+    startProgram("equipment_editor");
+    openMainWindow({.connect = HostedAndLocal});
 }
 
 void TestEquipmentEditor::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestEquipmentEditor::init()
@@ -318,21 +304,6 @@ void TestEquipmentEditor::init()
     page()->Zaladuj_sprzet(3);
     QCOMPARE(list()->rowCount(), 4);
     Dialogs::clearShown();
-}
-
-void TestEquipmentEditor::setRights(const QString& r)
-{
-    state().Sp_Add = r.at(0) == '1';
-    state().Sp_Edt = r.at(1) == '1';
-    state().Sp_Del = r.at(2) == '1';
-    state().Sp_RO = r.at(3) == '1';
-    state().Sp_LOCK = r.at(4) == '1';
-}
-
-bool TestEquipmentEditor::whileOpen(const std::function<void()>& open,
-                                    const std::function<void(TF_Nowy_sprzet*)>& act)
-{
-    return gui::whileActive<TF_Nowy_sprzet>(open, act);
 }
 
 bool TestEquipmentEditor::openItem(int id, const std::function<void(TF_Nowy_sprzet*)>& act)

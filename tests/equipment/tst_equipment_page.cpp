@@ -7,6 +7,7 @@
 #include "Frm_Export.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "ImageList.h"
 #include "PageList.h"
 #include "TestEnv.h"
@@ -115,9 +116,12 @@ bool refusedSP()
 
 } // namespace
 
-class TestEquipmentPage : public QObject
+class TestEquipmentPage : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestEquipmentPage() : GuiTestBase(RightsArea::Equipment) {}
 
 private slots:
     void initTestCase();
@@ -159,18 +163,12 @@ private:
     PageList* list(const TForm1& w) const { return page(w)->ui->Lista_sprzet; }
     void addDependents(const QString& nip, int id);
     int dependents(const QString& nip, int id) const;
-
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 void TestEquipmentPage::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    database = std::make_unique<testenv::Database>("equipment_page");
-    folder->useDatabase(database->name());
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    startProgram("equipment_page");
+    openDatabases(Hosted);
     addFixture();
 }
 
@@ -178,8 +176,7 @@ void TestEquipmentPage::init()
 {
     testenv::recordOutside();
     // A main window closes the connection when it goes; the fixtures of the next test need it.
-    if (!db::hosted().isOpen() && !connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    reopenDatabases();
 }
 
 void TestEquipmentPage::cleanup()
@@ -197,22 +194,13 @@ void TestEquipmentPage::cleanup()
 
 std::unique_ptr<TForm1> TestEquipmentPage::mainWindow(const QString& nip)
 {
-    auto w = std::make_unique<TForm1>();
-    // The first activation without the start-up sequence: the test sets the state itself.
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
-    w->resize(1280, 800);
-    w->show();
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    auto w = newMainWindow();
     state().Polaczono = 1;
     state().NIP_ID = nip;
     state().unitActive = true;
     state().unitName = "OSP Testowa";
     state().Pisz_logi = 0;
-    state().Sp_Add = state().Sp_Edt = state().Sp_Del = 1;
-    state().Sp_RO = state().Sp_LOCK = 0;
+    setRights("11100");
     testenv::recordOutside();
     return w;
 }

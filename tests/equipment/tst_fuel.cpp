@@ -1,3 +1,4 @@
+#include "DatabaseTestBase.h"
 #include "FuelFixture.h"
 #include "GuiDriver.h"
 #include "Launcher.h"
@@ -36,9 +37,13 @@ void fuel(TF_Tankowania_sp* w, const QString& date, const QString& litres,
 
 } // namespace
 
-class TestFuel : public QObject
+class TestFuel : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
+
+public:
+    TestFuel() : DatabaseTestBase(RightsArea::Equipment) {}
+
 private slots:
     void initTestCase();
     void init();
@@ -62,19 +67,12 @@ private slots:
     void openerReadsTheItem();
     void keysAndHelp();
     void screenshot();
-
-private:
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestFuel::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("fuel");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    startProgram("fuel");
+    openDatabases(Hosted);
 }
 
 void TestFuel::init()

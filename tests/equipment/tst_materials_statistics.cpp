@@ -7,6 +7,7 @@
 #include "Frm_Main.h"
 #include "Frm_Stat_materialy.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "MaterialStatistics.h"
 #include "Printers.h"
 #include "TestEnv.h"
@@ -83,7 +84,7 @@ QStringList rowsWith(const QList<int>& figures)
 
 } // namespace
 
-class TestMaterialsStatistics : public QObject
+class TestMaterialsStatistics : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -104,26 +105,12 @@ private slots:
 private:
     // Opens the window from the actions page's tool button and hands it to `act`.
     bool withWindow(const std::function<void(TF_Stat_materialy*)>& act);
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestMaterialsStatistics::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("materials_statistics");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    main->FormActivate();
-    state().Zamykanie = 0;
-    main->resize(1280, 800);
-    main->show();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
-    QVERIFY2(connections::openLocal(), "the local database does not open");
+    startProgram("materials_statistics");
+    openMainWindow({.connect = HostedAndLocal});
 
     // 2023: 12 and 3 m3 of water in two actions; fractions that round; a day of 2024 on its own;
     // another unit's water that must not count.
@@ -139,8 +126,7 @@ void TestMaterialsStatistics::initTestCase()
 
 void TestMaterialsStatistics::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestMaterialsStatistics::init()

@@ -8,6 +8,7 @@
 #include "Frm_Nowy_sprzet.h"
 #include "Frm_sprzet_naprawa.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "PageList.h"
 #include "RepairStore.h"
 #include "TestEnv.h"
@@ -151,9 +152,13 @@ void typeInto(QLineEdit* e, const QString& text)
 
 } // namespace
 
-class TestRepairs : public QObject
+class TestRepairs : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestRepairs() : GuiTestBase(RightsArea::Equipment) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -183,37 +188,22 @@ private slots:
 private:
     // Opens the log of item 101 (as the page does) and hands the loaded window to `act`.
     bool withLog(int item, const std::function<void(TF_sprzet_naprawa*)>& act);
-    void setRights(const QString& rights); // Add Edt Del RO LOCK as five digits
     EquipmentPage* page() const { return main->page<EquipmentPage>(); }
     PageList* list() const { return page()->ui->Lista_sprzet; }
     int listRow(int id) const;
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
     int tyres = 0, inspection = 0, foreign = 0; // the fixture's entries
 };
 
 void TestRepairs::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("repairs");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    main->FormActivate();
-    state().Zamykanie = 0;
-    main->resize(1280, 800);
-    main->show();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
-    QVERIFY2(connections::openLocal(), "the local database does not open");
+    startProgram("repairs");
+    openMainWindow({.connect = HostedAndLocal});
 }
 
 void TestRepairs::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestRepairs::init()
@@ -239,15 +229,6 @@ void TestRepairs::init()
     page()->Zaladuj_sprzet(3);
     QCOMPARE(list()->rowCount(), 2);
     Dialogs::clearShown();
-}
-
-void TestRepairs::setRights(const QString& r)
-{
-    state().Sp_Add = r.at(0) == '1';
-    state().Sp_Edt = r.at(1) == '1';
-    state().Sp_Del = r.at(2) == '1';
-    state().Sp_RO = r.at(3) == '1';
-    state().Sp_LOCK = r.at(4) == '1';
 }
 
 int TestRepairs::listRow(int id) const

@@ -5,6 +5,7 @@
 #include "Frm_Nowy_sprzet.h"
 #include "FuelFixture.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "PageList.h"
 #include "ui_EquipmentPage.h"
@@ -124,9 +125,13 @@ QString runTool(const QString& program, const QStringList& args, int* exitCode =
 
 } // namespace
 
-class TestRoadCard : public QObject
+class TestRoadCard : public QObject, public GuiTestBase
 {
     Q_OBJECT
+
+public:
+    TestRoadCard() : GuiTestBase(RightsArea::Equipment) {}
+
 private slots:
     void initTestCase();
     void init();
@@ -154,25 +159,18 @@ private:
     // of the pump, 4 starts and 30 min of standby.
     void workedExample(double storedSum = 80);
     std::unique_ptr<TForm1> mainWindow();
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestRoadCard::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("road_card");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    startProgram("road_card");
+    openDatabases(Hosted);
 }
 
 void TestRoadCard::init()
 {
     // A main window closes the connection when it goes.
-    if (!db::hosted().isOpen())
-        QVERIFY(connections::openHosted());
+    reopenDatabases();
     setUpUnit(*database);
     QFile::remove(documentPath());
 }
@@ -210,15 +208,7 @@ void TestRoadCard::workedExample(double storedSum)
 
 std::unique_ptr<TForm1> TestRoadCard::mainWindow()
 {
-    auto w = std::make_unique<TForm1>();
-    // The first activation without the start-up sequence: the test sets the state itself.
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
-    w->resize(1280, 800);
-    w->show();
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    auto w = newMainWindow();
     setUpUnit(*database);
     return w;
 }

@@ -1,3 +1,4 @@
+#include "DatabaseTestBase.h"
 #include "FuelFixture.h"
 #include "GuiDriver.h"
 #include "SaveGuard.h"
@@ -73,9 +74,13 @@ void searchSettlements(TF_Tankowania_sp* w)
 
 } // namespace
 
-class TestSettlements : public QObject
+class TestSettlements : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
+
+public:
+    TestSettlements() : DatabaseTestBase(RightsArea::Equipment) {}
+
 private slots:
     void initTestCase();
     void init();
@@ -106,18 +111,12 @@ private slots:
 private:
     // Opens the editor on the first listed settlement and hands it to `act` while it is shown.
     bool whileEditing(TF_Tankowania_sp* w, const std::function<void(TF_Rozliczenie_paliwa*)>& act);
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestSettlements::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("settlements");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    startProgram("settlements");
+    openDatabases(Hosted);
 }
 
 void TestSettlements::init()

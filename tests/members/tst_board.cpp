@@ -7,6 +7,7 @@
 #include "Frm_Main.h"
 #include "Frm_Zarzad_daty.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "SaveGuard.h"
 #include "TestEnv.h"
@@ -104,7 +105,7 @@ QTreeWidgetItem* termRow(const BoardPage* p, const QString& from)
 
 } // namespace
 
-class TestBoard : public QObject
+class TestBoard : public QObject, public GuiTestBase
 {
     Q_OBJECT
 
@@ -139,16 +140,11 @@ private:
     std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
     BoardPage* page(TForm1* w) const { return w->findChild<BoardPage*>(); }
     BoardPage* open(TForm1* w);
-
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 void TestBoard::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    database = std::make_unique<testenv::Database>("board");
-    folder->useDatabase(database->name());
+    startProgram("board");
 }
 
 void TestBoard::init()
@@ -178,14 +174,7 @@ void TestBoard::cleanup()
 
 std::unique_ptr<TForm1> TestBoard::mainWindow(const QString& nip)
 {
-    auto w = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
-    w->resize(1280, 800);
-    w->show();
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    auto w = newMainWindow();
     state().Polaczono = 1;
     state().NIP_ID = nip;
     state().unitActive = true;

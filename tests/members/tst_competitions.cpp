@@ -10,6 +10,7 @@
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Zawody.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "PageList.h"
 #include "Records.h"
@@ -139,7 +140,7 @@ void leave(TF_Zawody* ed, QWidget* field)
 
 } // namespace
 
-class TestCompetitions : public QObject
+class TestCompetitions : public QObject, public GuiTestBase
 {
     Q_OBJECT
 
@@ -182,16 +183,11 @@ private slots:
 private:
     std::unique_ptr<TForm1> mainWindow();
     CompetitionsPage* page(TForm1* w) const { return w->findChild<CompetitionsPage*>(); }
-
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 void TestCompetitions::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    database = std::make_unique<testenv::Database>("competitions");
-    folder->useDatabase(database->name());
+    startProgram("competitions");
     database->exec(
         "INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,data_urodzenia,Funkcja,Rodzaj,Grupa,Imie_ojca,"
         "Data_rozpoczecia_sluzby) VALUES "
@@ -242,15 +238,7 @@ void TestCompetitions::cleanup()
 
 std::unique_ptr<TForm1> TestCompetitions::mainWindow()
 {
-    auto w = std::make_unique<TForm1>();
-    // The first activation without the start-up sequence: the test sets the state itself.
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
-    w->resize(1280, 800);
-    w->show();
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    auto w = newMainWindow();
     state().Polaczono = 1;
     state().NIP_ID = Unit;
     state().unitActive = true;

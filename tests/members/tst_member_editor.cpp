@@ -5,6 +5,7 @@
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Ustawienia.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Helpers.h"
 #include "Launcher.h"
 #include "MemberRow.h"
@@ -201,7 +202,7 @@ void closeSettingsWhenShown(bool* seen)
 
 } // namespace
 
-class TestMemberEditor : public QObject
+class TestMemberEditor : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -263,36 +264,22 @@ private slots:
     void screenshot();
 
 private:
-    // Runs `open` (which shows the editor modally) and hands the editor to `act` while it is shown;
-    // the editor is closed afterwards if `act` left it open. False when the editor was not shown.
-    bool whileOpen(const std::function<void()>& open, const std::function<void(TF_Nowy_czlonek*)>& act);
     bool openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act);
     bool openNew(const std::function<void(TF_Nowy_czlonek*)>& act);
     PageList* list() const;
     int listRow(int id) const; // -1 for none
     void fillNewMember(TF_Nowy_czlonek* ed, const QString& surname);
-    void setRights(const QString& rights); // Add Edt Del RO LOCK as five digits
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestMemberEditor::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("member_editor");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
-    QVERIFY2(connections::openLocal(), "the local database does not open");
+    startProgram("member_editor");
+    openMainWindow(Window::constructed(HostedAndLocal));
 }
 
 void TestMemberEditor::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestMemberEditor::init()
@@ -334,21 +321,6 @@ void TestMemberEditor::init()
     main->members->Zaladuj_czlonkow(main->progressBar(), false);
     QCOMPARE(list()->rowCount(), 3);
     Dialogs::clearShown();
-}
-
-void TestMemberEditor::setRights(const QString& r)
-{
-    state().Cz_Add = r.at(0) == '1';
-    state().Cz_Edt = r.at(1) == '1';
-    state().Cz_Del = r.at(2) == '1';
-    state().Cz_RO = r.at(3) == '1';
-    state().Cz_LOCK = r.at(4) == '1';
-}
-
-bool TestMemberEditor::whileOpen(const std::function<void()>& open,
-                                 const std::function<void(TF_Nowy_czlonek*)>& act)
-{
-    return gui::whileActive<TF_Nowy_czlonek>(open, act);
 }
 
 bool TestMemberEditor::openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act)

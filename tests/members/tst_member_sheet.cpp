@@ -5,6 +5,7 @@
 #include "Frm_Main.h"
 #include "Frm_Nowy_czlonek.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "MemberSheet.h"
 #include "MembersPage.h"
@@ -170,7 +171,7 @@ QString runTool(const QString& program, const QStringList& args, int* exitCode =
 
 } // namespace
 
-class TestMemberSheet : public QObject
+class TestMemberSheet : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -197,26 +198,17 @@ private:
     void addMember(int id, const QVariantMap& values);
     bool openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act);
     QString sheetPath() const { return folder->file("tmp_obj/czlonek_rep.htm"); }
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestMemberSheet::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("member_sheet");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    startProgram("member_sheet");
+    openMainWindow(Window::constructed(Hosted));
 }
 
 void TestMemberSheet::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestMemberSheet::init()

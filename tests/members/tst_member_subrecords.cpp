@@ -5,6 +5,7 @@
 #include "Frm_Main.h"
 #include "Frm_Nowy_czlonek.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "ListView.h"
 #include "MembersPage.h"
@@ -226,7 +227,7 @@ bool refusedCZ()
 
 } // namespace
 
-class TestMemberSubRecords : public QObject
+class TestMemberSubRecords : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -267,29 +268,17 @@ private:
     // Opens member `id` from the members list, goes to the "Inne..." page as the user does and hands
     // the editor to `act`; the editor is closed afterwards. False when the editor was not shown.
     bool onSubRecords(int id, const std::function<void(TF_Nowy_czlonek*)>& act);
-    bool whileOpen(const std::function<void()>& open, const std::function<void(TF_Nowy_czlonek*)>& act);
-    void setRights(const QString& rights); // Add Edt Del RO LOCK as five digits
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestMemberSubRecords::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("member_subrecords");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
-    QVERIFY2(connections::openLocal(), "the local database does not open");
+    startProgram("member_subrecords");
+    openMainWindow(Window::constructed(HostedAndLocal));
 }
 
 void TestMemberSubRecords::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestMemberSubRecords::init()
@@ -352,21 +341,6 @@ void TestMemberSubRecords::init()
     state().Ile_dni = 7;
     main->members->Zaladuj_czlonkow(main->progressBar(), false);
     Dialogs::clearShown();
-}
-
-void TestMemberSubRecords::setRights(const QString& r)
-{
-    state().Cz_Add = r.at(0) == '1';
-    state().Cz_Edt = r.at(1) == '1';
-    state().Cz_Del = r.at(2) == '1';
-    state().Cz_RO = r.at(3) == '1';
-    state().Cz_LOCK = r.at(4) == '1';
-}
-
-bool TestMemberSubRecords::whileOpen(const std::function<void()>& open,
-                                     const std::function<void(TF_Nowy_czlonek*)>& act)
-{
-    return gui::whileActive<TF_Nowy_czlonek>(open, act);
 }
 
 bool TestMemberSubRecords::onSubRecords(int id, const std::function<void(TF_Nowy_czlonek*)>& act)

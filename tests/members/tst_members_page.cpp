@@ -4,6 +4,7 @@
 #include "Frm_Export.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Helpers.h"
 #include "ImageList.h"
 #include "Launcher.h"
@@ -211,7 +212,7 @@ private:
 
 } // namespace
 
-class TestMembersPage : public QObject
+class TestMembersPage : public QObject, public GuiTestBase
 {
     Q_OBJECT
 
@@ -267,16 +268,11 @@ private:
     std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
     void subRecords(const QString& nip, int id);
     int subRecordCount(const QString& nip, int id) const;
-
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 void TestMembersPage::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    database = std::make_unique<testenv::Database>("members_page");
-    folder->useDatabase(database->name());
+    startProgram("members_page");
     for (const Member& m : unitMembers())
         database->exec(insert(m));
 }
@@ -301,22 +297,14 @@ void TestMembersPage::cleanup()
 
 std::unique_ptr<TForm1> TestMembersPage::mainWindow(const QString& nip)
 {
-    auto w = std::make_unique<TForm1>();
-    // The first activation without the start-up sequence: the test sets the state itself.
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
-    w->resize(1280, 800);
-    w->show();
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    auto w = newMainWindow();
     state().Polaczono = 1;
     state().NIP_ID = nip;
     state().unitActive = true;
     state().unitName = "OSP Testowa";
     state().Data_serwera = today();
     state().Lista_rodzajow_czlonkow = Kinds;
-    state().Cz_Add = state().Cz_Edt = state().Cz_Del = 1;
+    setRights("11100");
     w->ui->PC1->setCurrentIndex(3);
     testenv::recordOutside();
     return w;

@@ -1,4 +1,5 @@
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Akcje_rozne.h"
@@ -130,7 +131,7 @@ QStringList items(const QTreeWidget* list)
 
 } // namespace
 
-class TestPicker : public QObject
+class TestPicker : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 
@@ -158,17 +159,11 @@ private slots:
     void headerClickSorts();
     void failedLoadIsReported();
     void screenshot();
-
-private:
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 void TestPicker::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    database = std::make_unique<testenv::Database>("picker");
-    folder->useDatabase(database->name());
+    startProgram("picker");
     for (const Member& m : members())
         database->exec(
             QString("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,data_urodzenia,Funkcja,Imie_ojca) "
@@ -184,8 +179,7 @@ void TestPicker::initTestCase()
                    "('1111111111',103,1,'Pilarka','Husqvarna',NULL),"
                    "('1111111111',104,7,'Drabina','D3',''),"
                    "('2222222222',105,0,'Obcy wóz','Star','KR 1')");
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    openDatabases(Hosted);
     state().Polaczono = 1;
     state().Data_serwera = QDate::currentDate().toString("yyyy-MM-dd");
 }

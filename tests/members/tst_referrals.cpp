@@ -7,6 +7,7 @@
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Skierowanie_edit.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "MembersPage.h"
 #include "PageList.h"
@@ -184,16 +185,6 @@ bool refusedCZ()
     return false;
 }
 
-// Add Edt Del RO LOCK as five digits.
-void setRights(const QString& r)
-{
-    state().Cz_Add = r.at(0) == '1';
-    state().Cz_Edt = r.at(1) == '1';
-    state().Cz_Del = r.at(2) == '1';
-    state().Cz_RO = r.at(3) == '1';
-    state().Cz_LOCK = r.at(4) == '1';
-}
-
 // Types key by key; Polish letters go in as text, as QTest's key codes cover Latin-1 only.
 void type(QLineEdit* e, const QString& text)
 {
@@ -228,7 +219,7 @@ QString runTool(const QString& program, const QStringList& args, int* exitCode =
 
 } // namespace
 
-class TestReferrals : public QObject
+class TestReferrals : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -280,35 +271,20 @@ private:
     // Opens the member in the editor and hands it to `act` while it is shown; the editor is closed
     // afterwards. A read-only user gets the read-only view.
     bool openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act);
-    bool whileShown(const std::function<void()>& open, const std::function<void(TF_Nowy_czlonek*)>& act);
     ReferralsPage* page() const { return main->page<ReferralsPage>(); }
     PageList* pageList() const { return page()->list(); }
     void printTemplate(TF_Nowy_czlonek* ed, int index);
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<TForm1> main;
 };
 
 void TestReferrals::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("referrals");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    main = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    main->FormActivate();
-    state().Zamykanie = 0;
-    main->resize(1280, 800);
-    main->show();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    startProgram("referrals");
+    openMainWindow();
 }
 
 void TestReferrals::cleanupTestCase()
 {
-    main.reset();
-    folder.reset();
+    finishProgram();
 }
 
 void TestReferrals::init()
@@ -364,34 +340,13 @@ void TestReferrals::cleanup()
         popup->close();
 }
 
-bool TestReferrals::whileShown(const std::function<void()>& open,
-                               const std::function<void(TF_Nowy_czlonek*)>& act)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* ed = qobject_cast<TF_Nowy_czlonek*>(QApplication::activeModalWidget());
-        if (!ed)
-            return;
-        seen = true;
-        ed->activateWindow();
-        if (QTest::qWaitForWindowActive(ed))
-            act(ed);
-        else
-            QTest::qFail("the editor did not become the active window", __FILE__, __LINE__);
-        if (ed->isVisible())
-            ed->reject();
-    });
-    open();
-    return seen;
-}
-
 bool TestReferrals::openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act)
 {
     TF_Nowy_czlonek* ed = memberEditor();
     if (!ed->Wczytaj_czlonka(QString::number(id), "-1", QString()))
         return false;
     ed->setReadOnly(state().Cz_RO != 0);
-    return whileShown([ed] { ed->exec(); }, act);
+    return whileOpen([ed] { ed->exec(); }, act);
 }
 
 void TestReferrals::printTemplate(TF_Nowy_czlonek* ed, int index)
@@ -1036,15 +991,15 @@ void TestReferrals::historyEntryRules()
     // A new member has no history: choosing the tab loads nothing.
     TF_Nowy_czlonek* ed = memberEditor();
     ed->prepareNew();
-    QVERIFY(whileShown([ed] { ed->exec(); },
-                       [&](TF_Nowy_czlonek* e) {
-                           for (const char* name : {"nazwisko", "Imie", "funkcja"})
-                               gui::type(e, name, "Nowy");
-                           QVERIFY(!child<QPushButton>(e, "Historia")->isEnabled());
-                           child<QTabWidget>(e, "PC1")->setCurrentIndex(2);
-                           QCOMPARE(child<QTabWidget>(e, "PC1")->currentIndex(), 0);
-                           QCOMPARE(child<QTreeWidget>(e, "Lista_hist")->topLevelItemCount(), 0);
-                       }));
+    QVERIFY(whileOpen([ed] { ed->exec(); },
+                      [&](TF_Nowy_czlonek* e) {
+                          for (const char* name : {"nazwisko", "Imie", "funkcja"})
+                              gui::type(e, name, "Nowy");
+                          QVERIFY(!child<QPushButton>(e, "Historia")->isEnabled());
+                          child<QTabWidget>(e, "PC1")->setCurrentIndex(2);
+                          QCOMPARE(child<QTabWidget>(e, "PC1")->currentIndex(), 0);
+                          QCOMPARE(child<QTreeWidget>(e, "Lista_hist")->topLevelItemCount(), 0);
+                      }));
 }
 
 void TestReferrals::historyExport()

@@ -1,5 +1,6 @@
 #include "AnnualDocuments.h"
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "Frm_Zestawienie_US.h"
@@ -191,7 +192,7 @@ QString decode(const QByteArray& bytes)
 
 } // namespace
 
-class TestAnnualDocuments : public QObject
+class TestAnnualDocuments : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -219,20 +220,13 @@ private slots:
     void generalFormDelivery_data();
     void generalFormDelivery();
     void generalFormLabelsTickAll();
-
-private:
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestAnnualDocuments::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("annual_documents");
+    startProgram("annual_documents");
     loadFixture(*database);
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    openDatabases(Hosted);
 }
 
 void TestAnnualDocuments::init()

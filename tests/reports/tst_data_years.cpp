@@ -1,6 +1,7 @@
 #include "ActionsPage.h"
 #include "CompetitionsPage.h"
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
@@ -131,7 +132,7 @@ const QStringList WithoutUnits2023{Unit + "/2024", OtherUnit + "/2023", OtherUni
 
 } // namespace
 
-class TestDataYears : public QObject
+class TestDataYears : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -162,25 +163,18 @@ private:
     QMap<QString, QStringList> everyRow() const;
     // The data-years window, shown.
     std::unique_ptr<TF_Archiwa> archiwa();
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestDataYears::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("data_years");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    startProgram("data_years");
+    openDatabases(Hosted);
 }
 
 void TestDataYears::init()
 {
     // The main window of an earlier test closed the connection when it went.
-    if (!db::hosted().isOpen())
-        QVERIFY(connections::openHosted());
+    reopenDatabases();
     loadFixture(*database);
     resetState();
     WorkingState& s = state();

@@ -8,6 +8,7 @@
 #include "Frm_Kreator_eksportu.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "MembersPage.h"
 #include "PageList.h"
@@ -211,7 +212,7 @@ void clearPage(TF_Kreator_eksportu* w)
 
 } // namespace
 
-class TestExportWizard : public QObject
+class TestExportWizard : public QObject, public GuiTestBase
 {
     Q_OBJECT
 
@@ -259,18 +260,12 @@ private:
     // Exports from the open wizard and reads the file back.
     XlsxSheet exportSheet(TF_Kreator_eksportu* w);
     QString tmpObj() const { return folder->file("tmp_obj"); }
-
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
 };
 
 void TestExportWizard::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    database = std::make_unique<testenv::Database>("export_wizard");
-    folder->useDatabase(database->name());
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    startProgram("export_wizard");
+    openDatabases(Hosted);
     addMembers();
     addEquipment();
     addActions();
@@ -279,8 +274,7 @@ void TestExportWizard::initTestCase()
 void TestExportWizard::init()
 {
     testenv::recordOutside();
-    if (!db::hosted().isOpen() && !connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    reopenDatabases();
     QDir(tmpObj()).removeRecursively();
 }
 
@@ -291,15 +285,7 @@ void TestExportWizard::cleanup()
 
 std::unique_ptr<TForm1> TestExportWizard::mainWindow(const QString& nip)
 {
-    auto w = std::make_unique<TForm1>();
-    // The first activation without the start-up sequence: the test sets the state itself.
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
-    w->resize(1280, 800);
-    w->show();
-    if (!connections::openHosted())
-        qFatal("cannot open the hosted connection");
+    auto w = newMainWindow();
     state().Polaczono = 1;
     state().NIP_ID = nip;
     state().unitActive = true;

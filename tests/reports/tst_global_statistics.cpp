@@ -1,4 +1,5 @@
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Export.h"
@@ -55,7 +56,7 @@ QStringList listRows(const QTreeWidget* list)
 
 } // namespace
 
-class TestGlobalStatistics : public QObject
+class TestGlobalStatistics : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -75,26 +76,18 @@ private slots:
     void exportHeaders();
     void emptyListIsNotExported();
     void databaseErrorLeavesAnEmptyList();
-
-private:
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestGlobalStatistics::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("global_statistics");
+    startProgram("global_statistics");
     loadFixture(*database);
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    openDatabases(Hosted);
 }
 
 void TestGlobalStatistics::init()
 {
-    if (!db::hosted().isOpen())
-        QVERIFY(connections::openHosted());
+    reopenDatabases();
     resetState();
     WorkingState& s = state();
     s.Polaczono = 1;

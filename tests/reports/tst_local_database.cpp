@@ -1,4 +1,5 @@
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Main.h"
@@ -89,7 +90,7 @@ void setLocal(const QString& statement)
 
 } // namespace
 
-class TestLocalDatabase : public QObject
+class TestLocalDatabase : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -115,14 +116,13 @@ private slots:
 
 private:
     QString local() const { return folder->file("KSTV.db"); }
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestLocalDatabase::init()
 {
     folder = std::make_unique<testenv::ProgramFolder>();
     QDir(folder->path()).mkpath("tmp_obj");
-    QVERIFY(connections::openLocal());
+    openDatabases(Local);
     testenv::recordOutside();
     resetState();
 }

@@ -1,4 +1,5 @@
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "Frm_Raporty.h"
@@ -132,7 +133,7 @@ reports::Report build(int kind, const QList<int>& members = {})
 
 } // namespace
 
-class TestReportPrintouts : public QObject
+class TestReportPrintouts : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -144,20 +145,13 @@ private slots:
     void printWritesTheDocumentAndPrintsIt();
     void imprimoGetsOnlyThePath();
     void actionsDocumentFailsWithoutWriting();
-
-private:
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestReportPrintouts::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("report_printouts");
+    startProgram("report_printouts");
     report_fixture::load(*database);
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    openDatabases(Hosted);
 }
 
 void TestReportPrintouts::init()

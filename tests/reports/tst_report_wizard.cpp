@@ -1,4 +1,5 @@
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Export.h"
@@ -87,7 +88,7 @@ QRadioButton* radio(TF_Raporty& w, const char* name)
 
 } // namespace
 
-class TestReportWizard : public QObject
+class TestReportWizard : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -123,26 +124,19 @@ private slots:
 private:
     std::unique_ptr<TF_Raporty> wizard();
     void next(TF_Raporty& w);
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestReportWizard::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("report_wizard");
+    startProgram("report_wizard");
     report_fixture::load(*database);
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    openDatabases(Hosted);
 }
 
 void TestReportWizard::init()
 {
     // The main window of an earlier test closed the connection when it went.
-    if (!db::hosted().isOpen())
-        QVERIFY(connections::openHosted());
+    reopenDatabases();
     resetState();
     WorkingState& s = state();
     s.Polaczono = 1;

@@ -1,5 +1,6 @@
 #include "BarChartView.h"
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Chart_opcje.h"
@@ -110,7 +111,7 @@ QStringList listRows(const QTreeWidget* list)
 
 } // namespace
 
-class TestStatistics : public QObject
+class TestStatistics : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -141,25 +142,18 @@ private slots:
 
 private:
     std::unique_ptr<TF_Statystyki> window();
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestStatistics::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("statistics");
+    startProgram("statistics");
     loadFixture(*database);
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    openDatabases(Hosted);
 }
 
 void TestStatistics::init()
 {
-    if (!db::hosted().isOpen())
-        QVERIFY(connections::openHosted());
+    reopenDatabases();
     resetState();
     WorkingState& s = state();
     s.Polaczono = 1;

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "Templates.h"
 #include "TemplatesPage.h"
@@ -54,7 +55,7 @@ const QString Shebang = QStringLiteral("#!/bin/sh\necho uruchomiony\n");
 
 } // namespace
 
-class TestTemplates : public QObject
+class TestTemplates : public QObject, public GuiTestBase
 {
     Q_OBJECT
 private slots:
@@ -78,7 +79,6 @@ private:
     QString inFolder(const QString& name) const { return folder->file("Szablony/" + name); }
     void select(const QString& description);
 
-    std::unique_ptr<testenv::ProgramFolder> folder;
     std::unique_ptr<TForm1> window;
 };
 
@@ -86,7 +86,7 @@ void TestTemplates::init()
 {
     folder = std::make_unique<testenv::ProgramFolder>();
     QDir(folder->path()).mkpath("Szablony");
-    QVERIFY(connections::openLocal());
+    openDatabases(Local);
     testenv::recordOutside();
 }
 
@@ -100,13 +100,8 @@ void TestTemplates::cleanup()
 // The main window on its desktop, connected, as the entries find it.
 void TestTemplates::openWindow()
 {
-    window = std::make_unique<TForm1>();
-    state().Zamykanie = 1;
-    window->FormActivate();
-    state().Zamykanie = 0;
+    window = newMainWindow({.size = {1200, 800}, .connect = NoDatabase});
     state().Polaczono = 1;
-    window->resize(1200, 800);
-    window->show();
     window->ui->PC1->setCurrentIndex(0);
     testenv::recordOutside();
 }

@@ -1,5 +1,6 @@
 #include "AmountInWords.h"
 #include "Connections.h"
+#include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Polecenie_przelewu.h"
@@ -55,7 +56,7 @@ const QColor InfoBk(255, 255, 225);
 
 } // namespace
 
-class TestTransferOrder : public QObject
+class TestTransferOrder : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 private slots:
@@ -97,19 +98,12 @@ private slots:
 private:
     // A form filled with a complete order; `amount` goes in Kwota.
     void fill(TF_Polecenie_przelewu& f, const QString& amount = "1234,56");
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
 
 void TestTransferOrder::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("transfer_order");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
-    QVERIFY(connections::openLocal());
+    startProgram("transfer_order");
+    openDatabases(HostedAndLocal);
 }
 
 void TestTransferOrder::init()
