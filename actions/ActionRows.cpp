@@ -161,4 +161,18 @@ QList<ActionEquipmentRow> equipment(const QTreeWidget* list)
     return rows;
 }
 
+void fill(QTreeWidget* list, const QList<QTreeWidgetItem*>& rows)
+{
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->addTopLevelItems(rows);
+    list->setUpdatesEnabled(true);
+}
+
+int selectedIndex(const QTreeWidget* list)
+{
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
+}
+
 } // namespace action_rows

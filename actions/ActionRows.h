@@ -111,4 +111,9 @@ void layOutEquipment(QTreeWidget* list);
 QList<ParticipantRow> participants(const QTreeWidget* list);
 QList<ActionEquipmentRow> equipment(const QTreeWidget* list);
 
+// Replaces the rows of a list in one go, with its updates off meanwhile.
+void fill(QTreeWidget* list, const QList<QTreeWidgetItem*>& rows);
+// The index of the first selected row, -1 for none.
+int selectedIndex(const QTreeWidget* list);
+
 } // namespace action_rows

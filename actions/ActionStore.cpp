@@ -10,6 +10,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace action {
 
 bool mayAdd()
@@ -31,6 +33,41 @@ QString yearOf(const QString& date)
 QString logText(const QString& registerNumber, const QString& kind)
 {
     return registerNumber.trimmed().isEmpty() ? kind : registerNumber + QStringLiteral(" - ") + kind;
+}
+
+namespace {
+
+// Adds a data year to the unit's year list once, in order; a year listed with the trailing blank of a
+// year without actions loses it, since it has one now.
+void listYear(const QString& year)
+{
+    QStringList& years = state().Lista_lat;
+    for (QString& y : years) {
+        if (y.trimmed() == year) {
+            y = year;
+            return;
+        }
+    }
+    auto at = std::find_if(years.begin(), years.end(), [&](const QString& y) { return y.trimmed() > year; });
+    years.insert(at, year);
+}
+
+} // namespace
+
+void listSaved(const Akcja& a)
+{
+    for (const QString& date : {a.Data_wyjazdu, a.Data_przyjazdu}) {
+        const QString year = yearOf(date);
+        if (!year.isEmpty())
+            listYear(year);
+    }
+    const QString town = a.Miasto.trimmed();
+    QStringList& towns = state().Lista_miast;
+    const bool listed = std::any_of(towns.cbegin(), towns.cend(), [&](const QString& t) {
+        return t.compare(town, Qt::CaseInsensitive) == 0;
+    });
+    if (!town.isEmpty() && !listed)
+        towns.append(town);
 }
 
 } // namespace action

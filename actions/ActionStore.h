@@ -69,6 +69,10 @@ QString yearOf(const QString& date);
 // the kind alone for a blank register number.
 QString logText(const QString& registerNumber, const QString& kind);
 
+// What a saved action adds to the unit's lists in the working state: its data years, in order, and
+// its town unless listed already in any letter case.
+void listSaved(const Akcja& a);
+
 } // namespace action
 
 // The SQL of an action with its participants and equipment. Every statement binds its values and

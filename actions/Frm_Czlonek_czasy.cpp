@@ -9,7 +9,6 @@
 #include "Frm_Nowa_Akcja.h"
 #include "WorkingState.h"
 #include "ui_Frm_Czlonek_czasy.h"
-#include "ui_Frm_Nowa_Akcja.h"
 
 #include <QFocusEvent>
 #include <QTreeWidget>
@@ -53,17 +52,18 @@ TF_Czlonek_czasy::~TF_Czlonek_czasy()
 
 bool TF_Czlonek_czasy::prepare(int index, QString& error)
 {
-    const QTreeWidgetItem* row = m_editor->ui->Lista_uczestnik->topLevelItem(index);
+    const QTreeWidgetItem* row = m_editor->participantList()->topLevelItem(index);
     if (!row)
         return false;
     const ParticipantRow p = ParticipantRow::of(row);
     // The dates are read before the dialog changes, so that a row that cannot be shown leaves no trace.
-    QDate departure = m_editor->ui->D_wyjazd->date();
-    QDate arrival = m_editor->ui->D_przyjazd->date();
-    QString departureTime = m_editor->ui->godz_wyjazdu->displayText();
-    QString arrivalTime = m_editor->ui->godz_przyjazdu->displayText();
-    QString hours = m_editor->ui->godz->text();
-    QString minutes = m_editor->ui->min->text();
+    const ParticipantRow action = m_editor->actionTimes();
+    QDate departure = storedDate(action.departureDate);
+    QDate arrival = storedDate(action.arrivalDate);
+    QString departureTime = action.departureTime;
+    QString arrivalTime = action.arrivalTime;
+    QString hours = action.hours;
+    QString minutes = action.minutes;
     if (!p.departureDate.isEmpty()) {
         departure = storedDate(p.departureDate);
         arrival = storedDate(p.arrivalDate);
@@ -92,7 +92,7 @@ bool TF_Czlonek_czasy::prepare(int index, QString& error)
     ui->min->setText(minutes);
 
     ui->cmb_sprzety->clear();
-    for (const ActionEquipmentRow& e : action_rows::equipment(m_editor->ui->Lista_sprzety)) {
+    for (const ActionEquipmentRow& e : action_rows::equipment(m_editor->equipmentList())) {
         if (e.type == action_rows::VehicleType)
             ui->cmb_sprzety->addItem(e.vehicleText());
     }
@@ -199,7 +199,7 @@ void TF_Czlonek_czasy::ZapiszClick()
     ui->min->setText(QString::number(t->minutes));
     const QString vehicle = ui->sprzet->text();
 
-    const bool storedAction = m_editor->ui->flaga->text() == QLatin1String("1");
+    const bool storedAction = !m_editor->isNew();
     const QString rowId = ui->id->text().trimmed();
     if (storedAction && !rowId.isEmpty()) {
         QString error;
@@ -207,7 +207,7 @@ void TF_Czlonek_czasy::ZapiszClick()
         {
             BusyCursor busy;
             try {
-                found = participant_store::saveTimes(state().NIP_ID, m_editor->ui->id->text().toInt(),
+                found = participant_store::saveTimes(state().NIP_ID, m_editor->actionId().toInt(),
                                                      rowId.toInt(), *t, vehicle, &m_editor->guard());
             } catch (const DbError& e) {
                 error = QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e);
@@ -224,7 +224,7 @@ void TF_Czlonek_czasy::ZapiszClick()
             return;
         }
     }
-    if (QTreeWidgetItem* row = m_editor->ui->Lista_uczestnik->topLevelItem(ui->item->text().toInt())) {
+    if (QTreeWidgetItem* row = m_editor->participantList()->topLevelItem(ui->item->text().toInt())) {
         row->setText(participant_column::DepartureDate, t->departureDate);
         row->setText(participant_column::DepartureTime, t->departureTime);
         row->setText(participant_column::ArrivalDate, t->arrivalDate);

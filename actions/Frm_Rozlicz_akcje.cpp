@@ -8,7 +8,6 @@
 #include "SettlementStore.h"
 #include "Widgets.h"
 #include "WorkingState.h"
-#include "ui_Frm_Nowa_Akcja.h"
 #include "ui_Frm_Rozlicz_akcje.h"
 
 #include <QKeyEvent>
@@ -64,15 +63,17 @@ TF_Rozlicz_akcje::TF_Rozlicz_akcje(TF_Nowa_Akcja* editor)
 
     // The editor is blocked behind this window: what it shows now stays so while the window is open.
     if (editor) {
-        m_rows = action_rows::participants(editor->ui->Lista_uczestnik);
-        m_actionId = editor->ui->id->text().trimmed();
-        m_recordNumber = editor->ui->Nr_ewidencyjny_akcji->text();
-        m_kind = editor->fromWidgets().Rodzaj_akcji;
-        m_town = editor->ui->miejsce->currentText();
-        m_departure = editor->ui->D_wyjazd->date().toString(format::Date);
-        m_arrival = editor->ui->D_przyjazd->date().toString(format::Date);
-        ui->godz->setText(editor->ui->godz->text());
-        ui->Min->setText(editor->ui->min->text());
+        const Akcja action = editor->fromWidgets();
+        const ParticipantRow times = editor->actionTimes();
+        m_rows = action_rows::participants(editor->participantList());
+        m_actionId = editor->actionId().trimmed();
+        m_recordNumber = action.Nr_ewidencyjny_akcji;
+        m_kind = action.Rodzaj_akcji;
+        m_town = editor->town();
+        m_departure = times.departureDate;
+        m_arrival = times.arrivalDate;
+        ui->godz->setText(times.hours);
+        ui->Min->setText(times.minutes);
     }
     const QString number = m_recordNumber.trimmed();
     setWindowTitle(number.isEmpty() ? Caption + m_kind : Caption + m_kind + QStringLiteral(" - ") + number);

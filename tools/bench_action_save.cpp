@@ -17,16 +17,20 @@
 #include "Db.h"
 #include "Frm_Nowa_Akcja.h"
 #include "WorkingState.h"
-#include "ui_Frm_Nowa_Akcja.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,6 +100,7 @@ void fill(const QString& database)
 // The lists as the picker fills them: 30 members in the vehicle, the vehicle and a pump.
 void fillLists(TF_Nowa_Akcja* ed)
 {
+    const ParticipantRow action = ed->actionTimes();
     QList<QTreeWidgetItem*> people;
     for (int m = 1; m <= Participants; ++m) {
         ParticipantRow p;
@@ -104,22 +109,22 @@ void fillLists(TF_Nowa_Akcja* ed)
         p.born = QStringLiteral("1980-01-01");
         p.function = QStringLiteral("Strażak");
         p.fatherName = QStringLiteral("Jan");
-        p.departureDate = ed->ui->D_wyjazd->date().toString(QStringLiteral("yyyy-MM-dd"));
-        p.departureTime = ed->ui->godz_wyjazdu->displayText();
-        p.arrivalDate = ed->ui->D_przyjazd->date().toString(QStringLiteral("yyyy-MM-dd"));
-        p.arrivalTime = ed->ui->godz_przyjazdu->displayText();
-        p.hours = ed->ui->godz->text();
-        p.minutes = ed->ui->min->text();
+        p.departureDate = action.departureDate;
+        p.departureTime = action.departureTime;
+        p.arrivalDate = action.arrivalDate;
+        p.arrivalTime = action.arrivalTime;
+        p.hours = action.hours;
+        p.minutes = action.minutes;
         p.vehicle = QStringLiteral("Jelcz - KR 1");
         p.allowance = m % 3 != 0;
         people << p.newItem();
     }
-    ed->ui->Lista_uczestnik->addTopLevelItems(people);
-    ed->ui->Lista_sprzety->addTopLevelItem(
+    ed->participantList()->addTopLevelItems(people);
+    ed->equipmentList()->addTopLevelItem(
         ActionEquipmentRow{QString(), QStringLiteral("1"), QStringLiteral("Jelcz"),
                            QStringLiteral("Samochód"), QStringLiteral("GBA"), QStringLiteral("KR 1")}
             .newItem());
-    ed->ui->Lista_sprzety->addTopLevelItem(
+    ed->equipmentList()->addTopLevelItem(
         ActionEquipmentRow{QString(), QStringLiteral("2"), QStringLiteral("Pompa"),
                            QStringLiteral("Sprzęt motorowy"), QStringLiteral("VC"), QString()}
             .newItem());
@@ -139,7 +144,7 @@ double timedSave(TF_Nowa_Akcja& ed, const std::function<void(TF_Nowa_Akcja*)>& p
         prepare(&ed);
         QElapsedTimer clock;
         clock.start();
-        ed.ui->Zapisz->click();
+        ed.findChild<QPushButton*>(QStringLiteral("Zapisz"))->click();
         if (!ed.isVisible())
             elapsed = double(clock.nsecsElapsed()) / 1e6;
         else
@@ -184,16 +189,16 @@ int main(int argc, char** argv)
             TF_Nowa_Akcja ed;
             ed.prepareNew();
             const double t = timedSave(ed, [&](TF_Nowa_Akcja* e) {
-                e->ui->cmb_Interwencje_new->setCurrentIndex(0);
-                e->ui->miejsce->setEditText(QStringLiteral("Kestrów"));
-                e->ui->D_wyjazd->setDate(QDate(2024, 12, 31));
-                e->ui->godz_wyjazdu->setText(QStringLiteral("22:00"));
-                e->ui->D_przyjazd->setDate(QDate(2025, 1, 1));
-                e->ui->godz_przyjazdu->setText(QStringLiteral("01:30"));
+                e->findChild<QComboBox*>(QStringLiteral("cmb_Interwencje_new"))->setCurrentIndex(0);
+                e->findChild<QComboBox*>(QStringLiteral("miejsce"))->setEditText(QStringLiteral("Kestrów"));
+                e->findChild<QDateEdit*>(QStringLiteral("D_wyjazd"))->setDate(QDate(2024, 12, 31));
+                e->findChild<QLineEdit*>(QStringLiteral("godz_wyjazdu"))->setText(QStringLiteral("22:00"));
+                e->findChild<QDateEdit*>(QStringLiteral("D_przyjazd"))->setDate(QDate(2025, 1, 1));
+                e->findChild<QLineEdit*>(QStringLiteral("godz_przyjazdu"))->setText(QStringLiteral("01:30"));
                 e->Oblicz_godziny();
                 fillLists(e);
             });
-            id = ed.ui->id->text().toInt();
+            id = ed.actionId().toInt();
             if (t < 0)
                 ++failed;
             else if (i > 0)
@@ -203,8 +208,9 @@ int main(int argc, char** argv)
             TF_Nowa_Akcja ed;
             ed.prepareExisting(id, -1);
             const double t = timedSave(ed, [&](TF_Nowa_Akcja* e) {
-                e->ui->Nr_ewidencyjny_akcji->setText(QStringLiteral("E/%1").arg(i));
-                e->ui->D_wyjazd->setDate(QDate(2025 + i % 3, 12, 31));
+                e->findChild<QLineEdit*>(QStringLiteral("Nr_ewidencyjny_akcji"))
+                    ->setText(QStringLiteral("E/%1").arg(i));
+                e->findChild<QDateEdit*>(QStringLiteral("D_wyjazd"))->setDate(QDate(2025 + i % 3, 12, 31));
             });
             if (t < 0)
                 ++failed;

@@ -15,7 +15,6 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "ui_Frm_Akcje_rozne.h"
-#include "ui_Frm_Nowa_Akcja.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -317,7 +316,7 @@ inline bool pick(QPushButton* opener, const QStringList& names, const QString& v
 // The kind of a new action, chosen from the list as the user does.
 inline void chooseKind(TF_Nowa_Akcja* ed, const QString& kind)
 {
-    QComboBox* c = ed->ui->cmb_Interwencje_new;
+    QComboBox* c = gui::child<QComboBox>(ed, "cmb_Interwencje_new");
     const int index = c->findText(kind);
     QVERIFY2(index >= 0, qPrintable(kind));
     c->setCurrentIndex(index);
@@ -343,13 +342,13 @@ inline void typeTime(TF_Nowa_Akcja* ed, QLineEdit* field, const QString& time)
 {
     activate(ed);
     gui::type(field, QString(time).remove(':'));
-    ed->ui->Adres->setFocus();
+    gui::child<QLineEdit>(ed, "Adres")->setFocus();
 }
 
 // The texts of a participant row by column.
 inline QString cell(TF_Nowa_Akcja* ed, int row, int column)
 {
-    return ed->ui->Lista_uczestnik->topLevelItem(row)->text(column);
+    return gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItem(row)->text(column);
 }
 
 } // namespace kit

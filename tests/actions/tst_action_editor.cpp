@@ -33,9 +33,9 @@ bool isRed(QWidget* w)
 void fillValid(TF_Nowa_Akcja* ed)
 {
     chooseKind(ed, "pożar");
-    ed->ui->miejsce->setEditText("Kestrów");
-    typeTime(ed, ed->ui->godz_wyjazdu, "10:00");
-    typeTime(ed, ed->ui->godz_przyjazdu, "11:00");
+    gui::child<QComboBox>(ed, "miejsce")->setEditText("Kestrów");
+    typeTime(ed, gui::child<QLineEdit>(ed, "godz_wyjazdu"), "10:00");
+    typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), "11:00");
 }
 
 } // namespace
@@ -206,13 +206,13 @@ void TestActionEditor::durationOnTheForm()
     QFETCH(QString, hours);
     QFETCH(QString, minutes);
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
-        pick(ed->ui->nowy_uczestnik, {"Nowak Jan"});
-        ed->ui->D_wyjazd->setDate(QDate(2024, 6, 1));
-        typeTime(ed, ed->ui->godz_wyjazdu, departure);
-        ed->ui->D_przyjazd->setDate(QDate(2024, 6, 1).addDays(arrivalDay));
-        typeTime(ed, ed->ui->godz_przyjazdu, arrival);
-        QCOMPARE(ed->ui->godz->text(), hours);
-        QCOMPARE(ed->ui->min->text(), minutes);
+        pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"Nowak Jan"});
+        gui::child<QDateEdit>(ed, "D_wyjazd")->setDate(QDate(2024, 6, 1));
+        typeTime(ed, gui::child<QLineEdit>(ed, "godz_wyjazdu"), departure);
+        gui::child<QDateEdit>(ed, "D_przyjazd")->setDate(QDate(2024, 6, 1).addDays(arrivalDay));
+        typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), arrival);
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), hours);
+        QCOMPARE(gui::child<QLineEdit>(ed, "min")->text(), minutes);
         // A new action's times are changed from the start: its participant follows them.
         QCOMPARE(cell(ed, 0, participant_column::DepartureTime), departure);
         QCOMPARE(cell(ed, 0, participant_column::ArrivalDate),
@@ -225,14 +225,15 @@ void TestActionEditor::durationOnTheForm()
 void TestActionEditor::dateChangeWithABlankTimeKeepsTheDuration()
 {
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
-        typeTime(ed, ed->ui->godz_wyjazdu, "10:00");
-        typeTime(ed, ed->ui->godz_przyjazdu, "12:00");
-        QCOMPARE(ed->ui->godz->text(), QString("2"));
-        typeTime(ed, ed->ui->godz_przyjazdu, "");
-        QCOMPARE(ed->ui->godz_przyjazdu->displayText(), QString("  :  "));
-        ed->ui->D_przyjazd->setDate(ed->ui->D_przyjazd->date().addDays(1));
-        QCOMPARE(ed->ui->godz->text(), QString("2"));
-        QCOMPARE(ed->ui->min->text(), QString("0"));
+        typeTime(ed, gui::child<QLineEdit>(ed, "godz_wyjazdu"), "10:00");
+        typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), "12:00");
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("2"));
+        typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), "");
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz_przyjazdu")->displayText(), QString("  :  "));
+        gui::child<QDateEdit>(ed, "D_przyjazd")
+            ->setDate(gui::child<QDateEdit>(ed, "D_przyjazd")->date().addDays(1));
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("2"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "min")->text(), QString("0"));
         QVERIFY(ed->Zmieniono_czasy);
     }));
 }
@@ -242,19 +243,19 @@ void TestActionEditor::impossibleTimeIsRefusedLikeABlankOne()
     const int before = count("Akcje");
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
         fillValid(ed);
-        typeTime(ed, ed->ui->godz_przyjazdu, "12:00");
-        QCOMPARE(ed->ui->godz->text(), QString("2"));
+        typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), "12:00");
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("2"));
         // Leaving the field empties it; the duration stays as it was.
-        typeTime(ed, ed->ui->godz_przyjazdu, "25:10");
-        QCOMPARE(ed->ui->godz_przyjazdu->displayText(), QString("  :  "));
-        QCOMPARE(ed->ui->godz->text(), QString("2"));
+        typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), "25:10");
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz_przyjazdu")->displayText(), QString("  :  "));
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("2"));
         // Saved straight from the field, it is refused as a blank one would be.
-        gui::type(ed->ui->godz_przyjazdu, "2510");
-        QCOMPARE(ed->ui->godz_przyjazdu->displayText(), QString("25:10"));
-        QTest::keyClick(ed->ui->godz_przyjazdu, Qt::Key_F2);
+        gui::type(gui::child<QLineEdit>(ed, "godz_przyjazdu"), "2510");
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz_przyjazdu")->displayText(), QString("25:10"));
+        QTest::keyClick(gui::child<QLineEdit>(ed, "godz_przyjazdu"), Qt::Key_F2);
         QCOMPARE(boxes("Wypełnij pola...").size(), 1);
-        QVERIFY(isRed(ed->ui->godz_przyjazdu));
-        QVERIFY(!isRed(ed->ui->godz_wyjazdu));
+        QVERIFY(isRed(gui::child<QLineEdit>(ed, "godz_przyjazdu")));
+        QVERIFY(!isRed(gui::child<QLineEdit>(ed, "godz_wyjazdu")));
         QVERIFY(ed->isVisible());
     }));
     QCOMPARE(count("Akcje"), before);
@@ -264,12 +265,12 @@ void TestActionEditor::staleDurationIsNeverStored()
 {
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
         fillValid(ed);
-        pick(ed->ui->nowy_uczestnik, {"Nowak Jan"});
-        QCOMPARE(ed->ui->godz->text(), QString("1"));
+        pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"Nowak Jan"});
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("1"));
         // The arrival is typed and saved with F2 without leaving the field.
-        gui::type(ed->ui->godz_przyjazdu, "1315");
-        QCOMPARE(ed->ui->godz->text(), QString("1"));
-        QTest::keyClick(ed->ui->godz_przyjazdu, Qt::Key_F2);
+        gui::type(gui::child<QLineEdit>(ed, "godz_przyjazdu"), "1315");
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("1"));
+        QTest::keyClick(gui::child<QLineEdit>(ed, "godz_przyjazdu"), Qt::Key_F2);
         QVERIFY(!ed->isVisible());
     }));
     const QSqlRecord a = storedAction(CounterStart + 1);
@@ -288,39 +289,41 @@ void TestActionEditor::newActionForm()
 {
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
         QCOMPARE(ed->windowTitle(), QString(" Nowa akcja - wyjazd..."));
-        QCOMPARE(ed->ui->pan->text(), QString(" Nowa akcja - wyjazd..."));
-        QCOMPARE(ed->ui->flaga->text(), QString("0"));
-        QVERIFY(ed->ui->Ost_Edycja->text().isEmpty());
-        QVERIFY(!ed->ui->klodka->isVisible());
-        QVERIFY(!ed->ui->cmb_Interwencje->isVisible());
-        QVERIFY(ed->ui->cmb_Interwencje_new->isVisible());
-        QVERIFY(ed->ui->Interwencje_opis->isVisible());
-        QVERIFY(!ed->ui->Drukuj->isEnabled());
-        QVERIFY(!ed->ui->rozlicz_a->isEnabled());
-        QVERIFY(ed->ui->Zapisz->isEnabled());
-        QVERIFY(!ed->ui->Mapa->isVisible());
-        QCOMPARE(ed->ui->cmb_Interwencje_new->currentIndex(), -1);
+        QCOMPARE(gui::child<QLabel>(ed, "pan")->text(), QString(" Nowa akcja - wyjazd..."));
+        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("0"));
+        QVERIFY(gui::child<QLabel>(ed, "Ost_Edycja")->text().isEmpty());
+        QVERIFY(!gui::child<LockPanel>(ed, "klodka")->isVisible());
+        QVERIFY(!gui::child<QComboBox>(ed, "cmb_Interwencje")->isVisible());
+        QVERIFY(gui::child<QComboBox>(ed, "cmb_Interwencje_new")->isVisible());
+        QVERIFY(gui::child<QLineEdit>(ed, "Interwencje_opis")->isVisible());
+        QVERIFY(!gui::child<QPushButton>(ed, "Drukuj")->isEnabled());
+        QVERIFY(!gui::child<QPushButton>(ed, "rozlicz_a")->isEnabled());
+        QVERIFY(gui::child<QPushButton>(ed, "Zapisz")->isEnabled());
+        QVERIFY(!gui::child<QPushButton>(ed, "Mapa")->isVisible());
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_Interwencje_new")->currentIndex(), -1);
         QStringList kinds;
-        for (int i = 0; i < ed->ui->cmb_Interwencje_new->count(); ++i)
-            kinds << ed->ui->cmb_Interwencje_new->itemText(i);
+        for (int i = 0; i < gui::child<QComboBox>(ed, "cmb_Interwencje_new")->count(); ++i)
+            kinds << gui::child<QComboBox>(ed, "cmb_Interwencje_new")->itemText(i);
         QCOMPARE(kinds, QStringList({"Alarm fałszywy D'Arc", "miejscowe zagrożenie", "pożar"}));
-        QCOMPARE(ed->ui->miejsce->itemText(0), QString("Brzezie"));
-        QCOMPARE(ed->ui->cmb_czlonkowie->count(), 2);
-        QCOMPARE(ed->ui->cmb_kierowca->itemText(0), QString("Nowak Jan"));
-        QCOMPARE(ed->ui->D_wyjazd->date(), today());
-        QCOMPARE(ed->ui->D_przyjazd->date(), today());
-        QCOMPARE(ed->ui->godz_wyjazdu->displayText(), ed->ui->godz_przyjazdu->displayText());
-        const QTime shown = QTime::fromString(ed->ui->godz_wyjazdu->displayText(), "HH:mm");
+        QCOMPARE(gui::child<QComboBox>(ed, "miejsce")->itemText(0), QString("Brzezie"));
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_czlonkowie")->count(), 2);
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_kierowca")->itemText(0), QString("Nowak Jan"));
+        QCOMPARE(gui::child<QDateEdit>(ed, "D_wyjazd")->date(), today());
+        QCOMPARE(gui::child<QDateEdit>(ed, "D_przyjazd")->date(), today());
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz_wyjazdu")->displayText(),
+                 gui::child<QLineEdit>(ed, "godz_przyjazdu")->displayText());
+        const QTime shown =
+            QTime::fromString(gui::child<QLineEdit>(ed, "godz_wyjazdu")->displayText(), "HH:mm");
         QVERIFY(shown.isValid());
         QVERIFY(std::abs(shown.secsTo(QTime::currentTime())) < 120);
-        QCOMPARE(ed->ui->godz->text(), QString("0"));
-        QCOMPARE(ed->ui->min->text(), QString("0"));
-        QCOMPARE(ed->ui->GroupBox2->title(), QString(" Uczestnicy akcji "));
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("0"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "min")->text(), QString("0"));
+        QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox2")->title(), QString(" Uczestnicy akcji "));
         QVERIFY(!ed->Zmieniono);
         QVERIFY(ed->Zmieniono_czasy);
         // Choosing a kind leads on to its description.
         chooseKind(ed, "pożar");
-        QCOMPARE(QApplication::focusWidget(), ed->ui->Interwencje_opis);
+        QCOMPARE(QApplication::focusWidget(), gui::child<QLineEdit>(ed, "Interwencje_opis"));
     }));
 }
 
@@ -328,40 +331,40 @@ void TestActionEditor::loadFillsTheForm()
 {
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QCOMPARE(ed->windowTitle(), QString(" Edycja akcji - wyjazdu"));
-        QCOMPARE(ed->ui->pan->text(), QString("Edycja akcji - wyjazdu..."));
-        QCOMPARE(ed->ui->Ost_Edycja->text(), "Ostatnia edycja: " + Stamp + " ");
-        QVERIFY(ed->ui->cmb_Interwencje->isVisible());
-        QVERIFY(!ed->ui->cmb_Interwencje_new->isVisible());
-        QVERIFY(!ed->ui->Interwencje_opis->isVisible());
-        QCOMPARE(ed->ui->cmb_Interwencje->currentText(), QString("pożar budynku"));
-        QCOMPARE(ed->ui->Nr_ewidencyjny_akcji->text(), QString("12/2023"));
-        QCOMPARE(ed->ui->D_wyjazd->date(), QDate(2023, 12, 31));
-        QCOMPARE(ed->ui->godz_wyjazdu->displayText(), QString("22:00"));
-        QCOMPARE(ed->ui->D_przyjazd->date(), QDate(2024, 1, 1));
-        QCOMPARE(ed->ui->godz_przyjazdu->displayText(), QString("01:30"));
-        QCOMPARE(ed->ui->godz->text(), QString("3"));
-        QCOMPARE(ed->ui->min->text(), QString("30"));
-        QCOMPARE(ed->ui->miejsce_zd->text(), QString("Stodoła"));
-        QCOMPARE(ed->ui->miejsce->currentText(), QString("KESTRÓW"));
-        QCOMPARE(ed->ui->Adres->text(), QString("Polna 1"));
-        QCOMPARE(ed->ui->cmb_czlonkowie->currentText(), QString("Kowalski Piotr"));
-        QCOMPARE(ed->ui->cmb_kierowca->currentText(), QString("Nowak Jan"));
-        QCOMPARE(ed->ui->Uwagi->toPlainText(), QString("Notatka"));
-        QCOMPARE(ed->ui->Woda_il->text(), QString());
-        QCOMPARE(ed->ui->Srodek_il->text(), QString("12,5"));
-        QCOMPARE(ed->ui->Sorbent_il->text(), QString("3"));
-        QCOMPARE(ed->ui->Sintan_il->text(), QString());
-        QVERIFY(ed->ui->ch_poza_rejonem->isChecked());
-        QVERIFY(ed->ui->ch_poza_rejonem->font().bold());
-        QVERIFY(ed->ui->klodka->isVisible());
-        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - NIE"));
-        QVERIFY(ed->ui->Drukuj->isEnabled());
-        QCOMPARE(ed->ui->GroupBox2->title(), QString(" Uczestnicy akcji: [2]"));
-        QCOMPARE(ed->ui->grupa_sprzet->title(), QString("  Sprzęt : [1]"));
+        QCOMPARE(gui::child<QLabel>(ed, "pan")->text(), QString("Edycja akcji - wyjazdu..."));
+        QCOMPARE(gui::child<QLabel>(ed, "Ost_Edycja")->text(), "Ostatnia edycja: " + Stamp + " ");
+        QVERIFY(gui::child<QComboBox>(ed, "cmb_Interwencje")->isVisible());
+        QVERIFY(!gui::child<QComboBox>(ed, "cmb_Interwencje_new")->isVisible());
+        QVERIFY(!gui::child<QLineEdit>(ed, "Interwencje_opis")->isVisible());
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_Interwencje")->currentText(), QString("pożar budynku"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji")->text(), QString("12/2023"));
+        QCOMPARE(gui::child<QDateEdit>(ed, "D_wyjazd")->date(), QDate(2023, 12, 31));
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz_wyjazdu")->displayText(), QString("22:00"));
+        QCOMPARE(gui::child<QDateEdit>(ed, "D_przyjazd")->date(), QDate(2024, 1, 1));
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz_przyjazdu")->displayText(), QString("01:30"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("3"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "min")->text(), QString("30"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "miejsce_zd")->text(), QString("Stodoła"));
+        QCOMPARE(gui::child<QComboBox>(ed, "miejsce")->currentText(), QString("KESTRÓW"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Adres")->text(), QString("Polna 1"));
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_czlonkowie")->currentText(), QString("Kowalski Piotr"));
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_kierowca")->currentText(), QString("Nowak Jan"));
+        QCOMPARE(gui::child<QPlainTextEdit>(ed, "Uwagi")->toPlainText(), QString("Notatka"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Woda_il")->text(), QString());
+        QCOMPARE(gui::child<QLineEdit>(ed, "Srodek_il")->text(), QString("12,5"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Sorbent_il")->text(), QString("3"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Sintan_il")->text(), QString());
+        QVERIFY(gui::child<QCheckBox>(ed, "ch_poza_rejonem")->isChecked());
+        QVERIFY(gui::child<QCheckBox>(ed, "ch_poza_rejonem")->font().bold());
+        QVERIFY(gui::child<LockPanel>(ed, "klodka")->isVisible());
+        QCOMPARE(gui::child<LockPanel>(ed, "klodka")->text(), QString("Blokada edycji - NIE"));
+        QVERIFY(gui::child<QPushButton>(ed, "Drukuj")->isEnabled());
+        QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox2")->title(), QString(" Uczestnicy akcji: [2]"));
+        QCOMPARE(gui::child<QGroupBox>(ed, "grupa_sprzet")->title(), QString("  Sprzęt : [1]"));
         QVERIFY(!ed->Zmieniono);
         QVERIFY(!ed->Zmieniono_czasy);
 
-        QTreeWidget* list = ed->ui->Lista_uczestnik;
+        QTreeWidget* list = gui::child<QTreeWidget>(ed, "Lista_uczestnik");
         QCOMPARE(list->topLevelItemCount(), 2);
         for (int c :
              {participant_column::StoredId, participant_column::MemberId, participant_column::FatherName,
@@ -394,7 +397,8 @@ void TestActionEditor::loadFillsTheForm()
         QVERIFY(!list->topLevelItem(1)->font(participant_column::Name).bold());
         QCOMPARE(list->topLevelItem(1)->foreground(participant_column::Name).color(), Black);
 
-        const QList<ActionEquipmentRow> items = action_rows::equipment(ed->ui->Lista_sprzety);
+        const QList<ActionEquipmentRow> items =
+            action_rows::equipment(gui::child<QTreeWidget>(ed, "Lista_sprzety"));
         QCOMPARE(items.size(), 1);
         QVERIFY(items[0].isStored());
         QCOMPARE(items[0].itemId, QString("21"));
@@ -408,19 +412,22 @@ void TestActionEditor::loadFillsTheForm()
 void TestActionEditor::participantsFollowTheActionTimes()
 {
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        ed->ui->D_wyjazd->setDate(QDate(2023, 12, 30));
+        gui::child<QDateEdit>(ed, "D_wyjazd")->setDate(QDate(2023, 12, 30));
         QVERIFY(ed->Zmieniono_czasy);
-        QCOMPARE(ed->ui->godz->text(), QString("27"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("27"));
         for (int row : {0, 1}) {
             QCOMPARE(cell(ed, row, participant_column::DepartureDate), QString("2023-12-30"));
             QCOMPARE(cell(ed, row, participant_column::DepartureTime), QString("22:00"));
             QCOMPARE(cell(ed, row, participant_column::ArrivalTime), QString("01:30"));
             QCOMPARE(cell(ed, row, participant_column::Hours), QString("27"));
             QCOMPARE(cell(ed, row, participant_column::Minutes), QString("30"));
-            QCOMPARE(ed->ui->Lista_uczestnik->topLevelItem(row)->foreground(participant_column::Name).color(),
+            QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")
+                         ->topLevelItem(row)
+                         ->foreground(participant_column::Name)
+                         .color(),
                      Black);
         }
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     const QList<QSqlRecord> stored = participants(Action);
@@ -471,10 +478,10 @@ void TestActionEditor::requiredFields()
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
         if (kind)
             chooseKind(ed, "pożar");
-        ed->ui->miejsce->setEditText(town);
-        typeTime(ed, ed->ui->godz_wyjazdu, departure);
-        typeTime(ed, ed->ui->godz_przyjazdu, arrival);
-        gui::click(ed->ui->Zapisz);
+        gui::child<QComboBox>(ed, "miejsce")->setEditText(town);
+        typeTime(ed, gui::child<QLineEdit>(ed, "godz_wyjazdu"), departure);
+        typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), arrival);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> shown = boxes("Wypełnij pola...");
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QString("Pola zaznaczone na czerwono nie mogą być puste"));
@@ -510,7 +517,7 @@ void TestActionEditor::consumables()
         fillValid(ed);
         for (int i = 0; i < 4; ++i)
             typeText(gui::child<QLineEdit>(ed, fields[i]), typed[i]);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> shown = boxes("Błędna wartość");
         if (refused.isEmpty()) {
             QVERIFY(shown.isEmpty());
@@ -557,7 +564,7 @@ void TestActionEditor::rights()
     QFETCH(bool, opensNew);
     setRights(rights);
     const bool shown = withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        QCOMPARE(ed->ui->Zapisz->isEnabled(), !readOnly);
+        QCOMPARE(gui::child<QPushButton>(ed, "Zapisz")->isEnabled(), !readOnly);
         QCOMPARE(ed->isReadOnly(), readOnly);
         QCOMPARE(ed->windowTitle(), readOnly ? QString(" Edycja akcji - wyjazdu [TYLKO DO ODCZYTU]")
                                              : QString(" Edycja akcji - wyjazdu"));
@@ -575,7 +582,7 @@ void TestActionEditor::rights()
         QCOMPARE(withEditor(way,
                             [](TF_Nowa_Akcja* ed) {
                                 QCOMPARE(ed->windowTitle(), QString(" Nowa akcja - wyjazd..."));
-                                QVERIFY(ed->ui->Zapisz->isEnabled());
+                                QVERIFY(gui::child<QPushButton>(ed, "Zapisz")->isEnabled());
                             }),
                  opensNew);
         QCOMPARE(refusedAK(), !opensNew);
@@ -586,12 +593,13 @@ void TestActionEditor::readOnlyChangesNothing()
 {
     setRights("11110");
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        QVERIFY(ed->ui->Nr_ewidencyjny_akcji->isReadOnly());
-        QVERIFY(!ed->ui->cmb_czlonkowie->isEnabled());
-        QVERIFY(!ed->ui->nowy_uczestnik->isEnabled());
-        QVERIFY(!(ed->ui->Lista_uczestnik->topLevelItem(1)->flags() & Qt::ItemIsUserCheckable));
-        QTest::mouseClick(ed->ui->klodka, Qt::LeftButton);
-        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - NIE"));
+        QVERIFY(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji")->isReadOnly());
+        QVERIFY(!gui::child<QComboBox>(ed, "cmb_czlonkowie")->isEnabled());
+        QVERIFY(!gui::child<QPushButton>(ed, "nowy_uczestnik")->isEnabled());
+        QVERIFY(!(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItem(1)->flags() &
+                  Qt::ItemIsUserCheckable));
+        QTest::mouseClick(gui::child<LockPanel>(ed, "klodka"), Qt::LeftButton);
+        QCOMPARE(gui::child<LockPanel>(ed, "klodka")->text(), QString("Blokada edycji - NIE"));
         QTest::keyClick(ed, Qt::Key_F2);
         QVERIFY(ed->isVisible());
         QVERIFY(!ed->Zapisz_Akcje());
@@ -605,28 +613,28 @@ void TestActionEditor::editLock()
 {
     // Locked: the data cannot change, the lock can; nothing is written while it stays locked.
     QVERIFY(withStored(LockedAction, [&](TF_Nowa_Akcja* ed) {
-        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - TAK"));
-        QCOMPARE(ed->ui->klodka->palette().color(QPalette::WindowText), Red);
-        QVERIFY(ed->ui->Zapisz->isEnabled());
-        QVERIFY(ed->ui->Nr_ewidencyjny_akcji->isReadOnly());
-        QVERIFY(ed->ui->Uwagi->isReadOnly());
-        QVERIFY(!ed->ui->D_wyjazd->isEnabled());
-        QVERIFY(!ed->ui->nowy_uczestnik->isEnabled());
-        QVERIFY(!ed->ui->Nowy_sprzet2->isEnabled());
-        gui::click(ed->ui->Zapisz);
+        QCOMPARE(gui::child<LockPanel>(ed, "klodka")->text(), QString("Blokada edycji - TAK"));
+        QCOMPARE(gui::child<LockPanel>(ed, "klodka")->palette().color(QPalette::WindowText), Red);
+        QVERIFY(gui::child<QPushButton>(ed, "Zapisz")->isEnabled());
+        QVERIFY(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji")->isReadOnly());
+        QVERIFY(gui::child<QPlainTextEdit>(ed, "Uwagi")->isReadOnly());
+        QVERIFY(!gui::child<QDateEdit>(ed, "D_wyjazd")->isEnabled());
+        QVERIFY(!gui::child<QPushButton>(ed, "nowy_uczestnik")->isEnabled());
+        QVERIFY(!gui::child<QAction>(ed, "Nowy_sprzet2")->isEnabled());
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(storedAction(LockedAction).value("Ost_Edit").toString(), Stamp);
 
     // Unlocked by a user who may edit, it takes changes.
     QVERIFY(withStored(LockedAction, [&](TF_Nowa_Akcja* ed) {
-        QTest::mouseClick(ed->ui->klodka, Qt::LeftButton);
-        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - NIE"));
-        QVERIFY(!ed->ui->Nr_ewidencyjny_akcji->isReadOnly());
-        QVERIFY(ed->ui->nowy_uczestnik->isEnabled());
+        QTest::mouseClick(gui::child<LockPanel>(ed, "klodka"), Qt::LeftButton);
+        QCOMPARE(gui::child<LockPanel>(ed, "klodka")->text(), QString("Blokada edycji - NIE"));
+        QVERIFY(!gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji")->isReadOnly());
+        QVERIFY(gui::child<QPushButton>(ed, "nowy_uczestnik")->isEnabled());
         QVERIFY(ed->Zmieniono);
-        typeText(ed->ui->Nr_ewidencyjny_akcji, "ODBL");
-        gui::click(ed->ui->Zapisz);
+        typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), "ODBL");
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(storedAction(LockedAction).value("Blokada").toInt(), 0);
@@ -636,10 +644,10 @@ void TestActionEditor::editLock()
 
     // Locking again makes the form read-only at once and stores the lock.
     QVERIFY(withStored(LockedAction, [&](TF_Nowa_Akcja* ed) {
-        QTest::mouseClick(ed->ui->klodka, Qt::LeftButton);
-        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - TAK"));
-        QVERIFY(ed->ui->Nr_ewidencyjny_akcji->isReadOnly());
-        gui::click(ed->ui->Zapisz);
+        QTest::mouseClick(gui::child<LockPanel>(ed, "klodka"), Qt::LeftButton);
+        QCOMPARE(gui::child<LockPanel>(ed, "klodka")->text(), QString("Blokada edycji - TAK"));
+        QVERIFY(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji")->isReadOnly());
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(storedAction(LockedAction).value("Blokada").toInt(), 1);
@@ -651,14 +659,14 @@ void TestActionEditor::editLock()
 void TestActionEditor::allowanceMarks()
 {
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        QTreeWidget* list = ed->ui->Lista_uczestnik;
-        ed->ui->zaz_wsz->trigger();
+        QTreeWidget* list = gui::child<QTreeWidget>(ed, "Lista_uczestnik");
+        gui::child<QAction>(ed, "zaz_wsz")->trigger();
         for (int row : {0, 1}) {
             QCOMPARE(list->topLevelItem(row)->checkState(participant_column::Allowance), Qt::Checked);
             QVERIFY(list->topLevelItem(row)->font(participant_column::Name).bold());
         }
         QVERIFY(!ed->Nie_zaznaczono_uczestnik());
-        ed->ui->odz_wsz->trigger();
+        gui::child<QAction>(ed, "odz_wsz")->trigger();
         QVERIFY(ed->Nie_zaznaczono_uczestnik());
         QVERIFY(!list->topLevelItem(0)->font(participant_column::Name).bold());
         const QPoint onName(list->header()->sectionViewportPosition(participant_column::Name) + 10,
@@ -675,25 +683,25 @@ void TestActionEditor::allowanceMarks()
 void TestActionEditor::listCommandsAndSorting()
 {
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        QVERIFY(!ed->ui->Usun_uczestnik->isEnabled());
-        QVERIFY(!ed->ui->rozlicz_paliwo->isEnabled());
-        ed->ui->Lista_uczestnik->topLevelItem(0)->setSelected(true);
-        QVERIFY(ed->ui->Usun_uczestnik->isEnabled());
-        QVERIFY(ed->ui->edit_uczestnik->isEnabled());
-        QVERIFY(ed->ui->Usun_uczestnik2->isEnabled());
-        ed->ui->Lista_sprzety->topLevelItem(0)->setSelected(true);
-        QVERIFY(ed->ui->Ususprz1->isEnabled());
-        QVERIFY(ed->ui->rozlicz_paliwo->isEnabled());
+        QVERIFY(!gui::child<QPushButton>(ed, "Usun_uczestnik")->isEnabled());
+        QVERIFY(!gui::child<QPushButton>(ed, "rozlicz_paliwo")->isEnabled());
+        gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItem(0)->setSelected(true);
+        QVERIFY(gui::child<QPushButton>(ed, "Usun_uczestnik")->isEnabled());
+        QVERIFY(gui::child<QAction>(ed, "edit_uczestnik")->isEnabled());
+        QVERIFY(gui::child<QAction>(ed, "Usun_uczestnik2")->isEnabled());
+        gui::child<QTreeWidget>(ed, "Lista_sprzety")->topLevelItem(0)->setSelected(true);
+        QVERIFY(gui::child<QAction>(ed, "Ususprz1")->isEnabled());
+        QVERIFY(gui::child<QPushButton>(ed, "rozlicz_paliwo")->isEnabled());
 
         // Both lists share one sort direction: a click on the equipment list's header turns it.
-        QHeaderView* header = ed->ui->Lista_uczestnik->header();
+        QHeaderView* header = gui::child<QTreeWidget>(ed, "Lista_uczestnik")->header();
         const auto clickHeader = [](QHeaderView* h, int column) {
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                               QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
         };
         clickHeader(header, participant_column::Name);
         QCOMPARE(cell(ed, 0, participant_column::Name), QString("Kowalski Piotr"));
-        clickHeader(ed->ui->Lista_sprzety->header(), equipment_column::Name);
+        clickHeader(gui::child<QTreeWidget>(ed, "Lista_sprzety")->header(), equipment_column::Name);
         clickHeader(header, participant_column::Name);
         QCOMPARE(cell(ed, 0, participant_column::Name), QString("Kowalski Piotr"));
         clickHeader(header, participant_column::Name);
@@ -707,19 +715,19 @@ void TestActionEditor::keys()
     // Enter walks on, Esc closes without a save.
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
         fillValid(ed);
-        ed->ui->Nr_ewidencyjny_akcji->setFocus();
-        QTest::keyClick(ed->ui->Nr_ewidencyjny_akcji, Qt::Key_Return);
-        QVERIFY(QApplication::focusWidget() != ed->ui->Nr_ewidencyjny_akcji);
-        QTest::keyClick(ed->ui->Adres, Qt::Key_Return);
+        gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji")->setFocus();
+        QTest::keyClick(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"));
+        QTest::keyClick(gui::child<QLineEdit>(ed, "Adres"), Qt::Key_Return);
         QVERIFY(ed->isVisible());
-        QTest::keyClick(ed->ui->Adres, Qt::Key_Escape);
+        QTest::keyClick(gui::child<QLineEdit>(ed, "Adres"), Qt::Key_Escape);
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(count("Akcje"), before);
     // F2 saves.
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
         fillValid(ed);
-        QTest::keyClick(ed->ui->Adres, Qt::Key_F2);
+        QTest::keyClick(gui::child<QLineEdit>(ed, "Adres"), Qt::Key_F2);
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(count("Akcje"), before + 1);

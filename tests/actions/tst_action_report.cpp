@@ -307,11 +307,12 @@ void TestActionReport::printFromTheEditor()
     QFile::remove(folder->file("tmp_obj/akcja_rep.htm"));
     const QSqlRecord before = storedAction(Action);
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        QVERIFY(ed->ui->Drukuj->isEnabled());
-        QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}, "Jelcz 005 - KR 12345"));
-        ed->ui->Uwagi->setPlainText("Nowa <uwaga>");
+        QVERIFY(gui::child<QPushButton>(ed, "Drukuj")->isEnabled());
+        QVERIFY(
+            pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"O'Brien Anna"}, "Jelcz 005 - KR 12345"));
+        gui::child<QPlainTextEdit>(ed, "Uwagi")->setPlainText("Nowa <uwaga>");
         QVERIFY(ed->Zmieniono);
-        gui::click(ed->ui->Drukuj);
+        gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QVERIFY(ed->isVisible());
         QVERIFY(Dialogs::shown().isEmpty());
     }));
@@ -339,8 +340,8 @@ void TestActionReport::printRefusesEmptyRequiredFields()
 {
     QFile::remove(folder->file("tmp_obj/akcja_rep.htm"));
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        ed->ui->miejsce->setEditText("  ");
-        gui::click(ed->ui->Drukuj);
+        gui::child<QComboBox>(ed, "miejsce")->setEditText("  ");
+        gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QCOMPARE(boxes("Wypełnij pola...").value(0).text,
                  QString("Pola zaznaczone na czerwono nie mogą być puste"));
     }));

@@ -6,6 +6,7 @@
 #include "SaveGuard.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPlainTextEdit>
 
 using namespace kit;
@@ -44,14 +45,14 @@ QList<QSqlRecord> logRows()
 void fillNew(TF_Nowa_Akcja* ed)
 {
     chooseKind(ed, "pożar");
-    typeText(ed->ui->Nr_ewidencyjny_akcji, "1/2024");
-    ed->ui->miejsce->setEditText("Kestrów");
-    ed->ui->D_wyjazd->setDate(QDate(2024, 3, 1));
-    ed->ui->D_przyjazd->setDate(QDate(2024, 3, 1));
-    typeTime(ed, ed->ui->godz_wyjazdu, "10:00");
-    typeTime(ed, ed->ui->godz_przyjazdu, "12:00");
-    QVERIFY(pick(ed->ui->Nowy_sprzet, {"Jelcz 005"}));
-    QVERIFY(pick(ed->ui->nowy_uczestnik, {"Nowak Jan"}, Vehicle));
+    typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), "1/2024");
+    gui::child<QComboBox>(ed, "miejsce")->setEditText("Kestrów");
+    gui::child<QDateEdit>(ed, "D_wyjazd")->setDate(QDate(2024, 3, 1));
+    gui::child<QDateEdit>(ed, "D_przyjazd")->setDate(QDate(2024, 3, 1));
+    typeTime(ed, gui::child<QLineEdit>(ed, "godz_wyjazdu"), "10:00");
+    typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), "12:00");
+    QVERIFY(pick(gui::child<QPushButton>(ed, "Nowy_sprzet"), {"Jelcz 005"}));
+    QVERIFY(pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"Nowak Jan"}, Vehicle));
 }
 
 // The other unit's action of the same id and its participant, as the fixture stored them.
@@ -162,36 +163,37 @@ void TestActionSave::newActionWithItsLists()
     state().Pisz_logi = logging;
     state().Lista_lat = {"2023", "2024 "};
     const int listed = page()->list()->rowCount();
-    QVERIFY(withEditor([this] { page()->nowa_akcja2Click(); },
-                       [&](TF_Nowa_Akcja* ed) {
-                           chooseKind(ed, kind);
-                           typeText(ed->ui->Interwencje_opis, description);
-                           typeText(ed->ui->Nr_ewidencyjny_akcji, number);
-                           ed->ui->D_wyjazd->setDate(QDate(2024, 12, 31));
-                           typeTime(ed, ed->ui->godz_wyjazdu, "23:00");
-                           ed->ui->D_przyjazd->setDate(QDate(2025, 1, 1));
-                           typeTime(ed, ed->ui->godz_przyjazdu, "01:15");
-                           typeText(ed->ui->miejsce_zd, "Łąka");
-                           ed->ui->miejsce->setEditText("Nowa Wieś");
-                           typeText(ed->ui->Adres, "Leśna 2");
-                           ed->ui->cmb_czlonkowie->setEditText("Kowalski Piotr");
-                           ed->ui->cmb_kierowca->setEditText("Nowak Jan");
-                           typeText(ed->ui->Woda_il, "12,5");
-                           gui::click(ed->ui->ch_poza_rejonem);
-                           ed->ui->Uwagi->setPlainText("Linia 1\nLinia 2");
-                           QVERIFY(pick(ed->ui->Nowy_sprzet, {"Jelcz 005", "Pompa Tohatsu"}));
-                           QCOMPARE(ed->ui->grupa_sprzet->title(), QString("  Sprzęt : [2]"));
-                           QVERIFY(pick(ed->ui->nowy_uczestnik, {"Nowak Jan", "O'Brien Anna"}, Vehicle));
-                           QCOMPARE(ed->ui->GroupBox2->title(), QString(" Uczestnicy akcji: [2]"));
-                           QTreeWidget* list = ed->ui->Lista_uczestnik;
-                           for (int row = 0; row < list->topLevelItemCount(); ++row) {
-                               if (list->topLevelItem(row)->text(participant_column::Name) == "O'Brien Anna")
-                                   list->topLevelItem(row)->setCheckState(participant_column::Allowance,
-                                                                          Qt::Unchecked);
-                           }
-                           gui::click(ed->ui->Zapisz);
-                           QVERIFY(!ed->isVisible());
-                       }));
+    QVERIFY(withEditor(
+        [this] { page()->nowa_akcja2Click(); },
+        [&](TF_Nowa_Akcja* ed) {
+            chooseKind(ed, kind);
+            typeText(gui::child<QLineEdit>(ed, "Interwencje_opis"), description);
+            typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), number);
+            gui::child<QDateEdit>(ed, "D_wyjazd")->setDate(QDate(2024, 12, 31));
+            typeTime(ed, gui::child<QLineEdit>(ed, "godz_wyjazdu"), "23:00");
+            gui::child<QDateEdit>(ed, "D_przyjazd")->setDate(QDate(2025, 1, 1));
+            typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), "01:15");
+            typeText(gui::child<QLineEdit>(ed, "miejsce_zd"), "Łąka");
+            gui::child<QComboBox>(ed, "miejsce")->setEditText("Nowa Wieś");
+            typeText(gui::child<QLineEdit>(ed, "Adres"), "Leśna 2");
+            gui::child<QComboBox>(ed, "cmb_czlonkowie")->setEditText("Kowalski Piotr");
+            gui::child<QComboBox>(ed, "cmb_kierowca")->setEditText("Nowak Jan");
+            typeText(gui::child<QLineEdit>(ed, "Woda_il"), "12,5");
+            gui::click(gui::child<QCheckBox>(ed, "ch_poza_rejonem"));
+            gui::child<QPlainTextEdit>(ed, "Uwagi")->setPlainText("Linia 1\nLinia 2");
+            QVERIFY(pick(gui::child<QPushButton>(ed, "Nowy_sprzet"), {"Jelcz 005", "Pompa Tohatsu"}));
+            QCOMPARE(gui::child<QGroupBox>(ed, "grupa_sprzet")->title(), QString("  Sprzęt : [2]"));
+            QVERIFY(
+                pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"Nowak Jan", "O'Brien Anna"}, Vehicle));
+            QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox2")->title(), QString(" Uczestnicy akcji: [2]"));
+            QTreeWidget* list = gui::child<QTreeWidget>(ed, "Lista_uczestnik");
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                if (list->topLevelItem(row)->text(participant_column::Name) == "O'Brien Anna")
+                    list->topLevelItem(row)->setCheckState(participant_column::Allowance, Qt::Unchecked);
+            }
+            gui::click(gui::child<QPushButton>(ed, "Zapisz"));
+            QVERIFY(!ed->isVisible());
+        }));
     QVERIFY(Dialogs::shown().isEmpty());
 
     const QSqlRecord a = storedAction(NewAction);
@@ -284,11 +286,11 @@ void TestActionSave::noParticipantsQuestion()
     bool pickerShown = false;
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
         chooseKind(ed, "pożar");
-        ed->ui->miejsce->setEditText("Kestrów");
+        gui::child<QComboBox>(ed, "miejsce")->setEditText("Kestrów");
         Dialogs::queueAnswer(int(yes ? QMessageBox::Yes : QMessageBox::No));
         auto picker = gui::NextModal::of<TF_Akcje_rozne>(
             [](TF_Akcje_rozne* p) { QCOMPARE(p->ui->flaga->text(), QString("U")); });
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         pickerShown = picker->shown();
         QCOMPARE(ed->isVisible(), yes);
     }));
@@ -331,11 +333,11 @@ void TestActionSave::editAcrossTheYearBoundary()
     state().Pisz_logi = 1;
     state().Lista_lat = {"2023", "2024 "};
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        ed->ui->D_wyjazd->setDate(departure);
-        ed->ui->D_przyjazd->setDate(arrival);
-        QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
-        QVERIFY(pick(ed->ui->Nowy_sprzet, {"Pompa Tohatsu"}));
-        gui::click(ed->ui->Zapisz);
+        gui::child<QDateEdit>(ed, "D_wyjazd")->setDate(departure);
+        gui::child<QDateEdit>(ed, "D_przyjazd")->setDate(arrival);
+        QVERIFY(pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"O'Brien Anna"}));
+        QVERIFY(pick(gui::child<QPushButton>(ed, "Nowy_sprzet"), {"Pompa Tohatsu"}));
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     const QSqlRecord a = storedAction(Action);
@@ -359,8 +361,8 @@ void TestActionSave::editAcrossTheYearBoundary()
 
     // Saved again with a change, the action records no year twice.
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        typeText(ed->ui->Adres, "Polna 2");
-        gui::click(ed->ui->Zapisz);
+        typeText(gui::child<QLineEdit>(ed, "Adres"), "Polna 2");
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(archived(), years);
@@ -375,9 +377,11 @@ void TestActionSave::onlyAnAllowanceLeavesTheActionRow()
 {
     state().Pisz_logi = 1;
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        ed->ui->Lista_uczestnik->topLevelItem(1)->setCheckState(participant_column::Allowance, Qt::Checked);
+        gui::child<QTreeWidget>(ed, "Lista_uczestnik")
+            ->topLevelItem(1)
+            ->setCheckState(participant_column::Allowance, Qt::Checked);
         QVERIFY(!ed->Zmieniono);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     const QSqlRecord a = storedAction(Action);
@@ -397,8 +401,8 @@ void TestActionSave::savingAgainAddsNoDuplicates()
     const QList<QSqlRecord> before = participants(Action);
     for (int round = 0; round < 2; ++round) {
         QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-            typeText(ed->ui->Nr_ewidencyjny_akcji, QString("R%1").arg(round));
-            gui::click(ed->ui->Zapisz);
+            typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), QString("R%1").arg(round));
+            gui::click(gui::child<QPushButton>(ed, "Zapisz"));
             QVERIFY(!ed->isVisible());
         }));
     }
@@ -440,11 +444,11 @@ void TestActionSave::failedStepRollsBack()
         if (newAction) {
             fillNew(ed);
         } else {
-            typeText(ed->ui->Nr_ewidencyjny_akcji, "ZMIANA");
-            ed->ui->D_wyjazd->setDate(QDate(2024, 1, 1));
-            QVERIFY(pick(ed->ui->Nowy_sprzet, {"Pompa Tohatsu"}));
+            typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), "ZMIANA");
+            gui::child<QDateEdit>(ed, "D_wyjazd")->setDate(QDate(2024, 1, 1));
+            QVERIFY(pick(gui::child<QPushButton>(ed, "Nowy_sprzet"), {"Pompa Tohatsu"}));
         }
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> failed = boxes(SaveFailedCaption);
         QCOMPARE(failed.size(), 1);
         QVERIFY2(failed[0].text.startsWith("Błąd zapisu!\r\n") && failed[0].text.contains("awaria dysku"),
@@ -466,10 +470,10 @@ void TestActionSave::failedStepRollsBack()
         }
         // The editor keeps the input; once the server takes it, the same save goes through.
         QVERIFY(ed->isVisible());
-        QCOMPARE(ed->ui->flaga->text(), newAction ? QString("0") : QString("1"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), newAction ? QString("0") : QString("1"));
         QVERIFY(ed->Zmieniono);
         database->exec("DROP TRIGGER awaria");
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     if (newAction) {
@@ -505,10 +509,10 @@ void TestActionSave::lostConnectionIsToldInTheProgramsWords()
         if (newAction)
             fillNew(ed);
         else
-            typeText(ed->ui->Nr_ewidencyjny_akcji, "PO PRZERWIE");
+            typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), "PO PRZERWIE");
         database->exec(
             QString("KILL %1").arg(records("SELECT CONNECTION_ID() AS c").value(0).value("c").toInt()));
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> failed = boxes(SaveFailedCaption);
         QCOMPARE(failed.size(), 1);
         QVERIFY2(failed[0].text.startsWith("Błąd zapisu!\r\nUtracono połączenie z serwerem bazy danych."),
@@ -518,7 +522,7 @@ void TestActionSave::lostConnectionIsToldInTheProgramsWords()
                  qPrintable(failed[0].text));
         QVERIFY(ed->isVisible());
         QVERIFY(ed->Zmieniono);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     if (newAction)
@@ -533,13 +537,13 @@ void TestActionSave::noIdWritesNothing()
     const int members = count("Akcje_czlonkowie");
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
         fillNew(ed);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> failed = boxes("Błąd zapisu...");
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed[0].text,
                  QString("Wystąpił błąd zapisu danych do bazy! Operacja zapisu danych została przerwana"));
         QVERIFY(ed->isVisible());
-        QCOMPARE(ed->ui->Lista_uczestnik->topLevelItemCount(), 1);
+        QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItemCount(), 1);
     }));
     QCOMPARE(count("Akcje", "Nr_ewidencyjny_akcji='1/2024'"), 0);
     QCOMPARE(count("Akcje_czlonkowie"), members);
@@ -557,16 +561,17 @@ void TestActionSave::deletedElsewhere()
     QFETCH(bool, actionChanged);
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         if (actionChanged) {
-            typeText(ed->ui->Nr_ewidencyjny_akcji, "ZMIANA");
-            QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
+            typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), "ZMIANA");
+            QVERIFY(pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"O'Brien Anna"}));
         } else {
-            ed->ui->Lista_uczestnik->topLevelItem(1)->setCheckState(participant_column::Allowance,
-                                                                    Qt::Checked);
+            gui::child<QTreeWidget>(ed, "Lista_uczestnik")
+                ->topLevelItem(1)
+                ->setCheckState(participant_column::Allowance, Qt::Checked);
         }
         database->exec(QString("DELETE FROM Akcje WHERE NIP_ID='%1' AND id=%2").arg(Unit).arg(Action));
         database->exec(
             QString("DELETE FROM Akcje_czlonkowie WHERE NIP_ID='%1' AND id_akcji=%2").arg(Unit).arg(Action));
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> gone = boxes("Usunięty wpis");
         QCOMPARE(gone.size(), 1);
         QCOMPARE(gone[0].text, QString("Wybrana akcja została usunięta z bazy"));
@@ -589,15 +594,15 @@ void TestActionSave::changedElsewhere()
     QFETCH(bool, overwrite);
     const QString otherStamp = "2024-05-05 05:05:05";
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        typeText(ed->ui->Nr_ewidencyjny_akcji, "NASZ");
-        QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
+        typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), "NASZ");
+        QVERIFY(pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"O'Brien Anna"}));
         database->exec(
             QString("UPDATE Akcje SET Nr_ewidencyjny_akcji='INNY', Ost_Edit='%1' WHERE NIP_ID='%2' AND "
                     "id=%3")
                 .arg(otherStamp, Unit)
                 .arg(Action));
         Dialogs::queueAnswer(overwrite ? 1 : 0);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QCOMPARE(boxes(SaveGuard::QuestionCaption).size(), 1);
         QCOMPARE(ed->isVisible(), !overwrite);
     }));
@@ -618,11 +623,11 @@ void TestActionSave::statementsStayInTheirUnitAndAction()
                                .value("id")
                                .toInt();
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        ed->ui->D_wyjazd->setDate(QDate(2024, 1, 1));
-        QTreeWidgetItem* row = ed->ui->Lista_uczestnik->topLevelItem(0);
+        gui::child<QDateEdit>(ed, "D_wyjazd")->setDate(QDate(2024, 1, 1));
+        QTreeWidgetItem* row = gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItem(0);
         row->setText(participant_column::StoredId, QString::number(foreignRow));
         row->setCheckState(participant_column::Allowance, Qt::Checked);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     verifyOtherUnitUntouched();
@@ -645,9 +650,9 @@ void TestActionSave::editedRowOnTheActionsPage()
     list->setCurrentRow(row);
     QVERIFY(withEditor([this] { page()->edytuj_akcjaClick(); },
                        [&](TF_Nowa_Akcja* ed) {
-                           QCOMPARE(ed->ui->Item->text(), QString::number(row));
-                           typeTime(ed, ed->ui->godz_przyjazdu, "03:05");
-                           gui::click(ed->ui->Zapisz);
+                           QCOMPARE(gui::child<QLineEdit>(ed, "Item")->text(), QString::number(row));
+                           typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), "03:05");
+                           gui::click(gui::child<QPushButton>(ed, "Zapisz"));
                            QVERIFY(!ed->isVisible());
                        }));
     QCOMPARE(list->text(row, duration).toString(), QString("5 godz, 5 min"));
@@ -684,8 +689,8 @@ void TestActionSave::savedRowShowsTheAddressAsTyped()
     const auto edit = [&](TF_Nowa_Akcja* ed) {
         if (isNew)
             fillNew(ed);
-        typeText(ed->ui->Adres, address);
-        gui::click(ed->ui->Zapisz);
+        typeText(gui::child<QLineEdit>(ed, "Adres"), address);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     };
     if (isNew) {

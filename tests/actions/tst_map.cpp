@@ -404,8 +404,8 @@ void TestMap::layers()
 void TestMap::actionEditorShowsItsAddress()
 {
     QVERIFY(withStored(Action, [](TF_Nowa_Akcja* ed) {
-        QVERIFY(!ed->ui->Mapa->isVisible());
-        QVERIFY(withMap([ed] { ed->ui->Mapa->click(); },
+        QVERIFY(!gui::child<QPushButton>(ed, "Mapa")->isVisible());
+        QVERIFY(withMap([ed] { gui::child<QPushButton>(ed, "Mapa")->click(); },
                         [ed](TF_Mapa* map) {
                             QCOMPARE(map->parentWidget(), ed);
                             QCOMPARE(addressLines(map), QStringList{"Polna 1+KESTRÓW"});

@@ -20,7 +20,7 @@ namespace {
 // Selects the participant row holding the name.
 int selectParticipant(TF_Nowa_Akcja* ed, const QString& name)
 {
-    QTreeWidget* list = ed->ui->Lista_uczestnik;
+    QTreeWidget* list = gui::child<QTreeWidget>(ed, "Lista_uczestnik");
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         if (list->topLevelItem(i)->text(participant_column::Name) == name) {
             list->clearSelection();
@@ -33,7 +33,7 @@ int selectParticipant(TF_Nowa_Akcja* ed, const QString& name)
 
 int selectEquipment(TF_Nowa_Akcja* ed, const QString& name)
 {
-    QTreeWidget* list = ed->ui->Lista_sprzety;
+    QTreeWidget* list = gui::child<QTreeWidget>(ed, "Lista_sprzety");
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         if (list->topLevelItem(i)->text(equipment_column::Name) == name) {
             list->clearSelection();
@@ -67,7 +67,8 @@ bool withTimes(TF_Nowa_Akcja* ed, const QString& name, const std::function<void(
 {
     if (selectParticipant(ed, name) < 0)
         return false;
-    return gui::whileActive<TF_Czlonek_czasy>([ed] { gui::click(ed->ui->edit_czl); }, act);
+    return gui::whileActive<TF_Czlonek_czasy>([ed] { gui::click(gui::child<QPushButton>(ed, "edit_czl")); },
+                                              act);
 }
 
 void typeTimeIn(QLineEdit* field, const QString& time, QWidget* next)
@@ -91,7 +92,8 @@ QString actionStamp()
 // by itself leaves the action's own row unwritten.
 void takeAllowance(TF_Nowa_Akcja* ed)
 {
-    ed->ui->Lista_uczestnik->topLevelItem(selectParticipant(ed, "Nowak Jan"))
+    gui::child<QTreeWidget>(ed, "Lista_uczestnik")
+        ->topLevelItem(selectParticipant(ed, "Nowak Jan"))
         ->setCheckState(participant_column::Allowance, Qt::Unchecked);
 }
 
@@ -185,15 +187,16 @@ void TestParticipantCommands::removingAStoredParticipantIsAtOnce()
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(selectParticipant(ed, "Nowak Jan") >= 0);
         Dialogs::queueAnswer(QMessageBox::Yes);
-        gui::click(ed->ui->Usun_uczestnik);
+        gui::click(gui::child<QPushButton>(ed, "Usun_uczestnik"));
         const QList<Dialogs::Shown> asked = boxes("Usunięcie...");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].text, QString("Czy napewno czcesz na stałe usunąć uczestnika akcji: Nowak Jan?"));
-        QCOMPARE(gui::rows(ed->ui->Lista_uczestnik, participant_column::Name), QStringList{"Kowalski Piotr"});
-        QCOMPARE(ed->ui->GroupBox2->title(), QString(" Uczestnicy akcji: [1]"));
+        QCOMPARE(gui::rows(gui::child<QTreeWidget>(ed, "Lista_uczestnik"), participant_column::Name),
+                 QStringList{"Kowalski Piotr"});
+        QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox2")->title(), QString(" Uczestnicy akcji: [1]"));
         QVERIFY(ed->Zmieniono);
         // Closing without a save keeps the removal.
-        gui::click(ed->ui->Anuluj);
+        gui::click(gui::child<QPushButton>(ed, "Anuluj"));
     }));
     QCOMPARE(participants(Action).size(), 1);
     QVERIFY(storedParticipant(11).isEmpty());
@@ -209,18 +212,18 @@ void TestParticipantCommands::removingAskedAndUnsaved()
         // "No" keeps everything.
         selectParticipant(ed, "Kowalski Piotr");
         Dialogs::queueAnswer(QMessageBox::No);
-        gui::click(ed->ui->Usun_uczestnik);
-        QCOMPARE(ed->ui->Lista_uczestnik->topLevelItemCount(), 2);
+        gui::click(gui::child<QPushButton>(ed, "Usun_uczestnik"));
+        QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItemCount(), 2);
         QVERIFY(!ed->Zmieniono);
         // A participant added since the editor opened is asked about and leaves only the list.
-        QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
-        QCOMPARE(ed->ui->Lista_uczestnik->topLevelItemCount(), 3);
+        QVERIFY(pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"O'Brien Anna"}));
+        QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItemCount(), 3);
         selectParticipant(ed, "O'Brien Anna");
         Dialogs::queueAnswer(QMessageBox::Yes);
-        QTest::keyClick(ed->ui->Lista_uczestnik, Qt::Key_Delete);
+        QTest::keyClick(gui::child<QTreeWidget>(ed, "Lista_uczestnik"), Qt::Key_Delete);
         QCOMPARE(boxes("Usunięcie...").size(), 2);
-        QCOMPARE(ed->ui->Lista_uczestnik->topLevelItemCount(), 2);
-        gui::click(ed->ui->Anuluj);
+        QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItemCount(), 2);
+        gui::click(gui::child<QPushButton>(ed, "Anuluj"));
     }));
     QCOMPARE(participants(Action).size(), 2);
     QVERIFY(logDescriptions().isEmpty());
@@ -232,11 +235,11 @@ void TestParticipantCommands::removingEquipmentKeepsTheVehicleTexts()
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(selectEquipment(ed, "Jelcz 005") >= 0);
         Dialogs::queueAnswer(QMessageBox::Yes);
-        gui::click(ed->ui->Usun_sprzet);
+        gui::click(gui::child<QPushButton>(ed, "Usun_sprzet"));
         QCOMPARE(boxes("Usunięcie...").value(0).text,
                  QString("Czy napewno czcesz usunąć sprzęt: Jelcz 005?"));
-        QCOMPARE(ed->ui->Lista_sprzety->topLevelItemCount(), 0);
-        QCOMPARE(ed->ui->grupa_sprzet->title(), QString("  Sprzęt : [0]"));
+        QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_sprzety")->topLevelItemCount(), 0);
+        QCOMPARE(gui::child<QGroupBox>(ed, "grupa_sprzet")->title(), QString("  Sprzęt : [0]"));
         QCOMPARE(cell(ed, selectParticipant(ed, "Nowak Jan"), participant_column::Vehicle),
                  QString("Jelcz 005 - KR 12345"));
     }));
@@ -280,7 +283,8 @@ void TestParticipantCommands::removalRights()
         ed->Usun_uczestnikClick();
         ed->Usun_sprzetClick();
         QVERIFY(boxes("Usunięcie...").isEmpty());
-        QCOMPARE(ed->ui->Lista_uczestnik->topLevelItemCount(), participants(action).size());
+        QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItemCount(),
+                 participants(action).size());
     }));
     QCOMPARE(refusedAK(), refused);
     QCOMPARE(participants(action).size(), action == Action ? 2 : 1);
@@ -300,29 +304,32 @@ void TestParticipantCommands::assignmentPanel()
                              {"Rok", "2023"},
                              {"Nr_rejestracyjny", "KR 0'12"}});
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        QFrame* panel = ed->panel_Users;
-        QTreeWidget* users = ed->panelUi->Lista_users;
+        QFrame* panel = gui::child<QFrame>(ed, "panel_Users");
+        QTreeWidget* users = gui::child<QTreeWidget>(ed, "Lista_users");
         const auto open = [&] {
             selectEquipment(ed, "Star D'Or");
-            ed->ui->add_users->trigger();
+            gui::child<QAction>(ed, "add_users")->trigger();
             QVERIFY(panel->isVisible());
         };
         open();
-        QCOMPARE(ed->panelUi->Panel2->text(), QString("Przypisz uczestników do sprzętu: Star D'Or"));
+        QCOMPARE(gui::child<QLabel>(ed, "Panel2")->text(),
+                 QString("Przypisz uczestników do sprzętu: Star D'Or"));
         QCOMPARE(gui::rows(users, 1), (QStringList{"Nowak Jan", "Kowalski Piotr"}));
         // Who rides something already comes unticked, and a ticked row is bold.
         QCOMPARE(users->topLevelItem(0)->checkState(0), Qt::Unchecked);
         QCOMPARE(users->topLevelItem(1)->checkState(0), Qt::Checked);
         QVERIFY(users->topLevelItem(1)->font(1).bold());
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{ed->ui->GroupBox1, ed->ui->GroupBox2, ed->ui->GroupBox3,
-                                             ed->ui->GroupBox4, ed->ui->Panel_przyciski})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 gui::child<QGroupBox>(ed, "GroupBox1"), gui::child<QGroupBox>(ed, "GroupBox2"),
+                 gui::child<QGroupBox>(ed, "GroupBox3"), gui::child<QGroupBox>(ed, "GroupBox4"),
+                 gui::child<QFrame>(ed, "Panel_przyciski")})
             QVERIFY(!w->isEnabled());
 
         // "Anuluj" changes nothing.
-        gui::click(ed->panelUi->Anuluj_panel);
+        gui::click(gui::child<QPushButton>(ed, "Anuluj_panel"));
         QVERIFY(!panel->isVisible());
-        QVERIFY(ed->ui->GroupBox2->isEnabled() && ed->ui->Panel_przyciski->isEnabled());
+        QVERIFY(gui::child<QGroupBox>(ed, "GroupBox2")->isEnabled() &&
+                gui::child<QFrame>(ed, "Panel_przyciski")->isEnabled());
         QCOMPARE(cell(ed, 1, participant_column::Vehicle), QString());
 
         // Esc closes the panel and leaves the editor open.
@@ -335,11 +342,11 @@ void TestParticipantCommands::assignmentPanel()
         open();
         emit users->itemDoubleClicked(users->topLevelItem(0), 1);
         QCOMPARE(users->topLevelItem(0)->checkState(0), Qt::Checked);
-        gui::click(ed->panelUi->Przypisz);
+        gui::click(gui::child<QPushButton>(ed, "Przypisz"));
         QVERIFY(!panel->isVisible());
-        QCOMPARE(gui::rows(ed->ui->Lista_uczestnik, participant_column::Vehicle),
+        QCOMPARE(gui::rows(gui::child<QTreeWidget>(ed, "Lista_uczestnik"), participant_column::Vehicle),
                  (QStringList{"Star D'Or - KR 0'12", "Star D'Or - KR 0'12"}));
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     QCOMPARE(storedParticipant(11).value("Sprzet").toString(), QString("Star D'Or - KR 0'12"));
     QCOMPARE(storedParticipant(12).value("Sprzet").toString(), QString("Star D'Or - KR 0'12"));
@@ -367,7 +374,7 @@ void TestParticipantCommands::memberRecord()
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         selectParticipant(ed, "Kowalski Piotr");
         const bool shown = gui::whileShown<TF_Nowy_czlonek>(
-            [ed] { ed->ui->edit_uczestnik->trigger(); },
+            [ed] { gui::child<QAction>(ed, "edit_uczestnik")->trigger(); },
             [&](TF_Nowy_czlonek* m) { surname = gui::child<QLineEdit>(m, "nazwisko")->text(); });
         QCOMPARE(shown, opens);
     }));
@@ -389,11 +396,11 @@ void TestParticipantCommands::equipmentRecord()
         selectEquipment(ed, "Jelcz 005");
         QString name;
         QVERIFY(gui::whileShown<TF_Nowy_sprzet>(
-            [ed] { ed->ui->edit_sprzet2->trigger(); },
+            [ed] { gui::child<QAction>(ed, "edit_sprzet2")->trigger(); },
             [&](TF_Nowy_sprzet* s) { name = gui::child<QLineEdit>(s, "Nazwa")->text(); }));
         QCOMPARE(name, QString("Jelcz 005"));
         database->exec("DELETE FROM Sprzety WHERE id=21");
-        QVERIFY(!gui::whileShown<TF_Nowy_sprzet>([ed] { ed->ui->edit_sprzet2->trigger(); },
+        QVERIFY(!gui::whileShown<TF_Nowy_sprzet>([ed] { gui::child<QAction>(ed, "edit_sprzet2")->trigger(); },
                                                  [](TF_Nowy_sprzet*) {}));
     }));
     const QList<Dialogs::Shown> gone = boxes("Sprzęt usunięty");
@@ -406,19 +413,18 @@ void TestParticipantCommands::equipmentRecord()
 void TestParticipantCommands::fuelOfTheActionItem()
 {
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        QVERIFY(!ed->ui->rozlicz_paliwo->isEnabled());
+        QVERIFY(!gui::child<QPushButton>(ed, "rozlicz_paliwo")->isEnabled());
         selectEquipment(ed, "Jelcz 005");
-        QVERIFY(ed->ui->rozlicz_paliwo->isEnabled());
+        QVERIFY(gui::child<QPushButton>(ed, "rozlicz_paliwo")->isEnabled());
         QString caption, last;
         QDate settlementDate;
-        QVERIFY(gui::whileShown<TF_Tankowania_sp>([ed] { gui::click(ed->ui->rozlicz_paliwo); },
-                                                  [&](TF_Tankowania_sp* f) {
-                                                      caption = f->windowTitle();
-                                                      last =
-                                                          gui::child<QLineEdit>(f, "ost_tankowanie")->text();
-                                                      settlementDate =
-                                                          gui::child<QDateEdit>(f, "Data_n")->date();
-                                                  }));
+        QVERIFY(gui::whileShown<TF_Tankowania_sp>(
+            [ed] { gui::click(gui::child<QPushButton>(ed, "rozlicz_paliwo")); },
+            [&](TF_Tankowania_sp* f) {
+                caption = f->windowTitle();
+                last = gui::child<QLineEdit>(f, "ost_tankowanie")->text();
+                settlementDate = gui::child<QDateEdit>(f, "Data_n")->date();
+            }));
         QCOMPARE(caption, QString("Zużycie paliwa dla: [Jelcz 005 - GBA]"));
         QCOMPARE(last, QString("Brak danych..."));
         QCOMPARE(settlementDate, QDate(2023, 12, 31));
@@ -426,8 +432,8 @@ void TestParticipantCommands::fuelOfTheActionItem()
         QCOMPARE(boxes("Wpisz dane...").size(), 1);
         // An item gone from the register is reported.
         database->exec("DELETE FROM Sprzety WHERE id=21");
-        QVERIFY(!gui::whileShown<TF_Tankowania_sp>([ed] { ed->ui->stat_paliwo->trigger(); },
-                                                   [](TF_Tankowania_sp*) {}));
+        QVERIFY(!gui::whileShown<TF_Tankowania_sp>(
+            [ed] { gui::child<QAction>(ed, "stat_paliwo")->trigger(); }, [](TF_Tankowania_sp*) {}));
         QCOMPARE(boxes("Sprzęt usunięty").size(), 1);
     }));
 }
@@ -459,12 +465,12 @@ void TestParticipantCommands::settlementChecks()
     if (!withParticipants)
         database->exec("DELETE FROM Akcje_czlonkowie");
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        ed->ui->godz->setText(hours);
-        ed->ui->min->setText(minutes);
+        gui::child<QLineEdit>(ed, "godz")->setText(hours);
+        gui::child<QLineEdit>(ed, "min")->setText(minutes);
         if (!ticked)
             ed->odz_wszClick();
         QString opened;
-        gui::whileShown<QDialog>([ed] { gui::click(ed->ui->rozlicz_a); },
+        gui::whileShown<QDialog>([ed] { gui::click(gui::child<QPushButton>(ed, "rozlicz_a")); },
                                  [&](QDialog* d) { opened = d->metaObject()->className(); });
         QCOMPARE(opened, refusal.isEmpty() ? QString("TF_Rozlicz_akcje") : QString());
     }));
@@ -542,7 +548,7 @@ void TestParticipantCommands::timesOfAStoredParticipantAreWrittenAtOnce()
         QCOMPARE(cell(ed, row, participant_column::Minutes), QString("45"));
         QCOMPARE(cell(ed, row, participant_column::Vehicle), QString());
         // The editor closes without a save: the participant's times are stored all the same.
-        gui::click(ed->ui->Anuluj);
+        gui::click(gui::child<QPushButton>(ed, "Anuluj"));
     }));
     const QSqlRecord r = storedParticipant(11);
     QCOMPARE(r.value("Data_wyjazdu").toString(), QString("2024-03-10"));
@@ -561,7 +567,7 @@ void TestParticipantCommands::timesOfAStoredParticipantAreWrittenAtOnce()
 void TestParticipantCommands::timesOfANewParticipantStayInTheEditor()
 {
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        QVERIFY(pick(ed->ui->nowy_uczestnik, {"O'Brien Anna"}));
+        QVERIFY(pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"O'Brien Anna"}));
         QVERIFY(withTimes(ed, "O'Brien Anna", [&](TF_Czlonek_czasy* d) {
             typeTimeIn(d->ui->godz_przyjazdu, "00:30", d->ui->godz_wyjazdu);
             gui::click(d->ui->Zapisz);
@@ -571,7 +577,7 @@ void TestParticipantCommands::timesOfANewParticipantStayInTheEditor()
         QCOMPARE(cell(ed, row, participant_column::Hours), QString("2"));
         QCOMPARE(cell(ed, row, participant_column::Minutes), QString("30"));
         QCOMPARE(participants(Action).size(), 2);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     // The editor's save stores her with her own times.
     const QSqlRecord r = storedParticipant(13);
@@ -714,7 +720,7 @@ void TestParticipantCommands::listsChangedElsewhere()
         otherStamp = actionStamp();
         QVERIFY2(otherStamp > Stamp, qPrintable(otherStamp));
         Dialogs::queueAnswer(overwrite ? 1 : 0);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> asked = boxes(SaveGuard::QuestionCaption);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].text, SaveGuard::question(otherStamp));
@@ -745,13 +751,13 @@ void TestParticipantCommands::ownChangesAreNotAsked_data()
     const Here removeParticipant = [](TF_Nowa_Akcja* ed) {
         selectParticipant(ed, "Kowalski Piotr");
         Dialogs::queueAnswer(QMessageBox::Yes);
-        gui::click(ed->ui->Usun_uczestnik);
+        gui::click(gui::child<QPushButton>(ed, "Usun_uczestnik"));
         QVERIFY(storedParticipant(12).isEmpty());
     };
     const Here removeEquipment = [](TF_Nowa_Akcja* ed) {
         selectEquipment(ed, "Jelcz 005");
         Dialogs::queueAnswer(QMessageBox::Yes);
-        gui::click(ed->ui->Usun_sprzet);
+        gui::click(gui::child<QPushButton>(ed, "Usun_sprzet"));
         QVERIFY(kit::equipment(Action).isEmpty());
     };
     const Elsewhere nothing = [] {};
@@ -775,7 +781,7 @@ void TestParticipantCommands::ownChangesAreNotAsked()
         here(ed);
         takeAllowance(ed);
         Dialogs::queueAnswer(0);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QCOMPARE(boxes(SaveGuard::QuestionCaption).size(), asked ? 1 : 0);
         QCOMPARE(ed->isVisible(), asked);
     }));

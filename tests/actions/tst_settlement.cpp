@@ -94,7 +94,7 @@ void withSettlement(const std::function<void(TF_Nowa_Akcja*, TF_Rozlicz_akcje*)>
             if (w->isVisible())
                 w->reject();
         });
-        gui::click(ed->ui->rozlicz_a);
+        gui::click(gui::child<QPushButton>(ed, "rozlicz_a"));
         QVERIFY(next->shown());
     }));
 }
@@ -153,11 +153,11 @@ private slots:
                                              cell(ed, 1, participant_column::Name),
                                              cell(ed, 2, participant_column::Name)}));
                 QCOMPARE(ticks.join(""), QString("101"));
-                QCOMPARE(w->ui->godz->text(), ed->ui->godz->text());
+                QCOMPARE(w->ui->godz->text(), gui::child<QLineEdit>(ed, "godz")->text());
                 QVERIFY(w->ui->Lista->isHidden());
                 gui::click(w->ui->Anuluj);
             });
-            gui::click(ed->ui->rozlicz_a);
+            gui::click(gui::child<QPushButton>(ed, "rozlicz_a"));
             QVERIFY(next->shown());
         }));
         QVERIFY(seen);
@@ -225,7 +225,7 @@ private slots:
     void participantTimes()
     {
         QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-            QTreeWidget* list = ed->ui->Lista_uczestnik;
+            QTreeWidget* list = gui::child<QTreeWidget>(ed, "Lista_uczestnik");
             list->setSortingEnabled(false);
             list->topLevelItem(0)->setText(participant_column::Hours, "9");
             ParticipantRow added;

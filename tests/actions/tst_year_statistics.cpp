@@ -16,7 +16,6 @@
 #include "ui_DesktopPage.h"
 #include "ui_Frm_Akcje_Animacja.h"
 #include "ui_Frm_Export.h"
-#include "ui_Frm_Nowa_Akcja.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -377,10 +376,10 @@ void TestYearStatistics::openAction()
     bool saveEnabled = false;
     auto next = gui::NextModal::of<TF_Nowa_Akcja>([&](TF_Nowa_Akcja* ed) {
         QTRY_VERIFY(ed->isLoaded());
-        shownId = ed->ui->id->text();
-        flag = ed->ui->flaga->text();
-        item = ed->ui->Item->text();
-        saveEnabled = ed->ui->Zapisz->isEnabled();
+        shownId = gui::child<QLineEdit>(ed, "id")->text();
+        flag = gui::child<QLineEdit>(ed, "flaga")->text();
+        item = gui::child<QLineEdit>(ed, "Item")->text();
+        saveEnabled = gui::child<QPushButton>(ed, "Zapisz")->isEnabled();
     });
     if (how == "enter") {
         list->setFocus();
@@ -431,9 +430,9 @@ void TestYearStatistics::savingAnOpenedActionRewritesNoRow()
     bool closed = false;
     auto next = gui::NextModal::of<TF_Nowa_Akcja>([&](TF_Nowa_Akcja* ed) {
         QTRY_VERIFY(ed->isLoaded());
-        gui::type(ed->ui->miejsce_zd, "Remiza");
+        gui::type(gui::child<QLineEdit>(ed, "miejsce_zd"), "Remiza");
         Dialogs::queueAnswer(int(QMessageBox::No)); // no participants: save without them
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         closed = !ed->isVisible();
     });
     list->setFocus();

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ActionRows.h"
+
+#include <QGroupBox>
+
+#include <memory>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class TF_Nowa_Akcja;
+namespace Ui {
+class ActionParticipantsGroup;
+}
+
+// The action editor's group of the action's participants: their list with the allowance marks, its
+// buttons and pop-up menu, and the commands on a participant. The editor tells whether the lists
+// may change and owns the action the rows belong to.
+class ActionParticipantsGroup : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit ActionParticipantsGroup(QWidget* parent = nullptr);
+    ~ActionParticipantsGroup() override;
+
+    void setEditor(TF_Nowa_Akcja* editor);
+    QTreeWidget* list() const;
+
+    // The stored participants, replacing the list's rows.
+    void fill(const QList<ParticipantRow>& rows);
+    // The title with the number of participants.
+    void showCount();
+    // Participants with the allowance are bold; those whose duration differs from the action's
+    // `hours` and `minutes` are blue.
+    void paint(const QString& hours, const QString& minutes);
+    // Every participant takes the action's dates, times and duration.
+    void followTimes(const ParticipantRow& action);
+    // A locked action's participants cannot be added or marked.
+    void setLocked(bool locked);
+    // A participant's own times can be edited only in a stored action.
+    void setStoredAction(bool stored);
+
+    // --- handlers ---
+    // True when no participant has the allowance mark.
+    bool Nie_zaznaczono_uczestnik() const;
+    void zaz_wszClick();
+    void odz_wszClick();
+    void Lista_uczestnikDblClick(QTreeWidgetItem* row);
+    void Lista_uczestnikSelectItem();
+    void Menu_uczestnikPopup(const QPoint& pos);
+    void nowy_uczestnikClick();
+    // A stored row is deleted from the database at once, before and apart from the editor's save.
+    void Usun_uczestnikClick();
+    void edit_uczestnikClick();
+    // The selected participant's own times and vehicle.
+    void edit_czlClick();
+
+signals:
+    // Rows came or went, or a row's texts or mark changed.
+    void listChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    std::unique_ptr<Ui::ActionParticipantsGroup> ui;
+    TF_Nowa_Akcja* m_editor = nullptr;
+    bool m_painting = false;
+};
