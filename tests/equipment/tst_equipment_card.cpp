@@ -168,7 +168,7 @@ private:
     QString cardText() const { return QStringDecoder("windows-1250").decode(cardBytes()); }
     void setRights(const QString& rights); // Add Edt Del RO LOCK as five digits
     EquipmentPage* page() const { return main->page<EquipmentPage>(); }
-    PageList* list() const { return page()->ui->Lista_sprzet; }
+    PageList* list() const { return gui::child<PageList>(page(), "Lista_sprzet"); }
 
     std::unique_ptr<testenv::Database> database;
     std::unique_ptr<testenv::ProgramFolder> folder;
@@ -513,16 +513,17 @@ void TestEquipmentCard::fittingsList()
             [&](TF_Sprzety_wyposarzenie* w) {
                 QCOMPARE(w->windowTitle(), QString("Wyposarzenie samochodu: [Jelcz & <Syn>]"));
                 QCOMPARE(w->parentWidget(), ed);
-                QCOMPARE(gui::rows(w->ui->Lista),
+                auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+                QCOMPARE(gui::rows(Lista),
                          (QStringList{"Pompa Tohatsu Sprzęt motorowy VC82 2", "Wąż W52 Inny sprzęt  4"}));
-                QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 2"));
-                QCOMPARE(w->ui->Lista->headerItem()->text(3), QString("Ilość"));
+                QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("W sumie: 2"));
+                QCOMPARE(Lista->headerItem()->text(3), QString("Ilość"));
                 // Its own sort: ascending on the first click, descending on the next.
-                w->ui->Lista->header()->sectionClicked(3);
-                QCOMPARE(w->ui->Lista->topLevelItem(0)->text(0), QString("Pompa Tohatsu"));
-                w->ui->Lista->header()->sectionClicked(3);
-                QCOMPARE(w->ui->Lista->topLevelItem(0)->text(0), QString("Wąż W52"));
-                QTest::keyClick(w->ui->Lista, Qt::Key_Escape);
+                Lista->header()->sectionClicked(3);
+                QCOMPARE(Lista->topLevelItem(0)->text(0), QString("Pompa Tohatsu"));
+                Lista->header()->sectionClicked(3);
+                QCOMPARE(Lista->topLevelItem(0)->text(0), QString("Wąż W52"));
+                QTest::keyClick(Lista, Qt::Key_Escape);
                 QVERIFY(!w->isVisible());
             });
         QVERIFY(ed->isVisible());
