@@ -19,8 +19,12 @@ public:
     explicit TF_Naprawa_daty_akcja(QWidget* owner);
     ~TF_Naprawa_daty_akcja() override;
 
+    // Public while the action editor still fills id, nr_akcji and rodzaj through it; setAction
+    // does the same.
     std::unique_ptr<Ui::TF_Naprawa_daty_akcja> ui;
 
+    // The action whose participants the repair rewrites: its id, record number and kind.
+    void setAction(const QString& id, const QString& number, const QString& kind);
     // The action's own times, which the repair writes for every participant.
     void setActionTimes(const participant_store::Times& t) { m_times = t; }
 
