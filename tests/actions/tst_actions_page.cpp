@@ -12,12 +12,11 @@
 #include "StartupLoad.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_ActionsPage.h"
-#include "ui_DesktopPage.h"
-#include "ui_Frm_Main.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +26,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>

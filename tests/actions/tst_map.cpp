@@ -10,19 +10,25 @@
 #include "WebEngineEnv.h"
 #include "WebView.h"
 #include "WebViews.h"
-#include "ui_ActionsPage.h"
-#include "ui_Frm_Mapa.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFrame>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
 
 using namespace kit;
 

@@ -8,10 +8,14 @@
 #include "GuiDriver.h"
 #include "ParticipantStore.h"
 #include "ui_AssignParticipantsPanel.h"
-#include "ui_Frm_Czlonek_czasy.h"
-#include "ui_Frm_Naprawa_daty_akcja.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
 
 using namespace kit;
 
@@ -646,7 +650,7 @@ void TestParticipantCommands::dateRepair()
         number = gui::child<QLabel>(d, "nr_akcji")->text();
         kind = gui::child<QLabel>(d, "rodzaj")->text();
         warning = gui::child<QTextEdit>(d, "Memo1")->toPlainText();
-        gui::click(repair ? d->ui->Button1 : d->ui->Anuluj);
+        gui::click(d, repair ? "Button1" : "Anuluj");
     });
     bool acted = false;
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja*) { acted = true; }));

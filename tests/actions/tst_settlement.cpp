@@ -6,12 +6,17 @@
 #include "GuiDriver.h"
 #include "Launcher.h"
 #include "SettlementOptions.h"
-#include "ui_Frm_Rozlicz_akcje.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
+#include <QTreeWidget>
 
 using namespace kit;
 

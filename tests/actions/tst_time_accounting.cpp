@@ -9,10 +9,17 @@
 #include "TestEnv.h"
 #include "TimeAccounting.h"
 #include "WorkingState.h"
-#include "ui_Frm_Rozliczenie_czasu.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QFrame>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QtTest>

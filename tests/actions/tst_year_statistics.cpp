@@ -12,12 +12,10 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "YearStatistics.h"
-#include "ui_DesktopPage.h"
-#include "ui_Frm_Akcje_Animacja.h"
-#include "ui_Frm_Export.h"
 #include "ui_Frm_Nowa_Akcja.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

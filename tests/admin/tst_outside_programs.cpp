@@ -8,9 +8,8 @@
 #include "OutsidePrograms.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Message.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>

@@ -9,11 +9,12 @@
 #include "TestEnv.h"
 #include "UnitSwitch.h"
 #include "WorkingState.h"
-#include "ui_Frm_Jednostka.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlRecord>

@@ -16,14 +16,11 @@
 #include "WebEngineEnv.h"
 #include "WebViews.h"
 #include "WorkingState.h"
-#include "ui_ActionsPage.h"
-#include "ui_DesktopPage.h"
-#include "ui_Frm_Main.h"
-#include "ui_LogPage.h"
-#include "ui_MembersPage.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 namespace {

@@ -9,16 +9,20 @@
 #include "GuiDriver.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Imieniny_edit.h"
-#include "ui_Frm_Kalendarium.h"
-#include "ui_Frm_Kalendarium_fraza.h"
-#include "ui_Frm_Nowa_notatka.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace calendar;

@@ -8,15 +8,18 @@
 #include "NewsPage.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_NewsPage.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 namespace {

@@ -5,10 +5,16 @@
 #include "SmtpServer.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Powiadomienia.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {

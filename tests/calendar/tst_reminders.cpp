@@ -12,17 +12,18 @@
 #include "Reminders.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_DesktopPage.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Wsz_powiadomeinia.h"
-#include "ui_Frm_przypomnienia.h"
 
+#include <QAction>
 #include <QFile>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 namespace {

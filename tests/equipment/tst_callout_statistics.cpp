@@ -15,16 +15,15 @@
 #include "Printers.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_EquipmentPage.h"
-#include "ui_Frm_Chart_opcje.h"
-#include "ui_Frm_Sprzet_statystyki.h"
-#include "ui_MembersPage.h"
 
 #include <QAbstractBarSeries>
+#include <QAction>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>

@@ -13,9 +13,7 @@
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_EquipmentPage.h"
 #include "ui_Frm_Nowy_sprzet.h"
-#include "ui_Frm_Sprzety_wyposarzenie.h"
 
 #include <QFile>
 #include <QHeaderView>

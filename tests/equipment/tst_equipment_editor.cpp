@@ -15,10 +15,9 @@
 #include "Shell.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_EquipmentPage.h"
-#include "ui_Frm_Main.h"
 #include "ui_Frm_Nowy_sprzet.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,6 +32,7 @@
 #include <QSqlRecord>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>

@@ -11,21 +11,23 @@
 #include "Printers.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_ActionsPage.h"
-#include "ui_Frm_Export.h"
-#include "ui_Frm_Stat_materialy.h"
 
+#include <QAction>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLegendMarker>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>

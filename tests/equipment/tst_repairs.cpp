@@ -12,13 +12,12 @@
 #include "RepairStore.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_EquipmentPage.h"
-#include "ui_Frm_Export.h"
 #include "ui_Frm_Nowy_sprzet.h"
-#include "ui_Frm_sprzet_naprawa.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

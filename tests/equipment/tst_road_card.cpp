@@ -7,9 +7,9 @@
 #include "GuiDriver.h"
 #include "Launcher.h"
 #include "PageList.h"
-#include "ui_EquipmentPage.h"
 #include "ui_Frm_Nowy_sprzet.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,6 +24,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QWidget>
 #include <QtTest>
 
 using namespace fuel_fixture;

@@ -2,7 +2,6 @@
 #include "GuiDriver.h"
 #include "SaveGuard.h"
 #include "SettlementEditor.h"
-#include "ui_SettlementEditor.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>

@@ -11,9 +11,6 @@
 #include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_BoardPage.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Zarzad_daty.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -22,10 +19,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>

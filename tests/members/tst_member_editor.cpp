@@ -14,8 +14,6 @@
 #include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_MembersPage.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -11,8 +11,6 @@
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_MembersPage.h"
 
 #include <QFile>
 #include <QLabel>

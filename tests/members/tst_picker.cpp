@@ -6,16 +6,17 @@
 #include "Picker.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Akcje_rozne.h"
 
 #include <QAction>
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>

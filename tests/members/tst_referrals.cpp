@@ -16,16 +16,12 @@
 #include "ReferralsPage.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Export.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Skierowanie_edit.h"
-#include "ui_ReferralHistory.h"
-#include "ui_ReferralsPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -34,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>

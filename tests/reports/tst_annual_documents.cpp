@@ -9,12 +9,15 @@
 #include "OdtDocument.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Zestawienie_US.h"
-#include "ui_Frm_Zestawienie_roczne.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>

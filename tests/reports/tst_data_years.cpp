@@ -15,12 +15,6 @@
 #include "UnitTile.h"
 #include "WorkingState.h"
 #include "YearData.h"
-#include "ui_DesktopPage.h"
-#include "ui_Frm_Archiwa.h"
-#include "ui_Frm_Clear_db.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Raporty.h"
-#include "ui_ReferralsPage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,9 +22,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QToolButton>
+#include <QWidget>
 #include <QtTest>
 
 namespace {

@@ -14,8 +14,6 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "XlsxReader.h"
-#include "ui_Frm_Kreator_eksportu.h"
-#include "ui_Frm_Main.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,8 +21,12 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>

@@ -7,12 +7,14 @@
 #include "GuiDriver.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Global_Statystyki.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 

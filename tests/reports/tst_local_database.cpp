@@ -9,11 +9,12 @@
 #include "SmtpServer.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_kompresja_pl.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>

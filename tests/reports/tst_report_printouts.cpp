@@ -9,10 +9,15 @@
 #include "Reports.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Raporty.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 

@@ -11,7 +11,6 @@
 #include "Statistics.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Statystyki.h"
 
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -19,10 +18,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QValueAxis>
 #include <QtTest>

@@ -8,12 +8,12 @@
 #include "TemplatesPage.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_TemplatesPage.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QStackedWidget>

@@ -9,11 +9,13 @@
 #include "Przelew_Class.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Polecenie_przelewu.h"
 
 #include <QFile>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QtTest>
 

@@ -7,10 +7,18 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "XlsxReader.h"
-#include "ui_Frm_Export.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QUrl>
 #include <QtTest>
 

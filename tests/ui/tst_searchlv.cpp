@@ -3,8 +3,8 @@
 #include "GuiDriver.h"
 #include "PageList.h"
 #include "TestEnv.h"
-#include "ui_Frm_SearchLV.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
