@@ -25,8 +25,6 @@ public:
     explicit ActionsPage(QWidget* parent = nullptr);
     ~ActionsPage() override;
 
-    std::unique_ptr<Ui::ActionsPage> ui;
-
     // The side panel's group: shows the page, loading the list while it is empty or was never
     // loaded for the active unit.
     void open();
@@ -77,6 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::ActionsPage> ui;
     void load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar);
     // Adds the kinds not yet in the kind filter, each in its sorted place.
     void addKinds(const QStringList& kinds);

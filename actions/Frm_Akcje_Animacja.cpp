@@ -379,6 +379,11 @@ bool TF_Akcje_Animacja::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TF_Akcje_Animacja::showYearCount(const QString& count)
+{
+    ui->et_gl->setText(QStringLiteral(" ") + count);
+}
+
 void openYearStatistics(QWidget* owner)
 {
     if (state().Polaczono != 1)
@@ -397,7 +402,7 @@ void openYearStatistics(QWidget* owner)
                     yearCount = count->text();
             }
         }
-        window->ui->et_gl->setText(QStringLiteral(" ") + yearCount);
+        window->showYearCount(yearCount);
     }
     window->exec();
 }

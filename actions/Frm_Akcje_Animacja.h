@@ -27,14 +27,14 @@ public:
     explicit TF_Akcje_Animacja(QWidget* owner = nullptr);
     ~TF_Akcje_Animacja() override;
 
-    std::unique_ptr<Ui::TF_Akcje_Animacja> ui;
-
     // The twelve bars, January first.
     QList<QFrame*> bars() const;
     // The count label a build placed over the bar of `month` (1-12), or null.
     QLabel* countLabel(int month) const;
     // Whether a build is still under way (bars growing).
     bool building() const { return m_building; }
+    // Shows the desktop's count of the year's actions in et_gl until a build writes its total.
+    void showYearCount(const QString& count);
 
     // --- handlers ---
     void LADUJClick();
@@ -54,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TF_Akcje_Animacja> ui;
     void Timer1Timer();
     // Draws the months from m_month on; stops at a month whose bar has to grow.
     void nextMonth();

@@ -23,8 +23,6 @@ public:
     explicit TF_Czlonek_czasy(TF_Nowa_Akcja* editor);
     ~TF_Czlonek_czasy() override;
 
-    std::unique_ptr<Ui::TF_Czlonek_czasy> ui;
-
     // Fills the dialog from the participant row `index` of the editor. A date of the row that is no
     // date leaves the dialog unfit to show: false, with the reason in `error`.
     bool prepare(int index, QString& error);
@@ -44,6 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Czlonek_czasy> ui;
     void timeEntered(QLineEdit* field);
     void timeLeft(QLineEdit* field);
 

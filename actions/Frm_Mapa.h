@@ -22,7 +22,6 @@ public:
     explicit TF_Mapa(QWidget* owner);
     ~TF_Mapa() override;
 
-    std::unique_ptr<Ui::TF_Mapa> ui;
     // The map page; null when the browser module cannot be loaded, and a message stands in its place.
     WebView* WebBrowser1 = nullptr;
     // Places the markers once, a second after the window is shown.
@@ -50,6 +49,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Mapa> ui;
     // Calls run one after another once the page has loaded. A call the page rejects shows its error
     // and drops the rest of its pass; `done` runs after the last call of a pass that went through.
     struct Pass

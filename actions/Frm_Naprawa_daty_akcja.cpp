@@ -44,6 +44,13 @@ TF_Naprawa_daty_akcja::TF_Naprawa_daty_akcja(QWidget* owner)
 
 TF_Naprawa_daty_akcja::~TF_Naprawa_daty_akcja() = default;
 
+void TF_Naprawa_daty_akcja::setAction(const QString& id, const QString& number, const QString& kind)
+{
+    ui->id->setText(id);
+    ui->nr_akcji->setText(number);
+    ui->rodzaj->setText(kind);
+}
+
 void TF_Naprawa_daty_akcja::Button1Click()
 {
     QString error;

@@ -19,13 +19,14 @@ public:
     explicit TF_Naprawa_daty_akcja(QWidget* owner);
     ~TF_Naprawa_daty_akcja() override;
 
-    std::unique_ptr<Ui::TF_Naprawa_daty_akcja> ui;
-
+    // The action whose participants the repair rewrites: its id, record number and kind.
+    void setAction(const QString& id, const QString& number, const QString& kind);
     // The action's own times, which the repair writes for every participant.
     void setActionTimes(const participant_store::Times& t) { m_times = t; }
 
     void Button1Click();
 
 private:
+    std::unique_ptr<Ui::TF_Naprawa_daty_akcja> ui;
     participant_store::Times m_times;
 };

@@ -18,7 +18,6 @@
 #include "SettlementEditor.h"
 #include "Shell.h"
 #include "WorkingState.h"
-#include "ui_Frm_Naprawa_daty_akcja.h"
 #include "ui_Frm_Nowa_Akcja.h"
 
 #include <QApplication>
@@ -465,9 +464,7 @@ void TF_Nowa_Akcja::rozlicz_aClick()
 void TF_Nowa_Akcja::repairParticipantDates()
 {
     TF_Naprawa_daty_akcja dialog(this);
-    dialog.ui->id->setText(ui->id->text());
-    dialog.ui->nr_akcji->setText(m_data->recordNumber());
-    dialog.ui->rodzaj->setText(kindShown());
+    dialog.setAction(ui->id->text(), m_data->recordNumber(), kindShown());
     const ParticipantRow t = actionTimes();
     dialog.setActionTimes({t.departureDate, t.departureTime, t.arrivalDate, t.arrivalTime,
                            t.hours.trimmed().toInt(), t.minutes.trimmed().toInt()});

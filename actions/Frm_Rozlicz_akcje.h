@@ -31,8 +31,6 @@ public:
     explicit TF_Rozlicz_akcje(TF_Nowa_Akcja* editor);
     ~TF_Rozlicz_akcje() override;
 
-    std::unique_ptr<Ui::TF_Rozlicz_akcje> ui;
-
     // The options file into the controls and the main window's copy; a bad line is reported.
     void Kwota_Odczyt();
     // Cleans the rate text in its edit, writes the five lines and updates the main window's copy.
@@ -75,6 +73,7 @@ protected:
     void done(int r) override;
 
 private:
+    std::unique_ptr<Ui::TF_Rozlicz_akcje> ui;
     void fillList(bool editorTicks);
     void paintRow(QTreeWidgetItem* row);
     void markChanged();

@@ -28,8 +28,6 @@ public:
     explicit TF_Rozliczenie_czasu(QWidget* parent = nullptr);
     ~TF_Rozliczenie_czasu() override;
 
-    std::unique_ptr<Ui::TF_Rozliczenie_czasu> ui;
-
     void Kwota_Odczyt();
     void Kwota_Zapisz();
     void Laduj_Akcje();
@@ -60,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Rozliczenie_czasu> ui;
     void FormActivate();
     void periodModeChanged();
     void kindsModeChanged();

@@ -18,8 +18,6 @@ public:
     explicit DesktopPage(QWidget* parent = nullptr);
     ~DesktopPage() override;
 
-    std::unique_ptr<Ui::DesktopPage> ui;
-
     // The counts of the active unit in the working year: this month and the whole year.
     void Laduj_Statystyke_wyjazdow();
     void Odwiestatystyk1Click();
@@ -56,6 +54,7 @@ signals:
     void remindersSwitched(bool on);
 
 private:
+    std::unique_ptr<Ui::DesktopPage> ui;
     void unitChanged(const QString& nip);
     bool switchFromTile(int n);
 };

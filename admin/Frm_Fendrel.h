@@ -16,5 +16,6 @@ public:
     explicit TF_Fendrel(QWidget* parent = nullptr);
     ~TF_Fendrel() override;
 
+private:
     std::unique_ptr<Ui::TF_Fendrel> ui;
 };

@@ -24,8 +24,6 @@ public:
     explicit TF_Jednostka(QWidget* parent = nullptr);
     ~TF_Jednostka() override;
 
-    std::unique_ptr<Ui::TF_Jednostka> ui;
-
     // The sixteen provinces in the order of the combo.
     static const QStringList Provinces;
     // Selects the province; "KUJAWSKO-POMORSKIE" when the name is empty or not among them.
@@ -65,6 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Jednostka> ui;
     bool validate();
     bool mailAccepted();
     bool nipAccepted();

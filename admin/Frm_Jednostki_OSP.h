@@ -22,8 +22,6 @@ public:
     explicit TF_Jednostki_OSP(QWidget* parent = nullptr);
     ~TF_Jednostki_OSP() override;
 
-    std::unique_ptr<Ui::TF_Jednostki_OSP> ui;
-
     QTimer Timer1; // the deferred first load after the window is shown
     ListView::SortState sortState;
 
@@ -54,6 +52,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Jednostki_OSP> ui;
     QTreeWidgetItem* selectedRow() const;
     void showLoading(bool on);
 };

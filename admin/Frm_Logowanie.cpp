@@ -62,6 +62,16 @@ void TF_Logowanie::addUserName(const QString& name)
         ui->cmb_users->addItem(name);
 }
 
+QComboBox* TF_Logowanie::userList() const
+{
+    return ui->cmb_users;
+}
+
+void TF_Logowanie::setFlaga(const QString& text)
+{
+    ui->flaga->setText(text);
+}
+
 void TF_Logowanie::showEvent(QShowEvent* e)
 {
     if (const QScreen* s = screen())

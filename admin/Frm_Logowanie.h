@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QComboBox;
 class QTimer;
 
 namespace Ui {
@@ -19,10 +20,12 @@ public:
     explicit TF_Logowanie(QWidget* parent);
     ~TF_Logowanie() override;
 
-    std::unique_ptr<Ui::TF_Logowanie> ui;
-
     // Adds a name to the user list unless it is there already.
     void addUserName(const QString& name);
+    // The user list (cmb_users), which the login start fills.
+    QComboBox* userList() const;
+    // The hidden mark `flaga`.
+    void setFlaga(const QString& text);
 
     void FormActivate();
     void OKClick();
@@ -41,6 +44,7 @@ protected:
     void reject() override;
 
 private:
+    std::unique_ptr<Ui::TF_Logowanie> ui;
     void hasloChange();
     // After wrong passwords the chosen user may have to wait: OK waits with a countdown.
     void refreshWait();

@@ -16,8 +16,6 @@ public:
     explicit TF_Message(QWidget* parent = nullptr);
     ~TF_Message() override;
 
-    std::unique_ptr<Ui::TF_Message> ui;
-
     // Fills the memo with the lines of the message file.
     void loadMessage();
     // Deletes the message file and closes the window.
@@ -30,4 +28,7 @@ public:
     static void armTimer();
     // The timer's tick: the message window over `owner`, modal.
     static void Timer_MessageTimer(QWidget* owner);
+
+private:
+    std::unique_ptr<Ui::TF_Message> ui;
 };

@@ -327,6 +327,30 @@ void TF_Net_Error::reject()
     AnulujClick();
 }
 
+void TF_Net_Error::prepareTest()
+{
+    ui->GroupBox1->show();
+    ui->czy_zamknac->setText(QStringLiteral("0"));
+}
+
+void TF_Net_Error::prepareError(const QString& error, bool askToEnd)
+{
+    ui->Panel1->setText(QStringLiteral("Błąd: ") + error);
+    ui->czy_zamknac->setText(askToEnd ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TF_Net_Error::offerRepair(int memberId, const QString& memberName)
+{
+    ui->GroupBox1->hide();
+    if (memberId > 0) {
+        ui->id_error->setText(QString::number(memberId));
+        ui->user_error->setText(memberName);
+    } else {
+        ui->id_error->clear();
+        ui->user_error->clear();
+    }
+}
+
 void TF_Net_Error::napraw_bladClick()
 {
     bool ok = false;
@@ -362,31 +386,24 @@ bool TF_Net_Error::eventFilter(QObject* watched, QEvent* e)
 void openConnectionTest(QWidget* parent)
 {
     TF_Net_Error w(parent);
-    w.ui->GroupBox1->show();
-    w.ui->czy_zamknac->setText(QStringLiteral("0"));
+    w.prepareTest();
     showWindow(w);
 }
 
 void showLoadError(QWidget* parent, const QString& error)
 {
     TF_Net_Error w(parent);
-    w.ui->Panel1->setText(QStringLiteral("Błąd: ") + error);
-    w.ui->czy_zamknac->setText(QStringLiteral("1"));
+    w.prepareError(error, true);
     showWindow(w);
 }
 
 void showMembersLoadError(QWidget* parent, const QString& error, int memberId, const QString& memberName)
 {
     TF_Net_Error w(parent);
-    w.ui->czy_zamknac->setText(QStringLiteral("0"));
-    w.ui->GroupBox1->hide();
-    if (member_dates::isDateError(error) && memberId > 0) {
-        w.ui->id_error->setText(QString::number(memberId));
-        w.ui->user_error->setText(memberName);
-    } else {
-        w.ui->id_error->clear();
-        w.ui->user_error->clear();
-    }
-    w.ui->Panel1->setText(QStringLiteral("Błąd: ") + error);
+    w.prepareError(error, false);
+    if (member_dates::isDateError(error) && memberId > 0)
+        w.offerRepair(memberId, memberName);
+    else
+        w.offerRepair(0, QString());
     showWindow(w);
 }

@@ -26,9 +26,12 @@ public:
     explicit TF_Net_Error(QWidget* parent = nullptr);
     ~TF_Net_Error() override;
 
-    // Callers set Panel1, user_error, czy_zamknac ("1": leaving asks whether to end the program),
-    // id_error (the member whose dates failed) and the visibility of GroupBox1 before showing it.
-    std::unique_ptr<Ui::TF_Net_Error> ui;
+    // Set up before showing: the connection test (GroupBox1 shown); a load error in Panel1, with
+    // czy_zamknac "1" when leaving asks whether to end the program; the member whose dates failed
+    // (id_error, user_error; 0 clears them), with GroupBox1 hidden.
+    void prepareTest();
+    void prepareError(const QString& error, bool askToEnd);
+    void offerRepair(int memberId, const QString& memberName);
 
     void TestClick();
     void napraw_bladClick();
@@ -50,6 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Net_Error> ui;
     QLabel* lineLabel(int line) const;
     QLabel* okPicture(int line) const;
     QLabel* errorPicture(int line) const;

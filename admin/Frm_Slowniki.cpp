@@ -113,6 +113,11 @@ void TF_Slowniki::showEvent(QShowEvent* e)
         FormActivate();
 }
 
+void TF_Slowniki::setTyp(const QString& kind)
+{
+    ui->Typ->setText(kind);
+}
+
 void TF_Slowniki::FormActivate()
 {
     setWindowTitle(QStringLiteral("Słowniki: Rodzaje członków"));
@@ -368,7 +373,7 @@ bool TF_Slowniki::eventFilter(QObject* watched, QEvent* e)
 void openMemberKinds(QWidget* owner, QComboBox* groups)
 {
     TF_Slowniki form(owner);
-    form.ui->Typ->setText(QStringLiteral("S"));
+    form.setTyp(QStringLiteral("S"));
     if (groups)
         QObject::connect(&form, &TF_Slowniki::added, groups,
                          [groups](const QString& text) { groups->addItem(text); });

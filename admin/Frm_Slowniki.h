@@ -25,9 +25,10 @@ public:
     explicit TF_Slowniki(QWidget* parent = nullptr);
     ~TF_Slowniki() override;
 
-    std::unique_ptr<Ui::TF_Slowniki> ui;
-
     QTimer Timer1; // the deferred first load after the window shows
+
+    // The hidden kind of dictionary `Typ`.
+    void setTyp(const QString& kind);
 
     void FormActivate();
     void Timer1Timer();
@@ -53,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Slowniki> ui;
     void showPanel(const QString& header);
     void hidePanel();
     void setEditing(bool on);

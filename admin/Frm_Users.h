@@ -65,8 +65,6 @@ public:
     explicit TF_Users(QWidget* parent = nullptr);
     ~TF_Users() override;
 
-    std::unique_ptr<Ui::TF_Users> ui;
-
     QTimer Timer1;        // the deferred load after the form is shown
     QTimer Timer_licznik; // blinks the rights group of an area left without any right
 
@@ -102,6 +100,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Users> ui;
     QString mode() const;
     void fillUnits();
     void selectUnit(const QString& name);

@@ -20,8 +20,6 @@ public:
     explicit LogPage(QWidget* parent = nullptr);
     ~LogPage() override;
 
-    std::unique_ptr<Ui::LogPage> ui;
-
     PageList* list() const;
     QLineEdit* searchEdit() const override;
 
@@ -45,5 +43,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::LogPage> ui;
     void openFilters(bool open);
 };

@@ -9,9 +9,9 @@
 #include "Shell.h"
 #include "Users.h"
 #include "WorkingState.h"
-#include "ui_Frm_Logowanie.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTime>
 
 #include <sodium.h>
@@ -180,7 +180,7 @@ Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& 
 
 void Zaladuj_Loginy()
 {
-    QComboBox* list = F_Logowanie->ui->cmb_users;
+    QComboBox* list = F_Logowanie->userList();
     list->clear();
     const QStringList names = login::userNames(state().HEAD_ID);
     if (names.isEmpty()) {
@@ -209,7 +209,7 @@ bool showLogin(QWidget* parent)
             QStringLiteral("Błąd zapytania..."),
             QStringLiteral("Wystąpił niespodziewany błąd: ") + QStringLiteral("\r\n") + e.text(), 2);
     }
-    dialog.ui->flaga->setText(QStringLiteral("1"));
+    dialog.setFlaga(QStringLiteral("1"));
     // Callers may hold the busy cursor; the person at the keyboard gets the normal one.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int result = dialog.exec();

@@ -37,7 +37,6 @@
 #include "UpdateNotice.h"
 #include "WorkingState.h"
 #include "ui_Frm_Main.h"
-#include "ui_StartupPage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -183,8 +182,7 @@ void TForm1::FormActivate()
 
 void TForm1::setCaptionState(const QString& label, const QColor& colour)
 {
-    startup->ui->Label1->setText(label);
-    startup->ui->Label1->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    startup->setCaption(label, colour);
 }
 
 void TForm1::lockAfterFailure(bool localFileMissing, bool hideSidePanel)
@@ -210,7 +208,7 @@ void TForm1::connectionFailed(int connectionState, const QString& message, bool 
     state().Stan_polaczenia = connectionState;
     state().Polaczono = 0;
     setWindowTitle(windowTitle() + ConnectionErrorSuffix);
-    startup->ui->GroupBox1->hide();
+    startup->setLoadingVisible(false);
     setCaptionState(message, Qt::red);
     // A missing file leaves the repair entries and the side panel; a failed connection leaves neither.
     lockAfterFailure(fileMissing, !fileMissing);
@@ -229,7 +227,7 @@ bool TForm1::Polaczenie_do_bazy_JET()
         state().Polaczono = 1;
         setCaptionState(QStringLiteral("Połączenie do lokalnej bazy danych wykonano z powodzeniem"),
                         QColor(0, 0x80, 0));
-        startup->ui->GroupBox1->show();
+        startup->setLoadingVisible(true);
         return true;
     }
     connectionFailed(2, QStringLiteral("BŁĄD! Nie udało się połączyć z bazą danych..."), false);
@@ -251,7 +249,7 @@ bool TForm1::Polaczenie_do_MySQL()
             error = probe.lastError().text();
     }
     if (ok) {
-        startup->ui->GroupBox1->show();
+        startup->setLoadingVisible(true);
         state().Polaczono = 1;
         return true;
     }
@@ -263,12 +261,7 @@ bool TForm1::Polaczenie_do_MySQL()
 
 void TForm1::setProgress(int stage, const QString& what)
 {
-    startup->ui->et_akcja->setText(QStringLiteral("Akcja: Ładowanie danych [%1] z [9]").arg(stage));
-    startup->ui->et_akcja2->setText(what);
-    startup->ui->Pasek->setValue(stage);
-    startup->ui->Pasek2->setValue(0);
-    startup->ui->et_akcja->repaint();
-    startup->ui->et_akcja2->repaint();
+    startup->setStage(stage, what);
 }
 
 void TForm1::Wstaw_Head_ID()
@@ -280,8 +273,8 @@ void TForm1::Wstaw_Head_ID()
 
 void TForm1::Ladowanie_danych()
 {
-    startup->ui->Pasek->setMaximum(9);
-    startup->ui->Pasek2->setValue(0);
+    startup->stageBar()->setMaximum(9);
+    startup->stepBar()->setValue(0);
     setProgress(1, QStringLiteral("Jednostka OSP"));
 
     WorkingState& s = state();
@@ -306,7 +299,7 @@ void TForm1::Ladowanie_danych()
 
     try {
         if (!s.HEAD_ID.isEmpty()) {
-            startup->ui->Pasek->setValue(1);
+            startup->stageBar()->setValue(1);
             const startup::Account a = startup::loadAccount(s.HEAD_ID);
             if (!a.found) {
                 s.Stan_polaczenia = 1;
@@ -342,8 +335,8 @@ void TForm1::Ladowanie_danych()
 
         setProgress(2, QStringLiteral("Słowniki Rodzaje członków OSP"));
         s.Lista_rodzajow_czlonkow = startup::memberKinds();
-        startup->ui->Pasek2->setMaximum(std::max<qsizetype>(1, s.Lista_rodzajow_czlonkow.size()));
-        startup->ui->Pasek2->setValue(startup->ui->Pasek2->maximum());
+        startup->stepBar()->setMaximum(std::max<qsizetype>(1, s.Lista_rodzajow_czlonkow.size()));
+        startup->stepBar()->setValue(startup->stepBar()->maximum());
 
         setProgress(3, QStringLiteral("Słowniki Rodzaje szkoleń"));
         s.Lista_szkolen = startup::trainingKinds();
@@ -354,8 +347,8 @@ void TForm1::Ladowanie_danych()
             if (!s.Lista_rodzajow_akcji.contains(k))
                 s.Lista_rodzajow_akcji.append(k);
         }
-        startup->ui->Pasek->setValue(0);
-        startup->ui->Pasek2->setValue(0);
+        startup->stageBar()->setValue(0);
+        startup->stepBar()->setValue(0);
     } catch (const DbError& e) {
         QApplication::restoreOverrideCursor();
         Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
@@ -402,7 +395,7 @@ void TForm1::Timer1Timer()
             Odczyt_Ustawien();
             Ladowanie_danych();
             try {
-                page<TemplatesPage>()->Zaladuj_szablony(startup->ui->Pasek2);
+                page<TemplatesPage>()->Zaladuj_szablony(startup->stepBar());
             } catch (const DbError& e) {
                 showStartupError(e);
             }

@@ -35,7 +35,6 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    std::unique_ptr<Ui::TForm1> ui;
     DesktopPage* desktop = nullptr;
     StartupPage* startup = nullptr;
     MembersPage* members = nullptr;
@@ -125,6 +124,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override; // FormResize
 
 private:
+    std::unique_ptr<Ui::TForm1> ui;
     void buildPages();
     void registerTasks();
     void connectTasks();

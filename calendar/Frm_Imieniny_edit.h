@@ -21,7 +21,6 @@ public:
     // The tools menu's "Edytor Imienin - Kalendarium".
     static void open(QWidget* parent);
 
-    std::unique_ptr<Ui::TF_Imieniny_edit> ui;
     QTimer Timer1;
 
     void dataChange();
@@ -34,6 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Imieniny_edit> ui;
     // The busy cursor while a day is being read, set once however often the date changes.
     void busy(bool on);
     bool m_busy = false;

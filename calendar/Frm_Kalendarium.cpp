@@ -56,7 +56,7 @@ public:
         if (text.isEmpty())
             fill = QColor(235, 235, 235);
         else if (cellDay(text) == QString::number(QDate::currentDate().day()) &&
-                 m_calendar->ui->cmb_miesiace->currentRow() == QDate::currentDate().month() - 1)
+                 m_calendar->shownMonth() == QDate::currentDate().month())
             fill = QColor(255, 221, 187);
         else if (hasNoteMark(text))
             fill = QColor(128, 255, 128);
@@ -273,6 +273,11 @@ void TF_Kalendarium::LadujClick()
     ui->SG1->setUpdatesEnabled(true);
     // After a load the cursor stands on the month's last day.
     ui->Data->setDate(QDate(year, month, QDate(year, month, 1).daysInMonth()));
+}
+
+int TF_Kalendarium::shownMonth() const
+{
+    return ui->cmb_miesiace->currentRow() + 1;
 }
 
 void TF_Kalendarium::cmb_miesiaceClick()

@@ -27,7 +27,6 @@ public:
     // Option 19 "Terminarz" once its row's checks passed: the window for today, shown modally.
     static void open(QWidget* parent);
 
-    std::unique_ptr<Ui::TF_Kalendarium> ui;
     QMenu* menu_not = nullptr;
 
     // The dates ("yyyy-MM-dd") and texts of the notes of the shown month, kept parallel.
@@ -40,6 +39,8 @@ public:
     void LadujClick();
     // Shows the month chosen in the month list.
     void cmb_miesiaceClick();
+    // The month chosen in the month list, 1-12 (0 with none chosen).
+    int shownMonth() const;
     void Notatki_Miesiac();
     // `month` 1-12 sets the month's count, -1 the year's.
     void Statystyka_miesiac(int month);
@@ -76,6 +77,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Kalendarium> ui;
     void fillYears();
     // Makes `year` the shown and working year; listed in the year list, which selects it.
     void useYear(const QString& year);

@@ -21,7 +21,6 @@ public:
     explicit TF_Kalendarium_fraza(TF_Kalendarium* calendar);
     ~TF_Kalendarium_fraza() override;
 
-    std::unique_ptr<Ui::TF_Kalendarium_fraza> ui;
     QMenu* menu = nullptr;
 
     void fill(const QList<calendar::FoundNote>& rows);
@@ -34,6 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Kalendarium_fraza> ui;
     void showCount();
     TF_Kalendarium* m_calendar;
 };

@@ -21,8 +21,6 @@ public:
     explicit TF_Nowa_notatka(QWidget* parent = nullptr);
     ~TF_Nowa_notatka() override;
 
-    std::unique_ptr<Ui::TF_Nowa_notatka> ui;
-
     // The hidden fields every caller sets: the day "yyyy-MM-dd", "0" new or "1" existing note, and
     // the calendar cell (column, row, day text) or empty texts.
     void prepare(const QString& date, const QString& flaga, const QString& column = QString(),
@@ -50,6 +48,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Nowa_notatka> ui;
     void setSwitch(Switch s, bool onOpening = false);
 
     calendar::Note m_note;

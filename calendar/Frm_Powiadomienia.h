@@ -25,7 +25,6 @@ public:
     // is offered the settings' mail group.
     static void Powiadomieniaemail1Click(QWidget* owner);
 
-    std::unique_ptr<Ui::TF_Powiadomienia> ui;
     QTimer Timer1; // the deferred load of the member list
 
     void Laduj_maile();
@@ -44,6 +43,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Powiadomienia> ui;
     void Timer1Timer();
     void setTicked(QTreeWidgetItem* row, bool ticked);
     void tickAll(int how);

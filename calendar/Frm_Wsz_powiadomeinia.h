@@ -21,8 +21,6 @@ public:
     explicit TF_Wsz_powiadomeinia(QWidget* parent = nullptr);
     ~TF_Wsz_powiadomeinia() override;
 
-    std::unique_ptr<Ui::TF_Wsz_powiadomeinia> ui;
-
     // The main window's entry: the window modally, freed after it closes.
     static void PowiadomieniaClick(QWidget* owner);
 
@@ -43,6 +41,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Wsz_powiadomeinia> ui;
     void selectAllNode();
 
     QTimer Timer1;

@@ -21,8 +21,6 @@ public:
     explicit TF_przypomnienia(QWidget* parent = nullptr);
     ~TF_przypomnienia() override;
 
-    std::unique_ptr<Ui::TF_przypomnienia> ui;
-
     // Shows the window modally for a desktop row's clause and kind code (`Typ_przypomnienia`); after
     // it closes, refreshes the desktop reminders when an editor was opened from it.
     static void open(QWidget* owner, const QString& clause, const QString& code);
@@ -46,6 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_przypomnienia> ui;
     // The row "Pokaż" and the referral act on: the only row, else the selected one.
     QTreeWidgetItem* chosenRow() const;
 

@@ -21,7 +21,6 @@ public:
     explicit NewsPage(QWidget* parent = nullptr);
     ~NewsPage() override;
 
-    std::unique_ptr<Ui::NewsPage> ui;
     QTimer Timer_RSS; // slides the list panel up 20 pixels a tick
 
     void fitColumns(int width, int height) override;
@@ -46,6 +45,7 @@ public:
     WebView* web() const { return m_web; }
 
 private:
+    std::unique_ptr<Ui::NewsPage> ui;
     void setPanelHeight(int height);
     void expandWhenCollapsed();
     void navigate(const QUrl& url);

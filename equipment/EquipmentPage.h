@@ -18,8 +18,6 @@ public:
     explicit EquipmentPage(QWidget* parent = nullptr);
     ~EquipmentPage() override;
 
-    std::unique_ptr<Ui::EquipmentPage> ui;
-
     // The side panel's group: shows the page, loading all items while the list is empty.
     void open();
     PageList* list() const;
@@ -45,4 +43,7 @@ public:
     // other equipment, fixed assets and all items.
     QList<tasks::Task> tasks() override;
     void fitColumns(int width, int height) override;
+
+private:
+    std::unique_ptr<Ui::EquipmentPage> ui;
 };

@@ -25,7 +25,6 @@ public:
     explicit TF_Sprzet_statystyki(QWidget* owner = nullptr);
     ~TF_Sprzet_statystyki() override;
 
-    std::unique_ptr<Ui::TF_Sprzet_statystyki> ui;
     // Hidden fields: the opener's `typ` ("SP"/"CZ") and `id`; the chosen year and action.
     QLineEdit* typ = nullptr;
     QLineEdit* id = nullptr;
@@ -60,6 +59,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Sprzet_statystyki> ui;
     callouts::Subject subject() const;
     BarChartView* shownChart() const;
     void stage1Step();

@@ -19,11 +19,10 @@ public:
     explicit TF_Sprzety_wyposarzenie(QWidget* owner = nullptr);
     ~TF_Sprzety_wyposarzenie() override;
 
-    std::unique_ptr<Ui::TF_Sprzety_wyposarzenie> ui;
-
     // Captions the window with the vehicle's name and lists its items.
     void fill(const QString& vehicleName, const QList<MountedItem>& items);
 
 private:
+    std::unique_ptr<Ui::TF_Sprzety_wyposarzenie> ui;
     ListView::SortState m_sort; // this list's own, not the main window's
 };

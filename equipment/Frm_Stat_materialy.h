@@ -19,8 +19,6 @@ public:
     explicit TF_Stat_materialy(QWidget* owner = nullptr);
     ~TF_Stat_materialy() override;
 
-    std::unique_ptr<Ui::TF_Stat_materialy> ui;
-
     // The period the controls now choose.
     materials::Period chosenPeriod() const;
 
@@ -39,6 +37,7 @@ public:
     void ch_etClick();
 
 private:
+    std::unique_ptr<Ui::TF_Stat_materialy> ui;
     void showMode(bool year, bool month, bool range);
 
     QString m_generatedTitle; // the period of the figures shown

@@ -504,6 +504,11 @@ bool TF_sprzet_naprawa::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
+void TF_sprzet_naprawa::setItem(int itemId)
+{
+    ui->id_sprzet->setText(QString::number(itemId));
+}
+
 // --- the opener ----------------------------------------------------------------------------------------
 
 void openRepairs(QWidget* owner, int itemId, const QString& name, const QString& model)
@@ -514,7 +519,7 @@ void openRepairs(QWidget* owner, int itemId, const QString& name, const QString&
         return;
     }
     TF_sprzet_naprawa window(owner);
-    window.ui->id_sprzet->setText(QString::number(itemId));
+    window.setItem(itemId);
     window.setWindowTitle(repairsCaption(name, model));
     window.exec();
 }

@@ -23,10 +23,10 @@ public:
     explicit TF_sprzet_naprawa(QWidget* owner = nullptr);
     ~TF_sprzet_naprawa() override;
 
-    std::unique_ptr<Ui::TF_sprzet_naprawa> ui;
-
     // The edit panel is open (an entry is being added or edited).
     bool editing() const;
+    // The item whose entries the window shows (id_sprzet).
+    void setItem(int itemId);
 
     // --- handlers ---
     void FormActivate();
@@ -50,6 +50,7 @@ protected:
     void done(int r) override;
 
 private:
+    std::unique_ptr<Ui::TF_sprzet_naprawa> ui;
     int itemId() const;
     void openPanel();
     void closePanel();

@@ -45,8 +45,6 @@ public:
     explicit TF_Rozliczenie_paliwa(QWidget* owner);
     ~TF_Rozliczenie_paliwa() override;
 
-    std::unique_ptr<Ui::TF_Rozliczenie_paliwa> ui;
-
     // Fills the editor with the settlement `id` of the active unit, shown in row `row` of the fuel
     // window's list. False when it is no longer stored. Throws DbError.
     bool load(int id, int row, const FuelItem& item, const SettlementNorms& norms, bool readOnly);
@@ -63,6 +61,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Rozliczenie_paliwa> ui;
     enum class Priced { Blank, Litres, BadFigure, BadNorm };
     Priced price(int figure);
     bool figuresUnchanged() const;

@@ -23,8 +23,6 @@ public:
     explicit BoardPage(QWidget* parent = nullptr);
     ~BoardPage() override;
 
-    std::unique_ptr<Ui::BoardPage> ui;
-
     // Opens the page with the unit's current board, as the user's member rights allow.
     void ZarzadClick();
     void Laduj_daty_zarzad();
@@ -46,6 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::BoardPage> ui;
     QList<QLineEdit*> functionEdits() const; // in the column order of Zarzad
     void fill(const Zarzad& z);
     void clearFields();

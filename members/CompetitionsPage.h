@@ -20,8 +20,6 @@ public:
     explicit CompetitionsPage(QWidget* parent = nullptr);
     ~CompetitionsPage() override;
 
-    std::unique_ptr<Ui::CompetitionsPage> ui;
-
     PageList* list() const;
 
     // Fills Lista_zawody by the filter panel; the loading panel shows when `bar` is the main
@@ -51,6 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::CompetitionsPage> ui;
     void enableButtons();
     void showPage(const QString& status);
 };

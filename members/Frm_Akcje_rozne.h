@@ -34,8 +34,6 @@ public:
     explicit TF_Akcje_rozne(QWidget* parent = nullptr);
     ~TF_Akcje_rozne() override;
 
-    std::unique_ptr<Ui::TF_Akcje_rozne> ui;
-
     // --- set by the caller before showing ---
     void setMode(const QString& code);
     // The members or items to leave out: those already in the receiving list.
@@ -64,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Akcje_rozne> ui;
     void jumpTo(QChar letter);
     void toggle(int row);
     // The column of the receiving list that holds the member's or item's id.

@@ -22,8 +22,6 @@ public:
     explicit TF_Skierowanie_edit(QWidget* parent = nullptr);
     ~TF_Skierowanie_edit() override;
 
-    std::unique_ptr<Ui::TF_Skierowanie_edit> ui;
-
     // The callers: the member editor's history tab, and the referrals page of the main window.
     static inline const QString FromMember = QStringLiteral("Czlonek");
     static inline const QString FromPage = QStringLiteral("Form1");
@@ -43,6 +41,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Skierowanie_edit> ui;
     // The list row of the caller takes the saved values.
     void followCaller(const Skierowanie& r);
     QLabel* labelOf(QLineEdit* field) const;

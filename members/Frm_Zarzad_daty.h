@@ -16,8 +16,6 @@ public:
     explicit TF_Zarzad_daty(QWidget* parent = nullptr);
     ~TF_Zarzad_daty() override;
 
-    std::unique_ptr<Ui::TF_Zarzad_daty> ui;
-
     // The term of row `row` of the terms list, with its dates as the list shows them; an end date
     // of "---" (the current term) hides the end date.
     void prepare(int row, int idZarzad, const QString& from, const QString& to);
@@ -31,4 +29,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    std::unique_ptr<Ui::TF_Zarzad_daty> ui;
 };

@@ -24,8 +24,6 @@ public:
     explicit TF_Zawody(QWidget* parent = nullptr);
     ~TF_Zawody() override;
 
-    std::unique_ptr<Ui::TF_Zawody> ui;
-
     // 1 when something changed since the competition was opened or last saved; an existing
     // competition without a change is not written.
     int Zmiana = 0;
@@ -63,6 +61,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Zawody> ui;
     bool isNew() const;
     int competitionId() const;
     void markChanged();

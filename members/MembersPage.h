@@ -20,8 +20,6 @@ public:
     explicit MembersPage(QWidget* parent = nullptr);
     ~MembersPage() override;
 
-    std::unique_ptr<Ui::MembersPage> ui;
-
     // Shows the page; the list is loaded only while it is empty.
     void open();
     PageList* list() const;
@@ -47,4 +45,7 @@ public:
     // Option 0 opens the editor for a new member, option 1 ("Lista członków") this page.
     QList<tasks::Task> tasks() override;
     void fitColumns(int width, int height) override;
+
+private:
+    std::unique_ptr<Ui::MembersPage> ui;
 };

@@ -20,8 +20,6 @@ public:
     explicit ReferralHistory(QWidget* parent = nullptr);
     ~ReferralHistory() override;
 
-    std::unique_ptr<Ui::ReferralHistory> ui;
-
     // The editor's save button: a read-only view (its button disabled) edits and deletes nothing.
     void setSaveButton(QPushButton* save) { m_save = save; }
 
@@ -44,6 +42,7 @@ signals:
     void backRequested();
 
 private:
+    std::unique_ptr<Ui::ReferralHistory> ui;
     bool readOnly() const;
     int selectedRow() const;
 

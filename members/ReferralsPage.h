@@ -19,8 +19,6 @@ public:
     explicit ReferralsPage(QWidget* parent = nullptr);
     ~ReferralsPage() override;
 
-    std::unique_ptr<Ui::ReferralsPage> ui;
-
     PageList* list() const;
 
     // Loads the list and shows the page (option 33, the members page's "Skierowania").
@@ -44,6 +42,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::ReferralsPage> ui;
     void enableButtons();
     void showCount();
 };

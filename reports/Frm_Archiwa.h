@@ -21,8 +21,6 @@ public:
     // years there, the actions or competitions list of the main window is reloaded if it is shown.
     static void open(QWidget* owner);
 
-    std::unique_ptr<Ui::TF_Archiwa> ui;
-
     // Whether "Przełącz" closed the window.
     bool switched() const { return m_switched; }
 
@@ -37,6 +35,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Archiwa> ui;
     // The main window follows the new working year: desktop counts and captions, the referrals
     // heading, the unit tiles' action counts.
     static void followYear(const QString& year);

@@ -30,8 +30,6 @@ public:
     static bool runDeletion(QWidget* form, QProgressBar* bar,
                             const std::function<void(const year_data::Progress&)>& deletion);
 
-    std::unique_ptr<Ui::TF_Clear_db> ui;
-
     // The kinds ticked now.
     year_data::Kinds chosenKinds() const;
 
@@ -42,5 +40,6 @@ public:
     void checkBoxClick(QCheckBox* box);
 
 private:
+    std::unique_ptr<Ui::TF_Clear_db> ui;
     QList<QCheckBox*> boxes() const;
 };

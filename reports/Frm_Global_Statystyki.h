@@ -25,8 +25,6 @@ public:
     // Creates the window over `owner`, shows it modally and frees it.
     static void open(QWidget* owner);
 
-    std::unique_ptr<Ui::TF_Global_Statystyki> ui;
-
     // The account's units as read when the window was created.
     const QList<global_statistics::Unit>& units() const { return m_units; }
 
@@ -38,6 +36,7 @@ public:
     void DrukujEksportuj1Click();
 
 private:
+    std::unique_ptr<Ui::TF_Global_Statystyki> ui;
     QRadioButton* chosen() const;
     global_statistics::Figure figure() const;
 

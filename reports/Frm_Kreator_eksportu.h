@@ -28,8 +28,6 @@ public:
     explicit TF_Kreator_eksportu(QWidget* owner = nullptr);
     ~TF_Kreator_eksportu() override;
 
-    std::unique_ptr<Ui::TF_Kreator_eksportu> ui;
-
     // The main window's handler of the "K. Eksportu" buttons: page 0 members, 1 equipment,
     // 2 actions. An empty list is refused with a message; otherwise the wizard opens modally on that
     // page and reads `list` itself while it exports.
@@ -58,6 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Kreator_eksportu> ui;
     export_sheets::Kind currentKind() const;
     // The check boxes of a kind's page, in the order of its fields.
     QList<QCheckBox*> boxes(export_sheets::Kind kind) const;

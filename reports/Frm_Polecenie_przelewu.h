@@ -27,8 +27,6 @@ public:
     // The blank form the orders are drawn on, in the program folder.
     static QString templatePath();
 
-    std::unique_ptr<Ui::TF_Polecenie_przelewu> ui;
-
     void GenerujClick();
     void DrukujClick();
     void zapisz_jakoClick();
@@ -43,6 +41,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Polecenie_przelewu> ui;
     QList<QLineEdit*> payeeFields() const;
     QList<QLineEdit*> payerFields() const;
     // Paints every required field that is blank (or, for the amount, unreadable) red; false when any is.

@@ -27,8 +27,6 @@ public:
     // Creates the wizard over `owner` under the busy cursor, shows it modally and frees it.
     static void open(QWidget* owner);
 
-    std::unique_ptr<Ui::TF_Raporty> ui;
-
     // The report now shown on the result page.
     const reports::Report& report() const { return m_report; }
     // The choice as the controls now make it (kind 0 while no report is chosen).
@@ -59,6 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Raporty> ui;
     // The period's caption keeps blanks where the first date stands: they are widened to the date
     // field and the field is laid over them, after "od:" and before "do:".
     void layOutPeriodFrom();

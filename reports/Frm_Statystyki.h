@@ -40,8 +40,6 @@ public:
     // The dashboard's worked-hours panel: the window opens on the worked-hours statistic.
     static void stat_godz_rokClick(QWidget* owner);
 
-    std::unique_ptr<Ui::TF_Statystyki> ui;
-
     // The charts' data, for the window's readers.
     QLineSeries* monthSeries() const { return m_line; }
     QBarSet* townBars() const { return m_towns; }
@@ -74,6 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_Statystyki> ui;
     QPushButton* panel(int statistic) const;
     void paintPanels(const QPushButton* chosen);
     void chooseStatistic(int statistic, bool paint);

@@ -24,8 +24,6 @@ public:
     // Creates the form over `owner`, shows it modally and frees it.
     static void open(QWidget* owner);
 
-    std::unique_ptr<Ui::TF_Zestawienie_US> ui;
-
     // The seven section boxes in the document's order.
     QList<QCheckBox*> boxes() const;
 
@@ -36,4 +34,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    std::unique_ptr<Ui::TF_Zestawienie_US> ui;
 };

@@ -24,14 +24,13 @@ public:
     // Creates the form over `owner` under the busy cursor, shows it modally and frees it.
     static void open(QWidget* owner);
 
-    std::unique_ptr<Ui::TF_Zestawienie_roczne> ui;
-
     // --- handlers ---
     void r_exportClick();
     void r_drukClick();
     void GenerujClick();
 
 private:
+    std::unique_ptr<Ui::TF_Zestawienie_roczne> ui;
     QList<QProgressBar*> bars() const;
     void hideBars();
 };

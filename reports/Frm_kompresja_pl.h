@@ -20,8 +20,6 @@ public:
     // The menu entry "Wyślij bazę do analizy...": the window over `owner`, modal, freed after.
     static void analiza_bazyClick(QWidget* owner);
 
-    std::unique_ptr<Ui::TF_kompresja_pl> ui;
-
     void FormActivate();
     void portExit();
     void WyslijClick();
@@ -32,4 +30,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    std::unique_ptr<Ui::TF_kompresja_pl> ui;
 };

@@ -20,7 +20,6 @@ public:
     explicit TemplatesPage(QWidget* parent = nullptr);
     ~TemplatesPage() override;
 
-    std::unique_ptr<Ui::TemplatesPage> ui;
     void fitColumns(int width, int height) override;
 
     // Fills the list from the table, advancing `bar`; the shell's own bar also shows the loading
@@ -40,6 +39,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TemplatesPage> ui;
     void showCount();
     // Runs a step that reads or writes the table; a database error is shown and the step ends.
     bool guarded(const std::function<void()>& step);

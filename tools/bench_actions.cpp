@@ -25,7 +25,6 @@
 #include "Format.h"
 #include "PageList.h"
 #include "WorkingState.h"
-#include "ui_ActionsPage.h"
 
 #include <QApplication>
 #include <QDate>
@@ -219,9 +218,10 @@ public:
         actions = new ActionsPage;
         actions->resetKindFilter();
         if (load == AllYearsLoad) {
-            actions->ui->r_akcje_daty->setChecked(true);
-            actions->ui->d_akcje_od->setDate(QDate(FirstYear, 1, 1));
-            actions->ui->d_akcje_do->setDate(QDate(FirstYear + Years, 12, 31));
+            actions->findChild<QRadioButton*>(QStringLiteral("r_akcje_daty"))->setChecked(true);
+            actions->findChild<QDateEdit*>(QStringLiteral("d_akcje_od"))->setDate(QDate(FirstYear, 1, 1));
+            actions->findChild<QDateEdit*>(QStringLiteral("d_akcje_do"))
+                ->setDate(QDate(FirstYear + Years, 12, 31));
         }
         state().unitName = QStringLiteral("OSP Benchmark");
         state().Rok_roboczy = WorkingYear;

@@ -15,7 +15,6 @@
 #include "Db.h"
 #include "Frm_Sprzet_statystyki.h"
 #include "WorkingState.h"
-#include "ui_Frm_Sprzet_statystyki.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,10 +112,10 @@ int main(int argc, char** argv)
         w.Timer1Timer(); // no wait for the window's 100 ms start timer
         while (w.loading())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        w.ui->wykres->grab();
-        w.ui->Wykres2->grab();
+        w.findChild<BarChartView*>(QStringLiteral("wykres"))->grab();
+        w.findChild<BarChartView*>(QStringLiteral("Wykres2"))->grab();
         const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-        status = w.ui->StatusBar1->text();
+        status = w.findChild<QLabel*>(QStringLiteral("StatusBar1"))->text();
         if (i == 0) {
             std::printf("first statistics (cold):   %7.1f ms\n", elapsed);
             continue;

@@ -19,8 +19,6 @@
 #include "Frm_Zawody.h"
 #include "Picker.h"
 #include "WorkingState.h"
-#include "ui_Frm_Akcje_rozne.h"
-#include "ui_Frm_Zawody.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -75,7 +73,7 @@ qint64 pickerLoad()
     p.setMode(QStringLiteral("U2"));
     p.setTarget(&target);
     p.show();
-    p.ui->Lista->viewport()->repaint();
+    p.findChild<QTreeView*>(QStringLiteral("Lista"))->viewport()->repaint();
     const qint64 ns = t.nsecsElapsed();
     if (p.model()->rowCount() != Members)
         bench::fail(QStringLiteral("the picker listed %1 rows").arg(p.model()->rowCount()));
@@ -104,15 +102,19 @@ QList<Picked> firstMembers()
 qint64 saveWithParticipants(const QList<Picked>& picked)
 {
     TF_Zawody editor;
-    editor.ui->miasto->setEditText(QStringLiteral("Gdów"));
+    editor.findChild<QComboBox*>(QStringLiteral("miasto"))->setEditText(QStringLiteral("Gdów"));
     for (const Picked& m : picked)
-        editor.ui->Lista->addTopLevelItem(new QTreeWidgetItem(QStringList{QString(), m.id, m.name, m.born}));
+        editor.findChild<QTreeWidget*>(QStringLiteral("Lista"))
+            ->addTopLevelItem(new QTreeWidgetItem(QStringList{QString(), m.id, m.name, m.born}));
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
     const bool saved = editor.Zapisz_Zawody();
     const qint64 ns = t.nsecsElapsed();
-    if (!saved || editor.ui->Lista->topLevelItem(Participants - 1)->text(0).isEmpty())
+    if (!saved || editor.findChild<QTreeWidget*>(QStringLiteral("Lista"))
+                      ->topLevelItem(Participants - 1)
+                      ->text(0)
+                      .isEmpty())
         bench::fail(QStringLiteral("the competition was not saved"));
     return ns;
 }

@@ -14,9 +14,9 @@
 #include "Db.h"
 #include "Frm_Global_Statystyki.h"
 #include "WorkingState.h"
-#include "ui_Frm_Global_Statystyki.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QRadioButton>
 #include <QSettings>
@@ -130,15 +130,17 @@ int main(int argc, char** argv)
     TF_Global_Statystyki w;
     std::printf("window with its %lld units created in %.1f ms\n", qlonglong(w.units().size()),
                 double(clock.nsecsElapsed()) / 1e6);
-    const std::pair<QRadioButton*, const char*> figures[] = {{w.ui->r1, "actions"},
-                                                             {w.ui->r2, "members"},
-                                                             {w.ui->r3, "equipment"},
-                                                             {w.ui->r4, "competitions"},
-                                                             {w.ui->r_skierowania, "referrals"}};
+    const std::pair<QRadioButton*, const char*> figures[] = {
+        {w.findChild<QRadioButton*>(QStringLiteral("r1")), "actions"},
+        {w.findChild<QRadioButton*>(QStringLiteral("r2")), "members"},
+        {w.findChild<QRadioButton*>(QStringLiteral("r3")), "equipment"},
+        {w.findChild<QRadioButton*>(QStringLiteral("r4")), "competitions"},
+        {w.findChild<QRadioButton*>(QStringLiteral("r_skierowania")), "referrals"}};
     double worst = 0;
     bool complete = true;
     for (const QString& year : {QStringLiteral("2020"), QStringLiteral("Ignoruj")}) {
-        w.ui->cmb_rok->setCurrentIndex(w.ui->cmb_rok->findText(year));
+        QComboBox* years = w.findChild<QComboBox*>(QStringLiteral("cmb_rok"));
+        years->setCurrentIndex(years->findText(year));
         for (const auto& [radio, name] : figures) {
             radio->setChecked(true);
             QList<double> runs;
@@ -154,7 +156,8 @@ int main(int argc, char** argv)
             std::sort(runs.begin(), runs.end());
             std::printf(", median %7.1f ms, max %7.1f ms\n", bench::median(runs), runs.last());
             worst = std::max(worst, runs.last());
-            complete = complete && w.ui->Lista->topLevelItemCount() == UnitsPerAccount + 1;
+            complete = complete && w.findChild<QTreeWidget*>(QStringLiteral("Lista"))->topLevelItemCount() ==
+                                       UnitsPerAccount + 1;
         }
     }
     std::printf("goal: every statistic under 500 ms: %s\n", worst < 500 ? "met" : "NOT MET");

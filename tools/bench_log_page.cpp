@@ -17,7 +17,6 @@
 #include "LogPage.h"
 #include "PageList.h"
 #include "WorkingState.h"
-#include "ui_LogPage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,8 +135,8 @@ int main(int argc, char** argv)
         window.start(logs, QStringLiteral("7770010000"));
         state().HEAD_ID = QString::number(Account);
         logs->offerYears({QString::number(Year)}, QString::number(Year));
-        logs->ui->r_mies_logi->click();
-        logs->ui->cmb_mies_logi->setCurrentIndex(Month - 1);
+        logs->findChild<QRadioButton*>(QStringLiteral("r_mies_logi"))->click();
+        logs->findChild<QComboBox*>(QStringLiteral("cmb_mies_logi"))->setCurrentIndex(Month - 1);
         const auto load = [&] {
             return bench::ShellWindow::timeLoad(logs->list(), [logs] { logs->Szukaj_LogiClick(); });
         };

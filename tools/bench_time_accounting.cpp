@@ -18,13 +18,16 @@
 #include "Launcher.h"
 #include "TimeAccounting.h"
 #include "WorkingState.h"
-#include "ui_Frm_Rozliczenie_czasu.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -169,15 +172,15 @@ int main(int argc, char** argv)
 
         TF_Rozliczenie_czasu w;
         w.show();
-        w.ui->cmb_miesiac->setCurrentIndex(2);
-        w.ui->ch_roboczo_godzina->setChecked(true);
-        w.ui->Kwota->setText(QStringLiteral("25,00"));
+        w.findChild<QComboBox*>(QStringLiteral("cmb_miesiac"))->setCurrentIndex(2);
+        w.findChild<QCheckBox*>(QStringLiteral("ch_roboczo_godzina"))->setChecked(true);
+        w.findChild<QLineEdit*>(QStringLiteral("Kwota"))->setText(QStringLiteral("25,00"));
         QEventLoop loop;
         QObject::connect(&w, &TF_Rozliczenie_czasu::runFinished, &loop, &QEventLoop::quit);
         Dialogs::clearShown();
         QElapsedTimer run;
         run.start();
-        w.ui->Drukuj->click();
+        w.findChild<QPushButton*>(QStringLiteral("Drukuj"))->click();
         if (w.running())
             loop.exec();
         const double t = double(run.nsecsElapsed()) / 1e6;

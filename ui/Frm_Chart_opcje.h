@@ -22,7 +22,6 @@ public:
     // The program's window, made on first use.
     static TF_Chart_opcje* instance();
 
-    std::unique_ptr<Ui::TF_Chart_opcje> ui;
     // The chart the bars act on; a chart that is gone is left alone.
     QPointer<BarChartView> Docelowy_wykres;
 
@@ -32,4 +31,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    std::unique_ptr<Ui::TF_Chart_opcje> ui;
 };

@@ -52,8 +52,6 @@ public:
     // any other goes to showFor.
     static void exportList(QWidget* owner, const ListTable& list, const QString& header);
 
-    std::unique_ptr<Ui::TF_Export> ui;
-
     void Dalej_exportClick();
     void Cofnij_exportClick();
     void SpeedButton1Click();
@@ -63,6 +61,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TF_Export> ui;
     void r_exportClick();
     void r_drukujClick();
     void chooseFormat();

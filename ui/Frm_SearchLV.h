@@ -32,7 +32,6 @@ public:
     explicit TF_SearchLV(QWidget* parent = nullptr);
     ~TF_SearchLV() override;
 
-    std::unique_ptr<Ui::TF_SearchLV> ui;
     // The caller's list; set before the dialog is shown.
     PageList* Lista_zrodlowa = nullptr;
 
@@ -63,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TF_SearchLV> ui;
     void start();
     void searchSlice();
     void finish();

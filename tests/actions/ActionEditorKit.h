@@ -305,8 +305,9 @@ inline bool pick(QPushButton* opener, const QStringList& names, const QString& v
                 m->setTicked(row, true);
         }
         if (!vehicle.isNull())
-            p->ui->cmb_sprzety->setCurrentIndex(p->ui->cmb_sprzety->findText(vehicle));
-        gui::click(p->ui->Wstaw);
+            gui::child<QComboBox>(p, "cmb_sprzety")
+                ->setCurrentIndex(gui::child<QComboBox>(p, "cmb_sprzety")->findText(vehicle));
+        gui::click(gui::child<QPushButton>(p, "Wstaw"));
     });
     gui::click(opener);
     activate(opener->window());

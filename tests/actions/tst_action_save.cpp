@@ -1,6 +1,7 @@
 #include "ActionEditorKit.h"
 #include "ActionRows.h"
 #include "ActionsPage.h"
+#include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "PageList.h"
 #include "SaveGuard.h"
@@ -289,7 +290,7 @@ void TestActionSave::noParticipantsQuestion()
         gui::child<QComboBox>(ed, "miejsce")->setEditText("Kestrów");
         Dialogs::queueAnswer(int(yes ? QMessageBox::Yes : QMessageBox::No));
         auto picker = gui::NextModal::of<TF_Akcje_rozne>(
-            [](TF_Akcje_rozne* p) { QCOMPARE(p->ui->flaga->text(), QString("U")); });
+            [](TF_Akcje_rozne* p) { QCOMPARE(gui::child<QLineEdit>(p, "flaga")->text(), QString("U")); });
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         pickerShown = picker->shown();
         QCOMPARE(ed->isVisible(), yes);

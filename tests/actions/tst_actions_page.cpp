@@ -13,12 +13,11 @@
 #include "StartupLoad.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_ActionsPage.h"
-#include "ui_DesktopPage.h"
-#include "ui_Frm_Main.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +27,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -233,7 +233,7 @@ private slots:
 private:
     std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
     ActionsPage* page(const TForm1& w) const { return w.page<ActionsPage>(); }
-    PageList* list(const TForm1& w) const { return page(w)->ui->Lista_akcji; }
+    PageList* list(const TForm1& w) const { return gui::child<PageList>(page(w), "Lista_akcji"); }
 };
 
 void TestActionsPage::initTestCase()
@@ -435,29 +435,30 @@ void TestActionsPage::filters()
     QFETCH(QString, status);
     auto w = mainWindow();
     ActionsPage* p = page(*w);
-    w->ui->PC1->setCurrentIndex(0);
+    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(0);
     const QStringList parts = how.split(':');
     if (how == "opcja:5") {
         w->Wykonaj_zadanie(5);
-        QCOMPARE(w->ui->PC1->currentWidget(), p);
+        QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), p);
     } else if (how == "odswiez") {
-        p->ui->odswiez_akcja->trigger();
+        gui::child<QAction>(p, "odswiez_akcja")->trigger();
     } else if (parts[0] == "rodzaj") {
-        chooseKind(p->ui->Lista_typy_akcji, parts[1]);
+        chooseKind(gui::child<QComboBox>(p, "Lista_typy_akcji"), parts[1]);
     } else {
         if (parts.size() > 3)
-            chooseKind(p->ui->Lista_typy_akcji, parts[3]);
-        QTest::mouseClick(p->ui->r_akcje_daty, Qt::LeftButton);
-        p->ui->d_akcje_od->setDate(QDate::fromString(parts[1], Qt::ISODate));
-        p->ui->d_akcje_do->setDate(QDate::fromString(parts[2], Qt::ISODate));
+            chooseKind(gui::child<QComboBox>(p, "Lista_typy_akcji"), parts[3]);
+        QTest::mouseClick(gui::child<QRadioButton>(p, "r_akcje_daty"), Qt::LeftButton);
+        gui::child<QDateEdit>(p, "d_akcje_od")->setDate(QDate::fromString(parts[1], Qt::ISODate));
+        auto* d_akcje_do = gui::child<QDateEdit>(p, "d_akcje_do");
+        d_akcje_do->setDate(QDate::fromString(parts[2], Qt::ISODate));
         // Enter reaches the picker through its edit field, as the user types it.
-        p->ui->d_akcje_do->setFocus();
-        QTest::keyClick(p->ui->d_akcje_do->findChild<QLineEdit*>(), Qt::Key_Return);
+        d_akcje_do->setFocus();
+        QTest::keyClick(d_akcje_do->findChild<QLineEdit*>(), Qt::Key_Return);
     }
 
     QCOMPARE(ids(list(*w)), expected);
     QCOMPARE(w->statusPanel(2)->text(), status);
-    QVERIFY(w->ui->Panel_Progress->isHidden());
+    QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QCOMPARE(w->progressBar()->value(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(Dialogs::shown().isEmpty());
@@ -494,7 +495,7 @@ void TestActionsPage::rowLayoutTownsAndKinds()
     QCOMPARE(state().Lista_miast, (QStringList{"Izbica", "Żółkiewka"}));
     // The kinds met join the filter in their sorted places, one per kind whatever its letter case,
     // and "WSZYSTKIE AKCJE" stays chosen.
-    QComboBox* kinds = page(*w)->ui->Lista_typy_akcji;
+    QComboBox* kinds = gui::child<QComboBox>(page(*w), "Lista_typy_akcji");
     QStringList items;
     for (int i = 0; i < kinds->count(); ++i)
         items << kinds->itemText(i);
@@ -527,21 +528,21 @@ void TestActionsPage::letters()
     auto w = mainWindow();
     ActionsPage* p = page(*w);
     // A range and a kind chosen before: the strip neither reads nor changes them.
-    chooseKind(p->ui->Lista_typy_akcji, "Wypadek drogowy");
-    QTest::mouseClick(p->ui->r_akcje_daty, Qt::LeftButton);
-    p->ui->d_akcje_od->setDate(QDate(2010, 3, 20));
-    p->ui->d_akcje_do->setDate(QDate(2010, 3, 20));
-    const int kindsBefore = p->ui->Lista_typy_akcji->count();
-    QListWidget* letters = p->ui->Lista_alf_akcje;
+    chooseKind(gui::child<QComboBox>(p, "Lista_typy_akcji"), "Wypadek drogowy");
+    QTest::mouseClick(gui::child<QRadioButton>(p, "r_akcje_daty"), Qt::LeftButton);
+    gui::child<QDateEdit>(p, "d_akcje_od")->setDate(QDate(2010, 3, 20));
+    gui::child<QDateEdit>(p, "d_akcje_do")->setDate(QDate(2010, 3, 20));
+    const int kindsBefore = gui::child<QComboBox>(p, "Lista_typy_akcji")->count();
+    QListWidget* letters = gui::child<QListWidget>(p, "Lista_alf_akcje");
     const QList<QListWidgetItem*> found = letters->findItems(letter, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     QTest::mouseClick(letters->viewport(), Qt::LeftButton, {}, letters->visualItemRect(found[0]).center());
 
     QCOMPARE(ids(list(*w)), expected);
-    QVERIFY(p->ui->r_akcje_daty->isChecked());
-    QCOMPARE(p->ui->d_akcje_od->date(), QDate(2010, 3, 20));
-    QCOMPARE(p->ui->Lista_typy_akcji->currentText(), QString("Wypadek drogowy"));
-    QCOMPARE(p->ui->Lista_typy_akcji->count(), kindsBefore);
+    QVERIFY(gui::child<QRadioButton>(p, "r_akcje_daty")->isChecked());
+    QCOMPARE(gui::child<QDateEdit>(p, "d_akcje_od")->date(), QDate(2010, 3, 20));
+    QCOMPARE(gui::child<QComboBox>(p, "Lista_typy_akcji")->currentText(), QString("Wypadek drogowy"));
+    QCOMPARE(gui::child<QComboBox>(p, "Lista_typy_akcji")->count(), kindsBefore);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     if (letter == "P") {
         // The strip's rows keep the stored kind and register number, and leave the lock empty.
@@ -558,28 +559,29 @@ void TestActionsPage::dateRangeRadios()
     auto w = mainWindow();
     ActionsPage* p = page(*w);
     p->odswiez_akcjaClick();
-    QVERIFY(!p->ui->d_akcje_od->isEnabled());
+    QVERIFY(!gui::child<QDateEdit>(p, "d_akcje_od")->isEnabled());
     database->exec("UPDATE Akcje SET Rok='2011' WHERE NIP_ID='1111111111' AND id=109");
     const auto restore = qScopeGuard(
         [this] { database->exec("UPDATE Akcje SET Rok='2010' WHERE NIP_ID='1111111111' AND id=109"); });
 
     // The pickers move to the working year, 29 February to the 28th; the list is not reloaded.
-    p->ui->d_akcje_od->setDate(QDate(2012, 2, 29));
-    p->ui->d_akcje_do->setDate(QDate(2010, 7, 14));
-    QTest::mouseClick(p->ui->r_akcje_daty, Qt::LeftButton);
-    QCOMPARE(p->ui->d_akcje_od->date(), QDate(2010, 2, 28));
-    QCOMPARE(p->ui->d_akcje_do->date(), QDate(2010, 7, 14));
-    QVERIFY(p->ui->d_akcje_od->isEnabled() && p->ui->d_akcje_do->isEnabled());
-    QVERIFY(p->ui->d_akcje_od->isAncestorOf(w->focusWidget()));
+    gui::child<QDateEdit>(p, "d_akcje_od")->setDate(QDate(2012, 2, 29));
+    auto* d_akcje_do = gui::child<QDateEdit>(p, "d_akcje_do");
+    d_akcje_do->setDate(QDate(2010, 7, 14));
+    QTest::mouseClick(gui::child<QRadioButton>(p, "r_akcje_daty"), Qt::LeftButton);
+    QCOMPARE(gui::child<QDateEdit>(p, "d_akcje_od")->date(), QDate(2010, 2, 28));
+    QCOMPARE(d_akcje_do->date(), QDate(2010, 7, 14));
+    QVERIFY(gui::child<QDateEdit>(p, "d_akcje_od")->isEnabled() && d_akcje_do->isEnabled());
+    QVERIFY(gui::child<QDateEdit>(p, "d_akcje_od")->isAncestorOf(w->focusWidget()));
     QCOMPARE(ids(list(*w)), YearIds);
 
-    p->ui->d_akcje_od->setDate(QDate(2008, 6, 1));
-    QTest::mouseClick(p->ui->r_akcje_wsz, Qt::LeftButton);
-    QVERIFY(!p->ui->d_akcje_od->isEnabled() && !p->ui->d_akcje_do->isEnabled());
+    gui::child<QDateEdit>(p, "d_akcje_od")->setDate(QDate(2008, 6, 1));
+    QTest::mouseClick(gui::child<QRadioButton>(p, "r_akcje_wsz"), Qt::LeftButton);
+    QVERIFY(!gui::child<QDateEdit>(p, "d_akcje_od")->isEnabled() && !d_akcje_do->isEnabled());
     QCOMPARE(ids(list(*w)), YearIds);
     // The pickers keep their dates; the next load is of the working year again.
-    QCOMPARE(p->ui->d_akcje_od->date(), QDate(2008, 6, 1));
-    p->ui->odswiez_akcja->trigger();
+    QCOMPARE(gui::child<QDateEdit>(p, "d_akcje_od")->date(), QDate(2008, 6, 1));
+    gui::child<QAction>(p, "odswiez_akcja")->trigger();
     QCOMPARE(ids(list(*w)), YearIds.mid(0, 7));
 }
 
@@ -593,16 +595,17 @@ void TestActionsPage::sidePanelLoadsOnlyAnEmptyList()
     p->actionSaved(-1, 150, true);
     QCOMPARE(ids(list(*w)), QList<int>{150});
     w->setStatus(1, "przed");
-    QTest::mouseClick(w->ui->p2, Qt::LeftButton);
+    auto* p2 = gui::child<QPushButton>(w, "p2");
+    QTest::mouseClick(p2, Qt::LeftButton);
     QCOMPARE(ids(list(*w)), YearIds + QList<int>{150});
-    QCOMPARE(w->ui->PC1->currentWidget(), p);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), p);
     QCOMPARE(w->statusPanel(1)->text(), OnActions);
     QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich akcji: 9"));
-    QVERIFY(!w->ui->lista_menu->isHidden());
+    QVERIFY(!gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
 
     // A loaded list is shown as it is; option 5 reloads it.
     addAction(Unit, 151, {{"Rodzaj_akcji", "Pożar"}, {"Data_wyjazdu", "2010-12-02"}});
-    QTest::mouseClick(w->ui->p2, Qt::LeftButton);
+    QTest::mouseClick(p2, Qt::LeftButton);
     QCOMPARE(list(*w)->rowCount(), 9);
     w->Wykonaj_zadanie(5);
     QCOMPARE(list(*w)->rowCount(), 10);
@@ -612,7 +615,7 @@ void TestActionsPage::sidePanelLoadsOnlyAnEmptyList()
     state().NIP_ID = OtherUnit;
     emit stateEvents().unitChanged(OtherUnit);
     QCOMPARE(list(*w)->rowCount(), 0);
-    QTest::mouseClick(w->ui->p2, Qt::LeftButton);
+    QTest::mouseClick(p2, Qt::LeftButton);
     QCOMPARE(ids(list(*w)), QList<int>{101});
     QCOMPARE(list(*w)->text(0, ActionList::Town).toString(), QString("OBCE MIASTO"));
 }
@@ -637,20 +640,25 @@ void TestActionsPage::keysPopupAndSearch()
     // The pop-up offers editing and deleting only for a chosen row; its map entries stay hidden.
     l->clearSelection();
     emit l->customContextMenuRequested(QPoint(5, 5));
-    QCOMPARE(QApplication::activePopupWidget(), p->ui->Menu_Akcje);
-    QVERIFY(!p->ui->Edytuj2->isEnabled() && !p->ui->Usun2->isEnabled());
-    QVERIFY(p->ui->Nowy2->isEnabled() && p->ui->Odswiez_akcje3->isEnabled());
-    QVERIFY(!p->ui->Dodajakcjedomapy1->isVisible() && !p->ui->multi2->isVisible());
-    p->ui->Menu_Akcje->close();
-    QVERIFY(!p->ui->usun_akcja->isEnabled() && !p->ui->edytuj_akcja->isEnabled());
+    auto* Menu_Akcje = gui::child<QMenu>(p, "Menu_Akcje");
+    QCOMPARE(QApplication::activePopupWidget(), Menu_Akcje);
+    QVERIFY(!gui::child<QAction>(p, "Edytuj2")->isEnabled() && !gui::child<QAction>(p, "Usun2")->isEnabled());
+    QVERIFY(gui::child<QAction>(p, "Nowy2")->isEnabled() &&
+            gui::child<QAction>(p, "Odswiez_akcje3")->isEnabled());
+    QVERIFY(!gui::child<QAction>(p, "Dodajakcjedomapy1")->isVisible() &&
+            !gui::child<QAction>(p, "multi2")->isVisible());
+    Menu_Akcje->close();
+    QVERIFY(!gui::child<QAction>(p, "usun_akcja")->isEnabled() &&
+            !gui::child<QAction>(p, "edytuj_akcja")->isEnabled());
     l->setCurrentRow(0);
     emit l->customContextMenuRequested(QPoint(5, 5));
-    QVERIFY(p->ui->Edytuj2->isEnabled() && p->ui->Usun2->isEnabled());
-    p->ui->Menu_Akcje->close();
-    QVERIFY(p->ui->usun_akcja->isEnabled() && p->ui->edytuj_akcja->isEnabled());
+    QVERIFY(gui::child<QAction>(p, "Edytuj2")->isEnabled() && gui::child<QAction>(p, "Usun2")->isEnabled());
+    Menu_Akcje->close();
+    QVERIFY(gui::child<QAction>(p, "usun_akcja")->isEnabled() &&
+            gui::child<QAction>(p, "edytuj_akcja")->isEnabled());
 
     // The search: the placeholder finds nothing; an empty list says so.
-    QLineEdit* field = p->ui->znajdz_akcje;
+    QLineEdit* field = gui::child<QLineEdit>(p, "znajdz_akcje");
     field->setFocus();
     field->setText("Znajdź na liście [Ctrl+z]");
     QTest::keyClick(field, Qt::Key_Return);
@@ -901,7 +909,7 @@ void TestActionsPage::failedLoadOpensConnectionTest()
     QCOMPARE(closer.classes, QStringList{"TF_Net_Error"});
     // The load's last steps run all the same.
     QCOMPARE(w->statusPanel(2)->text(), QString("Akcji - Wyjazdów: 0 / Łączny czas: 0 godz, 0 min."));
-    QVERIFY(w->ui->Panel_Progress->isHidden());
+    QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QCOMPARE(w->progressBar()->value(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(connections::openHosted());
@@ -914,7 +922,7 @@ void TestActionsPage::actionSaved()
     p->odswiez_akcjaClick();
     PageList* l = list(*w);
     w->desktop->Laduj_Statystyke_wyjazdow();
-    QCOMPARE(w->desktop->ui->et_stat_r->text(), QString("Wyjazdów: 8"));
+    QCOMPARE(gui::child<QLabel>(w->desktop, "et_stat_r")->text(), QString("Wyjazdów: 8"));
 
     // A new action: its row, as the loader writes it, at the end of the list; the desktop counts it.
     addAction(Unit, 190,
@@ -930,8 +938,8 @@ void TestActionsPage::actionSaved()
              (QStringList{"190", "Pożar lasu", "20/2010", "2010-01-15; 10:00", "2010-01-15; 11:00",
                           "4 godz, 0 min", "", "KRASNYSTAW", "", "6", "0", "NIE"}));
     QCOMPARE(l->listModel()->look(8).icon, ActionList::FirePicture);
-    QCOMPARE(w->desktop->ui->et_stat_r->text(), QString("Wyjazdów: 9"));
-    QCOMPARE(w->desktop->ui->et_godz_r->text(), QString("12 godz; 0 min"));
+    QCOMPARE(gui::child<QLabel>(w->desktop, "et_stat_r")->text(), QString("Wyjazdów: 9"));
+    QCOMPARE(gui::child<QLabel>(w->desktop, "et_godz_r")->text(), QString("12 godz; 0 min"));
 
     // An edited action rewrites its row where it stands, picture and lock included.
     database->exec("UPDATE Akcje SET Rodzaj_akcji='Pożar stodoły', Nr_ewidencyjny_akcji='8/2010', Blokada=1 "
@@ -995,9 +1003,13 @@ void TestActionsPage::dashboardCounts()
                    {"Suma_Minut", f[3].toInt()}});
     }
     auto w = mainWindow(CountsUnit);
-    w->desktop->ui->Odwiestatystyk1->trigger();
-    QCOMPARE((QStringList{w->desktop->ui->et_stat_m->text(), w->desktop->ui->et_godz_m->text()}), month);
-    QCOMPARE((QStringList{w->desktop->ui->et_stat_r->text(), w->desktop->ui->et_godz_r->text()}), year);
+    gui::child<QAction>(w->desktop, "Odwiestatystyk1")->trigger();
+    QCOMPARE((QStringList{gui::child<QLabel>(w->desktop, "et_stat_m")->text(),
+                          gui::child<QLabel>(w->desktop, "et_godz_m")->text()}),
+             month);
+    QCOMPARE((QStringList{gui::child<QLabel>(w->desktop, "et_stat_r")->text(),
+                          gui::child<QLabel>(w->desktop, "et_godz_r")->text()}),
+             year);
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -1018,8 +1030,8 @@ void TestActionsPage::monthNames()
     // The desktop names this month in its month panels.
     auto w = mainWindow();
     const QString now = DesktopPage::monthName(QDate::currentDate().month());
-    QCOMPARE(w->desktop->ui->Panel_mies_ilosc->text(), "Wyjazdy - " + now);
-    QCOMPARE(w->desktop->ui->Panel_mies_godz->text(), "Czas pracy - " + now);
+    QCOMPARE(gui::child<QLabel>(w->desktop, "Panel_mies_ilosc")->text(), "Wyjazdy - " + now);
+    QCOMPARE(gui::child<QLabel>(w->desktop, "Panel_mies_godz")->text(), "Czas pracy - " + now);
 }
 
 QTEST_MAIN(TestActionsPage)

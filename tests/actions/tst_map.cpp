@@ -3,6 +3,7 @@
 #include "ActionsPage.h"
 #include "Frm_Mapa.h"
 #include "Frm_Nowy_czlonek.h"
+#include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "HttpServer.h"
 #include "MapPage.h"
@@ -10,19 +11,25 @@
 #include "WebEngineEnv.h"
 #include "WebView.h"
 #include "WebViews.h"
-#include "ui_ActionsPage.h"
-#include "ui_Frm_Mapa.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFrame>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
 
 using namespace kit;
 
@@ -99,8 +106,8 @@ QStringList geocoded(TF_Mapa* map)
 QStringList addressLines(TF_Mapa* map)
 {
     QStringList lines;
-    for (int i = 0; i < map->ui->memoAddress->count(); ++i)
-        lines << map->ui->memoAddress->item(i)->text();
+    for (int i = 0; i < gui::child<QListWidget>(map, "memoAddress")->count(); ++i)
+        lines << gui::child<QListWidget>(map, "memoAddress")->item(i)->text();
     return lines;
 }
 
@@ -286,12 +293,13 @@ void TestMap::pagePlacesAddresses()
             QTRY_COMPARE(Dialogs::shown().size(), 1);
             QCOMPARE(Dialogs::shown()[0].text,
                      QString("Geocode was not successful for the following reason: ZERO_RESULTS"));
-            QVERIFY(map->ui->Panel->isHidden());
+            QVERIFY(gui::child<QFrame>(map, "Panel")->isHidden());
             QVERIFY(map->isMaximized());
             // The map as the page creates it, the traffic layer switched on by the first placing.
             QCOMPARE(json(map, "[stub.canvas, stub.zoom, stub.mapTypeIds, stub.mapTypeId, stub.skin.name]"),
                      QString(R"(["map_canvas",11,["roadmap","skin"],"skin","Skin"])"));
-            QVERIFY(map->ui->CheckBoxTraffic->isChecked() && map->ui->CheckBoxTraffic->font().bold());
+            QVERIFY(gui::child<QCheckBox>(map, "CheckBoxTraffic")->isChecked() &&
+                    gui::child<QCheckBox>(map, "CheckBoxTraffic")->font().bold());
             QCOMPARE(js(map, "stub.traffic").toBool(), true);
             QCOMPARE(
                 json(map, "stub.skin.styles[0]"),
@@ -299,7 +307,7 @@ void TestMap::pagePlacesAddresses()
                     R"({"featureType":"road","elementType":"geometry","stylers":[{"visibility":"simplified"}]})"));
 
             // "Odśwież" places every address again, on top of the markers there are.
-            map->ui->Pokaz->click();
+            gui::child<QPushButton>(map, "Pokaz")->click();
             QTRY_COMPARE(geocoded(map).size(), 12);
             QCOMPARE(geocoded(map).mid(6), expected);
             QTRY_COMPARE(js(map, "stub.markers.length").toInt(), 10);
@@ -320,7 +328,7 @@ void TestMap::failedCallStopsThePass()
                                          // The address after the failed one is not placed, and the notice
                                          // stays.
                                          QCOMPARE(geocoded(map), QStringList{"Polna 1+Kestrów"});
-                                         QVERIFY(map->ui->Panel->isVisible());
+                                         QVERIFY(gui::child<QFrame>(map, "Panel")->isVisible());
                                          QCOMPARE(Dialogs::shown().size(), 1);
                                          map->reject();
                                      }));
@@ -351,12 +359,14 @@ void TestMap::styles()
     QFETCH(QString, firstRule);
     QVERIFY(withMap([&] { TF_Mapa::open(main.get(), {"Polna 1+Kestrów"}); },
                     [&](TF_Mapa* map) {
-                        QCOMPARE(map->ui->cmb_style->currentText(), QString("Schłodzony"));
-                        QCOMPARE(map->ui->ComboBoxSkins->currentText(), QString("Chilled"));
-                        map->ui->cmb_style->setCurrentIndex(map->ui->cmb_style->findText(caption));
-                        QCOMPARE(map->ui->cmb_style->currentIndex(), index);
-                        QCOMPARE(map->ui->ComboBoxSkins->currentIndex(), index);
-                        QCOMPARE(map->ui->ComboBoxSkins->currentText(), name);
+                        auto* cmb_style = gui::child<QComboBox>(map, "cmb_style");
+                        QCOMPARE(cmb_style->currentText(), QString("Schłodzony"));
+                        auto* ComboBoxSkins = gui::child<QComboBox>(map, "ComboBoxSkins");
+                        QCOMPARE(ComboBoxSkins->currentText(), QString("Chilled"));
+                        cmb_style->setCurrentIndex(cmb_style->findText(caption));
+                        QCOMPARE(cmb_style->currentIndex(), index);
+                        QCOMPARE(ComboBoxSkins->currentIndex(), index);
+                        QCOMPARE(ComboBoxSkins->currentText(), name);
                         QTRY_COMPARE(json(map, "stub.skin.styles[0]"), firstRule);
                         QCOMPARE(json(map, "[stub.mapTypeId, stub.skin.name]"),
                                  QString(R"(["skin","Skin"])"));
@@ -442,12 +452,13 @@ void TestMap::mapList()
     page->resetKindFilter(); // as the start-up leaves it: every kind
     page->open();
     page->odswiez_akcjaClick();
-    PageList* list = page->ui->Lista_akcji;
+    PageList* list = gui::child<PageList>(page, "Lista_akcji");
     QCOMPARE(list->rowCount(), 15);
     const auto rowOf = [list](int id) { return list->rowOfId(id); };
-    QTreeWidget* map = page->ui->Lista_Mapa;
-    QVERIFY(page->ui->Panel_mapa->isHidden());
-    QVERIFY(!page->ui->Mapa->isVisible() && !page->ui->Dodajakcjedomapy1->isVisible());
+    QTreeWidget* map = gui::child<QTreeWidget>(page, "Lista_Mapa");
+    QVERIFY(gui::child<QFrame>(page, "Panel_mapa")->isHidden());
+    QVERIFY(!gui::child<QAction>(page, "Mapa")->isVisible() &&
+            !gui::child<QAction>(page, "Dodajakcjedomapy1")->isVisible());
 
     // Nothing chosen: the map says so and opens no window.
     QVERIFY(!gui::whileShown<TF_Mapa>([page] { page->Pokanamapie1Click(); }, [](TF_Mapa*) {}));
@@ -461,31 +472,33 @@ void TestMap::mapList()
     // One action: its id, kind, place, town and address as the actions list shows them; the list
     // shows.
     list->setCurrentRow(rowOf(602));
-    page->ui->Dodajakcjedomapy1->trigger();
+    gui::child<QAction>(page, "Dodajakcjedomapy1")->trigger();
     QCOMPARE(gui::rows(map), QStringList{"602 miejscowe zagrożenie Miejsce 2 " + AwkwardTown.toUpper() + " " +
                                          Awkward.toUpper()});
-    QCOMPARE(page->ui->StatusBar2->text(), QString("Na mapie: Akcji - wyjazdów: [1]"));
-    QVERIFY(page->ui->Panel_mapa->isVisible());
-    QCOMPARE(page->ui->Panel_mapa->height(), page->height() / 2 - 20);
+    auto* StatusBar2 = gui::child<QLabel>(page, "StatusBar2");
+    QCOMPARE(StatusBar2->text(), QString("Na mapie: Akcji - wyjazdów: [1]"));
+    QVERIFY(gui::child<QFrame>(page, "Panel_mapa")->isVisible());
+    QCOMPARE(gui::child<QFrame>(page, "Panel_mapa")->height(), page->height() / 2 - 20);
     // The same action again changes nothing.
-    page->ui->Dodajakcjedomapy1->trigger();
+    gui::child<QAction>(page, "Dodajakcjedomapy1")->trigger();
     QCOMPARE(map->topLevelItemCount(), 1);
 
     // Multi-selection: every action chosen, only as many added as fit up to 12, in list order,
     // the one on the map already skipped.
-    page->ui->multi2->trigger();
+    gui::child<QAction>(page, "multi2")->trigger();
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QVERIFY(page->ui->multi->isChecked() && page->ui->multi2->isChecked());
+    QVERIFY(gui::child<QAction>(page, "multi")->isChecked() &&
+            gui::child<QAction>(page, "multi2")->isChecked());
     list->selectAll();
-    page->ui->Dodajakcjedomapy1->trigger();
+    gui::child<QAction>(page, "Dodajakcjedomapy1")->trigger();
     QStringList ids{"602", "601"};
     for (int id = 603; id <= 612; ++id)
         ids << QString::number(id);
     QCOMPARE(gui::rows(map, 0), ids);
-    QCOMPARE(page->ui->StatusBar2->text(), QString("Na mapie: Akcji - wyjazdów: [12]"));
+    QCOMPARE(StatusBar2->text(), QString("Na mapie: Akcji - wyjazdów: [12]"));
 
     // The thirteenth is refused.
-    page->ui->Dodajakcjedomapy1->trigger();
+    gui::child<QAction>(page, "Dodajakcjedomapy1")->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Osiągnięto maksimum akcji"));
     QCOMPARE(Dialogs::shown()[0].text,
@@ -504,28 +517,30 @@ void TestMap::mapList()
     QCOMPARE(map->topLevelItemCount(), 10);
     QCOMPARE(gui::rows(map, 0).first(), QString("601"));
     QVERIFY(!gui::rows(map, 0).contains("603"));
-    QCOMPARE(page->ui->StatusBar2->text(), QString("Na mapie: Akcji - wyjazdów: [10]"));
+    QCOMPARE(StatusBar2->text(), QString("Na mapie: Akcji - wyjazdów: [10]"));
 
     // The multi item switches back.
-    page->ui->multi->trigger();
+    gui::child<QAction>(page, "multi")->trigger();
     QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
-    QVERIFY(!page->ui->multi->isChecked() && !page->ui->multi2->isChecked());
+    QVERIFY(!gui::child<QAction>(page, "multi")->isChecked() &&
+            !gui::child<QAction>(page, "multi2")->isChecked());
 
     // "X" empties and hides the list and ends the multi-selection; the status stays.
     page->multiClick();
-    page->ui->Zamknij_mapa->click();
+    gui::child<QToolButton>(page, "Zamknij_mapa")->click();
     QCOMPARE(map->topLevelItemCount(), 0);
-    QVERIFY(page->ui->Panel_mapa->isHidden());
+    QVERIFY(gui::child<QFrame>(page, "Panel_mapa")->isHidden());
     QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
-    QVERIFY(!page->ui->multi->isChecked() && !page->ui->multi2->isChecked());
-    QCOMPARE(page->ui->StatusBar2->text(), QString("Na mapie: Akcji - wyjazdów: [10]"));
+    QVERIFY(!gui::child<QAction>(page, "multi")->isChecked() &&
+            !gui::child<QAction>(page, "multi2")->isChecked());
+    QCOMPARE(StatusBar2->text(), QString("Na mapie: Akcji - wyjazdów: [10]"));
 
     // "Lista wybranych akcji do mapy" shows the empty list a third of the page high.
-    page->ui->Listaakcji1->trigger();
-    QVERIFY(page->ui->Panel_mapa->isVisible());
-    QCOMPARE(page->ui->Panel_mapa->height(), page->height() / 3);
-    page->ui->Zamknij3->trigger();
-    QVERIFY(page->ui->Panel_mapa->isHidden());
+    gui::child<QAction>(page, "Listaakcji1")->trigger();
+    QVERIFY(gui::child<QFrame>(page, "Panel_mapa")->isVisible());
+    QCOMPARE(gui::child<QFrame>(page, "Panel_mapa")->height(), page->height() / 3);
+    gui::child<QAction>(page, "Zamknij3")->trigger();
+    QVERIFY(gui::child<QFrame>(page, "Panel_mapa")->isHidden());
     QCOMPARE(Dialogs::shown().size(), 1);
 }
 
@@ -536,8 +551,8 @@ void TestMap::mapListOnTheMap()
     page->resetKindFilter(); // as the start-up leaves it: every kind
     page->open();
     page->odswiez_akcjaClick();
-    PageList* list = page->ui->Lista_akcji;
-    page->ui->Zamknij_mapa->click();
+    PageList* list = gui::child<PageList>(page, "Lista_akcji");
+    gui::child<QToolButton>(page, "Zamknij_mapa")->click();
     for (int id : {603, 602, Action}) {
         list->setCurrentRow(list->rowOfId(id));
         page->DodajakcjdomapyMax121Click();
@@ -554,7 +569,7 @@ void TestMap::mapListOnTheMap()
                         QTRY_COMPARE(js(map, "stub.markers.length").toInt(), 3);
                         map->reject();
                     }));
-    QVERIFY(withMap([&] { page->ui->mapa2->click(); },
+    QVERIFY(withMap([&] { gui::child<QToolButton>(page, "mapa2")->click(); },
                     [&](TF_Mapa* map) {
                         QCOMPARE(geocoded(map), expected);
                         map->reject();

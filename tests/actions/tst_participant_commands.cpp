@@ -5,13 +5,18 @@
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Nowy_sprzet.h"
 #include "FuelWindow.h"
+#include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "ParticipantStore.h"
 #include "ui_AssignParticipantsPanel.h"
-#include "ui_Frm_Czlonek_czasy.h"
-#include "ui_Frm_Naprawa_daty_akcja.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
 
 using namespace kit;
 
@@ -510,15 +515,16 @@ void TestParticipantCommands::timesDuration()
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(withTimes(ed, "Kowalski Piotr", [&](TF_Czlonek_czasy* d) {
             // The row has no times of its own: the action's are offered.
-            QCOMPARE(d->ui->Panel_czl->text(), QString("Uczestnik: Kowalski Piotr"));
-            QCOMPARE(d->ui->godz_wyjazdu->text(), QString("22:00"));
-            QCOMPARE(d->ui->godz->text(), QString("3"));
-            d->ui->D_wyjazd->setDate(fromDate);
-            d->ui->D_przyjazd->setDate(toDate);
-            typeTimeIn(d->ui->godz_wyjazdu, fromTime, d->ui->godz_przyjazdu);
-            typeTimeIn(d->ui->godz_przyjazdu, toTime, d->ui->godz_wyjazdu);
-            QCOMPARE(d->ui->godz->text(), hours);
-            QCOMPARE(d->ui->min->text(), minutes);
+            QCOMPARE(gui::child<QLabel>(d, "Panel_czl")->text(), QString("Uczestnik: Kowalski Piotr"));
+            auto* godz_wyjazdu = gui::child<QLineEdit>(d, "godz_wyjazdu");
+            QCOMPARE(godz_wyjazdu->text(), QString("22:00"));
+            QCOMPARE(gui::child<QLineEdit>(d, "godz")->text(), QString("3"));
+            gui::child<QDateEdit>(d, "D_wyjazd")->setDate(fromDate);
+            gui::child<QDateEdit>(d, "D_przyjazd")->setDate(toDate);
+            typeTimeIn(godz_wyjazdu, fromTime, gui::child<QLineEdit>(d, "godz_przyjazdu"));
+            typeTimeIn(gui::child<QLineEdit>(d, "godz_przyjazdu"), toTime, godz_wyjazdu);
+            QCOMPARE(gui::child<QLineEdit>(d, "godz")->text(), hours);
+            QCOMPARE(gui::child<QLineEdit>(d, "min")->text(), minutes);
         }));
     }));
 }
@@ -528,17 +534,20 @@ void TestParticipantCommands::timesOfAStoredParticipantAreWrittenAtOnce()
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(withTimes(ed, "Nowak Jan", [&](TF_Czlonek_czasy* d) {
             // The row's own times are offered, and its vehicle chosen.
-            QCOMPARE(d->ui->godz_wyjazdu->text(), QString("23:00"));
-            QCOMPARE(d->ui->godz->text(), QString("2"));
-            QCOMPARE(d->ui->cmb_sprzety->currentText(), QString("Jelcz 005 - KR 12345"));
-            QCOMPARE(d->ui->cmb_sprzety->count(), 2);
-            d->ui->D_wyjazd->setDate(QDate(2024, 3, 10));
-            d->ui->D_przyjazd->setDate(QDate(2024, 3, 11));
-            typeTimeIn(d->ui->godz_wyjazdu, "22:30", d->ui->godz_przyjazdu);
-            typeTimeIn(d->ui->godz_przyjazdu, "01:15", d->ui->godz_wyjazdu);
-            d->ui->cmb_sprzety->setCurrentIndex(1);
-            emit d->ui->cmb_sprzety->activated(1);
-            gui::click(d->ui->Zapisz);
+            QCOMPARE(gui::child<QLineEdit>(d, "godz_wyjazdu")->text(), QString("23:00"));
+            QCOMPARE(gui::child<QLineEdit>(d, "godz")->text(), QString("2"));
+            auto* cmb_sprzety = gui::child<QComboBox>(d, "cmb_sprzety");
+            QCOMPARE(cmb_sprzety->currentText(), QString("Jelcz 005 - KR 12345"));
+            QCOMPARE(cmb_sprzety->count(), 2);
+            gui::child<QDateEdit>(d, "D_wyjazd")->setDate(QDate(2024, 3, 10));
+            gui::child<QDateEdit>(d, "D_przyjazd")->setDate(QDate(2024, 3, 11));
+            typeTimeIn(gui::child<QLineEdit>(d, "godz_wyjazdu"), "22:30",
+                       gui::child<QLineEdit>(d, "godz_przyjazdu"));
+            typeTimeIn(gui::child<QLineEdit>(d, "godz_przyjazdu"), "01:15",
+                       gui::child<QLineEdit>(d, "godz_wyjazdu"));
+            cmb_sprzety->setCurrentIndex(1);
+            emit cmb_sprzety->activated(1);
+            gui::click(gui::child<QPushButton>(d, "Zapisz"));
             QVERIFY(!d->isVisible());
         }));
         const int row = selectParticipant(ed, "Nowak Jan");
@@ -569,8 +578,9 @@ void TestParticipantCommands::timesOfANewParticipantStayInTheEditor()
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"O'Brien Anna"}));
         QVERIFY(withTimes(ed, "O'Brien Anna", [&](TF_Czlonek_czasy* d) {
-            typeTimeIn(d->ui->godz_przyjazdu, "00:30", d->ui->godz_wyjazdu);
-            gui::click(d->ui->Zapisz);
+            typeTimeIn(gui::child<QLineEdit>(d, "godz_przyjazdu"), "00:30",
+                       gui::child<QLineEdit>(d, "godz_wyjazdu"));
+            gui::click(gui::child<QPushButton>(d, "Zapisz"));
         }));
         const int row = selectParticipant(ed, "O'Brien Anna");
         QCOMPARE(cell(ed, row, participant_column::ArrivalTime), QString("00:30"));
@@ -592,8 +602,8 @@ void TestParticipantCommands::timesKeepAVehicleNotOfTheAction()
             .arg(Unit));
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(withTimes(ed, "Nowak Jan", [&](TF_Czlonek_czasy* d) {
-            QCOMPARE(d->ui->cmb_sprzety->currentIndex(), -1);
-            gui::click(d->ui->Zapisz);
+            QCOMPARE(gui::child<QComboBox>(d, "cmb_sprzety")->currentIndex(), -1);
+            gui::click(gui::child<QPushButton>(d, "Zapisz"));
         }));
     }));
     QCOMPARE(storedParticipant(11).value("Sprzet").toString(), QString("Stary wóz"));
@@ -604,15 +614,17 @@ void TestParticipantCommands::badTimes()
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(withTimes(ed, "Nowak Jan", [&](TF_Czlonek_czasy* d) {
             // A time typed only in part is no time: the field empties and the sums stay.
-            typeTimeIn(d->ui->godz_wyjazdu, "1", d->ui->godz_przyjazdu);
-            QCOMPARE(d->ui->godz_wyjazdu->displayText(), QString("  :  "));
-            QCOMPARE(d->ui->godz->text(), QString("2"));
-            QCOMPARE(d->ui->min->text(), QString("30"));
+            typeTimeIn(gui::child<QLineEdit>(d, "godz_wyjazdu"), "1",
+                       gui::child<QLineEdit>(d, "godz_przyjazdu"));
+            QCOMPARE(gui::child<QLineEdit>(d, "godz_wyjazdu")->displayText(), QString("  :  "));
+            QCOMPARE(gui::child<QLineEdit>(d, "godz")->text(), QString("2"));
+            QCOMPARE(gui::child<QLineEdit>(d, "min")->text(), QString("30"));
             // "25:10" is no time of day: it is told, the sums stay and nothing is saved.
-            typeTimeIn(d->ui->godz_wyjazdu, "25:10", d->ui->godz_przyjazdu);
+            typeTimeIn(gui::child<QLineEdit>(d, "godz_wyjazdu"), "25:10",
+                       gui::child<QLineEdit>(d, "godz_przyjazdu"));
             QCOMPARE(Dialogs::shown().last().text, QString("'25:10' nie jest poprawną godziną"));
-            QCOMPARE(d->ui->godz->text(), QString("2"));
-            gui::click(d->ui->Zapisz);
+            QCOMPARE(gui::child<QLineEdit>(d, "godz")->text(), QString("2"));
+            gui::click(gui::child<QPushButton>(d, "Zapisz"));
             QVERIFY(d->isVisible());
             QCOMPARE(boxes("Wypełnij pola...").size(), 1);
         }));
@@ -638,10 +650,10 @@ void TestParticipantCommands::dateRepair()
                        .arg(Unit));
     QString number, kind, warning;
     auto next = gui::NextModal::of<TF_Naprawa_daty_akcja>([&](TF_Naprawa_daty_akcja* d) {
-        number = d->ui->nr_akcji->text();
-        kind = d->ui->rodzaj->text();
-        warning = d->ui->Memo1->toPlainText();
-        gui::click(repair ? d->ui->Button1 : d->ui->Anuluj);
+        number = gui::child<QLabel>(d, "nr_akcji")->text();
+        kind = gui::child<QLabel>(d, "rodzaj")->text();
+        warning = gui::child<QTextEdit>(d, "Memo1")->toPlainText();
+        gui::click(d, repair ? "Button1" : "Anuluj");
     });
     bool acted = false;
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja*) { acted = true; }));
@@ -742,8 +754,9 @@ void TestParticipantCommands::ownChangesAreNotAsked_data()
 
     const Here times = [](TF_Nowa_Akcja* ed) {
         QVERIFY(withTimes(ed, "Nowak Jan", [&](TF_Czlonek_czasy* d) {
-            typeTimeIn(d->ui->godz_przyjazdu, "00:30", d->ui->godz_wyjazdu);
-            gui::click(d->ui->Zapisz);
+            typeTimeIn(gui::child<QLineEdit>(d, "godz_przyjazdu"), "00:30",
+                       gui::child<QLineEdit>(d, "godz_wyjazdu"));
+            gui::click(gui::child<QPushButton>(d, "Zapisz"));
             QVERIFY(!d->isVisible());
         }));
         QCOMPARE(storedParticipant(11).value("Godz_przyjazdu").toString(), QString("00:30"));

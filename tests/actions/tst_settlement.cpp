@@ -1,17 +1,24 @@
+#include "ActionDataGroup.h"
 #include "ActionEditorKit.h"
 #include "ActionRows.h"
 #include "Documents.h"
 #include "EquivalentRequest.h"
 #include "Frm_Rozlicz_akcje.h"
+#include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "Launcher.h"
 #include "SettlementOptions.h"
-#include "ui_Frm_Rozlicz_akcje.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
+#include <QTreeWidget>
 
 using namespace kit;
 
@@ -142,20 +149,22 @@ private slots:
             auto next = gui::NextModal::of<TF_Rozlicz_akcje>([&](TF_Rozlicz_akcje* w) {
                 seen = true;
                 QCOMPARE(w->windowTitle(), QString("Rozliczenie akcji: pożar budynku - 12/2023"));
-                QCOMPARE(w->ui->Panel1->text(), QString("Rozliczenie akcji: 12/2023"));
-                QCOMPARE(w->ui->Lista->topLevelItemCount(), 3);
+                QCOMPARE(gui::child<QLabel>(w, "Panel1")->text(), QString("Rozliczenie akcji: 12/2023"));
+                QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 3);
                 QStringList names, ticks;
                 for (int i = 0; i < 3; ++i) {
-                    names << w->ui->Lista->topLevelItem(i)->text(1);
-                    ticks << QString::number(w->ui->Lista->topLevelItem(i)->checkState(0) == Qt::Checked);
+                    names << gui::child<QTreeWidget>(w, "Lista")->topLevelItem(i)->text(1);
+                    ticks << QString::number(
+                        gui::child<QTreeWidget>(w, "Lista")->topLevelItem(i)->checkState(0) == Qt::Checked);
                 }
                 QCOMPARE(names, QStringList({cell(ed, 0, participant_column::Name),
                                              cell(ed, 1, participant_column::Name),
                                              cell(ed, 2, participant_column::Name)}));
                 QCOMPARE(ticks.join(""), QString("101"));
-                QCOMPARE(w->ui->godz->text(), gui::child<QLineEdit>(ed, "godz")->text());
-                QVERIFY(w->ui->Lista->isHidden());
-                gui::click(w->ui->Anuluj);
+                QCOMPARE(gui::child<QLineEdit>(w, "godz")->text(),
+                         gui::child<QLineEdit>(ed->findChild<ActionDataGroup*>(), "godz")->text());
+                QVERIFY(gui::child<QTreeWidget>(w, "Lista")->isHidden());
+                gui::click(gui::child<QPushButton>(w, "Anuluj"));
             });
             gui::click(gui::child<QPushButton>(ed, "rozlicz_a"));
             QVERIFY(next->shown());
@@ -205,16 +214,16 @@ private slots:
         QFETCH(QStringList, rows);
         state().Ekwiwalent_Godz = wholeHours;
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
-            w->ui->ch_kasa->setChecked(!rate.isEmpty());
-            w->ui->kwota->setText(rate);
-            w->ui->ch_suma->setChecked(true);
-            gui::click(w->ui->Drukuj);
+            gui::child<QCheckBox>(w, "ch_kasa")->setChecked(!rate.isEmpty());
+            gui::child<QLineEdit>(w, "kwota")->setText(rate);
+            gui::child<QCheckBox>(w, "ch_suma")->setChecked(true);
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
             QVERIFY(Dialogs::shown().isEmpty());
             QCOMPARE(tableRows(document()), rows);
             QCOMPARE(Launcher::calls().size(), 1);
             QCOMPARE(Launcher::calls().first().arguments.mid(1), QStringList({"0", "TAK"}));
             QVERIFY(w->isVisible());
-            QVERIFY(w->ui->Memo1->toPlainText().contains("WNIOSEK"));
+            QVERIFY(gui::child<QPlainTextEdit>(w, "Memo1")->toPlainText().contains("WNIOSEK"));
         });
         // The printout with the bank accounts goes with the window.
         QVERIFY(!QFile::exists(Documents::documentPath("cur_akcja.htm")));
@@ -246,7 +255,7 @@ private slots:
                     list->topLevelItem(i)->setText(participant_column::StoredId, foreignRow);
             TF_Rozlicz_akcje w(ed);
             w.show();
-            gui::click(w.ui->Drukuj);
+            gui::click(gui::child<QPushButton>(&w, "Drukuj"));
             const QStringList rows = tableRows(document());
             QCOMPARE(rows.size(), 4);
             QCOMPARE(rows.at(1), QString("1|&nbsp;Nowak Jan<br>&nbsp;12 3456 7890|&nbsp;Adam|1980-05-01| "
@@ -285,21 +294,21 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, text);
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
-            w->ui->ch_kasa->setChecked(true);
-            w->ui->kwota->setText(rate);
-            gui::click(w->ui->Drukuj);
+            gui::child<QCheckBox>(w, "ch_kasa")->setChecked(true);
+            gui::child<QLineEdit>(w, "kwota")->setText(rate);
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
             QCOMPARE(Dialogs::shown().size(), 1);
             QCOMPARE(Dialogs::shown().first().caption, caption);
             QCOMPARE(Dialogs::shown().first().text, text);
             QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Warning);
-            QTRY_VERIFY(w->ui->kwota->hasFocus());
+            QTRY_VERIFY(gui::child<QLineEdit>(w, "kwota")->hasFocus());
             QVERIFY(!QFile::exists(Documents::documentPath("cur_akcja.htm")));
             QVERIFY(Launcher::calls().isEmpty());
 
             // Without "Dodaj ekwiwalent" the rate is not read and there is no amount column.
             Dialogs::clearShown();
-            w->ui->ch_kasa->setChecked(false);
-            gui::click(w->ui->Drukuj);
+            gui::child<QCheckBox>(w, "ch_kasa")->setChecked(false);
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
             QVERIFY(Dialogs::shown().isEmpty());
             QVERIFY(!document().contains("Ekwiwalent</div>"));
         });
@@ -311,7 +320,7 @@ private slots:
     void chosenParticipants()
     {
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
-            QTreeWidget* list = w->ui->Lista;
+            QTreeWidget* list = gui::child<QTreeWidget>(w, "Lista");
             const auto ticks = [list] {
                 QString t;
                 for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -319,12 +328,12 @@ private slots:
                 return t;
             };
             QCOMPARE(ticks(), QString("101"));
-            gui::click(w->ui->r_wyb);
+            gui::click(gui::child<QRadioButton>(w, "r_wyb"));
             QVERIFY(list->isVisible());
-            QVERIFY(w->ui->r_wyb->font().bold());
-            QVERIFY(!w->ui->r_wsz->font().bold());
+            QVERIFY(gui::child<QRadioButton>(w, "r_wyb")->font().bold());
+            QVERIFY(!gui::child<QRadioButton>(w, "r_wsz")->font().bold());
             QCOMPARE(ticks(), QString("000"));
-            gui::click(w->ui->Drukuj);
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
             QCOMPARE(boxes(Warning).size(), 1);
             QCOMPARE(boxes(Warning).first().text,
                      QString("Nie zaznaczono żadengo uczestnika do wygenerowania rozliczenia akcji"));
@@ -340,13 +349,13 @@ private slots:
             QCOMPARE(ticks(), QString("101"));
             w->ListaDblClick(list->topLevelItem(0));
             Dialogs::clearShown();
-            gui::click(w->ui->Drukuj);
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
             QVERIFY(Dialogs::shown().isEmpty());
             const QStringList rows = tableRows(document());
             QCOMPARE(rows.size(), 2);
             QVERIFY(rows.at(1).startsWith("1|&nbsp;O'Brien Anna|"));
 
-            gui::click(w->ui->r_wsz);
+            gui::click(gui::child<QRadioButton>(w, "r_wsz"));
             QVERIFY(list->isHidden());
             QCOMPARE(ticks(), QString("101"));
         });
@@ -356,11 +365,11 @@ private slots:
     void kindAndOptions()
     {
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
-            gui::click(w->ui->r3);
-            w->ui->ch_rozszerzony->setChecked(true);
-            w->ui->ch1->setChecked(true);
-            w->ui->ch_suma->setChecked(false);
-            gui::click(w->ui->Drukuj);
+            gui::click(gui::child<QRadioButton>(w, "r3"));
+            gui::child<QCheckBox>(w, "ch_rozszerzony")->setChecked(true);
+            gui::child<QCheckBox>(w, "ch1")->setChecked(true);
+            gui::child<QCheckBox>(w, "ch_suma")->setChecked(false);
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
             const QString doc = document();
             QVERIFY(doc.contains("<font size=1>OSP Kestrów</font>"));
             QVERIFY(doc.contains("00-001&nbsp;Kestrów"));
@@ -368,8 +377,8 @@ private slots:
             QVERIFY(!doc.contains("Podsumowanie"));
             QVERIFY(!doc.contains("Świadomy"));
             QVERIFY(doc.contains("Nr ewidencyjny akcji: <b>12/2023</b>"));
-            gui::click(w->ui->r2);
-            gui::click(w->ui->Drukuj);
+            gui::click(gui::child<QRadioButton>(w, "r2"));
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
             QVERIFY(document().contains(
                 "szkoleniu pożarniczym organizowanym przez Państwową Straż Pożarną/gminę"));
             QVERIFY(document().contains("w dniach od: <b>2023-12-31</b> do: <b>2024-01-01</b>"));
@@ -381,20 +390,21 @@ private slots:
     void wordProcessor()
     {
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
-            w->ui->cmb_ex->setCurrentIndex(1);
-            gui::click(w->ui->Drukuj);
+            auto* cmb_ex = gui::child<QComboBox>(w, "cmb_ex");
+            cmb_ex->setCurrentIndex(1);
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
             QCOMPARE(boxes("Brak MS Word").size(), 1);
             QCOMPARE(
                 boxes("Brak MS Word").first().text,
                 QString(
                     "Nie można generować rozliczenia akcji do MS Word\r\nNie masz zainstalowanej aplikacji "
                     "Microsoft Word z pakietu Office"));
-            QCOMPARE(w->ui->cmb_ex->currentIndex(), 0);
+            QCOMPARE(cmb_ex->currentIndex(), 0);
             QVERIFY(Launcher::calls().isEmpty());
 
             Launcher::setApplicationFor("odt", true);
-            w->ui->cmb_ex->setCurrentIndex(1);
-            gui::click(w->ui->Drukuj);
+            cmb_ex->setCurrentIndex(1);
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
             Launcher::setApplicationFor("odt", false);
             QCOMPARE(Launcher::calls().size(), 1);
             QCOMPARE(Launcher::calls().first().verb, QString("open"));
@@ -410,22 +420,22 @@ private slots:
     void noOptionsFile()
     {
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
-            QCOMPARE(w->ui->kwota->text(), QString());
-            QVERIFY(!w->ui->ch_kasa->isChecked());
-            QVERIFY(!w->ui->kwota->isVisibleTo(w));
-            QVERIFY(!w->ui->ch1->isChecked());
-            QVERIFY(!w->ui->ch_rozszerzony->isChecked());
-            QVERIFY(!w->ui->ch_suma->isChecked());
-            QVERIFY(w->ui->ch_klauzula->isChecked());
+            QCOMPARE(gui::child<QLineEdit>(w, "kwota")->text(), QString());
+            QVERIFY(!gui::child<QCheckBox>(w, "ch_kasa")->isChecked());
+            QVERIFY(!gui::child<QLineEdit>(w, "kwota")->isVisibleTo(w));
+            QVERIFY(!gui::child<QCheckBox>(w, "ch1")->isChecked());
+            QVERIFY(!gui::child<QCheckBox>(w, "ch_rozszerzony")->isChecked());
+            QVERIFY(!gui::child<QCheckBox>(w, "ch_suma")->isChecked());
+            QVERIFY(gui::child<QCheckBox>(w, "ch_klauzula")->isChecked());
             QCOMPARE(state().Stawka_ekwiwalentu, 0.0f);
             QCOMPARE(state().Naglowek_jednostki, 1);
             QCOMPARE(state().Wniosek_rozszerzony, 0);
             QCOMPARE(state().Podsumowanie_godzin, 1);
             QVERIFY(!w->optionsChanged());
-            gui::click(w->ui->ch_kasa);
-            QVERIFY(w->ui->kwota->isVisibleTo(w));
+            gui::click(gui::child<QCheckBox>(w, "ch_kasa"));
+            QVERIFY(gui::child<QLineEdit>(w, "kwota")->isVisibleTo(w));
             QVERIFY(!w->optionsChanged());
-            gui::click(w->ui->Anuluj);
+            gui::click(gui::child<QPushButton>(w, "Anuluj"));
             QVERIFY(!w->isVisible());
         });
         QVERIFY(!QFile::exists(settlement::optionsPath()));
@@ -433,7 +443,7 @@ private slots:
         QCOMPARE(state().Podsumowanie_godzin, 0);
 
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
-            gui::click(w->ui->ch1);
+            gui::click(gui::child<QCheckBox>(w, "ch1"));
             QVERIFY(w->optionsChanged());
             QTest::keyClick(w, Qt::Key_Escape);
             QVERIFY(!w->isVisible());
@@ -446,26 +456,26 @@ private slots:
     void rateWrittenAndReadBack()
     {
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
-            gui::click(w->ui->ch_kasa);
-            typeText(w->ui->kwota, "25.50");
-            QVERIFY(gui::leave(w->ui->kwota, w->ui->ch1));
-            QCOMPARE(w->ui->kwota->text(), QString("25,50"));
-            gui::click(w->ui->Drukuj);
+            gui::click(gui::child<QCheckBox>(w, "ch_kasa"));
+            typeText(gui::child<QLineEdit>(w, "kwota"), "25.50");
+            QVERIFY(gui::leave(gui::child<QLineEdit>(w, "kwota"), gui::child<QCheckBox>(w, "ch1")));
+            QCOMPARE(gui::child<QLineEdit>(w, "kwota")->text(), QString("25,50"));
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
             QVERIFY(Dialogs::shown().isEmpty());
             QVERIFY(document().contains("63,75&nbsp;zł")); // Nowak Jan: 150 min × 25,50 zł / 60
-            typeText(w->ui->kwota, "25,5 0");
-            gui::click(w->ui->ch_rozszerzony);
-            gui::click(w->ui->Anuluj);
+            typeText(gui::child<QLineEdit>(w, "kwota"), "25,5 0");
+            gui::click(gui::child<QCheckBox>(w, "ch_rozszerzony"));
+            gui::click(gui::child<QPushButton>(w, "Anuluj"));
         });
         QCOMPARE(optionsBytes(), QByteArray("25,50\r\n0\r\n1\r\n0\r\n1\r\n"));
         QCOMPARE(state().Stawka_ekwiwalentu, 25.5f);
         QCOMPARE(state().Wniosek_rozszerzony, 1);
 
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
-            QCOMPARE(w->ui->kwota->text(), QString("25,50"));
-            QVERIFY(w->ui->ch_kasa->isChecked());
-            QVERIFY(w->ui->ch_rozszerzony->isChecked());
-            QVERIFY(!w->ui->ch_suma->isChecked());
+            QCOMPARE(gui::child<QLineEdit>(w, "kwota")->text(), QString("25,50"));
+            QVERIFY(gui::child<QCheckBox>(w, "ch_kasa")->isChecked());
+            QVERIFY(gui::child<QCheckBox>(w, "ch_rozszerzony")->isChecked());
+            QVERIFY(!gui::child<QCheckBox>(w, "ch_suma")->isChecked());
             QVERIFY(!w->optionsChanged());
         });
     }
@@ -502,10 +512,12 @@ private slots:
         writeOptions(file);
         state().Naglowek_jednostki = state().Wniosek_rozszerzony = state().Podsumowanie_godzin = 9;
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
-            QCOMPARE(w->ui->kwota->text(), rate);
+            QCOMPARE(gui::child<QLineEdit>(w, "kwota")->text(), rate);
             const auto b = [](bool on) { return on ? '1' : '0'; };
-            QCOMPARE(QString() + b(w->ui->ch1->isChecked()) + b(w->ui->ch_rozszerzony->isChecked()) +
-                         b(w->ui->ch_suma->isChecked()) + b(w->ui->ch_klauzula->isChecked()),
+            QCOMPARE(QString() + b(gui::child<QCheckBox>(w, "ch1")->isChecked()) +
+                         b(gui::child<QCheckBox>(w, "ch_rozszerzony")->isChecked()) +
+                         b(gui::child<QCheckBox>(w, "ch_suma")->isChecked()) +
+                         b(gui::child<QCheckBox>(w, "ch_klauzula")->isChecked()),
                      ticks);
             QCOMPARE(QString::number(state().Naglowek_jednostki) +
                          QString::number(state().Wniosek_rozszerzony) +

@@ -4,15 +4,23 @@
 #include "Dialogs.h"
 #include "Documents.h"
 #include "Frm_Rozliczenie_czasu.h"
+#include "GuiDriver.h"
 #include "Launcher.h"
 #include "SettlementOptions.h"
 #include "TestEnv.h"
 #include "TimeAccounting.h"
 #include "WorkingState.h"
-#include "ui_Frm_Rozliczenie_czasu.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QFrame>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QtTest>
@@ -106,7 +114,7 @@ QStringList requestLines()
 // The document's lines the window gathered in its hidden memo.
 QStringList memoLines(const TF_Rozliczenie_czasu* w)
 {
-    return w->ui->Memo1->toPlainText().split('\n');
+    return gui::child<QPlainTextEdit>(w, "Memo1")->toPlainText().split('\n');
 }
 
 // The rows of the request's table: the members and the summary (not the header row).
@@ -415,13 +423,14 @@ void TestTimeAccounting::printsTheRequest()
     imprimo.close();
     auto removeImprimo = qScopeGuard([&imprimo] { imprimo.remove(); });
     auto w = openWindow();
-    w->ui->cmb_miesiac->setCurrentIndex(2); // MARZEC of the working year 2023, not of this year
-    w->ui->ch_roboczo_godzina->setChecked(!rate.isEmpty());
-    w->ui->Kwota->setText(rate);
-    w->ui->ch_rozszerzony->setChecked(extended);
-    w->ui->Memo2->setPlainText("  Uwaga <pilne>\r\n");
+    gui::child<QComboBox>(w, "cmb_miesiac")
+        ->setCurrentIndex(2); // MARZEC of the working year 2023, not of this year
+    gui::child<QCheckBox>(w, "ch_roboczo_godzina")->setChecked(!rate.isEmpty());
+    gui::child<QLineEdit>(w, "Kwota")->setText(rate);
+    gui::child<QCheckBox>(w, "ch_rozszerzony")->setChecked(extended);
+    gui::child<QPlainTextEdit>(w, "Memo2")->setPlainText("  Uwaga <pilne>\r\n");
     testenv::screenshot(w.get(), "time_accounting");
-    QVERIFY(runWith(w.get(), w->ui->Drukuj));
+    QVERIFY(runWith(w.get(), gui::child<QPushButton>(w, "Drukuj")));
 
     const QStringList lines = requestLines();
     QCOMPARE(tableRows(lines), rows);
@@ -430,7 +439,7 @@ void TestTimeAccounting::printsTheRequest()
         lines.contains("<div align=center><font size=2>W przedziale - <b>MARZEC 2023</b></font></div><br>"));
     QCOMPARE(lines.filter("N/w członkowie OSP").size(), extended ? 1 : 0);
     QVERIFY(lines.contains("<div align=left><font size=2>Uwaga &lt;pilne&gt;</font></div>"));
-    QCOMPARE(w->ui->Memo2->toPlainText(), QString("Uwaga <pilne>"));
+    QCOMPARE(gui::child<QPlainTextEdit>(w, "Memo2")->toPlainText(), QString("Uwaga <pilne>"));
 
     // The participants outside the unit's register are named, not dropped silently; the other
     // unit's participant row of its own action 101 is not among them.
@@ -454,11 +463,11 @@ void TestTimeAccounting::printsTheRequest()
 void TestTimeAccounting::wordProcessorGetsTheSameRows()
 {
     auto w = openWindow();
-    w->ui->cmb_miesiac->setCurrentIndex(2);
-    QVERIFY(runWith(w.get(), w->ui->SpeedButton1));
+    gui::child<QComboBox>(w, "cmb_miesiac")->setCurrentIndex(2);
+    QVERIFY(runWith(w.get(), gui::child<QPushButton>(w, "SpeedButton1")));
     // The word processor's document is made from the same lines; the .htm is gone, the .odt opened.
     QVERIFY(!QFile::exists(requestPath()));
-    const QString memo = w->ui->Memo1->toPlainText();
+    const QString memo = gui::child<QPlainTextEdit>(w, "Memo1")->toPlainText();
     QCOMPARE(memo.count("\n<tr><td width=3%"), 3);
     QVERIFY(!memo.contains("<font size=1 color=gray>"));
     QCOMPARE(Launcher::calls().size(), 1);
@@ -489,25 +498,26 @@ void TestTimeAccounting::refusals()
     QFETCH(QStringList, captions);
 
     auto w = openWindow();
-    QAbstractButton* button = w->ui->Drukuj;
+    QAbstractButton* button = gui::child<QPushButton>(w, "Drukuj");
     const QString arg = setup.section(':', 1);
+    auto* cmb_miesiac = gui::child<QComboBox>(w, "cmb_miesiac");
     if (setup.startsWith("kinds:")) {
-        w->ui->cmb_miesiac->setCurrentIndex(arg.toInt());
-        w->ui->r_wybr_akcje->click();
+        cmb_miesiac->setCurrentIndex(arg.toInt());
+        gui::child<QRadioButton>(w, "r_wybr_akcje")->click();
     } else if (setup.startsWith("rate:")) {
-        w->ui->cmb_miesiac->setCurrentIndex(2);
-        w->ui->ch_roboczo_godzina->setChecked(true);
-        w->ui->Kwota->setText(arg);
+        cmb_miesiac->setCurrentIndex(2);
+        gui::child<QCheckBox>(w, "ch_roboczo_godzina")->setChecked(true);
+        gui::child<QLineEdit>(w, "Kwota")->setText(arg);
     } else if (setup == "range") {
-        w->ui->r_d->click();
-        w->ui->D1->setDate(QDate(2023, 3, 10));
-        w->ui->D2->setDate(QDate(2023, 3, 1));
+        gui::child<QRadioButton>(w, "r_d")->click();
+        gui::child<QDateEdit>(w, "D1")->setDate(QDate(2023, 3, 10));
+        gui::child<QDateEdit>(w, "D2")->setDate(QDate(2023, 3, 1));
     } else if (setup.startsWith("month:")) {
-        w->ui->cmb_miesiac->setCurrentIndex(arg.toInt());
+        cmb_miesiac->setCurrentIndex(arg.toInt());
     } else if (setup == "word") {
         Launcher::setApplicationFor("odt", false);
-        w->ui->cmb_miesiac->setCurrentIndex(2);
-        button = w->ui->SpeedButton1;
+        cmb_miesiac->setCurrentIndex(2);
+        button = gui::child<QPushButton>(w, "SpeedButton1");
     }
     runWith(w.get(), button);
 
@@ -517,16 +527,17 @@ void TestTimeAccounting::refusals()
     QCOMPARE(shown, captions);
     QVERIFY(!QFile::exists(requestPath()));
     QVERIFY(Launcher::calls().isEmpty());
-    QVERIFY(w->ui->Drukuj->isEnabled());
-    QVERIFY(w->ui->Panel_pas->isHidden());
+    QVERIFY(gui::child<QPushButton>(w, "Drukuj")->isEnabled());
+    QVERIFY(gui::child<QFrame>(w, "Panel_pas")->isHidden());
 }
 
 void TestTimeAccounting::chosenKindsOnly()
 {
     auto w = openWindow();
-    w->ui->cmb_miesiac->setCurrentIndex(2);
-    w->ui->r_wybr_akcje->click();
-    QListWidget* kinds = w->ui->lista_akcje;
+    auto* cmb_miesiac = gui::child<QComboBox>(w, "cmb_miesiac");
+    cmb_miesiac->setCurrentIndex(2);
+    gui::child<QRadioButton>(w, "r_wybr_akcje")->click();
+    QListWidget* kinds = gui::child<QListWidget>(w, "lista_akcje");
     QVERIFY(kinds->isVisible());
     QStringList texts;
     for (int i = 0; i < kinds->count(); ++i)
@@ -534,22 +545,23 @@ void TestTimeAccounting::chosenKindsOnly()
     QCOMPARE(texts, QStringList({"ćwiczenia", "pożar"}));
 
     // Another month makes "Odśwież" blink; the list keeps the kinds of March until refreshed.
-    w->ui->cmb_miesiac->setCurrentIndex(3);
-    QVERIFY(w->ui->ods->isVisible());
-    const bool boldBefore = w->ui->ods->font().bold();
-    QTRY_COMPARE(w->ui->ods->font().bold(), !boldBefore);
+    cmb_miesiac->setCurrentIndex(3);
+    auto* ods = gui::child<QPushButton>(w, "ods");
+    QVERIFY(ods->isVisible());
+    const bool boldBefore = ods->font().bold();
+    QTRY_COMPARE(ods->font().bold(), !boldBefore);
     QCOMPARE(kinds->count(), 2);
-    w->ui->cmb_miesiac->setCurrentIndex(2);
+    cmb_miesiac->setCurrentIndex(2);
 
     kinds->item(0)->setCheckState(Qt::Checked);
-    QVERIFY(runWith(w.get(), w->ui->Drukuj));
+    QVERIFY(runWith(w.get(), gui::child<QPushButton>(w, "Drukuj")));
     // Only the training: member 1's own row of it is not marked for the equivalent.
     QCOMPARE(tableRows(memoLines(w.get())),
              QStringList({memberRow(1, "Nowak Anna", "Marek", "1990-05-06", "0<br>min: 40", 1, ""),
                           summaryRow("0 godz<br>40 min", 1, "")}));
     QVERIFY(Dialogs::shown().isEmpty());
 
-    w->ui->ods->click();
+    ods->click();
     QCOMPARE(kinds->count(), 2);
     QCOMPARE(kinds->item(0)->checkState(), Qt::Unchecked);
 }
@@ -572,19 +584,20 @@ void TestTimeAccounting::stopQuestionWhileRunning()
     QFETCH(QString, lastMessage);
 
     auto w = openWindow();
-    w->ui->cmb_miesiac->setCurrentIndex(2);
+    gui::child<QComboBox>(w, "cmb_miesiac")->setCurrentIndex(2);
     QSignalSpy finished(w.get(), &TF_Rozliczenie_czasu::runFinished);
     // While the table is locked the run waits for its rows.
     database->exec("LOCK TABLES Akcje WRITE");
     auto unlock = qScopeGuard([this] { database->exec("UNLOCK TABLES"); });
-    w->ui->Drukuj->click();
+    auto* Drukuj = gui::child<QPushButton>(w, "Drukuj");
+    Drukuj->click();
     QVERIFY(w->running());
-    QVERIFY(w->ui->Panel_pas->isVisible());
-    QVERIFY(w->ui->btn_Stop->isVisible());
+    QVERIFY(gui::child<QFrame>(w, "Panel_pas")->isVisible());
+    QVERIFY(gui::child<QPushButton>(w, "btn_Stop")->isVisible());
 
     // No second run, no closing while it runs.
-    QVERIFY(!w->ui->Drukuj->isEnabled());
-    QVERIFY(!w->ui->SpeedButton1->isEnabled());
+    QVERIFY(!Drukuj->isEnabled());
+    QVERIFY(!gui::child<QPushButton>(w, "SpeedButton1")->isEnabled());
     w->DrukujClick();
     w->SpeedButton1Click();
     QTest::keyClick(w.get(), Qt::Key_Escape);
@@ -592,7 +605,7 @@ void TestTimeAccounting::stopQuestionWhileRunning()
     QVERIFY(w->isVisible());
 
     Dialogs::queueAnswer(answer);
-    w->ui->btn_Stop->click();
+    gui::child<QPushButton>(w, "btn_Stop")->click();
     unlock.dismiss();
     database->exec("UNLOCK TABLES");
     QVERIFY(finished.wait(10000));
@@ -605,8 +618,8 @@ void TestTimeAccounting::stopQuestionWhileRunning()
     QCOMPARE(lastCaption(), lastMessage);
     QCOMPARE(tableRows(memoLines(w.get())).size(), rows);
     QCOMPARE(w->lastResult().stopped, answer == QMessageBox::Yes);
-    QVERIFY(w->ui->Drukuj->isEnabled());
-    QVERIFY(w->ui->Panel_pas->isHidden());
+    QVERIFY(Drukuj->isEnabled());
+    QVERIFY(gui::child<QFrame>(w, "Panel_pas")->isHidden());
 }
 
 // --- options -----------------------------------------------------------------------------------------
@@ -648,19 +661,20 @@ void TestTimeAccounting::openingOptions()
     state().Wniosek_rozszerzony = 0;
     state().Podsumowanie_godzin = 1;
     auto w = openWindow();
-    QCOMPARE(w->ui->Kwota->text(), rate);
-    QCOMPARE(w->ui->ch_roboczo_godzina->isChecked(), amounts);
-    QCOMPARE(w->ui->Kwota->isVisible(), amounts);
-    QCOMPARE(w->ui->ch_rozszerzony->isChecked(), extended);
-    QCOMPARE(w->ui->ch_suma->isChecked(), summary);
+    QCOMPARE(gui::child<QLineEdit>(w, "Kwota")->text(), rate);
+    QCOMPARE(gui::child<QCheckBox>(w, "ch_roboczo_godzina")->isChecked(), amounts);
+    QCOMPARE(gui::child<QLineEdit>(w, "Kwota")->isVisible(), amounts);
+    QCOMPARE(gui::child<QCheckBox>(w, "ch_rozszerzony")->isChecked(), extended);
+    QCOMPARE(gui::child<QCheckBox>(w, "ch_suma")->isChecked(), summary);
     // The unit header follows the unit's name whatever the file says.
-    QVERIFY(w->ui->ch1->isChecked());
-    QCOMPARE(w->ui->jedn_Miasto->text(), QString("00-950 Kestrów"));
+    QVERIFY(gui::child<QCheckBox>(w, "ch1")->isChecked());
+    QCOMPARE(gui::child<QLineEdit>(w, "jedn_Miasto")->text(), QString("00-950 Kestrów"));
     if (amounts) {
-        QCOMPARE(w->ui->ch_roboczo_godzina->text(), "Dodaj ekwiwalent" + QString(24, ' ') + "zł/h");
+        QCOMPARE(gui::child<QCheckBox>(w, "ch_roboczo_godzina")->text(),
+                 "Dodaj ekwiwalent" + QString(24, ' ') + "zł/h");
         if (rate == "0,00") {
-            w->ui->cmb_miesiac->setCurrentIndex(2);
-            QVERIFY(!runWith(w.get(), w->ui->Drukuj));
+            gui::child<QComboBox>(w, "cmb_miesiac")->setCurrentIndex(2);
+            QVERIFY(!runWith(w.get(), gui::child<QPushButton>(w, "Drukuj")));
             QCOMPARE(lastCaption(), QString("Błędna wartość..."));
         }
     }
@@ -676,16 +690,16 @@ void TestTimeAccounting::closingKeepsEveryLineOfTheOptionsFile()
     // Esc closes without writing.
     {
         auto w = openWindow();
-        w->ui->ch_suma->click();
+        gui::child<QCheckBox>(w, "ch_suma")->click();
         QTest::keyClick(w.get(), Qt::Key_Escape);
         QVERIFY(!w->isVisible());
         QCOMPARE(settlement::readLines(), QStringList({"30,50", "0", "1", "1", "0"}));
     }
     // "Anuluj" after a change writes lines 1 to 4 and keeps the settlement's clause line.
     auto w = openWindow();
-    w->ui->ch_suma->click();
-    w->ui->Kwota->setText("12.5");
-    w->ui->Anuluj->click();
+    gui::child<QCheckBox>(w, "ch_suma")->click();
+    gui::child<QLineEdit>(w, "Kwota")->setText("12.5");
+    gui::child<QPushButton>(w, "Anuluj")->click();
     QVERIFY(!w->isVisible());
     QCOMPARE(settlement::readLines(), QStringList({"12,5", "1", "1", "0", "0"}));
     QCOMPARE(state().Stawka_ekwiwalentu, 12.5f);

@@ -13,11 +13,9 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "YearStatistics.h"
-#include "ui_DesktopPage.h"
-#include "ui_Frm_Akcje_Animacja.h"
-#include "ui_Frm_Export.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +169,7 @@ void TestYearStatistics::cleanup()
 std::unique_ptr<TF_Akcje_Animacja> TestYearStatistics::builtChart(const QString& year)
 {
     auto w = std::make_unique<TF_Akcje_Animacja>(mainWindow.get());
-    w->ui->cmb_rok->setCurrentIndex(w->ui->cmb_rok->findText(year));
+    gui::child<QComboBox>(w, "cmb_rok")->setCurrentIndex(gui::child<QComboBox>(w, "cmb_rok")->findText(year));
     QSignalSpy built(w.get(), &TF_Akcje_Animacja::chartBuilt);
     w->show();
     if (!built.wait(10000))
@@ -245,10 +243,10 @@ void TestYearStatistics::chart()
     auto w = builtChart(year);
 
     QCOMPARE(w->windowTitle(), "Statystyka wyjazdów w roku: [" + year + "]");
-    QCOMPARE(w->ui->et_gl->text(), "Wyjazdów - Akcji: [" + QString::number(total) + "]");
-    QVERIFY(w->ui->Pasek->isHidden());
-    QCOMPARE(w->ui->et6->text(), QString("CZERWIEC"));
-    QCOMPARE(w->ui->et12->text(), QString("GRUDZIEN"));
+    QCOMPARE(gui::child<QLabel>(w, "et_gl")->text(), "Wyjazdów - Akcji: [" + QString::number(total) + "]");
+    QVERIFY(gui::child<QProgressBar>(w, "Pasek")->isHidden());
+    QCOMPARE(gui::child<QLabel>(w, "et6")->text(), QString("CZERWIEC"));
+    QCOMPARE(gui::child<QLabel>(w, "et12")->text(), QString("GRUDZIEN"));
     for (int m = 1; m <= 12; ++m) {
         QFrame* b = bar(*w, m);
         QCOMPARE(b->height(), heights[m - 1]);
@@ -265,23 +263,23 @@ void TestYearStatistics::chart()
 
     // Only a bar that grew opens its month's list.
     for (int m = 1; m <= 12; ++m) {
-        w->ui->Lista->clear();
+        gui::child<QTreeWidget>(w, "Lista")->clear();
         QTest::mouseClick(bar(*w, m), Qt::LeftButton);
         const bool opens = heights[m - 1] > 4;
-        QCOMPARE(w->ui->PageControl1->currentIndex(), opens ? 1 : 0);
+        QCOMPARE(gui::child<QStackedWidget>(w, "PageControl1")->currentIndex(), opens ? 1 : 0);
         if (opens) {
-            QCOMPARE(w->ui->Lista->topLevelItemCount(), counts[m - 1]);
-            gui::click(w->ui->Cofnij);
-            QCOMPARE(w->ui->PageControl1->currentIndex(), 0);
+            QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), counts[m - 1]);
+            gui::click(gui::child<QPushButton>(w, "Cofnij"));
+            QCOMPARE(gui::child<QStackedWidget>(w, "PageControl1")->currentIndex(), 0);
         }
     }
 
     // A second build replaces the labels of the first.
     QSignalSpy built(w.get(), &TF_Akcje_Animacja::chartBuilt);
-    gui::click(w->ui->LADUJ);
+    gui::click(gui::child<QPushButton>(w, "LADUJ"));
     QVERIFY(built.count() == 1 || built.wait(10000));
-    QCOMPARE(w->ui->Panel_rok->findChildren<QLabel*>().size(), 12);
-    QCOMPARE(w->ui->et_gl->text(), "Wyjazdów - Akcji: [" + QString::number(total) + "]");
+    QCOMPARE(gui::child<QFrame>(w, "Panel_rok")->findChildren<QLabel*>().size(), 12);
+    QCOMPARE(gui::child<QLabel>(w, "et_gl")->text(), "Wyjazdów - Akcji: [" + QString::number(total) + "]");
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -294,10 +292,11 @@ void TestYearStatistics::drillDown()
     QCOMPARE(colourOf(march), QColor(230, 255, 204));
 
     QTest::mouseClick(march, Qt::LeftButton);
-    QCOMPARE(w->ui->PageControl1->currentIndex(), 1);
-    QCOMPARE(w->ui->Panel1->text(), QString("Lista: [6] wyjazdów - akcji w miesiącu: [MARZEC 2010]"));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PageControl1")->currentIndex(), 1);
+    QCOMPARE(gui::child<QLabel>(w, "Panel1")->text(),
+             QString("Lista: [6] wyjazdów - akcji w miesiącu: [MARZEC 2010]"));
     QCOMPARE(colourOf(march), Rest);
-    const QTreeWidget* list = w->ui->Lista;
+    const QTreeWidget* list = gui::child<QTreeWidget>(w, "Lista");
     QCOMPARE(ids(list), (QList<int>{2, 6, 3, 4, 5, 1})); // departure order, the unit's own only
     QStringList cells;
     for (int c = 0; c < list->columnCount(); ++c)
@@ -317,22 +316,24 @@ void TestYearStatistics::drillDown()
     QCOMPARE(ids(list), (QList<int>{1, 5, 4, 3, 6, 2}));
 
     // May's list replaces March's; the heading names the month of the list.
-    gui::click(w->ui->Cofnij);
+    gui::click(gui::child<QPushButton>(w, "Cofnij"));
     QTest::mouseClick(bar(*w, 5), Qt::LeftButton);
     QCOMPARE(ids(list), (QList<int>{7, 8, 9}));
-    QCOMPARE(w->ui->Panel1->text(), QString("Lista: [3] wyjazdów - akcji w miesiącu: [MAJ 2010]"));
+    QCOMPARE(gui::child<QLabel>(w, "Panel1")->text(),
+             QString("Lista: [3] wyjazdów - akcji w miesiącu: [MAJ 2010]"));
 }
 
 void TestYearStatistics::keys()
 {
     auto w = builtChart("2010");
     QTest::mouseClick(bar(*w, 3), Qt::LeftButton);
-    QCOMPARE(w->ui->PageControl1->currentIndex(), 1);
-    w->ui->Lista->setFocus();
-    QTest::keyClick(w->ui->Lista, Qt::Key_Escape);
-    QCOMPARE(w->ui->PageControl1->currentIndex(), 0);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PageControl1")->currentIndex(), 1);
+    auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+    Lista->setFocus();
+    QTest::keyClick(Lista, Qt::Key_Escape);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PageControl1")->currentIndex(), 0);
     QVERIFY(w->isVisible());
-    QCOMPARE(w->ui->Lista->topLevelItemCount(), 6); // the list keeps its rows until the next drill-down
+    QCOMPARE(Lista->topLevelItemCount(), 6); // the list keeps its rows until the next drill-down
 
     QTest::keyClick(w.get(), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
@@ -365,7 +366,7 @@ void TestYearStatistics::openAction()
     QFETCH(bool, opens);
     auto w = builtChart("2010");
     QTest::mouseClick(bar(*w, 3), Qt::LeftButton);
-    QTreeWidget* list = w->ui->Lista;
+    QTreeWidget* list = gui::child<QTreeWidget>(w, "Lista");
     QTreeWidgetItem* row = list->topLevelItem(2);
     list->setCurrentItem(row);
     state().Ak_RO = rights == "read-only";
@@ -407,7 +408,7 @@ void TestYearStatistics::openAction()
         QCOMPARE(Dialogs::shown().first().caption, QString("Odmowa dostępu!"));
     }
     // The month list and the chart are as they were.
-    QCOMPARE(w->ui->PageControl1->currentIndex(), 1);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PageControl1")->currentIndex(), 1);
     QCOMPARE(list->topLevelItemCount(), 6);
 }
 
@@ -420,7 +421,7 @@ void TestYearStatistics::savingAnOpenedActionRewritesNoRow()
     const QStringList mainBefore = gui::rowTexts(page->list(), mainRow);
     auto w = builtChart("2010");
     QTest::mouseClick(bar(*w, 3), Qt::LeftButton);
-    QTreeWidget* list = w->ui->Lista;
+    QTreeWidget* list = gui::child<QTreeWidget>(w, "Lista");
     list->setCurrentItem(list->topLevelItem(2));
     const QString monthBefore = gui::rows(list).join('|');
     const auto restore = qScopeGuard([this] {
@@ -449,7 +450,7 @@ void TestYearStatistics::exportList()
 {
     auto w = builtChart("2010");
     // Nothing drilled down yet: the list is empty.
-    gui::click(w->ui->export_rap);
+    gui::click(gui::child<QPushButton>(w, "export_rap"));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().caption, QString("Brak danych..."));
     QCOMPARE(Dialogs::shown().first().text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
@@ -459,11 +460,12 @@ void TestYearStatistics::exportList()
     QTest::mouseClick(bar(*w, 5), Qt::LeftButton);
     QString header;
     QList<QStringList> rows;
-    const bool shown = gui::whileShown<TF_Export>([&] { gui::click(w->ui->export_rap); },
-                                                  [&](TF_Export* e) {
-                                                      header = e->ui->naglowek->text();
-                                                      rows = e->list().rows;
-                                                  });
+    const bool shown =
+        gui::whileShown<TF_Export>([&] { gui::click(gui::child<QPushButton>(w, "export_rap")); },
+                                   [&](TF_Export* e) {
+                                       header = gui::child<QLineEdit>(e, "naglowek")->text();
+                                       rows = e->list().rows;
+                                   });
     QVERIFY(shown);
     QCOMPARE(header, QString("Lista: [3] wyjazdów - akcji w miesiącu: [MAJ 2010]"));
     QCOMPARE(rows.size(), 3);
@@ -474,22 +476,23 @@ void TestYearStatistics::exportList()
 
 void TestYearStatistics::openedFromTheProgram()
 {
-    const QString yearCount = mainWindow->desktop->ui->et_stat_r->text();
-    const QString desktopYear = mainWindow->desktop->ui->Panel_rok_ilosc->text();
+    const QString yearCount = gui::child<QLabel>(mainWindow->desktop, "et_stat_r")->text();
+    const QString desktopYear = gui::child<QLabel>(mainWindow->desktop, "Panel_rok_ilosc")->text();
     QString startCount, builtCaption, otherTotal;
     const bool shown =
         gui::whileShown<TF_Akcje_Animacja>([this] { openYearStatistics(mainWindow.get()); },
                                            [&](TF_Akcje_Animacja* w) {
-                                               startCount = w->ui->et_gl->text();
+                                               startCount = gui::child<QLabel>(w, "et_gl")->text();
                                                QTRY_VERIFY(!w->building() && w->countLabel(12) != nullptr);
                                                builtCaption = w->windowTitle();
                                                // Another year in the combo.
                                                QSignalSpy built(w, &TF_Akcje_Animacja::chartBuilt);
-                                               const int at = w->ui->cmb_rok->findText("2011");
-                                               w->ui->cmb_rok->setCurrentIndex(at);
-                                               emit w->ui->cmb_rok->activated(at);
+                                               auto* cmb_rok = gui::child<QComboBox>(w, "cmb_rok");
+                                               const int at = cmb_rok->findText("2011");
+                                               cmb_rok->setCurrentIndex(at);
+                                               emit cmb_rok->activated(at);
                                                QVERIFY(built.count() == 1 || built.wait(10000));
-                                               otherTotal = w->ui->et_gl->text();
+                                               otherTotal = gui::child<QLabel>(w, "et_gl")->text();
                                            });
     QVERIFY(shown);
     QCOMPARE(startCount, " " + yearCount);
@@ -497,7 +500,7 @@ void TestYearStatistics::openedFromTheProgram()
     QCOMPARE(otherTotal, QString("Wyjazdów - Akcji: [62]"));
     // The working year and what shows it stay.
     QCOMPARE(state().Rok_roboczy, QString("2010"));
-    QCOMPARE(mainWindow->desktop->ui->Panel_rok_ilosc->text(), desktopYear);
+    QCOMPARE(gui::child<QLabel>(mainWindow->desktop, "Panel_rok_ilosc")->text(), desktopYear);
     QVERIFY(Dialogs::shown().isEmpty());
 
     // Without a connection nothing opens and nothing is said.
@@ -514,13 +517,13 @@ void TestYearStatistics::failedReadKeepsTheWindow()
     database->exec("RENAME TABLE Akcje TO Akcje_przeniesione");
     const auto restore = qScopeGuard([this] { database->exec("RENAME TABLE Akcje_przeniesione TO Akcje"); });
     QSignalSpy built(w.get(), &TF_Akcje_Animacja::chartBuilt);
-    gui::click(w->ui->LADUJ);
+    gui::click(gui::child<QPushButton>(w, "LADUJ"));
     QVERIFY(built.count() == 1 || built.wait(10000));
     QVERIFY(w->isVisible());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().caption, QString("Błąd odczytu..."));
     QCOMPARE(w->windowTitle(), QString("Statystyka wyjazdów w roku: [2010]"));
-    QVERIFY(w->ui->Pasek->isHidden());
+    QVERIFY(gui::child<QProgressBar>(w, "Pasek")->isHidden());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 

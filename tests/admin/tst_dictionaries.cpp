@@ -10,10 +10,10 @@
 #include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Slowniki.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +23,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 namespace {
@@ -100,7 +101,8 @@ void setKind(int id, const QString& text)
 
 QTreeWidgetItem* rowOf(const TF_Slowniki& f, const QString& text)
 {
-    const QList<QTreeWidgetItem*> found = f.ui->Lista->findItems(text, Qt::MatchExactly, 1);
+    const QList<QTreeWidgetItem*> found =
+        gui::child<QTreeWidget>(&f, "Lista")->findItems(text, Qt::MatchExactly, 1);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -109,7 +111,7 @@ void selectRow(TF_Slowniki& f, const QString& text)
     QTreeWidgetItem* row = rowOf(f, text);
     if (!row)
         qFatal("no row %s", qPrintable(text));
-    f.ui->Lista->setCurrentItem(row);
+    gui::child<QTreeWidget>(&f, "Lista")->setCurrentItem(row);
 }
 
 QString lastCaption()
@@ -196,9 +198,14 @@ void TestDictionaries::cleanup()
 std::unique_ptr<TF_Slowniki> TestDictionaries::openWindow()
 {
     auto f = std::make_unique<TF_Slowniki>(main.get());
-    f->ui->Typ->setText("S");
+    gui::child<QLineEdit>(f, "Typ")->setText("S");
     f->show();
-    if (!QTest::qWaitFor([&] { return f->ui->pages->currentWidget() == f->ui->listPage; }, 5000))
+    if (!QTest::qWaitFor(
+            [&] {
+                return gui::child<QStackedWidget>(f, "pages")->currentWidget() ==
+                       gui::child<QWidget>(f, "listPage");
+            },
+            5000))
         qFatal("the dictionary window did not load");
     return f;
 }
@@ -206,14 +213,14 @@ std::unique_ptr<TF_Slowniki> TestDictionaries::openWindow()
 void TestDictionaries::save(TF_Slowniki& f, const QString& row, const QString& typed)
 {
     if (row.isEmpty()) {
-        click(f.ui->Nowy);
+        click(gui::child<QToolButton>(&f, "Nowy"));
     } else {
         selectRow(f, row);
-        click(f.ui->Edytuj);
+        click(gui::child<QToolButton>(&f, "Edytuj"));
     }
-    QVERIFY(f.ui->Panel_edit->isVisible());
-    type(f.ui->Edit1, typed);
-    click(f.ui->OK);
+    QVERIFY(gui::child<QFrame>(&f, "Panel_edit")->isVisible());
+    type(gui::child<QLineEdit>(&f, "Edit1"), typed);
+    click(gui::child<QPushButton>(&f, "OK"));
 }
 
 void TestDictionaries::loadsTheMemberKinds()
@@ -222,29 +229,34 @@ void TestDictionaries::loadsTheMemberKinds()
     QCOMPARE(f.windowTitle(), QString("Słowniki: "));
     f.show();
     QCOMPARE(f.windowTitle(), QString("Słowniki: Rodzaje członków"));
-    QCOMPARE(f.ui->Lista->headerItem()->text(1), QString("Rodzaje członków"));
-    QCOMPARE(f.ui->pages->currentWidget(), f.ui->loadingPage);
+    QCOMPARE(gui::child<QTreeWidget>(&f, "Lista")->headerItem()->text(1), QString("Rodzaje członków"));
+    QCOMPARE(gui::child<QStackedWidget>(&f, "pages")->currentWidget(),
+             gui::child<QWidget>(&f, "loadingPage"));
     QCOMPARE(child<QLabel>(&f, "loadingLabel")->text(), QString("Ładowanie danych. Proszę czekać..."));
-    QTRY_COMPARE(f.ui->pages->currentWidget(), f.ui->listPage);
+    QTRY_COMPARE(gui::child<QStackedWidget>(&f, "pages")->currentWidget(),
+                 gui::child<QWidget>(&f, "listPage"));
 
     // Ordered by the stored text (the leading blanks of one entry come first), shown trimmed.
-    QCOMPARE(gui::rows(f.ui->Lista, 1),
+    QCOMPARE(gui::rows(gui::child<QTreeWidget>(&f, "Lista"), 1),
              QStringList({"Członek wspierający", Czynny, Honorowy, Mdp, Mdp, Zenska}));
-    QCOMPARE(gui::rows(f.ui->Lista, 0).first(), QString::number(ids[Wspierajacy]));
-    QCOMPARE(f.ui->StatusBar1->text(), QString("Pozycji: 6"));
+    QCOMPARE(gui::rows(gui::child<QTreeWidget>(&f, "Lista"), 0).first(), QString::number(ids[Wspierajacy]));
+    QCOMPARE(gui::child<QLabel>(&f, "StatusBar1")->text(), QString("Pozycji: 6"));
     // The working state's kinds: rebuilt, untrimmed, one per row.
     QCOMPARE(state().Lista_rodzajow_czlonkow, QStringList({Wspierajacy, Czynny, Honorowy, Mdp, Mdp, Zenska}));
-    for (QWidget* w : std::initializer_list<QWidget*>{f.ui->Nowy, f.ui->Edytuj, f.ui->Usun, f.ui->Odswiez})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             gui::child<QToolButton>(&f, "Nowy"), gui::child<QToolButton>(&f, "Edytuj"),
+             gui::child<QToolButton>(&f, "Usun"), gui::child<QToolButton>(&f, "Odswiez")})
         QVERIFY(w->isEnabled());
-    for (QAction* a : {f.ui->Nowy1, f.ui->Edytuj1, f.ui->Usun1})
+    for (QAction* a : {gui::child<QAction>(&f, "Nowy1"), gui::child<QAction>(&f, "Edytuj1"),
+                       gui::child<QAction>(&f, "Usun1")})
         QVERIFY(a->isEnabled());
     QCOMPARE(f.popup()->actions().last()->text(), QString(" Usuń [Del]"));
     QVERIFY(Dialogs::shown().isEmpty());
 
     // "Odśwież" reads the rows anew.
     addKind("Seniorzy");
-    click(f.ui->Odswiez);
-    QCOMPARE(f.ui->StatusBar1->text(), QString("Pozycji: 7"));
+    click(gui::child<QToolButton>(&f, "Odswiez"));
+    QCOMPARE(gui::child<QLabel>(&f, "StatusBar1")->text(), QString("Pozycji: 7"));
     QVERIFY(state().Lista_rodzajow_czlonkow.contains("Seniorzy"));
 }
 
@@ -277,18 +289,19 @@ void TestDictionaries::addsEntry()
     const QStringList before = storedKinds();
 
     auto f = openWindow();
-    click(f->ui->Nowy);
-    QCOMPARE(f->ui->et_naglowek->text(), QString("  Nowy element..."));
-    QCOMPARE(f->ui->id->text(), QString("-1"));
-    QVERIFY(!f->ui->Lista->isEnabled());
-    QVERIFY(!f->ui->ToolBar1->isEnabled());
-    QVERIFY(f->ui->Edit1->hasFocus());
-    QCOMPARE(f->ui->Edit1->palette().color(QPalette::Base), QColor(255, 255, 204));
-    type(f->ui->Edit1, typed);
+    click(gui::child<QToolButton>(f, "Nowy"));
+    QCOMPARE(gui::child<QLabel>(f, "et_naglowek")->text(), QString("  Nowy element..."));
+    QCOMPARE(gui::child<QLineEdit>(f, "id")->text(), QString("-1"));
+    QVERIFY(!gui::child<QTreeWidget>(f, "Lista")->isEnabled());
+    QVERIFY(!gui::child<QFrame>(f, "ToolBar1")->isEnabled());
+    auto* Edit1 = gui::child<QLineEdit>(f, "Edit1");
+    QVERIFY(Edit1->hasFocus());
+    QCOMPARE(Edit1->palette().color(QPalette::Base), QColor(255, 255, 204));
+    type(Edit1, typed);
     if (enter)
-        QTest::keyClick(f->ui->Edit1, Qt::Key_Return);
+        QTest::keyClick(Edit1, Qt::Key_Return);
     else
-        click(f->ui->OK);
+        click(gui::child<QPushButton>(f, "OK"));
 
     if (!refusal.isEmpty()) {
         QCOMPARE(Dialogs::shown().size(), 1);
@@ -296,24 +309,24 @@ void TestDictionaries::addsEntry()
         QCOMPARE(Dialogs::shown()[0].text, message);
         QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Information);
         QCOMPARE(storedKinds(), before);
-        QVERIFY(f->ui->Panel_edit->isVisible());
-        QCOMPARE(f->ui->Edit1->text(), typed);
+        QVERIFY(gui::child<QFrame>(f, "Panel_edit")->isVisible());
+        QCOMPARE(Edit1->text(), typed);
         return;
     }
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastCaption()));
     QCOMPARE(storedKinds(), before + QStringList{typed});
-    QVERIFY(f->ui->Panel_edit->isHidden());
-    QVERIFY(f->ui->Lista->isEnabled());
-    QVERIFY(f->ui->ToolBar1->isEnabled());
+    QVERIFY(gui::child<QFrame>(f, "Panel_edit")->isHidden());
+    QVERIFY(gui::child<QTreeWidget>(f, "Lista")->isEnabled());
+    QVERIFY(gui::child<QFrame>(f, "ToolBar1")->isEnabled());
     // The list was read anew: the new row carries its id, and the working state its stored text.
     QTreeWidgetItem* row = rowOf(*f, typed.trimmed());
     QVERIFY(row);
     QSqlQuery newest(db::hosted());
     QVERIFY(newest.exec("SELECT MAX(id) FROM Rodzaje_straz") && newest.next());
     QCOMPARE(row->text(0).toInt(), newest.value(0).toInt());
-    QCOMPARE(f->ui->StatusBar1->text(), QString("Pozycji: 7"));
+    QCOMPARE(gui::child<QLabel>(f, "StatusBar1")->text(), QString("Pozycji: 7"));
     QVERIFY(state().Lista_rodzajow_czlonkow.contains(typed));
-    QCOMPARE(f->ui->Edit1->palette().color(QPalette::Base), QColor(255, 255, 255));
+    QCOMPARE(Edit1->palette().color(QPalette::Base), QColor(255, 255, 255));
 }
 
 void TestDictionaries::newKindReachesTheOpenLists()
@@ -330,10 +343,12 @@ void TestDictionaries::newKindReachesTheOpenLists()
     QVERIFY(gui::whileShown<TF_Slowniki>([&] { click(&editor, "odswiez"); },
                                          [&](TF_Slowniki* f) {
                                              QCOMPARE(f->parent(), &editor);
-                                             QCOMPARE(f->ui->Typ->text(), QString("S"));
-                                             QTRY_COMPARE(f->ui->pages->currentWidget(), f->ui->listPage);
+                                             QCOMPARE(gui::child<QLineEdit>(f, "Typ")->text(), QString("S"));
+                                             QTRY_COMPARE(
+                                                 gui::child<QStackedWidget>(f, "pages")->currentWidget(),
+                                                 gui::child<QWidget>(f, "listPage"));
                                              save(*f, QString(), "Drużyna młodzieżowa");
-                                             QVERIFY(f->ui->Panel_edit->isHidden());
+                                             QVERIFY(gui::child<QFrame>(f, "Panel_edit")->isHidden());
                                          }));
     QCOMPARE(groups->count(), groupsBefore + 1);
     QCOMPARE(groups->itemText(groupsBefore), QString("Drużyna młodzieżowa"));
@@ -344,7 +359,9 @@ void TestDictionaries::newKindReachesTheOpenLists()
     filter->clear();
     QVERIFY(gui::whileShown<TF_Slowniki>([&] { openMemberKinds(main.get()); },
                                          [&](TF_Slowniki* f) {
-                                             QTRY_COMPARE(f->ui->pages->currentWidget(), f->ui->listPage);
+                                             QTRY_COMPARE(
+                                                 gui::child<QStackedWidget>(f, "pages")->currentWidget(),
+                                                 gui::child<QWidget>(f, "listPage"));
                                              save(*f, QString(), "Oldboje");
                                          }));
     QCOMPARE(filter->count(), 0);
@@ -380,29 +397,32 @@ void TestDictionaries::renamesEntry()
 
     auto f = openWindow();
     selectRow(*f, row);
-    click(f->ui->Edytuj);
-    QCOMPARE(f->ui->et_naglowek->text(), QString("  Edycja elementu..."));
-    QCOMPARE(f->ui->id->text(), QString::number(id));
-    QCOMPARE(f->ui->Edit1->text(), row);
-    type(f->ui->Edit1, typed);
-    click(f->ui->OK);
+    click(gui::child<QToolButton>(f, "Edytuj"));
+    QCOMPARE(gui::child<QLabel>(f, "et_naglowek")->text(), QString("  Edycja elementu..."));
+    QCOMPARE(gui::child<QLineEdit>(f, "id")->text(), QString::number(id));
+    QCOMPARE(gui::child<QLineEdit>(f, "Edit1")->text(), row);
+    type(gui::child<QLineEdit>(f, "Edit1"), typed);
+    click(gui::child<QPushButton>(f, "OK"));
 
     if (!refusal.isEmpty()) {
         QCOMPARE(lastCaption(), refusal);
         QCOMPARE(storedKinds(), before);
-        QVERIFY(f->ui->Panel_edit->isVisible());
+        QVERIFY(gui::child<QFrame>(f, "Panel_edit")->isVisible());
         return;
     }
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastCaption()));
     QStringList after = before;
     after[after.indexOf(stored)] = typed;
     QCOMPARE(storedKinds(), after);
-    QVERIFY(f->ui->Panel_edit->isHidden());
-    QCOMPARE(f->ui->Lista->findItems(QString::number(id), Qt::MatchExactly, 0).first()->text(1),
+    QVERIFY(gui::child<QFrame>(f, "Panel_edit")->isHidden());
+    QCOMPARE(gui::child<QTreeWidget>(f, "Lista")
+                 ->findItems(QString::number(id), Qt::MatchExactly, 0)
+                 .first()
+                 ->text(1),
              typed.trimmed());
     QVERIFY(!state().Lista_rodzajow_czlonkow.contains(stored));
     QCOMPARE(state().Lista_rodzajow_czlonkow.count(typed), 1);
-    QCOMPARE(f->ui->StatusBar1->text(), QString("Pozycji: 6"));
+    QCOMPARE(gui::child<QLabel>(f, "StatusBar1")->text(), QString("Pozycji: 6"));
 }
 
 void TestDictionaries::renameMeetsAnotherInstallation_data()
@@ -428,15 +448,15 @@ void TestDictionaries::renameMeetsAnotherInstallation()
 
     auto f = openWindow();
     selectRow(*f, Honorowy);
-    click(f->ui->Edytuj);
-    type(f->ui->Edit1, "Honorowi");
+    click(gui::child<QToolButton>(f, "Edytuj"));
+    type(gui::child<QLineEdit>(f, "Edit1"), "Honorowi");
     if (elsewhere == "deleted")
         database->exec(QString("DELETE FROM Rodzaje_straz WHERE id=%1").arg(id));
     else
         setKind(id, elsewhere);
     if (answer >= 0)
         Dialogs::queueAnswer(answer);
-    click(f->ui->OK);
+    click(gui::child<QPushButton>(f, "OK"));
 
     if (elsewhere == "deleted") {
         QCOMPARE(Dialogs::shown().size(), 1);
@@ -456,9 +476,9 @@ void TestDictionaries::renameMeetsAnotherInstallation()
         QCOMPARE(
             database->count("Rodzaje_straz", QString("id=%1 AND BINARY Rodzaj='%2'").arg(id).arg(expected)),
             1);
-    QCOMPARE(f->ui->Panel_edit->isVisible(), panelOpen);
+    QCOMPARE(gui::child<QFrame>(f, "Panel_edit")->isVisible(), panelOpen);
     if (panelOpen)
-        QCOMPARE(f->ui->Edit1->text(), QString("Honorowi"));
+        QCOMPARE(gui::child<QLineEdit>(f, "Edit1")->text(), QString("Honorowi"));
     else
         QCOMPARE(rowOf(*f, "Honorowi")->text(0), QString::number(id));
 }
@@ -486,9 +506,10 @@ void TestDictionaries::deletesEntry()
     auto f = openWindow();
     const QStringList kindsBefore = state().Lista_rodzajow_czlonkow;
     selectRow(*f, row);
-    const int id = f->ui->Lista->currentItem()->text(0).toInt();
+    auto* Lista = gui::child<QTreeWidget>(f, "Lista");
+    const int id = Lista->currentItem()->text(0).toInt();
     Dialogs::queueAnswer(answer);
-    click(f->ui->Usun);
+    click(gui::child<QToolButton>(f, "Usun"));
 
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Usunięcie pozycji..."));
@@ -496,18 +517,18 @@ void TestDictionaries::deletesEntry()
     QCOMPARE(Dialogs::shown()[0].windowKind, 4);
     if (answer != 1) {
         QCOMPARE(storedKinds(), before);
-        QCOMPARE(f->ui->Lista->topLevelItemCount(), before.size());
+        QCOMPARE(Lista->topLevelItemCount(), before.size());
         QCOMPARE(state().Lista_rodzajow_czlonkow, kindsBefore);
         return;
     }
     QCOMPARE(database->count("Rodzaje_straz", QString("id=%1").arg(id)), 0);
     QCOMPARE(storedKinds().size(), before.size() - 1);
-    QVERIFY(f->ui->Lista->findItems(QString::number(id), Qt::MatchExactly, 0).isEmpty());
-    QCOMPARE(f->ui->StatusBar1->text(), QString("Pozycji: %1").arg(before.size() - 1));
+    QVERIFY(Lista->findItems(QString::number(id), Qt::MatchExactly, 0).isEmpty());
+    QCOMPARE(gui::child<QLabel>(f, "StatusBar1")->text(), QString("Pozycji: %1").arg(before.size() - 1));
     QCOMPARE(state().Lista_rodzajow_czlonkow.count(row), kindsBefore.count(row) - 1);
     if (onlyRow) {
-        QCOMPARE(f->ui->Lista->topLevelItemCount(), 0);
-        QCOMPARE(f->ui->StatusBar1->text(), QString("Pozycji: 0"));
+        QCOMPARE(Lista->topLevelItemCount(), 0);
+        QCOMPARE(gui::child<QLabel>(f, "StatusBar1")->text(), QString("Pozycji: 0"));
     }
 }
 
@@ -519,34 +540,39 @@ void TestDictionaries::onlyAdministratorsChangeEntries()
     auto f = openWindow();
 
     // The kinds are there to read, and nothing offers a change.
-    QCOMPARE(f->ui->Lista->topLevelItemCount(), 6);
-    for (QWidget* w : std::initializer_list<QWidget*>{f->ui->Nowy, f->ui->Edytuj, f->ui->Usun})
+    QCOMPARE(gui::child<QTreeWidget>(f, "Lista")->topLevelItemCount(), 6);
+    for (QWidget* w : std::initializer_list<QWidget*>{gui::child<QToolButton>(f, "Nowy"),
+                                                      gui::child<QToolButton>(f, "Edytuj"),
+                                                      gui::child<QToolButton>(f, "Usun")})
         QVERIFY(!w->isEnabled());
-    for (QAction* a : {f->ui->Nowy1, f->ui->Edytuj1, f->ui->Usun1})
+    for (QAction* a : {gui::child<QAction>(f, "Nowy1"), gui::child<QAction>(f, "Edytuj1"),
+                       gui::child<QAction>(f, "Usun1")})
         QVERIFY(!a->isEnabled());
-    QVERIFY(f->ui->Odswiez->isEnabled());
+    QVERIFY(gui::child<QToolButton>(f, "Odswiez")->isEnabled());
     selectRow(*f, Honorowy);
-    f->ui->Lista->setFocus();
-    QTest::keyClick(f->ui->Lista, Qt::Key_Return);
-    QTest::keyClick(f->ui->Lista, Qt::Key_Delete);
-    QTest::mouseDClick(f->ui->Lista->viewport(), Qt::LeftButton, {},
-                       f->ui->Lista->visualItemRect(f->ui->Lista->currentItem()).center());
-    QVERIFY(f->ui->Panel_edit->isHidden());
+    gui::child<QTreeWidget>(f, "Lista")->setFocus();
+    QTest::keyClick(gui::child<QTreeWidget>(f, "Lista"), Qt::Key_Return);
+    QTest::keyClick(gui::child<QTreeWidget>(f, "Lista"), Qt::Key_Delete);
+    QTest::mouseDClick(gui::child<QTreeWidget>(f, "Lista")->viewport(), Qt::LeftButton, {},
+                       gui::child<QTreeWidget>(f, "Lista")
+                           ->visualItemRect(gui::child<QTreeWidget>(f, "Lista")->currentItem())
+                           .center());
+    QVERIFY(gui::child<QFrame>(f, "Panel_edit")->isHidden());
     QVERIFY(Dialogs::shown().isEmpty());
 
     // A path around the disabled buttons is refused too.
     f->NowyClick();
     QCOMPARE(lastCaption(), Refusal);
     QVERIFY(Dialogs::shown().last().text.endsWith("Baza danych Kestrov"));
-    QVERIFY(f->ui->Panel_edit->isHidden());
+    QVERIFY(gui::child<QFrame>(f, "Panel_edit")->isHidden());
 
     // Rights taken away while the panel is open: the save is refused.
     state().Czy_admin = 1;
     f->NowyClick();
-    type(f->ui->Edit1, "Seniorzy");
+    type(gui::child<QLineEdit>(f, "Edit1"), "Seniorzy");
     state().Czy_admin = 0;
     Dialogs::clearShown();
-    click(f->ui->OK);
+    click(gui::child<QPushButton>(f, "OK"));
     QCOMPARE(lastCaption(), Refusal);
     QCOMPARE(storedKinds(), before);
 
@@ -580,7 +606,7 @@ void TestDictionaries::failuresChangeNothing()
     QFETCH(QString, typed);
 
     auto f = openWindow();
-    const QStringList rowsBefore = gui::rows(f->ui->Lista);
+    const QStringList rowsBefore = gui::rows(gui::child<QTreeWidget>(f, "Lista"));
     const QStringList kindsBefore = state().Lista_rodzajow_czlonkow;
     const QStringList storedBefore = storedKinds();
     if (typed.size() <= 150)
@@ -589,25 +615,25 @@ void TestDictionaries::failuresChangeNothing()
     if (operation == "add" || operation == "rename") {
         if (operation == "rename")
             selectRow(*f, Honorowy);
-        click(operation == "add" ? f->ui->Nowy : f->ui->Edytuj);
-        type(f->ui->Edit1, typed);
-        click(f->ui->OK);
+        click(operation == "add" ? gui::child<QToolButton>(f, "Nowy") : gui::child<QToolButton>(f, "Edytuj"));
+        type(gui::child<QLineEdit>(f, "Edit1"), typed);
+        click(gui::child<QPushButton>(f, "OK"));
         // The panel stays open with the input for another try.
-        QVERIFY(f->ui->Panel_edit->isVisible());
-        QCOMPARE(f->ui->Edit1->text(), typed);
+        QVERIFY(gui::child<QFrame>(f, "Panel_edit")->isVisible());
+        QCOMPARE(gui::child<QLineEdit>(f, "Edit1")->text(), typed);
     } else if (operation == "delete") {
         selectRow(*f, Honorowy);
         Dialogs::queueAnswer(1);
-        click(f->ui->Usun);
+        click(gui::child<QToolButton>(f, "Usun"));
     } else {
-        click(f->ui->Odswiez);
+        click(gui::child<QToolButton>(f, "Odswiez"));
     }
 
     const Dialogs::Shown& error = Dialogs::shown().last();
     QCOMPARE(error.caption, QueryError);
     QCOMPARE(error.windowKind, 2);
     QVERIFY(error.text.startsWith("Wystąpił niespodziewany błąd: \r\n"));
-    QCOMPARE(gui::rows(f->ui->Lista), rowsBefore);
+    QCOMPARE(gui::rows(gui::child<QTreeWidget>(f, "Lista")), rowsBefore);
     QCOMPARE(state().Lista_rodzajow_czlonkow, kindsBefore);
     if (typed.size() <= 150)
         database->exec("RENAME TABLE Rodzaje_straz_odlozone TO Rodzaje_straz");
@@ -617,35 +643,37 @@ void TestDictionaries::failuresChangeNothing()
 void TestDictionaries::keys()
 {
     auto f = openWindow();
-    QWidget* list = f->ui->Lista;
+    QWidget* list = gui::child<QTreeWidget>(f, "Lista");
     selectRow(*f, Honorowy);
     list->setFocus();
 
     // Enter opens the selected row, Escape closes only the panel.
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(f->ui->Panel_edit->isVisible());
-    QCOMPARE(f->ui->Edit1->text(), Honorowy);
-    QTest::keyClick(f->ui->Edit1, Qt::Key_Escape);
-    QVERIFY(f->ui->Panel_edit->isHidden());
+    auto* Panel_edit = gui::child<QFrame>(f, "Panel_edit");
+    QVERIFY(Panel_edit->isVisible());
+    auto* Edit1 = gui::child<QLineEdit>(f, "Edit1");
+    QCOMPARE(Edit1->text(), Honorowy);
+    QTest::keyClick(Edit1, Qt::Key_Escape);
+    QVERIFY(Panel_edit->isHidden());
     QVERIFY(f->isVisible());
     QVERIFY(list->isEnabled());
 
     // "Anuluj" does the same; nothing was written.
-    click(f->ui->Nowy);
-    type(f->ui->Edit1, "Seniorzy");
-    click(f->ui->Anuluj);
-    QVERIFY(f->ui->Panel_edit->isHidden());
+    click(gui::child<QToolButton>(f, "Nowy"));
+    type(Edit1, "Seniorzy");
+    click(gui::child<QPushButton>(f, "Anuluj"));
+    QVERIFY(Panel_edit->isHidden());
     QCOMPARE(database->count("Rodzaje_straz", "Rodzaj='Seniorzy'"), 0);
 
     // Delete asks about the selected row.
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(lastCaption(), QString("Usunięcie pozycji..."));
-    QCOMPARE(f->ui->Lista->topLevelItemCount(), 6);
+    QCOMPARE(gui::child<QTreeWidget>(f, "Lista")->topLevelItemCount(), 6);
 
     // F1 and "Pomoc" open the dictionaries' help page (missing in this program folder).
     Dialogs::clearShown();
     QTest::keyClick(list, Qt::Key_F1);
-    click(f->ui->Pomoc);
+    click(gui::child<QToolButton>(f, "Pomoc"));
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak aplikacji..."));
     QCOMPARE(Dialogs::shown()[1].caption, QString("Brak aplikacji..."));
@@ -655,7 +683,7 @@ void TestDictionaries::keys()
     QVERIFY(f->isHidden());
     QCOMPARE(f->result(), int(QDialog::Rejected));
     f->show();
-    click(f->ui->Zamknij);
+    click(gui::child<QToolButton>(f, "Zamknij"));
     QVERIFY(f->isHidden());
 }
 
@@ -680,7 +708,7 @@ void TestDictionaries::typingJumpsToARow()
         addKind(QString("Kategoria %1").arg(i, 2, 10, QLatin1Char('0')));
     auto f = openWindow();
     f->resize(580, 300);
-    QTreeWidget* list = f->ui->Lista;
+    QTreeWidget* list = gui::child<QTreeWidget>(f, "Lista");
     list->setCurrentItem(list->topLevelItem(0));
     list->setFocus();
 
@@ -696,7 +724,7 @@ void TestDictionaries::typingJumpsToARow()
     const QScrollBar* bar = list->verticalScrollBar();
     QVERIFY2(top == 50 || (bar->value() == 0 && top < 50) || bar->value() == bar->maximum(),
              qPrintable(QString::number(top)));
-    QVERIFY(f->ui->Panel_edit->isHidden());
+    QVERIFY(gui::child<QFrame>(f, "Panel_edit")->isHidden());
 }
 
 void TestDictionaries::producerEntry_data()

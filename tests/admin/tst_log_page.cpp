@@ -10,13 +10,12 @@
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Export.h"
-#include "ui_Frm_Main.h"
-#include "ui_LogPage.h"
 
 #include <QAbstractItemDelegate>
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -191,24 +190,25 @@ void TestLogPage::filters()
 
     auto w = mainWindow();
     w->Wykonaj_zadanie(35);
-    Ui::LogPage* ui = page(*w)->ui.get();
+    auto* logs = page(*w);
     if (byMonth) {
-        ui->r_mies_logi->click();
-        ui->cmb_mies_logi->setCurrentIndex(monthItem);
-        ui->cmb_rok_logi->setCurrentIndex(ui->cmb_rok_logi->findText(year));
+        gui::child<QRadioButton>(logs, "r_mies_logi")->click();
+        gui::child<QComboBox>(logs, "cmb_mies_logi")->setCurrentIndex(monthItem);
+        gui::child<QComboBox>(logs, "cmb_rok_logi")
+            ->setCurrentIndex(gui::child<QComboBox>(logs, "cmb_rok_logi")->findText(year));
     } else {
-        ui->r_logi_dzis->click();
-        ui->D_Logi1->setDate(QDate::fromString(from, "yyyy-MM-dd"));
-        ui->D_Logi2->setDate(QDate::fromString(to, "yyyy-MM-dd"));
+        gui::child<QRadioButton>(logs, "r_logi_dzis")->click();
+        gui::child<QDateEdit>(logs, "D_Logi1")->setDate(QDate::fromString(from, "yyyy-MM-dd"));
+        gui::child<QDateEdit>(logs, "D_Logi2")->setDate(QDate::fromString(to, "yyyy-MM-dd"));
     }
     page(*w)->filtry_logClick();
-    QTest::mouseClick(ui->Szukaj_Logi, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(logs, "Szukaj_Logi"), Qt::LeftButton);
 
-    QCOMPARE(gui::rows(ui->Lista_logi, log_list::Description), descriptions);
-    QCOMPARE(ui->SB_Logi->text(), QString("Wpisów: [%1]").arg(descriptions.size()));
+    QCOMPARE(gui::rows(gui::child<PageList>(logs, "Lista_logi"), log_list::Description), descriptions);
+    QCOMPARE(gui::child<QLabel>(logs, "SB_Logi")->text(), QString("Wpisów: [%1]").arg(descriptions.size()));
     QVERIFY(Dialogs::shown().isEmpty());
     if (!descriptions.isEmpty() && descriptions.first() == "m-add") {
-        QCOMPARE(gui::rowTexts(ui->Lista_logi, 0),
+        QCOMPARE(gui::rowTexts(gui::child<PageList>(logs, "Lista_logi"), 0),
                  (QStringList{"2024-03-05", "10:00:00", "Członkowie OSP", "Dodanie", "m-add",
                               "OSP 1111111111", "admin", "Vandel"}));
     }
@@ -222,22 +222,24 @@ void TestLogPage::openingFillsYearsAndLoadsOnce()
 
     w->Wykonaj_zadanie(35);
     LogPage* logs = page(*w);
-    QCOMPARE(w->ui->PC1->currentWidget(), logs);
-    QCOMPARE(w->ui->PC1->currentIndex(), 10);
+    auto* PC1 = gui::child<QStackedWidget>(w, "PC1");
+    QCOMPARE(PC1->currentWidget(), logs);
+    QCOMPARE(PC1->currentIndex(), 10);
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: LOGACH"));
-    QCOMPARE(logs->ui->cmb_rok_logi->count(), 2);
-    QCOMPARE(logs->ui->cmb_rok_logi->currentIndex(), 1);
-    QCOMPARE(gui::rows(logs->ui->Lista_logi, log_list::Description), QStringList{"today-1"});
+    QCOMPARE(gui::child<QComboBox>(logs, "cmb_rok_logi")->count(), 2);
+    QCOMPARE(gui::child<QComboBox>(logs, "cmb_rok_logi")->currentIndex(), 1);
+    auto* Lista_logi = gui::child<PageList>(logs, "Lista_logi");
+    QCOMPARE(gui::rows(Lista_logi, log_list::Description), QStringList{"today-1"});
 
     // A filled list is shown as it is; "Odśwież" reads the rows again.
     database->exec(insert({Today, "07:30:00", 7, "1111111111", "Członkowie", "Dodanie", "today-2"}));
     w->Cofnij_Pulpit1Click();
     w->findChild<QAction*>("Logs_PC")->trigger();
-    QCOMPARE(w->ui->PC1->currentWidget(), logs);
-    QCOMPARE(logs->ui->Lista_logi->rowCount(), 1);
-    logs->ui->Odswiez_logi->trigger();
-    QCOMPARE(gui::rows(logs->ui->Lista_logi, log_list::Description), (QStringList{"today-1", "today-2"}));
-    QCOMPARE(logs->ui->SB_Logi->text(), QString("Wpisów: [2]"));
+    QCOMPARE(PC1->currentWidget(), logs);
+    QCOMPARE(Lista_logi->rowCount(), 1);
+    gui::child<QAction>(logs, "Odswiez_logi")->trigger();
+    QCOMPARE(gui::rows(Lista_logi, log_list::Description), (QStringList{"today-1", "today-2"}));
+    QCOMPARE(gui::child<QLabel>(logs, "SB_Logi")->text(), QString("Wpisów: [2]"));
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -264,11 +266,11 @@ void TestLogPage::rowColours()
     QFETCH(QString, description);
     QFETCH(QColor, colour);
     auto w = mainWindow();
-    Ui::LogPage* ui = page(*w)->ui.get();
-    ui->D_Logi1->setDate(QDate(2023, 1, 1));
-    ui->D_Logi2->setDate(QDate(2024, 12, 31));
+    auto* logs = page(*w);
+    gui::child<QDateEdit>(logs, "D_Logi1")->setDate(QDate(2023, 1, 1));
+    gui::child<QDateEdit>(logs, "D_Logi2")->setDate(QDate(2024, 12, 31));
     page(*w)->Szukaj_LogiClick();
-    PageList* list = ui->Lista_logi;
+    PageList* list = gui::child<PageList>(logs, "Lista_logi");
     const int row = gui::rows(list, log_list::Description).indexOf(description);
     QVERIFY(row >= 0);
     QCOMPARE(page(*w)->rowColour(row), colour);
@@ -292,60 +294,69 @@ void TestLogPage::filterPanel()
 {
     auto w = mainWindow();
     w->Wykonaj_zadanie(35);
-    Ui::LogPage* ui = page(*w)->ui.get();
-    QVERIFY(ui->Panel_Filtry_logi->isHidden());
-    QCOMPARE(ui->Panel_Filtry_logi->maximumHeight(), 0);
+    auto* logs = page(*w);
+    auto* Panel_Filtry_logi = gui::child<QFrame>(logs, "Panel_Filtry_logi");
+    QVERIFY(Panel_Filtry_logi->isHidden());
+    QCOMPARE(Panel_Filtry_logi->maximumHeight(), 0);
 
-    ui->filtry_log->trigger();
-    QVERIFY(ui->Panel_Filtry_logi->isVisible());
-    QTRY_COMPARE(ui->Panel_Filtry_logi->height(), 63);
-    QVERIFY(ui->filtry_log->isChecked());
-    ui->filtry_log->trigger();
-    QVERIFY(ui->Panel_Filtry_logi->isHidden());
-    QVERIFY(!ui->filtry_log->isChecked());
+    auto* filtry_log = gui::child<QAction>(logs, "filtry_log");
+    filtry_log->trigger();
+    QVERIFY(Panel_Filtry_logi->isVisible());
+    QTRY_COMPARE(Panel_Filtry_logi->height(), 63);
+    QVERIFY(filtry_log->isChecked());
+    filtry_log->trigger();
+    QVERIFY(Panel_Filtry_logi->isHidden());
+    QVERIFY(!filtry_log->isChecked());
 
-    ui->filtry_log->trigger();
-    QTest::mouseClick(ui->r_mies_logi, Qt::LeftButton);
-    QVERIFY(ui->D_Logi1->isHidden() && ui->D_Logi2->isHidden());
-    QVERIFY(ui->cmb_mies_logi->isVisible() && ui->cmb_rok_logi->isVisible());
-    QCOMPARE(ui->r_logi_dzis->text(), QString("Wpisy z dnia"));
-    QCOMPARE(ui->cmb_mies_logi->itemText(0), QString("STYCZEŃ"));
-    QCOMPARE(ui->cmb_mies_logi->itemText(11), QString("GRUDZIEŃ"));
+    filtry_log->trigger();
+    QTest::mouseClick(gui::child<QRadioButton>(logs, "r_mies_logi"), Qt::LeftButton);
+    QVERIFY(gui::child<QDateEdit>(logs, "D_Logi1")->isHidden() &&
+            gui::child<QDateEdit>(logs, "D_Logi2")->isHidden());
+    auto* cmb_mies_logi = gui::child<QComboBox>(logs, "cmb_mies_logi");
+    QVERIFY(cmb_mies_logi->isVisible() && gui::child<QComboBox>(logs, "cmb_rok_logi")->isVisible());
+    auto* r_logi_dzis = gui::child<QRadioButton>(logs, "r_logi_dzis");
+    QCOMPARE(r_logi_dzis->text(), QString("Wpisy z dnia"));
+    QCOMPARE(cmb_mies_logi->itemText(0), QString("STYCZEŃ"));
+    QCOMPARE(cmb_mies_logi->itemText(11), QString("GRUDZIEŃ"));
 
-    QTest::mouseClick(ui->r_logi_dzis, Qt::LeftButton);
-    QVERIFY(ui->D_Logi1->isVisible() && ui->D_Logi2->isVisible());
-    QVERIFY(ui->cmb_mies_logi->isHidden() && ui->cmb_rok_logi->isHidden());
-    QCOMPARE(ui->r_logi_dzis->text(), QString("Wpisy z dnia od:"));
+    QTest::mouseClick(r_logi_dzis, Qt::LeftButton);
+    QVERIFY(gui::child<QDateEdit>(logs, "D_Logi1")->isVisible() &&
+            gui::child<QDateEdit>(logs, "D_Logi2")->isVisible());
+    QVERIFY(cmb_mies_logi->isHidden() && gui::child<QComboBox>(logs, "cmb_rok_logi")->isHidden());
+    QCOMPARE(r_logi_dzis->text(), QString("Wpisy z dnia od:"));
 
-    QTest::mouseClick(ui->Anuluj_logi, Qt::LeftButton);
-    QVERIFY(ui->Panel_Filtry_logi->isHidden());
-    QVERIFY(!ui->filtry_log->isChecked());
+    QTest::mouseClick(gui::child<QPushButton>(logs, "Anuluj_logi"), Qt::LeftButton);
+    QVERIFY(Panel_Filtry_logi->isHidden());
+    QVERIFY(!filtry_log->isChecked());
 }
 
 void TestLogPage::enterInADatePickerLoads()
 {
     auto w = mainWindow();
     w->Wykonaj_zadanie(35);
-    Ui::LogPage* ui = page(*w)->ui.get();
-    ui->filtry_log->trigger();
-    ui->D_Logi1->setDate(QDate(2024, 4, 1));
-    ui->D_Logi2->setDate(QDate(2024, 4, 1));
-    QTest::keyClick(ui->D_Logi2, Qt::Key_Return);
-    QCOMPARE(gui::rows(ui->Lista_logi, log_list::Description), QStringList{"settle"});
-    ui->D_Logi1->setDate(QDate(2024, 3, 6));
-    ui->D_Logi2->setDate(QDate(2024, 3, 6));
-    QTest::keyClick(ui->D_Logi1, Qt::Key_Enter);
-    QCOMPARE(gui::rows(ui->Lista_logi, log_list::Description), QStringList{"fuel"});
+    auto* logs = page(*w);
+    gui::child<QAction>(logs, "filtry_log")->trigger();
+    auto* D_Logi1 = gui::child<QDateEdit>(logs, "D_Logi1");
+    D_Logi1->setDate(QDate(2024, 4, 1));
+    auto* D_Logi2 = gui::child<QDateEdit>(logs, "D_Logi2");
+    D_Logi2->setDate(QDate(2024, 4, 1));
+    QTest::keyClick(D_Logi2, Qt::Key_Return);
+    QCOMPARE(gui::rows(gui::child<PageList>(logs, "Lista_logi"), log_list::Description),
+             QStringList{"settle"});
+    D_Logi1->setDate(QDate(2024, 3, 6));
+    D_Logi2->setDate(QDate(2024, 3, 6));
+    QTest::keyClick(D_Logi1, Qt::Key_Enter);
+    QCOMPARE(gui::rows(gui::child<PageList>(logs, "Lista_logi"), log_list::Description), QStringList{"fuel"});
 }
 
 void TestLogPage::failedLoadIsReportedAndFinished()
 {
     auto w = mainWindow();
-    Ui::LogPage* ui = page(*w)->ui.get();
-    ui->D_Logi1->setDate(QDate(2024, 3, 5));
-    ui->D_Logi2->setDate(QDate(2024, 3, 5));
+    auto* logs = page(*w);
+    gui::child<QDateEdit>(logs, "D_Logi1")->setDate(QDate(2024, 3, 5));
+    gui::child<QDateEdit>(logs, "D_Logi2")->setDate(QDate(2024, 3, 5));
     page(*w)->Szukaj_LogiClick();
-    QCOMPARE(ui->Lista_logi->rowCount(), 4);
+    QCOMPARE(gui::child<PageList>(logs, "Lista_logi")->rowCount(), 4);
 
     database->exec("RENAME TABLE Logi TO Logi_gone");
     const auto back = qScopeGuard([&] { database->exec("RENAME TABLE Logi_gone TO Logi"); });
@@ -353,8 +364,8 @@ void TestLogPage::failedLoadIsReportedAndFinished()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);
-    QCOMPARE(ui->Lista_logi->rowCount(), 0);
-    QCOMPARE(ui->SB_Logi->text(), QString("Wpisów: [0]"));
+    QCOMPARE(gui::child<PageList>(logs, "Lista_logi")->rowCount(), 0);
+    QCOMPARE(gui::child<QLabel>(logs, "SB_Logi")->text(), QString("Wpisów: [0]"));
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(gui::child(w.get(), "Panel_Progress")->isHidden());
 }
@@ -365,33 +376,34 @@ void TestLogPage::exportAndSearch()
 {
     auto w = mainWindow();
     w->Wykonaj_zadanie(35);
-    Ui::LogPage* ui = page(*w)->ui.get();
-    PageList* list = ui->Lista_logi;
-    ui->D_Logi1->setDate(QDate(2000, 1, 1));
-    ui->D_Logi2->setDate(QDate(2000, 1, 1));
+    auto* logs = page(*w);
+    PageList* list = gui::child<PageList>(logs, "Lista_logi");
+    gui::child<QDateEdit>(logs, "D_Logi1")->setDate(QDate(2000, 1, 1));
+    gui::child<QDateEdit>(logs, "D_Logi2")->setDate(QDate(2000, 1, 1));
     page(*w)->Szukaj_LogiClick();
     QCOMPARE(list->rowCount(), 0);
 
     // An empty list: nothing to export, nothing to search.
-    ui->eksport_logi->trigger();
+    gui::child<QAction>(logs, "eksport_logi")->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak danych..."));
     QCOMPARE(Dialogs::shown()[0].text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
     Dialogs::clearShown();
-    ui->Znajdz_logi->setFocus();
-    ui->Znajdz_logi->setText("m-add");
-    QTest::keyClick(ui->Znajdz_logi, Qt::Key_Return);
+    auto* Znajdz_logi = gui::child<QLineEdit>(logs, "Znajdz_logi");
+    Znajdz_logi->setFocus();
+    Znajdz_logi->setText("m-add");
+    QTest::keyClick(Znajdz_logi, Qt::Key_Return);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak danych..."));
     QCOMPARE(Dialogs::shown()[0].text, QString("Nie ma czego filtrować. Lista logów jest pusta"));
     Dialogs::clearShown();
 
-    ui->D_Logi1->setDate(QDate(2024, 3, 5));
-    ui->D_Logi2->setDate(QDate(2024, 3, 5));
+    gui::child<QDateEdit>(logs, "D_Logi1")->setDate(QDate(2024, 3, 5));
+    gui::child<QDateEdit>(logs, "D_Logi2")->setDate(QDate(2024, 3, 5));
     page(*w)->Szukaj_LogiClick();
-    QVERIFY(gui::whileShown<TF_Export>([&] { ui->eksport_logi->trigger(); },
+    QVERIFY(gui::whileShown<TF_Export>([&] { gui::child<QAction>(logs, "eksport_logi")->trigger(); },
                                        [&](TF_Export* d) {
-                                           QCOMPARE(d->ui->naglowek->text(),
+                                           QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(),
                                                     QString("Lista zapisanych logów"));
                                            QCOMPARE(d->list().columns.size(), 8);
                                            QCOMPARE(d->list().columns.at(0).caption, QString("Data"));
@@ -400,9 +412,9 @@ void TestLogPage::exportAndSearch()
                                            QCOMPARE(d->list().rows.at(2), gui::rowTexts(list, 2));
                                        }));
 
-    ui->Znajdz_logi->setFocus();
-    ui->Znajdz_logi->setText("m-add");
-    QVERIFY(gui::whileShown<TF_SearchLV>([&] { QTest::keyClick(ui->Znajdz_logi, Qt::Key_Return); },
+    Znajdz_logi->setFocus();
+    Znajdz_logi->setText("m-add");
+    QVERIFY(gui::whileShown<TF_SearchLV>([&] { QTest::keyClick(Znajdz_logi, Qt::Key_Return); },
                                          [&](TF_SearchLV* s) { QCOMPARE(s->Lista_zrodlowa, list); }));
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(Dialogs::shown().isEmpty());

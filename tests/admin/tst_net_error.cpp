@@ -10,10 +10,9 @@
 #include "MembersPage.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Net_Error.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -336,33 +335,36 @@ void TestNetError::windowTests()
         folder->useUnreachableServer();
     main = mainWindow(unit);
     TF_Net_Error w(main.get());
-    w.ui->czy_zamknac->setText("0");
+    gui::child<QLineEdit>(&w, "czy_zamknac")->setText("0");
     w.show();
-    QCOMPARE(w.ui->Panel1->text(), QString("Przeprowadź testy połączenia..."));
+    QCOMPARE(gui::child<QLabel>(&w, "Panel1")->text(), QString("Przeprowadź testy połączenia..."));
     QSignalSpy finished(&w, &TF_Net_Error::testsFinished);
-    QTest::mouseClick(w.ui->Test, Qt::LeftButton);
-    QCOMPARE(w.ui->Panel1->text(), QString("Testowanie..."));
-    QVERIFY(!w.ui->Anuluj->isEnabled());
+    QTest::mouseClick(gui::child<QPushButton>(&w, "Test"), Qt::LeftButton);
+    QCOMPARE(gui::child<QLabel>(&w, "Panel1")->text(), QString("Testowanie..."));
+    QVERIFY(!gui::child<QPushButton>(&w, "Anuluj")->isEnabled());
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.first().first().toInt(), int(failedLines.size()));
 
-    const QLabel* ok[] = {w.ui->Img_o1, w.ui->Img_o2, w.ui->Img_o3};
-    const QLabel* err[] = {w.ui->Img_e1, w.ui->Img_e2, w.ui->Img_e3};
+    const QLabel* ok[] = {gui::child<QLabel>(&w, "Img_o1"), gui::child<QLabel>(&w, "Img_o2"),
+                          gui::child<QLabel>(&w, "Img_o3")};
+    const QLabel* err[] = {gui::child<QLabel>(&w, "Img_e1"), gui::child<QLabel>(&w, "Img_e2"),
+                           gui::child<QLabel>(&w, "Img_e3")};
     for (int line = 1; line <= 3; ++line) {
         const bool failed = failedLines.contains(QString::number(line));
         QCOMPARE(err[line - 1]->isVisible(), failed);
         QCOMPARE(ok[line - 1]->isVisible(), !failed);
     }
-    QVERIFY(!w.ui->Img->isVisible());
-    QVERIFY(w.ui->Anuluj->isEnabled() && w.ui->Test->isEnabled());
+    QVERIFY(!gui::child<QLabel>(&w, "Img")->isVisible());
+    QVERIFY(gui::child<QPushButton>(&w, "Anuluj")->isEnabled() &&
+            gui::child<QPushButton>(&w, "Test")->isEnabled());
     if (failedLines.isEmpty()) {
-        QCOMPARE(w.ui->Panel1->text(), QString("Wszystkie testy wypadły pomyślnie..."));
-        QVERIFY(w.ui->Panel1->styleSheet().contains("#008000"));
-        QCOMPARE(w.ui->czy_zamknac->text(), QString("0"));
+        QCOMPARE(gui::child<QLabel>(&w, "Panel1")->text(), QString("Wszystkie testy wypadły pomyślnie..."));
+        QVERIFY(gui::child<QLabel>(&w, "Panel1")->styleSheet().contains("#008000"));
+        QCOMPARE(gui::child<QLineEdit>(&w, "czy_zamknac")->text(), QString("0"));
     } else {
-        QCOMPARE(w.ui->Panel1->text(), QString("Nie wszystkie testy wypadły pomyślnie!"));
-        QVERIFY(w.ui->Panel1->styleSheet().contains("red"));
-        QCOMPARE(w.ui->czy_zamknac->text(), QString("1"));
+        QCOMPARE(gui::child<QLabel>(&w, "Panel1")->text(), QString("Nie wszystkie testy wypadły pomyślnie!"));
+        QVERIFY(gui::child<QLabel>(&w, "Panel1")->styleSheet().contains("red"));
+        QCOMPARE(gui::child<QLineEdit>(&w, "czy_zamknac")->text(), QString("1"));
     }
     QCOMPARE(db::hosted().isOpen(), serverUp);
     QVERIFY(Dialogs::shown().isEmpty());
@@ -426,13 +428,13 @@ void TestNetError::leaving()
 
     TF_Net_Error w;
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    w.ui->czy_zamknac->setText(askOnLeaving);
+    gui::child<QLineEdit>(&w, "czy_zamknac")->setText(askOnLeaving);
     w.show();
     Dialogs::queueAnswer(answer);
     if (how == "Escape")
         QTest::keyClick(&w, Qt::Key_Escape);
     else
-        QTest::mouseClick(w.ui->Anuluj, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(&w, "Anuluj"), Qt::LeftButton);
 
     QCOMPARE(Dialogs::shown().size(), asked ? 1 : 0);
     if (asked) {
@@ -499,18 +501,18 @@ void TestNetError::openings()
         seen.shown = true;
         seen.parent = w->parentWidget();
         seen.title = w->windowTitle();
-        seen.tests = w->ui->GroupBox1->isVisible();
-        seen.testButton = w->ui->Test->isVisible();
-        seen.repair = w->ui->napraw_blad->isVisible();
-        seen.member = w->ui->user_error->text();
-        seen.idError = w->ui->id_error->text();
-        seen.askOnLeaving = w->ui->czy_zamknac->text();
-        seen.panel = w->ui->Panel1->text();
+        seen.tests = gui::child<QGroupBox>(w, "GroupBox1")->isVisible();
+        seen.testButton = gui::child<QPushButton>(w, "Test")->isVisible();
+        seen.repair = gui::child<QPushButton>(w, "napraw_blad")->isVisible();
+        seen.member = gui::child<QLabel>(w, "user_error")->text();
+        seen.idError = gui::child<QLineEdit>(w, "id_error")->text();
+        seen.askOnLeaving = gui::child<QLineEdit>(w, "czy_zamknac")->text();
+        seen.panel = gui::child<QLabel>(w, "Panel1")->text();
         if (seen.repair)
             testenv::screenshot(w, "Frm_Net_Error_daty");
         // Leaving the load error of another list asks, and "yes" ends the program.
         Dialogs::queueAnswer(int(QMessageBox::Yes));
-        QTest::mouseClick(w->ui->Anuluj, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(w, "Anuluj"), Qt::LeftButton);
     });
     if (opener == "menu")
         openConnectionTest(main.get());
@@ -615,15 +617,15 @@ void TestNetError::repairFromTheWindow()
     main = mainWindow(UnitA);
 
     TF_Net_Error w(main.get());
-    w.ui->id_error->setText("1");
-    w.ui->user_error->setText("Nowak Jan");
-    w.ui->czy_zamknac->setText("0");
+    gui::child<QLineEdit>(&w, "id_error")->setText("1");
+    gui::child<QLabel>(&w, "user_error")->setText("Nowak Jan");
+    gui::child<QLineEdit>(&w, "czy_zamknac")->setText("0");
     w.show();
-    QVERIFY(w.ui->napraw_blad->isVisible());
+    QVERIFY(gui::child<QPushButton>(&w, "napraw_blad")->isVisible());
 
     // Without a connection the statement fails: its message is shown in the program's words and the
     // window stays.
-    QTest::mouseClick(w.ui->napraw_blad, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(&w, "napraw_blad"), Qt::LeftButton);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Critical);
     QVERIFY2(Dialogs::shown().first().text.startsWith("Polecenie bazy danych nie powiodło się.\r\n"
@@ -634,7 +636,7 @@ void TestNetError::repairFromTheWindow()
 
     Dialogs::clearShown();
     QVERIFY(connections::openHosted());
-    QTest::mouseClick(w.ui->napraw_blad, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(&w, "napraw_blad"), Qt::LeftButton);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().caption, QString("Komunikat..."));
     QCOMPARE(Dialogs::shown().first().text,

@@ -9,9 +9,8 @@
 #include "OutsidePrograms.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Message.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -162,7 +161,7 @@ void TestOutsidePrograms::producerMailSubject()
     QFETCH(QString, unit);
     QFETCH(QString, subject);
     auto w = mainWindow();
-    w->ui->et_OSP->setText(unit);
+    gui::child<QLabel>(w, "et_OSP")->setText(unit);
     ::state().HEAD_ID = "12";
     gui::child<QAction>(w.get(), "WyslijdoProducentawiadomosc1")->trigger();
     QCOMPARE(Launcher::calls().size(), 1);
@@ -189,10 +188,10 @@ void TestOutsidePrograms::messageFileShownOnceAfterOk()
     TF_Message::armTimer();
     QString shownText, header;
     auto next = gui::NextModal::of<TF_Message>([&](TF_Message* m) {
-        shownText = m->ui->Memo1->toPlainText();
-        header = m->ui->Panel1->text();
+        shownText = gui::child<QPlainTextEdit>(m, "Memo1")->toPlainText();
+        header = gui::child<QLabel>(m, "Panel1")->text();
         QCOMPARE(m->windowTitle(), QString("Informacja..."));
-        QTest::mouseClick(m->ui->OK, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(m, "OK"), Qt::LeftButton);
     });
     QTRY_VERIFY(next->shown());
     QCOMPARE(shownText, QString("Nowa wersja już jest.\nŻółć gęślą jaźń"));
@@ -216,7 +215,7 @@ void TestOutsidePrograms::messageFileGoesWithTheProgram()
         QString shownText;
         // Closed without "OK": the file stays while the program runs.
         auto next = gui::NextModal::of<TF_Message>([&](TF_Message* m) {
-            shownText = m->ui->Memo1->toPlainText();
+            shownText = gui::child<QPlainTextEdit>(m, "Memo1")->toPlainText();
             m->reject();
         });
         QTRY_VERIFY(next->shown());
@@ -235,7 +234,8 @@ void TestOutsidePrograms::unitListArmsTheMessage()
     writeFile(folder->file("Message.dat"), "Komunikat\n", false);
     TF_Jednostki_OSP units(w.get());
     units.Odwielist1Click();
-    auto next = gui::NextModal::of<TF_Message>([](TF_Message* m) { m->ui->OK->click(); });
+    auto next =
+        gui::NextModal::of<TF_Message>([](TF_Message* m) { gui::child<QPushButton>(m, "OK")->click(); });
     QTRY_VERIFY(next->shown());
     QVERIFY(!QFile::exists(folder->file("Message.dat")));
 }

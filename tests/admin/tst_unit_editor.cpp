@@ -9,11 +9,12 @@
 #include "TestEnv.h"
 #include "UnitSwitch.h"
 #include "WorkingState.h"
-#include "ui_Frm_Jednostka.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -322,16 +323,16 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
         bool userEnabled = true, passwordShown = false;
         runStartup(w, [&](TF_Jednostka* f) {
             caption = f->windowTitle();
-            label = f->ui->Label1->text();
-            province = f->ui->cmb_woj->currentText();
-            userName = f->ui->Nazwa_User->text();
-            userEnabled = f->ui->Nazwa_User->isEnabled();
-            passwordShown = f->ui->Haslo->isVisible();
+            label = gui::child<QLabel>(f, "Label1")->text();
+            province = gui::child<QComboBox>(f, "cmb_woj")->currentText();
+            userName = gui::child<QLineEdit>(f, "Nazwa_User")->text();
+            userEnabled = gui::child<QLineEdit>(f, "Nazwa_User")->isEnabled();
+            passwordShown = gui::child<QLineEdit>(f, "Haslo")->isVisible();
             fill(f, Municipality);
-            f->ui->cmb_woj->setCurrentText("LUBELSKIE");
+            gui::child<QComboBox>(f, "cmb_woj")->setCurrentText("LUBELSKIE");
             f->resize(f->sizeHint());
             testenv::screenshot(f, "unit-editor-registration");
-            QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+            QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
         });
         QCOMPARE(caption, QString("Zarządca OSP - Rejestracja"));
         QCOMPARE(label, caption);
@@ -403,15 +404,15 @@ void TestUnitEditor::failedRegistrationLeavesNothingAndKeepsTheFormOpen()
     QList<Dialogs::Shown> shown;
     runStartup(w, [&](TF_Jednostka* f) {
         fill(f, Municipality);
-        QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
         openAfterError = f->isVisible();
         QTest::keyClick(f, Qt::Key_Escape);
         openAfterEscape = f->isVisible();
         Dialogs::queueAnswer(int(QMessageBox::No));
-        QTest::mouseClick(f->ui->Anuluj, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(f, "Anuluj"), Qt::LeftButton);
         openAfterNo = f->isVisible();
         Dialogs::queueAnswer(int(QMessageBox::Yes));
-        QTest::mouseClick(f->ui->Anuluj, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(f, "Anuluj"), Qt::LeftButton);
         closedAfterYes = !f->isVisible();
         shown = Dialogs::shown();
     });
@@ -459,7 +460,7 @@ void TestUnitEditor::registrationWaitsForAWritableLocalFile()
     QList<Dialogs::Shown> shown;
     runStartup(w, [&](TF_Jednostka* f) {
         fill(f, Municipality);
-        QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
         openAfterRefusal = f->isVisible();
         shown = Dialogs::shown();
         QCOMPARE(database->count("Jednostki_Head"), 0);
@@ -470,7 +471,7 @@ void TestUnitEditor::registrationWaitsForAWritableLocalFile()
 
         // Once the file can be written, the same form registers without a restart.
         folder->setLocalFileWritable(true);
-        QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
     });
     QVERIFY(openAfterRefusal);
     QCOMPARE(shown.size(), 1);
@@ -492,7 +493,7 @@ void TestUnitEditor::registrationRestoresAMissingIdentifierRow()
     TForm1 w;
     runStartup(w, [&](TF_Jednostka* f) {
         fill(f, Municipality);
-        QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
     });
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastShown() ? lastShown()->text : QString()));
     const int id = value("SELECT ID FROM Jednostki_Head").toInt();
@@ -515,17 +516,18 @@ void TestUnitEditor::editsTheAccountWithoutSwitchingTheUnit()
     QString caption, province, loadedName, loadedNip;
     const auto editor = gui::NextModal::of<TF_Jednostka>([&](TF_Jednostka* f) {
         caption = f->windowTitle();
-        province = f->ui->cmb_woj->currentText();
-        loadedName = f->ui->nazwa->text();
-        loadedNip = f->ui->NIP->text();
-        nipReadOnly = f->ui->NIP->isReadOnly();
-        passwordHidden = f->ui->Haslo->isHidden() && f->ui->Haslo->text().isEmpty();
+        province = gui::child<QComboBox>(f, "cmb_woj")->currentText();
+        loadedName = gui::child<QLineEdit>(f, "nazwa")->text();
+        loadedNip = gui::child<QLineEdit>(f, "NIP")->text();
+        nipReadOnly = gui::child<QLineEdit>(f, "NIP")->isReadOnly();
+        passwordHidden = gui::child<QLineEdit>(f, "Haslo")->isHidden() &&
+                         gui::child<QLineEdit>(f, "Haslo")->text().isEmpty();
         QCOMPARE(labelColour(f, "et_mail"), QColor(0, 0, 0));
-        type(f->ui->nazwa, "Gmina Nowa");
-        type(f->ui->Ulica, "ul. Kościelna 3");
-        type(f->ui->tel, "81 555 00 00");
-        f->ui->cmb_woj->setCurrentText("PODLASKIE");
-        QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+        type(gui::child<QLineEdit>(f, "nazwa"), "Gmina Nowa");
+        type(gui::child<QLineEdit>(f, "Ulica"), "ul. Kościelna 3");
+        type(gui::child<QLineEdit>(f, "tel"), "81 555 00 00");
+        gui::child<QComboBox>(f, "cmb_woj")->setCurrentText("PODLASKIE");
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
     });
     w.findChild<QAction*>("Jednostka")->trigger();
 
@@ -565,8 +567,8 @@ void TestUnitEditor::failedAccountEditChangesNothing()
     TForm1 w;
     connect(w);
     auto f = openForm(w, "R1");
-    type(f->ui->nazwa, "Gmina Nowa");
-    QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+    type(gui::child<QLineEdit>(f, "nazwa"), "Gmina Nowa");
+    QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
 
     QVERIFY(f->isVisible());
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -636,12 +638,12 @@ void TestUnitEditor::createsUnit()
     QString caption;
     const auto editor = gui::NextModal::of<TF_Jednostka>([&](TF_Jednostka* f) {
         caption = f->windowTitle();
-        QCOMPARE(f->ui->Nazwa_User->text(), QString("Admin-OSP"));
-        QVERIFY(f->ui->Nazwa_User->isEnabled());
-        QVERIFY(f->ui->Haslo->isVisible());
+        QCOMPARE(gui::child<QLineEdit>(f, "Nazwa_User")->text(), QString("Admin-OSP"));
+        QVERIFY(gui::child<QLineEdit>(f, "Nazwa_User")->isEnabled());
+        QVERIFY(gui::child<QLineEdit>(f, "Haslo")->isVisible());
         fill(f, {"OSP Nowa Wieś", "ul. Strażacka 1", "05120", "Legionowo", "", mail, nipId, firstUser,
                  "Haslo-OSP"});
-        QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
     });
     createUnit(&w);
     QCOMPARE(caption, QString("Jednostka OSP - Rejestracja"));
@@ -745,7 +747,7 @@ void TestUnitEditor::unitCreationRefused()
     auto f = openForm(w, "NN");
     fill(f.get(), {"OSP Nowa Wieś", "ul. Strażacka 1", "05120", "Legionowo", "", "osp@example.pl",
                    "7770001111", firstUser, "Haslo-OSP"});
-    QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
 
     QVERIFY(f->isVisible());
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -776,17 +778,19 @@ void TestUnitEditor::editsUnit()
     QColor mailLabel;
     const auto editor = gui::NextModal::of<TF_Jednostka>([&](TF_Jednostka* f) {
         caption = f->windowTitle();
-        passwordHidden =
-            f->ui->Haslo->isHidden() && f->ui->Haslo->text().isEmpty() && f->ui->Nazwa_User->isHidden();
-        nipReadOnly = f->ui->NIP->isReadOnly() && base(f->ui->NIP) == QColor(238, 238, 238);
+        passwordHidden = gui::child<QLineEdit>(f, "Haslo")->isHidden() &&
+                         gui::child<QLineEdit>(f, "Haslo")->text().isEmpty() &&
+                         gui::child<QLineEdit>(f, "Nazwa_User")->isHidden();
+        nipReadOnly = gui::child<QLineEdit>(f, "NIP")->isReadOnly() &&
+                      base(gui::child<QLineEdit>(f, "NIP")) == QColor(238, 238, 238);
         mailLabel = labelColour(f, "et_mail");
-        QCOMPARE(f->ui->Ulica->text(), QString("ul. Remizowa 5"));
-        QCOMPARE(f->ui->cmb_woj->currentText(), QString("MAZOWIECKIE"));
-        type(f->ui->nazwa, "OSP Łomianki-Dąbrowa");
-        type(f->ui->kod, "05400");
+        QCOMPARE(gui::child<QLineEdit>(f, "Ulica")->text(), QString("ul. Remizowa 5"));
+        QCOMPARE(gui::child<QComboBox>(f, "cmb_woj")->currentText(), QString("MAZOWIECKIE"));
+        type(gui::child<QLineEdit>(f, "nazwa"), "OSP Łomianki-Dąbrowa");
+        type(gui::child<QLineEdit>(f, "kod"), "05400");
         f->kodExit();
-        type(f->ui->mail, "");
-        QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+        type(gui::child<QLineEdit>(f, "mail"), "");
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
     });
     QVERIFY(editUnit(&w, id));
     QCOMPARE(caption, QString("Jednostka OSP - Edycja"));
@@ -831,8 +835,8 @@ void TestUnitEditor::unitEditNeedsTheAdministrator()
     connect(w);
     state().Czy_admin = 0;
     auto f = openForm(w, "NE");
-    type(f->ui->nazwa, "Zmieniona");
-    QTest::mouseClick(f->ui->Zapisz, Qt::LeftButton);
+    type(gui::child<QLineEdit>(f, "nazwa"), "Zmieniona");
+    QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
 
     QVERIFY(f->isVisible());
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -921,9 +925,9 @@ void TestUnitEditor::validation()
         fill(f.get(),
              {"Nazwa", "ul. A 1", "05092", "Łomianki", "", "a@example.pl", "9510000009", "Druh", "h"});
     if (!mail.isEmpty())
-        f->ui->mail->setText(mail);
+        gui::child<QLineEdit>(f, "mail")->setText(mail);
     if (!nip.isEmpty())
-        f->ui->NIP->setText(nip);
+        gui::child<QLineEdit>(f, "NIP")->setText(nip);
     for (const QString& name : cleared)
         child<QLineEdit>(f.get(), name)->clear();
     const int accounts = database->count("Jednostki_Head");
@@ -973,25 +977,26 @@ void TestUnitEditor::leavingNip()
     auto f = openForm(w, "R0");
     fill(f.get(), {"Nazwa", "ul. A 1", "05092", "Łomianki", "", "a@example.pl", "", "", "h"});
     QVERIFY(QTest::qWaitForWindowActive(f.get()));
-    f->ui->NIP->setFocus();
-    QTRY_VERIFY(f->ui->NIP->hasFocus());
-    QCOMPARE(base(f->ui->NIP), QColor(255, 255, 204));
-    type(f->ui->NIP, typed);
-    f->ui->Haslo->setFocus();
+    auto* NIP = gui::child<QLineEdit>(f, "NIP");
+    NIP->setFocus();
+    QTRY_VERIFY(NIP->hasFocus());
+    QCOMPARE(base(NIP), QColor(255, 255, 204));
+    type(NIP, typed);
+    gui::child<QLineEdit>(f, "Haslo")->setFocus();
 
-    QCOMPARE(f->ui->NIP->displayText(), after);
+    QCOMPARE(NIP->displayText(), after);
     if (refused) {
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown()[0].caption, QString("Błędny NIP"));
         QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
         // The focus goes back into the field; saving does not repeat the refusal.
-        QTRY_VERIFY(f->ui->NIP->hasFocus());
+        QTRY_VERIFY(NIP->hasFocus());
         f->ZapiszClick();
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(database->count("Jednostki_Head"), 0);
     } else {
         QVERIFY(Dialogs::shown().isEmpty());
-        QCOMPARE(base(f->ui->NIP), QColor(255, 255, 255));
+        QCOMPARE(base(NIP), QColor(255, 255, 255));
         QCOMPARE(labelColour(f.get(), "et_nip"), QColor(0, 0, 0));
     }
 }
@@ -1017,14 +1022,16 @@ void TestUnitEditor::postalCodeFillsTown()
     TForm1 w;
     connect(w);
     auto f = openForm(w, "R0");
-    f->ui->Miasto->setText("Moja wieś");
+    auto* Miasto = gui::child<QLineEdit>(f, "Miasto");
+    Miasto->setText("Moja wieś");
     QVERIFY(QTest::qWaitForWindowActive(f.get()));
-    f->ui->kod->setFocus();
-    QTRY_VERIFY(f->ui->kod->hasFocus());
+    auto* kod = gui::child<QLineEdit>(f, "kod");
+    kod->setFocus();
+    QTRY_VERIFY(kod->hasFocus());
     if (!typed.isEmpty())
-        type(f->ui->kod, typed);
-    f->ui->Miasto->setFocus();
-    QCOMPARE(f->ui->Miasto->text(), town);
+        type(kod, typed);
+    Miasto->setFocus();
+    QCOMPARE(Miasto->text(), town);
 }
 
 void TestUnitEditor::keysAndCancel_data()
@@ -1067,12 +1074,12 @@ void TestUnitEditor::keysAndCancel()
         if (auto* d = qobject_cast<QDialog*>(modal))
             d->accept();
     });
-    QTest::mouseClick(f->ui->about_kstv, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(f, "about_kstv"), Qt::LeftButton);
     QCOMPARE(aboutCaption, QString("O programie..."));
     QVERIFY(f->isVisible());
 
     // Anuluj leaves every mode but the registration at once.
-    QTest::mouseClick(f->ui->Anuluj, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(f, "Anuluj"), Qt::LeftButton);
     QCOMPARE(f->isVisible(), mode == "R0");
     QCOMPARE(Dialogs::shown().size(), mode == "R0" ? 1 : 0);
     QCOMPARE(state().Zamykanie, 0);
@@ -1090,24 +1097,26 @@ void TestUnitEditor::focusColoursAndEnter()
         QVERIFY(QTest::qWaitForWindowActive(f.get()));
         const QColor left = mode == "NE" ? QColor(0, 0, 0) : QColor(128, 0, 0);
         QCOMPARE(labelColour(f.get(), "et_ulica"), left);
-        f->ui->nazwa->setFocus();
-        QTRY_VERIFY(f->ui->nazwa->hasFocus());
-        QCOMPARE(base(f->ui->nazwa), QColor(255, 255, 204));
+        auto* nazwa = gui::child<QLineEdit>(f, "nazwa");
+        nazwa->setFocus();
+        QTRY_VERIFY(nazwa->hasFocus());
+        QCOMPARE(base(nazwa), QColor(255, 255, 204));
         QCOMPARE(labelColour(f.get(), "et_nazwa"), QColor(0, 0, 255));
         // Enter moves on instead of pressing a button.
-        QTest::keyClick(f->ui->nazwa, Qt::Key_Return);
-        QVERIFY(f->ui->Ulica->hasFocus());
+        QTest::keyClick(nazwa, Qt::Key_Return);
+        QVERIFY(gui::child<QLineEdit>(f, "Ulica")->hasFocus());
         QVERIFY(f->isVisible());
-        QCOMPARE(base(f->ui->nazwa), QColor(255, 255, 255));
+        QCOMPARE(base(nazwa), QColor(255, 255, 255));
         QCOMPARE(labelColour(f.get(), "et_nazwa"), left);
-        f->ui->mail->setFocus();
-        f->ui->mail->clear();
-        f->ui->tel->setFocus();
+        auto* mail = gui::child<QLineEdit>(f, "mail");
+        mail->setFocus();
+        mail->clear();
+        gui::child<QLineEdit>(f, "tel")->setFocus();
         QCOMPARE(labelColour(f.get(), "et_mail"), mode == "NE" ? QColor(0, 0, 0) : QColor(128, 0, 0));
         QCOMPARE(labelColour(f.get(), "et_tel"), QColor(0, 0, 255));
-        f->ui->mail->setFocus();
-        f->ui->mail->setText("a@example.pl");
-        f->ui->tel->setFocus();
+        mail->setFocus();
+        mail->setText("a@example.pl");
+        gui::child<QLineEdit>(f, "tel")->setFocus();
         QCOMPARE(labelColour(f.get(), "et_mail"), QColor(0, 0, 0));
         QVERIFY(Dialogs::shown().isEmpty());
         f->done(QDialog::Rejected);

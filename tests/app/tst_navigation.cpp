@@ -16,14 +16,11 @@
 #include "WebEngineEnv.h"
 #include "WebViews.h"
 #include "WorkingState.h"
-#include "ui_ActionsPage.h"
-#include "ui_DesktopPage.h"
-#include "ui_Frm_Main.h"
-#include "ui_LogPage.h"
-#include "ui_MembersPage.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 namespace {
@@ -357,9 +355,9 @@ std::unique_ptr<TForm1> TestNavigation::window(int connected, bool unit)
         state().unitName = "OSP Testowa";
     }
     // Loaded members and competitions lists: their pages show them without going to the database.
-    w->members->ui->lista_czlonek->listModel()->append({"1", "Kowalski", "Jan"});
+    gui::child<PageList>(w->members, "lista_czlonek")->listModel()->append({"1", "Kowalski", "Jan"});
     w->findChild<PageList*>("Lista_zawody")->listModel()->append({"1", "2024-05-01", "Gminny"});
-    w->ui->PC1->setCurrentIndex(0);
+    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(0);
     w->setStatus(1, QString());
     w->setStatus(2, QString());
     testenv::recordOutside();
@@ -386,14 +384,16 @@ void TestNavigation::perform(TForm1& w, const QString& how)
         const QString number = what;
         for (int group = 0; group < 6; ++group) {
             w.Zaladuj_Liste_menu(group);
-            const auto found = w.ui->lista_menu->findItems(number, Qt::MatchExactly, 0);
+            const auto found =
+                gui::child<QTreeWidget>(&w, "lista_menu")->findItems(number, Qt::MatchExactly, 0);
             if (found.isEmpty())
                 continue;
-            w.ui->lista_menu->show();
+            gui::child<QTreeWidget>(&w, "lista_menu")->show();
             // A long list scrolls to the row first, as its user does.
-            w.ui->lista_menu->scrollToItem(found.first());
-            const QRect cell = w.ui->lista_menu->visualItemRect(found.first());
-            QTest::mouseClick(w.ui->lista_menu->viewport(), Qt::LeftButton, {}, cell.center());
+            gui::child<QTreeWidget>(&w, "lista_menu")->scrollToItem(found.first());
+            const QRect cell = gui::child<QTreeWidget>(&w, "lista_menu")->visualItemRect(found.first());
+            QTest::mouseClick(gui::child<QTreeWidget>(&w, "lista_menu")->viewport(), Qt::LeftButton, {},
+                              cell.center());
             QVERIFY(found.first()->isSelected());
             return;
         }
@@ -445,24 +445,24 @@ void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
                                        : kind == "sprzet"   ? "Sprzętów: " + arg.section(':', 1)
                                                             : QString());
     if (kind == "czlonkowie") {
-        QCOMPARE(w.ui->PC1->currentIndex(), 3);
+        QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), 3);
         QCOMPARE(w.statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
     } else if (kind == "sprzet") {
         // "sprzet:<kind>:<rows>": the equipment page with the list of that kind.
-        QCOMPARE(w.ui->PC1->currentIndex(), 4);
+        QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), 4);
         QCOMPARE(w.statusPanel(1)->text(), QString("Jesteś w: Lista Sprzętów"));
         QCOMPARE(w.findChild<QLineEdit*>("id_sprzet")->text(), arg.section(':', 0, 0));
     } else if (kind == "akcje") {
         // Option 5: the actions list reloaded and shown.
-        QCOMPARE(w.ui->PC1->currentWidget(), w.actions);
+        QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentWidget(), w.actions);
     } else if (kind == "szablony") {
         // The templates page, loaded from the (empty) table.
-        QCOMPARE(w.ui->PC1->currentIndex(), 6);
+        QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), 6);
     } else if (kind == "strona") {
-        QCOMPARE(w.ui->PC1->currentIndex(), arg.section(':', 0, 0).toInt());
+        QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), arg.section(':', 0, 0).toInt());
         QCOMPARE(w.statusPanel(1)->text(), arg.section(':', 1));
     } else {
-        QCOMPARE(w.ui->PC1->currentIndex(), 0);
+        QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), 0);
     }
     if (kind == "menu") {
         QVERIFY(popup);
@@ -472,9 +472,9 @@ void TestNavigation::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
         QVERIFY2(!popup, popup ? qPrintable(popup->objectName()) : "");
     }
     if (kind == "lista") {
-        QVERIFY(w.ui->lista_menu->isHidden());
-        QVERIFY(!w.ui->Image_logo->isHidden());
-        QCOMPARE(w.ui->Panel3->text(), QString("Menu opcji"));
+        QVERIFY(gui::child<QTreeWidget>(&w, "lista_menu")->isHidden());
+        QVERIFY(!gui::child<QLabel>(&w, "Image_logo")->isHidden());
+        QCOMPARE(gui::child<QLabel>(&w, "Panel3")->text(), QString("Menu opcji"));
     }
     if (kind == "adres") {
         QCOMPARE(Launcher::calls().size(), 1);
@@ -525,9 +525,10 @@ void TestNavigation::everyMenuItemAndToolButtonIsCovered()
             covered << e.how.section(':', 1);
     }
     // The main menu with its submenus, the main tool bar and the window's pop-up menus.
-    QList<QAction*> actions = w->ui->ToolBar1->actions();
-    QList<QMenu*> menus{w->ui->Menu_raport, w->ui->menu_sprzet, w->desktop->ui->Menu_pulpit,
-                        w->desktop->ui->Menu_przypom};
+    QList<QAction*> actions = gui::child<QToolBar>(w, "ToolBar1")->actions();
+    QList<QMenu*> menus{gui::child<QMenu>(w, "Menu_raport"), gui::child<QMenu>(w, "menu_sprzet"),
+                        gui::child<QMenu>(w->desktop, "Menu_pulpit"),
+                        gui::child<QMenu>(w->desktop, "Menu_przypom")};
     for (QAction* top : w->menuBar()->actions())
         menus << top->menu();
     while (!menus.isEmpty()) {
@@ -632,7 +633,8 @@ void TestNavigation::groups()
     QFETCH(bool, unit);
     QFETCH(QString, outcome);
     auto w = window(connected, unit);
-    w->ui->PC1->setCurrentIndex(5);
+    auto* PC1 = gui::child<QStackedWidget>(w, "PC1");
+    PC1->setCurrentIndex(5);
     w->setStatus(1, "przed");
     w->setStatus(2, "przed");
     testenv::recordOutside();
@@ -645,47 +647,47 @@ void TestNavigation::groups()
         QCOMPARE(Dialogs::shown().size(), outcome.isEmpty() ? 0 : 1);
         if (outcome == "pytanie")
             QCOMPARE(Dialogs::shown()[0].text, Ask);
-        QVERIFY(w->ui->lista_menu->isHidden());
-        QVERIFY(!w->ui->Image_logo->isHidden());
-        QCOMPARE(w->ui->Panel3->text(), QString("Menu opcji"));
-        QCOMPARE(w->ui->PC1->currentIndex(), 5);
+        QVERIFY(gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
+        QVERIFY(!gui::child<QLabel>(w, "Image_logo")->isHidden());
+        QCOMPARE(gui::child<QLabel>(w, "Panel3")->text(), QString("Menu opcji"));
+        QCOMPARE(PC1->currentIndex(), 5);
         QCOMPARE(w->statusPanel(2)->text(), QString("przed"));
-        for (auto* b : w->ui->Panel_grupy->findChildren<QPushButton*>())
+        for (auto* b : gui::child<QWidget>(w, "Panel_grupy")->findChildren<QPushButton*>())
             QVERIFY(!b->property("wybrany").toBool());
         return;
     }
     QVERIFY(Dialogs::shown().isEmpty());
-    QVERIFY(!w->ui->lista_menu->isHidden());
-    QVERIFY(w->ui->Image_logo->isHidden());
-    QCOMPARE(w->ui->Panel3->text(), caption);
-    QCOMPARE(w->ui->Panel_wsz->text(), QString("Pokaż wszystkie opcje"));
-    QVERIFY(w->ui->lista_menu->topLevelItemCount() > 0);
-    for (auto* b : w->ui->Panel_grupy->findChildren<QPushButton*>())
+    QVERIFY(!gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
+    QVERIFY(gui::child<QLabel>(w, "Image_logo")->isHidden());
+    QCOMPARE(gui::child<QLabel>(w, "Panel3")->text(), caption);
+    QCOMPARE(gui::child<QPushButton>(w, "Panel_wsz")->text(), QString("Pokaż wszystkie opcje"));
+    QVERIFY(gui::child<QTreeWidget>(w, "lista_menu")->topLevelItemCount() > 0);
+    for (auto* b : gui::child<QWidget>(w, "Panel_grupy")->findChildren<QPushButton*>())
         QCOMPARE(b->property("wybrany").toBool(), b == button);
     if (outcome == "sprzet") {
         // The empty equipment list is loaded with every kind.
-        QCOMPARE(w->ui->PC1->currentIndex(), 4);
+        QCOMPARE(PC1->currentIndex(), 4);
         QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista Sprzętów"));
         QCOMPARE(w->statusPanel(2)->text(), QString("Sprzętów: 3"));
     } else if (outcome == "akcje") {
-        QCOMPARE(w->ui->PC1->currentWidget(), w->actions);
+        QCOMPARE(PC1->currentWidget(), w->actions);
         QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w Akcjach-wyjazdach"));
         QCOMPARE(w->statusPanel(2)->text(),
                  "Wszystkich akcji: " + QString::number(w->actions->list()->rowCount()));
     } else if (outcome == "czlonkowie") {
-        QCOMPARE(w->ui->PC1->currentIndex(), 3);
+        QCOMPARE(PC1->currentIndex(), 3);
         QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
         QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 1"));
     } else if (outcome == "zawody") {
-        QCOMPARE(w->ui->PC1->currentIndex(), 7);
+        QCOMPARE(PC1->currentIndex(), 7);
         QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista współzawodnictw"));
         QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich współzawodnictw: 1"));
     } else if (outcome.startsWith("pulpit:")) {
-        QCOMPARE(w->ui->PC1->currentIndex(), 0);
+        QCOMPARE(PC1->currentIndex(), 0);
         QCOMPARE(w->statusPanel(1)->text(), outcome.section(':', 1));
         QCOMPARE(w->statusPanel(2)->text(), group == "p4" ? QString() : QString("przed"));
     } else {
-        QCOMPARE(w->ui->PC1->currentIndex(), 5);
+        QCOMPARE(PC1->currentIndex(), 5);
         QCOMPARE(w->statusPanel(1)->text(), QString("przed"));
         QCOMPARE(w->statusPanel(2)->text(), QString("przed"));
     }
@@ -707,11 +709,12 @@ void TestNavigation::optionLists()
     QFETCH(QStringList, rows);
     auto w = window(1, true);
     // A group chosen before leaves nothing behind in the list.
-    QTest::mouseClick(w->ui->p3, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(w, "p3"), Qt::LeftButton);
     QTest::mouseClick(w->findChild<QPushButton*>(group), Qt::LeftButton);
-    QCOMPARE(gui::rows(w->ui->lista_menu), rows);
-    QVERIFY(w->ui->lista_menu->isColumnHidden(0));
-    QVERIFY(w->ui->lista_menu->isHeaderHidden());
+    auto* lista_menu = gui::child<QTreeWidget>(w, "lista_menu");
+    QCOMPARE(gui::rows(lista_menu), rows);
+    QVERIFY(lista_menu->isColumnHidden(0));
+    QVERIFY(lista_menu->isHeaderHidden());
 }
 
 void TestNavigation::optionPictures_data()
@@ -736,9 +739,9 @@ void TestNavigation::optionPictures()
     QFETCH(QString, group);
     QFETCH(QList<int>, pictures);
     auto w = window(1, true);
-    QTest::mouseClick(w->ui->p3, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(w, "p3"), Qt::LeftButton);
     QTest::mouseClick(w->findChild<QPushButton*>(group), Qt::LeftButton);
-    QTreeWidget* list = w->ui->lista_menu;
+    QTreeWidget* list = gui::child<QTreeWidget>(w, "lista_menu");
     QCOMPARE(list->topLevelItemCount(), pictures.size());
     for (int i = 0; i < pictures.size(); ++i) {
         const QIcon shown = list->topLevelItem(i)->icon(1);
@@ -765,15 +768,18 @@ void TestNavigation::chosenGroupIsPaintedSilver()
 {
     auto w = window(1, true);
     const auto background = [](QPushButton* b) { return b->grab().toImage().pixelColor(4, 4); };
-    QTest::mouseClick(w->ui->p2, Qt::LeftButton);
-    QTest::mouseClick(w->ui->p4, Qt::LeftButton);
-    QCOMPARE(background(w->ui->p4), QColor(0xC0, 0xC0, 0xC0));
-    for (QPushButton* b : {w->ui->p1, w->ui->p2, w->ui->p3, w->ui->P5, w->ui->P7, w->ui->Panel_wsz})
+    QTest::mouseClick(gui::child<QPushButton>(w, "p2"), Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(w, "p4"), Qt::LeftButton);
+    QCOMPARE(background(gui::child<QPushButton>(w, "p4")), QColor(0xC0, 0xC0, 0xC0));
+    auto* P7 = gui::child<QPushButton>(w, "P7");
+    for (QPushButton* b : {gui::child<QPushButton>(w, "p1"), gui::child<QPushButton>(w, "p2"),
+                           gui::child<QPushButton>(w, "p3"), gui::child<QPushButton>(w, "P5"), P7,
+                           gui::child<QPushButton>(w, "Panel_wsz")})
         QCOMPARE(background(b), QColor(0x80, 0x80, 0x80));
     // Closing the list greys every group again, "Zarządzanie " too.
-    QTest::mouseClick(w->ui->P7, Qt::LeftButton);
+    QTest::mouseClick(P7, Qt::LeftButton);
     w->Wykonaj_zadanie(29);
-    QCOMPARE(background(w->ui->P7), QColor(0x80, 0x80, 0x80));
+    QCOMPARE(background(P7), QColor(0x80, 0x80, 0x80));
 }
 
 void TestNavigation::unknownGroupLeavesTheListEmpty()
@@ -782,7 +788,7 @@ void TestNavigation::unknownGroupLeavesTheListEmpty()
     for (int group : {6, 7, -1}) {
         w->Zaladuj_Liste_menu(0);
         w->Zaladuj_Liste_menu(group);
-        QCOMPARE(w->ui->lista_menu->topLevelItemCount(), 0);
+        QCOMPARE(gui::child<QTreeWidget>(w, "lista_menu")->topLevelItemCount(), 0);
     }
 }
 
@@ -797,7 +803,7 @@ void TestNavigation::optionsWithoutOperation()
 {
     QFETCH(int, option);
     auto w = window(1, true);
-    QTest::mouseClick(w->ui->p4, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(w, "p4"), Qt::LeftButton);
     w->setStatus(1, "przed");
     gui::ModalCloser closer;
     w->Wykonaj_zadanie(option);
@@ -805,15 +811,15 @@ void TestNavigation::optionsWithoutOperation()
     QVERIFY(closer.captions.isEmpty());
     QCOMPARE(w->statusPanel(1)->text(), QString("przed"));
     QCOMPARE(w->statusPanel(2)->text(), QString());
-    QCOMPARE(w->ui->PC1->currentIndex(), 0);
-    QVERIFY(!w->ui->lista_menu->isHidden());
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), 0);
+    QVERIFY(!gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
 }
 
 void TestNavigation::enterRunsTheOptionWithoutTheUnitCheck()
 {
     auto w = window(1, false);
-    QTest::mouseClick(w->ui->p4, Qt::LeftButton);
-    auto* list = w->ui->lista_menu;
+    QTest::mouseClick(gui::child<QPushButton>(w, "p4"), Qt::LeftButton);
+    auto* list = gui::child<QTreeWidget>(w, "lista_menu");
     list->setFocus();
     // No row chosen: neither Enter nor a click does anything.
     QTest::keyClick(list, Qt::Key_Return);
@@ -845,10 +851,10 @@ void TestNavigation::yesOpensTheUnitList()
     auto w = window(1, false);
     Dialogs::queueAnswer(int(QMessageBox::Yes));
     gui::ModalCloser closer;
-    QTest::mouseClick(w->ui->p1, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(w, "p1"), Qt::LeftButton);
     QCOMPARE(Dialogs::shown().first().text, Ask);
     QTRY_COMPARE(closer.classes, QStringList{"TF_Jednostki_OSP"});
-    QVERIFY(w->ui->lista_menu->isHidden());
+    QVERIFY(gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
 }
 
 // The checks that follow the connection and unit tests: rights, the mail settings.
@@ -858,7 +864,7 @@ void TestNavigation::rightsAndSettingsBehindTheChecks()
     state().Czy_admin = 1;
     {
         gui::ModalCloser clearing;
-        w->ui->clera_db->trigger();
+        gui::child<QAction>(w, "clera_db")->trigger();
         QTRY_COMPARE(clearing.classes, QStringList{"TF_Clear_db"});
     }
     QVERIFY(Dialogs::shown().isEmpty());
@@ -867,7 +873,7 @@ void TestNavigation::rightsAndSettingsBehindTheChecks()
     state().Password_SMTP = "tajne";
     {
         gui::ModalCloser mailForm;
-        w->ui->Powiadomieniaemail1->trigger();
+        gui::child<QAction>(w, "Powiadomieniaemail1")->trigger();
         QTRY_COMPARE(mailForm.classes, QStringList{"TF_Powiadomienia"});
     }
     QVERIFY(Dialogs::shown().isEmpty());
@@ -893,7 +899,7 @@ void TestNavigation::rightsAndSettingsBehindTheChecks()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak akcji..."));
     // With an action on the map list the option opens the map window.
-    new QTreeWidgetItem(w->actions->ui->Lista_Mapa, QStringList{"7", "Pożar"});
+    new QTreeWidgetItem(gui::child<QTreeWidget>(w->actions, "Lista_Mapa"), QStringList{"7", "Pożar"});
     allowWebViewsForUser();
     testenv::findWebModule();
     w->Wykonaj_zadanie(28);
@@ -920,23 +926,23 @@ void TestNavigation::escape()
     QFETCH(int, after);
     QFETCH(bool, desktopReset);
     auto w = window(1, true);
-    QTest::mouseClick(w->ui->p4, Qt::LeftButton);
-    w->ui->PC1->setCurrentIndex(page);
-    w->ui->ToolBar1->hide();
+    QTest::mouseClick(gui::child<QPushButton>(w, "p4"), Qt::LeftButton);
+    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(page);
+    gui::child<QToolBar>(w, "ToolBar1")->hide();
     w->setStatus(1, "przed");
     w->setStatus(2, "przed");
 
     QTest::keyClick(w.get(), Qt::Key_Escape);
 
-    QCOMPARE(w->ui->PC1->currentIndex(), after);
-    QCOMPARE(w->ui->lista_menu->isHidden(), desktopReset);
-    QCOMPARE(w->ui->p4->property("wybrany").toBool(), !desktopReset);
-    QCOMPARE(w->ui->ToolBar1->isHidden(), !desktopReset);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), after);
+    QCOMPARE(gui::child<QTreeWidget>(w, "lista_menu")->isHidden(), desktopReset);
+    QCOMPARE(gui::child<QPushButton>(w, "p4")->property("wybrany").toBool(), !desktopReset);
+    QCOMPARE(gui::child<QToolBar>(w, "ToolBar1")->isHidden(), !desktopReset);
     QCOMPARE(w->statusPanel(1)->text(), desktopReset ? OnDesktop : QString("przed"));
     QCOMPARE(w->statusPanel(2)->text(), desktopReset ? QString() : QString("przed"));
     if (desktopReset) {
-        QCOMPARE(w->ui->Panel3->text(), QString("Menu opcji"));
-        QVERIFY(!w->ui->Image_logo->isHidden());
+        QCOMPARE(gui::child<QLabel>(w, "Panel3")->text(), QString("Menu opcji"));
+        QVERIFY(!gui::child<QLabel>(w, "Image_logo")->isHidden());
     }
 }
 
@@ -962,8 +968,8 @@ void TestNavigation::ctrlZ()
     QFETCH(QString, edit);
     QFETCH(int, modifiers);
     auto w = window(1, true);
-    w->ui->PC1->setCurrentIndex(page);
-    w->ui->ToolBar1->setFocus();
+    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(page);
+    gui::child<QToolBar>(w, "ToolBar1")->setFocus();
     QWidget* before = w->focusWidget();
     QTest::keyClick(w.get(), Qt::Key_Z, Qt::KeyboardModifiers(modifiers));
     if (edit.isEmpty())
@@ -994,7 +1000,7 @@ void TestNavigation::windowSeesKeysBeforeItsControls()
     QFETCH(int, modifiers);
     QFETCH(int, page);
     auto w = window(1, true);
-    w->ui->PC1->setCurrentIndex(3);
+    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(3);
     auto* filters = w->findChild<QComboBox*>("cmb_filtr_czlonek");
     filters->setCurrentIndex(filter);
     emit filters->activated(filter);
@@ -1003,7 +1009,7 @@ void TestNavigation::windowSeesKeysBeforeItsControls()
     target->setFocus();
     QTRY_COMPARE(w->focusWidget(), target);
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(w->ui->PC1->currentIndex(), page);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), page);
     if (page == 3)
         QCOMPARE(w->focusWidget(), w->findChild<QWidget*>("znajdz_czlonek"));
 }
@@ -1052,7 +1058,7 @@ void TestNavigation::help()
     if (how == "F1")
         QTest::keyClick(w.get(), Qt::Key_F1);
     else
-        w->ui->Pomoc2->trigger();
+        gui::child<QAction>(w, "Pomoc2")->trigger();
 
     if (call.isEmpty()) {
         QVERIFY(Launcher::calls().isEmpty());
@@ -1108,26 +1114,29 @@ void TestNavigation::xmlGlance()
 void TestNavigation::returnToDesktop()
 {
     auto w = window(1, true);
-    QTest::mouseClick(w->ui->p2, Qt::LeftButton);
-    w->ui->PC1->setCurrentIndex(5);
-    w->ui->ToolBar1->hide();
-    for (QLineEdit* e : {w->findChild<QLineEdit*>("znajdz_sprzet"), w->members->ui->znajdz_czlonek,
-                         w->actions->ui->znajdz_akcje, w->findChild<QLineEdit*>("znajdz_zawody")})
+    QTest::mouseClick(gui::child<QPushButton>(w, "p2"), Qt::LeftButton);
+    auto* PC1 = gui::child<QStackedWidget>(w, "PC1");
+    PC1->setCurrentIndex(5);
+    gui::child<QToolBar>(w, "ToolBar1")->hide();
+    for (QLineEdit* e :
+         {w->findChild<QLineEdit*>("znajdz_sprzet"), gui::child<QLineEdit>(w->members, "znajdz_czlonek"),
+          gui::child<QLineEdit>(w->actions, "znajdz_akcje"), w->findChild<QLineEdit*>("znajdz_zawody")})
         e->setText("Kowal");
     w->setStatus(1, "Jesteś w Akcjach-wyjazdach");
 
-    w->ui->Cofnij_Pulpit1->trigger();
+    gui::child<QAction>(w, "Cofnij_Pulpit1")->trigger();
 
-    QCOMPARE(w->ui->PC1->currentIndex(), 0);
+    QCOMPARE(PC1->currentIndex(), 0);
     QCOMPARE(w->statusPanel(1)->text(), OnDesktop);
     QCOMPARE(w->statusPanel(2)->text(), QString());
-    QVERIFY(!w->ui->ToolBar1->isHidden());
-    QVERIFY(w->ui->lista_menu->isHidden());
-    QVERIFY(!w->ui->Image_logo->isHidden());
-    QCOMPARE(w->ui->Panel3->text(), QString("Menu opcji"));
-    QVERIFY(!w->ui->p2->property("wybrany").toBool());
-    for (QLineEdit* e : {w->findChild<QLineEdit*>("znajdz_sprzet"), w->members->ui->znajdz_czlonek,
-                         w->actions->ui->znajdz_akcje, w->findChild<QLineEdit*>("znajdz_zawody")}) {
+    QVERIFY(!gui::child<QToolBar>(w, "ToolBar1")->isHidden());
+    QVERIFY(gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
+    QVERIFY(!gui::child<QLabel>(w, "Image_logo")->isHidden());
+    QCOMPARE(gui::child<QLabel>(w, "Panel3")->text(), QString("Menu opcji"));
+    QVERIFY(!gui::child<QPushButton>(w, "p2")->property("wybrany").toBool());
+    for (QLineEdit* e :
+         {w->findChild<QLineEdit*>("znajdz_sprzet"), gui::child<QLineEdit>(w->members, "znajdz_czlonek"),
+          gui::child<QLineEdit>(w->actions, "znajdz_akcje"), w->findChild<QLineEdit*>("znajdz_zawody")}) {
         QVERIFY(e->text().isEmpty());
         QCOMPARE(e->placeholderText(), QString("Znajdź na liście [Ctrl+z]"));
     }
@@ -1135,9 +1144,9 @@ void TestNavigation::returnToDesktop()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     // Changing to the desktop in any way names it in the status bar.
-    w->ui->PC1->setCurrentIndex(4);
+    PC1->setCurrentIndex(4);
     w->setStatus(1, QString());
-    w->ui->PC1->setCurrentIndex(0);
+    PC1->setCurrentIndex(0);
     QCOMPARE(w->statusPanel(1)->text(), OnDesktop);
 }
 
@@ -1146,20 +1155,21 @@ void TestNavigation::logsYearCombo()
     auto w = window(1, false);
     state().Lista_lat = QStringList{"2021", "2022 ", "2023"};
     state().Rok_roboczy = "2023";
-    QTest::mouseClick(w->ui->P7, Qt::LeftButton);
-    auto* years = w->logs->ui->cmb_rok_logi;
+    auto* P7 = gui::child<QPushButton>(w, "P7");
+    QTest::mouseClick(P7, Qt::LeftButton);
+    auto* years = gui::child<QComboBox>(w->logs, "cmb_rok_logi");
     QCOMPARE(years->count(), 3);
     QCOMPARE(years->currentText(), QString("2023"));
 
     // A filled combo is not filled again; the working year is selected, also one without actions.
     state().Lista_lat.append("2024");
     state().Rok_roboczy = "2022";
-    QTest::mouseClick(w->ui->P7, Qt::LeftButton);
+    QTest::mouseClick(P7, Qt::LeftButton);
     QCOMPARE(years->count(), 3);
     QCOMPARE(years->currentIndex(), 1);
 
     state().Rok_roboczy = "1999";
-    QTest::mouseClick(w->ui->P7, Qt::LeftButton);
+    QTest::mouseClick(P7, Qt::LeftButton);
     QCOMPARE(years->currentIndex(), -1);
 }
 
@@ -1202,9 +1212,10 @@ void TestNavigation::remindersToggle()
     gui::ModalCloser closer;
 
     if (how == "button")
-        QTest::mouseClick(w->desktop->ui->close_przypom, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QToolButton>(w->desktop, "close_przypom"), Qt::LeftButton);
     else
-        QTest::mouseClick(w->desktop->ui->Panel_przyp_nag, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(gui::child<QLabel>(w->desktop, "Panel_przyp_nag"), Qt::LeftButton, {},
+                          QPoint(5, 5));
 
     const bool asked = collapsed && reminders == 0 && expandedFlag == 1;
     QCOMPARE(Dialogs::shown().size(), asked ? 1 : 0);
@@ -1224,14 +1235,15 @@ void TestNavigation::remindersToggle()
         QCOMPARE(closer.captions, QStringList{"Ustawienia..."});
         QCOMPARE(closer.groups, QStringList{settings});
     }
-    QCOMPARE(w->desktop->ui->Lista_przypom->isHidden(), collapsedAfter);
-    QCOMPARE(w->desktop->ui->close_przypom->text(), collapsedAfter ? QString("/\\") : QString("\\/"));
+    QCOMPARE(gui::child<QTreeWidget>(w->desktop, "Lista_przypom")->isHidden(), collapsedAfter);
+    QCOMPARE(gui::child<QToolButton>(w->desktop, "close_przypom")->text(),
+             collapsedAfter ? QString("/\\") : QString("\\/"));
     const QString hint = collapsedAfter ? "Pokaż przypomnienia" : "Ukryj przypomnienia";
-    QCOMPARE(w->desktop->ui->close_przypom->toolTip(), hint);
-    QCOMPARE(w->desktop->ui->Panel_przyp_nag->toolTip(), hint);
+    QCOMPARE(gui::child<QToolButton>(w->desktop, "close_przypom")->toolTip(), hint);
+    QCOMPARE(gui::child<QLabel>(w->desktop, "Panel_przyp_nag")->toolTip(), hint);
     QCOMPARE(state().Przypomnienia_rozwiniete, flagAfter);
     if (collapsedAfter)
-        QCOMPARE(w->desktop->ui->Panel_przypomnienia->height(), 19);
+        QCOMPARE(gui::child<QFrame>(w->desktop, "Panel_przypomnienia")->height(), 19);
 }
 
 void TestNavigation::remindersRefresh_data()
@@ -1254,20 +1266,20 @@ void TestNavigation::remindersRefresh()
     QFETCH(bool, runs);
     auto w = window(connected, unit);
     state().Przypomnienia = reminders;
-    w->desktop->ui->Odwieprzypomnienia1->trigger();
+    gui::child<QAction>(w->desktop, "Odwieprzypomnienia1")->trigger();
     QVERIFY(Dialogs::shown().isEmpty());
     // The unit has no flagged record: a search counts no rows.
     QCOMPARE(w->statusPanel(2)->text(), runs ? QString("Przypomnień: 0") : QString());
-    QCOMPARE(w->desktop->ui->Panel_przyp_nag->text() == "Przypomnień: 0", runs);
+    QCOMPARE(gui::child<QLabel>(w->desktop, "Panel_przyp_nag")->text() == "Przypomnień: 0", runs);
 
     // The details need a chosen row; a grouped row opens the detail window.
     gui::ModalCloser closer;
-    w->desktop->ui->przypom_szcz->trigger();
-    auto* row = new QTreeWidgetItem(w->desktop->ui->Lista_przypom,
+    gui::child<QAction>(w->desktop, "przypom_szcz")->trigger();
+    auto* row = new QTreeWidgetItem(gui::child<QTreeWidget>(w->desktop, "Lista_przypom"),
                                     QStringList{"IN (1)", "Badania Lekarskie", "Uwaga! [1] osobie", "TAK"});
-    w->desktop->ui->Lista_przypom->setCurrentItem(row);
+    gui::child<QTreeWidget>(w->desktop, "Lista_przypom")->setCurrentItem(row);
     QVERIFY(closer.classes.isEmpty());
-    w->desktop->ui->przypom_szcz->trigger();
+    gui::child<QAction>(w->desktop, "przypom_szcz")->trigger();
     QCOMPARE(closer.classes, QStringList{"TF_przypomnienia"});
 }
 
@@ -1276,11 +1288,11 @@ void TestNavigation::contextMenus()
     auto w = window(1, true);
     emit w->desktop->customContextMenuRequested(QPoint(10, 10));
     QVERIFY(QApplication::activePopupWidget());
-    QCOMPARE(QApplication::activePopupWidget(), w->desktop->ui->Menu_pulpit);
-    w->desktop->ui->Menu_pulpit->close();
-    emit w->desktop->ui->Lista_przypom->customContextMenuRequested(QPoint(10, 10));
-    QCOMPARE(QApplication::activePopupWidget(), w->desktop->ui->Menu_przypom);
-    w->desktop->ui->Menu_przypom->close();
+    QCOMPARE(QApplication::activePopupWidget(), gui::child<QMenu>(w->desktop, "Menu_pulpit"));
+    gui::child<QMenu>(w->desktop, "Menu_pulpit")->close();
+    emit gui::child<QTreeWidget>(w->desktop, "Lista_przypom")->customContextMenuRequested(QPoint(10, 10));
+    QCOMPARE(QApplication::activePopupWidget(), gui::child<QMenu>(w->desktop, "Menu_przypom"));
+    gui::child<QMenu>(w->desktop, "Menu_przypom")->close();
 }
 
 void TestNavigation::resizeSetsColumnWidths_data()
@@ -1297,7 +1309,7 @@ void TestNavigation::resizeSetsColumnWidths()
     w->resize(size);
     QTRY_COMPARE(w->size(), size);
     QCoreApplication::processEvents();
-    const int width = w->ui->PC1->width();
+    const int width = gui::child<QStackedWidget>(w, "PC1")->width();
     QVERIFY(width > 500);
     const auto sum = [](const QTreeView* list, std::initializer_list<int> columns) {
         int s = 0;
@@ -1308,22 +1320,27 @@ void TestNavigation::resizeSetsColumnWidths()
     // No width below 50: the rules give less (or nothing) for narrow windows.
     const auto rule = [](int w) { return std::max(w, 50); };
 
-    QCOMPARE(w->desktop->ui->Lista_przypom->columnWidth(2), rule(width - 250 - 260));
+    QCOMPARE(gui::child<QTreeWidget>(w->desktop, "Lista_przypom")->columnWidth(2), rule(width - 250 - 260));
     QCOMPARE(w->findChild<QTreeWidget*>("Lista_szablony")->columnWidth(1), rule(width - 250 - 30));
     QCOMPARE(w->findChild<QTreeWidget*>("Lista_RSS")->columnWidth(0), rule(width - 14));
-    QCOMPARE(w->findChild<QFrame*>("Panel_RSS_g")->height(), w->ui->PC1->height() / 3);
-    QCOMPARE(w->members->ui->lista_czlonek->columnWidth(8),
-             rule(width - sum(w->members->ui->lista_czlonek, {0, 1, 2, 3, 4, 5, 6, 7}) - 60));
-    QCOMPARE(sum(w->members->ui->lista_czlonek, {1, 2, 3, 4, 5, 6, 7}), 930);
+    QCOMPARE(w->findChild<QFrame*>("Panel_RSS_g")->height(),
+             gui::child<QStackedWidget>(w, "PC1")->height() / 3);
+    QCOMPARE(
+        gui::child<PageList>(w->members, "lista_czlonek")->columnWidth(8),
+        rule(width - sum(gui::child<PageList>(w->members, "lista_czlonek"), {0, 1, 2, 3, 4, 5, 6, 7}) - 60));
+    QCOMPARE(sum(gui::child<PageList>(w->members, "lista_czlonek"), {1, 2, 3, 4, 5, 6, 7}), 930);
     QCOMPARE(w->findChild<QTreeView*>("Lista_sprzet")->columnWidth(1),
              rule(width - sum(w->findChild<QTreeView*>("Lista_sprzet"), {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) -
                   60));
-    QCOMPARE(w->actions->ui->Lista_akcji->columnWidth(1),
-             rule(width - sum(w->actions->ui->Lista_akcji, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60));
-    QCOMPARE(sum(w->actions->ui->Lista_akcji, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 1260);
+    QCOMPARE(gui::child<PageList>(w->actions, "Lista_akcji")->columnWidth(1),
+             rule(width -
+                  sum(gui::child<PageList>(w->actions, "Lista_akcji"), {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) -
+                  60));
+    QCOMPARE(sum(gui::child<PageList>(w->actions, "Lista_akcji"), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 1260);
     // The four desktop panels share the width.
-    const int quarter = w->desktop->ui->pp1->width();
-    for (QWidget* p : {w->desktop->ui->pp2, w->desktop->ui->pp3, w->desktop->ui->pp4})
+    const int quarter = gui::child<QFrame>(w->desktop, "pp1")->width();
+    for (QWidget* p : {gui::child<QFrame>(w->desktop, "pp2"), gui::child<QFrame>(w->desktop, "pp3"),
+                       gui::child<QFrame>(w->desktop, "pp4")})
         QVERIFY(std::abs(p->width() - quarter) <= 1);
     QVERIFY(std::abs(quarter - width / 4) <= 12);
 }
@@ -1334,9 +1351,9 @@ void TestNavigation::refreshDesktopCounts()
     {
         auto w = window(0, true);
         state().Rok_roboczy = "2019";
-        w->desktop->ui->Odwiestatystyk1->trigger();
+        gui::child<QAction>(w->desktop, "Odwiestatystyk1")->trigger();
         QVERIFY(Dialogs::shown().isEmpty());
-        QVERIFY(w->desktop->ui->Panel_rok_ilosc->text() != "Wyjazdy - 2019");
+        QVERIFY(gui::child<QLabel>(w->desktop, "Panel_rok_ilosc")->text() != "Wyjazdy - 2019");
     }
     if (testenv::testSocket().isEmpty())
         QSKIP("no test database server");
@@ -1352,18 +1369,18 @@ void TestNavigation::refreshDesktopCounts()
             .arg(Unit, year));
     auto w = window(1, true);
     state().Rok_roboczy = year;
-    w->desktop->ui->Panel_rok_ilosc->setText("Wyjazdy - 1999");
-    w->desktop->ui->Odwiestatystyk1->trigger();
+    gui::child<QLabel>(w->desktop, "Panel_rok_ilosc")->setText("Wyjazdy - 1999");
+    gui::child<QAction>(w->desktop, "Odwiestatystyk1")->trigger();
     QVERIFY(Dialogs::shown().isEmpty());
-    QCOMPARE(w->desktop->ui->et_stat_r->text(), QString("Wyjazdów: 2"));
-    QCOMPARE(w->desktop->ui->et_godz_r->text(), QString("4 godz; 10 min"));
-    QCOMPARE(w->desktop->ui->Panel_rok_ilosc->text(), "Wyjazdy - " + year);
-    QCOMPARE(w->desktop->ui->Panel_rok_godz->text(), "Czas pracy - " + year);
+    QCOMPARE(gui::child<QLabel>(w->desktop, "et_stat_r")->text(), QString("Wyjazdów: 2"));
+    QCOMPARE(gui::child<QLabel>(w->desktop, "et_godz_r")->text(), QString("4 godz; 10 min"));
+    QCOMPARE(gui::child<QLabel>(w->desktop, "Panel_rok_ilosc")->text(), "Wyjazdy - " + year);
+    QCOMPARE(gui::child<QLabel>(w->desktop, "Panel_rok_godz")->text(), "Czas pracy - " + year);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     // A failing query is reported, and the captions still follow the year.
     connections::closeHosted();
-    w->desktop->ui->Odwiestatystyk1->trigger();
+    gui::child<QAction>(w->desktop, "Odwiestatystyk1")->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -1402,10 +1419,10 @@ void TestNavigation::referralsFromTheMembersPage()
     const auto removeRows = qScopeGuard([this] { database->exec("DELETE FROM Czlonek_skierowanie"); });
     auto w = window(1, true);
     state().Rok_roboczy = year;
-    w->members->ui->Skierowania_czlonek->trigger();
+    gui::child<QAction>(w->members, "Skierowania_czlonek")->trigger();
 
     QVERIFY(Dialogs::shown().isEmpty());
-    QCOMPARE(w->ui->PC1->currentIndex(), 9);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), 9);
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Skierowania na badania"));
     QCOMPARE(w->statusPanel(2)->text(), QString());
     QCOMPARE(w->findChild<QLabel*>("Panel_skierowania")->text(), "Skierowania na badania w roku: " + year);
@@ -1415,7 +1432,7 @@ void TestNavigation::referralsFromTheMembersPage()
              (QStringList{"Członkowie - Badania lekarskie", "Kierowcy - Badania psychologiczne"}));
 
     w->findChild<QAction*>("pulpit_skierownia")->trigger();
-    QCOMPARE(w->ui->PC1->currentIndex(), 3);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), 3);
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
     QCOMPARE(w->statusPanel(2)->text(), QString());
 }

@@ -10,16 +10,20 @@
 #include "GuiDriver.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Imieniny_edit.h"
-#include "ui_Frm_Kalendarium.h"
-#include "ui_Frm_Kalendarium_fraza.h"
-#include "ui_Frm_Nowa_notatka.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace calendar;
@@ -50,7 +54,7 @@ QPoint cellOfDay(const TF_Kalendarium& cal, int day)
 {
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Columns; ++c)
-            if (cellDay(cal.ui->SG1->item(r, c)->text()) == QString::number(day))
+            if (cellDay(gui::child<QTableWidget>(&cal, "SG1")->item(r, c)->text()) == QString::number(day))
                 return {c, r};
     qFatal("day %d not in the grid", day);
     return {};
@@ -59,13 +63,13 @@ QPoint cellOfDay(const TF_Kalendarium& cal, int day)
 QString cell(const TF_Kalendarium& cal, int day)
 {
     const QPoint at = cellOfDay(cal, day);
-    return cal.ui->SG1->item(at.y(), at.x())->text();
+    return gui::child<QTableWidget>(&cal, "SG1")->item(at.y(), at.x())->text();
 }
 
 void selectDay(TF_Kalendarium& cal, int day)
 {
     const QPoint at = cellOfDay(cal, day);
-    cal.ui->SG1->setCurrentCell(at.y(), at.x());
+    gui::child<QTableWidget>(&cal, "SG1")->setCurrentCell(at.y(), at.x());
 }
 
 } // namespace
@@ -146,7 +150,7 @@ std::unique_ptr<TF_Kalendarium> TestCalendar::openCalendar(const QString& year, 
     auto cal = std::make_unique<TF_Kalendarium>();
     F_Kalendarium = cal.get();
     cal->show();
-    cal->ui->cmb_miesiace->setCurrentRow(month - 1);
+    gui::child<QListWidget>(cal, "cmb_miesiace")->setCurrentRow(month - 1);
     cal->cmb_miesiaceClick();
     return cal;
 }
@@ -259,24 +263,26 @@ void TestCalendar::monthShowsMarksCountsAndPreview()
     QCOMPARE(cell(*cal, 20), QString(" 20-Zebranie"));
     QCOMPARE(cell(*cal, 6), QString(" 6"));
     QCOMPARE(cal->Lista_dat, QStringList({"2024-03-05", "2024-03-20"}));
-    QCOMPARE(cal->ui->et_mies->text(), QString("Notatek MARZEC: 2"));
-    QCOMPARE(cal->ui->et_wsz->text(), QString("Wszystkich notatek: 3"));
+    QCOMPARE(gui::child<QLabel>(cal, "et_mies")->text(), QString("Notatek MARZEC: 2"));
+    QCOMPARE(gui::child<QLabel>(cal, "et_wsz")->text(), QString("Wszystkich notatek: 3"));
     // After a load the cursor stands on the month's last day.
-    QCOMPARE(cal->ui->Data->date(), QDate(2024, 3, 31));
+    QCOMPARE(gui::child<QDateEdit>(cal, "Data")->date(), QDate(2024, 3, 31));
 
     selectDay(*cal, 5);
     cal->SG1Click();
-    QCOMPARE(cal->ui->Panel_wiad->text(), QString("Notatka na dzień: 2024-03-05"));
-    QCOMPARE(cal->ui->Memo_wiad->toPlainText(), QString("Ćwiczenia z ratownictwa technicznego"));
+    auto* Panel_wiad = gui::child<QLabel>(cal, "Panel_wiad");
+    QCOMPARE(Panel_wiad->text(), QString("Notatka na dzień: 2024-03-05"));
+    QCOMPARE(gui::child<QPlainTextEdit>(cal, "Memo_wiad")->toPlainText(),
+             QString("Ćwiczenia z ratownictwa technicznego"));
     selectDay(*cal, 6);
     cal->SG1Click();
-    QCOMPARE(cal->ui->Panel_wiad->text(), QString("Brak notatki..."));
-    QVERIFY(cal->ui->Memo_wiad->toPlainText().isEmpty());
+    QCOMPARE(Panel_wiad->text(), QString("Brak notatki..."));
+    QVERIFY(gui::child<QPlainTextEdit>(cal, "Memo_wiad")->toPlainText().isEmpty());
     // A cell outside the month.
-    cal->ui->SG1->setCurrentCell(0, 0);
+    gui::child<QTableWidget>(cal, "SG1")->setCurrentCell(0, 0);
     cal->SG1Click();
-    QCOMPARE(cal->ui->wazne->text(), QString("Dzień nie istnieje..."));
-    QCOMPARE(cal->ui->Panel_wiad->text(), QString("Dzień nie istnieje..."));
+    QCOMPARE(gui::child<QLabel>(cal, "wazne")->text(), QString("Dzień nie istnieje..."));
+    QCOMPARE(Panel_wiad->text(), QString("Dzień nie istnieje..."));
 
     // The top-left cell disables the note entries of the pop-up menu.
     cal->menu_not->popup(QPoint(0, 0));
@@ -293,19 +299,20 @@ void TestCalendar::nameDaysOfAKnownDate()
     auto cal = openCalendar("2024", 3);
     selectDay(*cal, 15);
     cal->SG1Click();
-    QCOMPARE(cal->ui->wazne->text(), QString("Imieniny - 2024-03-15"));
-    QCOMPARE(cal->ui->Memo1->toPlainText(), QString("Longin\nKlemens\nLudwika\nZachariasz"));
+    QCOMPARE(gui::child<QLabel>(cal, "wazne")->text(), QString("Imieniny - 2024-03-15"));
+    QCOMPARE(gui::child<QPlainTextEdit>(cal, "Memo1")->toPlainText(),
+             QString("Longin\nKlemens\nLudwika\nZachariasz"));
 
     // Every day of a leap year ships with its names.
     QSqlQuery q(db::local());
     QVERIFY(q.exec("SELECT COUNT(*) FROM Imieniny WHERE Kogo_Imieniny <> ''"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 366);
-    cal->ui->cmb_miesiace->setCurrentRow(1);
+    gui::child<QListWidget>(cal, "cmb_miesiace")->setCurrentRow(1);
     cal->cmb_miesiaceClick();
     selectDay(*cal, 29);
     cal->SG1Click();
-    QCOMPARE(cal->ui->Memo1->toPlainText(), QString("Roman\nAugust\nOswald"));
+    QCOMPARE(gui::child<QPlainTextEdit>(cal, "Memo1")->toPlainText(), QString("Roman\nAugust\nOswald"));
 }
 
 void TestCalendar::newNoteIsStoredAndShownInPlace()
@@ -317,13 +324,14 @@ void TestCalendar::newNoteIsStoredAndShownInPlace()
         [&] { cal->NotatkaClick(); },
         [&](TF_Nowa_notatka* d) {
             QCOMPARE(d->windowTitle(), QString("Nowa notatka..."));
-            QCOMPARE(d->ui->Panel1->text(), QString("Nowa notatka na dzień: 2024-04-10 - [ŚRODA]"));
-            QCOMPARE(d->ui->cmb_prio->currentText(), QString("Normalny"));
-            d->ui->Memo1->setPlainText(text + "ponad");
-            d->ui->Memo1->setPlainText(text);
-            d->ui->cmb_prio->setCurrentIndex(1);
+            QCOMPARE(gui::child<QLabel>(d, "Panel1")->text(),
+                     QString("Nowa notatka na dzień: 2024-04-10 - [ŚRODA]"));
+            QCOMPARE(gui::child<QComboBox>(d, "cmb_prio")->currentText(), QString("Normalny"));
+            gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText(text + "ponad");
+            gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText(text);
+            gui::child<QComboBox>(d, "cmb_prio")->setCurrentIndex(1);
             d->przypomClick();
-            QCOMPARE(d->ui->przypom->text(), QString("Przypominaj notatkę - TAK"));
+            QCOMPARE(gui::child<QLabel>(d, "przypom")->text(), QString("Przypominaj notatkę - TAK"));
             d->ZapiszClick();
             QVERIFY(!d->isVisible());
         }));
@@ -332,19 +340,19 @@ void TestCalendar::newNoteIsStoredAndShownInPlace()
     // The grid, the lists and the preview follow without a new load.
     QCOMPARE(cell(*cal, 10), QString("10-Próba syren"));
     QCOMPARE(cal->Lista_notatek, QStringList({text}));
-    QCOMPARE(cal->ui->Panel_wiad->text(), QString("Notatka na dzień: 2024-04-10"));
+    QCOMPARE(gui::child<QLabel>(cal, "Panel_wiad")->text(), QString("Notatka na dzień: 2024-04-10"));
 
     // Editing it: the stored note shows, and the update keeps one row.
-    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
-                                             [&](TF_Nowa_notatka* d) {
-                                                 QCOMPARE(d->windowTitle(), QString("Edycja notatki..."));
-                                                 QCOMPARE(d->ui->Memo1->toPlainText(), text);
-                                                 QCOMPARE(d->ui->przypom->text(),
-                                                          QString(" Przypominaj notatkę - TAK"));
-                                                 d->ui->Memo1->setPlainText("Zmieniona");
-                                                 d->przypomClick();
-                                                 d->ZapiszClick();
-                                             }));
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>(
+        [&] { cal->NotatkaClick(); },
+        [&](TF_Nowa_notatka* d) {
+            QCOMPARE(d->windowTitle(), QString("Edycja notatki..."));
+            QCOMPARE(gui::child<QPlainTextEdit>(d, "Memo1")->toPlainText(), text);
+            QCOMPARE(gui::child<QLabel>(d, "przypom")->text(), QString(" Przypominaj notatkę - TAK"));
+            gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Zmieniona");
+            d->przypomClick();
+            d->ZapiszClick();
+        }));
     QCOMPARE(query("SELECT Notatka, Czy_przypominaj, Priorytet FROM Kalendarium"),
              QStringList({"Zmieniona|0|1"}));
     QCOMPARE(cell(*cal, 10), QString("10-Zmieniona"));
@@ -371,9 +379,9 @@ void TestCalendar::noteDialogRefusals()
     TF_Nowa_notatka d;
     d.prepare("2024-04-11", "1");
     d.show();
-    QCOMPARE(d.ui->Memo1->toPlainText(), QString("Zapisana"));
-    QCOMPARE(d.ui->Panel1->text(), QString("Notatka z dnia: 2024-04-11"));
-    QVERIFY(!d.ui->Zapisz->isEnabled());
+    QCOMPARE(gui::child<QPlainTextEdit>(&d, "Memo1")->toPlainText(), QString("Zapisana"));
+    QCOMPARE(gui::child<QLabel>(&d, "Panel1")->text(), QString("Notatka z dnia: 2024-04-11"));
+    QVERIFY(!gui::child<QPushButton>(&d, "Zapisz")->isEnabled());
 }
 
 void TestCalendar::noteChangedElsewhereAsksBeforeOverwriting()
@@ -386,7 +394,7 @@ void TestCalendar::noteChangedElsewhereAsksBeforeOverwriting()
                                                  database->exec(
                                                      "UPDATE Kalendarium SET Notatka='Obca zmiana', "
                                                      "Ost_Edit='2024-04-15 10:00:00'");
-                                                 d->ui->Memo1->setPlainText("Moja");
+                                                 gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Moja");
                                                  d->ZapiszClick(); // "no": nothing written, still open
                                                  QVERIFY(d->isVisible());
                                                  Dialogs::queueAnswer(1);
@@ -400,13 +408,14 @@ void TestCalendar::noteChangedElsewhereAsksBeforeOverwriting()
     // A day that was empty when the dialog opened, written elsewhere meanwhile: asked too, one row stays.
     Dialogs::clearShown();
     selectDay(*cal, 16);
-    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
-                                             [&](TF_Nowa_notatka* d) {
-                                                 note(Unit, "2024-04-16", "Z innego stanowiska");
-                                                 d->ui->Memo1->setPlainText("Moja nowa");
-                                                 Dialogs::queueAnswer(1);
-                                                 d->ZapiszClick();
-                                             }));
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>(
+        [&] { cal->NotatkaClick(); },
+        [&](TF_Nowa_notatka* d) {
+            note(Unit, "2024-04-16", "Z innego stanowiska");
+            gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Moja nowa");
+            Dialogs::queueAnswer(1);
+            d->ZapiszClick();
+        }));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(query("SELECT Notatka FROM Kalendarium WHERE Data='2024-04-16'"), QStringList({"Moja nowa"}));
 }
@@ -418,14 +427,14 @@ void TestCalendar::noteDeletedElsewhereIsStoredAgainOrUnmarked()
     auto cal = openCalendar("2024", 4);
     // Deleted while the dialog is open: saving stores the note again.
     selectDay(*cal, 17);
-    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
-                                             [&](TF_Nowa_notatka* d) {
-                                                 database->exec(
-                                                     "DELETE FROM Kalendarium WHERE Data='2024-04-17'");
-                                                 d->ui->Memo1->setPlainText("Zachowana");
-                                                 d->ZapiszClick();
-                                                 QVERIFY(!d->isVisible());
-                                             }));
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>(
+        [&] { cal->NotatkaClick(); },
+        [&](TF_Nowa_notatka* d) {
+            database->exec("DELETE FROM Kalendarium WHERE Data='2024-04-17'");
+            gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Zachowana");
+            d->ZapiszClick();
+            QVERIFY(!d->isVisible());
+        }));
     QCOMPARE(query("SELECT Notatka, Rok FROM Kalendarium WHERE Data='2024-04-17'"),
              QStringList({"Zachowana|2024"}));
     QCOMPARE(cell(*cal, 17), QString("17-Zachowana"));
@@ -448,10 +457,10 @@ void TestCalendar::remindersSwitchWithoutDaysAhead()
     QVERIFY(gui::whileShown<TF_Nowa_notatka>(
         [&] { cal->NotatkaClick(); },
         [&](TF_Nowa_notatka* d) {
-            QCOMPARE(d->ui->przypom->text(), QString("Nie ustawiono Przypominania"));
+            QCOMPARE(gui::child<QLabel>(d, "przypom")->text(), QString("Nie ustawiono Przypominania"));
             d->przypomClick();
             QVERIFY(d->reminderSwitch() == TF_Nowa_notatka::Switch::NotAvailable);
-            d->ui->Memo1->setPlainText("Bez przypomnienia");
+            gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Bez przypomnienia");
             d->ZapiszClick();
         }));
     QCOMPARE(query("SELECT Czy_przypominaj, Priorytet FROM Kalendarium"), QStringList({"0|0"}));
@@ -465,18 +474,19 @@ void TestCalendar::nextNoteShowsItsOwnMonthAndYear()
     QVERIFY(gui::whileShown<TF_Kalendarium_fraza>(
         [&] { cal->znajdzClick(); },
         [&](TF_Kalendarium_fraza* f) {
-            QCOMPARE(gui::rows(f->ui->Lista), QStringList({"2 2025-02-14 LUTY Walentynki w remizie"}));
-            QCOMPARE(f->ui->et->text(), QString("Wyszukano: 1 pozycji"));
+            QCOMPARE(gui::rows(gui::child<QTreeWidget>(f, "Lista")),
+                     QStringList({"2 2025-02-14 LUTY Walentynki w remizie"}));
+            QCOMPARE(gui::child<QLabel>(f, "et")->text(), QString("Wyszukano: 1 pozycji"));
             f->PokazClick();
         }));
     QCOMPARE(cal->shownYear(), QString("2025"));
     QCOMPARE(state().Rok_roboczy, QString("2025"));
-    QCOMPARE(cal->ui->cmb_rok->currentText(), QString("2025"));
-    QCOMPARE(cal->ui->cmb_miesiace->currentRow(), 1);
+    QCOMPARE(gui::child<QComboBox>(cal, "cmb_rok")->currentText(), QString("2025"));
+    QCOMPARE(gui::child<QListWidget>(cal, "cmb_miesiace")->currentRow(), 1);
     QCOMPARE(cell(*cal, 14), QString(" 14-Walentynki "));
 
     // Nothing after the last note.
-    cal->ui->cmb_miesiace->setCurrentRow(11);
+    gui::child<QListWidget>(cal, "cmb_miesiace")->setCurrentRow(11);
     cal->cmb_miesiaceClick();
     cal->znajdzClick();
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -489,21 +499,23 @@ void TestCalendar::deletingInFoundNotesUnmarksTheGrid()
     note(Unit, "2024-06-09", "Zawody powiatowe");
     note(OtherUnit, "2024-06-04", "Zawody obce");
     auto cal = openCalendar("2024", 6);
-    cal->ui->fraza->setText("zawody");
-    QVERIFY(gui::whileShown<TF_Kalendarium_fraza>(
-        [&] { cal->szukajClick(); },
-        [&](TF_Kalendarium_fraza* f) {
-            QCOMPARE(f->ui->Lista->topLevelItemCount(), 2);
-            f->ui->Lista->setCurrentItem(f->ui->Lista->topLevelItem(0));
-            Dialogs::queueAnswer(QMessageBox::Yes);
-            f->UsunClick();
-            QCOMPARE(f->ui->et->text(), QString("Wyszukano: 1 pozycji"));
-            f->ui->Lista->setCurrentItem(f->ui->Lista->topLevelItem(0));
-            Dialogs::queueAnswer(QMessageBox::Yes);
-            f->UsunClick();
-            // The last row gone, the window closes.
-            QVERIFY(!f->isVisible());
-        }));
+    auto* fraza = gui::child<QLineEdit>(cal, "fraza");
+    fraza->setText("zawody");
+    QVERIFY(gui::whileShown<TF_Kalendarium_fraza>([&] { cal->szukajClick(); },
+                                                  [&](TF_Kalendarium_fraza* f) {
+                                                      auto* Lista = gui::child<QTreeWidget>(f, "Lista");
+                                                      QCOMPARE(Lista->topLevelItemCount(), 2);
+                                                      Lista->setCurrentItem(Lista->topLevelItem(0));
+                                                      Dialogs::queueAnswer(QMessageBox::Yes);
+                                                      f->UsunClick();
+                                                      QCOMPARE(gui::child<QLabel>(f, "et")->text(),
+                                                               QString("Wyszukano: 1 pozycji"));
+                                                      Lista->setCurrentItem(Lista->topLevelItem(0));
+                                                      Dialogs::queueAnswer(QMessageBox::Yes);
+                                                      f->UsunClick();
+                                                      // The last row gone, the window closes.
+                                                      QVERIFY(!f->isVisible());
+                                                  }));
     QCOMPARE(database->count("Kalendarium", "NIP_ID='" + Unit + "'"), 0);
     QCOMPARE(database->count("Kalendarium", "NIP_ID='" + OtherUnit + "'"), 1);
     QCOMPARE(cell(*cal, 3), QString(" 3"));
@@ -512,10 +524,10 @@ void TestCalendar::deletingInFoundNotesUnmarksTheGrid()
 
     // A phrase that finds nothing, and the untouched placeholder.
     Dialogs::clearShown();
-    cal->ui->fraza->setText("Wpisz frazę...");
+    fraza->setText("Wpisz frazę...");
     cal->szukajClick();
     QVERIFY(Dialogs::shown().isEmpty());
-    cal->ui->fraza->setText("brak");
+    fraza->setText("brak");
     cal->szukajClick();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].text, QString("Niczego nie znaleziono według wpisanej frazy"));
@@ -525,20 +537,21 @@ void TestCalendar::deletingInFoundNotesUnmarksTheGrid()
 // the field empties it for the phrase, leaving it brings the invitation back.
 void TestCalendar::searchFieldInvitesUntilEntered()
 {
-    QVERIFY(gui::whileActive<TF_Kalendarium>([] { TF_Kalendarium::open(nullptr); },
-                                             [](TF_Kalendarium* cal) {
-                                                 QLineEdit* phrase = cal->ui->fraza;
-                                                 QVERIFY(cal->ui->SG1->hasFocus());
-                                                 QCOMPARE(phrase->text(), QString("Wpisz frazę..."));
-                                                 QVERIFY(phrase->styleSheet().contains("#808080"));
-                                                 phrase->setFocus(Qt::MouseFocusReason);
-                                                 QVERIFY(phrase->text().isEmpty());
-                                                 QVERIFY(phrase->styleSheet().contains("bold"));
-                                                 QTest::keyClicks(phrase, "zebranie");
-                                                 cal->ui->SG1->setFocus(Qt::TabFocusReason);
-                                                 QCOMPARE(phrase->text(), QString("Wpisz frazę..."));
-                                                 cal->reject();
-                                             }));
+    QVERIFY(gui::whileActive<TF_Kalendarium>(
+        [] { TF_Kalendarium::open(nullptr); },
+        [](TF_Kalendarium* cal) {
+            QLineEdit* phrase = gui::child<QLineEdit>(cal, "fraza");
+            QVERIFY(gui::child<QTableWidget>(cal, "SG1")->hasFocus());
+            QCOMPARE(phrase->text(), QString("Wpisz frazę..."));
+            QVERIFY(phrase->styleSheet().contains("#808080"));
+            phrase->setFocus(Qt::MouseFocusReason);
+            QVERIFY(phrase->text().isEmpty());
+            QVERIFY(phrase->styleSheet().contains("bold"));
+            QTest::keyClicks(phrase, "zebranie");
+            gui::child<QTableWidget>(cal, "SG1")->setFocus(Qt::TabFocusReason);
+            QCOMPARE(phrase->text(), QString("Wpisz frazę..."));
+            cal->reject();
+        }));
 }
 
 void TestCalendar::menuDeleteOfTheSelectedDay()
@@ -588,17 +601,17 @@ void TestCalendar::bulkDelete()
 
     auto cal = openCalendar(QString::number(today.year()), today.month());
     cal->usun_kreatorClick();
-    QVERIFY(cal->ui->Panel_usun->isVisible());
-    QVERIFY(!cal->ui->SG1->isEnabled());
-    QVERIFY(!cal->ui->Usun_notatki->isEnabled());
+    QVERIFY(gui::child<QGroupBox>(cal, "Panel_usun")->isVisible());
+    QVERIFY(!gui::child<QTableWidget>(cal, "SG1")->isEnabled());
+    QVERIFY(!gui::child<QPushButton>(cal, "Usun_notatki")->isEnabled());
     gui::click(cal.get(), option);
-    QVERIFY(cal->ui->Usun_notatki->isEnabled());
+    QVERIFY(gui::child<QPushButton>(cal, "Usun_notatki")->isEnabled());
     cal->Usun_notatkiClick();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Komunikat..."));
     QCOMPARE(Dialogs::shown()[0].text, message);
-    QVERIFY(!cal->ui->Panel_usun->isVisible());
-    QVERIFY(cal->ui->SG1->isEnabled());
+    QVERIFY(!gui::child<QGroupBox>(cal, "Panel_usun")->isVisible());
+    QVERIFY(gui::child<QTableWidget>(cal, "SG1")->isEnabled());
     const QStringList stored =
         query("SELECT Notatka FROM Kalendarium WHERE NIP_ID='" + Unit + "' ORDER BY Data");
     QCOMPARE(stored, left);
@@ -638,19 +651,20 @@ void TestCalendar::otherYear()
     QFETCH(QString, shown);
     note(Unit, "2022-01-10", "Stara");
     auto cal = openCalendar("2024", 2);
-    QCOMPARE(cal->ui->cmb_rok->count(), 3); // 2024, 2022, "Inny rok..."
+    auto* cmb_rok = gui::child<QComboBox>(cal, "cmb_rok");
+    QCOMPARE(cmb_rok->count(), 3); // 2024, 2022, "Inny rok..."
     Dialogs::queueAnswer(answer);
-    cal->cmb_rokChange(cal->ui->cmb_rok->findText("Inny rok..."));
+    cal->cmb_rokChange(cmb_rok->findText("Inny rok..."));
     QCOMPARE(Dialogs::shown().size(), caption.isEmpty() ? 1 : 2);
     if (!caption.isEmpty())
         QCOMPARE(Dialogs::shown()[1].caption, caption);
     QCOMPARE(cal->shownYear(), shown);
     QCOMPARE(state().Rok_roboczy, shown);
-    QCOMPARE(cal->ui->cmb_rok->currentText(), shown);
+    QCOMPARE(cmb_rok->currentText(), shown);
     if (shown == "2031") {
-        QCOMPARE(cal->ui->cmb_rok->itemText(cal->ui->cmb_rok->count() - 2), QString("2031"));
+        QCOMPARE(cmb_rok->itemText(cmb_rok->count() - 2), QString("2031"));
         // February of a common year after a leap February: 28 days.
-        QCOMPARE(cal->ui->Data->date(), QDate(2031, 2, 28));
+        QCOMPARE(gui::child<QDateEdit>(cal, "Data")->date(), QDate(2031, 2, 28));
     }
 }
 
@@ -660,32 +674,33 @@ void TestCalendar::importantDateEditor()
     {
         TF_Imieniny_edit editor;
         editor.show();
-        editor.ui->data->setDate(QDate(2024, 2, 29));
-        QCOMPARE(editor.ui->id->text(), QString("-02-29"));
+        gui::child<QDateEdit>(&editor, "data")->setDate(QDate(2024, 2, 29));
+        QCOMPARE(gui::child<QLineEdit>(&editor, "id")->text(), QString("-02-29"));
         QTRY_VERIFY(!editor.Timer1.isActive());
-        QVERIFY(editor.ui->edytor->text().isEmpty());
-        gui::type(editor.ui->edytor, "Rocznica założenia OSP - 100 lat!");
-        QCOMPARE(editor.ui->edytor->text().size(), 30);
+        QVERIFY(gui::child<QLineEdit>(&editor, "edytor")->text().isEmpty());
+        gui::type(gui::child<QLineEdit>(&editor, "edytor"), "Rocznica założenia OSP - 100 lat!");
+        QCOMPARE(gui::child<QLineEdit>(&editor, "edytor")->text().size(), 30);
         editor.ZapiszClick();
         QVERIFY(!editor.isVisible());
     }
     auto cal = openCalendar("2028", 2);
     selectDay(*cal, 29);
     cal->SG1Click();
-    QCOMPARE(cal->ui->wazne->text(), QString("Rocznica założenia OSP - 100 l"));
+    QCOMPARE(gui::child<QLabel>(cal, "wazne")->text(), QString("Rocznica założenia OSP - 100 l"));
 
     // Reopened on the day, the text loads; an empty save brings the name-day heading back.
     {
         TF_Imieniny_edit editor;
-        editor.ui->data->setDate(QDate(2031, 2, 28));
+        gui::child<QDateEdit>(&editor, "data")->setDate(QDate(2031, 2, 28));
         editor.show();
-        editor.ui->data->setDate(QDate(2020, 2, 29));
-        QTRY_COMPARE(editor.ui->edytor->text(), QString("Rocznica założenia OSP - 100 l"));
-        editor.ui->edytor->clear();
+        gui::child<QDateEdit>(&editor, "data")->setDate(QDate(2020, 2, 29));
+        QTRY_COMPARE(gui::child<QLineEdit>(&editor, "edytor")->text(),
+                     QString("Rocznica założenia OSP - 100 l"));
+        gui::child<QLineEdit>(&editor, "edytor")->clear();
         editor.ZapiszClick();
     }
     cal->SG1Click();
-    QCOMPARE(cal->ui->wazne->text(), QString("Imieniny - 2028-02-29"));
+    QCOMPARE(gui::child<QLabel>(cal, "wazne")->text(), QString("Imieniny - 2028-02-29"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 

@@ -9,15 +9,18 @@
 #include "NewsPage.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_NewsPage.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 namespace {
@@ -88,7 +91,7 @@ std::unique_ptr<TForm1> TestNewsFeed::window()
 {
     auto w = newMainWindow({.size = {1200, 800}});
     state().Polaczono = 1;
-    w->ui->PC1->setCurrentIndex(0);
+    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(0);
     testenv::recordOutside();
     return w;
 }
@@ -173,22 +176,23 @@ void TestNewsFeed::menuEntryShowsTheFeedFromTheServer()
     auto w = window();
     NewsPage* news = page(*w);
     w->findChild<QAction*>("KanayRSS1")->trigger();
-    QCOMPARE(w->ui->PC1->currentIndex(), 8);
+    auto* PC1 = gui::child<QStackedWidget>(w, "PC1");
+    QCOMPARE(PC1->currentIndex(), 8);
     QVERIFY(Dialogs::shown().isEmpty());
-    QCOMPARE(gui::rows(news->ui->Lista_RSS, 0),
-             (QStringList{"Wiadomości OSP", "  Ćwiczenia ŁĄCZNOŚCI w Żninie"}));
-    QCOMPARE(gui::rows(news->ui->Lista_RSS, 1), (QStringList{"http://osp.test/", "  http://osp.test/a/1"}));
+    auto* Lista_RSS = gui::child<QTreeWidget>(news, "Lista_RSS");
+    QCOMPARE(gui::rows(Lista_RSS, 0), (QStringList{"Wiadomości OSP", "  Ćwiczenia ŁĄCZNOŚCI w Żninie"}));
+    QCOMPARE(gui::rows(Lista_RSS, 1), (QStringList{"http://osp.test/", "  http://osp.test/a/1"}));
     QFile kept(folder->file("temp.osp_rss.xml"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), Feed);
 
     http->put("rss.xml", "<title>Nowy</title>\n<link>http://osp.test/n</link>\n");
-    w->ui->PC1->setCurrentIndex(0);
+    PC1->setCurrentIndex(0);
     w->runTask(26);
-    QCOMPARE(w->ui->PC1->currentIndex(), 8);
-    QCOMPARE(news->ui->Lista_RSS->topLevelItemCount(), 2);
-    news->ui->odswiez_kanaly->trigger();
-    QCOMPARE(gui::rows(news->ui->Lista_RSS, 0), QStringList{"Nowy"});
+    QCOMPARE(PC1->currentIndex(), 8);
+    QCOMPARE(Lista_RSS->topLevelItemCount(), 2);
+    gui::child<QAction>(news, "odswiez_kanaly")->trigger();
+    QCOMPARE(gui::rows(Lista_RSS, 0), QStringList{"Nowy"});
 }
 
 void TestNewsFeed::refusals_data()
@@ -223,8 +227,8 @@ void TestNewsFeed::refusals()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, caption);
     QCOMPARE(Dialogs::shown()[0].text, text);
-    QCOMPARE(w->ui->PC1->currentIndex(), 0);
-    QCOMPARE(page(*w)->ui->Lista_RSS->topLevelItemCount(), 0);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), 0);
+    QCOMPARE(gui::child<QTreeWidget>(page(*w), "Lista_RSS")->topLevelItemCount(), 0);
 }
 
 // With "Otwórz w domyślnej przeglądarce" the desktop's browser gets the web link and the list stays;
@@ -235,11 +239,11 @@ void TestNewsFeed::openingTitles()
     w->runTask(26);
     NewsPage* news = page(*w);
     auto clickRow = [&](int row) {
-        QTreeWidgetItem* item = news->ui->Lista_RSS->topLevelItem(row);
-        QTest::mouseClick(news->ui->Lista_RSS->viewport(), Qt::LeftButton, {},
-                          news->ui->Lista_RSS->visualItemRect(item).center());
+        QTreeWidgetItem* item = gui::child<QTreeWidget>(news, "Lista_RSS")->topLevelItem(row);
+        QTest::mouseClick(gui::child<QTreeWidget>(news, "Lista_RSS")->viewport(), Qt::LeftButton, {},
+                          gui::child<QTreeWidget>(news, "Lista_RSS")->visualItemRect(item).center());
     };
-    news->ui->ch_IE->setChecked(true);
+    gui::child<QCheckBox>(news, "ch_IE")->setChecked(true);
     clickRow(1);
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls()[0].verb, QString("open"));
@@ -247,10 +251,10 @@ void TestNewsFeed::openingTitles()
     QVERIFY(!news->Timer_RSS.isActive());
 
     Launcher::clearCalls();
-    news->ui->Lista_RSS->topLevelItem(0)->setText(1, "file:///etc/passwd");
+    gui::child<QTreeWidget>(news, "Lista_RSS")->topLevelItem(0)->setText(1, "file:///etc/passwd");
     clickRow(0);
     QVERIFY(Launcher::calls().isEmpty());
-    news->ui->ch_IE->setChecked(false);
+    gui::child<QCheckBox>(news, "ch_IE")->setChecked(false);
     clickRow(0);
     QVERIFY(!news->web());
     QVERIFY(!news->Timer_RSS.isActive());
@@ -263,15 +267,16 @@ void TestNewsFeed::withoutBrowserModule()
     auto w = window();
     w->runTask(26);
     NewsPage* news = page(*w);
-    news->ui->ch_IE->setChecked(false);
-    news->ui->ch_autoukrywanie->setChecked(false);
+    gui::child<QCheckBox>(news, "ch_IE")->setChecked(false);
+    gui::child<QCheckBox>(news, "ch_autoukrywanie")->setChecked(false);
     for (int click = 0; click < 2; ++click) {
-        QTreeWidgetItem* item = news->ui->Lista_RSS->topLevelItem(1);
-        QTest::mouseClick(news->ui->Lista_RSS->viewport(), Qt::LeftButton, {},
-                          news->ui->Lista_RSS->visualItemRect(item).center());
+        auto* Lista_RSS = gui::child<QTreeWidget>(news, "Lista_RSS");
+        QTreeWidgetItem* item = Lista_RSS->topLevelItem(1);
+        QTest::mouseClick(Lista_RSS->viewport(), Qt::LeftButton, {},
+                          Lista_RSS->visualItemRect(item).center());
     }
     QVERIFY(!news->web());
-    const QList<QLabel*> shown = news->ui->Panel_web->findChildren<QLabel*>("Web");
+    const QList<QLabel*> shown = gui::child<QWidget>(news, "Panel_web")->findChildren<QLabel*>("Web");
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0]->text().startsWith("Nie można wyświetlić strony: brak modułu przeglądarki internetowej "
                                          "programu ("),
@@ -289,7 +294,7 @@ void TestNewsFeed::collapsingAndExpanding()
 {
     auto w = window();
     NewsPage* news = page(*w);
-    news->ui->Panel_RSS_g->setFixedHeight(169);
+    gui::child<QFrame>(news, "Panel_RSS_g")->setFixedHeight(169);
     news->Timer_RSS.start();
     QList<int> heights;
     for (int tick = 0; tick < 9; ++tick) {
@@ -298,28 +303,29 @@ void TestNewsFeed::collapsingAndExpanding()
     }
     QCOMPARE(heights, (QList<int>{149, 129, 109, 89, 69, 49, 29, 9, 0}));
     QVERIFY(news->Timer_RSS.isActive());
-    QVERIFY(!news->ui->Pokaz_RSS->isEnabled());
+    auto* Pokaz_RSS = gui::child<QAction>(news, "Pokaz_RSS");
+    QVERIFY(!Pokaz_RSS->isEnabled());
     news->Timer_RSSTimer();
     QVERIFY(!news->Timer_RSS.isActive());
-    QVERIFY(news->ui->Pokaz_RSS->isEnabled());
+    QVERIFY(Pokaz_RSS->isEnabled());
 
     // A collapsed list stays collapsed when the window changes size.
     w->resize(1100, 700);
     QTest::qWait(0);
     QCOMPARE(news->panelHeight(), 0);
 
-    news->ui->Pokaz_RSS->trigger();
-    QCOMPARE(news->panelHeight(), w->ui->PC1->height() / 3);
-    QVERIFY(!news->ui->Pokaz_RSS->isEnabled());
+    Pokaz_RSS->trigger();
+    QCOMPARE(news->panelHeight(), gui::child<QStackedWidget>(w, "PC1")->height() / 3);
+    QVERIFY(!Pokaz_RSS->isEnabled());
 
     // Releasing "Autoukrywanie" switches it off and expands a collapsed list; pressing it starts the slide.
-    news->ui->Panel_RSS_g->setFixedHeight(0);
-    news->ui->ukryj_rss->trigger();
-    QVERIFY(!news->ui->ch_autoukrywanie->isChecked());
-    QCOMPARE(news->panelHeight(), w->ui->PC1->height() / 3);
-    news->ui->ukryj_rss->trigger();
-    QVERIFY(news->ui->ch_autoukrywanie->isChecked());
-    QVERIFY(news->ui->Pokaz_RSS->isEnabled());
+    gui::child<QFrame>(news, "Panel_RSS_g")->setFixedHeight(0);
+    gui::child<QAction>(news, "ukryj_rss")->trigger();
+    QVERIFY(!gui::child<QCheckBox>(news, "ch_autoukrywanie")->isChecked());
+    QCOMPARE(news->panelHeight(), gui::child<QStackedWidget>(w, "PC1")->height() / 3);
+    gui::child<QAction>(news, "ukryj_rss")->trigger();
+    QVERIFY(gui::child<QCheckBox>(news, "ch_autoukrywanie")->isChecked());
+    QVERIFY(Pokaz_RSS->isEnabled());
     QVERIFY(news->Timer_RSS.isActive());
 }
 

@@ -6,10 +6,16 @@
 #include "SmtpServer.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Powiadomienia.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -97,7 +103,7 @@ std::unique_ptr<TF_Powiadomienia> TestNotifications::openForm()
 {
     auto f = std::make_unique<TF_Powiadomienia>();
     f->show();
-    if (!QTest::qWaitFor([&] { return f->ui->Lista->topLevelItemCount() > 0; }))
+    if (!QTest::qWaitFor([&] { return gui::child<QTreeWidget>(f, "Lista")->topLevelItemCount() > 0; }))
         qWarning("the member list did not load");
     return f;
 }
@@ -114,8 +120,8 @@ void TestNotifications::useServer(const testenv::SmtpServer& smtp, const QString
 
 void TestNotifications::tick(TF_Powiadomienia* f, const QStringList& names)
 {
-    for (int i = 0; i < f->ui->Lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = f->ui->Lista->topLevelItem(i);
+    for (int i = 0; i < gui::child<QTreeWidget>(f, "Lista")->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = gui::child<QTreeWidget>(f, "Lista")->topLevelItem(i);
         if (names.contains(row->text(1)))
             row->setCheckState(0, Qt::Checked);
     }
@@ -125,12 +131,12 @@ void TestNotifications::tick(TF_Powiadomienia* f, const QStringList& names)
 void TestNotifications::listsMembersWithAnAddress()
 {
     auto f = openForm();
-    QCOMPARE(gui::rows(f->ui->Lista, 1), (QStringList{"Adamski Jan", "Nowak Anna", "Żak Ewa"}));
-    QCOMPARE(gui::rows(f->ui->Lista, 2),
-             (QStringList{"jan@kestrov.test", "anna@kestrov.test", "ewa@kestrov.test"}));
+    auto* Lista = gui::child<QTreeWidget>(f, "Lista");
+    QCOMPARE(gui::rows(Lista, 1), (QStringList{"Adamski Jan", "Nowak Anna", "Żak Ewa"}));
+    QCOMPARE(gui::rows(Lista, 2), (QStringList{"jan@kestrov.test", "anna@kestrov.test", "ewa@kestrov.test"}));
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(f->ui->Lista->topLevelItem(i)->checkState(0), Qt::Unchecked);
-    QCOMPARE(f->ui->cmb_prio->currentText(), QString("Normalna"));
+        QCOMPARE(Lista->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    QCOMPARE(gui::child<QComboBox>(f, "cmb_prio")->currentText(), QString("Normalna"));
     QCOMPARE(f->windowTitle(), QString("Powiadomienia e-mail"));
 }
 
@@ -140,23 +146,23 @@ void TestNotifications::ticking()
     auto f = openForm();
     auto ticks = [&] {
         QString s;
-        for (int i = 0; i < f->ui->Lista->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = f->ui->Lista->topLevelItem(i);
+        for (int i = 0; i < gui::child<QTreeWidget>(f, "Lista")->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = gui::child<QTreeWidget>(f, "Lista")->topLevelItem(i);
             const bool on = row->checkState(0) == Qt::Checked;
             // A ticked row not drawn in bold, or an unticked one in bold, shows as "?".
             s += row->font(1).bold() != on ? '?' : on ? 'x' : '.';
         }
         return s;
     };
-    QTreeWidgetItem* second = f->ui->Lista->topLevelItem(1);
-    f->ui->Lista->setCurrentItem(second);
-    emit f->ui->Lista->itemDoubleClicked(second, 1);
+    QTreeWidgetItem* second = gui::child<QTreeWidget>(f, "Lista")->topLevelItem(1);
+    gui::child<QTreeWidget>(f, "Lista")->setCurrentItem(second);
+    emit gui::child<QTreeWidget>(f, "Lista")->itemDoubleClicked(second, 1);
     QCOMPARE(ticks(), QString(".x."));
-    f->ui->Odwrzaznaczenie1->trigger();
+    gui::child<QAction>(f, "Odwrzaznaczenie1")->trigger();
     QCOMPARE(ticks(), QString("x.x"));
-    f->ui->Zaznaczwszystkich1->trigger();
+    gui::child<QAction>(f, "Zaznaczwszystkich1")->trigger();
     QCOMPARE(ticks(), QString("xxx"));
-    f->ui->Odznaczwszystkich1->trigger();
+    gui::child<QAction>(f, "Odznaczwszystkich1")->trigger();
     QCOMPARE(ticks(), QString("..."));
     QCOMPARE(f->popup()->actions().size(), 3);
 }
@@ -201,18 +207,18 @@ void TestNotifications::refusals()
     auto f = openForm();
     f->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.get()));
-    f->ui->mem->setPlainText("stary raport");
-    f->ui->Temat->setText(subject);
-    f->ui->Memo_mail->setPlainText(text);
+    gui::child<QPlainTextEdit>(f, "mem")->setPlainText("stary raport");
+    gui::child<QLineEdit>(f, "Temat")->setText(subject);
+    gui::child<QPlainTextEdit>(f, "Memo_mail")->setPlainText(text);
     if (ticked)
         tick(f.get(), {"Nowak Anna"});
-    gui::click(f->ui->SpeedButton1);
+    gui::click(gui::child<QPushButton>(f, "SpeedButton1"));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, caption);
     QCOMPARE(Dialogs::shown()[0].text, message);
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Information);
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-    QCOMPARE(f->ui->mem->toPlainText(), QString());
+    QCOMPARE(gui::child<QPlainTextEdit>(f, "mem")->toPlainText(), QString());
     QVERIFY(smtp.messages().isEmpty());
 }
 
@@ -237,11 +243,11 @@ void TestNotifications::gmailQuestion()
     testenv::SmtpServer smtp({.user = "osp", .password = "tajne"});
     useServer(smtp, from);
     auto f = openForm();
-    f->ui->Temat->setText("Zbiórka");
-    f->ui->Memo_mail->setPlainText("W sobotę");
+    gui::child<QLineEdit>(f, "Temat")->setText("Zbiórka");
+    gui::child<QPlainTextEdit>(f, "Memo_mail")->setPlainText("W sobotę");
     tick(f.get(), {"Nowak Anna"});
     Dialogs::queueAnswer(answer);
-    gui::click(f->ui->SpeedButton1);
+    gui::click(gui::child<QPushButton>(f, "SpeedButton1"));
     QCOMPARE(Dialogs::shown().size(), asked ? 1 : 0);
     if (asked) {
         QCOMPARE(Dialogs::shown()[0].caption, QString("Poczta informacje"));
@@ -259,15 +265,15 @@ void TestNotifications::sendsOneMailPerTickedMemberWithTheAttachment()
     testenv::SmtpServer smtp({.user = "osp", .password = "tajne"});
     useServer(smtp);
     auto f = openForm();
-    f->ui->Temat->setText("Zbiórka w sobotę");
-    f->ui->Memo_mail->setPlainText("Druhowie,\nzbiórka o 10:00.\n\nPrezes");
+    gui::child<QLineEdit>(f, "Temat")->setText("Zbiórka w sobotę");
+    gui::child<QPlainTextEdit>(f, "Memo_mail")->setPlainText("Druhowie,\nzbiórka o 10:00.\n\nPrezes");
     Dialogs::queueAnswer(attachment);
-    gui::click(f->ui->szukaj_zal);
-    QCOMPARE(f->ui->Zal->text(), attachment);
-    f->ui->Zaznaczwszystkich1->trigger();
-    gui::click(f->ui->SpeedButton1);
+    gui::click(gui::child<QToolButton>(f, "szukaj_zal"));
+    QCOMPARE(gui::child<QLineEdit>(f, "Zal")->text(), attachment);
+    gui::child<QAction>(f, "Zaznaczwszystkich1")->trigger();
+    gui::click(gui::child<QPushButton>(f, "SpeedButton1"));
 
-    QCOMPARE(f->ui->mem->toPlainText().split('\n'),
+    QCOMPARE(gui::child<QPlainTextEdit>(f, "mem")->toPlainText().split('\n'),
              (QStringList{"Poczta do: jan@kestrov.test - Wysłana z powodzeniem", Dashes,
                           "Poczta do: anna@kestrov.test - Wysłana z powodzeniem", Dashes,
                           "Poczta do: ewa@kestrov.test - Wysłana z powodzeniem", Dashes,
@@ -315,13 +321,13 @@ void TestNotifications::priorityAndMissingAttachment()
     testenv::SmtpServer smtp({.user = "osp", .password = "tajne"});
     useServer(smtp);
     auto f = openForm();
-    f->ui->Temat->setText("Zbiórka");
-    f->ui->Memo_mail->setPlainText("W sobotę");
-    f->ui->cmb_prio->setCurrentText(priority);
-    f->ui->Zal->setText(attachment);
+    gui::child<QLineEdit>(f, "Temat")->setText("Zbiórka");
+    gui::child<QPlainTextEdit>(f, "Memo_mail")->setPlainText("W sobotę");
+    gui::child<QComboBox>(f, "cmb_prio")->setCurrentText(priority);
+    gui::child<QLineEdit>(f, "Zal")->setText(attachment);
     QVERIFY(QFile::remove(attachment));
     tick(f.get(), {"Nowak Anna", "Żak Ewa"});
-    gui::click(f->ui->SpeedButton1);
+    gui::click(gui::child<QPushButton>(f, "SpeedButton1"));
     const QList<testenv::ReceivedMail> mails = smtp.messages();
     QCOMPARE(mails.size(), 2);
     for (const testenv::ReceivedMail& m : mails) {
@@ -342,11 +348,11 @@ void TestNotifications::failedMailIsReportedAndTheNextGoesOut()
     testenv::SmtpServer smtp({.user = "osp", .password = "tajne"});
     useServer(smtp);
     auto f = openForm();
-    f->ui->Temat->setText("Zbiórka");
-    f->ui->Memo_mail->setPlainText("W sobotę");
+    gui::child<QLineEdit>(f, "Temat")->setText("Zbiórka");
+    gui::child<QPlainTextEdit>(f, "Memo_mail")->setPlainText("W sobotę");
     tick(f.get(), {"Adamczyk Ola", "Nowak Anna"});
-    gui::click(f->ui->SpeedButton1);
-    QStringList report = f->ui->mem->toPlainText().split('\n');
+    gui::click(gui::child<QPushButton>(f, "SpeedButton1"));
+    QStringList report = gui::child<QPlainTextEdit>(f, "mem")->toPlainText().split('\n');
     QVERIFY2(report[0].startsWith("Poczta do: ola@kestrov.test"), qPrintable(report[0]));
     QVERIFY2(report.filter("- Błąd Niewysłana - Pole \"Do\" wiadomości e-mail nie może zawierać znaku nowego "
                            "wiersza.")
@@ -359,8 +365,8 @@ void TestNotifications::failedMailIsReportedAndTheNextGoesOut()
     QCOMPARE(smtp.messages()[0].rcptTo, QStringList{"anna@kestrov.test"});
 
     state().Password_SMTP = "zle";
-    gui::click(f->ui->SpeedButton1);
-    report = f->ui->mem->toPlainText().split('\n');
+    gui::click(gui::child<QPushButton>(f, "SpeedButton1"));
+    report = gui::child<QPlainTextEdit>(f, "mem")->toPlainText().split('\n');
     QCOMPARE(report.last(), QString("KONIEC RAPORTU WYSYŁANIA"));
     QVERIFY2(report.filter("Poczta do: anna@kestrov.test - Błąd Niewysłana - ").size() == 1,
              qPrintable(report.join('|')));

@@ -13,17 +13,18 @@
 #include "Reminders.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_DesktopPage.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Wsz_powiadomeinia.h"
-#include "ui_Frm_przypomnienia.h"
 
+#include <QAction>
 #include <QFile>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 namespace {
@@ -138,7 +139,7 @@ private slots:
     void picturesOfTheKinds();
 
 private:
-    QTreeWidget* remindersList() const { return main->desktop->ui->Lista_przypom; }
+    QTreeWidget* remindersList() const { return gui::child<QTreeWidget>(main->desktop, "Lista_przypom"); }
     void withDetail(const QString& clause, const QString& code,
                     const std::function<void(TF_przypomnienia*)>& act);
     void withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& act);
@@ -288,10 +289,10 @@ void TestReminders::desktopList()
     reminders::Szukaj_przypomnien(main->desktop);
     QCOMPARE(cells(remindersList(), {0, 1, 2, 3}), rows);
     const QString count = "Przypomnień: " + QString::number(rows.size());
-    QCOMPARE(main->desktop->ui->Panel_przyp_nag->text(), count);
+    QCOMPARE(gui::child<QLabel>(main->desktop, "Panel_przyp_nag")->text(), count);
     QCOMPARE(main->statusPanel(2)->text(), count);
     QVERIFY(!remindersList()->isHidden());
-    QCOMPARE(main->desktop->ui->close_przypom->text(), QString("\\/"));
+    QCOMPARE(gui::child<QToolButton>(main->desktop, "close_przypom")->text(), QString("\\/"));
     // Passed rows are red, the others black.
     for (int i = 0; i < remindersList()->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = remindersList()->topLevelItem(i);
@@ -305,20 +306,20 @@ void TestReminders::desktopListEmpty()
     state().NIP_ID = EmptyUnit;
     reminders::Szukaj_przypomnien(main->desktop);
     QCOMPARE(remindersList()->topLevelItemCount(), 0);
-    QCOMPARE(main->desktop->ui->Panel_przyp_nag->text(), QString("Przypomnień: 0"));
+    QCOMPARE(gui::child<QLabel>(main->desktop, "Panel_przyp_nag")->text(), QString("Przypomnień: 0"));
     QVERIFY(remindersList()->isHidden());
-    QCOMPARE(main->desktop->ui->close_przypom->text(), QString("/\\"));
-    QCOMPARE(main->desktop->ui->Panel_przypomnienia->maximumHeight(), 19);
+    QCOMPARE(gui::child<QToolButton>(main->desktop, "close_przypom")->text(), QString("/\\"));
+    QCOMPARE(gui::child<QFrame>(main->desktop, "Panel_przypomnienia")->maximumHeight(), 19);
 }
 
 void TestReminders::failedStatementKeepsTheRowsBefore()
 {
     database->exec("RENAME TABLE Kalendarium TO Kalendarium_x");
-    main->desktop->ui->Odwieprzypomnienia1->trigger();
+    gui::child<QAction>(main->desktop, "Odwieprzypomnienia1")->trigger();
     database->exec("RENAME TABLE Kalendarium_x TO Kalendarium");
     // The kinds before the notes stay, the count says so, and the failure is shown.
     QCOMPARE(cells(remindersList(), {0, 1, 2, 3}), DesktopAt30.mid(0, 6));
-    QCOMPARE(main->desktop->ui->Panel_przyp_nag->text(), QString("Przypomnień: 6"));
+    QCOMPARE(gui::child<QLabel>(main->desktop, "Panel_przyp_nag")->text(), QString("Przypomnień: 6"));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
 }
@@ -331,12 +332,12 @@ void TestReminders::unitSwitchAndRefreshSearch()
     // Switched off, the refresh leaves the list alone.
     remindersList()->clear();
     state().Przypomnienia = 0;
-    main->desktop->ui->Odwieprzypomnienia1->trigger();
+    gui::child<QAction>(main->desktop, "Odwieprzypomnienia1")->trigger();
     QCOMPARE(remindersList()->topLevelItemCount(), 0);
 
     // Back on the desktop the reminders are searched again.
     state().Przypomnienia = -1;
-    main->ui->Cofnij_Pulpit1->trigger();
+    gui::child<QAction>(main, "Cofnij_Pulpit1")->trigger();
     QCOMPARE(remindersList()->topLevelItemCount(), DesktopAt30.size());
 }
 
@@ -347,7 +348,7 @@ void TestReminders::calendarRowOpensTheNote()
     QString date;
     bool deleteEnabled = true;
     QVERIFY(gui::whileShown<TF_Nowa_notatka>(
-        [this] { main->desktop->ui->przypom_szcz->trigger(); },
+        [this] { gui::child<QAction>(main->desktop, "przypom_szcz")->trigger(); },
         [&](TF_Nowa_notatka* d) {
             date = d->findChild<QLineEdit*>("Data") ? d->findChild<QLineEdit*>("Data")->text() : QString();
             deleteEnabled = gui::child<QPushButton>(d, "usun")->isEnabled();
@@ -359,12 +360,13 @@ void TestReminders::calendarRowOpensTheNote()
 void TestReminders::withDetail(const QString& clause, const QString& code,
                                const std::function<void(TF_przypomnienia*)>& act)
 {
-    QVERIFY(gui::whileShown<TF_przypomnienia>([&] { TF_przypomnienia::open(main.get(), clause, code); },
-                                              [&](TF_przypomnienia* w) {
-                                                  QTRY_VERIFY(!w->ui->StatusBar1->text().isEmpty() &&
-                                                              QApplication::overrideCursor() == nullptr);
-                                                  act(w);
-                                              }));
+    QVERIFY(gui::whileShown<TF_przypomnienia>(
+        [&] { TF_przypomnienia::open(main.get(), clause, code); },
+        [&](TF_przypomnienia* w) {
+            QTRY_VERIFY(!gui::child<QLabel>(w, "StatusBar1")->text().isEmpty() &&
+                        QApplication::overrideCursor() == nullptr);
+            act(w);
+        }));
 }
 
 void TestReminders::detailRows_data()
@@ -406,11 +408,12 @@ void TestReminders::detailRows()
     QFETCH(QStringList, headers);
     QFETCH(QStringList, rows);
     withDetail(clause, code, [&](TF_przypomnienia* w) {
-        QCOMPARE(w->ui->Panel_typ->text(), caption);
-        QCOMPARE(w->ui->Lista->headerItem()->text(1), headers[0]);
-        QCOMPARE(w->ui->Lista->headerItem()->text(2), headers[1]);
-        QCOMPARE(cells(w->ui->Lista, {0, 1, 2, 3, 4, 5}), rows);
-        QCOMPARE(w->ui->StatusBar1->text(), "Wpisów: " + QString::number(rows.size()));
+        QCOMPARE(gui::child<QLabel>(w, "Panel_typ")->text(), caption);
+        auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+        QCOMPARE(Lista->headerItem()->text(1), headers[0]);
+        QCOMPARE(Lista->headerItem()->text(2), headers[1]);
+        QCOMPARE(cells(Lista, {0, 1, 2, 3, 4, 5}), rows);
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), "Wpisów: " + QString::number(rows.size()));
     });
     QVERIFY(Dialogs::shown().isEmpty());
 }
@@ -420,7 +423,7 @@ void TestReminders::detailOpensTheMemberAndRefreshesTheDesktop()
     QString item, surname;
     withDetail("IN (12)", "0", [&](TF_przypomnienia* w) {
         // The only row is opened without being selected.
-        QVERIFY(gui::whileShown<TF_Nowy_czlonek>([w] { gui::click(w->ui->Pokaz); },
+        QVERIFY(gui::whileShown<TF_Nowy_czlonek>([w] { gui::click(gui::child<QPushButton>(w, "Pokaz")); },
                                                  [&](TF_Nowy_czlonek* ed) {
                                                      item = gui::child<QLineEdit>(ed, "item")->text();
                                                      surname = gui::child<QLineEdit>(ed, "nazwisko")->text();
@@ -436,7 +439,7 @@ void TestReminders::detailEquipmentRights()
     state().Sp_LOCK = 1;
     withDetail("IN (31)", "2", [&](TF_przypomnienia* w) {
         gui::ModalCloser closer;
-        gui::click(w->ui->Pokaz);
+        gui::click(gui::child<QPushButton>(w, "Pokaz"));
         QVERIFY(closer.classes.isEmpty());
     });
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -447,13 +450,15 @@ void TestReminders::detailReferral()
 {
     const QString path = folder->file("tmp_obj/bad_lekarskie.htm");
     QFile::remove(path);
-    withDetail("IN (16)", "1", [&](TF_przypomnienia* w) { w->ui->Drukujskierowanie1->trigger(); });
+    withDetail("IN (16)", "1",
+               [&](TF_przypomnienia* w) { gui::child<QAction>(w, "Drukujskierowanie1")->trigger(); });
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].text, QString("Wydruk dostępny tylko dla Badań lekarskich"));
     QVERIFY(!QFile::exists(path));
 
     Dialogs::clearShown();
-    withDetail("IN (12)", "0", [&](TF_przypomnienia* w) { w->ui->Drukujskierowanie1->trigger(); });
+    withDetail("IN (12)", "0",
+               [&](TF_przypomnienia* w) { gui::child<QAction>(w, "Drukujskierowanie1")->trigger(); });
     QVERIFY(Dialogs::shown().isEmpty());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -468,7 +473,8 @@ void TestReminders::withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& ac
     QVERIFY(gui::whileShown<TF_Wsz_powiadomeinia>(
         [this] { TF_Wsz_powiadomeinia::PowiadomieniaClick(main.get()); },
         [&](TF_Wsz_powiadomeinia* w) {
-            QTRY_VERIFY(w->ui->PC1->currentWidget() == w->ui->A_Wynik);
+            QTRY_VERIFY(gui::child<QStackedWidget>(w, "PC1")->currentWidget() ==
+                        gui::child<QWidget>(w, "A_Wynik"));
             act(w);
         }));
 }
@@ -476,49 +482,53 @@ void TestReminders::withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& ac
 void TestReminders::allRemindersLoadAndFilter()
 {
     withAll([&](TF_Wsz_powiadomeinia* w) {
-        const QStringList rows = cells(w->ui->Lista, {0, 1, 3, 5});
+        auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+        const QStringList rows = cells(Lista, {0, 1, 3, 5});
         // Every flagged record whatever its date; the entitlement without its own flag is not one.
         QCOMPARE(rows.size(), 4 + 2 + 1 + 1 + 1 + 2 + 4);
-        QCOMPARE(w->ui->StatusBar1->text(), "Wpisów: [" + QString::number(rows.size()) + "]");
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(),
+                 "Wpisów: [" + QString::number(rows.size()) + "]");
         QVERIFY(rows.contains("32|4|Star - 266|400"));
         QVERIFY(rows.contains("31|2|Jelcz - 005|-12"));
         QVERIFY(rows.contains("14|0|Dudek Jan|"));
         QVERIFY(rows.contains("19|5|Iwan Jan|10"));
         QVERIFY(!rows.join(',').contains("Hajduk"));
         QVERIFY(!rows.join(',').contains("Obcy"));
-        for (int i = 0; i < w->ui->Lista->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = w->ui->Lista->topLevelItem(i);
+        for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = Lista->topLevelItem(i);
             const bool late = row->text(5).isEmpty() || row->text(5).startsWith('-');
             QCOMPARE(row->foreground(3).color(), late ? QColor(255, 0, 0) : QColor(Qt::black));
             QCOMPARE(row->font(3).bold(), late);
         }
 
-        QTreeWidgetItem* root = w->ui->drzewo->topLevelItem(0);
+        auto* drzewo = gui::child<QTreeWidget>(w, "drzewo");
+        QTreeWidgetItem* root = drzewo->topLevelItem(0);
         const auto clickNode = [&](const QString& text) {
             for (int i = 0; i < root->childCount(); ++i) {
                 if (root->child(i)->text(0) == text) {
-                    const QRect r = w->ui->drzewo->visualItemRect(root->child(i));
-                    QTest::mouseClick(w->ui->drzewo->viewport(), Qt::LeftButton, {}, r.center());
+                    const QRect r = drzewo->visualItemRect(root->child(i));
+                    QTest::mouseClick(drzewo->viewport(), Qt::LeftButton, {}, r.center());
                 }
             }
         };
         clickNode("Terminarz - Kalendarium");
-        QCOMPARE(cells(w->ui->Lista, {0, 3, 4}),
+        QCOMPARE(cells(Lista, {0, 3, 4}),
                  (QStringList{"|Zebranie -1|" + day(-1), "|Zebranie 0|" + day(0), "|Zebranie 10|" + day(10),
                               "|Zebranie 40|" + day(40)}));
-        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: [4]"));
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: [4]"));
         clickNode("Wszystkie");
-        QCOMPARE(w->ui->Lista->topLevelItemCount(), rows.size());
+        QCOMPARE(Lista->topLevelItemCount(), rows.size());
     });
 }
 
 void TestReminders::allRemindersSortsDaysByValue()
 {
     withAll([&](TF_Wsz_powiadomeinia* w) {
-        QTest::mouseClick(w->ui->Lista->header()->viewport(), Qt::LeftButton, {},
-                          QPoint(w->ui->Lista->header()->sectionViewportPosition(5) + 5, 5));
+        auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+        QTest::mouseClick(Lista->header()->viewport(), Qt::LeftButton, {},
+                          QPoint(Lista->header()->sectionViewportPosition(5) + 5, 5));
         QList<int> days;
-        for (const QString& text : gui::rows(w->ui->Lista, 5)) {
+        for (const QString& text : gui::rows(Lista, 5)) {
             if (!text.isEmpty())
                 days.append(text.toInt());
         }
@@ -534,10 +544,11 @@ void TestReminders::allRemindersOpensRows()
     state().Sp_LOCK = 1;
     withAll([&](TF_Wsz_powiadomeinia* w) {
         const auto select = [w](const QString& id, const QString& code) {
-            for (int i = 0; i < w->ui->Lista->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* row = w->ui->Lista->topLevelItem(i);
+            auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+            for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = Lista->topLevelItem(i);
                 if (row->text(0) == id && row->text(1) == code)
-                    w->ui->Lista->setCurrentItem(row);
+                    Lista->setCurrentItem(row);
             }
         };
         // A locked equipment module refuses the insurance row.
@@ -564,8 +575,8 @@ void TestReminders::allRemindersEmptyExport()
 {
     state().NIP_ID = EmptyUnit;
     withAll([&](TF_Wsz_powiadomeinia* w) {
-        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: [0]"));
-        w->ui->ex_druk->trigger();
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: [0]"));
+        gui::child<QAction>(w, "ex_druk")->trigger();
     });
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak danych..."));
@@ -592,9 +603,9 @@ void TestReminders::picturesOfTheKinds()
     const QStringList codes{"0", "6", "2"};
     for (int k = 0; k < details.size(); ++k) {
         withDetail(details[k].first, codes[k], [&](TF_przypomnienia* w) {
-            QVERIFY(w->ui->Lista->topLevelItemCount() > 0);
-            for (int i = 0; i < w->ui->Lista->topLevelItemCount(); ++i)
-                QCOMPARE(pictureKey(w->ui->Lista->topLevelItem(i), 0),
+            QVERIFY(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount() > 0);
+            for (int i = 0; i < gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(); ++i)
+                QCOMPARE(pictureKey(gui::child<QTreeWidget>(w, "Lista")->topLevelItem(i), 0),
                          imageList(details[k].second).cacheKey());
             QCOMPARE(actionPicture(w, "Szczegypozycji1"), imageList(33).cacheKey());
             QCOMPARE(actionPicture(w, "Drukujskierowanie1"), imageList(45).cacheKey());
@@ -603,15 +614,15 @@ void TestReminders::picturesOfTheKinds()
     }
 
     withAll([&](TF_Wsz_powiadomeinia* w) {
-        QVERIFY(w->ui->Lista->topLevelItemCount() > 0);
+        QVERIFY(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount() > 0);
         QSet<QString> codesSeen;
-        for (int i = 0; i < w->ui->Lista->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = w->ui->Lista->topLevelItem(i);
+        for (int i = 0; i < gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = gui::child<QTreeWidget>(w, "Lista")->topLevelItem(i);
             QCOMPARE(pictureKey(row, 0), imageList(EntryPictures.value(row->text(1), -1)).cacheKey());
             codesSeen << row->text(1);
         }
         QCOMPARE(codesSeen.size(), EntryPictures.size());
-        const QTreeWidgetItem* root = w->ui->drzewo->topLevelItem(0);
+        const QTreeWidgetItem* root = gui::child<QTreeWidget>(w, "drzewo")->topLevelItem(0);
         QVERIFY(root->icon(0).isNull());
         QCOMPARE(root->childCount(), NodePictures.size());
         for (int i = 0; i < root->childCount(); ++i)

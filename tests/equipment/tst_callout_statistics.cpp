@@ -16,16 +16,15 @@
 #include "Printers.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_EquipmentPage.h"
-#include "ui_Frm_Chart_opcje.h"
-#include "ui_Frm_Sprzet_statystyki.h"
-#include "ui_MembersPage.h"
 
 #include <QAbstractBarSeries>
+#include <QAction>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -216,7 +215,8 @@ bool TestCalloutStatistics::withStatistics(const std::function<void()>& open,
                                            const std::function<void(TF_Sprzet_statystyki*)>& act)
 {
     return gui::whileShown<TF_Sprzet_statystyki>(open, [&act](TF_Sprzet_statystyki* w) {
-        QTRY_VERIFY_WITH_TIMEOUT(!w->loading() && w->ui->StatusBar1->text().startsWith("W sumie: "), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !w->loading() && gui::child<QLabel>(w, "StatusBar1")->text().startsWith("W sumie: "), 10000);
         act(w);
     });
 }
@@ -264,31 +264,36 @@ void TestCalloutStatistics::typesCountedByTheirStart()
 void TestCalloutStatistics::memberByYearAndType()
 {
     members()->Odswiez_czlonekClick();
-    PageList* list = members()->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(members(), "lista_czlonek");
     list->setCurrentRow(rowOf(list, Member));
     QVERIFY(withStatistics(
-        [&] { members()->ui->stat_czlonek->trigger(); },
+        [&] { gui::child<QAction>(members(), "stat_czlonek")->trigger(); },
         [](TF_Sprzet_statystyki* w) {
             QCOMPARE(w->windowTitle(),
                      QString("Statystka wyjazdów - akcji dla członka: [Żółkiewski Stanisław]"));
-            QCOMPARE(w->ui->Panel3->text(), w->windowTitle());
+            QCOMPARE(gui::child<QLabel>(w, "Panel3")->text(), w->windowTitle());
             QCOMPARE(w->typ->text(), QString("CZ"));
             QCOMPARE(w->id->text(), QString::number(Member));
-            QVERIFY(!w->ui->Lista->isColumnHidden(3));
+            QVERIFY(!gui::child<QTreeWidget>(w, "Lista")->isColumnHidden(3));
             // Every year of the member's rows, 2019 too; the other unit's hours are not added.
-            QCOMPARE(rowsOf(w->ui->Lista), (QStringList{"1 1 2019 3 godz, 0 min", "2 2 2022 2 godz, 0 min",
-                                                        "3 3 2023 3 godz, 15 min"}));
-            QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 6"));
-            QCOMPARE(points(w->ui->wykres), (QList<Point>{{"2019", 1}, {"2022", 2}, {"2023", 3}}));
-            QCOMPARE(w->ui->wykres->chart()->title(), w->windowTitle());
+            QCOMPARE(
+                rowsOf(gui::child<QTreeWidget>(w, "Lista")),
+                (QStringList{"1 1 2019 3 godz, 0 min", "2 2 2022 2 godz, 0 min", "3 3 2023 3 godz, 15 min"}));
+            QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("W sumie: 6"));
+            QCOMPARE(points(gui::child<BarChartView>(w, "wykres")),
+                     (QList<Point>{{"2019", 1}, {"2022", 2}, {"2023", 3}}));
+            QCOMPARE(gui::child<BarChartView>(w, "wykres")->chart()->title(), w->windowTitle());
             // Types of the actions of the unit's years only (2019 has none), cut to 29 characters;
             // the action without its row counts as "!".
-            QCOMPARE(points(w->ui->Wykres2), (QList<Point>{{"Pożar budynku mieszkalnego", 1},
-                                                           {"Miejscowe zagrożenie - drzewo", 1},
-                                                           {"Ćwiczenia jednostki ratownicz", 2},
-                                                           {"!", 1}}));
-            QVERIFY(w->ui->Anuluj->isEnabled() && w->ui->Wyk->isEnabled() && w->ui->Wyk2->isEnabled());
-            QVERIFY(w->ui->btn_Stop->isHidden());
+            QCOMPARE(points(gui::child<BarChartView>(w, "Wykres2")),
+                     (QList<Point>{{"Pożar budynku mieszkalnego", 1},
+                                   {"Miejscowe zagrożenie - drzewo", 1},
+                                   {"Ćwiczenia jednostki ratownicz", 2},
+                                   {"!", 1}}));
+            QVERIFY(gui::child<QPushButton>(w, "Anuluj")->isEnabled() &&
+                    gui::child<QPushButton>(w, "Wyk")->isEnabled() &&
+                    gui::child<QPushButton>(w, "Wyk2")->isEnabled());
+            QVERIFY(gui::child<QPushButton>(w, "btn_Stop")->isHidden());
             QCOMPARE(QApplication::overrideCursor(), nullptr);
         }));
     QVERIFY(Dialogs::shown().isEmpty());
@@ -297,17 +302,17 @@ void TestCalloutStatistics::memberByYearAndType()
 void TestCalloutStatistics::itemFromThePage()
 {
     main->Wykonaj_zadanie(11);
-    PageList* list = equipment()->ui->Lista_sprzet;
+    PageList* list = gui::child<PageList>(equipment(), "Lista_sprzet");
     list->setCurrentRow(rowOf(list, Truck));
     QVERIFY(withStatistics(
-        [&] { equipment()->ui->Statystykasprzetu1->trigger(); },
+        [&] { gui::child<QAction>(equipment(), "Statystykasprzetu1")->trigger(); },
         [](TF_Sprzet_statystyki* w) {
             QCOMPARE(w->windowTitle(), QString("Statystka wyjazdów sprzętu: [Jelcz - 005]"));
             QCOMPARE(w->typ->text(), QString("SP"));
-            QVERIFY(w->ui->Lista->isColumnHidden(3));
-            QCOMPARE(rowsOf(w->ui->Lista), (QStringList{"1 1 2022 ", "2 1 2023 "}));
-            QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 2"));
-            QCOMPARE(points(w->ui->Wykres2),
+            QVERIFY(gui::child<QTreeWidget>(w, "Lista")->isColumnHidden(3));
+            QCOMPARE(rowsOf(gui::child<QTreeWidget>(w, "Lista")), (QStringList{"1 1 2022 ", "2 1 2023 "}));
+            QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("W sumie: 2"));
+            QCOMPARE(points(gui::child<BarChartView>(w, "Wykres2")),
                      (QList<Point>{{"Pożar budynku mieszkalnego", 1}, {"Ćwiczenia jednostki ratownicz", 1}}));
         }));
 }
@@ -315,15 +320,15 @@ void TestCalloutStatistics::itemFromThePage()
 void TestCalloutStatistics::itemWithoutActions()
 {
     main->Wykonaj_zadanie(11);
-    PageList* list = equipment()->ui->Lista_sprzet;
+    PageList* list = gui::child<PageList>(equipment(), "Lista_sprzet");
     list->setCurrentRow(rowOf(list, IdleItem));
-    QVERIFY(withStatistics([&] { equipment()->ui->Statystykasprzetu1->trigger(); },
+    QVERIFY(withStatistics([&] { gui::child<QAction>(equipment(), "Statystykasprzetu1")->trigger(); },
                            [](TF_Sprzet_statystyki* w) {
                                QCOMPARE(w->windowTitle(), QString("Statystka wyjazdów sprzętu: [Pompa]"));
-                               QCOMPARE(w->ui->Lista->topLevelItemCount(), 0);
-                               QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 0"));
-                               QVERIFY(points(w->ui->wykres).isEmpty());
-                               QVERIFY(points(w->ui->Wykres2).isEmpty());
+                               QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 0);
+                               QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("W sumie: 0"));
+                               QVERIFY(points(gui::child<BarChartView>(w, "wykres")).isEmpty());
+                               QVERIFY(points(gui::child<BarChartView>(w, "Wykres2")).isEmpty());
                            }));
     // Nothing selected: nothing opens.
     list->clearSelection();
@@ -335,49 +340,52 @@ void TestCalloutStatistics::itemWithoutActions()
 
 void TestCalloutStatistics::actionListAndDetails()
 {
-    QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
-                           [](TF_Sprzet_statystyki* w) {
-                               QVERIFY(w->ui->Panle_tree->isHidden());
-                               w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(1)); // 2022
-                               QCOMPARE(w->rok->text(), QString("2022"));
-                               QVERIFY(w->ui->Panle_tree->isVisible());
-                               QCOMPARE(w->ui->pan_drzewo->text(), QString("Lista akcji: 2"));
-                               QCOMPARE(rowsOf(w->ui->Drzewo),
-                                        (QStringList{"1 Pożar budynku mieszkalnego P/1/22",
-                                                     "2 Miejscowe zagrożenie - drzewo "}));
-                               QCOMPARE(w->ui->Drzewo->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 61);
-                               QCOMPARE(w->ui->Drzewo->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 27);
-                               QVERIFY(w->ui->Panel_szcz->isHidden());
+    QVERIFY(withStatistics(
+        [] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
+        [](TF_Sprzet_statystyki* w) {
+            QVERIFY(gui::child<QFrame>(w, "Panle_tree")->isHidden());
+            auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+            Lista->setCurrentItem(Lista->topLevelItem(1)); // 2022
+            QCOMPARE(w->rok->text(), QString("2022"));
+            QVERIFY(gui::child<QFrame>(w, "Panle_tree")->isVisible());
+            QCOMPARE(gui::child<QLabel>(w, "pan_drzewo")->text(), QString("Lista akcji: 2"));
+            auto* Drzewo = gui::child<QTreeWidget>(w, "Drzewo");
+            QCOMPARE(rowsOf(Drzewo), (QStringList{"1 Pożar budynku mieszkalnego P/1/22",
+                                                  "2 Miejscowe zagrożenie - drzewo "}));
+            QCOMPARE(Drzewo->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 61);
+            QCOMPARE(Drzewo->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 27);
+            auto* Panel_szcz = gui::child<QFrame>(w, "Panel_szcz");
+            QVERIFY(Panel_szcz->isHidden());
 
-                               w->ui->Drzewo->setCurrentItem(w->ui->Drzewo->topLevelItem(0));
-                               QCOMPARE(w->id_akcji->text(), QString("1"));
-                               QVERIFY(w->ui->Panel_szcz->isVisible());
-                               QVERIFY(w->ui->Panel->text().startsWith(
-                                   " Szczegóły akcji - wyjazdu: Pożar budynku mieszkalnego\\2022 - "));
-                               QCOMPARE(w->ui->et_ewd->text(), QString("P/1/22"));
-                               QCOMPARE(w->ui->et_wyjazd->text(), QString("Data: 2022-03-01  Godz. 08:15"));
-                               QCOMPARE(w->ui->et_typ->text(), QString("Pożar budynku mieszkalnego"));
-                               QCOMPARE(w->ui->et_miejsce->text(), QString("Las"));
-                               QCOMPARE(w->ui->et_dowodca->text(), QString("Jan Kowal"));
-                               QCOMPARE(w->ui->et_godz->text(), QString("2 godz, 45 min"));
-                               QCOMPARE(w->ui->et_adres->text(), QString("ul. Leśna 1"));
-                               QCOMPARE(w->ui->et_miasto->text(), QString("Brzeg"));
-                               QCOMPARE(w->ui->et_user->text(), QString("6"));
-                               QCOMPARE(w->ui->et_sprzet->text(), QString("2"));
+            Drzewo->setCurrentItem(Drzewo->topLevelItem(0));
+            QCOMPARE(w->id_akcji->text(), QString("1"));
+            QVERIFY(Panel_szcz->isVisible());
+            QVERIFY(gui::child<QLabel>(w, "Panel")
+                        ->text()
+                        .startsWith(" Szczegóły akcji - wyjazdu: Pożar budynku mieszkalnego\\2022 - "));
+            QCOMPARE(gui::child<QLabel>(w, "et_ewd")->text(), QString("P/1/22"));
+            QCOMPARE(gui::child<QLabel>(w, "et_wyjazd")->text(), QString("Data: 2022-03-01  Godz. 08:15"));
+            QCOMPARE(gui::child<QLabel>(w, "et_typ")->text(), QString("Pożar budynku mieszkalnego"));
+            QCOMPARE(gui::child<QLabel>(w, "et_miejsce")->text(), QString("Las"));
+            QCOMPARE(gui::child<QLabel>(w, "et_dowodca")->text(), QString("Jan Kowal"));
+            QCOMPARE(gui::child<QLabel>(w, "et_godz")->text(), QString("2 godz, 45 min"));
+            QCOMPARE(gui::child<QLabel>(w, "et_adres")->text(), QString("ul. Leśna 1"));
+            QCOMPARE(gui::child<QLabel>(w, "et_miasto")->text(), QString("Brzeg"));
+            QCOMPARE(gui::child<QLabel>(w, "et_user")->text(), QString("6"));
+            QCOMPARE(gui::child<QLabel>(w, "et_sprzet")->text(), QString("2"));
 
-                               // A year with no action of the unit lists none; choosing a year hides the
-                               // details.
-                               w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(0)); // 2019
-                               QCOMPARE(w->ui->Drzewo->topLevelItemCount(), 0);
-                               QCOMPARE(w->ui->pan_drzewo->text(), QString("Lista akcji: 0"));
-                               QVERIFY(w->ui->Panel_szcz->isHidden());
-                               QVERIFY(w->id_akcji->text().isEmpty());
+            // A year with no action of the unit lists none; choosing a year hides the
+            // details.
+            Lista->setCurrentItem(Lista->topLevelItem(0)); // 2019
+            QCOMPARE(Drzewo->topLevelItemCount(), 0);
+            QCOMPARE(gui::child<QLabel>(w, "pan_drzewo")->text(), QString("Lista akcji: 0"));
+            QVERIFY(Panel_szcz->isHidden());
+            QVERIFY(w->id_akcji->text().isEmpty());
 
-                               w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(2)); // 2023
-                               QCOMPARE(gui::rows(w->ui->Drzewo, 1),
-                                        (QStringList{"Ćwiczenia jednostki ratowniczo-gaśniczej A",
-                                                     "Ćwiczenia jednostki ratowniczo-gaśniczej B", "!"}));
-                           }));
+            Lista->setCurrentItem(Lista->topLevelItem(2)); // 2023
+            QCOMPARE(gui::rows(Drzewo, 1), (QStringList{"Ćwiczenia jednostki ratowniczo-gaśniczej A",
+                                                        "Ćwiczenia jednostki ratowniczo-gaśniczej B", "!"}));
+        }));
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -388,20 +396,20 @@ void TestCalloutStatistics::stopLeavesTheTypeChartEmpty()
         [](TF_Sprzet_statystyki* w) {
             // The load starts now, and "STOP" comes before its first step.
             w->Timer1Timer();
-            QVERIFY(w->ui->btn_Stop->isVisibleTo(w));
-            QVERIFY(!w->ui->Anuluj->isEnabled());
-            gui::click(w->ui->btn_Stop);
+            QVERIFY(gui::child<QPushButton>(w, "btn_Stop")->isVisibleTo(w));
+            QVERIFY(!gui::child<QPushButton>(w, "Anuluj")->isEnabled());
+            gui::click(gui::child<QPushButton>(w, "btn_Stop"));
             QTRY_VERIFY(!w->loading());
-            QVERIFY(points(w->ui->Wykres2).isEmpty());
-            QCOMPARE(w->ui->Lista->topLevelItemCount(), 0);
-            QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 0"));
-            QVERIFY(w->ui->Anuluj->isEnabled());
+            QVERIFY(points(gui::child<BarChartView>(w, "Wykres2")).isEmpty());
+            QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 0);
+            QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("W sumie: 0"));
+            QVERIFY(gui::child<QPushButton>(w, "Anuluj")->isEnabled());
             QCOMPARE(QApplication::overrideCursor(), nullptr);
             // The next load runs in full, with no year listed twice.
             w->Timer1Timer();
             QTRY_VERIFY(!w->loading());
-            QCOMPARE(w->ui->Lista_rok->count(), 2);
-            QCOMPARE(points(w->ui->Wykres2).size(), 4);
+            QCOMPARE(gui::child<QListWidget>(w, "Lista_rok")->count(), 2);
+            QCOMPARE(points(gui::child<BarChartView>(w, "Wykres2")).size(), 4);
         }));
 }
 
@@ -410,45 +418,50 @@ void TestCalloutStatistics::pagesAndEscape()
     QVERIFY(withStatistics(
         [] { openCalloutStatistics(nullptr, callouts::Subject::Item, Truck, "s"); },
         [this](TF_Sprzet_statystyki* w) {
-            QStackedWidget* pages = w->ui->PageControl1;
-            gui::click(w->ui->Wyk);
+            QStackedWidget* pages = gui::child<QStackedWidget>(w, "PageControl1");
+            auto* Wyk = gui::child<QPushButton>(w, "Wyk");
+            gui::click(Wyk);
             QCOMPARE(pages->currentIndex(), 1);
-            QCOMPARE(w->ui->Wyk->text(), QString("< Cofnij"));
-            QCOMPARE(w->ui->Wyk->toolTip(), QString("Cofnij do listy"));
-            QVERIFY(w->ui->Wyk2->isHidden());
-            gui::click(w->ui->Wyk);
+            QCOMPARE(Wyk->text(), QString("< Cofnij"));
+            QCOMPARE(Wyk->toolTip(), QString("Cofnij do listy"));
+            auto* Wyk2 = gui::child<QPushButton>(w, "Wyk2");
+            QVERIFY(Wyk2->isHidden());
+            gui::click(Wyk);
             QCOMPARE(pages->currentIndex(), 0);
-            QCOMPARE(w->ui->Wyk->text(), QString("Wykres wg lat"));
-            QVERIFY(!w->ui->Wyk2->isHidden());
+            QCOMPARE(Wyk->text(), QString("Wykres wg lat"));
+            QVERIFY(!Wyk2->isHidden());
 
-            gui::click(w->ui->Wyk2);
+            gui::click(Wyk2);
             QCOMPARE(pages->currentIndex(), 2);
-            QVERIFY(w->ui->Wyk->isHidden());
+            QVERIFY(Wyk->isHidden());
             QTest::keyClick(w, Qt::Key_Escape);
             QCOMPARE(pages->currentIndex(), 0);
-            QCOMPARE(w->ui->Wyk->text(), QString("Wykres"));
-            QCOMPARE(w->ui->Wyk->toolTip(), QString("Pokaż wykres..."));
+            QCOMPARE(Wyk->text(), QString("Wykres"));
+            QCOMPARE(Wyk->toolTip(), QString("Pokaż wykres..."));
             QVERIFY(w->isVisible());
 
             // Zoom acts on both charts and enables both resets; the boxes act on their own chart.
-            gui::click(w->ui->Zoom_in1);
-            QVERIFY(w->ui->wykres->zoomed() && w->ui->Wykres2->zoomed());
-            QVERIFY(w->ui->Reset1->isEnabled() && w->ui->Reset2->isEnabled());
-            gui::click(w->ui->Reset2);
-            QVERIFY(!w->ui->wykres->zoomed() && !w->ui->Wykres2->zoomed());
-            QVERIFY(w->ui->wykres->view3D() && !w->ui->Wykres2->view3D());
-            w->ui->ch_3d2->setChecked(true);
-            w->ui->ch_et1->setChecked(false);
-            QVERIFY(w->ui->Wykres2->view3D());
-            auto* years = qobject_cast<QAbstractBarSeries*>(w->ui->wykres->chart()->series().at(0));
-            auto* types = qobject_cast<QAbstractBarSeries*>(w->ui->Wykres2->chart()->series().at(0));
+            gui::click(gui::child<QPushButton>(w, "Zoom_in1"));
+            auto* Wykres2 = gui::child<BarChartView>(w, "Wykres2");
+            auto* wykres = gui::child<BarChartView>(w, "wykres");
+            QVERIFY(wykres->zoomed() && Wykres2->zoomed());
+            QVERIFY(gui::child<QPushButton>(w, "Reset1")->isEnabled() &&
+                    gui::child<QPushButton>(w, "Reset2")->isEnabled());
+            gui::click(gui::child<QPushButton>(w, "Reset2"));
+            QVERIFY(!wykres->zoomed() && !Wykres2->zoomed());
+            QVERIFY(wykres->view3D() && !Wykres2->view3D());
+            gui::child<QCheckBox>(w, "ch_3d2")->setChecked(true);
+            gui::child<QCheckBox>(w, "ch_et1")->setChecked(false);
+            QVERIFY(Wykres2->view3D());
+            auto* years = qobject_cast<QAbstractBarSeries*>(wykres->chart()->series().at(0));
+            auto* types = qobject_cast<QAbstractBarSeries*>(Wykres2->chart()->series().at(0));
             QVERIFY(!years->isLabelsVisible() && types->isLabelsVisible());
 
             QDir().mkpath(folder->file("Help"));
             QFile page(folder->file("Help/stat2.htm"));
             QVERIFY(page.open(QIODevice::WriteOnly));
             page.close();
-            gui::click(w->ui->pomoc);
+            gui::click(gui::child<QPushButton>(w, "pomoc"));
             QCOMPARE(Launcher::calls().size(), 1);
             QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), folder->file("Help/stat2.htm"));
 
@@ -482,7 +495,7 @@ void TestCalloutStatistics::openers()
     };
     if (opener == "member editor") {
         members()->Odswiez_czlonekClick();
-        PageList* list = members()->ui->lista_czlonek;
+        PageList* list = gui::child<PageList>(members(), "lista_czlonek");
         list->setCurrentRow(rowOf(list, Member));
         QVERIFY(gui::whileShown<QDialog>(
             [&] { members()->Edytuj_czlonkaClick(); },
@@ -494,7 +507,7 @@ void TestCalloutStatistics::openers()
             }));
     } else {
         main->Wykonaj_zadanie(11);
-        PageList* list = equipment()->ui->Lista_sprzet;
+        PageList* list = gui::child<PageList>(equipment(), "Lista_sprzet");
         list->setCurrentRow(rowOf(list, Truck));
         QVERIFY(gui::whileShown<TF_Nowy_sprzet>(
             [&] { equipment()->edytuj_sprzetClick(); },
@@ -529,8 +542,8 @@ void TestCalloutStatistics::savesTheChart()
     Dialogs::queueAnswer(dir.filePath(chosen));
     QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
                            [](TF_Sprzet_statystyki* w) {
-                               gui::click(w->ui->Wyk2);
-                               gui::click(w->ui->Zapisz2);
+                               gui::click(gui::child<QPushButton>(w, "Wyk2"));
+                               gui::click(gui::child<QPushButton>(w, "Zapisz2"));
                            }));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
     QImage image(dir.filePath(written));
@@ -543,8 +556,8 @@ void TestCalloutStatistics::printsLandscape()
     printers::setForTests([] { return false; });
     QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
                            [](TF_Sprzet_statystyki* w) {
-                               gui::click(w->ui->Wyk);
-                               gui::click(w->ui->Drukuj1);
+                               gui::click(gui::child<QPushButton>(w, "Wyk"));
+                               gui::click(gui::child<QPushButton>(w, "Drukuj1"));
                            }));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak drukarki..."));
@@ -558,8 +571,8 @@ void TestCalloutStatistics::printsLandscape()
     Dialogs::clearShown();
     QVERIFY(withStatistics([] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
                            [](TF_Sprzet_statystyki* w) {
-                               gui::click(w->ui->Wyk);
-                               gui::click(w->ui->Drukuj1);
+                               gui::click(gui::child<QPushButton>(w, "Wyk"));
+                               gui::click(gui::child<QPushButton>(w, "Drukuj1"));
                            }));
     QVERIFY(Dialogs::shown().isEmpty());
     QFile file(pdf);
@@ -577,25 +590,27 @@ void TestCalloutStatistics::chartOptionsTurnAndDeepen()
     TF_Chart_opcje* options = TF_Chart_opcje::instance();
     QCOMPARE(options, TF_Chart_opcje::instance());
     QCOMPARE(options->windowTitle(), QString("Modeluj wykres"));
-    QCOMPARE(options->ui->ScrollBar1->value(), 360);
-    QCOMPARE(options->ui->ScrollBar2->value(), 15);
+    auto* ScrollBar1 = gui::child<QScrollBar>(options, "ScrollBar1");
+    QCOMPARE(ScrollBar1->value(), 360);
+    auto* ScrollBar2 = gui::child<QScrollBar>(options, "ScrollBar2");
+    QCOMPARE(ScrollBar2->value(), 15);
     options->Docelowy_wykres = &chart;
     options->show();
     QVERIFY(!options->isModal());
     QCOMPARE(options->x(), 1);
     QVERIFY(chart.orthogonal());
-    options->ui->ScrollBar1->setValue(120);
+    ScrollBar1->setValue(120);
     QVERIFY(!chart.orthogonal());
     QCOMPARE(chart.rotation(), 120);
-    options->ui->ScrollBar2->setValue(60);
+    ScrollBar2->setValue(60);
     QCOMPARE(chart.depth(), 60);
-    gui::click(options->ui->Zamknij);
+    gui::click(gui::child<QPushButton>(options, "Zamknij"));
     QVERIFY(!options->isVisible());
     // The bars keep their places; a chart that is gone is left alone.
     options->Docelowy_wykres = nullptr;
     options->show();
-    QCOMPARE(options->ui->ScrollBar1->value(), 120);
-    options->ui->ScrollBar2->setValue(30);
+    QCOMPARE(ScrollBar1->value(), 120);
+    ScrollBar2->setValue(30);
     options->close();
 }
 

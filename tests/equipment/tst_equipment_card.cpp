@@ -14,9 +14,7 @@
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_EquipmentPage.h"
 #include "ui_Frm_Nowy_sprzet.h"
-#include "ui_Frm_Sprzety_wyposarzenie.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -172,7 +170,7 @@ private:
     QByteArray cardBytes() const;
     QString cardText() const { return QStringDecoder("windows-1250").decode(cardBytes()); }
     EquipmentPage* page() const { return main->page<EquipmentPage>(); }
-    PageList* list() const { return page()->ui->Lista_sprzet; }
+    PageList* list() const { return gui::child<PageList>(page(), "Lista_sprzet"); }
 };
 
 void TestEquipmentCard::initTestCase()
@@ -493,16 +491,17 @@ void TestEquipmentCard::fittingsList()
             [&](TF_Sprzety_wyposarzenie* w) {
                 QCOMPARE(w->windowTitle(), QString("Wyposarzenie samochodu: [Jelcz & <Syn>]"));
                 QCOMPARE(w->parentWidget(), ed);
-                QCOMPARE(gui::rows(w->ui->Lista),
+                auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+                QCOMPARE(gui::rows(Lista),
                          (QStringList{"Pompa Tohatsu Sprzęt motorowy VC82 2", "Wąż W52 Inny sprzęt  4"}));
-                QCOMPARE(w->ui->StatusBar1->text(), QString("W sumie: 2"));
-                QCOMPARE(w->ui->Lista->headerItem()->text(3), QString("Ilość"));
+                QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("W sumie: 2"));
+                QCOMPARE(Lista->headerItem()->text(3), QString("Ilość"));
                 // Its own sort: ascending on the first click, descending on the next.
-                w->ui->Lista->header()->sectionClicked(3);
-                QCOMPARE(w->ui->Lista->topLevelItem(0)->text(0), QString("Pompa Tohatsu"));
-                w->ui->Lista->header()->sectionClicked(3);
-                QCOMPARE(w->ui->Lista->topLevelItem(0)->text(0), QString("Wąż W52"));
-                QTest::keyClick(w->ui->Lista, Qt::Key_Escape);
+                Lista->header()->sectionClicked(3);
+                QCOMPARE(Lista->topLevelItem(0)->text(0), QString("Pompa Tohatsu"));
+                Lista->header()->sectionClicked(3);
+                QCOMPARE(Lista->topLevelItem(0)->text(0), QString("Wąż W52"));
+                QTest::keyClick(Lista, Qt::Key_Escape);
                 QVERIFY(!w->isVisible());
             });
         QVERIFY(ed->isVisible());

@@ -16,10 +16,9 @@
 #include "Shell.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_EquipmentPage.h"
-#include "ui_Frm_Main.h"
 #include "ui_Frm_Nowy_sprzet.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -34,6 +33,7 @@
 #include <QSqlRecord>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>
@@ -225,7 +225,7 @@ private:
     bool openItem(int id, const std::function<void(TF_Nowy_sprzet*)>& act);
     bool openNew(const std::function<void(TF_Nowy_sprzet*)>& act);
     EquipmentPage* page() const { return main->page<EquipmentPage>(); }
-    PageList* list() const { return page()->ui->Lista_sprzet; }
+    PageList* list() const { return gui::child<PageList>(page(), "Lista_sprzet"); }
     int listRow(int id) const;
 };
 
@@ -317,7 +317,7 @@ bool TestEquipmentEditor::openItem(int id, const std::function<void(TF_Nowy_sprz
 
 bool TestEquipmentEditor::openNew(const std::function<void(TF_Nowy_sprzet*)>& act)
 {
-    return whileOpen([this] { page()->ui->Nowy_sprzet->trigger(); }, act);
+    return whileOpen([this] { gui::child<QAction>(page(), "Nowy_sprzet")->trigger(); }, act);
 }
 
 int TestEquipmentEditor::listRow(int id) const
@@ -1337,7 +1337,7 @@ void TestEquipmentEditor::neighbourWindows()
 void TestEquipmentEditor::editsFromOutsideTheListLeaveItAlone()
 {
     // Opened by another window (no list row) while the page is shown.
-    main->ui->PC1->setCurrentWidget(page());
+    gui::child<QStackedWidget>(main, "PC1")->setCurrentWidget(page());
     const QStringList before = gui::rows(list());
     QVERIFY(whileOpen([] { openEquipmentItem(Shell::parentWindow(), 102, "-1"); },
                       [&](TF_Nowy_sprzet* ed) {
@@ -1349,7 +1349,7 @@ void TestEquipmentEditor::editsFromOutsideTheListLeaveItAlone()
 
     // Opened from the list while another page is shown: the list waits for its next load.
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
-        main->ui->PC1->setCurrentIndex(0);
+        gui::child<QStackedWidget>(main, "PC1")->setCurrentIndex(0);
         type(ed->ui->Nazwa, "Jelcz bez strony");
         gui::click(ed->ui->Zapisz);
     }));

@@ -12,10 +12,9 @@
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_EquipmentPage.h"
-#include "ui_Frm_Export.h"
-#include "ui_Frm_Main.h"
 
+#include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -160,7 +159,7 @@ private slots:
 private:
     std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
     EquipmentPage* page(const TForm1& w) const { return w.page<EquipmentPage>(); }
-    PageList* list(const TForm1& w) const { return page(w)->ui->Lista_sprzet; }
+    PageList* list(const TForm1& w) const { return gui::child<PageList>(page(w), "Lista_sprzet"); }
     void addDependents(const QString& nip, int id);
     int dependents(const QString& nip, int id) const;
 };
@@ -281,15 +280,15 @@ void TestEquipmentPage::kinds()
     QFETCH(QString, caption);
     QFETCH(QList<int>, expected);
     auto w = mainWindow();
-    page(*w)->ui->Panel_sprzed_caption->setText("przed");
-    w->ui->PC1->setCurrentIndex(0);
+    gui::child<QLabel>(page(*w), "Panel_sprzed_caption")->setText("przed");
+    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(0);
     const QString what = how.section(':', 1);
     if (how.startsWith("opcja:")) {
         w->Wykonaj_zadanie(what.toInt());
     } else if (how.startsWith("menu:")) {
         gui::child<QAction>(page(*w), what)->trigger();
     } else {
-        QListWidget* letters = page(*w)->ui->Lista_alf_sp;
+        QListWidget* letters = gui::child<QListWidget>(page(*w), "Lista_alf_sp");
         const QList<QListWidgetItem*> found = letters->findItems(what, Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         QTest::mouseClick(letters->viewport(), Qt::LeftButton, {},
@@ -297,13 +296,13 @@ void TestEquipmentPage::kinds()
     }
 
     QCOMPARE(ids(list(*w)), expected);
-    QCOMPARE(page(*w)->ui->Panel_sprzed_caption->text(), caption);
-    QCOMPARE(page(*w)->ui->id_sprzet->text(), QString::number(kind));
+    QCOMPARE(gui::child<QLabel>(page(*w), "Panel_sprzed_caption")->text(), caption);
+    QCOMPARE(gui::child<QLineEdit>(page(*w), "id_sprzet")->text(), QString::number(kind));
     QCOMPARE(page(*w)->shownKind(), kind);
-    QCOMPARE(w->ui->PC1->currentWidget(), page(*w));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), page(*w));
     QCOMPARE(w->statusPanel(1)->text(), OnList);
     QCOMPARE(w->statusPanel(2)->text(), "Sprzętów: " + QString::number(expected.size()));
-    QVERIFY(w->ui->Panel_Progress->isHidden());
+    QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(Dialogs::shown().isEmpty());
 }
@@ -353,30 +352,32 @@ void TestEquipmentPage::emptyUnitLeavesEmptyList()
     w->Wykonaj_zadanie(11);
     QCOMPARE(list(*w)->rowCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Sprzętów: 0"));
-    QCOMPARE(w->ui->PC1->currentWidget(), page(*w));
-    QVERIFY(!page(*w)->ui->edytuj_sprzet->isEnabled());
-    QVERIFY(!page(*w)->ui->Usun_sprzet->isEnabled());
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), page(*w));
+    QVERIFY(!gui::child<QAction>(page(*w), "edytuj_sprzet")->isEnabled());
+    QVERIFY(!gui::child<QAction>(page(*w), "Usun_sprzet")->isEnabled());
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
 void TestEquipmentPage::groupLoadsOnlyAnEmptyList()
 {
     auto w = mainWindow();
-    QTest::mouseClick(w->ui->p3, Qt::LeftButton);
+    auto* p3 = gui::child<QPushButton>(w, "p3");
+    QTest::mouseClick(p3, Qt::LeftButton);
     QCOMPARE(ids(list(*w)), (QList<int>{11, 16, 15, 14, 13, 12, 17}));
     QCOMPARE(page(*w)->shownKind(), 3);
-    QCOMPARE(w->ui->PC1->currentWidget(), page(*w));
+    auto* PC1 = gui::child<QStackedWidget>(w, "PC1");
+    QCOMPARE(PC1->currentWidget(), page(*w));
     QCOMPARE(w->statusPanel(1)->text(), OnList);
     QCOMPARE(w->statusPanel(2)->text(), QString("Sprzętów: 7"));
 
     // A second visit shows the rows as they are: a new item appears only on a load.
     addItem(Unit, 50, {{"Nazwa", "Nowy nabytek"}});
-    w->ui->PC1->setCurrentIndex(0);
+    PC1->setCurrentIndex(0);
     w->setStatus(1, QString());
     w->setStatus(2, QString());
-    QTest::mouseClick(w->ui->p3, Qt::LeftButton);
+    QTest::mouseClick(p3, Qt::LeftButton);
     QCOMPARE(list(*w)->rowCount(), 7);
-    QCOMPARE(w->ui->PC1->currentWidget(), page(*w));
+    QCOMPARE(PC1->currentWidget(), page(*w));
     QCOMPARE(w->statusPanel(1)->text(), OnList);
     QCOMPARE(w->statusPanel(2)->text(), QString("Sprzętów: 7"));
 
@@ -384,7 +385,7 @@ void TestEquipmentPage::groupLoadsOnlyAnEmptyList()
     state().NIP_ID = OtherUnit;
     emit stateEvents().unitChanged(OtherUnit);
     QCOMPARE(list(*w)->rowCount(), 0);
-    QTest::mouseClick(w->ui->p3, Qt::LeftButton);
+    QTest::mouseClick(p3, Qt::LeftButton);
     QCOMPARE(gui::rows(list(*w), EquipmentRow::Name), QStringList{"Obcy Jelcz"});
 }
 
@@ -455,7 +456,7 @@ void TestEquipmentPage::popupFollowsSelection()
     w->Wykonaj_zadanie(11);
     EquipmentPage* p = page(*w);
     PageList* l = list(*w);
-    QMenu* menu = p->ui->Menu_sprzet2;
+    QMenu* menu = gui::child<QMenu>(p, "Menu_sprzet2");
     QStringList captions;
     for (QAction* a : menu->actions())
         captions << (a->isSeparator() ? "---" : a->text());
@@ -463,23 +464,25 @@ void TestEquipmentPage::popupFollowsSelection()
                                     "Zużycie paliwa", "---", "Odśwież listę", "Pokaż rodzaj - typ", "---",
                                     "Usuń sprzęt"}));
     QCOMPARE(gui::child<QMenu>(p, "Pokazrodzajtyp1")->actions().size(), 3);
-    QCOMPARE(p->ui->Usunsprzet1->shortcut(), QKeySequence(Qt::Key_Delete));
+    QCOMPARE(gui::child<QAction>(p, "Usunsprzet1")->shortcut(), QKeySequence(Qt::Key_Delete));
 
-    const QList<QAction*> needRow{p->ui->Edytujsprzet1, p->ui->Usunsprzet1, p->ui->Naprawyserwisy1,
-                                  p->ui->Statystykasprzetu1, p->ui->Zuzyciepaliwa1};
+    const QList<QAction*> needRow{
+        gui::child<QAction>(p, "Edytujsprzet1"), gui::child<QAction>(p, "Usunsprzet1"),
+        gui::child<QAction>(p, "Naprawyserwisy1"), gui::child<QAction>(p, "Statystykasprzetu1"),
+        gui::child<QAction>(p, "Zuzyciepaliwa1")};
     l->clearSelection();
     emit l->customContextMenuRequested(QPoint(5, 5));
     QTRY_VERIFY(menu->isVisible());
     for (QAction* a : needRow)
         QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-    QVERIFY(p->ui->Nowysprzet1->isEnabled());
-    QVERIFY(p->ui->Odswiezliste1->isEnabled());
-    QVERIFY(!p->ui->edytuj_sprzet->isEnabled());
+    QVERIFY(gui::child<QAction>(p, "Nowysprzet1")->isEnabled());
+    QVERIFY(gui::child<QAction>(p, "Odswiezliste1")->isEnabled());
+    QVERIFY(!gui::child<QAction>(p, "edytuj_sprzet")->isEnabled());
     menu->close();
 
     l->setCurrentRow(rowOf(l, 13));
-    QVERIFY(p->ui->edytuj_sprzet->isEnabled());
-    QVERIFY(p->ui->Usun_sprzet->isEnabled());
+    QVERIFY(gui::child<QAction>(p, "edytuj_sprzet")->isEnabled());
+    QVERIFY(gui::child<QAction>(p, "Usun_sprzet")->isEnabled());
     emit l->customContextMenuRequested(QPoint(5, 5));
     QTRY_VERIFY(menu->isVisible());
     for (QAction* a : needRow)
@@ -757,10 +760,10 @@ void TestEquipmentPage::failedLoadOpensConnectionTest()
     QCOMPARE(closer.classes, QStringList{"TF_Net_Error"});
     // The load's last steps run all the same.
     QCOMPARE(page(*w)->shownKind(), 0);
-    QCOMPARE(w->ui->PC1->currentWidget(), page(*w));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), page(*w));
     QCOMPARE(w->statusPanel(2)->text(), QString("Sprzętów: 0"));
     QCOMPARE(w->statusPanel(1)->text(), OnList);
-    QVERIFY(w->ui->Panel_Progress->isHidden());
+    QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QCOMPARE(w->progressBar()->value(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(connections::openHosted());
@@ -776,9 +779,9 @@ void TestEquipmentPage::laterModules()
     gui::ModalCloser closer;
     gui::child<QAction>(p, "Statystykasprzetu1")->trigger();
     QCOMPARE(closer.classes, QStringList{"TF_Sprzet_statystyki"});
-    p->ui->Zuzyciepaliwa1->trigger();
+    gui::child<QAction>(p, "Zuzyciepaliwa1")->trigger();
     QCOMPARE(closer.classes, (QStringList{"TF_Sprzet_statystyki", "TF_Tankowania_sp"}));
-    p->ui->Naprawyserwisy1->trigger();
+    gui::child<QAction>(p, "Naprawyserwisy1")->trigger();
     QCOMPARE(closer.classes, (QStringList{"TF_Sprzet_statystyki", "TF_Tankowania_sp", "TF_sprzet_naprawa"}));
     QVERIFY(Dialogs::shown().isEmpty());
 }
@@ -794,7 +797,8 @@ void TestEquipmentPage::exportOpensTheDialog()
     QVERIFY(gui::whileShown<TF_Export>([&] { exportAction->trigger(); },
                                        [&](TF_Export* d) {
                                            QCOMPARE(d->parentWidget(), w.get());
-                                           QCOMPARE(d->ui->naglowek->text(), QString("Lista sprzętów"));
+                                           QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(),
+                                                    QString("Lista sprzętów"));
                                            QCOMPARE(d->list().columns.size(), l->columnCount());
                                            QCOMPARE(d->list().rows.size(), l->rowCount());
                                            for (int r = 0; r < l->rowCount(); ++r)
@@ -813,7 +817,7 @@ void TestEquipmentPage::quickSearch()
 {
     auto w = mainWindow(EmptyUnit);
     w->Wykonaj_zadanie(11);
-    QLineEdit* field = page(*w)->ui->znajdz_sprzet;
+    QLineEdit* field = gui::child<QLineEdit>(page(*w), "znajdz_sprzet");
     field->setFocus();
     QTest::keyClicks(field, "Pom");
     QTest::keyClick(field, Qt::Key_Return);
@@ -834,11 +838,11 @@ void TestEquipmentPage::quickSearch()
 void TestEquipmentPage::screenshot()
 {
     auto w = mainWindow();
-    w->ui->et_OSP->setText("OSP Testowa");
+    gui::child<QLabel>(w, "et_OSP")->setText("OSP Testowa");
     w->Wykonaj_zadanie(11);
     list(*w)->setCurrentRow(rowOf(list(*w), 13));
     QApplication::processEvents();
-    QCOMPARE(w->ui->PC1->currentWidget()->objectName(), QString("A_Sprzet"));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget()->objectName(), QString("A_Sprzet"));
     testenv::screenshot(w.get(), "equipment_page");
 }
 

@@ -12,21 +12,23 @@
 #include "Printers.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_ActionsPage.h"
-#include "ui_Frm_Export.h"
-#include "ui_Frm_Stat_materialy.h"
 
+#include <QAction>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLegendMarker>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>
@@ -57,7 +59,7 @@ void addAction(const QString& nip, int id, const QString& date, double water, do
 
 QList<double> chartValues(TF_Stat_materialy* w)
 {
-    auto* series = qobject_cast<QBarSeries*>(w->ui->Wykres->chart()->series().at(0));
+    auto* series = qobject_cast<QBarSeries*>(gui::child<BarChartView>(w, "Wykres")->chart()->series().at(0));
     QList<double> out;
     for (QBarSet* set : series->barSets()) {
         if (set->count() != 1)
@@ -69,7 +71,7 @@ QList<double> chartValues(TF_Stat_materialy* w)
 
 QStringList listRows(TF_Stat_materialy* w)
 {
-    return gui::rows(w->ui->Lista);
+    return gui::rows(gui::child<QTreeWidget>(w, "Lista"));
 }
 
 QStringList rowsWith(const QList<int>& figures)
@@ -142,7 +144,7 @@ void TestMaterialsStatistics::init()
 bool TestMaterialsStatistics::withWindow(const std::function<void(TF_Stat_materialy*)>& act)
 {
     ActionsPage* page = main->page<ActionsPage>();
-    return gui::whileShown<TF_Stat_materialy>([&] { page->ui->Stat_mat->trigger(); },
+    return gui::whileShown<TF_Stat_materialy>([&] { gui::child<QAction>(page, "Stat_mat")->trigger(); },
                                               [&](TF_Stat_materialy* w) {
                                                   QCOMPARE(w->parentWidget(), main.get());
                                                   act(w);
@@ -183,14 +185,15 @@ void TestMaterialsStatistics::yearsOfTheUnit()
     state().Rok_roboczy = working;
     QVERIFY(withWindow([&](TF_Stat_materialy* w) {
         QStringList listed;
-        for (int i = 0; i < w->ui->cmb->count(); ++i)
-            listed << w->ui->cmb->itemText(i);
+        auto* cmb = gui::child<QComboBox>(w, "cmb");
+        for (int i = 0; i < cmb->count(); ++i)
+            listed << cmb->itemText(i);
         QCOMPARE(listed, years);
-        QCOMPARE(w->ui->cmb->currentText(), chosen);
-        QCOMPARE(w->ui->PC1->currentWidget(), w->ui->Modelowanie);
-        QVERIFY(w->ui->r_rok->isChecked());
-        QCOMPARE(w->ui->cmb_mies->currentIndex(), QDate::currentDate().month() - 1);
-        QCOMPARE(w->ui->D1->date(), QDate::currentDate());
+        QCOMPARE(cmb->currentText(), chosen);
+        QCOMPARE(gui::child<QTabWidget>(w, "PC1")->currentWidget(), gui::child<QWidget>(w, "Modelowanie"));
+        QVERIFY(gui::child<QRadioButton>(w, "r_rok")->isChecked());
+        QCOMPARE(gui::child<QComboBox>(w, "cmb_mies")->currentIndex(), QDate::currentDate().month() - 1);
+        QCOMPARE(gui::child<QDateEdit>(w, "D1")->date(), QDate::currentDate());
     }));
 }
 
@@ -198,15 +201,17 @@ void TestMaterialsStatistics::modesShowTheirControls()
 {
     QVERIFY(withWindow([](TF_Stat_materialy* w) {
         const auto shown = [w] {
-            return QList<bool>{w->ui->cmb->isVisible(), w->ui->cmb_mies->isVisible(), w->ui->D1->isVisible(),
-                               w->ui->D2->isVisible()};
+            return QList<bool>{gui::child<QComboBox>(w, "cmb")->isVisible(),
+                               gui::child<QComboBox>(w, "cmb_mies")->isVisible(),
+                               gui::child<QDateEdit>(w, "D1")->isVisible(),
+                               gui::child<QDateEdit>(w, "D2")->isVisible()};
         };
         QCOMPARE(shown(), (QList<bool>{true, false, false, false}));
-        gui::click(w->ui->r_mies);
+        gui::click(gui::child<QRadioButton>(w, "r_mies"));
         QCOMPARE(shown(), (QList<bool>{true, true, false, false}));
-        gui::click(w->ui->r_daty);
+        gui::click(gui::child<QRadioButton>(w, "r_daty"));
         QCOMPARE(shown(), (QList<bool>{false, false, true, true}));
-        gui::click(w->ui->r_rok);
+        gui::click(gui::child<QRadioButton>(w, "r_rok"));
         QCOMPARE(shown(), (QList<bool>{true, false, false, false}));
     }));
 }
@@ -254,26 +259,27 @@ void TestMaterialsStatistics::generates()
     QVERIFY(withWindow([&](TF_Stat_materialy* w) {
         gui::click(gui::child<QRadioButton>(w, mode));
         if (!year.isEmpty())
-            w->ui->cmb->setCurrentText(year);
-        w->ui->cmb_mies->setCurrentIndex(month - 1);
+            gui::child<QComboBox>(w, "cmb")->setCurrentText(year);
+        gui::child<QComboBox>(w, "cmb_mies")->setCurrentIndex(month - 1);
         if (from.isValid()) {
-            w->ui->D1->setDate(from);
-            w->ui->D2->setDate(to);
+            gui::child<QDateEdit>(w, "D1")->setDate(from);
+            gui::child<QDateEdit>(w, "D2")->setDate(to);
         }
-        gui::click(w->ui->Generuj);
-        QCOMPARE(w->ui->PC1->currentWidget(), w->ui->Strona_lista);
+        gui::click(gui::child<QPushButton>(w, "Generuj"));
+        QCOMPARE(gui::child<QTabWidget>(w, "PC1")->currentWidget(), gui::child<QWidget>(w, "Strona_lista"));
         QCOMPARE(listRows(w), rowsWith(figures));
         QList<double> expected;
         for (int f : figures)
             expected << f;
         QCOMPARE(chartValues(w), expected);
-        QCOMPARE(w->ui->Wykres->chart()->title(), title);
-        auto* series = qobject_cast<QBarSeries*>(w->ui->Wykres->chart()->series().at(0));
+        auto* Wykres = gui::child<BarChartView>(w, "Wykres");
+        QCOMPARE(Wykres->chart()->title(), title);
+        auto* series = qobject_cast<QBarSeries*>(Wykres->chart()->series().at(0));
         QStringList labels;
         for (QBarSet* set : series->barSets())
             labels << set->label();
         QCOMPARE(labels, (QStringList{"Woda", "Środek", "Sorbent", "Sintan"}));
-        QCOMPARE(w->ui->Wykres->chart()->legend()->markers(series).at(0)->label(),
+        QCOMPARE(Wykres->chart()->legend()->markers(series).at(0)->label(),
                  "Woda: " + QString::number(figures.at(0)));
     }));
     QVERIFY(Dialogs::shown().isEmpty());
@@ -282,10 +288,11 @@ void TestMaterialsStatistics::generates()
 void TestMaterialsStatistics::generatingAgainReplaces()
 {
     QVERIFY(withWindow([](TF_Stat_materialy* w) {
-        gui::click(w->ui->Generuj);
-        w->ui->PC1->setCurrentWidget(w->ui->Strona_wykres);
-        gui::click(w->ui->Generuj);
-        QCOMPARE(w->ui->PC1->currentWidget(), w->ui->Strona_wykres); // only the first page gives way
+        gui::click(gui::child<QPushButton>(w, "Generuj"));
+        gui::child<QTabWidget>(w, "PC1")->setCurrentWidget(gui::child<QWidget>(w, "Strona_wykres"));
+        gui::click(gui::child<QPushButton>(w, "Generuj"));
+        QCOMPARE(gui::child<QTabWidget>(w, "PC1")->currentWidget(),
+                 gui::child<QWidget>(w, "Strona_wykres")); // only the first page gives way
         QCOMPARE(listRows(w), rowsWith({15, 2, 2, 0}));
         QCOMPARE(chartValues(w), (QList<double>{15, 2, 2, 0}));
     }));
@@ -295,25 +302,27 @@ void TestMaterialsStatistics::exportNamesTheGeneratedPeriod()
 {
     QVERIFY(withWindow([](TF_Stat_materialy* w) {
         // Nothing generated yet.
-        QVERIFY(!gui::whileShown<TF_Export>([&] { gui::click(w->ui->Drukuj_l); }, [](TF_Export*) {}));
+        QVERIFY(!gui::whileShown<TF_Export>([&] { gui::click(gui::child<QPushButton>(w, "Drukuj_l")); },
+                                            [](TF_Export*) {}));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
         QCOMPARE(Dialogs::shown().at(0).text,
                  QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
         QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
 
-        gui::click(w->ui->Generuj);
+        gui::click(gui::child<QPushButton>(w, "Generuj"));
         // Another mode chosen afterwards does not rename the figures shown.
-        gui::click(w->ui->r_mies);
-        w->ui->cmb_mies->setCurrentIndex(3);
-        QVERIFY(gui::whileShown<TF_Export>(
-            [&] { gui::click(w->ui->Drukuj_l); },
-            [&](TF_Export* d) {
-                QCOMPARE(d->parentWidget(), w);
-                QCOMPARE(d->ui->naglowek->text(), QString("Statystyka zużytych materiałów - 2023"));
-                QCOMPARE(d->list().rows.size(), 4);
-                QCOMPARE(d->list().rows.at(0), (QStringList{"Woda (w m3)", "15"}));
-            }));
+        gui::click(gui::child<QRadioButton>(w, "r_mies"));
+        gui::child<QComboBox>(w, "cmb_mies")->setCurrentIndex(3);
+        QVERIFY(
+            gui::whileShown<TF_Export>([&] { gui::click(gui::child<QPushButton>(w, "Drukuj_l")); },
+                                       [&](TF_Export* d) {
+                                           QCOMPARE(d->parentWidget(), w);
+                                           QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(),
+                                                    QString("Statystyka zużytych materiałów - 2023"));
+                                           QCOMPARE(d->list().rows.size(), 4);
+                                           QCOMPARE(d->list().rows.at(0), (QStringList{"Woda (w m3)", "15"}));
+                                       }));
     }));
 }
 
@@ -323,20 +332,21 @@ void TestMaterialsStatistics::chartTools()
     Dialogs::queueAnswer(dir.filePath("materialy"));
     printers::setForTests([] { return false; });
     QVERIFY(withWindow([](TF_Stat_materialy* w) {
-        gui::click(w->ui->Generuj);
-        w->ui->PC1->setCurrentWidget(w->ui->Strona_wykres);
-        gui::click(w->ui->Zapisz);
-        gui::click(w->ui->Drukuj);
-        gui::click(w->ui->pow);
-        QVERIFY(w->ui->Wykres->zoomed());
-        gui::click(w->ui->Reset);
-        QVERIFY(!w->ui->Wykres->zoomed());
-        QVERIFY(w->ui->Wykres->view3D());
-        gui::click(w->ui->ch_3d);
-        QVERIFY(!w->ui->Wykres->view3D());
-        gui::click(w->ui->ch_et);
-        QVERIFY(!qobject_cast<QBarSeries*>(w->ui->Wykres->chart()->series().at(0))->isLabelsVisible());
-        gui::click(w->ui->Zamknij_w);
+        gui::click(gui::child<QPushButton>(w, "Generuj"));
+        gui::child<QTabWidget>(w, "PC1")->setCurrentWidget(gui::child<QWidget>(w, "Strona_wykres"));
+        gui::click(gui::child<QPushButton>(w, "Zapisz"));
+        gui::click(gui::child<QPushButton>(w, "Drukuj"));
+        gui::click(gui::child<QPushButton>(w, "pow"));
+        auto* Wykres = gui::child<BarChartView>(w, "Wykres");
+        QVERIFY(Wykres->zoomed());
+        gui::click(gui::child<QPushButton>(w, "Reset"));
+        QVERIFY(!Wykres->zoomed());
+        QVERIFY(Wykres->view3D());
+        gui::click(gui::child<QCheckBox>(w, "ch_3d"));
+        QVERIFY(!Wykres->view3D());
+        gui::click(gui::child<QCheckBox>(w, "ch_et"));
+        QVERIFY(!qobject_cast<QBarSeries*>(Wykres->chart()->series().at(0))->isLabelsVisible());
+        gui::click(gui::child<QPushButton>(w, "Zamknij_w"));
         QVERIFY(!w->isVisible());
     }));
     QVERIFY(QFile::exists(dir.filePath("materialy.bmp")));

@@ -13,13 +13,12 @@
 #include "RepairStore.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_EquipmentPage.h"
-#include "ui_Frm_Export.h"
 #include "ui_Frm_Nowy_sprzet.h"
-#include "ui_Frm_sprzet_naprawa.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,7 +188,7 @@ private:
     // Opens the log of item 101 (as the page does) and hands the loaded window to `act`.
     bool withLog(int item, const std::function<void(TF_sprzet_naprawa*)>& act);
     EquipmentPage* page() const { return main->page<EquipmentPage>(); }
-    PageList* list() const { return page()->ui->Lista_sprzet; }
+    PageList* list() const { return gui::child<PageList>(page(), "Lista_sprzet"); }
     int listRow(int id) const;
 
     int tyres = 0, inspection = 0, foreign = 0; // the fixture's entries
@@ -243,13 +242,14 @@ int TestRepairs::listRow(int id) const
 bool TestRepairs::withLog(int item, const std::function<void(TF_sprzet_naprawa*)>& act)
 {
     list()->setCurrentRow(listRow(item));
-    return gui::whileShown<TF_sprzet_naprawa>([this] { page()->ui->Naprawyserwisy1->trigger(); },
-                                              [&](TF_sprzet_naprawa* w) {
-                                                  // The list loads just after the window shows.
-                                                  QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
-                                                  QVERIFY(w->ui->StatusBar1->text().startsWith("Wpisów: "));
-                                                  act(w);
-                                              });
+    return gui::whileShown<TF_sprzet_naprawa>(
+        [this] { gui::child<QAction>(page(), "Naprawyserwisy1")->trigger(); },
+        [&](TF_sprzet_naprawa* w) {
+            // The list loads just after the window shows.
+            QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+            QVERIFY(gui::child<QLabel>(w, "StatusBar1")->text().startsWith("Wpisów: "));
+            act(w);
+        });
 }
 
 // --- opening ----------------------------------------------------------------------------------------
@@ -278,15 +278,15 @@ void TestRepairs::opensFromBothPlaces()
     QFETCH(QString, status);
     list()->setCurrentRow(listRow(item));
     const auto checkLog = [&](TF_sprzet_naprawa* w) {
-        QTRY_COMPARE(w->ui->StatusBar1->text(), status);
+        QTRY_COMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), status);
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(w->ui->id_sprzet->text(), QString::number(item));
-        QVERIFY(w->ui->Panel_G->isHidden());
+        QCOMPARE(gui::child<QLineEdit>(w, "id_sprzet")->text(), QString::number(item));
+        QVERIFY(gui::child<QFrame>(w, "Panel_G")->isHidden());
         QCOMPARE(w->objectName(), QString("F_sprzet_naprawa"));
     };
     if (!fromEditor) {
-        QVERIFY(
-            gui::whileShown<TF_sprzet_naprawa>([this] { page()->ui->Naprawyserwisy1->trigger(); }, checkLog));
+        QVERIFY(gui::whileShown<TF_sprzet_naprawa>(
+            [this] { gui::child<QAction>(page(), "Naprawyserwisy1")->trigger(); }, checkLog));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         return;
     }
@@ -301,7 +301,7 @@ void TestRepairs::opensFromBothPlaces()
                 [&](TF_sprzet_naprawa* w) {
                     QCOMPARE(w->parentWidget(), ed);
                     // The caption names the item as the editor shows it.
-                    QTRY_COMPARE(w->ui->StatusBar1->text(), status);
+                    QTRY_COMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), status);
                     QCOMPARE(w->windowTitle(),
                              QString(caption).replace(item == 101 ? "- 005" : "]",
                                                       item == 101 ? "- Nowy model" : " - Nowy model]"));
@@ -327,7 +327,7 @@ void TestRepairs::pageWithoutRowOpensNothing()
 void TestRepairs::listsTheItemsLog()
 {
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        QTreeWidget* l = w->ui->Lista;
+        QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         QCOMPARE(l->topLevelItemCount(), 2);
         // By the date; the kind stored with leading blanks is listed trimmed; the other unit's entry
         // of the same item id is not there.
@@ -335,21 +335,24 @@ void TestRepairs::listsTheItemsLog()
                                                          "2024-01-15", "10,00", "NIE", "-", ""}));
         QCOMPARE(cells(l->topLevelItem(1)), (QStringList{QString::number(tyres), "Wymiana opon", "2024-03-01",
                                                          "1 234,50", "TAK", "2026-03-01", "Opony zimowe"}));
-        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: 2 / Koszt: 1 244,50"));
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 2 / Koszt: 1 244,50"));
         QVERIFY(l->isColumnHidden(IdCol));
         QCOMPARE(l->headerItem()->text(CostCol), QString("Koszt"));
         QCOMPARE(l->topLevelItem(0)->textAlignment(CostCol) & Qt::AlignRight, int(Qt::AlignRight));
         // Export of a list with rows: the export dialog gets the log under the window's caption.
-        QVERIFY(
-            gui::whileShown<TF_Export>([&] { gui::click(w->ui->ToolBar1->widgetForAction(w->ui->Eksport)); },
-                                       [&](TF_Export* d) {
-                                           QCOMPARE(d->parentWidget(), static_cast<QWidget*>(w));
-                                           QCOMPARE(d->ui->naglowek->text(), w->windowTitle());
-                                           QCOMPARE(d->list().rows.size(), 2);
-                                           QCOMPARE(d->list().rows.at(1), cells(l->topLevelItem(1)));
-                                           QCOMPARE(d->list().columns.at(CostCol).alignment, Qt::AlignRight);
-                                           QCOMPARE(d->list().columns.at(IdCol).width, 0);
-                                       }));
+        QVERIFY(gui::whileShown<TF_Export>(
+            [&] {
+                gui::click(
+                    gui::child<QToolBar>(w, "ToolBar1")->widgetForAction(gui::child<QAction>(w, "Eksport")));
+            },
+            [&](TF_Export* d) {
+                QCOMPARE(d->parentWidget(), static_cast<QWidget*>(w));
+                QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(), w->windowTitle());
+                QCOMPARE(d->list().rows.size(), 2);
+                QCOMPARE(d->list().rows.at(1), cells(l->topLevelItem(1)));
+                QCOMPARE(d->list().columns.at(CostCol).alignment, Qt::AlignRight);
+                QCOMPARE(d->list().columns.at(IdCol).width, 0);
+            }));
         QCOMPARE(captions(), QStringList{});
     }));
 }
@@ -357,8 +360,8 @@ void TestRepairs::listsTheItemsLog()
 void TestRepairs::emptyItem()
 {
     QVERIFY(withLog(102, [&](TF_sprzet_naprawa* w) {
-        QCOMPARE(w->ui->Lista->topLevelItemCount(), 0);
-        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: 0 / Koszt: 0,00"));
+        QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 0);
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 0 / Koszt: 0,00"));
         w->EksportClick();
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
@@ -399,43 +402,48 @@ void TestRepairs::addsAnEntry()
     QFETCH(QString, stored);
     QFETCH(bool, guarantee);
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(0));
-        gui::click(w->ui->ToolBar1->widgetForAction(w->ui->Nowy));
-        QVERIFY(w->ui->Panel_G->isVisible());
-        QVERIFY(!w->ui->Lista->isEnabled());
-        QVERIFY(!w->ui->ToolBar1->isEnabled());
-        QCOMPARE(w->ui->flaga->text(), QString("0"));
-        QCOMPARE(w->ui->koszt->text(), QString("0,00"));
-        QVERIFY(!w->ui->ch1->isChecked());
-        QVERIFY(!w->ui->Data_gw->isVisible());
-        QCOMPARE(w->focusWidget(), w->ui->Rodzaj);
+        auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+        Lista->setCurrentItem(Lista->topLevelItem(0));
+        auto* ToolBar1 = gui::child<QToolBar>(w, "ToolBar1");
+        gui::click(ToolBar1->widgetForAction(gui::child<QAction>(w, "Nowy")));
+        QVERIFY(gui::child<QFrame>(w, "Panel_G")->isVisible());
+        QVERIFY(!Lista->isEnabled());
+        QVERIFY(!ToolBar1->isEnabled());
+        QCOMPARE(gui::child<QLineEdit>(w, "flaga")->text(), QString("0"));
+        auto* koszt = gui::child<QLineEdit>(w, "koszt");
+        QCOMPARE(koszt->text(), QString("0,00"));
+        auto* ch1 = gui::child<QCheckBox>(w, "ch1");
+        QVERIFY(!ch1->isChecked());
+        auto* Data_gw = gui::child<QDateEdit>(w, "Data_gw");
+        QVERIFY(!Data_gw->isVisible());
+        QCOMPARE(w->focusWidget(), gui::child<QLineEdit>(w, "Rodzaj"));
 
-        typeInto(w->ui->Rodzaj, "  Wymiana pompy");
-        typeInto(w->ui->koszt, typed);
-        w->ui->Data_zd->setDate(QDate(2024, 5, 6));
+        typeInto(gui::child<QLineEdit>(w, "Rodzaj"), "  Wymiana pompy");
+        typeInto(koszt, typed);
+        gui::child<QDateEdit>(w, "Data_zd")->setDate(QDate(2024, 5, 6));
         // The guarantee picker's date is stored also without a guarantee.
-        w->ui->ch1->setChecked(true);
-        QVERIFY(w->ui->Data_gw->isVisible());
-        QCOMPARE(w->ui->et_gw->text(), QString("Gwarancja do..."));
-        w->ui->Data_gw->setDate(QDate(2025, 5, 6));
-        w->ui->ch1->setChecked(guarantee);
-        QCOMPARE(w->ui->Data_gw->isVisible(), guarantee);
-        w->ui->Memo1->setPlainText("Pompa\nwodna");
-        gui::click(w->ui->OK);
+        ch1->setChecked(true);
+        QVERIFY(Data_gw->isVisible());
+        QCOMPARE(gui::child<QLabel>(w, "et_gw")->text(), QString("Gwarancja do..."));
+        Data_gw->setDate(QDate(2025, 5, 6));
+        ch1->setChecked(guarantee);
+        QCOMPARE(Data_gw->isVisible(), guarantee);
+        gui::child<QPlainTextEdit>(w, "Memo1")->setPlainText("Pompa\nwodna");
+        gui::click(gui::child<QPushButton>(w, "OK"));
 
         QVERIFY(Dialogs::shown().isEmpty());
-        QVERIFY(w->ui->Panel_G->isHidden());
-        QVERIFY(w->ui->Lista->isEnabled());
-        QVERIFY(w->ui->ToolBar1->isEnabled());
-        QCOMPARE(w->ui->koszt->text(), shown);
+        QVERIFY(gui::child<QFrame>(w, "Panel_G")->isHidden());
+        QVERIFY(Lista->isEnabled());
+        QVERIFY(ToolBar1->isEnabled());
+        QCOMPARE(koszt->text(), shown);
         // The list is read again; the status tells the count alone.
-        QCOMPARE(w->ui->Lista->topLevelItemCount(), 3);
-        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: 3"));
-        const QTreeWidgetItem* row = rowOfKind(w->ui->Lista, "Wymiana pompy");
+        QCOMPARE(Lista->topLevelItemCount(), 3);
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 3"));
+        const QTreeWidgetItem* row = rowOfKind(Lista, "Wymiana pompy");
         QVERIFY(row);
         QCOMPARE(row->text(GuaranteeCol), guarantee ? QString("TAK") : QString("NIE"));
         QCOMPARE(row->text(GuaranteeDateCol), guarantee ? QString("2025-05-06") : QString("-"));
-        QCOMPARE(w->ui->Lista->currentItem(), row);
+        QCOMPARE(Lista->currentItem(), row);
     }));
     const QSqlRecord r = repairRow("Notatka='Pompa\nwodna'");
     QVERIFY(!r.isEmpty());
@@ -469,20 +477,20 @@ void TestRepairs::refusesACostThatIsNoNumber()
     QFETCH(QString, shown);
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
         w->NowyClick();
-        typeInto(w->ui->Rodzaj, "Naprawa");
-        typeInto(w->ui->koszt, typed);
-        gui::click(w->ui->OK);
+        typeInto(gui::child<QLineEdit>(w, "Rodzaj"), "Naprawa");
+        typeInto(gui::child<QLineEdit>(w, "koszt"), typed);
+        gui::click(gui::child<QPushButton>(w, "OK"));
         QCOMPARE(captions(), QStringList{"Błędne dane..."});
         QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Warning);
         // Nothing is written; the panel keeps the input for a correction.
         QCOMPARE(count("Rodzaj='Naprawa'"), 0);
-        QVERIFY(w->ui->Panel_G->isVisible());
-        QCOMPARE(w->ui->Rodzaj->text(), QString("Naprawa"));
-        QCOMPARE(w->ui->koszt->text(), shown);
-        QCOMPARE(w->focusWidget(), w->ui->koszt);
-        typeInto(w->ui->koszt, "99,90");
-        gui::click(w->ui->OK);
-        QVERIFY(w->ui->Panel_G->isHidden());
+        QVERIFY(gui::child<QFrame>(w, "Panel_G")->isVisible());
+        QCOMPARE(gui::child<QLineEdit>(w, "Rodzaj")->text(), QString("Naprawa"));
+        QCOMPARE(gui::child<QLineEdit>(w, "koszt")->text(), shown);
+        QCOMPARE(w->focusWidget(), gui::child<QLineEdit>(w, "koszt"));
+        typeInto(gui::child<QLineEdit>(w, "koszt"), "99,90");
+        gui::click(gui::child<QPushButton>(w, "OK"));
+        QVERIFY(gui::child<QFrame>(w, "Panel_G")->isHidden());
     }));
     QCOMPARE(repairRow("Rodzaj='Naprawa'").value("Kwota").toString(), QString("99.90"));
 
@@ -490,13 +498,13 @@ void TestRepairs::refusesACostThatIsNoNumber()
     Dialogs::clearShown();
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
         w->NowyClick();
-        typeInto(w->ui->Rodzaj, "   ");
-        typeInto(w->ui->koszt, typed);
-        gui::click(w->ui->OK);
+        typeInto(gui::child<QLineEdit>(w, "Rodzaj"), "   ");
+        typeInto(gui::child<QLineEdit>(w, "koszt"), typed);
+        gui::click(gui::child<QPushButton>(w, "OK"));
         QCOMPARE(captions(), QStringList{"Wpisz rodzaj..."});
         QCOMPARE(Dialogs::shown().at(0).text, QString("Pole: [Rodzaj...] nie może być puste"));
-        QCOMPARE(w->focusWidget(), w->ui->Rodzaj);
-        QVERIFY(w->ui->Panel_G->isVisible());
+        QCOMPARE(w->focusWidget(), gui::child<QLineEdit>(w, "Rodzaj"));
+        QVERIFY(gui::child<QFrame>(w, "Panel_G")->isVisible());
     }));
     QCOMPARE(count("NIP_ID='" + Unit + "'"), 3);
 }
@@ -504,40 +512,41 @@ void TestRepairs::refusesACostThatIsNoNumber()
 void TestRepairs::editsAnEntry()
 {
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        QTreeWidget* l = w->ui->Lista;
+        QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         l->setCurrentItem(rowOfKind(l, "Wymiana opon"));
         l->setFocus();
         QTest::keyClick(l, Qt::Key_Return);
-        QVERIFY(w->ui->Panel_G->isVisible());
-        QCOMPARE(w->ui->flaga->text(), QString("1"));
-        QCOMPARE(w->ui->id->text(), QString::number(tyres));
-        QCOMPARE(w->ui->item->text(), QString("1"));
-        QCOMPARE(w->ui->Rodzaj->text(), QString("Wymiana opon"));
-        QCOMPARE(w->ui->koszt->text(), QString("1 234,50"));
-        QCOMPARE(w->ui->Data_zd->date(), QDate(2024, 3, 1));
-        QVERIFY(w->ui->ch1->isChecked());
-        QCOMPARE(w->ui->Data_gw->date(), QDate(2026, 3, 1));
-        QCOMPARE(w->ui->Memo1->toPlainText(), QString("Opony zimowe"));
+        auto* Panel_G = gui::child<QFrame>(w, "Panel_G");
+        QVERIFY(Panel_G->isVisible());
+        QCOMPARE(gui::child<QLineEdit>(w, "flaga")->text(), QString("1"));
+        QCOMPARE(gui::child<QLineEdit>(w, "id")->text(), QString::number(tyres));
+        QCOMPARE(gui::child<QLineEdit>(w, "item")->text(), QString("1"));
+        QCOMPARE(gui::child<QLineEdit>(w, "Rodzaj")->text(), QString("Wymiana opon"));
+        QCOMPARE(gui::child<QLineEdit>(w, "koszt")->text(), QString("1 234,50"));
+        QCOMPARE(gui::child<QDateEdit>(w, "Data_zd")->date(), QDate(2024, 3, 1));
+        QVERIFY(gui::child<QCheckBox>(w, "ch1")->isChecked());
+        QCOMPARE(gui::child<QDateEdit>(w, "Data_gw")->date(), QDate(2026, 3, 1));
+        QCOMPARE(gui::child<QPlainTextEdit>(w, "Memo1")->toPlainText(), QString("Opony zimowe"));
 
-        typeInto(w->ui->koszt, "2 000");
-        w->ui->ch1->setChecked(false);
-        w->ui->Data_zd->setDate(QDate(2024, 3, 2));
-        gui::click(w->ui->OK);
+        typeInto(gui::child<QLineEdit>(w, "koszt"), "2 000");
+        gui::child<QCheckBox>(w, "ch1")->setChecked(false);
+        gui::child<QDateEdit>(w, "Data_zd")->setDate(QDate(2024, 3, 2));
+        gui::click(gui::child<QPushButton>(w, "OK"));
         QVERIFY(Dialogs::shown().isEmpty());
-        QVERIFY(w->ui->Panel_G->isHidden());
+        QVERIFY(Panel_G->isHidden());
         // The row shows the input; the status keeps the old sum until the list is read again.
         QCOMPARE(cells(l->topLevelItem(1)), (QStringList{QString::number(tyres), "Wymiana opon", "2024-03-02",
                                                          "2000", "NIE", "-", "Opony zimowe"}));
-        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: 2 / Koszt: 1 244,50"));
-        gui::click(w->ui->ToolBar1->widgetForAction(w->ui->Odswiez));
-        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: 2 / Koszt: 2 010,00"));
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 2 / Koszt: 1 244,50"));
+        gui::click(gui::child<QToolBar>(w, "ToolBar1")->widgetForAction(gui::child<QAction>(w, "Odswiez")));
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 2 / Koszt: 2 010,00"));
 
         // Saving an entry unchanged is no failure, though the server counts no changed row.
         l->setCurrentItem(rowOfKind(l, "Wymiana opon"));
         w->EdytujClick();
-        gui::click(w->ui->OK);
+        gui::click(gui::child<QPushButton>(w, "OK"));
         QVERIFY(Dialogs::shown().isEmpty());
-        QVERIFY(w->ui->Panel_G->isHidden());
+        QVERIFY(Panel_G->isHidden());
     }));
     const QSqlRecord r = repairRow(tyres);
     QCOMPARE(r.value("Kwota").toString(), QString("2000.00"));
@@ -553,7 +562,7 @@ void TestRepairs::editsAnEntry()
 void TestRepairs::deletes()
 {
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        QTreeWidget* l = w->ui->Lista;
+        QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         l->setCurrentItem(rowOfKind(l, "Wymiana opon"));
         l->setFocus();
         // "No" leaves the row; the status tells the count alone all the same.
@@ -564,14 +573,14 @@ void TestRepairs::deletes()
         QCOMPARE(Dialogs::shown().at(0).text, QString("Czy napewno czcesz na stałe usunąć wpis?"));
         QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
         QCOMPARE(l->topLevelItemCount(), 2);
-        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: 2"));
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 2"));
 
         Dialogs::clearShown();
         Dialogs::queueAnswer(1);
-        w->ui->Usun1->trigger();
+        gui::child<QAction>(w, "Usun1")->trigger();
         QCOMPARE(l->topLevelItemCount(), 1);
         QCOMPARE(l->topLevelItem(0)->text(KindCol), QString("Przegląd"));
-        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: 1"));
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 1"));
         QCOMPARE(captions(), QStringList{"Usunięcie..."});
     }));
     QVERIFY(repairRow(tyres).isEmpty());
@@ -591,32 +600,33 @@ void TestRepairs::goneElsewhere()
 {
     QFETCH(QString, operation);
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        QTreeWidget* l = w->ui->Lista;
+        QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         l->setCurrentItem(rowOfKind(l, "Wymiana opon"));
         if (operation == "edit") {
             w->EdytujClick();
-            typeInto(w->ui->Rodzaj, "Po usunięciu");
+            auto* Rodzaj = gui::child<QLineEdit>(w, "Rodzaj");
+            typeInto(Rodzaj, "Po usunięciu");
             database->exec("DELETE FROM Sprzety_szcz WHERE id=" + QString::number(tyres));
-            gui::click(w->ui->OK);
+            gui::click(gui::child<QPushButton>(w, "OK"));
             QCOMPARE(captions(), QStringList{"Usunięty wpis"});
             QCOMPARE(Dialogs::shown().at(0).text, QString("Wybrana pozycja została usunięta z bazy"));
-            QVERIFY(w->ui->Panel_G->isVisible());
-            QCOMPARE(w->ui->Rodzaj->text(), QString("Po usunięciu"));
+            QVERIFY(gui::child<QFrame>(w, "Panel_G")->isVisible());
+            QCOMPARE(Rodzaj->text(), QString("Po usunięciu"));
         } else if (operation == "delete") {
             database->exec("DELETE FROM Sprzety_szcz WHERE id=" + QString::number(tyres));
             Dialogs::queueAnswer(1);
             w->UsunClick();
             QCOMPARE(captions(), (QStringList{"Usunięcie...", "Usunięty wpis"}));
             QCOMPARE(l->topLevelItemCount(), 1);
-            QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: 1"));
+            QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 1"));
         } else {
             database->exec("DELETE FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101");
             w->NowyClick();
-            typeInto(w->ui->Rodzaj, "Sierota");
-            gui::click(w->ui->OK);
+            typeInto(gui::child<QLineEdit>(w, "Rodzaj"), "Sierota");
+            gui::click(gui::child<QPushButton>(w, "OK"));
             QCOMPARE(captions(), QStringList{"Usunięty wpis"});
             QCOMPARE(Dialogs::shown().at(0).text, QString("Wybrany sprzęt został usunięty z bazy"));
-            QVERIFY(w->ui->Panel_G->isVisible());
+            QVERIFY(gui::child<QFrame>(w, "Panel_G")->isVisible());
         }
     }));
     QCOMPARE(count("Rodzaj IN ('Po usunięciu','Sierota')"), 0);
@@ -637,26 +647,26 @@ void TestRepairs::failedSaveKeepsThePanelOpen()
                            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zapis zablokowany'")
                        .arg(newEntry ? "INSERT" : "UPDATE"));
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        QTreeWidget* l = w->ui->Lista;
+        QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         l->setCurrentItem(rowOfKind(l, "Wymiana opon"));
         if (newEntry)
             w->NowyClick();
         else
             w->EdytujClick();
-        typeInto(w->ui->Rodzaj, "Nie zapisze się");
-        typeInto(w->ui->koszt, "15,5");
-        gui::click(w->ui->OK);
+        typeInto(gui::child<QLineEdit>(w, "Rodzaj"), "Nie zapisze się");
+        typeInto(gui::child<QLineEdit>(w, "koszt"), "15,5");
+        gui::click(gui::child<QPushButton>(w, "OK"));
         QCOMPARE(captions(), QStringList{"Błąd zapisu..."});
         QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Critical);
-        QVERIFY(w->ui->Panel_G->isVisible());
-        QVERIFY(!w->ui->Lista->isEnabled());
-        QCOMPARE(w->ui->Rodzaj->text(), QString("Nie zapisze się"));
-        QCOMPARE(w->ui->StatusBar1->text(), QString("Wpisów: 2 / Koszt: 1 244,50"));
+        QVERIFY(gui::child<QFrame>(w, "Panel_G")->isVisible());
+        QVERIFY(!gui::child<QTreeWidget>(w, "Lista")->isEnabled());
+        QCOMPARE(gui::child<QLineEdit>(w, "Rodzaj")->text(), QString("Nie zapisze się"));
+        QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 2 / Koszt: 1 244,50"));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         // Once the cause is gone, the same input saves.
         database->exec("DROP TRIGGER blokada");
-        gui::click(w->ui->OK);
-        QVERIFY(w->ui->Panel_G->isHidden());
+        gui::click(gui::child<QPushButton>(w, "OK"));
+        QVERIFY(gui::child<QFrame>(w, "Panel_G")->isHidden());
     }));
     QCOMPARE(repairRow("Rodzaj='Nie zapisze się'").value("Kwota").toString(), QString("15.50"));
     QCOMPARE(count("NIP_ID='" + Unit + "'"), newEntry ? 3 : 2);
@@ -696,20 +706,20 @@ void TestRepairs::rights()
     QFETCH(bool, allowed);
     setRights(rights);
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        QTreeWidget* l = w->ui->Lista;
+        QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         l->setCurrentItem(rowOfKind(l, "Wymiana opon"));
         Dialogs::queueAnswer(1);
         if (operation == "add")
-            w->ui->Nowy->trigger();
+            gui::child<QAction>(w, "Nowy")->trigger();
         else if (operation == "edit")
-            w->ui->Edytuj->trigger();
+            gui::child<QAction>(w, "Edytuj")->trigger();
         else
-            w->ui->Usun->trigger();
+            gui::child<QAction>(w, "Usun")->trigger();
         QCOMPARE(refusedSP(), !allowed);
         if (operation == "delete") {
             QCOMPARE(l->topLevelItemCount(), allowed ? 1 : 2);
         } else {
-            QCOMPARE(w->ui->Panel_G->isVisible(), allowed);
+            QCOMPARE(gui::child<QFrame>(w, "Panel_G")->isVisible(), allowed);
         }
     }));
     QCOMPARE(count("NIP_ID='" + Unit + "'"), operation == "delete" && allowed ? 1 : 2);
@@ -719,7 +729,7 @@ void TestRepairs::rights()
     Dialogs::clearShown();
     gui::ModalCloser closer;
     list()->setCurrentRow(listRow(101));
-    page()->ui->Naprawyserwisy1->trigger();
+    gui::child<QAction>(page(), "Naprawyserwisy1")->trigger();
     QVERIFY(closer.classes.isEmpty());
     QVERIFY(refusedSP());
 }
@@ -729,21 +739,23 @@ void TestRepairs::rights()
 void TestRepairs::keysPopupAndSorting()
 {
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        QTreeWidget* l = w->ui->Lista;
+        QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         // The popup offers edit and delete only for a selected row.
         l->clearSelection();
         w->PopupMenu1Popup(QPoint(5, 5));
-        QVERIFY(w->ui->Nowy1->isEnabled());
-        QVERIFY(!w->ui->Edytuj1->isEnabled());
-        QVERIFY(!w->ui->Usun1->isEnabled());
-        w->ui->PopupMenu1->hide();
+        QVERIFY(gui::child<QAction>(w, "Nowy1")->isEnabled());
+        auto* Edytuj1 = gui::child<QAction>(w, "Edytuj1");
+        QVERIFY(!Edytuj1->isEnabled());
+        auto* Usun1 = gui::child<QAction>(w, "Usun1");
+        QVERIFY(!Usun1->isEnabled());
+        gui::child<QMenu>(w, "PopupMenu1")->hide();
         l->setCurrentItem(l->topLevelItem(0));
         w->PopupMenu1Popup(QPoint(5, 5));
-        QVERIFY(w->ui->Edytuj1->isEnabled());
-        QVERIFY(w->ui->Usun1->isEnabled());
-        QCOMPARE(w->ui->Edytuj1->text(), QString("Edytuj [Enter]"));
-        QCOMPARE(w->ui->Usun1->text(), QString("Usuń [Del]"));
-        w->ui->PopupMenu1->hide();
+        QVERIFY(Edytuj1->isEnabled());
+        QVERIFY(Usun1->isEnabled());
+        QCOMPARE(Edytuj1->text(), QString("Edytuj [Enter]"));
+        QCOMPARE(Usun1->text(), QString("Usuń [Del]"));
+        gui::child<QMenu>(w, "PopupMenu1")->hide();
 
         // A header click sorts ascending, the next one descending; costs by their value.
         l->header()->sectionClicked(CostCol);
@@ -756,15 +768,15 @@ void TestRepairs::keysPopupAndSorting()
         // Esc cancels the panel first, then closes the window.
         l->setCurrentItem(l->topLevelItem(0));
         w->EdytujClick();
-        QVERIFY(w->ui->Panel_G->isVisible());
-        QTest::keyClick(w->ui->Rodzaj, Qt::Key_Escape);
-        QVERIFY(w->ui->Panel_G->isHidden());
+        QVERIFY(gui::child<QFrame>(w, "Panel_G")->isVisible());
+        QTest::keyClick(gui::child<QLineEdit>(w, "Rodzaj"), Qt::Key_Escape);
+        QVERIFY(gui::child<QFrame>(w, "Panel_G")->isHidden());
         QVERIFY(w->isVisible());
         QTest::keyClick(l, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
     }));
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        gui::click(w->ui->ToolBar1->widgetForAction(w->ui->Zamknij));
+        gui::click(gui::child<QToolBar>(w, "ToolBar1")->widgetForAction(gui::child<QAction>(w, "Zamknij")));
         QVERIFY(!w->isVisible());
     }));
     QCOMPARE(count("NIP_ID='" + Unit + "'"), 2);
@@ -791,7 +803,8 @@ void TestRepairs::otherUnitsEntriesUntouched()
 void TestRepairs::screenshot()
 {
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        w->ui->Lista->setCurrentItem(w->ui->Lista->topLevelItem(1));
+        gui::child<QTreeWidget>(w, "Lista")
+            ->setCurrentItem(gui::child<QTreeWidget>(w, "Lista")->topLevelItem(1));
         w->EdytujClick();
         QApplication::processEvents();
         testenv::screenshot(w, "repairs");

@@ -8,9 +8,9 @@
 #include "GuiTestBase.h"
 #include "Launcher.h"
 #include "PageList.h"
-#include "ui_EquipmentPage.h"
 #include "ui_Frm_Nowy_sprzet.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QWidget>
 #include <QtTest>
 
 using namespace fuel_fixture;
@@ -716,13 +717,13 @@ void TestRoadCard::catalogueByOpener()
         auto main = mainWindow();
         main->Wykonaj_zadanie(11);
         EquipmentPage* page = main->page<EquipmentPage>();
-        PageList* list = page->ui->Lista_sprzet;
+        PageList* list = gui::child<PageList>(page, "Lista_sprzet");
         list->setCurrentRow(list->rowOfId(item));
         QVERIFY(list->selectedRow() >= 0);
         changeStored();
         if (opener == "list") {
-            QVERIFY(
-                gui::whileShown<TF_Tankowania_sp>([&] { page->ui->Zuzyciepaliwa1->trigger(); }, makeCard));
+            QVERIFY(gui::whileShown<TF_Tankowania_sp>(
+                [&] { gui::child<QAction>(page, "Zuzyciepaliwa1")->trigger(); }, makeCard));
         } else {
             QVERIFY(
                 gui::whileShown<TF_Nowy_sprzet>([&] { page->edytuj_sprzetClick(); },

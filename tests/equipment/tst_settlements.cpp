@@ -3,7 +3,6 @@
 #include "GuiDriver.h"
 #include "SaveGuard.h"
 #include "SettlementEditor.h"
-#include "ui_SettlementEditor.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,6 +11,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>
@@ -498,28 +498,33 @@ void TestSettlements::editorKeepsUntouchedFiguresExact()
     searchSettlements(w.get());
     QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0)->text(2), QString("120,3"));
     QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
-        auto& e = *ed->ui;
         QCOMPARE(ed->windowTitle(), QString("Edycja rozliczenia paliwa..."));
-        QCOMPARE(e.Nazwa->text(), QString("Star 244"));
-        QCOMPARE(e.model->text(), QString("GBA"));
-        QCOMPARE(e.nr_rej->text(), QString("KR 1234"));
-        QCOMPARE(e.id->text(), QString::number(id));
-        QCOMPARE(e.item->text(), QString("0"));
-        QCOMPARE(e.Data->date(), day("2024-02-01"));
-        QCOMPARE(QStringList({e.ile_km->text(), e.il_rozruchow->text(), e.czas_pracy->text(),
-                              e.czas_postoju->text()}),
+        QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString("Star 244"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "model")->text(), QString("GBA"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "nr_rej")->text(), QString("KR 1234"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "id")->text(), QString::number(id));
+        QCOMPARE(gui::child<QLineEdit>(ed, "item")->text(), QString("0"));
+        QCOMPARE(gui::child<QDateEdit>(ed, "Data")->date(), day("2024-02-01"));
+        QCOMPARE(QStringList({gui::child<QLineEdit>(ed, "ile_km")->text(),
+                              gui::child<QLineEdit>(ed, "il_rozruchow")->text(),
+                              gui::child<QLineEdit>(ed, "czas_pracy")->text(),
+                              gui::child<QLineEdit>(ed, "czas_postoju")->text()}),
                  QStringList({"120,25", "4", "90,5", "30,75"}));
         // The editor shows one decimal: km 30,06, starts 2, work 45,25, standby 3,075.
-        QCOMPARE(QStringList({e.wtan1->text(), e.wtan2->text(), e.wtan3->text(), e.wtan4->text()}),
+        QCOMPARE(QStringList({gui::child<QLineEdit>(ed, "wtan1")->text(),
+                              gui::child<QLineEdit>(ed, "wtan2")->text(),
+                              gui::child<QLineEdit>(ed, "wtan3")->text(),
+                              gui::child<QLineEdit>(ed, "wtan4")->text()}),
                  QStringList({"30,1", "2,0", "45,3", "3,1"}));
-        QCOMPARE(e.Paliwa->text(), QString("81,4"));
-        QCOMPARE(e.klodka->text(), QString("Blokada edycji - NIE"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Paliwa")->text(), QString("81,4"));
+        auto* klodka = gui::child<LockPanel>(ed, "klodka");
+        QCOMPARE(klodka->text(), QString("Blokada edycji - NIE"));
         // A new date and the lock change no figure.
-        e.Data->setDate(day("2024-02-03"));
-        gui::click(e.klodka);
-        QCOMPARE(e.klodka->text(), QString("Blokada edycji - TAK"));
-        QCOMPARE(e.klodka->palette().color(QPalette::WindowText), Red);
-        e.Zapisz->click();
+        gui::child<QDateEdit>(ed, "Data")->setDate(day("2024-02-03"));
+        gui::click(klodka);
+        QCOMPARE(klodka->text(), QString("Blokada edycji - TAK"));
+        QCOMPARE(klodka->palette().color(QPalette::WindowText), Red);
+        gui::child<QPushButton>(ed, "Zapisz")->click();
         QVERIFY(!ed->isVisible());
     }));
     QSqlQuery row = settlementRow("id=" + QString::number(id));
@@ -549,21 +554,22 @@ void TestSettlements::editorPricesChangedFigures()
     QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("20,00"));
     searchSettlements(w.get());
     QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
-        auto& e = *ed->ui;
-        QCOMPARE(e.Paliwa->text(), QString("80,0"));
-        QVERIFY(e.Paliwa->isReadOnly());
+        auto* Paliwa = gui::child<QLineEdit>(ed, "Paliwa");
+        QCOMPARE(Paliwa->text(), QString("80,0"));
+        QVERIFY(Paliwa->isReadOnly());
         // 20 km less: 25 l instead of 30; a point becomes a comma on leaving.
-        typeAndLeave(e.ile_km, "100", e.il_rozruchow);
-        QCOMPARE(e.wtan1->text(), QString("25,0"));
-        QCOMPARE(e.Paliwa->text(), QString("75,0"));
-        typeAndLeave(e.czas_postoju, "35.5", e.il_rozruchow);
-        QCOMPARE(e.czas_postoju->text(), QString("35,5"));
-        QCOMPARE(e.wtan4->text(), QString("3,6"));
-        QCOMPARE(e.Paliwa->text(), QString("75,6"));
+        typeAndLeave(gui::child<QLineEdit>(ed, "ile_km"), "100", gui::child<QLineEdit>(ed, "il_rozruchow"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "wtan1")->text(), QString("25,0"));
+        QCOMPARE(Paliwa->text(), QString("75,0"));
+        typeAndLeave(gui::child<QLineEdit>(ed, "czas_postoju"), "35.5",
+                     gui::child<QLineEdit>(ed, "il_rozruchow"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "czas_postoju")->text(), QString("35,5"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "wtan4")->text(), QString("3,6"));
+        QCOMPARE(Paliwa->text(), QString("75,6"));
         // Typed and saved without leaving the field: it counts all the same.
-        e.czas_pracy->setFocus();
-        e.czas_pracy->selectAll();
-        QTest::keyClicks(e.czas_pracy, "60");
+        gui::child<QLineEdit>(ed, "czas_pracy")->setFocus();
+        gui::child<QLineEdit>(ed, "czas_pracy")->selectAll();
+        QTest::keyClicks(gui::child<QLineEdit>(ed, "czas_pracy"), "60");
         ed->ZapiszClick();
     }));
     QSqlQuery row = settlementRow("id=" + QString::number(id));
@@ -578,7 +584,7 @@ void TestSettlements::editorPricesChangedFigures()
 
     // A blank figure other than the kilometres is refused.
     QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
-        ed->ui->il_rozruchow->clear();
+        gui::child<QLineEdit>(ed, "il_rozruchow")->clear();
         ed->ZapiszClick();
         QVERIFY(ed->isVisible());
         QCOMPARE(shown("Błędne dane...").size(), 1);
@@ -611,8 +617,8 @@ void TestSettlements::editorRights()
     searchSettlements(w.get());
     setRights(rights);
     const bool shownEditor = whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
-        QCOMPARE(ed->ui->Zapisz->isEnabled(), outcome == "opens");
-        typeAndLeave(ed->ui->il_rozruchow, "8", ed->ui->czas_pracy);
+        QCOMPARE(gui::child<QPushButton>(ed, "Zapisz")->isEnabled(), outcome == "opens");
+        typeAndLeave(gui::child<QLineEdit>(ed, "il_rozruchow"), "8", gui::child<QLineEdit>(ed, "czas_pracy"));
         ed->ZapiszClick();
     });
     QCOMPARE(shownEditor, outcome != "refused");
@@ -646,12 +652,12 @@ void TestSettlements::editorMeetsAnotherSave()
             run("UPDATE Sprzety_rozliczenia SET Ilosc_rozruchow=5,Ost_Edit='2030-01-01 00:00:00' WHERE "
                 "id=:id",
                 {{"id", id}});
-        typeAndLeave(ed->ui->il_rozruchow, "6", ed->ui->czas_pracy);
+        typeAndLeave(gui::child<QLineEdit>(ed, "il_rozruchow"), "6", gui::child<QLineEdit>(ed, "czas_pracy"));
         Dialogs::queueAnswer(answer);
         ed->ZapiszClick();
         // A save that did not happen keeps the editor open with the input.
         QCOMPARE(ed->isVisible(), starts != 6.0);
-        QCOMPARE(ed->ui->il_rozruchow->text(), QString("6"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "il_rozruchow")->text(), QString("6"));
     }));
     if (elsewhere == "deleted") {
         QCOMPARE(shown("Usunięty wpis").size(), 1);
@@ -689,7 +695,7 @@ void TestSettlements::fuelStateAfterFuellingsAndSettlements()
 
     searchSettlements(w.get());
     QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
-        typeAndLeave(ed->ui->il_rozruchow, "0", ed->ui->czas_pracy);
+        typeAndLeave(gui::child<QLineEdit>(ed, "il_rozruchow"), "0", gui::child<QLineEdit>(ed, "czas_pracy"));
         ed->ZapiszClick();
     }));
     QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("52,40"));
@@ -791,7 +797,7 @@ void TestSettlements::hostileFiguresRefused()
     } else {
         searchSettlements(w.get());
         QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
-            typeAndLeave(gui::child<QLineEdit>(ed, field), typed, ed->ui->Zapisz);
+            typeAndLeave(gui::child<QLineEdit>(ed, field), typed, gui::child<QPushButton>(ed, "Zapisz"));
             ed->ZapiszClick();
             QVERIFY(ed->isVisible());
         }));

@@ -12,9 +12,6 @@
 #include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_BoardPage.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Zarzad_daty.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -23,10 +20,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>
@@ -99,7 +98,7 @@ void fill(BoardPage* p, const QStringList& values)
 
 QTreeWidgetItem* termRow(const BoardPage* p, const QString& from)
 {
-    const auto found = p->ui->Lista_zarzad->findItems(from, Qt::MatchExactly, 1);
+    const auto found = gui::child<QTreeWidget>(p, "Lista_zarzad")->findItems(from, Qt::MatchExactly, 1);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -206,27 +205,29 @@ void TestBoard::entries()
     QFETCH(QString, how);
     auto w = mainWindow();
     if (how == "opcja") {
-        QTest::mouseClick(w->ui->p1, Qt::LeftButton);
-        const auto found = w->ui->lista_menu->findItems("2", Qt::MatchExactly, 0);
+        QTest::mouseClick(gui::child<QPushButton>(w, "p1"), Qt::LeftButton);
+        auto* lista_menu = gui::child<QTreeWidget>(w, "lista_menu");
+        const auto found = lista_menu->findItems("2", Qt::MatchExactly, 0);
         QCOMPARE(found.size(), 1);
-        QTest::mouseClick(w->ui->lista_menu->viewport(), Qt::LeftButton, {},
-                          w->ui->lista_menu->visualItemRect(found.first()).center());
+        QTest::mouseClick(lista_menu->viewport(), Qt::LeftButton, {},
+                          lista_menu->visualItemRect(found.first()).center());
     } else {
         w->findChild<QAction*>(how)->trigger();
     }
     BoardPage* p = page(w.get());
-    QCOMPARE(w->ui->PC1->currentWidget(), p);
-    QCOMPARE(w->ui->PC1->currentIndex(), 2);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), p);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), 2);
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Zarząd OSP"));
-    QCOMPARE(p->ui->Panel1->text(), QString("Obecny Zarząd OSP"));
+    QCOMPARE(gui::child<QLabel>(p, "Panel1")->text(), QString("Obecny Zarząd OSP"));
     QCOMPARE(fieldTexts(p), names("Obecny"));
-    QCOMPARE(p->ui->memo_zarzad->toPlainText(), QString("Uwagi obecne"));
-    QCOMPARE(p->ui->id_zarzad->text(), QString("10"));
-    QCOMPARE(gui::rows(p->ui->Lista_zarzad, -1),
+    QCOMPARE(gui::child<QPlainTextEdit>(p, "memo_zarzad")->toPlainText(), QString("Uwagi obecne"));
+    QCOMPARE(gui::child<QLineEdit>(p, "id_zarzad")->text(), QString("10"));
+    QCOMPARE(gui::rows(gui::child<QTreeWidget>(p, "Lista_zarzad"), -1),
              (QStringList{"5 2010-01-01 2014-12-31", "10 2015-01-01 ---"}));
-    QVERIFY(p->ui->Zapisz_zarzad->isEnabled() && p->ui->Nowy_zarzad->isEnabled() &&
-            p->ui->Drukuj_zarzad->isEnabled());
-    QCOMPARE(p->window()->focusWidget(), p->ui->Prezes);
+    QVERIFY(gui::child<QAction>(p, "Zapisz_zarzad")->isEnabled() &&
+            gui::child<QAction>(p, "Nowy_zarzad")->isEnabled() &&
+            gui::child<QAction>(p, "Drukuj_zarzad")->isEnabled());
+    QCOMPARE(p->window()->focusWidget(), gui::child<QLineEdit>(p, "Prezes"));
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -237,15 +238,15 @@ void TestBoard::firstBoardBeginsTheFirstTerm()
     auto w = mainWindow(NoBoardUnit);
     BoardPage* p = open(w.get());
     QCOMPARE(fieldTexts(p), QStringList(15, QString()));
-    QVERIFY(!p->ui->Drukuj_zarzad->isEnabled());
-    QVERIFY(p->ui->Nowy_zarzad->isEnabled());
-    QCOMPARE(p->ui->Lista_zarzad->topLevelItemCount(), 0);
+    QVERIFY(!gui::child<QAction>(p, "Drukuj_zarzad")->isEnabled());
+    QVERIFY(gui::child<QAction>(p, "Nowy_zarzad")->isEnabled());
+    QCOMPARE(gui::child<QTreeWidget>(p, "Lista_zarzad")->topLevelItemCount(), 0);
 
     QStringList typed = names("Nowy");
     typed[0] = "  Anna Prezes  ";
     fill(p, typed);
-    p->ui->memo_zarzad->setPlainText("  uwagi\nw dwóch liniach ");
-    p->ui->Data_zarzad->setDate(QDate(2020, 1, 15));
+    gui::child<QPlainTextEdit>(p, "memo_zarzad")->setPlainText("  uwagi\nw dwóch liniach ");
+    gui::child<QDateEdit>(p, "Data_zarzad")->setDate(QDate(2020, 1, 15));
     gui::click(p, "Zapisz_zarzad");
     QVERIFY(Dialogs::shown().isEmpty());
 
@@ -262,13 +263,13 @@ void TestBoard::firstBoardBeginsTheFirstTerm()
               "NIP_ID='1111111111'"),
         QStringList{id + "|" + stored.join('|') + "|  uwagi\nw dwóch liniach |2020-01-15|---|" + today()});
     // The page stays, with the term listed and the printout offered.
-    QCOMPARE(w->ui->PC1->currentWidget(), p);
-    QCOMPARE(p->ui->id_zarzad->text(), id);
-    QCOMPARE(gui::rows(p->ui->Lista_zarzad, -1), QStringList{id + " 2020-01-15 ---"});
-    QVERIFY(p->ui->Drukuj_zarzad->isEnabled());
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), p);
+    QCOMPARE(gui::child<QLineEdit>(p, "id_zarzad")->text(), id);
+    QCOMPARE(gui::rows(gui::child<QTreeWidget>(p, "Lista_zarzad"), -1), QStringList{id + " 2020-01-15 ---"});
+    QVERIFY(gui::child<QAction>(p, "Drukuj_zarzad")->isEnabled());
 
     // A second save only updates the new board.
-    p->ui->Skarbnik->setText("Inny Skarbnik");
+    gui::child<QLineEdit>(p, "Skarbnik")->setText("Inny Skarbnik");
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='1111111111'"), QStringList{"1"});
     QCOMPARE(query("SELECT Skarbnik FROM Zarzad WHERE NIP_ID='1111111111'"), QStringList{"Inny Skarbnik"});
@@ -279,7 +280,7 @@ void TestBoard::editUpdatesTheBoardOnly()
     auto w = mainWindow();
     BoardPage* p = open(w.get());
     fill(p, names("Zmieniony"));
-    p->ui->memo_zarzad->setPlainText("nowe uwagi");
+    gui::child<QPlainTextEdit>(p, "memo_zarzad")->setPlainText("nowe uwagi");
     gui::click(p, "Zapisz_zarzad");
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(query("SELECT id," + Columns + ",Uwagi FROM Zarzad WHERE NIP_ID='2222222222'"),
@@ -289,7 +290,7 @@ void TestBoard::editUpdatesTheBoardOnly()
     QCOMPARE(query("SELECT Prezes,Data_do FROM Zarzad_szcz WHERE NIP_ID='2222222222' ORDER BY Data_od"),
              (QStringList{"Dawny 1|2014-12-31", "Wpisany 1|---"}));
     QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=11"), QStringList{"Obcy 1"});
-    QCOMPARE(w->ui->PC1->currentIndex(), 0);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), 0);
 }
 
 void TestBoard::newTermClosesTheCurrentOne_data()
@@ -314,14 +315,14 @@ void TestBoard::newTermClosesTheCurrentOne()
              QString("Czy przed wprowadzaniem nowego Zarządu OSP wyczyścić wszystkie pola?"));
     QCOMPARE(Dialogs::shown().at(0).buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QCOMPARE(fieldTexts(p), fieldsAfter);
-    QCOMPARE(p->ui->memo_zarzad->toPlainText(), QString());
-    QCOMPARE(p->ui->stary_id->text(), QString("10"));
-    QCOMPARE(p->ui->id_zarzad->text(), QString());
-    QVERIFY(!p->ui->Nowy_zarzad->isEnabled());
-    QCOMPARE(p->window()->focusWidget(), p->ui->Prezes);
+    QCOMPARE(gui::child<QPlainTextEdit>(p, "memo_zarzad")->toPlainText(), QString());
+    QCOMPARE(gui::child<QLineEdit>(p, "stary_id")->text(), QString("10"));
+    QCOMPARE(gui::child<QLineEdit>(p, "id_zarzad")->text(), QString());
+    QVERIFY(!gui::child<QAction>(p, "Nowy_zarzad")->isEnabled());
+    QCOMPARE(p->window()->focusWidget(), gui::child<QLineEdit>(p, "Prezes"));
 
     fill(p, names("Kolejny"));
-    p->ui->Data_zarzad->setDate(QDate(2024, 2, 1));
+    gui::child<QDateEdit>(p, "Data_zarzad")->setDate(QDate(2024, 2, 1));
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(Dialogs::shown().size(), 1);
     const QStringList board = query("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'");
@@ -333,12 +334,13 @@ void TestBoard::newTermClosesTheCurrentOne()
               "Data_od"),
         (QStringList{"5|Dawny 1|2010-01-01|2014-12-31", "10|Wpisany 1|2015-01-01|" + today(),
                      id + "|Kolejny 1|2024-02-01|---"}));
-    QCOMPARE(gui::rows(p->ui->Lista_zarzad, 2), (QStringList{"2014-12-31", today(), "---"}));
-    QCOMPARE(p->ui->stary_id->text(), QString());
-    QVERIFY(p->ui->Nowy_zarzad->isEnabled());
+    QCOMPARE(gui::rows(gui::child<QTreeWidget>(p, "Lista_zarzad"), 2),
+             (QStringList{"2014-12-31", today(), "---"}));
+    QCOMPARE(gui::child<QLineEdit>(p, "stary_id")->text(), QString());
+    QVERIFY(gui::child<QAction>(p, "Nowy_zarzad")->isEnabled());
 
     // The next save only updates the new board.
-    p->ui->Prezes->setText("Kolejny Prezes");
+    gui::child<QLineEdit>(p, "Prezes")->setText("Kolejny Prezes");
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='2222222222'"), QStringList{"3"});
     QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"Kolejny Prezes"});
@@ -351,12 +353,12 @@ void TestBoard::cancelledNewTermChangesNothing()
     Dialogs::queueAnswer(QMessageBox::Cancel);
     gui::click(p, "Nowy_zarzad");
     QCOMPARE(fieldTexts(p), names("Obecny"));
-    QCOMPARE(p->ui->memo_zarzad->toPlainText(), QString("Uwagi obecne"));
-    QCOMPARE(p->ui->id_zarzad->text(), QString("10"));
-    QCOMPARE(p->ui->stary_id->text(), QString());
-    QVERIFY(p->ui->Nowy_zarzad->isEnabled());
+    QCOMPARE(gui::child<QPlainTextEdit>(p, "memo_zarzad")->toPlainText(), QString("Uwagi obecne"));
+    QCOMPARE(gui::child<QLineEdit>(p, "id_zarzad")->text(), QString("10"));
+    QCOMPARE(gui::child<QLineEdit>(p, "stary_id")->text(), QString());
+    QVERIFY(gui::child<QAction>(p, "Nowy_zarzad")->isEnabled());
     // A save then edits the board of the current term.
-    p->ui->Prezes->setText("Poprawiony Prezes");
+    gui::child<QLineEdit>(p, "Prezes")->setText("Poprawiony Prezes");
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(query("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'"),
              QStringList{"10|Poprawiony Prezes"});
@@ -384,7 +386,7 @@ void TestBoard::failedNewTermLeavesEverything()
     QCOMPARE(query("SELECT * FROM Zarzad ORDER BY id"), boardBefore);
     QCOMPARE(query("SELECT * FROM Zarzad_szcz ORDER BY id"), termsBefore);
     QCOMPARE(fieldTexts(p), names("Kolejny"));
-    QCOMPARE(p->ui->stary_id->text(), QString("10"));
+    QCOMPARE(gui::child<QLineEdit>(p, "stary_id")->text(), QString("10"));
 
     database->exec("DROP TRIGGER nie_zapisuj_kadencji");
     gui::click(p, "Zapisz_zarzad");
@@ -409,7 +411,7 @@ void TestBoard::requiredNames()
     auto w = mainWindow();
     BoardPage* p = open(w.get());
     gui::child<QLineEdit>(p, blank)->setText("   ");
-    p->ui->Skarbnik->setText("Nowy Skarbnik");
+    gui::child<QLineEdit>(p, "Skarbnik")->setText("Nowy Skarbnik");
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Puste pole..."));
@@ -426,31 +428,34 @@ void TestBoard::showsATerm()
     auto w = mainWindow();
     BoardPage* p = open(w.get());
     QTreeWidgetItem* archived = termRow(p, "2010-01-01");
-    p->ui->Lista_zarzad->setCurrentItem(archived);
-    const QRect cell = p->ui->Lista_zarzad->visualItemRect(archived);
-    QTest::mouseClick(p->ui->Lista_zarzad->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(p->ui->Lista_zarzad->viewport(), Qt::LeftButton, {}, cell.center());
+    auto* Lista_zarzad = gui::child<QTreeWidget>(p, "Lista_zarzad");
+    Lista_zarzad->setCurrentItem(archived);
+    const QRect cell = Lista_zarzad->visualItemRect(archived);
+    QTest::mouseClick(Lista_zarzad->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(Lista_zarzad->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(fieldTexts(p), names("Dawny"));
-    QCOMPARE(p->ui->memo_zarzad->toPlainText(), QString("Uwagi dawne"));
-    QCOMPARE(p->ui->Panel1->text(), QString("Zarząd OSP w latach od: 2010-01-01 do: 2014-12-31"));
-    QVERIFY(!p->ui->Zapisz_zarzad->isEnabled());
+    QCOMPARE(gui::child<QPlainTextEdit>(p, "memo_zarzad")->toPlainText(), QString("Uwagi dawne"));
+    auto* Panel1 = gui::child<QLabel>(p, "Panel1");
+    QCOMPARE(Panel1->text(), QString("Zarząd OSP w latach od: 2010-01-01 do: 2014-12-31"));
+    auto* Zapisz_zarzad = gui::child<QAction>(p, "Zapisz_zarzad");
+    QVERIFY(!Zapisz_zarzad->isEnabled());
 
     // The current term's copy: a save writes it over the unit's board.
-    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2015-01-01"));
+    Lista_zarzad->setCurrentItem(termRow(p, "2015-01-01"));
     gui::click(p, "PokazaznaczonyZarzd1");
     QCOMPARE(fieldTexts(p), names("Wpisany"));
-    QCOMPARE(p->ui->Panel1->text(), QString("Obecny Zarząd OSP"));
-    QVERIFY(p->ui->Zapisz_zarzad->isEnabled());
+    QCOMPARE(Panel1->text(), QString("Obecny Zarząd OSP"));
+    QVERIFY(Zapisz_zarzad->isEnabled());
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(query("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"10|Wpisany 1"});
 
     // Opening the page again shows the current board.
-    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
+    Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
     gui::click(p, "PokazaznaczonyZarzd1");
     open(w.get());
-    QCOMPARE(p->ui->Panel1->text(), QString("Obecny Zarząd OSP"));
+    QCOMPARE(Panel1->text(), QString("Obecny Zarząd OSP"));
     QCOMPARE(fieldTexts(p), names("Wpisany"));
-    QVERIFY(p->ui->Zapisz_zarzad->isEnabled());
+    QVERIFY(Zapisz_zarzad->isEnabled());
 }
 
 void TestBoard::popup_data()
@@ -472,16 +477,17 @@ void TestBoard::popup()
     QFETCH(bool, remove);
     auto w = mainWindow();
     BoardPage* p = open(w.get());
-    p->ui->Lista_zarzad->clearSelection();
+    auto* Lista_zarzad = gui::child<QTreeWidget>(p, "Lista_zarzad");
+    Lista_zarzad->clearSelection();
     if (!row.isEmpty())
-        p->ui->Lista_zarzad->setCurrentItem(termRow(p, row));
-    emit p->ui->Lista_zarzad->customContextMenuRequested(QPoint(5, 5));
-    QVERIFY(QApplication::activePopupWidget() == p->ui->Menu_zarzad);
-    QCOMPARE(p->ui->PokazaznaczonyZarzd1->isEnabled(), show);
-    QCOMPARE(p->ui->Zmiedaty1->isEnabled(), dates);
-    QCOMPARE(p->ui->Uwuwpis1->isEnabled(), remove);
-    QVERIFY(p->ui->Odiwlist1->isEnabled());
-    p->ui->Menu_zarzad->close();
+        Lista_zarzad->setCurrentItem(termRow(p, row));
+    emit Lista_zarzad->customContextMenuRequested(QPoint(5, 5));
+    QVERIFY(QApplication::activePopupWidget() == gui::child<QMenu>(p, "Menu_zarzad"));
+    QCOMPARE(gui::child<QAction>(p, "PokazaznaczonyZarzd1")->isEnabled(), show);
+    QCOMPARE(gui::child<QAction>(p, "Zmiedaty1")->isEnabled(), dates);
+    QCOMPARE(gui::child<QAction>(p, "Uwuwpis1")->isEnabled(), remove);
+    QVERIFY(gui::child<QAction>(p, "Odiwlist1")->isEnabled());
+    gui::child<QMenu>(p, "Menu_zarzad")->close();
 
     // "Odśwież listę" reads the terms again.
     database->exec("UPDATE Zarzad_szcz SET Data_od='2009-09-09' WHERE id_zarzad=5");
@@ -494,20 +500,20 @@ void TestBoard::deletesAnArchivedTerm()
     auto w = mainWindow();
     BoardPage* p = open(w.get());
     // The current term is never deleted.
-    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2015-01-01"));
+    gui::child<QTreeWidget>(p, "Lista_zarzad")->setCurrentItem(termRow(p, "2015-01-01"));
     p->Uwuwpis1Click();
     QVERIFY(Dialogs::shown().isEmpty());
 
-    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
+    gui::child<QTreeWidget>(p, "Lista_zarzad")->setCurrentItem(termRow(p, "2010-01-01"));
     gui::click(p, "Uwuwpis1");
     QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięcie..."));
     QCOMPARE(Dialogs::shown().at(0).text,
              QString("Czy napewno czcesz na stałe usunąć dane archiwalne Zarządu OSP?"));
-    QCOMPARE(p->ui->Lista_zarzad->topLevelItemCount(), 2);
+    QCOMPARE(gui::child<QTreeWidget>(p, "Lista_zarzad")->topLevelItemCount(), 2);
     Dialogs::queueAnswer(1);
     gui::click(p, "Uwuwpis1");
-    QCOMPARE(gui::rows(p->ui->Lista_zarzad, 1), QStringList{"2015-01-01"});
+    QCOMPARE(gui::rows(gui::child<QTreeWidget>(p, "Lista_zarzad"), 1), QStringList{"2015-01-01"});
     QCOMPARE(query("SELECT id_zarzad FROM Zarzad_szcz WHERE NIP_ID='2222222222'"), QStringList{"10"});
     QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='3333333333'"), QStringList{"1"});
 }
@@ -529,23 +535,24 @@ void TestBoard::changesTermDates()
     auto w = mainWindow();
     BoardPage* p = open(w.get());
     QTreeWidgetItem* term = termRow(p, row);
-    p->ui->Lista_zarzad->setCurrentItem(term);
+    gui::child<QTreeWidget>(p, "Lista_zarzad")->setCurrentItem(term);
     const QString id = term->text(0);
-    QVERIFY(gui::whileShown<TF_Zarzad_daty>([p] { gui::click(p, "Zmiedaty1"); },
-                                            [&](TF_Zarzad_daty* d) {
-                                                QCOMPARE(d->windowTitle(), QString("Zmień daty..."));
-                                                QCOMPARE(d->ui->D_od->date(),
-                                                         QDate::fromString(row, "yyyy-MM-dd"));
-                                                QCOMPARE(d->ui->d_do->isVisible(), endShown);
-                                                QCOMPARE(d->ui->et_do->isVisible(), endShown);
-                                                QCOMPARE(d->ui->id->text(), id);
-                                                d->ui->D_od->setDate(QDate(2010, 2, 2));
-                                                if (endShown) {
-                                                    QCOMPARE(d->ui->d_do->date(), QDate(2014, 12, 31));
-                                                    d->ui->d_do->setDate(QDate(2014, 11, 30));
-                                                }
-                                                gui::click(d, "Zmien");
-                                            }));
+    QVERIFY(gui::whileShown<TF_Zarzad_daty>(
+        [p] { gui::click(p, "Zmiedaty1"); },
+        [&](TF_Zarzad_daty* d) {
+            QCOMPARE(d->windowTitle(), QString("Zmień daty..."));
+            QCOMPARE(gui::child<QDateEdit>(d, "D_od")->date(), QDate::fromString(row, "yyyy-MM-dd"));
+            auto* d_do = gui::child<QDateEdit>(d, "d_do");
+            QCOMPARE(d_do->isVisible(), endShown);
+            QCOMPARE(gui::child<QLabel>(d, "et_do")->isVisible(), endShown);
+            QCOMPARE(gui::child<QLineEdit>(d, "id")->text(), id);
+            gui::child<QDateEdit>(d, "D_od")->setDate(QDate(2010, 2, 2));
+            if (endShown) {
+                QCOMPARE(d_do->date(), QDate(2014, 12, 31));
+                d_do->setDate(QDate(2014, 11, 30));
+            }
+            gui::click(d, "Zmien");
+        }));
     QCOMPARE(query("SELECT CONCAT(Data_od,'|',Data_do) FROM Zarzad_szcz WHERE id_zarzad=" + id),
              QStringList{stored});
     QCOMPARE(term->text(1) + "|" + term->text(2), stored);
@@ -553,7 +560,7 @@ void TestBoard::changesTermDates()
     // "Anuluj" writes nothing.
     QVERIFY(gui::whileShown<TF_Zarzad_daty>([p] { gui::click(p, "Zmiedaty1"); },
                                             [&](TF_Zarzad_daty* d) {
-                                                d->ui->D_od->setDate(QDate(2001, 1, 1));
+                                                gui::child<QDateEdit>(d, "D_od")->setDate(QDate(2001, 1, 1));
                                                 gui::click(d, "Anuluj");
                                             }));
     QCOMPARE(query("SELECT CONCAT(Data_od,'|',Data_do) FROM Zarzad_szcz WHERE id_zarzad=" + id),
@@ -601,24 +608,25 @@ void TestBoard::rights()
     else if (flags == "Del")
         s.Cz_Del = 0;
     BoardPage* p = open(w.get());
-    QCOMPARE(w->ui->PC1->currentWidget() == p, pageShown);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget() == p, pageShown);
     if (pageShown && !action.isEmpty()) {
-        p->ui->Prezes->setText("Inny Prezes");
-        p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
+        gui::child<QLineEdit>(p, "Prezes")->setText("Inny Prezes");
+        gui::child<QTreeWidget>(p, "Lista_zarzad")->setCurrentItem(termRow(p, "2010-01-01"));
         Dialogs::queueAnswer(1);
         gui::click(p, action);
     }
     QCOMPARE(!Dialogs::shown().isEmpty() && Dialogs::shown().at(0).caption == "Odmowa dostępu!", refused);
     if (flags == "RO") {
-        QVERIFY(!p->ui->Zapisz_zarzad->isEnabled());
-        QVERIFY(!p->ui->Nowy_zarzad->isEnabled());
-        QVERIFY(p->ui->Drukuj_zarzad->isEnabled());
+        QVERIFY(!gui::child<QAction>(p, "Zapisz_zarzad")->isEnabled());
+        QVERIFY(!gui::child<QAction>(p, "Nowy_zarzad")->isEnabled());
+        QVERIFY(gui::child<QAction>(p, "Drukuj_zarzad")->isEnabled());
         // Even when asked directly, a read-only page writes nothing.
         p->Zapisz_zarzadClick();
         QCOMPARE(Dialogs::shown().at(0).caption, QString("Odmowa dostępu!"));
-        p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
+        gui::child<QTreeWidget>(p, "Lista_zarzad")->setCurrentItem(termRow(p, "2010-01-01"));
         p->Menu_zarzadPopup();
-        QVERIFY(!p->ui->Zmiedaty1->isEnabled() && !p->ui->Uwuwpis1->isEnabled());
+        QVERIFY(!gui::child<QAction>(p, "Zmiedaty1")->isEnabled() &&
+                !gui::child<QAction>(p, "Uwuwpis1")->isEnabled());
     }
     QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=10"),
              QStringList{action == "Zapisz_zarzad" ? "Inny Prezes" : "Obecny 1"});
@@ -631,12 +639,12 @@ void TestBoard::changedOrReplacedElsewhere()
     BoardPage* p = open(w.get());
     database->exec(
         "UPDATE Zarzad SET Prezes='Z innego stanowiska',Ost_Edit='2030-01-01 12:00:00' WHERE id=10");
-    p->ui->Prezes->setText("Mój Prezes");
+    gui::child<QLineEdit>(p, "Prezes")->setText("Mój Prezes");
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, SaveGuard::QuestionCaption);
     QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=10"), QStringList{"Z innego stanowiska"});
-    QCOMPARE(w->ui->PC1->currentWidget(), p);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), p);
     Dialogs::queueAnswer(1);
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=10"), QStringList{"Mój Prezes"});
@@ -645,12 +653,12 @@ void TestBoard::changedOrReplacedElsewhere()
     p = open(w.get());
     testenv::recordOutside();
     database->exec("UPDATE Zarzad SET id=12 WHERE id=10");
-    p->ui->Prezes->setText("Spóźniony Prezes");
+    gui::child<QLineEdit>(p, "Prezes")->setText("Spóźniony Prezes");
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięty wpis"));
     QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"Mój Prezes"});
-    QCOMPARE(p->ui->Prezes->text(), QString("Spóźniony Prezes"));
+    QCOMPARE(gui::child<QLineEdit>(p, "Prezes")->text(), QString("Spóźniony Prezes"));
 }
 
 void TestBoard::printoutBytes()
@@ -718,7 +726,7 @@ void TestBoard::printoutBytes()
     QCOMPARE(Launcher::calls().first().verb, QString("print"));
 
     // An archived term is printed under its period.
-    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
+    gui::child<QTreeWidget>(p, "Lista_zarzad")->setCurrentItem(termRow(p, "2010-01-01"));
     gui::click(p, "PokazaznaczonyZarzd1");
     gui::click(p, "Drukuj_zarzad");
     QFile again(folder->file("tmp_obj/zarzad.htm"));
@@ -731,7 +739,7 @@ void TestBoard::screenshot()
 {
     auto w = mainWindow();
     BoardPage* p = open(w.get());
-    p->ui->Lista_zarzad->setCurrentItem(termRow(p, "2015-01-01"));
+    gui::child<QTreeWidget>(p, "Lista_zarzad")->setCurrentItem(termRow(p, "2015-01-01"));
     testenv::screenshot(w.get(), "board_page");
 }
 

@@ -17,17 +17,16 @@
 #include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_CompetitionsPage.h"
-#include "ui_Frm_Export.h"
-#include "ui_Frm_Main.h"
 #include "ui_Frm_Nowy_czlonek.h"
-#include "ui_Frm_Zawody.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -37,6 +36,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>
@@ -134,8 +134,8 @@ void addParticipants(TF_Zawody* ed, const QList<int>& ids)
 // Moves the focus out of a field, as a click into another one does.
 void leave(TF_Zawody* ed, QWidget* field)
 {
-    QVERIFY(gui::leave(field, ed->ui->miejsce));
-    QVERIFY(gui::focus(ed->ui->Uwagi));
+    QVERIFY(gui::leave(field, gui::child<QLineEdit>(ed, "miejsce")));
+    QVERIFY(gui::focus(gui::child<QPlainTextEdit>(ed, "Uwagi")));
 }
 
 } // namespace
@@ -329,9 +329,9 @@ void TestCompetitions::overallTime()
 void TestCompetitions::listShowsTheWorkingYear()
 {
     auto w = mainWindow();
-    QTest::mouseClick(w->ui->P5, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(w, "P5"), Qt::LeftButton);
     const PageList* list = page(w.get())->list();
-    QCOMPARE(w->ui->PC1->currentWidget(), page(w.get()));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), page(w.get()));
     // Entered in 2023, whatever the day of the competition; neither 2024 nor another unit.
     QCOMPARE(list->rowCount(), 2);
     QCOMPARE(rowTexts(list, 0), Row302);
@@ -360,20 +360,22 @@ void TestCompetitions::periodFilter()
     QFETCH(QList<int>, ids);
     auto w = mainWindow();
     CompetitionsPage* p = page(w.get());
-    QVERIFY(!p->ui->d_zawody_od->isEnabled());
-    p->ui->r_zawody_wg_dat->click();
-    QVERIFY(p->ui->d_zawody_od->isEnabled() && p->ui->d_zawody_do->isEnabled());
-    p->ui->d_zawody_od->setDate(from);
-    p->ui->d_zawody_do->setDate(to);
+    auto* d_zawody_od = gui::child<QDateEdit>(p, "d_zawody_od");
+    QVERIFY(!d_zawody_od->isEnabled());
+    gui::child<QRadioButton>(p, "r_zawody_wg_dat")->click();
+    auto* d_zawody_do = gui::child<QDateEdit>(p, "d_zawody_do");
+    QVERIFY(d_zawody_od->isEnabled() && d_zawody_do->isEnabled());
+    d_zawody_od->setDate(from);
+    d_zawody_do->setDate(to);
     // Enter in a date picker reloads the list.
-    QTest::keyClick(p->ui->d_zawody_do, Qt::Key_Return);
+    QTest::keyClick(d_zawody_do, Qt::Key_Return);
     QList<int> shown;
     for (int row = 0; row < p->list()->rowCount(); ++row)
         shown << int(p->list()->rowId(row));
     QCOMPARE(shown, ids);
     QCOMPARE(w->statusPanel(2)->text(), "Wszystkich współzawodnictw: " + QString::number(ids.size()));
-    p->ui->r_zawody_wsz->click();
-    QVERIFY(!p->ui->d_zawody_od->isEnabled());
+    gui::child<QRadioButton>(p, "r_zawody_wsz")->click();
+    QVERIFY(!d_zawody_od->isEnabled());
 }
 
 void TestCompetitions::failedLoadOpensConnectionTest()
@@ -389,7 +391,7 @@ void TestCompetitions::failedLoadOpensConnectionTest()
     QCOMPARE(closer.classes, QStringList{"TF_Net_Error"});
     QCOMPARE(p->list()->rowCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich współzawodnictw: 0"));
-    QVERIFY(w->ui->Panel_Progress->isHidden());
+    QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
@@ -404,31 +406,33 @@ void TestCompetitions::newCompetitionWithParticipants()
         [&] { gui::click(page(w.get()), "nowe_zawody"); },
         [&](TF_Zawody* ed) {
             QCOMPARE(ed->windowTitle(), QString("Nowe zawody"));
-            QVERIFY(!ed->ui->Drukuj->isEnabled());
-            QCOMPARE(ed->ui->cmb_szczebel->currentText(), QString("Gminny"));
-            QCOMPARE(ed->ui->cmb_grupa->currentText(), QString("Drużyna A"));
-            QCOMPARE(ed->ui->Data->date(), QDate::currentDate());
-            ed->ui->Data->setDate(QDate(2024, 5, 18));
-            ed->ui->cmb_szczebel->setCurrentIndex(1);
-            ed->ui->cmb_grupa->setCurrentIndex(2);
-            type(ed->ui->miasto->lineEdit(), "Myślenice");
+            QVERIFY(!gui::child<QPushButton>(ed, "Drukuj")->isEnabled());
+            QCOMPARE(gui::child<QComboBox>(ed, "cmb_szczebel")->currentText(), QString("Gminny"));
+            QCOMPARE(gui::child<QComboBox>(ed, "cmb_grupa")->currentText(), QString("Drużyna A"));
+            QCOMPARE(gui::child<QDateEdit>(ed, "Data")->date(), QDate::currentDate());
+            gui::child<QDateEdit>(ed, "Data")->setDate(QDate(2024, 5, 18));
+            gui::child<QComboBox>(ed, "cmb_szczebel")->setCurrentIndex(1);
+            gui::child<QComboBox>(ed, "cmb_grupa")->setCurrentIndex(2);
+            type(gui::child<QComboBox>(ed, "miasto")->lineEdit(), "Myślenice");
             type(ed, "miejsce", "2");
             // Relay 1,30 and combat 2,45 with 2 penalty points: 6,15 overall.
-            ed->ui->r_sztafeta->click();
-            QVERIFY(ed->ui->edt_sztafeta->isVisible() && ed->ui->et_sztafeta->isVisible());
+            gui::child<QCheckBox>(ed, "r_sztafeta")->click();
+            QVERIFY(gui::child<QLineEdit>(ed, "edt_sztafeta")->isVisible() &&
+                    gui::child<QLabel>(ed, "et_sztafeta")->isVisible());
             type(ed, "edt_sztafeta", "1,30");
-            leave(ed, ed->ui->edt_sztafeta);
-            QCOMPARE(ed->ui->suma_czasow->text(), QString("1,30"));
-            ed->ui->r_bojowe->click();
+            leave(ed, gui::child<QLineEdit>(ed, "edt_sztafeta"));
+            auto* suma_czasow = gui::child<QLineEdit>(ed, "suma_czasow");
+            QCOMPARE(suma_czasow->text(), QString("1,30"));
+            gui::child<QCheckBox>(ed, "r_bojowe")->click();
             type(ed, "edt_bojowe", "2,45");
-            leave(ed, ed->ui->edt_bojowe);
-            QCOMPARE(ed->ui->suma_czasow->text(), QString("4,15"));
+            leave(ed, gui::child<QLineEdit>(ed, "edt_bojowe"));
+            QCOMPARE(suma_czasow->text(), QString("4,15"));
             type(ed, "P_karne", "2");
-            leave(ed, ed->ui->P_karne);
-            QCOMPARE(ed->ui->suma_czasow->text(), QString("6,15"));
-            ed->ui->Uwagi->setPlainText("Po deszczu");
+            leave(ed, gui::child<QLineEdit>(ed, "P_karne"));
+            QCOMPARE(suma_czasow->text(), QString("6,15"));
+            gui::child<QPlainTextEdit>(ed, "Uwagi")->setPlainText("Po deszczu");
             addParticipants(ed, {3, 1});
-            QCOMPARE(gui::rows(ed->ui->Lista, -1),
+            QCOMPARE(gui::rows(gui::child<QTreeWidget>(ed, "Lista"), -1),
                      (QStringList{" 1 Kowalski Jan 1990-01-01", " 3 Wiśniewski Piotr 1985-03-03"}));
             // Adding again offers only those not listed.
             QVERIFY(gui::whileShown<TF_Akcje_rozne>([ed] { gui::click(ed, "Dodajuczestnika1"); },
@@ -475,8 +479,8 @@ void TestCompetitions::yearIsTheCompetitions()
     const QDate lastDecember(QDate::currentDate().year() - 1, 12, 30);
     QVERIFY(gui::whileShown<TF_Zawody>([&] { page(w.get())->nowe_zawodyClick(); },
                                        [&](TF_Zawody* ed) {
-                                           ed->ui->Data->setDate(lastDecember);
-                                           type(ed->ui->miasto->lineEdit(), "Gdów");
+                                           gui::child<QDateEdit>(ed, "Data")->setDate(lastDecember);
+                                           type(gui::child<QComboBox>(ed, "miasto")->lineEdit(), "Gdów");
                                            addParticipants(ed, {2});
                                            gui::click(ed, "Zapisz");
                                        }));
@@ -492,7 +496,7 @@ void TestCompetitions::yearIsTheCompetitions()
             editor.exec();
         },
         [&](TF_Zawody* ed) {
-            ed->ui->Data->setDate(QDate(2021, 7, 1));
+            gui::child<QDateEdit>(ed, "Data")->setDate(QDate(2021, 7, 1));
             gui::click(ed, "Zapisz");
         }));
     QCOMPARE(value("SELECT Rok FROM Zawody WHERE id=305").toString(), QString("2021"));
@@ -509,31 +513,34 @@ void TestCompetitions::openedCompetitionShowsItsRecord()
         {301,
          [](TF_Zawody* ed) {
              QCOMPARE(ed->windowTitle(), QString("Edycja..."));
-             QVERIFY(ed->ui->Drukuj->isEnabled());
-             QCOMPARE(ed->ui->Data->date(), QDate(2023, 6, 10));
-             QCOMPARE(ed->ui->cmb_szczebel->currentText(), QString("Gminny"));
-             QCOMPARE(ed->ui->cmb_grupa->currentText(), QString("Drużyna A"));
-             QCOMPARE(ed->ui->miasto->currentText(), QString("Gdów"));
-             QCOMPARE(ed->ui->miejsce->text(), QString("I"));
-             QVERIFY(ed->ui->r_sztafeta->isChecked() && ed->ui->edt_sztafeta->isVisible());
-             QCOMPARE(ed->ui->edt_sztafeta->text(), QString("1,30"));
-             QVERIFY(!ed->ui->r_bojowe->isChecked() && !ed->ui->edt_bojowe->isVisible());
-             QCOMPARE(ed->ui->P_karne->text(), QString("0"));
-             QCOMPARE(ed->ui->suma_czasow->text(), QString("1,30"));
-             QCOMPARE(ed->ui->Uwagi->toPlainText(), QString("Pierwsze <miejsce>\nw gminie & powiecie"));
-             QCOMPARE(gui::rows(ed->ui->Lista, -1),
+             QVERIFY(gui::child<QPushButton>(ed, "Drukuj")->isEnabled());
+             QCOMPARE(gui::child<QDateEdit>(ed, "Data")->date(), QDate(2023, 6, 10));
+             QCOMPARE(gui::child<QComboBox>(ed, "cmb_szczebel")->currentText(), QString("Gminny"));
+             QCOMPARE(gui::child<QComboBox>(ed, "cmb_grupa")->currentText(), QString("Drużyna A"));
+             QCOMPARE(gui::child<QComboBox>(ed, "miasto")->currentText(), QString("Gdów"));
+             QCOMPARE(gui::child<QLineEdit>(ed, "miejsce")->text(), QString("I"));
+             QVERIFY(gui::child<QCheckBox>(ed, "r_sztafeta")->isChecked() &&
+                     gui::child<QLineEdit>(ed, "edt_sztafeta")->isVisible());
+             QCOMPARE(gui::child<QLineEdit>(ed, "edt_sztafeta")->text(), QString("1,30"));
+             QVERIFY(!gui::child<QCheckBox>(ed, "r_bojowe")->isChecked() &&
+                     !gui::child<QLineEdit>(ed, "edt_bojowe")->isVisible());
+             QCOMPARE(gui::child<QLineEdit>(ed, "P_karne")->text(), QString("0"));
+             QCOMPARE(gui::child<QLineEdit>(ed, "suma_czasow")->text(), QString("1,30"));
+             QCOMPARE(gui::child<QPlainTextEdit>(ed, "Uwagi")->toPlainText(),
+                      QString("Pierwsze <miejsce>\nw gminie & powiecie"));
+             QCOMPARE(gui::rows(gui::child<QTreeWidget>(ed, "Lista"), -1),
                       (QStringList{"501 1 Kowalski Jan 1990-01-01", "502 2 Nowak Anna 1992-02-02"}));
-             QCOMPARE(ed->ui->GroupBox3->title(), QString(" Uczestników: [2]"));
+             QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox3")->title(), QString(" Uczestników: [2]"));
              QCOMPARE(ed->Zmiana, 0);
          }},
         {302,
          [](TF_Zawody* ed) {
-             QVERIFY(!ed->ui->r_sztafeta->isChecked());
-             QVERIFY(ed->ui->r_bojowe->isChecked());
-             QCOMPARE(ed->ui->edt_bojowe->text(), QString("2,45"));
+             QVERIFY(!gui::child<QCheckBox>(ed, "r_sztafeta")->isChecked());
+             QVERIFY(gui::child<QCheckBox>(ed, "r_bojowe")->isChecked());
+             QCOMPARE(gui::child<QLineEdit>(ed, "edt_bojowe")->text(), QString("2,45"));
              // 2,45 with 2 penalty points, computed again on opening.
-             QCOMPARE(ed->ui->suma_czasow->text(), QString("4,45"));
-             QCOMPARE(ed->ui->GroupBox3->title(), QString(" Brało udział"));
+             QCOMPARE(gui::child<QLineEdit>(ed, "suma_czasow")->text(), QString("4,45"));
+             QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox3")->title(), QString(" Brało udział"));
              QCOMPARE(ed->Zmiana, 0);
          }},
     };
@@ -542,16 +549,17 @@ void TestCompetitions::openedCompetitionShowsItsRecord()
         QVERIFY(gui::whileShown<TF_Zawody>([p] { gui::click(p, "edytuj_zawody"); }, check));
     }
     // A level that is not one of the five opens with none chosen.
-    p->ui->r_zawody_wg_dat->click();
-    p->ui->d_zawody_od->setDate(QDate(2024, 3, 3));
-    p->ui->d_zawody_do->setDate(QDate(2024, 3, 3));
+    gui::child<QRadioButton>(p, "r_zawody_wg_dat")->click();
+    gui::child<QDateEdit>(p, "d_zawody_od")->setDate(QDate(2024, 3, 3));
+    gui::child<QDateEdit>(p, "d_zawody_do")->setDate(QDate(2024, 3, 3));
     p->odswiez_zawodyClick();
     p->list()->setCurrentRow(0);
-    QVERIFY(gui::whileShown<TF_Zawody>([p] { p->edytuj_zawodyClick(); },
-                                       [](TF_Zawody* ed) {
-                                           QCOMPARE(ed->ui->cmb_szczebel->currentIndex(), -1);
-                                           QCOMPARE(ed->ui->cmb_grupa->currentText(), QString("MDP"));
-                                       }));
+    QVERIFY(gui::whileShown<TF_Zawody>(
+        [p] { p->edytuj_zawodyClick(); },
+        [](TF_Zawody* ed) {
+            QCOMPARE(gui::child<QComboBox>(ed, "cmb_szczebel")->currentIndex(), -1);
+            QCOMPARE(gui::child<QComboBox>(ed, "cmb_grupa")->currentText(), QString("MDP"));
+        }));
 }
 
 void TestCompetitions::unchangedSaveWritesNothingButReloads()
@@ -574,23 +582,23 @@ void TestCompetitions::editSavesRowAndNewParticipants()
     CompetitionsPage* p = page(w.get());
     p->odswiez_zawodyClick();
     p->list()->setCurrentRow(rowOf(p->list(), 301));
-    QVERIFY(
-        gui::whileShown<TF_Zawody>([p] { p->edytuj_zawodyClick(); },
-                                   [](TF_Zawody* ed) {
-                                       type(ed, "miejsce", "Pierwsze");
-                                       ed->ui->r_sztafeta->click();
-                                       QCOMPARE(ed->ui->edt_sztafeta->text(), QString());
-                                       QCOMPARE(ed->ui->suma_czasow->text(), QString("0"));
-                                       addParticipants(ed, {4});
-                                       QVERIFY(ed->Zmiana == 1);
-                                       // The sheet saves first: the row of the list follows, the editor
-                                       // stays.
-                                       gui::click(ed, "Drukuj");
-                                       QVERIFY(ed->isVisible());
-                                       QCOMPARE(gui::rows(ed->ui->Lista, 1), (QStringList{"1", "2", "4"}));
-                                       QVERIFY(!ed->ui->Lista->topLevelItem(2)->text(0).isEmpty());
-                                       gui::click(ed, "Zapisz");
-                                   }));
+    QVERIFY(gui::whileShown<TF_Zawody>(
+        [p] { p->edytuj_zawodyClick(); },
+        [](TF_Zawody* ed) {
+            type(ed, "miejsce", "Pierwsze");
+            gui::child<QCheckBox>(ed, "r_sztafeta")->click();
+            QCOMPARE(gui::child<QLineEdit>(ed, "edt_sztafeta")->text(), QString());
+            QCOMPARE(gui::child<QLineEdit>(ed, "suma_czasow")->text(), QString("0"));
+            addParticipants(ed, {4});
+            QVERIFY(ed->Zmiana == 1);
+            // The sheet saves first: the row of the list follows, the editor
+            // stays.
+            gui::click(ed, "Drukuj");
+            QVERIFY(ed->isVisible());
+            QCOMPARE(gui::rows(gui::child<QTreeWidget>(ed, "Lista"), 1), (QStringList{"1", "2", "4"}));
+            QVERIFY(!gui::child<QTreeWidget>(ed, "Lista")->topLevelItem(2)->text(0).isEmpty());
+            gui::click(ed, "Zapisz");
+        }));
     QCOMPARE(
         value("SELECT CONCAT(Miejsce,'|',Czy_sztafeta,'|',Czas_sztafeta,'|',SUMA_czasow) FROM Zawody WHERE "
               "id=301")
@@ -639,13 +647,13 @@ void TestCompetitions::failedWriteKeepsEditorOpen()
             editor.exec();
         },
         [&](TF_Zawody* ed) {
-            type(ed->ui->miasto->lineEdit(), "Gdów");
+            type(gui::child<QComboBox>(ed, "miasto")->lineEdit(), "Gdów");
             type(ed, "miejsce", "zmienione");
             addParticipants(ed, {3});
             gui::click(ed, "Zapisz");
             stayedOpen = ed->isVisible();
-            QCOMPARE(ed->ui->miejsce->text(), QString("zmienione"));
-            QCOMPARE(ed->ui->Lista->topLevelItemCount(), competition ? 3 : 1);
+            QCOMPARE(gui::child<QLineEdit>(ed, "miejsce")->text(), QString("zmienione"));
+            QCOMPARE(gui::child<QTreeWidget>(ed, "Lista")->topLevelItemCount(), competition ? 3 : 1);
             QCOMPARE(ed->Zmiana, 1);
             QCOMPARE(Dialogs::shown().size(), 1);
             QCOMPARE(Dialogs::shown().at(0).caption, QString("Błąd zapisu..."));
@@ -712,32 +720,33 @@ void TestCompetitions::checksBeforeWriting()
     QFETCH(QString, text);
     QFETCH(QString, focused);
     auto w = mainWindow();
-    QVERIFY(gui::whileShown<TF_Zawody>([&] { page(w.get())->nowe_zawodyClick(); },
-                                       [&](TF_Zawody* ed) {
-                                           type(ed->ui->miasto->lineEdit(), town);
-                                           if (!relay.isEmpty()) {
-                                               ed->ui->r_sztafeta->click();
-                                               type(ed, "edt_sztafeta", relay);
-                                           }
-                                           if (!combat.isEmpty()) {
-                                               ed->ui->r_bojowe->click();
-                                               type(ed, "edt_bojowe", combat);
-                                           }
-                                           gui::click(ed, "Ukryj1");
-                                           QVERIFY(ed->ui->Panel_informacje->isHidden());
-                                           gui::click(ed, "Zapisz");
-                                           QVERIFY(ed->isVisible());
-                                           // The save shows the collapsed group again.
-                                           QVERIFY(!ed->ui->Panel_informacje->isHidden());
-                                           QCOMPARE(Dialogs::shown().size(), 1);
-                                           QCOMPARE(Dialogs::shown().at(0).caption, caption);
-                                           QCOMPARE(Dialogs::shown().at(0).text, text);
-                                           if (focused.isEmpty())
-                                               QCOMPARE(ed->ui->miasto->palette().color(QPalette::Base),
-                                                        QColor(255, 0, 0));
-                                           else
-                                               QCOMPARE(ed->focusWidget(), ed->findChild<QWidget*>(focused));
-                                       }));
+    QVERIFY(gui::whileShown<TF_Zawody>(
+        [&] { page(w.get())->nowe_zawodyClick(); },
+        [&](TF_Zawody* ed) {
+            type(gui::child<QComboBox>(ed, "miasto")->lineEdit(), town);
+            if (!relay.isEmpty()) {
+                gui::child<QCheckBox>(ed, "r_sztafeta")->click();
+                type(ed, "edt_sztafeta", relay);
+            }
+            if (!combat.isEmpty()) {
+                gui::child<QCheckBox>(ed, "r_bojowe")->click();
+                type(ed, "edt_bojowe", combat);
+            }
+            gui::click(ed, "Ukryj1");
+            QVERIFY(gui::child<QWidget>(ed, "Panel_informacje")->isHidden());
+            gui::click(ed, "Zapisz");
+            QVERIFY(ed->isVisible());
+            // The save shows the collapsed group again.
+            QVERIFY(!gui::child<QWidget>(ed, "Panel_informacje")->isHidden());
+            QCOMPARE(Dialogs::shown().size(), 1);
+            QCOMPARE(Dialogs::shown().at(0).caption, caption);
+            QCOMPARE(Dialogs::shown().at(0).text, text);
+            if (focused.isEmpty())
+                QCOMPARE(gui::child<QComboBox>(ed, "miasto")->palette().color(QPalette::Base),
+                         QColor(255, 0, 0));
+            else
+                QCOMPARE(ed->focusWidget(), ed->findChild<QWidget*>(focused));
+        }));
     QCOMPARE(database->count("Zawody"), 4);
 }
 
@@ -790,26 +799,28 @@ void TestCompetitions::removingParticipants()
             editor.exec();
         },
         [&](TF_Zawody* ed) {
-            QVERIFY(!ed->ui->Usun_uczestnik->isEnabled());
-            ed->ui->Lista->setCurrentItem(ed->ui->Lista->topLevelItem(1));
-            QVERIFY(ed->ui->Usun_uczestnik->isEnabled());
+            QVERIFY(!gui::child<QPushButton>(ed, "Usun_uczestnik")->isEnabled());
+            gui::child<QTreeWidget>(ed, "Lista")
+                ->setCurrentItem(gui::child<QTreeWidget>(ed, "Lista")->topLevelItem(1));
+            QVERIFY(gui::child<QPushButton>(ed, "Usun_uczestnik")->isEnabled());
             // "No" leaves the participant.
             gui::click(ed, "Usun_uczestnik");
             QCOMPARE(Dialogs::shown().at(0).text,
                      QString("Czy napewno czcesz na stałe usunąć uczestnika: Nowak Anna?"));
-            QCOMPARE(ed->ui->Lista->topLevelItemCount(), 2);
+            QCOMPARE(gui::child<QTreeWidget>(ed, "Lista")->topLevelItemCount(), 2);
             Dialogs::queueAnswer(QMessageBox::Yes);
             gui::click(ed, "Usunuczestnika1");
-            QCOMPARE(gui::rows(ed->ui->Lista, 2), QStringList{"Kowalski Jan"});
-            QCOMPARE(ed->ui->GroupBox3->title(), QString(" Uczestników: [1]"));
+            QCOMPARE(gui::rows(gui::child<QTreeWidget>(ed, "Lista"), 2), QStringList{"Kowalski Jan"});
+            QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox3")->title(), QString(" Uczestników: [1]"));
             // Written at once, whatever the editor does next.
             QCOMPARE(participantRows(301).size(), 1);
             // The Del key asks the same.
-            ed->ui->Lista->setCurrentItem(ed->ui->Lista->topLevelItem(0));
-            QTest::keyClick(ed->ui->Lista, Qt::Key_Delete);
+            gui::child<QTreeWidget>(ed, "Lista")
+                ->setCurrentItem(gui::child<QTreeWidget>(ed, "Lista")->topLevelItem(0));
+            QTest::keyClick(gui::child<QTreeWidget>(ed, "Lista"), Qt::Key_Delete);
             QCOMPARE(Dialogs::shown().last().text,
                      QString("Czy napewno czcesz na stałe usunąć uczestnika: Kowalski Jan?"));
-            QCOMPARE(ed->ui->Lista->topLevelItemCount(), 1);
+            QCOMPARE(gui::child<QTreeWidget>(ed, "Lista")->topLevelItemCount(), 1);
         }));
     QCOMPARE(participantRows(301).size(), 1);
 
@@ -821,8 +832,8 @@ void TestCompetitions::removingParticipants()
             gui::click(ed, "usun_wsz2");
             QCOMPARE(Dialogs::shown().last().text,
                      QString("Czy napewno czcesz na stałe usunąć wszystkich uczestników?"));
-            QCOMPARE(ed->ui->Lista->topLevelItemCount(), 0);
-            QCOMPARE(ed->ui->GroupBox3->title(), QString(" Uczestników: [0]"));
+            QCOMPARE(gui::child<QTreeWidget>(ed, "Lista")->topLevelItemCount(), 0);
+            QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox3")->title(), QString(" Uczestników: [0]"));
         }));
     QCOMPARE(database->count("Zawody_czlonkowie"), 2);
 
@@ -876,7 +887,8 @@ void TestCompetitions::participantDetails()
             editor.exec();
         },
         [&](TF_Zawody* ed) {
-            ed->ui->Lista->setCurrentItem(ed->ui->Lista->topLevelItem(1));
+            gui::child<QTreeWidget>(ed, "Lista")
+                ->setCurrentItem(gui::child<QTreeWidget>(ed, "Lista")->topLevelItem(1));
             gui::whileShown<TF_Nowy_czlonek>([ed] { gui::click(ed, "edit_uczestnik"); },
                                              [&](TF_Nowy_czlonek* m) {
                                                  memberWindow
@@ -1067,7 +1079,8 @@ void TestCompetitions::pageEntries()
     auto w = mainWindow();
     CompetitionsPage* p = page(w.get());
     p->odswiez_zawodyClick();
-    w->ui->PC1->setCurrentWidget(p);
+    auto* PC1 = gui::child<QStackedWidget>(w, "PC1");
+    PC1->setCurrentWidget(p);
     w->setStatus(1, QString());
     p->list()->setCurrentRow(rowOf(p->list(), 302));
     // The list changes behind the page: only a reload shows it.
@@ -1085,13 +1098,14 @@ void TestCompetitions::pageEntries()
         QTest::mouseClick(p->list()->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(p->list()->viewport(), Qt::LeftButton, {}, cell.center());
     } else if (how == "opcja:21") {
-        QTest::mouseClick(w->ui->P5, Qt::LeftButton);
-        w->ui->PC1->setCurrentIndex(0);
+        QTest::mouseClick(gui::child<QPushButton>(w, "P5"), Qt::LeftButton);
+        PC1->setCurrentIndex(0);
         w->setStatus(1, QString());
-        const auto found = w->ui->lista_menu->findItems("21", Qt::MatchExactly, 0);
+        auto* lista_menu = gui::child<QTreeWidget>(w, "lista_menu");
+        const auto found = lista_menu->findItems("21", Qt::MatchExactly, 0);
         QCOMPARE(found.size(), 1);
-        QTest::mouseClick(w->ui->lista_menu->viewport(), Qt::LeftButton, {},
-                          w->ui->lista_menu->visualItemRect(found.first()).center());
+        QTest::mouseClick(lista_menu->viewport(), Qt::LeftButton, {},
+                          lista_menu->visualItemRect(found.first()).center());
     }
     if (outcome == "Nowe zawody" || outcome == "Edycja...") {
         QTRY_COMPARE(closer.captions.size(), 1);
@@ -1110,7 +1124,7 @@ void TestCompetitions::pageEntries()
     else
         QVERIFY(Dialogs::shown().isEmpty());
     if (outcome == "strona") {
-        QCOMPARE(w->ui->PC1->currentWidget(), p);
+        QCOMPARE(PC1->currentWidget(), p);
         QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Zawody - Współzawodnictwa"));
     }
     if (outcome == "lista")
@@ -1127,7 +1141,7 @@ void TestCompetitions::exportHandsTheList()
     QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(p, "Drukuj_zawody"); },
                                        [&](TF_Export* d) {
                                            QCOMPARE(d->parentWidget(), w.get());
-                                           QCOMPARE(d->ui->naglowek->text(),
+                                           QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(),
                                                     QString("Lista współzawodnictw"));
                                            QCOMPARE(d->list().columns.size(), list->columnCount());
                                            QCOMPARE(d->list().rows.size(), list->rowCount());
@@ -1145,12 +1159,14 @@ void TestCompetitions::editorKeysAndButtons()
     p->odswiez_zawodyClick();
     p->list()->setCurrentRow(-1);
     emit p->list()->customContextMenuRequested(QPoint(5, 5));
-    QVERIFY(!p->ui->Edytuj_zawody1->isEnabled() && !p->ui->Usun_zawody1->isEnabled());
-    QVERIFY(!p->ui->edytuj_zawody->isEnabled());
+    QVERIFY(!gui::child<QAction>(p, "Edytuj_zawody1")->isEnabled() &&
+            !gui::child<QAction>(p, "Usun_zawody1")->isEnabled());
+    QVERIFY(!gui::child<QAction>(p, "edytuj_zawody")->isEnabled());
     QApplication::activePopupWidget()->close();
     p->list()->setCurrentRow(0);
     emit p->list()->customContextMenuRequested(QPoint(5, 5));
-    QVERIFY(p->ui->Edytuj_zawody1->isEnabled() && p->ui->Usun_zawody1->isEnabled());
+    QVERIFY(gui::child<QAction>(p, "Edytuj_zawody1")->isEnabled() &&
+            gui::child<QAction>(p, "Usun_zawody1")->isEnabled());
     QApplication::activePopupWidget()->close();
 
     QVERIFY(gui::whileShown<TF_Zawody>(
@@ -1164,25 +1180,27 @@ void TestCompetitions::editorKeysAndButtons()
             QTest::keyClick(ed, Qt::Key_F1);
             QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak aplikacji"));
             gui::click(ed, "Ukryj1");
-            QVERIFY(ed->ui->Panel_informacje->isHidden());
-            QCOMPARE(ed->ui->Ukryj1->text(), QString("O"));
-            QCOMPARE(ed->ui->Ukryj1->toolTip(), QString("Pokaż panel"));
+            QVERIFY(gui::child<QWidget>(ed, "Panel_informacje")->isHidden());
+            auto* Ukryj1 = gui::child<QToolButton>(ed, "Ukryj1");
+            QCOMPARE(Ukryj1->text(), QString("O"));
+            QCOMPARE(Ukryj1->toolTip(), QString("Pokaż panel"));
             gui::click(ed, "Ukryj1");
-            QCOMPARE(ed->ui->Ukryj1->text(), QString("X"));
-            QCOMPARE(ed->ui->Ukryj1->toolTip(), QString("Ukryj panel"));
+            QCOMPARE(Ukryj1->text(), QString("X"));
+            QCOMPARE(Ukryj1->toolTip(), QString("Ukryj panel"));
             // The participants' pop-up: details and removal need a chosen row.
-            ed->ui->Lista->clearSelection();
-            emit ed->ui->Lista->customContextMenuRequested(QPoint(5, 5));
-            QVERIFY(!ed->ui->edit_uczestnik->isEnabled() && !ed->ui->Usunuczestnika1->isEnabled());
-            QVERIFY(ed->ui->Dodajuczestnika1->isEnabled());
+            gui::child<QTreeWidget>(ed, "Lista")->clearSelection();
+            emit gui::child<QTreeWidget>(ed, "Lista")->customContextMenuRequested(QPoint(5, 5));
+            QVERIFY(!gui::child<QAction>(ed, "edit_uczestnik")->isEnabled() &&
+                    !gui::child<QAction>(ed, "Usunuczestnika1")->isEnabled());
+            QVERIFY(gui::child<QAction>(ed, "Dodajuczestnika1")->isEnabled());
             QApplication::activePopupWidget()->close();
             // Enter moves on to the next field.
-            QVERIFY(gui::focus(ed->ui->miejsce));
-            QTest::keyClick(ed->ui->miejsce, Qt::Key_Return);
-            QVERIFY(!ed->ui->miejsce->hasFocus());
+            QVERIFY(gui::focus(gui::child<QLineEdit>(ed, "miejsce")));
+            QTest::keyClick(gui::child<QLineEdit>(ed, "miejsce"), Qt::Key_Return);
+            QVERIFY(!gui::child<QLineEdit>(ed, "miejsce")->hasFocus());
             // The penalty takes whole numbers only.
             type(ed, "P_karne", "2,5x");
-            QCOMPARE(ed->ui->P_karne->text(), QString("25"));
+            QCOMPARE(gui::child<QLineEdit>(ed, "P_karne")->text(), QString("25"));
             // F2 saves and closes.
             QTest::keyClick(ed, Qt::Key_F2);
             QVERIFY(!ed->isVisible());
@@ -1210,7 +1228,7 @@ void TestCompetitions::quickSearch()
     CompetitionsPage* p = page(w.get());
     state().Rok_roboczy = "1999";
     p->odswiez_zawodyClick();
-    QLineEdit* field = p->ui->znajdz_zawody;
+    QLineEdit* field = gui::child<QLineEdit>(p, "znajdz_zawody");
     field->setFocus();
     QTest::keyClicks(field, "Gd");
     QTest::keyClick(field, Qt::Key_Return);

@@ -15,8 +15,6 @@
 #include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_MembersPage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -305,7 +303,7 @@ void TestMemberEditor::init()
     state().NIP_ID = Unit;
     state().unitActive = true;
     state().unitName = QStringLiteral("OSP Kestrów");
-    main->ui->et_OSP->setText(QStringLiteral("OSP Kestrów"));
+    gui::child<QLabel>(main, "et_OSP")->setText(QStringLiteral("OSP Kestrów"));
     state().HEAD_ID = QStringLiteral("7");
     state().Polaczono = 1;
     state().Data_serwera = dateText(today());
@@ -334,12 +332,12 @@ bool TestMemberEditor::openMember(int id, const std::function<void(TF_Nowy_czlon
 
 bool TestMemberEditor::openNew(const std::function<void(TF_Nowy_czlonek*)>& act)
 {
-    return whileOpen([this] { main->members->ui->Nowyczonek1->trigger(); }, act);
+    return whileOpen([this] { gui::child<QAction>(main->members, "Nowyczonek1")->trigger(); }, act);
 }
 
 PageList* TestMemberEditor::list() const
 {
-    return main->members->ui->lista_czlonek;
+    return gui::child<PageList>(main->members, "lista_czlonek");
 }
 
 int TestMemberEditor::listRow(int id) const

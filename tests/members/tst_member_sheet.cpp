@@ -12,8 +12,6 @@
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_MembersPage.h"
 
 #include <QFile>
 #include <QLabel>
@@ -270,7 +268,7 @@ void TestMemberSheet::addMember(int id, const QVariantMap& values)
 bool TestMemberSheet::openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act)
 {
     main->members->Zaladuj_czlonkow(main->progressBar(), false);
-    PageList* list = main->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(main->members, "lista_czlonek");
     for (int row = 0; row < list->rowCount(); ++row) {
         if (list->text(row, 0) == QString::number(id))
             list->setCurrentRow(row);

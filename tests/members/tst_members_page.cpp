@@ -15,12 +15,11 @@
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Export.h"
-#include "ui_Frm_Main.h"
-#include "ui_MembersPage.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -305,7 +304,7 @@ std::unique_ptr<TForm1> TestMembersPage::mainWindow(const QString& nip)
     state().Data_serwera = today();
     state().Lista_rodzajow_czlonkow = Kinds;
     setRights("11100");
-    w->ui->PC1->setCurrentIndex(3);
+    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(3);
     testenv::recordOutside();
     return w;
 }
@@ -478,10 +477,11 @@ void TestMembersPage::mailLink()
 void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
 {
     auto w = mainWindow();
-    w->ui->PC1->setCurrentIndex(0);
+    auto* PC1 = gui::child<QStackedWidget>(w, "PC1");
+    PC1->setCurrentIndex(0);
     w->p1Click();
-    QCOMPARE(w->ui->PC1->currentIndex(), 3);
-    QCOMPARE(sorted(ids(w->members->ui->lista_czlonek)),
+    QCOMPARE(PC1->currentIndex(), 3);
+    QCOMPARE(sorted(ids(gui::child<PageList>(w->members, "lista_czlonek"))),
              (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
@@ -489,10 +489,10 @@ void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
     // A second click shows the loaded list as it is: a member added meanwhile is not read.
     database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('" + Unit +
                    "', 60, 'Nowy', 'Jan')");
-    w->ui->PC1->setCurrentIndex(0);
+    PC1->setCurrentIndex(0);
     w->p1Click();
-    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 13);
-    QCOMPARE(w->ui->PC1->currentIndex(), 3);
+    QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 13);
+    QCOMPARE(PC1->currentIndex(), 3);
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -501,18 +501,18 @@ void TestMembersPage::listsTheUnitWithCount()
     auto w = mainWindow();
     state().Lista_miast = {"KRAKÓW", "Gdańsk"};
     state().Lista_dowodcow = {"Stary Dowódca"};
-    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(2);
-    w->members->ui->data_od_czlonek->show();
+    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(2);
+    gui::child<QDateEdit>(w->members, "data_od_czlonek")->show();
     w->members->Odswiez_czlonekClick();
 
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     QCOMPARE(sorted(ids(list)), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
-    QCOMPARE(w->members->ui->cmb_filtr_czlonek->currentIndex(), 0);
-    QVERIFY(w->members->ui->data_od_czlonek->isHidden());
+    QCOMPARE(gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->currentIndex(), 0);
+    QVERIFY(gui::child<QDateEdit>(w->members, "data_od_czlonek")->isHidden());
     QCOMPARE(w->progressBar()->value(), 0);
-    QVERIFY(w->ui->Panel_Progress->isHidden());
+    QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QVERIFY(Dialogs::shown().isEmpty());
 
     // By surname in the Polish order: C before Ć, Ł after K.
@@ -546,7 +546,7 @@ void TestMembersPage::emptyUnitLeavesEmptyList()
 {
     auto w = mainWindow(EmptyUnit);
     w->members->Odswiez_czlonekClick();
-    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 0);
+    QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
     QCOMPARE(w->progressBar()->value(), 0);
     QVERIFY(state().Lista_dowodcow.isEmpty());
@@ -599,33 +599,33 @@ void TestMembersPage::filters()
     QFETCH(QDate, to);
     QFETCH(QList<int>, expected);
     auto w = mainWindow();
-    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(filter);
+    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(filter);
     w->members->cmb_filtr_czlonekChange();
     switch (filter) {
     case 1:
-        w->members->ui->edt_szukaj_czlonek->setText(text);
+        gui::child<QLineEdit>(w->members, "edt_szukaj_czlonek")->setText(text);
         w->members->Szukaj_czlonekClick();
         break;
     case 2:
-        w->members->ui->data_od_czlonek->setDate(from);
-        w->members->ui->data_do_czlonek->setDate(to);
-        QTest::mouseClick(w->members->ui->Szukaj_czlonek, Qt::LeftButton);
+        gui::child<QDateEdit>(w->members, "data_od_czlonek")->setDate(from);
+        gui::child<QDateEdit>(w->members, "data_do_czlonek")->setDate(to);
+        QTest::mouseClick(gui::child<QPushButton>(w->members, "Szukaj_czlonek"), Qt::LeftButton);
         break;
     case 3: // choosing a kind runs the filter
-        w->members->ui->cmb_rodzaj->setCurrentText(text);
-        QCOMPARE(w->members->ui->cmb_rodzaj->currentText(), text);
+        gui::child<QComboBox>(w->members, "cmb_rodzaj")->setCurrentText(text);
+        QCOMPARE(gui::child<QComboBox>(w->members, "cmb_rodzaj")->currentText(), text);
         w->members->cmb_rodzajChange();
         break;
     case 4: // choosing a sex runs the filter; "everybody" reloads the unit and hides the combo
-        w->members->ui->cmb_plec->setCurrentText(text);
+        gui::child<QComboBox>(w->members, "cmb_plec")->setCurrentText(text);
         w->members->cmb_plecChange();
-        QCOMPARE(w->members->ui->cmb_plec->isHidden(), text == "Wszyscy członkowie");
+        QCOMPARE(gui::child<QComboBox>(w->members, "cmb_plec")->isHidden(), text == "Wszyscy członkowie");
         break;
     default:
         w->members->Szukaj_czlonekClick();
         break;
     }
-    QCOMPARE(sorted(ids(w->members->ui->lista_czlonek)), expected);
+    QCOMPARE(sorted(ids(gui::child<PageList>(w->members, "lista_czlonek"))), expected);
     QCOMPARE(w->statusPanel(2)->text(), "Zapisanych Członków: " + QString::number(expected.size()));
     QCOMPARE(w->statusPanel(1)->text(), QString("Jesteś w: Lista członków OSP"));
     QVERIFY(Dialogs::shown().isEmpty());
@@ -635,15 +635,15 @@ void TestMembersPage::surnameFilterNeedsText()
 {
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(1);
+    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(1);
     w->members->cmb_filtr_czlonekChange();
-    w->members->ui->edt_szukaj_czlonek->setText("   ");
-    QTest::keyClick(w->members->ui->edt_szukaj_czlonek, Qt::Key_Return);
+    gui::child<QLineEdit>(w->members, "edt_szukaj_czlonek")->setText("   ");
+    QTest::keyClick(gui::child<QLineEdit>(w->members, "edt_szukaj_czlonek"), Qt::Key_Return);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Wpisz nazwisko..."));
     QCOMPARE(Dialogs::shown().at(0).text, QString("Wpisz w polu nazwisko członka do wyszukania"));
     QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
-    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 13);
+    QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 13);
 }
 
 void TestMembersPage::filterPanel_data()
@@ -667,44 +667,46 @@ void TestMembersPage::filterPanel()
     QFETCH(QString, label);
     QFETCH(QStringList, shown);
     auto w = mainWindow();
-    w->members->ui->cmb_plec->setCurrentIndex(3);
-    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(filter);
+    gui::child<QComboBox>(w->members, "cmb_plec")->setCurrentIndex(3);
+    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(filter);
     w->members->cmb_filtr_czlonekChange();
     for (const char* name : {"et_od_do_czlonek", "edt_szukaj_czlonek", "data_od_czlonek", "et_do_czlonek",
                              "data_do_czlonek", "cmb_rodzaj", "cmb_plec"})
         QVERIFY2(w->findChild<QWidget*>(name)->isVisible() == shown.contains(name), name);
     if (!label.isEmpty())
-        QCOMPARE(w->members->ui->et_od_do_czlonek->text(), label);
+        QCOMPARE(gui::child<QLabel>(w->members, "et_od_do_czlonek")->text(), label);
     if (filter == 3) { // the kinds come from the dictionary on first use, the first one chosen
-        QCOMPARE(w->members->ui->cmb_rodzaj->count(), Kinds.size());
-        QCOMPARE(w->members->ui->cmb_rodzaj->currentText(), Kinds.first());
+        QCOMPARE(gui::child<QComboBox>(w->members, "cmb_rodzaj")->count(), Kinds.size());
+        QCOMPARE(gui::child<QComboBox>(w->members, "cmb_rodzaj")->currentText(), Kinds.first());
     }
     if (filter == 4)
-        QCOMPARE(w->members->ui->cmb_plec->currentText(), QString("Mężczyzna"));
+        QCOMPARE(gui::child<QComboBox>(w->members, "cmb_plec")->currentText(), QString("Mężczyzna"));
     // Nothing loads until the filter runs.
-    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 0);
+    QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 0);
 }
 
 void TestMembersPage::hideAndShowFilters()
 {
     auto w = mainWindow();
-    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(2);
+    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(2);
     w->members->cmb_filtr_czlonekChange();
-    QCOMPARE(w->members->ui->Label3->text(), QString("Ukryj filtry"));
-    QTest::mouseClick(w->members->ui->Label3, Qt::LeftButton);
-    QCOMPARE(w->members->ui->Label3->text(), QString("Pokaż filtry"));
-    for (QWidget* x :
-         std::initializer_list<QWidget*>{w->members->ui->cmb_filtr_czlonek, w->members->ui->Szukaj_czlonek,
-                                         w->members->ui->data_od_czlonek, w->members->ui->data_do_czlonek})
+    QCOMPARE(gui::child<QLabel>(w->members, "Label3")->text(), QString("Ukryj filtry"));
+    QTest::mouseClick(gui::child<QLabel>(w->members, "Label3"), Qt::LeftButton);
+    QCOMPARE(gui::child<QLabel>(w->members, "Label3")->text(), QString("Pokaż filtry"));
+    for (QWidget* x : std::initializer_list<QWidget*>{gui::child<QComboBox>(w->members, "cmb_filtr_czlonek"),
+                                                      gui::child<QPushButton>(w->members, "Szukaj_czlonek"),
+                                                      gui::child<QDateEdit>(w->members, "data_od_czlonek"),
+                                                      gui::child<QDateEdit>(w->members, "data_do_czlonek")})
         QVERIFY(x->isHidden());
-    QVERIFY(w->members->ui->Label3->isVisible());
-    QTest::mouseClick(w->members->ui->Label3, Qt::LeftButton);
-    QCOMPARE(w->members->ui->Label3->text(), QString("Ukryj filtry"));
-    for (QWidget* x :
-         std::initializer_list<QWidget*>{w->members->ui->cmb_filtr_czlonek, w->members->ui->Szukaj_czlonek,
-                                         w->members->ui->data_od_czlonek, w->members->ui->data_do_czlonek})
+    QVERIFY(gui::child<QLabel>(w->members, "Label3")->isVisible());
+    QTest::mouseClick(gui::child<QLabel>(w->members, "Label3"), Qt::LeftButton);
+    QCOMPARE(gui::child<QLabel>(w->members, "Label3")->text(), QString("Ukryj filtry"));
+    for (QWidget* x : std::initializer_list<QWidget*>{gui::child<QComboBox>(w->members, "cmb_filtr_czlonek"),
+                                                      gui::child<QPushButton>(w->members, "Szukaj_czlonek"),
+                                                      gui::child<QDateEdit>(w->members, "data_od_czlonek"),
+                                                      gui::child<QDateEdit>(w->members, "data_do_czlonek")})
         QVERIFY(x->isVisible());
-    QVERIFY(w->members->ui->cmb_rodzaj->isHidden());
+    QVERIFY(gui::child<QComboBox>(w->members, "cmb_rodzaj")->isHidden());
 }
 
 void TestMembersPage::alphabet_data()
@@ -725,24 +727,24 @@ void TestMembersPage::alphabet()
     QFETCH(QString, letter);
     QFETCH(QList<int>, expected);
     auto w = mainWindow();
-    QListWidget* letters = w->members->ui->Lista_alfabet;
+    QListWidget* letters = gui::child<QListWidget>(w->members, "Lista_alfabet");
     QCOMPARE(letters->count(), 29);
     QCOMPARE(letters->item(0)->text(), QString("All"));
     QCOMPARE(letters->item(28)->text(), QString("Ż"));
-    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(1);
+    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(1);
     w->setStatus(1, "gdzie indziej");
     const QList<QListWidgetItem*> found = letters->findItems(letter, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     letters->scrollToItem(found.first());
     QTest::mouseClick(letters->viewport(), Qt::LeftButton, {},
                       letters->visualItemRect(found.first()).center());
-    QCOMPARE(sorted(ids(w->members->ui->lista_czlonek)), expected);
+    QCOMPARE(sorted(ids(gui::child<PageList>(w->members, "lista_czlonek"))), expected);
     QCOMPARE(w->statusPanel(2)->text(), "Zapisanych Członków: " + QString::number(expected.size()));
     // The filter combo and the place in the status bar stay; no loading panel.
-    QCOMPARE(w->members->ui->cmb_filtr_czlonek->currentIndex(), 1);
+    QCOMPARE(gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->currentIndex(), 1);
     QCOMPARE(w->statusPanel(1)->text(), QString("gdzie indziej"));
     if (letter == "All") { // by surname, then first name: Kowalska Anna before Kowalski Piotr
-        const QList<int> order = ids(w->members->ui->lista_czlonek);
+        const QList<int> order = ids(gui::child<PageList>(w->members, "lista_czlonek"));
         QVERIFY(order.indexOf(3) < order.indexOf(4));
         QVERIFY(order.indexOf(2) < order.indexOf(1));
     }
@@ -752,7 +754,7 @@ void TestMembersPage::redRowsByAge()
 {
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     // 17 (a birthday still to come) and 66 are red; 18 and 65 are not; children are red.
     const QHash<int, bool> expected{{2, true}, {3, true},  {4, false}, {6, false},
                                     {5, true}, {10, true}, {1, false}, {12, true}};
@@ -786,7 +788,7 @@ void TestMembersPage::sortsByValue()
     QFETCH(QList<int>, ascending);
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     QHeaderView* header = list->header();
     const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                         header->height() / 2);
@@ -834,7 +836,7 @@ void TestMembersPage::typeToJump()
     QFETCH(QString, surname);
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     // Z to A: the jump goes to the first row from the top, not to the first one loaded.
     list->sortByHeaderClick(MemberRow::Surname);
     list->sortByHeaderClick(MemberRow::Surname);
@@ -843,7 +845,7 @@ void TestMembersPage::typeToJump()
     list->listModel()->setText(row(list, 6), MemberRow::Surname, "1-szy");
     list->listModel()->setText(row(list, 7), MemberRow::Surname, "%-owy");
     w->show();
-    w->ui->PC1->setCurrentWidget(w->members);
+    gui::child<QStackedWidget>(w, "PC1")->setCurrentWidget(w->members);
     list->resize(list->width(), 120);
     // Typed as a keyboard delivers it: QTest's own typing knows no Polish letters.
     const int key = typed.at(0).toUpper().unicode();
@@ -873,36 +875,39 @@ void TestMembersPage::enablingFollowsSelection()
 {
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    PageList* list = w->members->ui->lista_czlonek;
-    QVERIFY(!w->members->ui->Edytuj_czlonka->isEnabled());
-    QVERIFY(!w->members->ui->usun_czlonek->isEnabled());
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
+    QVERIFY(!gui::child<QAction>(w->members, "Edytuj_czlonka")->isEnabled());
+    QVERIFY(!gui::child<QAction>(w->members, "usun_czlonek")->isEnabled());
     list->setCurrentRow(row(list, 4));
-    QVERIFY(w->members->ui->Edytuj_czlonka->isEnabled());
-    QVERIFY(w->members->ui->usun_czlonek->isEnabled());
+    QVERIFY(gui::child<QAction>(w->members, "Edytuj_czlonka")->isEnabled());
+    QVERIFY(gui::child<QAction>(w->members, "usun_czlonek")->isEnabled());
 
     emit list->customContextMenuRequested(QPoint(5, 5));
-    QTRY_VERIFY(w->members->ui->menu_czlonek->isVisible());
-    for (QAction* a : {w->members->ui->Nowyczonek1, w->members->ui->Edytuj1, w->members->ui->stat_czlonek,
-                       w->members->ui->Odswiez1, w->members->ui->wyslij_mail_czlonek, w->members->ui->Usun1})
+    QTRY_VERIFY(gui::child<QMenu>(w->members, "menu_czlonek")->isVisible());
+    for (QAction* a :
+         {gui::child<QAction>(w->members, "Nowyczonek1"), gui::child<QAction>(w->members, "Edytuj1"),
+          gui::child<QAction>(w->members, "stat_czlonek"), gui::child<QAction>(w->members, "Odswiez1"),
+          gui::child<QAction>(w->members, "wyslij_mail_czlonek"), gui::child<QAction>(w->members, "Usun1")})
         QVERIFY2(a->isEnabled(), qPrintable(a->text()));
-    w->members->ui->menu_czlonek->close();
+    gui::child<QMenu>(w->members, "menu_czlonek")->close();
 
     list->clearSelection();
-    QVERIFY(!w->members->ui->Edytuj_czlonka->isEnabled());
+    QVERIFY(!gui::child<QAction>(w->members, "Edytuj_czlonka")->isEnabled());
     emit list->customContextMenuRequested(QPoint(5, 5));
-    QTRY_VERIFY(w->members->ui->menu_czlonek->isVisible());
-    for (QAction* a : {w->members->ui->Edytuj1, w->members->ui->stat_czlonek,
-                       w->members->ui->wyslij_mail_czlonek, w->members->ui->Usun1})
+    QTRY_VERIFY(gui::child<QMenu>(w->members, "menu_czlonek")->isVisible());
+    for (QAction* a :
+         {gui::child<QAction>(w->members, "Edytuj1"), gui::child<QAction>(w->members, "stat_czlonek"),
+          gui::child<QAction>(w->members, "wyslij_mail_czlonek"), gui::child<QAction>(w->members, "Usun1")})
         QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-    QVERIFY(w->members->ui->Nowyczonek1->isEnabled());
-    QVERIFY(w->members->ui->Odswiez1->isEnabled());
+    QVERIFY(gui::child<QAction>(w->members, "Nowyczonek1")->isEnabled());
+    QVERIFY(gui::child<QAction>(w->members, "Odswiez1")->isEnabled());
     QStringList captions;
-    for (QAction* a : w->members->ui->menu_czlonek->actions())
+    for (QAction* a : gui::child<QMenu>(w->members, "menu_czlonek")->actions())
         captions << (a->isSeparator() ? "---" : a->text());
     QCOMPARE(captions, (QStringList{"Nowy członek", "Edytuj", "---", "Statystyka członka", "---", "Odśwież",
                                     "---", "Wyślij e-mail", "---", "Usuń"}));
-    QCOMPARE(w->members->ui->Usun1->shortcut(), QKeySequence(Qt::Key_Delete));
-    w->members->ui->menu_czlonek->close();
+    QCOMPARE(gui::child<QAction>(w->members, "Usun1")->shortcut(), QKeySequence(Qt::Key_Delete));
+    gui::child<QMenu>(w->members, "menu_czlonek")->close();
 }
 
 void TestMembersPage::subRecords(const QString& nip, int id)
@@ -958,7 +963,7 @@ void TestMembersPage::deleteWithSubRecords()
     auto w = mainWindow();
     state().Pisz_logi = logs;
     w->members->Odswiez_czlonekClick();
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     QVERIFY(state().Lista_dowodcow.contains("Usuwany Jan"));
     list->setFocus();
     list->setCurrentRow(row(list, id));
@@ -1013,10 +1018,10 @@ void TestMembersPage::deleteRefusedOrDeclined()
     auto w = mainWindow();
     state().Cz_Del = right;
     w->members->Odswiez_czlonekClick();
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     list->setCurrentRow(row(list, 60));
     Dialogs::queueAnswer(answer);
-    w->members->ui->usun_czlonek->trigger();
+    gui::child<QAction>(w->members, "usun_czlonek")->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, caption);
     if (!right)
@@ -1052,13 +1057,13 @@ void TestMembersPage::deleteFailureKeepsEverything()
     auto w = mainWindow();
     state().Pisz_logi = 1;
     w->members->Odswiez_czlonekClick();
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     list->setCurrentRow(row(list, 70));
     const int logsBefore = database->count("Logi");
     Dialogs::queueAnswer(1);
     if (linkLost)
         database->exec(QString("KILL %1").arg(Sql(db::hosted(), "SELECT CONNECTION_ID()").scalar().toInt()));
-    w->members->ui->Usun1->trigger();
+    gui::child<QAction>(w->members, "Usun1")->trigger();
 
     QCOMPARE(Dialogs::shown().size(), 2);
     const Dialogs::Shown error = Dialogs::shown().at(1);
@@ -1080,7 +1085,7 @@ void TestMembersPage::malformedDateDoesNotCutList()
     auto w = mainWindow(DatesUnit);
     ModalCloser closer;
     w->members->Odswiez_czlonekClick();
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     QCOMPARE(ids(list), (QList<int>{31, 32, 33, 34, 35}));
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 5"));
     QCOMPARE(cell(list, 32, MemberRow::Age), QString());
@@ -1107,9 +1112,10 @@ void TestMembersPage::blankDatesAreNoError()
     auto w = mainWindow(BlankDatesUnit);
     ModalCloser closer;
     w->members->Odswiez_czlonekClick();
-    QCOMPARE(ids(w->members->ui->lista_czlonek), (QList<int>{41, 42}));
-    QCOMPARE(cell(w->members->ui->lista_czlonek, 41, MemberRow::Age), QString());
-    QCOMPARE(cell(w->members->ui->lista_czlonek, 42, MemberRow::ServiceLength), QString());
+    QCOMPARE(ids(gui::child<PageList>(w->members, "lista_czlonek")), (QList<int>{41, 42}));
+    QCOMPARE(cell(gui::child<PageList>(w->members, "lista_czlonek"), 41, MemberRow::Age), QString());
+    QCOMPARE(cell(gui::child<PageList>(w->members, "lista_czlonek"), 42, MemberRow::ServiceLength),
+             QString());
     QCOMPARE(closer.windows.size(), 0);
 }
 
@@ -1117,18 +1123,18 @@ void TestMembersPage::failedLoadOpensConnectionTest()
 {
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 13);
+    QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 13);
     connections::closeHosted();
     ModalCloser closer;
     w->members->Odswiez_czlonekClick();
-    QCOMPARE(w->members->ui->lista_czlonek->rowCount(), 0);
+    QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
     QCOMPARE(closer.windows.size(), 1);
     QCOMPARE(closer.windows.first()["class"], QString("TF_Net_Error"));
     QVERIFY(closer.windows.first()["Panel1"].startsWith("Błąd: "));
     QCOMPARE(closer.windows.first()["id_error"], QString());
     QCOMPARE(closer.windows.first()["napraw_blad"], QString("hidden"));
-    QVERIFY(w->ui->Panel_Progress->isHidden());
+    QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QCOMPARE(w->progressBar()->value(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -1139,15 +1145,15 @@ void TestMembersPage::mail()
                            "Strażak", "", " żaneta+osp@straż.pl?cc=x@y.pl "}));
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
 
     // Without a selected row nothing happens.
-    w->members->ui->wyslij_mail_czlonek->trigger();
+    gui::child<QAction>(w->members, "wyslij_mail_czlonek")->trigger();
     QVERIFY(Launcher::calls().isEmpty());
     QVERIFY(Dialogs::shown().isEmpty());
 
     list->setCurrentRow(row(list, 2));
-    w->members->ui->wyslij_mail_czlonek->trigger();
+    gui::child<QAction>(w->members, "wyslij_mail_czlonek")->trigger();
     QVERIFY(Launcher::calls().isEmpty());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak adresu..."));
@@ -1155,7 +1161,7 @@ void TestMembersPage::mail()
              QString("Na wybranego członka nie zarejestrowano żadnego adresu e-mail"));
 
     list->setCurrentRow(row(list, 80));
-    w->members->ui->wyslij_mail_czlonek->trigger();
+    gui::child<QAction>(w->members, "wyslij_mail_czlonek")->trigger();
     QCOMPARE(Launcher::calls().size(), 1);
     const Launcher::Call call = Launcher::calls().first();
     QCOMPARE(call.verb, QString("open"));
@@ -1176,7 +1182,7 @@ void TestMembersPage::statisticsOfTheChosenMember()
     gui::ModalCloser closer;
     a->trigger();
     QVERIFY(closer.classes.isEmpty());
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     const int chosen = row(list, 1);
     list->setCurrentRow(chosen);
     a->trigger();
@@ -1192,22 +1198,22 @@ void TestMembersPage::exportOpensTheDialog()
 {
     auto w = mainWindow();
     w->members->Odswiez_czlonekClick();
-    PageList* list = w->members->ui->lista_czlonek;
+    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     list->sortByHeaderClick(MemberRow::Surname);
     QVERIFY(list->rowCount() > 1);
     QAction* exportAction = w->findChild<QAction*>("drukuj_czlonkow");
     QVERIFY(exportAction);
-    QVERIFY(gui::whileShown<TF_Export>([&] { exportAction->trigger(); },
-                                       [&](TF_Export* d) {
-                                           QCOMPARE(d->parentWidget(), w.get());
-                                           QCOMPARE(d->ui->naglowek->text(), QString("Lista członków"));
-                                           QCOMPARE(d->list().columns.size(), list->columnCount());
-                                           QCOMPARE(d->list().columns.at(MemberRow::Surname).caption,
-                                                    list->headerText(MemberRow::Surname));
-                                           QCOMPARE(d->list().rows.size(), list->rowCount());
-                                           for (int r = 0; r < list->rowCount(); ++r)
-                                               QCOMPARE(d->list().rows.at(r), gui::rowTexts(list, r));
-                                       }));
+    QVERIFY(gui::whileShown<TF_Export>(
+        [&] { exportAction->trigger(); },
+        [&](TF_Export* d) {
+            QCOMPARE(d->parentWidget(), w.get());
+            QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(), QString("Lista członków"));
+            QCOMPARE(d->list().columns.size(), list->columnCount());
+            QCOMPARE(d->list().columns.at(MemberRow::Surname).caption, list->headerText(MemberRow::Surname));
+            QCOMPARE(d->list().rows.size(), list->rowCount());
+            for (int r = 0; r < list->rowCount(); ++r)
+                QCOMPARE(d->list().rows.at(r), gui::rowTexts(list, r));
+        }));
     QVERIFY(Dialogs::shown().isEmpty());
 
     list->listModel()->clear();
@@ -1221,7 +1227,7 @@ void TestMembersPage::quickSearch()
 {
     auto w = mainWindow(EmptyUnit);
     w->members->Odswiez_czlonekClick();
-    QLineEdit* field = w->members->ui->znajdz_czlonek;
+    QLineEdit* field = gui::child<QLineEdit>(w->members, "znajdz_czlonek");
     field->setFocus();
     QTest::keyClicks(field, "Kow");
     QTest::keyClick(field, Qt::Key_Return);
@@ -1238,19 +1244,21 @@ void TestMembersPage::quickSearch()
     QCOMPARE(closer.windows.size(), 1);
     QCOMPARE(closer.windows.first()["class"], QString("TF_SearchLV"));
     QCOMPARE(closer.windows.first()["fraza"], QString("Kow"));
-    QCOMPARE(w->members->ui->lista_czlonek->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->selectionMode(),
+             QAbstractItemView::ExtendedSelection);
 }
 
 void TestMembersPage::screenshot()
 {
     auto w = mainWindow();
-    w->ui->et_OSP->setText("OSP Testowa");
+    gui::child<QLabel>(w, "et_OSP")->setText("OSP Testowa");
     w->members->Odswiez_czlonekClick();
-    w->members->ui->lista_czlonek->setCurrentRow(row(w->members->ui->lista_czlonek, 4));
-    w->members->ui->cmb_filtr_czlonek->setCurrentIndex(2);
+    gui::child<PageList>(w->members, "lista_czlonek")
+        ->setCurrentRow(row(gui::child<PageList>(w->members, "lista_czlonek"), 4));
+    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(2);
     w->members->cmb_filtr_czlonekChange();
     QApplication::processEvents();
-    QCOMPARE(w->ui->PC1->currentWidget()->objectName(), QString("A_czlonek"));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget()->objectName(), QString("A_czlonek"));
     testenv::screenshot(w.get(), "members_page");
 }
 

@@ -7,16 +7,17 @@
 #include "Picker.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Akcje_rozne.h"
 
 #include <QAction>
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
@@ -294,7 +295,7 @@ void TestPicker::offers()
     p->show();
     const PickerModel* m = p->model();
     QCOMPARE(p->windowTitle(), QString("Elementy akcji"));
-    QCOMPARE(p->ui->pan->text(), heading);
+    QCOMPARE(gui::child<QLabel>(p, "pan")->text(), heading);
     QStringList shownHeaders;
     for (int c = 0; c < m->columnCount(); ++c)
         shownHeaders << m->headerData(c, Qt::Horizontal).toString();
@@ -302,19 +303,20 @@ void TestPicker::offers()
     QCOMPARE(column(m, picker::Name), names);
     QCOMPARE(column(m, picker::Third), thirdColumn);
     QStringList offered;
-    for (int i = 0; i < p->ui->cmb_typ->count(); ++i)
-        offered << p->ui->cmb_typ->itemText(i);
+    auto* cmb_typ = gui::child<QComboBox>(p, "cmb_typ");
+    for (int i = 0; i < cmb_typ->count(); ++i)
+        offered << cmb_typ->itemText(i);
     QCOMPARE(offered, filter);
-    QCOMPARE(p->ui->cmb_typ->currentText(), QString("WSZYSTKIE"));
+    QCOMPARE(cmb_typ->currentText(), QString("WSZYSTKIE"));
     QCOMPARE(::counter(p.get()), counter);
     // The legend of the red rows goes with members, the vehicle with an action's participants.
-    QCOMPARE(p->ui->et_old->isVisible(), mode != "S");
-    QCOMPARE(p->ui->cmb_sprzety->isVisible(), mode == "U");
-    QCOMPARE(p->ui->et_sp->isVisible(), mode == "U");
-    QCOMPARE(p->ui->Panel2->height(), stripHeight);
+    QCOMPARE(gui::child<QLabel>(p, "et_old")->isVisible(), mode != "S");
+    QCOMPARE(gui::child<QComboBox>(p, "cmb_sprzety")->isVisible(), mode == "U");
+    QCOMPARE(gui::child<QLabel>(p, "et_sp")->isVisible(), mode == "U");
+    QCOMPARE(gui::child<QFrame>(p, "Panel2")->height(), stripHeight);
     // The id columns are there but not to be seen.
-    QVERIFY(p->ui->Lista->isColumnHidden(picker::Id));
-    QVERIFY(!p->ui->Lista->isColumnHidden(picker::Name));
+    QVERIFY(gui::child<QTreeView>(p, "Lista")->isColumnHidden(picker::Id));
+    QVERIFY(!gui::child<QTreeView>(p, "Lista")->isColumnHidden(picker::Name));
     for (int row = 0; row < m->rowCount(); ++row)
         QVERIFY2(!excluded.contains(int(m->id(row))), qPrintable(m->text(row, picker::Name)));
     QVERIFY(Dialogs::shown().isEmpty());
@@ -329,13 +331,14 @@ void TestPicker::filterDropsTheTicks()
         m->setTicked(rowOf(m, id), true);
     QCOMPARE(counter(p.get()), QString("Członków: [9] / Zaznaczonych: [3]"));
 
-    p->ui->cmb_typ->setCurrentText("Kierowca");
-    emit p->ui->cmb_typ->activated(p->ui->cmb_typ->currentIndex());
+    auto* cmb_typ = gui::child<QComboBox>(p, "cmb_typ");
+    cmb_typ->setCurrentText("Kierowca");
+    emit cmb_typ->activated(cmb_typ->currentIndex());
     QCOMPARE(column(m, picker::Name), (QStringList{"Bąk Ola", "Ćwik Adam"}));
     QCOMPARE(counter(p.get()), QString("Członków: [2] / Zaznaczonych: [0]"));
 
-    p->ui->cmb_typ->setCurrentIndex(0);
-    emit p->ui->cmb_typ->activated(0);
+    cmb_typ->setCurrentIndex(0);
+    emit cmb_typ->activated(0);
     QCOMPARE(column(m, picker::Name), MemberNames);
     QCOMPARE(m->tickedCount(), 0);
     QCOMPARE(counter(p.get()), QString("Członków: [9] / Zaznaczonych: [0]"));
@@ -370,7 +373,7 @@ void TestPicker::keptOpenInsertsARowOnce()
     target.setColumnCount(4);
     auto p = openPicker("U2", {}, &target);
     p->show();
-    p->ui->ch1->setChecked(true);
+    gui::child<QCheckBox>(p, "ch1")->setChecked(true);
     PickerModel* m = p->model();
     m->setTicked(rowOf(m, 5), true);
     gui::click(p.get(), "Wstaw");
@@ -391,15 +394,16 @@ void TestPicker::insertsActionParticipants()
     p->setActionTimes({"2024-05-01", "10:15", "2024-05-01", "12:45", "2", "30"});
     p->setVehicles({"GBA 2/16 - KR 12345", "SLRt - KR 999"});
     p->show();
-    QCOMPARE(p->ui->cmb_sprzety->count(), 3);
-    QCOMPARE(p->ui->cmb_sprzety->itemText(2), QString());
-    p->ui->ch1->setChecked(true);
+    auto* cmb_sprzety = gui::child<QComboBox>(p, "cmb_sprzety");
+    QCOMPARE(cmb_sprzety->count(), 3);
+    QCOMPARE(cmb_sprzety->itemText(2), QString());
+    gui::child<QCheckBox>(p, "ch1")->setChecked(true);
     PickerModel* m = p->model();
-    p->ui->cmb_sprzety->setCurrentIndex(1);
+    cmb_sprzety->setCurrentIndex(1);
     m->setTicked(rowOf(m, 3), true);
     gui::click(p.get(), "Wstaw");
     // No vehicle chosen: the participant gets none.
-    p->ui->cmb_sprzety->setCurrentIndex(2);
+    cmb_sprzety->setCurrentIndex(2);
     m->setTicked(rowOf(m, 4), true);
     gui::click(p.get(), "Wstaw");
 
@@ -502,7 +506,7 @@ void TestPicker::tickCommands()
     auto p = openPicker("U2");
     p->show();
     PickerModel* m = p->model();
-    QTreeView* list = p->ui->Lista;
+    QTreeView* list = gui::child<QTreeView>(p, "Lista");
     m->setTicked(0, true);
     gui::click(p.get(), "Odwrzaznaczenie1");
     QCOMPARE(m->tickedCount(), 8);
@@ -526,7 +530,7 @@ void TestPicker::tickCommands()
 
     // The pop-up offers the three commands.
     QStringList commands;
-    for (QAction* a : p->ui->listMenu->actions())
+    for (QAction* a : gui::child<QMenu>(p, "listMenu")->actions())
         commands << (a->isSeparator() ? "-" : a->text());
     QCOMPARE(commands, (QStringList{"Zaznacz wszystkich", "Odznacz wszystkich", "-", "Odwróć zaznaczenie"}));
 }
@@ -536,7 +540,7 @@ void TestPicker::typedLetterJumpsToName()
     auto p = openPicker("U2");
     p->resize(640, 260);
     p->show();
-    QTreeView* list = p->ui->Lista;
+    QTreeView* list = gui::child<QTreeView>(p, "Lista");
     const PickerModel* m = p->model();
     list->setFocus();
     QTest::sendKeyEvent(QTest::Click, list, Qt::Key_unknown, QString("ś"), Qt::NoModifier);
@@ -557,7 +561,7 @@ void TestPicker::headerClickSorts()
     auto p = openPicker("U2");
     p->show();
     const PickerModel* m = p->model();
-    QHeaderView* header = p->ui->Lista->header();
+    QHeaderView* header = gui::child<QTreeView>(p, "Lista")->header();
     const auto click = [header](int column) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
@@ -580,7 +584,7 @@ void TestPicker::failedLoadIsReported()
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Błąd odczytu..."));
     QVERIFY(Dialogs::shown().at(0).text.contains("Sprzety"));
     QCOMPARE(counter(p.get()), QString("Sprzętów: [0] / Zaznaczonych: [0]"));
-    QCOMPARE(p->ui->cmb_typ->count(), 4);
+    QCOMPARE(gui::child<QComboBox>(p, "cmb_typ")->count(), 4);
 }
 
 void TestPicker::screenshot()

@@ -17,16 +17,12 @@
 #include "ReferralsPage.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Export.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Skierowanie_edit.h"
-#include "ui_ReferralHistory.h"
-#include "ui_ReferralsPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -35,6 +31,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
@@ -330,7 +327,7 @@ void TestReferrals::init()
     s.Lista_rodzajow_czlonkow = QStringList{"Członek czynny", "Członek wspierający"};
     setRights("11100");
     pageList()->listModel()->clear();
-    main->ui->PC1->setCurrentIndex(0);
+    gui::child<QStackedWidget>(main, "PC1")->setCurrentIndex(0);
     Dialogs::clearShown();
 }
 
@@ -776,14 +773,14 @@ void TestReferrals::historyNewAndEditThroughTheDialog()
             [&] { gui::click(ed, "nowe_skier"); },
             [&](TF_Skierowanie_edit* d) {
                 QCOMPARE(d->windowTitle(), QString("Nowe skierowania na badania"));
-                QCOMPARE(d->ui->nazwisko->text(), QString("Kowalski Jan"));
-                QVERIFY(d->ui->cmb_typ->isEnabled());
-                QCOMPARE(d->ui->cmb_typ->currentIndex(), 0);
-                QCOMPARE(d->ui->Data->date(), QDate::currentDate());
-                d->ui->cmb_typ->setCurrentIndex(2);
-                d->ui->Data->setDate(QDate(2023, 5, 6));
-                gui::type(d->ui->Dokument, "  D/7  ");
-                gui::type(d->ui->Faktura, "F/9");
+                QCOMPARE(gui::child<QLabel>(d, "nazwisko")->text(), QString("Kowalski Jan"));
+                QVERIFY(gui::child<QComboBox>(d, "cmb_typ")->isEnabled());
+                QCOMPARE(gui::child<QComboBox>(d, "cmb_typ")->currentIndex(), 0);
+                QCOMPARE(gui::child<QDateEdit>(d, "Data")->date(), QDate::currentDate());
+                gui::child<QComboBox>(d, "cmb_typ")->setCurrentIndex(2);
+                gui::child<QDateEdit>(d, "Data")->setDate(QDate(2023, 5, 6));
+                gui::type(gui::child<QLineEdit>(d, "Dokument"), "  D/7  ");
+                gui::type(gui::child<QLineEdit>(d, "Faktura"), "F/9");
                 d->ZapiszClick();
                 QVERIFY(!d->isVisible());
             });
@@ -800,20 +797,21 @@ void TestReferrals::historyNewAndEditThroughTheDialog()
             [&] { QTest::keyClick(list, Qt::Key_Return); },
             [&](TF_Skierowanie_edit* d) {
                 QCOMPARE(d->windowTitle(), QString("Edycja skierowania na badania"));
-                QVERIFY(!d->ui->cmb_typ->isEnabled());
-                QCOMPARE(d->ui->cmb_typ->currentIndex(), 2);
-                QCOMPARE(d->ui->Data->date(), QDate(2023, 5, 6));
-                QCOMPARE(d->ui->Dokument->text(), QString("D/7"));
+                QVERIFY(!gui::child<QComboBox>(d, "cmb_typ")->isEnabled());
+                QCOMPARE(gui::child<QComboBox>(d, "cmb_typ")->currentIndex(), 2);
+                QCOMPARE(gui::child<QDateEdit>(d, "Data")->date(), QDate(2023, 5, 6));
+                QCOMPARE(gui::child<QLineEdit>(d, "Dokument")->text(), QString("D/7"));
                 // The number being typed stands out, and so does its label.
                 // Focus reaches an input only in the active window.
                 QVERIFY(QTest::qWaitForWindowActive(d));
-                d->ui->Dokument->setFocus();
-                QTRY_COMPARE(d->ui->Dokument->palette().color(QPalette::Base),
+                gui::child<QLineEdit>(d, "Dokument")->setFocus();
+                QTRY_COMPARE(gui::child<QLineEdit>(d, "Dokument")->palette().color(QPalette::Base),
                              QApplication::palette().color(QPalette::ToolTipBase));
-                QCOMPARE(d->ui->et_Dokument->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-                d->ui->Data->setDate(QDate(2022, 12, 31));
-                gui::type(d->ui->Dokument, "D/8");
-                d->ui->Faktura->clear();
+                QCOMPARE(gui::child<QLabel>(d, "et_Dokument")->palette().color(QPalette::WindowText),
+                         QColor(0, 0, 255));
+                gui::child<QDateEdit>(d, "Data")->setDate(QDate(2022, 12, 31));
+                gui::type(gui::child<QLineEdit>(d, "Dokument"), "D/8");
+                gui::child<QLineEdit>(d, "Faktura")->clear();
                 d->ZapiszClick();
                 QVERIFY(!d->isVisible());
             });
@@ -1020,7 +1018,8 @@ void TestReferrals::historyExport()
             [&] { gui::click(ed, "Eksportuj1"); },
             [&](TF_Export* d) {
                 QCOMPARE(d->parentWidget(), static_cast<QWidget*>(ed));
-                QCOMPARE(d->ui->naglowek->text(), QString("Lista skierowań na badania dla: Kowalski Jan"));
+                QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(),
+                         QString("Lista skierowań na badania dla: Kowalski Jan"));
                 QCOMPARE(d->list().columns.size(), history->columnCount());
                 QCOMPARE(d->list().columns.at(1).caption, history->headerItem()->text(1));
                 QCOMPARE(d->list().rows.size(), 1);
@@ -1045,7 +1044,7 @@ void TestReferrals::pageExportNamesTheYear()
     QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(page(), "Eksport_skierowanie"); },
                                        [&](TF_Export* d) {
                                            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(main.get()));
-                                           QCOMPARE(d->ui->naglowek->text(),
+                                           QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(),
                                                     "Skierowania na badania w roku: " + year());
                                            QCOMPARE(d->list().rows.size(), 2);
                                            QCOMPARE(d->list().rows.at(0), gui::rowTexts(list, 0));
@@ -1074,12 +1073,13 @@ void TestReferrals::pageLoadsTheWorkingYear()
     addReferral(OtherUnit, 9, "Obcy", "Piotr", year() + "-01-01", 0, thisYear());
     page()->skierowania_bazaClick();
 
-    QCOMPARE(main->ui->PC1->currentWidget(), static_cast<QWidget*>(page()));
+    QCOMPARE(gui::child<QStackedWidget>(main, "PC1")->currentWidget(), static_cast<QWidget*>(page()));
     QCOMPARE(main->statusPanel(1)->text(), QString("Jesteś w: Skierowania na badania"));
     QCOMPARE(main->statusPanel(2)->text(), QString());
-    QVERIFY(main->ui->Panel_Progress->isHidden());
-    QCOMPARE(main->ui->Progress->value(), 0);
-    QCOMPARE(page()->ui->Panel_skierowania->text(), "Skierowania na badania w roku: " + year());
+    QVERIFY(gui::child<QFrame>(main, "Panel_Progress")->isHidden());
+    QCOMPARE(gui::child<QProgressBar>(main, "Progress")->value(), 0);
+    QCOMPARE(gui::child<QLabel>(page(), "Panel_skierowania")->text(),
+             "Skierowania na badania w roku: " + year());
     PageList* list = pageList();
     QCOMPARE(gui::rowTexts(list, 0), (QStringList{QString::number(adamski), "Adamski", "Jan", TypeMembers,
                                                   year() + "-01-15", "", ""}));
@@ -1105,7 +1105,8 @@ void TestReferrals::pageLoadsTheWorkingYear()
 
     state().Rok_roboczy = year(-1);
     gui::click(page(), "Odswiez_skierowania1");
-    QCOMPARE(page()->ui->Panel_skierowania->text(), "Skierowania na badania w roku: " + year(-1));
+    QCOMPARE(gui::child<QLabel>(page(), "Panel_skierowania")->text(),
+             "Skierowania na badania w roku: " + year(-1));
     QCOMPARE(gui::rows(list, referral::Surname), QStringList{"Dawny"});
     QCOMPARE(main->statusPanel(2)->text(), QString("Zapisanych skierowań: 1"));
 }
@@ -1134,14 +1135,14 @@ void TestReferrals::pageEditFollowsTheRow()
         [&] { gui::click(page(), "edytuj_skierowanie"); },
         [&](TF_Skierowanie_edit* d) {
             QCOMPARE(d->windowTitle(), QString("Edycja skierowania na badania"));
-            QCOMPARE(d->ui->nazwisko->text(), QString("Adamski Jan"));
-            QVERIFY(!d->ui->cmb_typ->isEnabled());
-            QCOMPARE(d->ui->cmb_typ->currentIndex(), 1);
-            QCOMPARE(d->ui->Data->date(), QDate(thisYear(), 1, 15));
-            QCOMPARE(d->ui->Dokument->text(), QString("D1"));
-            d->ui->Data->setDate(QDate(thisYear() - 1, 12, 30));
-            gui::type(d->ui->Dokument, "D/1");
-            gui::type(d->ui->Faktura, "F/1 ");
+            QCOMPARE(gui::child<QLabel>(d, "nazwisko")->text(), QString("Adamski Jan"));
+            QVERIFY(!gui::child<QComboBox>(d, "cmb_typ")->isEnabled());
+            QCOMPARE(gui::child<QComboBox>(d, "cmb_typ")->currentIndex(), 1);
+            QCOMPARE(gui::child<QDateEdit>(d, "Data")->date(), QDate(thisYear(), 1, 15));
+            QCOMPARE(gui::child<QLineEdit>(d, "Dokument")->text(), QString("D1"));
+            gui::child<QDateEdit>(d, "Data")->setDate(QDate(thisYear() - 1, 12, 30));
+            gui::type(gui::child<QLineEdit>(d, "Dokument"), "D/1");
+            gui::type(gui::child<QLineEdit>(d, "Faktura"), "F/1 ");
             d->ZapiszClick();
             QVERIFY(!d->isVisible());
         });
@@ -1159,9 +1160,9 @@ void TestReferrals::pageEditFollowsTheRow()
     list->setCurrentRow(1);
     QVERIFY(gui::whileShown<TF_Skierowanie_edit>([&] { page()->edytuj_skierowanieClick(); },
                                                  [&](TF_Skierowanie_edit* d) {
-                                                     QCOMPARE(d->ui->nazwisko->text(),
+                                                     QCOMPARE(gui::child<QLabel>(d, "nazwisko")->text(),
                                                               QString("<Brak danych> <Brak danych>"));
-                                                     gui::type(d->ui->Dokument, "D/2");
+                                                     gui::type(gui::child<QLineEdit>(d, "Dokument"), "D/2");
                                                      d->ZapiszClick();
                                                      QVERIFY(!d->isVisible());
                                                  }));
@@ -1296,14 +1297,14 @@ void TestReferrals::rowThatIsNotTheUnits()
     const int id = otherUnit ? other : own;
 
     list->setCurrentRow(row);
-    QVERIFY(gui::whileShown<TF_Skierowanie_edit>([&] { page()->edytuj_skierowanieClick(); },
-                                                 [&](TF_Skierowanie_edit* d) {
-                                                     gui::type(d->ui->Dokument, "Podmieniony");
-                                                     d->ZapiszClick();
-                                                     QVERIFY(d->isVisible());
-                                                     QCOMPARE(d->ui->Dokument->text(),
-                                                              QString("Podmieniony"));
-                                                 }));
+    QVERIFY(gui::whileShown<TF_Skierowanie_edit>(
+        [&] { page()->edytuj_skierowanieClick(); },
+        [&](TF_Skierowanie_edit* d) {
+            gui::type(gui::child<QLineEdit>(d, "Dokument"), "Podmieniony");
+            d->ZapiszClick();
+            QVERIFY(d->isVisible());
+            QCOMPARE(gui::child<QLineEdit>(d, "Dokument")->text(), QString("Podmieniony"));
+        }));
     QCOMPARE(boxes("Usunięty wpis").size(), 1);
     QCOMPARE(boxes("Usunięty wpis").first().text, QString("Wybrane skierowanie zostało usunięte z bazy"));
     QCOMPARE(list->text(row, referral::Document).toString(), QString());

@@ -5,16 +5,20 @@
 #include "Documents.h"
 #include "Frm_Zestawienie_US.h"
 #include "Frm_Zestawienie_roczne.h"
+#include "GuiDriver.h"
 #include "Launcher.h"
 #include "OdtDocument.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Zestawienie_US.h"
-#include "ui_Frm_Zestawienie_roczne.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -308,10 +312,10 @@ void TestAnnualDocuments::summaryOfAYearWithoutActions()
 void TestAnnualDocuments::summaryFileBytes()
 {
     TF_Zestawienie_roczne form;
-    form.ui->cmb->setCurrentText("2023");
-    form.ui->r_export->click();
-    form.ui->cmb_ex->setCurrentIndex(TF_Zestawienie_roczne::WebPage);
-    form.ui->Generuj->click();
+    gui::child<QComboBox>(&form, "cmb")->setCurrentText("2023");
+    gui::child<QRadioButton>(&form, "r_export")->click();
+    gui::child<QComboBox>(&form, "cmb_ex")->setCurrentIndex(TF_Zestawienie_roczne::WebPage);
+    gui::child<QPushButton>(&form, "Generuj")->click();
     QVERIFY(Dialogs::shown().isEmpty());
 
     const QByteArray bytes = testenv::fileBytes(folder->file("tmp_obj/roczne_zes.htm"));
@@ -352,11 +356,11 @@ void TestAnnualDocuments::summaryFormStartsOnTheWorkingYear()
     QFETCH(QString, chosen);
     state().Rok_roboczy = working;
     TF_Zestawienie_roczne summary;
-    QCOMPARE(summary.ui->cmb->count(), 3);
-    QCOMPARE(summary.ui->cmb->currentText(), chosen);
+    QCOMPARE(gui::child<QComboBox>(&summary, "cmb")->count(), 3);
+    QCOMPARE(gui::child<QComboBox>(&summary, "cmb")->currentText(), chosen);
     TF_Zestawienie_US report;
-    QCOMPARE(report.ui->cmb->currentText(), chosen);
-    QCOMPARE(report.ui->cmb_ex->currentIndex(), int(TF_Zestawienie_US::Printout));
+    QCOMPARE(gui::child<QComboBox>(&report, "cmb")->currentText(), chosen);
+    QCOMPARE(gui::child<QComboBox>(&report, "cmb_ex")->currentIndex(), int(TF_Zestawienie_US::Printout));
     for (QCheckBox* box : report.boxes()) {
         QVERIFY(box->isChecked());
         QVERIFY(box->font().bold());
@@ -366,21 +370,23 @@ void TestAnnualDocuments::summaryFormStartsOnTheWorkingYear()
 void TestAnnualDocuments::summaryFormatChoice()
 {
     TF_Zestawienie_roczne form;
-    QVERIFY(form.ui->r_druk->isChecked());
-    QVERIFY(form.ui->cmb_ex->isHidden());
-    QCOMPARE(form.ui->cmb_ex->currentIndex(), -1);
-    QCOMPARE(form.ui->et->text(), QString("Operacja: 0 z 4"));
-    for (auto* bar : {form.ui->Pasek, form.ui->pasek2, form.ui->pasek3, form.ui->pasek4})
+    QVERIFY(gui::child<QRadioButton>(&form, "r_druk")->isChecked());
+    QVERIFY(gui::child<QComboBox>(&form, "cmb_ex")->isHidden());
+    QCOMPARE(gui::child<QComboBox>(&form, "cmb_ex")->currentIndex(), -1);
+    QCOMPARE(gui::child<QLabel>(&form, "et")->text(), QString("Operacja: 0 z 4"));
+    for (auto* bar : {gui::child<QProgressBar>(&form, "Pasek"), gui::child<QProgressBar>(&form, "pasek2"),
+                      gui::child<QProgressBar>(&form, "pasek3"), gui::child<QProgressBar>(&form, "pasek4")})
         QVERIFY(bar->isHidden());
 
-    form.ui->r_export->click();
-    QVERIFY(!form.ui->cmb_ex->isHidden());
-    QCOMPARE(form.ui->cmb_ex->currentIndex(), int(TF_Zestawienie_roczne::WordProcessor));
-    form.ui->cmb_ex->setCurrentIndex(TF_Zestawienie_roczne::WebPage);
-    form.ui->r_druk->click();
-    QVERIFY(form.ui->cmb_ex->isHidden());
-    form.ui->r_export->click();
-    QCOMPARE(form.ui->cmb_ex->currentIndex(), int(TF_Zestawienie_roczne::WebPage));
+    gui::child<QRadioButton>(&form, "r_export")->click();
+    QVERIFY(!gui::child<QComboBox>(&form, "cmb_ex")->isHidden());
+    QCOMPARE(gui::child<QComboBox>(&form, "cmb_ex")->currentIndex(),
+             int(TF_Zestawienie_roczne::WordProcessor));
+    gui::child<QComboBox>(&form, "cmb_ex")->setCurrentIndex(TF_Zestawienie_roczne::WebPage);
+    gui::child<QRadioButton>(&form, "r_druk")->click();
+    QVERIFY(gui::child<QComboBox>(&form, "cmb_ex")->isHidden());
+    gui::child<QRadioButton>(&form, "r_export")->click();
+    QCOMPARE(gui::child<QComboBox>(&form, "cmb_ex")->currentIndex(), int(TF_Zestawienie_roczne::WebPage));
 }
 
 void TestAnnualDocuments::summaryDelivery_data()
@@ -420,14 +426,15 @@ void TestAnnualDocuments::summaryDelivery()
 
     TF_Zestawienie_roczne form;
     if (!print) {
-        form.ui->r_export->click();
-        form.ui->cmb_ex->setCurrentIndex(format);
+        gui::child<QRadioButton>(&form, "r_export")->click();
+        gui::child<QComboBox>(&form, "cmb_ex")->setCurrentIndex(format);
     }
-    form.ui->Generuj->click();
+    gui::child<QPushButton>(&form, "Generuj")->click();
 
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
-    QCOMPARE(form.ui->et->text(), QString("Operacja: Zakończono"));
-    for (auto* bar : {form.ui->Pasek, form.ui->pasek2, form.ui->pasek3, form.ui->pasek4})
+    QCOMPARE(gui::child<QLabel>(&form, "et")->text(), QString("Operacja: Zakończono"));
+    for (auto* bar : {gui::child<QProgressBar>(&form, "Pasek"), gui::child<QProgressBar>(&form, "pasek2"),
+                      gui::child<QProgressBar>(&form, "pasek3"), gui::child<QProgressBar>(&form, "pasek4")})
         QVERIFY(bar->isHidden());
     QVERIFY(QFile::exists(folder->file("tmp_obj/roczne_zes.htm")));
     QCOMPARE(Launcher::calls().size(), 1);
@@ -455,9 +462,9 @@ void TestAnnualDocuments::summaryWithoutWordProcessor()
     // refused too; the refusal switches the format to the web page, and the next run prints.
     Launcher::setApplicationFor("odt", false);
     TF_Zestawienie_roczne form;
-    form.ui->r_export->click();
-    form.ui->r_druk->click();
-    form.ui->Generuj->click();
+    gui::child<QRadioButton>(&form, "r_export")->click();
+    gui::child<QRadioButton>(&form, "r_druk")->click();
+    gui::child<QPushButton>(&form, "Generuj")->click();
 
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Komunikat..."));
@@ -466,12 +473,12 @@ void TestAnnualDocuments::summaryWithoutWordProcessor()
         Dialogs::shown()[0].text,
         QString(
             "Nie możesz eksportować do MS Word, ponieważ nie masz zainstalowanej aplikacji Microsoft Word"));
-    QCOMPARE(form.ui->cmb_ex->currentIndex(), int(TF_Zestawienie_roczne::WebPage));
+    QCOMPARE(gui::child<QComboBox>(&form, "cmb_ex")->currentIndex(), int(TF_Zestawienie_roczne::WebPage));
     QVERIFY(!QFile::exists(folder->file("tmp_obj/roczne_zes.htm")));
     QVERIFY(Launcher::calls().isEmpty());
 
     Dialogs::clearShown();
-    form.ui->Generuj->click();
+    gui::child<QPushButton>(&form, "Generuj")->click();
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls()[0].verb, QString("print"));
@@ -483,9 +490,9 @@ void TestAnnualDocuments::summaryFailureWritesNothing()
     // for another run.
     database->exec("RENAME TABLE Zawody TO Zawody_gone");
     TF_Zestawienie_roczne summary;
-    summary.ui->Generuj->click();
+    gui::child<QPushButton>(&summary, "Generuj")->click();
     TF_Zestawienie_US report;
-    report.ui->Generuj->click();
+    gui::child<QPushButton>(&report, "Generuj")->click();
     database->exec("RENAME TABLE Zawody_gone TO Zawody");
 
     QCOMPARE(Dialogs::shown().size(), 2);
@@ -496,9 +503,9 @@ void TestAnnualDocuments::summaryFailureWritesNothing()
     QVERIFY(!QFile::exists(folder->file("tmp_obj/roczne_zes.htm")));
     QVERIFY(!QFile::exists(folder->file("tmp_obj/General_Report.htm")));
     QVERIFY(Launcher::calls().isEmpty());
-    QVERIFY(summary.ui->Generuj->isEnabled());
-    QVERIFY(summary.ui->Pasek->isHidden());
-    QCOMPARE(report.ui->Pasek_c->value(), 0);
+    QVERIFY(gui::child<QPushButton>(&summary, "Generuj")->isEnabled());
+    QVERIFY(gui::child<QProgressBar>(&summary, "Pasek")->isHidden());
+    QCOMPARE(gui::child<QProgressBar>(&report, "Pasek_c")->value(), 0);
 }
 
 void TestAnnualDocuments::summaryPrintsAsPdf()
@@ -507,7 +514,7 @@ void TestAnnualDocuments::summaryPrintsAsPdf()
     QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
     QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
     TF_Zestawienie_roczne form;
-    form.ui->Generuj->click();
+    gui::child<QPushButton>(&form, "Generuj")->click();
     QVERIFY(Dialogs::shown().isEmpty());
 
     const QString pdf = folder->file("roczne.pdf");
@@ -610,7 +617,7 @@ void TestAnnualDocuments::generalFormChecksTheChoice()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Label3Click();
-    form.ui->Generuj->click();
+    gui::child<QPushButton>(&form, "Generuj")->click();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Zaznacz opcję"));
     QCOMPARE(Dialogs::shown()[0].text, QString("Nie zaznaczono żadnego objektu do eksportu"));
@@ -618,15 +625,15 @@ void TestAnnualDocuments::generalFormChecksTheChoice()
 
     Dialogs::clearShown();
     Launcher::setApplicationFor("odt", false);
-    form.ui->ch_zawody->setChecked(true);
-    form.ui->cmb_ex->setCurrentIndex(TF_Zestawienie_US::WordProcessor);
-    form.ui->Generuj->click();
+    gui::child<QCheckBox>(&form, "ch_zawody")->setChecked(true);
+    gui::child<QComboBox>(&form, "cmb_ex")->setCurrentIndex(TF_Zestawienie_US::WordProcessor);
+    gui::child<QPushButton>(&form, "Generuj")->click();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak MS Office"));
     QCOMPARE(Dialogs::shown()[0].text, QString("Nie możesz eksportować raportu do MS Word, ponieważ nie masz "
                                                "zainstalowanej aplikacji Microsoft Office"));
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Warning);
-    QTRY_COMPARE(QApplication::focusWidget(), form.ui->cmb_ex);
+    QTRY_COMPARE(QApplication::focusWidget(), gui::child<QComboBox>(&form, "cmb_ex"));
     QVERIFY(!QFile::exists(folder->file("tmp_obj/General_Report.htm")));
     QVERIFY(Launcher::calls().isEmpty());
 }
@@ -635,10 +642,11 @@ void TestAnnualDocuments::generalFormPassesEveryStep()
 {
     TF_Zestawienie_US form;
     form.Label3Click();
-    form.ui->ch_skierowania->setChecked(true);
+    gui::child<QCheckBox>(&form, "ch_skierowania")->setChecked(true);
     QList<int> values;
-    connect(form.ui->Pasek_c, &QProgressBar::valueChanged, this, [&](int v) { values << v; });
-    form.ui->Generuj->click();
+    connect(gui::child<QProgressBar>(&form, "Pasek_c"), &QProgressBar::valueChanged, this,
+            [&](int v) { values << v; });
+    gui::child<QPushButton>(&form, "Generuj")->click();
     QCOMPARE(values, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
     const QString text = decode(testenv::fileBytes(folder->file("tmp_obj/General_Report.htm")));
     QVERIFY(text.startsWith(Documents::head() + Footer + "\r\n"));
@@ -683,8 +691,8 @@ void TestAnnualDocuments::generalFormDelivery()
     earlier.close();
 
     TF_Zestawienie_US form;
-    form.ui->cmb_ex->setCurrentIndex(output);
-    form.ui->Generuj->click();
+    gui::child<QComboBox>(&form, "cmb_ex")->setCurrentIndex(output);
+    gui::child<QPushButton>(&form, "Generuj")->click();
 
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
     QCOMPARE(QFile::exists(folder->file("tmp_obj/General_Report.htm")), htmlKept);
@@ -711,26 +719,26 @@ void TestAnnualDocuments::generalFormLabelsTickAll()
     TF_Zestawienie_US form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.ui->Label3, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QLabel>(&form, "Label3"), Qt::LeftButton);
     for (QCheckBox* box : form.boxes()) {
         QVERIFY(!box->isChecked());
         QVERIFY(!box->font().bold());
     }
-    form.ui->ch_akcje->click();
-    QVERIFY(form.ui->ch_akcje->font().bold());
-    QTest::mouseClick(form.ui->et_zaz, Qt::LeftButton);
+    gui::child<QCheckBox>(&form, "ch_akcje")->click();
+    QVERIFY(gui::child<QCheckBox>(&form, "ch_akcje")->font().bold());
+    QTest::mouseClick(gui::child<QLabel>(&form, "et_zaz"), Qt::LeftButton);
     for (QCheckBox* box : form.boxes()) {
         QVERIFY(box->isChecked());
         QVERIFY(box->font().bold());
     }
-    QVERIFY(form.ui->et_zaz->font().underline());
+    QVERIFY(gui::child<QLabel>(&form, "et_zaz")->font().underline());
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(form.ui->et_zaz, &enter);
-    QVERIFY(form.ui->et_zaz->font().bold());
+    QApplication::sendEvent(gui::child<QLabel>(&form, "et_zaz"), &enter);
+    QVERIFY(gui::child<QLabel>(&form, "et_zaz")->font().bold());
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(form.ui->et_zaz, &leave);
-    QVERIFY(!form.ui->et_zaz->font().bold());
-    QVERIFY(form.ui->et_zaz->font().underline());
+    QApplication::sendEvent(gui::child<QLabel>(&form, "et_zaz"), &leave);
+    QVERIFY(!gui::child<QLabel>(&form, "et_zaz")->font().bold());
+    QVERIFY(gui::child<QLabel>(&form, "et_zaz")->font().underline());
 }
 
 QTEST_MAIN(TestAnnualDocuments)

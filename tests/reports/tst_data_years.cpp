@@ -16,12 +16,6 @@
 #include "UnitTile.h"
 #include "WorkingState.h"
 #include "YearData.h"
-#include "ui_DesktopPage.h"
-#include "ui_Frm_Archiwa.h"
-#include "ui_Frm_Clear_db.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Raporty.h"
-#include "ui_ReferralsPage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,9 +23,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QToolButton>
+#include <QWidget>
 #include <QtTest>
 
 namespace {
@@ -115,8 +113,9 @@ void loadFixture(const testenv::Database& db)
 // The pixels of a row of the years list painted in red.
 int redPixels(const TF_Archiwa& w, int row)
 {
-    const QImage picture = w.ui->lista->viewport()->grab().toImage();
-    const QRect r = w.ui->lista->visualItemRect(w.ui->lista->item(row));
+    const QImage picture = gui::child<QListWidget>(&w, "lista")->viewport()->grab().toImage();
+    const QRect r =
+        gui::child<QListWidget>(&w, "lista")->visualItemRect(gui::child<QListWidget>(&w, "lista")->item(row));
     int red = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
@@ -235,10 +234,12 @@ void TestDataYears::deletingAYear()
     database->exec("INSERT INTO Zawody_czlonkowie (NIP_ID,ID_zaw,id_czlonek,Data_rej) VALUES ('" + Unit +
                    "',123,2,'2024-01-10')");
     auto w = archiwa();
-    w->ui->lista->setCurrentRow(0);
-    QVERIFY(w->ui->Usun->isEnabled());
+    auto* lista = gui::child<QListWidget>(w, "lista");
+    lista->setCurrentRow(0);
+    auto* Usun = gui::child<QToolButton>(w, "Usun");
+    QVERIFY(Usun->isEnabled());
     Dialogs::queueAnswer(1);
-    gui::click(w->ui->Usun);
+    gui::click(Usun);
 
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Usunięcie..."));
@@ -259,12 +260,12 @@ void TestDataYears::deletingAYear()
     QCOMPARE(log.value(1).toString(), QString("Usunięcie"));
     QCOMPARE(log.value(2).toString(), QString("Usunięcie wszystkich danych z roku: 2023"));
 
-    QCOMPARE(w->ui->lista->count(), 1);
-    QCOMPARE(w->ui->lista->item(0)->text(), QString("2024"));
+    QCOMPARE(lista->count(), 1);
+    QCOMPARE(lista->item(0)->text(), QString("2024"));
     QCOMPARE(state().Lista_lat, QStringList{"2024"});
     QCOMPARE(state().Rok_roboczy, QString("2024"));
-    QVERIFY(!w->ui->Usun->isEnabled());
-    QVERIFY(!w->ui->przelacz->isEnabled());
+    QVERIFY(!Usun->isEnabled());
+    QVERIFY(!gui::child<QToolButton>(w, "przelacz")->isEnabled());
     QVERIFY(w->isVisible());
 }
 
@@ -311,11 +312,12 @@ void TestDataYears::clearingTheChosenKinds()
     state().Pisz_logi = 0;
     TF_Clear_db form;
     form.show();
-    form.ui->cmb->setCurrentIndex(form.ui->cmb->findText("2023"));
+    gui::child<QComboBox>(&form, "cmb")
+        ->setCurrentIndex(gui::child<QComboBox>(&form, "cmb")->findText("2023"));
     for (const QString& box : boxes)
         gui::child<QCheckBox>(&form, box)->click();
     Dialogs::queueAnswer(1);
-    gui::click(form.ui->Generuj);
+    gui::click(gui::child<QPushButton>(&form, "Generuj"));
 
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Trwałe usunięcie..."));
@@ -339,12 +341,12 @@ void TestDataYears::clearingTheLogsKeepsItsOwnEntry()
     state().Lista_lat = QStringList{"2023 ", "2024"};
     TF_Clear_db form;
     form.show();
-    QCOMPARE(form.ui->cmb->currentText(), QString("2023 "));
-    gui::click(form.ui->et_zaz);
+    QCOMPARE(gui::child<QComboBox>(&form, "cmb")->currentText(), QString("2023 "));
+    gui::click(gui::child<QLabel>(&form, "et_zaz"));
     QCOMPARE(form.chosenKinds(), year_data::Kinds(63));
-    QVERIFY(form.ui->ch_logi->font().bold());
+    QVERIFY(gui::child<QCheckBox>(&form, "ch_logi")->font().bold());
     Dialogs::queueAnswer(1);
-    gui::click(form.ui->Generuj);
+    gui::click(gui::child<QPushButton>(&form, "Generuj"));
 
     QStringList logs = WithoutUnits2023 + QStringList{Unit + "/2023"};
     logs.sort();
@@ -356,9 +358,9 @@ void TestDataYears::clearingTheLogsKeepsItsOwnEntry()
     QCOMPARE(log.value(1).toString(), QString("Usunięcie danych z roku: 2023"));
     QCOMPARE(rowsOf({"Akcje", "Rok"}), WithoutUnits2023);
     // "Odznacz wszystkie" unticks every box again.
-    gui::click(form.ui->Label3);
+    gui::click(gui::child<QLabel>(&form, "Label3"));
     QCOMPARE(form.chosenKinds(), year_data::Kinds(0));
-    QVERIFY(!form.ui->ch_logi->font().bold());
+    QVERIFY(!gui::child<QCheckBox>(&form, "ch_logi")->font().bold());
 }
 
 // Refusals, an empty choice and a "no" delete nothing; the clearing form stays open with its choice.
@@ -389,16 +391,16 @@ void TestDataYears::nothingIsDeleted()
         TF_Clear_db form;
         form.show();
         if (ticked)
-            gui::click(form.ui->et_zaz);
-        gui::click(form.ui->Generuj);
+            gui::click(gui::child<QLabel>(&form, "et_zaz"));
+        gui::click(gui::child<QPushButton>(&form, "Generuj"));
         QVERIFY(form.isVisible());
         QCOMPARE(form.chosenKinds(), ticked ? year_data::Kinds(63) : year_data::Kinds(0));
     } else {
         auto w = archiwa();
-        w->ui->lista->setCurrentRow(0);
+        gui::child<QListWidget>(w, "lista")->setCurrentRow(0);
         gui::click(gui::child<QWidget>(w.get(), button));
         QCOMPARE(state().Lista_lat, (QStringList{"2023", "2024"}));
-        QCOMPARE(w->ui->lista->count(), 2);
+        QCOMPARE(gui::child<QListWidget>(w, "lista")->count(), 2);
     }
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, caption);
@@ -431,19 +433,19 @@ void TestDataYears::failureLeavesEveryRow()
                    " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'usuwanie zablokowane'");
     if (wholeYear) {
         auto w = archiwa();
-        w->ui->lista->setCurrentRow(0);
+        gui::child<QListWidget>(w, "lista")->setCurrentRow(0);
         Dialogs::queueAnswer(1);
-        gui::click(w->ui->Usun);
-        QCOMPARE(w->ui->lista->count(), 2);
+        gui::click(gui::child<QToolButton>(w, "Usun"));
+        QCOMPARE(gui::child<QListWidget>(w, "lista")->count(), 2);
         QCOMPARE(state().Lista_lat, (QStringList{"2023", "2024"}));
         QVERIFY(w->isEnabled());
-        QVERIFY(w->ui->Progress->isHidden());
+        QVERIFY(gui::child<QProgressBar>(w, "Progress")->isHidden());
     } else {
         TF_Clear_db form;
         form.show();
-        gui::click(form.ui->et_zaz);
+        gui::click(gui::child<QLabel>(&form, "et_zaz"));
         Dialogs::queueAnswer(1);
-        gui::click(form.ui->Generuj);
+        gui::click(gui::child<QPushButton>(&form, "Generuj"));
         QVERIFY(form.isVisible());
         QVERIFY(form.isEnabled());
         QCOMPARE(form.chosenKinds(), year_data::Kinds(63));
@@ -475,12 +477,12 @@ void TestDataYears::clearingOpensOnTheChosenYear()
     QFETCH(QString, year);
     auto w = archiwa();
     if (row >= 0)
-        w->ui->lista->setCurrentRow(row);
+        gui::child<QListWidget>(w, "lista")->setCurrentRow(row);
     QString shownYear, unit;
-    QVERIFY(gui::whileShown<TF_Clear_db>([&w] { gui::click(w->ui->usn_wybr); },
+    QVERIFY(gui::whileShown<TF_Clear_db>([&w] { gui::click(gui::child<QToolButton>(w, "usn_wybr")); },
                                          [&](TF_Clear_db* form) {
-                                             shownYear = form->ui->cmb->currentText();
-                                             unit = form->ui->lab_osp->text();
+                                             shownYear = gui::child<QComboBox>(form, "cmb")->currentText();
+                                             unit = gui::child<QLabel>(form, "lab_osp")->text();
                                              QCOMPARE(form->chosenKinds(), year_data::Kinds(0));
                                          }));
     QCOMPARE(shownYear, year);
@@ -494,7 +496,10 @@ void TestDataYears::yearWithoutActionsIsRed()
     state().Lista_lat = QStringList{"2023 ", "2024"};
     auto w = archiwa();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QCOMPARE(w->ui->lista->visualItemRect(w->ui->lista->item(0)).height(), 20);
+    QCOMPARE(gui::child<QListWidget>(w, "lista")
+                 ->visualItemRect(gui::child<QListWidget>(w, "lista")->item(0))
+                 .height(),
+             20);
     QVERIFY(redPixels(*w, 0) > 10);
     QCOMPARE(redPixels(*w, 1), 0);
 }
@@ -521,32 +526,33 @@ void TestDataYears::yearsWithoutActionsAreRedFromTheMenu()
         red << QString::number(y);
 
     QStringList listed, drawnRed;
-    QVERIFY(gui::whileShown<TF_Archiwa>([&main] { main.ui->Zmierok1->trigger(); },
+    QVERIFY(gui::whileShown<TF_Archiwa>([&main] { gui::child<QAction>(&main, "Zmierok1")->trigger(); },
                                         [&](TF_Archiwa* w) {
                                             QVERIFY(QTest::qWaitForWindowExposed(w));
-                                            for (int row = 0; row < w->ui->lista->count(); ++row) {
-                                                const QString year = w->ui->lista->item(row)->text();
+                                            auto* lista = gui::child<QListWidget>(w, "lista");
+                                            for (int row = 0; row < lista->count(); ++row) {
+                                                const QString year = lista->item(row)->text();
                                                 listed << year.trimmed();
                                                 if (redPixels(*w, row) > 10)
                                                     drawnRed << year.trimmed();
                                             }
-                                            w->ui->lista->setCurrentRow(1);
-                                            gui::click(w->ui->przelacz);
+                                            lista->setCurrentRow(1);
+                                            gui::click(gui::child<QToolButton>(w, "przelacz"));
                                         }));
     QCOMPARE(listed.first(), QString("2021"));
     QCOMPARE(listed.last(), QString::number(current));
     QCOMPARE(listed.size(), current - 2021 + 1);
     QCOMPARE(drawnRed, red);
     QCOMPARE(state().Rok_roboczy, QString("2022"));
-    QCOMPARE(main.ui->et_rok->text(), QString("Rok: 2022"));
+    QCOMPARE(gui::child<QLabel>(&main, "et_rok")->text(), QString("Rok: 2022"));
 
     TF_Raporty wizard;
     QStringList offered;
-    for (int i = 0; i < wizard.ui->cmb->count(); ++i)
-        offered << wizard.ui->cmb->itemText(i);
+    for (int i = 0; i < gui::child<QComboBox>(&wizard, "cmb")->count(); ++i)
+        offered << gui::child<QComboBox>(&wizard, "cmb")->itemText(i);
     QCOMPARE(offered, listed);
-    QCOMPARE(wizard.ui->cmb->currentText(), QString("2022"));
-    QCOMPARE(wizard.ui->r_wsz->text(), QString("Cały rok: 2022"));
+    QCOMPARE(gui::child<QComboBox>(&wizard, "cmb")->currentText(), QString("2022"));
+    QCOMPARE(gui::child<QRadioButton>(&wizard, "r_wsz")->text(), QString("Cały rok: 2022"));
 }
 
 // "Przełącz" makes the year the working year: the status bar, the year panel, the desktop's
@@ -589,29 +595,29 @@ void TestDataYears::switchingTheYear()
     auto* desktop = main.page<DesktopPage>();
     auto* tile = new UnitTile(1, Unit, "OSP Testowa", desktop->tileBox());
     tile->setCounts("2024", "1", "0", "0");
-    desktop->ui->Panel_rok_ilosc->setText("bez zmian");
+    gui::child<QLabel>(desktop, "Panel_rok_ilosc")->setText("bez zmian");
 
-    QVERIFY(gui::whileShown<TF_Archiwa>([&main] { main.ui->Zmierok1->trigger(); },
+    QVERIFY(gui::whileShown<TF_Archiwa>([&main] { gui::child<QAction>(&main, "Zmierok1")->trigger(); },
                                         [&year](TF_Archiwa* w) {
-                                            QListWidget* years = w->ui->lista;
+                                            QListWidget* years = gui::child<QListWidget>(w, "lista");
                                             years->setCurrentItem(
                                                 years->findItems(year, Qt::MatchExactly).value(0));
-                                            gui::click(w->ui->przelacz);
+                                            gui::click(gui::child<QToolButton>(w, "przelacz"));
                                         }));
     QCOMPARE(state().Rok_roboczy, year);
     QCOMPARE(list->rowCount(), rows);
     if (option == 21)
         QCOMPARE(main.statusPanel(2)->text(), "Wszystkich współzawodnictw: " + QString::number(rows));
     if (year == "2024") {
-        QCOMPARE(desktop->ui->Panel_rok_ilosc->text(), QString("bez zmian"));
+        QCOMPARE(gui::child<QLabel>(desktop, "Panel_rok_ilosc")->text(), QString("bez zmian"));
         QCOMPARE(tile->actionsLabel()->text(), QString(" Akcji - wyjazdów (2024): 1"));
     } else {
         QCOMPARE(main.statusPanel(0)->text(), QString("Rok: 2023"));
-        QCOMPARE(main.ui->et_rok->text(), QString("Rok: 2023"));
-        QCOMPARE(desktop->ui->Panel_rok_ilosc->text(), QString("Wyjazdy - 2023"));
-        QCOMPARE(desktop->ui->Panel_rok_godz->text(), QString("Czas pracy - 2023"));
-        QCOMPARE(desktop->ui->et_stat_r->text(), QString("Wyjazdów: 1"));
-        QCOMPARE(main.page<ReferralsPage>()->ui->Panel_skierowania->text(),
+        QCOMPARE(gui::child<QLabel>(&main, "et_rok")->text(), QString("Rok: 2023"));
+        QCOMPARE(gui::child<QLabel>(desktop, "Panel_rok_ilosc")->text(), QString("Wyjazdy - 2023"));
+        QCOMPARE(gui::child<QLabel>(desktop, "Panel_rok_godz")->text(), QString("Czas pracy - 2023"));
+        QCOMPARE(gui::child<QLabel>(desktop, "et_stat_r")->text(), QString("Wyjazdów: 1"));
+        QCOMPARE(gui::child<QLabel>(main.page<ReferralsPage>(), "Panel_skierowania")->text(),
                  QString("Skierowania na badania w roku: 2023"));
         QCOMPARE(tile->actionsLabel()->text(), QString(" Akcji - wyjazdów (2023): 1"));
     }

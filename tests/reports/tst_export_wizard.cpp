@@ -15,8 +15,6 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "XlsxReader.h"
-#include "ui_Frm_Kreator_eksportu.h"
-#include "ui_Frm_Main.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -24,8 +22,12 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>
@@ -190,7 +192,7 @@ QStringList filesIn(const QString& folder)
 
 QFrame* colourPanel(TF_Kreator_eksportu* w, const QString& hint)
 {
-    for (QFrame* f : w->ui->Panel1->findChildren<QFrame*>()) {
+    for (QFrame* f : gui::child<QFrame>(w, "Panel1")->findChildren<QFrame*>()) {
         if (f->toolTip() == hint)
             return f;
     }
@@ -200,8 +202,9 @@ QFrame* colourPanel(TF_Kreator_eksportu* w, const QString& hint)
 
 void clearPage(TF_Kreator_eksportu* w)
 {
-    for (QWidget* page : {w->ui->A_czlonek, w->ui->A_Sprzet, w->ui->A_Akcja}) {
-        if (page != w->ui->PC1->currentWidget())
+    for (QWidget* page : {gui::child<QWidget>(w, "A_czlonek"), gui::child<QWidget>(w, "A_Sprzet"),
+                          gui::child<QWidget>(w, "A_Akcja")}) {
+        if (page != gui::child<QStackedWidget>(w, "PC1")->currentWidget())
             continue;
         for (QLabel* link : page->findChildren<QLabel*>()) {
             if (link->text() == "Odznacz wszystko")
@@ -330,7 +333,7 @@ void TestExportWizard::withWizard(TForm1& w, int page, const std::function<void(
 XlsxSheet TestExportWizard::exportSheet(TF_Kreator_eksportu* w)
 {
     const int before = w->exportedFiles().size();
-    gui::click(w->ui->Eksportyuj);
+    gui::click(gui::child<QPushButton>(w, "Eksportyuj"));
     if (w->exportedFiles().size() != before + 1)
         qFatal("the export wrote no file");
     return XlsxSheet::read(w->exportedFiles().last());
@@ -446,7 +449,7 @@ void TestExportWizard::checkBoxesOfEveryField()
     w.prepare(page, nullptr);
     QCOMPARE(w.windowTitle(), QString("Kreator eksportu danych"));
     QCOMPARE(w.size(), QSize(848, 334));
-    QWidget* shown = w.ui->PC1->currentWidget();
+    QWidget* shown = gui::child<QStackedWidget>(&w, "PC1")->currentWidget();
     for (int g = 0; g < groups.size(); ++g) {
         auto* group = gui::child<QGroupBox>(shown, groups.at(g));
         QStringList found;
@@ -456,9 +459,9 @@ void TestExportWizard::checkBoxesOfEveryField()
         }
         QCOMPARE(found, boxes.at(g));
     }
-    QCOMPARE(w.ui->indeks->text(), QString("35"));
-    QVERIFY(!w.ui->ch1->isChecked());
-    QCOMPARE(w.ui->ch1->text(), QString("Koloruj co drugi wiersz"));
+    QCOMPARE(gui::child<QLineEdit>(&w, "indeks")->text(), QString("35"));
+    QVERIFY(!gui::child<QCheckBox>(&w, "ch1")->isChecked());
+    QCOMPARE(gui::child<QCheckBox>(&w, "ch1")->text(), QString("Koloruj co drugi wiersz"));
 }
 
 void TestExportWizard::boldTickedCaptionsAndGroupLinks()
@@ -467,54 +470,54 @@ void TestExportWizard::boldTickedCaptionsAndGroupLinks()
     w.prepare(0, nullptr);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCheckBox* pesel = w.ui->ch_pesel;
+    QCheckBox* pesel = gui::child<QCheckBox>(&w, "ch_pesel");
     QVERIFY(pesel->font().bold());
     gui::click(pesel);
     QVERIFY(!pesel->isChecked());
     QVERIFY(!pesel->font().bold());
 
     // "Odznacz wszystko" of the personal group clears that group only.
-    QVERIFY(w.ui->od_wsz->font().underline());
-    QVERIFY(!w.ui->od_wsz->font().bold());
+    QVERIFY(gui::child<QLabel>(&w, "od_wsz")->font().underline());
+    QVERIFY(!gui::child<QLabel>(&w, "od_wsz")->font().bold());
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(w.ui->od_wsz, &enter);
-    QVERIFY(w.ui->od_wsz->font().bold());
-    QVERIFY(w.ui->od_wsz->font().underline());
+    QApplication::sendEvent(gui::child<QLabel>(&w, "od_wsz"), &enter);
+    QVERIFY(gui::child<QLabel>(&w, "od_wsz")->font().bold());
+    QVERIFY(gui::child<QLabel>(&w, "od_wsz")->font().underline());
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(w.ui->od_wsz, &leave);
-    QVERIFY(!w.ui->od_wsz->font().bold());
-    QVERIFY(w.ui->od_wsz->font().underline());
+    QApplication::sendEvent(gui::child<QLabel>(&w, "od_wsz"), &leave);
+    QVERIFY(!gui::child<QLabel>(&w, "od_wsz")->font().bold());
+    QVERIFY(gui::child<QLabel>(&w, "od_wsz")->font().underline());
 
-    gui::click(w.ui->od_wsz);
-    for (const QCheckBox* box : w.ui->gr_cz->findChildren<QCheckBox*>()) {
+    gui::click(gui::child<QLabel>(&w, "od_wsz"));
+    for (const QCheckBox* box : gui::child<QGroupBox>(&w, "gr_cz")->findChildren<QCheckBox*>()) {
         QVERIFY(!box->isChecked());
         QVERIFY(!box->font().bold());
     }
-    QVERIFY(w.ui->ch_mail->isChecked());
+    QVERIFY(gui::child<QCheckBox>(&w, "ch_mail")->isChecked());
     QVERIFY(w.Zaznaczone_obj());
-    gui::click(w.ui->Label2); // "Odznacz wszystko" of the contact group
-    gui::click(w.ui->Label4); // and of the service group
+    gui::click(gui::child<QLabel>(&w, "Label2")); // "Odznacz wszystko" of the contact group
+    gui::click(gui::child<QLabel>(&w, "Label4")); // and of the service group
     QVERIFY(!w.Zaznaczone_obj());
-    gui::click(w.ui->Label3); // "Zaznacz wszystko" of the service group
-    QVERIFY(w.ui->ch_prawo_jazdy->isChecked());
-    QVERIFY(w.ui->ch_prawo_jazdy->font().bold());
-    QVERIFY(!w.ui->ch_mail->isChecked());
+    gui::click(gui::child<QLabel>(&w, "Label3")); // "Zaznacz wszystko" of the service group
+    QVERIFY(gui::child<QCheckBox>(&w, "ch_prawo_jazdy")->isChecked());
+    QVERIFY(gui::child<QCheckBox>(&w, "ch_prawo_jazdy")->font().bold());
+    QVERIFY(!gui::child<QCheckBox>(&w, "ch_mail")->isChecked());
 
     // The colour panels show while ch1 is ticked; a click chooses the panel's index.
     QFrame* red = colourPanel(&w, "Kolor wiersza - Czerwony");
     QVERIFY(!red->isVisible());
-    gui::click(w.ui->ch1);
+    gui::click(gui::child<QCheckBox>(&w, "ch1"));
     QVERIFY(red->isVisible());
-    QCOMPARE(w.ui->p_ziel->frameShadow(), QFrame::Sunken);
+    QCOMPARE(gui::child<QFrame>(&w, "p_ziel")->frameShadow(), QFrame::Sunken);
     gui::click(red);
-    QCOMPARE(w.ui->indeks->text(), QString("3"));
+    QCOMPARE(gui::child<QLineEdit>(&w, "indeks")->text(), QString("3"));
     QCOMPARE(red->frameShadow(), QFrame::Sunken);
-    QCOMPARE(w.ui->p_ziel->frameShape(), QFrame::NoFrame);
-    gui::click(w.ui->ch1);
+    QCOMPARE(gui::child<QFrame>(&w, "p_ziel")->frameShape(), QFrame::NoFrame);
+    gui::click(gui::child<QCheckBox>(&w, "ch1"));
     QVERIFY(!red->isVisible());
 
     // Esc closes.
-    QTest::keyClick(w.ui->ch_pesel, Qt::Key_Escape);
+    QTest::keyClick(gui::child<QCheckBox>(&w, "ch_pesel"), Qt::Key_Escape);
     QVERIFY(!w.isVisible());
 }
 
@@ -550,16 +553,16 @@ void TestExportWizard::namesAndPeselWithBand()
     auto main = mainWindow();
     loadLists(*main);
     withWizard(*main, 0, [&](TF_Kreator_eksportu* w) {
-        QCOMPARE(w->ui->PC1->currentWidget(), w->ui->A_czlonek);
+        QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), gui::child<QWidget>(w, "A_czlonek"));
         clearPage(w);
-        gui::click(w->ui->ch_nazwisko);
-        gui::click(w->ui->ch_pesel);
-        gui::click(w->ui->ch1);
+        gui::click(gui::child<QCheckBox>(w, "ch_nazwisko"));
+        gui::click(gui::child<QCheckBox>(w, "ch_pesel"));
+        gui::click(gui::child<QCheckBox>(w, "ch1"));
         if (!panel.isEmpty())
             gui::click(colourPanel(w, panel));
         if (!band)
-            gui::click(w->ui->ch1);
-        QCOMPARE(w->ui->indeks->text(), index);
+            gui::click(gui::child<QCheckBox>(w, "ch1"));
+        QCOMPARE(gui::child<QLineEdit>(w, "indeks")->text(), index);
         const XlsxSheet sheet = exportSheet(w);
 
         const XlsxCell title = sheet.cell(0, 0);
@@ -592,7 +595,7 @@ void TestExportWizard::namesAndPeselWithBand()
                 QVERIFY(!sheet.cell(row, c).bold);
             }
         }
-        QCOMPARE(w->ui->Pasek->value(), 0);
+        QCOMPARE(gui::child<QProgressBar>(w, "Pasek")->value(), 0);
         QVERIFY(w->isVisible());
     });
     QVERIFY(Dialogs::shown().isEmpty());
@@ -707,14 +710,14 @@ void TestExportWizard::everyColumnInOrder()
     const int listed = listOf(*main, page)->rowCount();
     QVERIFY(listed >= 2);
     withWizard(*main, page, [&](TF_Kreator_eksportu* w) {
-        QCOMPARE(w->ui->PC1->currentIndex(), page);
+        QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), page);
         const XlsxSheet sheet = exportSheet(w);
         QCOMPARE(sheet.cell(0, 0).text, title);
         QCOMPARE(headerRow(sheet), headers);
         QCOMPARE(::widths(sheet), widths);
         QCOMPARE(dataRow(sheet, 2), firstRow);
         QCOMPARE(sheet.rowCount(), 2 + listed);
-        QCOMPARE(w->ui->Pasek->maximum(), listed);
+        QCOMPARE(gui::child<QProgressBar>(w, "Pasek")->maximum(), listed);
     });
 }
 
@@ -723,9 +726,9 @@ void TestExportWizard::outsideAreaCentred()
     auto main = mainWindow();
     loadLists(*main);
     withWizard(*main, 2, [&](TF_Kreator_eksportu* w) {
-        gui::click(w->ui->Label7); // "Odznacz wszystko"
-        gui::click(w->ui->ak_rodzaj);
-        gui::click(w->ui->ak_poza_rejonem);
+        gui::click(gui::child<QLabel>(w, "Label7")); // "Odznacz wszystko"
+        gui::click(gui::child<QCheckBox>(w, "ak_rodzaj"));
+        gui::click(gui::child<QCheckBox>(w, "ak_poza_rejonem"));
         const XlsxSheet sheet = exportSheet(w);
         QCOMPARE(headerRow(sheet), (QStringList{"Rodzaj interwencji", "Działania poza rejonem"}));
         QCOMPARE(sheet.cell(1, 0).align, QString());
@@ -752,8 +755,9 @@ void TestExportWizard::recordOfAnotherUnitOrGoneLeavesCellsEmpty()
     database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='1111111111' AND id=50");
     withWizard(*main, 0, [&](TF_Kreator_eksportu* w) {
         clearPage(w);
-        for (QCheckBox* box :
-             {w->ui->ch_nazwisko, w->ui->ch_Imie, w->ui->ch_pesel, w->ui->ch_miasto, w->ui->ch_nip})
+        for (QCheckBox* box : {gui::child<QCheckBox>(w, "ch_nazwisko"), gui::child<QCheckBox>(w, "ch_Imie"),
+                               gui::child<QCheckBox>(w, "ch_pesel"), gui::child<QCheckBox>(w, "ch_miasto"),
+                               gui::child<QCheckBox>(w, "ch_nip")})
             gui::click(box);
         const XlsxSheet sheet = exportSheet(w);
         QCOMPARE(dataRow(sheet, 2), (QStringList{"Adamski", "Adam", "80010112345", "", "30-001 Kraków"}));
@@ -770,8 +774,8 @@ void TestExportWizard::nothingTickedWarns()
     withWizard(*main, 0, [&](TF_Kreator_eksportu* w) {
         // The equipment page's boxes stay ticked: only the page shown counts.
         clearPage(w);
-        QVERIFY(w->ui->sp_nazwa->isChecked());
-        gui::click(w->ui->Eksportyuj);
+        QVERIFY(gui::child<QCheckBox>(w, "sp_nazwa")->isChecked());
+        gui::click(gui::child<QPushButton>(w, "Eksportyuj"));
         QVERIFY(w->isVisible());
         QVERIFY(w->exportedFiles().isEmpty());
     });
@@ -790,7 +794,7 @@ void TestExportWizard::noSpreadsheetApplication()
     loadLists(*main);
     state().Jest_Excel = 0;
     withWizard(*main, 1, [&](TF_Kreator_eksportu* w) {
-        gui::click(w->ui->Eksportyuj);
+        gui::click(gui::child<QPushButton>(w, "Eksportyuj"));
         QVERIFY(w->isVisible());
         QVERIFY(w->exportedFiles().isEmpty());
     });
@@ -810,10 +814,10 @@ void TestExportWizard::databaseErrorKeepsWizardOpen()
     loadLists(*main);
     database->exec("RENAME TABLE Sprzety TO Sprzety_gone");
     withWizard(*main, 1, [&](TF_Kreator_eksportu* w) {
-        gui::click(w->ui->Eksportyuj);
+        gui::click(gui::child<QPushButton>(w, "Eksportyuj"));
         QVERIFY(w->isVisible());
         QVERIFY(w->exportedFiles().isEmpty());
-        QVERIFY(w->ui->sp_stan->isChecked());
+        QVERIFY(gui::child<QCheckBox>(w, "sp_stan")->isChecked());
     });
     database->exec("RENAME TABLE Sprzety_gone TO Sprzety");
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -831,11 +835,11 @@ void TestExportWizard::twoExportsTwoFilesKeptOnClose()
     QStringList files;
     withWizard(*main, 2, [&](TF_Kreator_eksportu* w) {
         exportSheet(w);
-        gui::click(w->ui->Label7);
-        gui::click(w->ui->ak_nr);
+        gui::click(gui::child<QLabel>(w, "Label7"));
+        gui::click(gui::child<QCheckBox>(w, "ak_nr"));
         exportSheet(w);
         files = w->exportedFiles();
-        gui::click(w->ui->Zamknij);
+        gui::click(gui::child<QPushButton>(w, "Zamknij"));
         QVERIFY(!w->isVisible());
     });
     QCOMPARE(files.size(), 2);
@@ -897,12 +901,13 @@ void TestExportWizard::pageButtonsOpenTheirPage()
     const QStringList pages{"A_czlonek", "A_Sprzet", "A_Akcja"};
     QString shown;
     QString cell;
-    QVERIFY(gui::whileShown<TF_Kreator_eksportu>([&] { gui::click(main.get(), action); },
-                                                 [&](TF_Kreator_eksportu* w) {
-                                                     shown = w->ui->PC1->currentWidget()->objectName();
-                                                     QCOMPARE(w->parentWidget(), main.get());
-                                                     cell = exportSheet(w).cell(2, 0).text;
-                                                 }));
+    QVERIFY(gui::whileShown<TF_Kreator_eksportu>(
+        [&] { gui::click(main.get(), action); },
+        [&](TF_Kreator_eksportu* w) {
+            shown = gui::child<QStackedWidget>(w, "PC1")->currentWidget()->objectName();
+            QCOMPARE(w->parentWidget(), main.get());
+            cell = exportSheet(w).cell(2, 0).text;
+        }));
     QCOMPARE(shown, pages.at(page));
     QCOMPARE(cell, firstCell);
     QVERIFY(Dialogs::shown().isEmpty());
@@ -914,10 +919,10 @@ void TestExportWizard::screenshot()
     for (int page = 0; page < 3; ++page) {
         TF_Kreator_eksportu w;
         w.prepare(page, nullptr);
-        gui::click(w.ui->ch1);
+        gui::click(gui::child<QCheckBox>(&w, "ch1"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.ui->p_czerwony->isVisible());
+        QVERIFY(gui::child<QFrame>(&w, "p_czerwony")->isVisible());
         testenv::screenshot(&w, names.at(page));
     }
 }

@@ -8,12 +8,14 @@
 #include "GuiDriver.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Global_Statystyki.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -164,9 +166,10 @@ void TestGlobalStatistics::accountWithOneUnit()
 {
     state().HEAD_ID = "9";
     TF_Global_Statystyki w;
-    w.ui->r1->setChecked(true);
+    gui::child<QRadioButton>(&w, "r1")->setChecked(true);
     w.GenerujClick();
-    QCOMPARE(listRows(w.ui->Lista), (QStringList{"Statystyka dotyczy jednostek|1", "OSP Sama|Akcji: 1"}));
+    QCOMPARE(listRows(gui::child<QTreeWidget>(&w, "Lista")),
+             (QStringList{"Statystyka dotyczy jednostek|1", "OSP Sama|Akcji: 1"}));
 }
 
 // The account comes from the login as a whole number; any other text names no account.
@@ -175,9 +178,9 @@ void TestGlobalStatistics::accountIdMustBeANumber()
     state().HEAD_ID = "7 OR 1=1";
     TF_Global_Statystyki w;
     QVERIFY(w.units().isEmpty());
-    w.ui->r1->setChecked(true);
+    gui::child<QRadioButton>(&w, "r1")->setChecked(true);
     w.GenerujClick();
-    QCOMPARE(listRows(w.ui->Lista), QStringList{"Statystyka dotyczy jednostek|0"});
+    QCOMPARE(listRows(gui::child<QTreeWidget>(&w, "Lista")), QStringList{"Statystyka dotyczy jednostek|0"});
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -187,36 +190,38 @@ void TestGlobalStatistics::startsWithoutAChoice()
 {
     TF_Global_Statystyki w;
     QCOMPARE(w.windowTitle(), QString("Globalne statystyki Jednostek OSP"));
-    QVERIFY(!w.ui->Generuj->isEnabled());
-    for (QRadioButton* r : {w.ui->r1, w.ui->r2, w.ui->r3, w.ui->r4, w.ui->r_skierowania})
+    QVERIFY(!gui::child<QPushButton>(&w, "Generuj")->isEnabled());
+    for (QRadioButton* r : {gui::child<QRadioButton>(&w, "r1"), gui::child<QRadioButton>(&w, "r2"),
+                            gui::child<QRadioButton>(&w, "r3"), gui::child<QRadioButton>(&w, "r4"),
+                            gui::child<QRadioButton>(&w, "r_skierowania")})
         QVERIFY(!r->isChecked());
-    QVERIFY(w.ui->cmb_rok->isHidden());
-    QVERIFY(w.ui->et_rok->isHidden());
-    QCOMPARE(w.ui->Lista->topLevelItemCount(), 0);
+    QVERIFY(gui::child<QComboBox>(&w, "cmb_rok")->isHidden());
+    QVERIFY(gui::child<QLabel>(&w, "et_rok")->isHidden());
+    QCOMPARE(gui::child<QTreeWidget>(&w, "Lista")->topLevelItemCount(), 0);
     // "Ignoruj" follows the years; the working year is chosen.
     QStringList items;
-    for (int i = 0; i < w.ui->cmb_rok->count(); ++i)
-        items << w.ui->cmb_rok->itemText(i);
+    for (int i = 0; i < gui::child<QComboBox>(&w, "cmb_rok")->count(); ++i)
+        items << gui::child<QComboBox>(&w, "cmb_rok")->itemText(i);
     QCOMPARE(items, (QStringList{"2023", "2024", "Ignoruj"}));
-    QCOMPARE(w.ui->cmb_rok->currentText(), QString("2024"));
+    QCOMPARE(gui::child<QComboBox>(&w, "cmb_rok")->currentText(), QString("2024"));
 }
 
 void TestGlobalStatistics::yearListBesideActionsAndCompetitions()
 {
     TF_Global_Statystyki w;
     w.show();
-    const std::pair<QRadioButton*, bool> choices[] = {{w.ui->r1, true},
-                                                      {w.ui->r2, false},
-                                                      {w.ui->r4, true},
-                                                      {w.ui->r3, false},
-                                                      {w.ui->r_skierowania, false}};
+    const std::pair<QRadioButton*, bool> choices[] = {{gui::child<QRadioButton>(&w, "r1"), true},
+                                                      {gui::child<QRadioButton>(&w, "r2"), false},
+                                                      {gui::child<QRadioButton>(&w, "r4"), true},
+                                                      {gui::child<QRadioButton>(&w, "r3"), false},
+                                                      {gui::child<QRadioButton>(&w, "r_skierowania"), false}};
     for (const auto& [radio, withYear] : choices) {
         radio->click();
-        QVERIFY(w.ui->Generuj->isEnabled());
-        QCOMPARE(w.ui->cmb_rok->isVisible(), withYear);
-        QCOMPARE(w.ui->et_rok->isVisible(), withYear);
+        QVERIFY(gui::child<QPushButton>(&w, "Generuj")->isEnabled());
+        QCOMPARE(gui::child<QComboBox>(&w, "cmb_rok")->isVisible(), withYear);
+        QCOMPARE(gui::child<QLabel>(&w, "et_rok")->isVisible(), withYear);
         if (withYear)
-            QCOMPARE(w.ui->cmb_rok->y(), radio->y() - 3);
+            QCOMPARE(gui::child<QComboBox>(&w, "cmb_rok")->y(), radio->y() - 3);
     }
 }
 
@@ -224,16 +229,19 @@ void TestGlobalStatistics::generatesThroughTheWindow()
 {
     TF_Global_Statystyki w;
     w.show();
-    w.ui->r4->click();
-    w.ui->cmb_rok->setCurrentIndex(w.ui->cmb_rok->findText("Ignoruj"));
-    gui::click(w.ui->Generuj);
-    QCOMPARE(listRows(w.ui->Lista), (QStringList{"Statystyka dotyczy jednostek|3", "OSP Alfa|Zawodów: 1",
-                                                 "OSP Beta|Zawodów: 1", "OSP Gamma|Zawodów: 0"}));
+    gui::child<QRadioButton>(&w, "r4")->click();
+    gui::child<QComboBox>(&w, "cmb_rok")
+        ->setCurrentIndex(gui::child<QComboBox>(&w, "cmb_rok")->findText("Ignoruj"));
+    gui::click(gui::child<QPushButton>(&w, "Generuj"));
+    QCOMPARE(listRows(gui::child<QTreeWidget>(&w, "Lista")),
+             (QStringList{"Statystyka dotyczy jednostek|3", "OSP Alfa|Zawodów: 1", "OSP Beta|Zawodów: 1",
+                          "OSP Gamma|Zawodów: 0"}));
     // The referrals keep the year chosen last; generating again rebuilds the list.
-    w.ui->r_skierowania->click();
-    gui::click(w.ui->Generuj);
-    QCOMPARE(listRows(w.ui->Lista), (QStringList{"Statystyka dotyczy jednostek|3", "OSP Alfa|Skierowań: 3",
-                                                 "OSP Beta|Skierowań: 0", "OSP Gamma|Skierowań: 0"}));
+    gui::child<QRadioButton>(&w, "r_skierowania")->click();
+    gui::click(gui::child<QPushButton>(&w, "Generuj"));
+    QCOMPARE(listRows(gui::child<QTreeWidget>(&w, "Lista")),
+             (QStringList{"Statystyka dotyczy jednostek|3", "OSP Alfa|Skierowań: 3", "OSP Beta|Skierowań: 0",
+                          "OSP Gamma|Skierowań: 0"}));
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -267,17 +275,18 @@ void TestGlobalStatistics::exportHeaders()
     QFETCH(QString, header);
     TF_Global_Statystyki w;
     w.show();
-    w.ui->cmb_rok->setCurrentIndex(w.ui->cmb_rok->findText(year));
+    gui::child<QComboBox>(&w, "cmb_rok")
+        ->setCurrentIndex(gui::child<QComboBox>(&w, "cmb_rok")->findText(year));
     gui::child<QRadioButton>(&w, radio)->click();
-    gui::click(w.ui->Generuj);
+    gui::click(gui::child<QPushButton>(&w, "Generuj"));
     QString shownHeader;
     int rows = -1;
     QVERIFY(gui::whileShown<TF_Export>(
         [&w, popup] {
             if (popup)
-                w.ui->DrukujEksportuj1->trigger();
+                gui::child<QAction>(&w, "DrukujEksportuj1")->trigger();
             else
-                gui::click(w.ui->Eksportuj);
+                gui::click(gui::child<QToolButton>(&w, "Eksportuj"));
         },
         [&](TF_Export* e) {
             QCOMPARE(e->parentWidget(), &w);
@@ -293,7 +302,8 @@ void TestGlobalStatistics::emptyListIsNotExported()
 {
     TF_Global_Statystyki w;
     for (const std::function<void()>& exportIt : std::initializer_list<std::function<void()>>{
-             [&w] { gui::click(w.ui->Eksportuj); }, [&w] { w.ui->DrukujEksportuj1->trigger(); }}) {
+             [&w] { gui::click(gui::child<QToolButton>(&w, "Eksportuj")); },
+             [&w] { gui::child<QAction>(&w, "DrukujEksportuj1")->trigger(); }}) {
         Dialogs::clearShown();
         exportIt();
         QCOMPARE(Dialogs::shown().size(), 1);
@@ -306,15 +316,15 @@ void TestGlobalStatistics::emptyListIsNotExported()
 void TestGlobalStatistics::databaseErrorLeavesAnEmptyList()
 {
     TF_Global_Statystyki w;
-    w.ui->r3->setChecked(true);
+    gui::child<QRadioButton>(&w, "r3")->setChecked(true);
     database->exec("RENAME TABLE Sprzety TO Sprzety_x");
     w.GenerujClick();
     database->exec("RENAME TABLE Sprzety_x TO Sprzety");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);
-    QCOMPARE(w.ui->Lista->topLevelItemCount(), 0);
-    QVERIFY(w.ui->Lista->updatesEnabled());
+    QCOMPARE(gui::child<QTreeWidget>(&w, "Lista")->topLevelItemCount(), 0);
+    QVERIFY(gui::child<QTreeWidget>(&w, "Lista")->updatesEnabled());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 

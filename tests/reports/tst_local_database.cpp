@@ -10,11 +10,12 @@
 #include "SmtpServer.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_kompresja_pl.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -192,15 +193,15 @@ void TestLocalDatabase::sendsTheCopyWithoutThePassword()
     s.nazwa = UnitName;
     s.mail.clear();
 
-    const bool shown = gui::whileShown<TF_kompresja_pl>([] { TF_kompresja_pl::analiza_bazyClick(nullptr); },
-                                                        [](TF_kompresja_pl* w) {
-                                                            QCOMPARE(w->ui->firma->text(), UnitName);
-                                                            QVERIFY(w->ui->firma->isReadOnly());
-                                                            QCOMPARE(w->ui->port->text(),
-                                                                     QString::number(state().Port_SMTP));
-                                                            QCOMPARE(w->ui->flaga->text(), QString("0"));
-                                                            w->ui->Wyslij->click();
-                                                        });
+    const bool shown = gui::whileShown<TF_kompresja_pl>(
+        [] { TF_kompresja_pl::analiza_bazyClick(nullptr); },
+        [](TF_kompresja_pl* w) {
+            QCOMPARE(gui::child<QLineEdit>(w, "firma")->text(), UnitName);
+            QVERIFY(gui::child<QLineEdit>(w, "firma")->isReadOnly());
+            QCOMPARE(gui::child<QLineEdit>(w, "port")->text(), QString::number(state().Port_SMTP));
+            QCOMPARE(gui::child<QLineEdit>(w, "flaga")->text(), QString("0"));
+            gui::child<QPushButton>(w, "Wyslij")->click();
+        });
     QVERIFY(shown);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Wysłano bazę..."));
@@ -267,18 +268,18 @@ void TestLocalDatabase::failedSendingKeepsTheWindowAndTheFiles()
     TF_kompresja_pl w;
     w.show();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        w.ui->Wyslij->click();
+        gui::child<QPushButton>(&w, "Wyslij")->click();
         QVERIFY(w.isVisible());
-        QCOMPARE(w.ui->et1->text(), QString("Wykonywanie zadania..."));
-        QCOMPARE(w.ui->et2->text(), QString("OK"));
-        QVERIFY(w.ui->et3->text().startsWith("BŁĄD"));
-        QVERIFY(w.ui->et3->styleSheet().contains(QColor(Qt::red).name()));
+        QCOMPARE(gui::child<QLabel>(&w, "et1")->text(), QString("Wykonywanie zadania..."));
+        QCOMPARE(gui::child<QLabel>(&w, "et2")->text(), QString("OK"));
+        QVERIFY(gui::child<QLabel>(&w, "et3")->text().startsWith("BŁĄD"));
+        QVERIFY(gui::child<QLabel>(&w, "et3")->styleSheet().contains(QColor(Qt::red).name()));
     }
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(smtp.messages().isEmpty());
     QVERIFY(QFile::exists(folder->file("KSTV_back.db")));
     QVERIFY(QFile::exists(folder->file("KSTV_back.db.zip")));
-    const QString memo = w.ui->Memo1->toPlainText();
+    const QString memo = gui::child<QPlainTextEdit>(&w, "Memo1")->toPlainText();
     QCOMPARE(memo.count("Firma: " + UnitName), 2);
     QCOMPARE(memo.count("Przeslac naprawiona baze na adres: [zarzad@kestrov.example]"), 2);
 }
@@ -288,11 +289,11 @@ void TestLocalDatabase::blankUnitIsRefused()
     state().nazwa = "   ";
     TF_kompresja_pl w;
     w.show();
-    w.ui->Wyslij->click();
+    gui::child<QPushButton>(&w, "Wyslij")->click();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak OSP..."));
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Warning);
-    QCOMPARE(w.ui->et1->text(), QString("Oczekiwanie..."));
+    QCOMPARE(gui::child<QLabel>(&w, "et1")->text(), QString("Oczekiwanie..."));
     QVERIFY(!QFile::exists(folder->file("KSTV_back.db")));
 }
 
@@ -320,9 +321,9 @@ void TestLocalDatabase::port()
     QFETCH(QString, kept);
     TF_kompresja_pl w;
     w.show();
-    w.ui->port->setText(typed);
+    gui::child<QLineEdit>(&w, "port")->setText(typed);
     w.portExit();
-    QCOMPARE(w.ui->port->text(), kept);
+    QCOMPARE(gui::child<QLineEdit>(&w, "port")->text(), kept);
 }
 
 // "Importuj bazę Kestrov": the file in use is refused under any spelling of its path, a file that is

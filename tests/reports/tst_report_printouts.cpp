@@ -3,16 +3,22 @@
 #include "Dialogs.h"
 #include "Documents.h"
 #include "Frm_Raporty.h"
+#include "GuiDriver.h"
 #include "Launcher.h"
 #include "ReportFixture.h"
 #include "ReportPrintouts.h"
 #include "Reports.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Raporty.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -280,11 +286,11 @@ void TestReportPrintouts::printWritesTheDocumentAndPrintsIt()
     state().Stopka_wydruku = "<stopka>";
     TF_Raporty w;
     w.show();
-    w.ui->r1->click();
-    w.ui->ch1->setChecked(true);
+    gui::child<QRadioButton>(&w, "r1")->click();
+    gui::child<QCheckBox>(&w, "ch1")->setChecked(true);
     w.DalejClick();
-    QCOMPARE(w.ui->PC1->currentIndex(), int(TF_Raporty::ResultPage));
-    QTest::mouseClick(w.ui->Drukuj, Qt::LeftButton);
+    QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), int(TF_Raporty::ResultPage));
+    QTest::mouseClick(gui::child<QToolButton>(&w, "Drukuj"), Qt::LeftButton);
     QVERIFY(Dialogs::shown().isEmpty());
     const QString path = folder->file("tmp_obj/reports.htm");
     QFile file(path);
@@ -295,8 +301,8 @@ void TestReportPrintouts::printWritesTheDocumentAndPrintsIt()
     QVERIFY(bytes.contains("size=1>OSP Testowa</font>"));
     QVERIFY(bytes.endsWith("</table></div><br>\r\n</body>\r\n</html>\r\n"));
     QVERIFY(!bytes.contains("\n\n"));
-    QVERIFY(w.ui->Memo1->toPlainText().contains("Odznaka &amp; &lt;wzorowy&gt;"));
-    QCOMPARE(w.ui->Pasek2->value(), 0);
+    QVERIFY(gui::child<QPlainTextEdit>(&w, "Memo1")->toPlainText().contains("Odznaka &amp; &lt;wzorowy&gt;"));
+    QCOMPARE(gui::child<QProgressBar>(&w, "Pasek2")->value(), 0);
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls()[0].verb, QString("print"));
     QCOMPARE(QFileInfo(Launcher::calls()[0].target).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
@@ -309,9 +315,9 @@ void TestReportPrintouts::imprimoGetsOnlyThePath()
     imprimo.close();
     TF_Raporty w;
     w.show();
-    w.ui->r6->click();
+    gui::child<QRadioButton>(&w, "r6")->click();
     w.DalejClick();
-    w.ui->Drukuj1->trigger();
+    gui::child<QAction>(&w, "Drukuj1")->trigger();
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls()[0].verb, QString("start"));
     QVERIFY(Launcher::calls()[0].target.endsWith("/Imprimo"));
@@ -325,7 +331,7 @@ void TestReportPrintouts::actionsDocumentFailsWithoutWriting()
 {
     TF_Raporty w;
     w.show();
-    w.ui->r6->click();
+    gui::child<QRadioButton>(&w, "r6")->click();
     w.DalejClick();
     database->exec("RENAME TABLE Akcje_czlonkowie TO Akcje_czlonkowie_x");
     w.DrukujClick();
@@ -334,7 +340,7 @@ void TestReportPrintouts::actionsDocumentFailsWithoutWriting()
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QVERIFY(!QFile::exists(folder->file("tmp_obj/reports.htm")));
     QVERIFY(Launcher::calls().isEmpty());
-    QCOMPARE(w.ui->Pasek2->value(), 0);
+    QCOMPARE(gui::child<QProgressBar>(&w, "Pasek2")->value(), 0);
 }
 
 QTEST_MAIN(TestReportPrintouts)

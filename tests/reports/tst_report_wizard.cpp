@@ -11,17 +11,23 @@
 #include "Reports.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_Frm_Raporty.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -166,8 +172,8 @@ std::unique_ptr<TF_Raporty> TestReportWizard::wizard()
 
 void TestReportWizard::next(TF_Raporty& w)
 {
-    QVERIFY(w.ui->Dalej->isEnabled());
-    QTest::mouseClick(w.ui->Dalej, Qt::LeftButton);
+    QVERIFY(gui::child<QPushButton>(&w, "Dalej")->isEnabled());
+    QTest::mouseClick(gui::child<QPushButton>(&w, "Dalej"), Qt::LeftButton);
 }
 
 // --- the reports without a window -----------------------------------------------------------------
@@ -360,33 +366,36 @@ void TestReportWizard::startsOnTheChoice()
     state().Lista_lat = QStringList{"2024", "2022", "2023"};
     auto w = wizard();
     QCOMPARE(w->windowTitle(), QString("Kreator raportów..."));
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ChoicePage));
-    QVERIFY(!w->ui->Dalej->isEnabled());
-    QVERIFY(w->ui->r_wsz->isChecked());
-    QCOMPARE(w->ui->r_wsz->text(), QString("Cały rok: 2024"));
-    QVERIFY(!w->ui->d1->isEnabled());
-    QCOMPARE(w->ui->d1->date(), QDate::currentDate());
-    QVERIFY(w->ui->r_wsz_prac->isChecked());
-    QVERIFY(w->ui->r_ak_wsz->isChecked());
-    QVERIFY(w->ui->Panel_lista->isHidden());
-    QVERIFY(w->ui->Panel_ak->isHidden());
-    QVERIFY(w->ui->Panel_wynik->isHidden());
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Raporty::ChoicePage));
+    QVERIFY(!gui::child<QPushButton>(w, "Dalej")->isEnabled());
+    auto* r_wsz = gui::child<QRadioButton>(w, "r_wsz");
+    QVERIFY(r_wsz->isChecked());
+    QCOMPARE(r_wsz->text(), QString("Cały rok: 2024"));
+    auto* d1 = gui::child<QDateEdit>(w, "d1");
+    QVERIFY(!d1->isEnabled());
+    QCOMPARE(d1->date(), QDate::currentDate());
+    QVERIFY(gui::child<QRadioButton>(w, "r_wsz_prac")->isChecked());
+    QVERIFY(gui::child<QRadioButton>(w, "r_ak_wsz")->isChecked());
+    QVERIFY(gui::child<QFrame>(w, "Panel_lista")->isHidden());
+    QVERIFY(gui::child<QFrame>(w, "Panel_ak")->isHidden());
+    QVERIFY(gui::child<QLabel>(w, "Panel_wynik")->isHidden());
     // The data years sorted, the working year chosen.
     QStringList items;
-    for (int i = 0; i < w->ui->cmb->count(); ++i)
-        items << w->ui->cmb->itemText(i);
+    auto* cmb = gui::child<QComboBox>(w, "cmb");
+    for (int i = 0; i < cmb->count(); ++i)
+        items << cmb->itemText(i);
     QCOMPARE(items, (QStringList{"2022", "2023", "2024"}));
-    QCOMPARE(w->ui->cmb->currentText(), QString("2024"));
+    QCOMPARE(cmb->currentText(), QString("2024"));
     // Choosing a report enables "Dalej >" and paints its caption blue.
     radio(*w, "r3")->click();
-    QVERIFY(w->ui->Dalej->isEnabled());
-    QCOMPARE(w->ui->r3->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    QCOMPARE(w->ui->r1->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    QVERIFY(gui::child<QPushButton>(w, "Dalej")->isEnabled());
+    QCOMPARE(gui::child<QRadioButton>(w, "r3")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(gui::child<QRadioButton>(w, "r1")->palette().color(QPalette::WindowText), QColor(0, 0, 0));
     // The period radio enables the pickers.
-    w->ui->r_daty->click();
-    QVERIFY(w->ui->d1->isEnabled());
-    w->ui->r_wsz->click();
-    QVERIFY(!w->ui->d1->isEnabled());
+    gui::child<QRadioButton>(w, "r_daty")->click();
+    QVERIFY(d1->isEnabled());
+    r_wsz->click();
+    QVERIFY(!d1->isEnabled());
 }
 
 // A second click on the chosen report or period keeps it chosen, and neither touches the actions'
@@ -396,16 +405,16 @@ void TestReportWizard::clickingTheChosenReportAgainKeepsIt()
     auto w = wizard();
     radio(*w, "r3")->click();
     radio(*w, "r3")->click();
-    w->ui->r_wsz->click();
-    QVERIFY(w->ui->r3->isChecked());
-    QCOMPARE(w->ui->r3->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    QVERIFY(w->ui->r_wsz->isChecked());
-    QVERIFY(w->ui->r_wsz_prac->isChecked());
-    QVERIFY(w->ui->r_ak_wsz->isChecked());
+    gui::child<QRadioButton>(w, "r_wsz")->click();
+    QVERIFY(gui::child<QRadioButton>(w, "r3")->isChecked());
+    QCOMPARE(gui::child<QRadioButton>(w, "r3")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QVERIFY(gui::child<QRadioButton>(w, "r_wsz")->isChecked());
+    QVERIFY(gui::child<QRadioButton>(w, "r_wsz_prac")->isChecked());
+    QVERIFY(gui::child<QRadioButton>(w, "r_ak_wsz")->isChecked());
     next(*w);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ResultPage));
-    QCOMPARE(w->ui->naglowek->text(), QString("Składki za okres: Cały rok: 2024"));
-    QCOMPARE(w->ui->Lista->topLevelItemCount(), 6);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Raporty::ResultPage));
+    QCOMPARE(gui::child<QLineEdit>(w, "naglowek")->text(), QString("Składki za okres: Cały rok: 2024"));
+    QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 6);
 }
 
 void TestReportWizard::validation_data()
@@ -444,28 +453,29 @@ void TestReportWizard::validation()
     QFETCH(QString, text);
     auto w = wizard();
     if (setup == "members") {
-        w->ui->r_wybr_prac->click();
-        QCOMPARE(w->ui->Lista_prac->topLevelItemCount(), 4);
+        gui::child<QRadioButton>(w, "r_wybr_prac")->click();
+        QCOMPARE(gui::child<QTreeWidget>(w, "Lista_prac")->topLevelItemCount(), 4);
         radio(*w, qPrintable(report))->click();
     } else {
         radio(*w, qPrintable(report))->click();
-        w->ui->r_daty->click();
-        w->ui->d1->setDate(QDate::fromString(setup.section(':', 1), Qt::ISODate));
-        w->ui->d2->setDate(QDate::fromString(setup.section(':', 1), Qt::ISODate).addDays(364));
-        w->ui->r_ak_wybr->click();
+        gui::child<QRadioButton>(w, "r_daty")->click();
+        gui::child<QDateEdit>(w, "d1")->setDate(QDate::fromString(setup.section(':', 1), Qt::ISODate));
+        gui::child<QDateEdit>(w, "d2")->setDate(
+            QDate::fromString(setup.section(':', 1), Qt::ISODate).addDays(364));
+        gui::child<QRadioButton>(w, "r_ak_wybr")->click();
     }
     next(*w);
     if (caption.isEmpty()) {
         QVERIFY(Dialogs::shown().isEmpty());
-        QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ResultPage));
+        QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Raporty::ResultPage));
         return;
     }
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, caption);
     QCOMPARE(Dialogs::shown()[0].text, text);
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Information);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ChoicePage));
-    QVERIFY(w->ui->Panel_wynik->isHidden());
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Raporty::ChoicePage));
+    QVERIFY(gui::child<QLabel>(w, "Panel_wynik")->isHidden());
 }
 
 void TestReportWizard::reportThroughTheWizard()
@@ -473,10 +483,11 @@ void TestReportWizard::reportThroughTheWizard()
     auto w = wizard();
     radio(*w, "r3")->click();
     next(*w);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ResultPage));
-    QVERIFY(!w->ui->Panel_wynik->isHidden());
-    QCOMPARE(w->ui->naglowek->text(), QString("Składki za okres: Cały rok: 2024"));
-    QTreeWidget* list = w->ui->Lista;
+    auto* PC1 = gui::child<QStackedWidget>(w, "PC1");
+    QCOMPARE(PC1->currentIndex(), int(TF_Raporty::ResultPage));
+    QVERIFY(!gui::child<QLabel>(w, "Panel_wynik")->isHidden());
+    QCOMPARE(gui::child<QLineEdit>(w, "naglowek")->text(), QString("Składki za okres: Cały rok: 2024"));
+    QTreeWidget* list = gui::child<QTreeWidget>(w, "Lista");
     QCOMPARE(list->headerItem()->text(3), QString("Kwota"));
     QCOMPARE(list->columnWidth(3), 120);
     testenv::screenshot(w.get(), "report_wizard_dues");
@@ -487,18 +498,18 @@ void TestReportWizard::reportThroughTheWizard()
     QVERIFY(list->topLevelItem(0)->font(0).bold());
     QVERIFY(!list->topLevelItem(1)->font(1).bold());
     QVERIFY(list->topLevelItem(1)->textAlignment(3) & Qt::AlignRight);
-    QVERIFY(!w->ui->Drukuj->isHidden());
+    QVERIFY(!gui::child<QToolButton>(w, "Drukuj")->isHidden());
     QVERIFY(Dialogs::shown().isEmpty());
 
     // Esc goes back to the choice, a second Esc closes the wizard.
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ChoicePage));
-    QVERIFY(w->ui->Panel_wynik->isHidden());
+    QCOMPARE(PC1->currentIndex(), int(TF_Raporty::ChoicePage));
+    QVERIFY(gui::child<QLabel>(w, "Panel_wynik")->isHidden());
     QVERIFY(w->isVisible());
     next(*w);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ResultPage));
-    QTest::mouseClick(w->ui->Cofnij, Qt::LeftButton);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ChoicePage));
+    QCOMPARE(PC1->currentIndex(), int(TF_Raporty::ResultPage));
+    QTest::mouseClick(gui::child<QPushButton>(w, "Cofnij"), Qt::LeftButton);
+    QCOMPARE(PC1->currentIndex(), int(TF_Raporty::ChoicePage));
     QTest::keyClick(w.get(), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
     QCOMPARE(w->result(), int(QDialog::Rejected));
@@ -508,9 +519,9 @@ void TestReportWizard::chosenMembersThroughTheWizard()
 {
     auto w = wizard();
     radio(*w, "r1")->click();
-    w->ui->r_wybr_prac->click();
-    QTreeWidget* members = w->ui->Lista_prac;
-    QVERIFY(!w->ui->Panel_lista->isHidden());
+    gui::child<QRadioButton>(w, "r_wybr_prac")->click();
+    QTreeWidget* members = gui::child<QTreeWidget>(w, "Lista_prac");
+    QVERIFY(!gui::child<QFrame>(w, "Panel_lista")->isHidden());
     QVERIFY(!members->isHidden());
     // The unit's members by name, the id as caption, none ticked.
     QCOMPARE(listRows(members),
@@ -524,39 +535,41 @@ void TestReportWizard::chosenMembersThroughTheWizard()
     QCOMPARE(second->checkState(0), Qt::Checked);
     QVERIFY(second->font(1).bold());
     next(*w);
-    QCOMPARE(listRows(w->ui->Lista), (QStringList{"Nowak Jan||", "|Srebrny medal|2024-05-01"}));
-    QCOMPARE(w->ui->naglowek->text(), QString("Odznaczenia za okres: Cały rok: 2024 - wybrani członkowie"));
+    QCOMPARE(listRows(gui::child<QTreeWidget>(w, "Lista")),
+             (QStringList{"Nowak Jan||", "|Srebrny medal|2024-05-01"}));
+    QCOMPARE(gui::child<QLineEdit>(w, "naglowek")->text(),
+             QString("Odznaczenia za okres: Cały rok: 2024 - wybrani członkowie"));
 
     w->CofnijClick();
-    w->ui->Odwrzaznaczenie1->trigger();
+    gui::child<QAction>(w, "Odwrzaznaczenie1")->trigger();
     QCOMPARE(second->checkState(0), Qt::Unchecked);
     QVERIFY(!second->font(1).bold());
     next(*w);
-    QCOMPARE(listRows(w->ui->Lista),
+    QCOMPARE(listRows(gui::child<QTreeWidget>(w, "Lista")),
              (QStringList{"Nowak Jan||", "|Brązowy Krzyż|2024-03-01", "Adamski Piotr||",
                           "|Złoty medal|2024-02-01", "|Odznaka & <wzorowy>|2024-06-01"}));
     w->CofnijClick();
-    w->ui->Odznaczwszystkich1->trigger();
-    w->ui->Zaznaczwszystkich1->trigger();
+    gui::child<QAction>(w, "Odznaczwszystkich1")->trigger();
+    gui::child<QAction>(w, "Zaznaczwszystkich1")->trigger();
     for (int i = 0; i < members->topLevelItemCount(); ++i)
         QCOMPARE(members->topLevelItem(i)->checkState(0), Qt::Checked);
     // The actions report always takes all members.
     radio(*w, "r6")->click();
-    QVERIFY(w->ui->r_wsz_prac->isChecked());
-    QVERIFY(!w->ui->r_wybr_prac->isEnabled());
-    QVERIFY(w->ui->Panel_lista->isHidden());
+    QVERIFY(gui::child<QRadioButton>(w, "r_wsz_prac")->isChecked());
+    QVERIFY(!gui::child<QRadioButton>(w, "r_wybr_prac")->isEnabled());
+    QVERIFY(gui::child<QFrame>(w, "Panel_lista")->isHidden());
 }
 
 void TestReportWizard::chosenKindsThroughTheWizard()
 {
     auto w = wizard();
     radio(*w, "r6")->click();
-    QVERIFY(!w->ui->Panel_ak->isHidden());
-    w->ui->r_ak_wybr->click();
-    QListWidget* kinds = w->ui->Lista_akcje;
+    QVERIFY(!gui::child<QFrame>(w, "Panel_ak")->isHidden());
+    gui::child<QRadioButton>(w, "r_ak_wybr")->click();
+    QListWidget* kinds = gui::child<QListWidget>(w, "Lista_akcje");
     QVERIFY(!kinds->isHidden());
-    QVERIFY(!w->ui->refresh_akcje->isHidden());
-    QVERIFY(w->ui->Lista_prac->isHidden());
+    QVERIFY(!gui::child<QToolButton>(w, "refresh_akcje")->isHidden());
+    QVERIFY(gui::child<QTreeWidget>(w, "Lista_prac")->isHidden());
     // Each kind once, trimmed; 2023's and the other unit's kinds stay out.
     QStringList items;
     for (int i = 0; i < kinds->count(); ++i)
@@ -565,61 +578,64 @@ void TestReportWizard::chosenKindsThroughTheWizard()
     kinds->item(2)->setCheckState(Qt::Checked);
     testenv::screenshot(w.get(), "report_wizard_kinds");
     next(*w);
-    QCOMPARE(listRows(w->ui->Lista), QStringList{Fire101} << Sep << Fire104);
-    QVERIFY(w->ui->Lista->topLevelItem(0)->font(0).bold());
-    QCOMPARE(w->ui->Lista->columnWidth(7), 0);
+    auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+    QCOMPARE(listRows(Lista), QStringList{Fire101} << Sep << Fire104);
+    QVERIFY(Lista->topLevelItem(0)->font(0).bold());
+    QCOMPARE(Lista->columnWidth(7), 0);
 }
 
 void TestReportWizard::dateChangeChoosesAllActions()
 {
     auto w = wizard();
     radio(*w, "r6")->click();
-    w->ui->r_ak_wybr->click();
-    QVERIFY(!w->ui->Panel_lista->isHidden());
-    w->ui->r_daty->click();
-    w->ui->d1->setDate(QDate(2024, 1, 1));
-    QVERIFY(w->ui->r_ak_wsz->isChecked());
-    QVERIFY(w->ui->Panel_lista->isHidden());
-    QVERIFY(w->ui->refresh_akcje->isHidden());
+    gui::child<QRadioButton>(w, "r_ak_wybr")->click();
+    QVERIFY(!gui::child<QFrame>(w, "Panel_lista")->isHidden());
+    gui::child<QRadioButton>(w, "r_daty")->click();
+    gui::child<QDateEdit>(w, "d1")->setDate(QDate(2024, 1, 1));
+    QVERIFY(gui::child<QRadioButton>(w, "r_ak_wsz")->isChecked());
+    QVERIFY(gui::child<QFrame>(w, "Panel_lista")->isHidden());
+    QVERIFY(gui::child<QToolButton>(w, "refresh_akcje")->isHidden());
 }
 
 void TestReportWizard::trainingLevelLayout()
 {
     auto w = wizard();
     radio(*w, "r5")->click();
-    QVERIFY(w->ui->Drukuj->isHidden());
-    QVERIFY(!w->ui->Drukuj1->isEnabled());
-    QCOMPARE(w->ui->GroupBox2->title(), QString(" Przedział raportowania - NIEAKTYWNY"));
-    QCOMPARE(w->ui->GroupBox2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QVERIFY(!w->ui->r_daty->isEnabled());
-    QVERIFY(!w->ui->r_wybr_prac->isEnabled());
+    QVERIFY(gui::child<QToolButton>(w, "Drukuj")->isHidden());
+    QVERIFY(!gui::child<QAction>(w, "Drukuj1")->isEnabled());
+    auto* GroupBox2 = gui::child<QGroupBox>(w, "GroupBox2");
+    QCOMPARE(GroupBox2->title(), QString(" Przedział raportowania - NIEAKTYWNY"));
+    QCOMPARE(GroupBox2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QVERIFY(!gui::child<QRadioButton>(w, "r_daty")->isEnabled());
+    QVERIFY(!gui::child<QRadioButton>(w, "r_wybr_prac")->isEnabled());
     next(*w);
-    QVERIFY(w->ui->Lista->property("gridLines").toBool());
-    QCOMPARE(w->ui->Lista->topLevelItemCount(), 4);
-    QCOMPARE(w->ui->Lista->columnCount(), 13);
+    auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+    QVERIFY(Lista->property("gridLines").toBool());
+    QCOMPARE(Lista->topLevelItemCount(), 4);
+    QCOMPARE(Lista->columnCount(), 13);
     w->CofnijClick();
     radio(*w, "r1")->click();
-    QVERIFY(!w->ui->Drukuj->isHidden());
-    QVERIFY(w->ui->Drukuj1->isEnabled());
-    QCOMPARE(w->ui->GroupBox2->title(), QString(" Przedział raportowania "));
-    QVERIFY(w->ui->r_daty->isEnabled());
+    QVERIFY(!gui::child<QToolButton>(w, "Drukuj")->isHidden());
+    QVERIFY(gui::child<QAction>(w, "Drukuj1")->isEnabled());
+    QCOMPARE(GroupBox2->title(), QString(" Przedział raportowania "));
+    QVERIFY(gui::child<QRadioButton>(w, "r_daty")->isEnabled());
     next(*w);
-    QVERIFY(!w->ui->Lista->property("gridLines").toBool());
+    QVERIFY(!Lista->property("gridLines").toBool());
 }
 
 void TestReportWizard::emptyResultCannotBeExportedOrPrinted()
 {
     auto w = wizard();
     radio(*w, "r3")->click();
-    w->ui->r_daty->click();
-    w->ui->d1->setDate(QDate(2022, 1, 1));
-    w->ui->d2->setDate(QDate(2022, 12, 31));
+    gui::child<QRadioButton>(w, "r_daty")->click();
+    gui::child<QDateEdit>(w, "d1")->setDate(QDate(2022, 1, 1));
+    gui::child<QDateEdit>(w, "d2")->setDate(QDate(2022, 12, 31));
     next(*w);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ResultPage));
-    QCOMPARE(w->ui->Lista->topLevelItemCount(), 0);
-    QCOMPARE(w->ui->Lista->columnCount(), 4);
-    QTest::mouseClick(w->ui->Eksport, Qt::LeftButton);
-    w->ui->Drukuj1->trigger();
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Raporty::ResultPage));
+    QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 0);
+    QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->columnCount(), 4);
+    QTest::mouseClick(gui::child<QToolButton>(w, "Eksport"), Qt::LeftButton);
+    gui::child<QAction>(w, "Drukuj1")->trigger();
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak danych..."));
     QCOMPARE(Dialogs::shown()[0].text, QString("Nie ma czego eksportować. Lista jest pusta"));
@@ -635,12 +651,13 @@ void TestReportWizard::exportOpensTheExportDialog()
     radio(*w, "r4")->click();
     next(*w);
     QString header;
-    const bool shown = gui::whileShown<TF_Export>([&w] { w->ui->EksportujDrukuj1->trigger(); },
-                                                  [&header, &w](TF_Export* e) {
-                                                      QCOMPARE(e->parentWidget(), w.get());
-                                                      header = gui::child<QLineEdit>(e, "naglowek")->text();
-                                                      e->reject();
-                                                  });
+    const bool shown =
+        gui::whileShown<TF_Export>([&w] { gui::child<QAction>(w, "EksportujDrukuj1")->trigger(); },
+                                   [&header, &w](TF_Export* e) {
+                                       QCOMPARE(e->parentWidget(), w.get());
+                                       header = gui::child<QLineEdit>(e, "naglowek")->text();
+                                       e->reject();
+                                   });
     QVERIFY(shown);
     QCOMPARE(header, QString("Wyposarzenie za okres: Cały rok: 2024"));
     QVERIFY(Dialogs::shown().isEmpty());
@@ -651,23 +668,23 @@ void TestReportWizard::unitHeaderNeedsUnitData()
     state().Dane_jednostki = 0;
     {
         auto w = wizard();
-        QVERIFY(!w->ui->ch1->isEnabled());
-        QVERIFY(!w->ui->Label1->isEnabled());
-        QVERIFY(!w->ui->ch1->isChecked());
-        QTest::mouseClick(w->ui->Label1, Qt::LeftButton);
-        QVERIFY(!w->ui->ch1->isChecked());
+        QVERIFY(!gui::child<QCheckBox>(w, "ch1")->isEnabled());
+        QVERIFY(!gui::child<QLabel>(w, "Label1")->isEnabled());
+        QVERIFY(!gui::child<QCheckBox>(w, "ch1")->isChecked());
+        QTest::mouseClick(gui::child<QLabel>(w, "Label1"), Qt::LeftButton);
+        QVERIFY(!gui::child<QCheckBox>(w, "ch1")->isChecked());
     }
     state().Dane_jednostki = 1;
     state().nazwa = "OSP Testowa";
     state().adres = "Strażacka 1";
     state().miasto = "Gdańsk";
     auto w = wizard();
-    QVERIFY(w->ui->ch1->isEnabled());
-    QCOMPARE(w->ui->Jedn_nazwa->text(), QString("OSP Testowa"));
-    QCOMPARE(w->ui->jedn_Adres->text(), QString("Strażacka 1"));
-    QCOMPARE(w->ui->jedn_Miasto->text(), QString("Gdańsk"));
-    QTest::mouseClick(w->ui->Label1, Qt::LeftButton);
-    QVERIFY(w->ui->ch1->isChecked());
+    QVERIFY(gui::child<QCheckBox>(w, "ch1")->isEnabled());
+    QCOMPARE(gui::child<QLineEdit>(w, "Jedn_nazwa")->text(), QString("OSP Testowa"));
+    QCOMPARE(gui::child<QLineEdit>(w, "jedn_Adres")->text(), QString("Strażacka 1"));
+    QCOMPARE(gui::child<QLineEdit>(w, "jedn_Miasto")->text(), QString("Gdańsk"));
+    QTest::mouseClick(gui::child<QLabel>(w, "Label1"), Qt::LeftButton);
+    QVERIFY(gui::child<QCheckBox>(w, "ch1")->isChecked());
 }
 
 void TestReportWizard::help()
@@ -678,13 +695,13 @@ void TestReportWizard::help()
     page.close();
     auto w = wizard();
     QTest::keyClick(w.get(), Qt::Key_F1);
-    QTest::mouseClick(w->ui->pomoc, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(w, "pomoc"), Qt::LeftButton);
     QCOMPARE(Launcher::calls().size(), 2);
     for (const Launcher::Call& call : Launcher::calls()) {
         QCOMPARE(call.verb, QString("open"));
         QVERIFY2(call.target.endsWith("Help/Raporty.htm"), qPrintable(call.target));
     }
-    QCOMPARE(w->ui->pomoc->toolTip(), QString("Pomoc [F1]"));
+    QCOMPARE(gui::child<QPushButton>(w, "pomoc")->toolTip(), QString("Pomoc [F1]"));
 }
 
 // The year list makes its year the working year of the whole program: the main window's status bar
@@ -702,22 +719,23 @@ void TestReportWizard::yearListSwitchesTheWorkingYear()
     state().Lista_lat = QStringList{"2023 ", "2024 "};
     QString title;
     QStringList rows;
-    const bool shown =
-        gui::whileShown<TF_Raporty>([&main] { main.runTask(17); },
-                                    [&](TF_Raporty* w) {
-                                        QCOMPARE(w->ui->cmb->currentText(), QString("2024"));
-                                        w->ui->cmb->setCurrentIndex(w->ui->cmb->findText("2023"));
-                                        QCOMPARE(w->ui->r_wsz->text(), QString("Cały rok: 2023"));
-                                        w->ui->r1->click();
-                                        w->DalejClick();
-                                        title = w->ui->naglowek->text();
-                                        rows = listRows(w->ui->Lista);
-                                        w->reject();
-                                    });
+    const bool shown = gui::whileShown<TF_Raporty>([&main] { main.runTask(17); },
+                                                   [&](TF_Raporty* w) {
+                                                       auto* cmb = gui::child<QComboBox>(w, "cmb");
+                                                       QCOMPARE(cmb->currentText(), QString("2024"));
+                                                       cmb->setCurrentIndex(cmb->findText("2023"));
+                                                       QCOMPARE(gui::child<QRadioButton>(w, "r_wsz")->text(),
+                                                                QString("Cały rok: 2023"));
+                                                       gui::child<QRadioButton>(w, "r1")->click();
+                                                       w->DalejClick();
+                                                       title = gui::child<QLineEdit>(w, "naglowek")->text();
+                                                       rows = listRows(gui::child<QTreeWidget>(w, "Lista"));
+                                                       w->reject();
+                                                   });
     QVERIFY(shown);
     QCOMPARE(state().Rok_roboczy, QString("2023"));
     QCOMPARE(main.statusPanel(0)->text(), QString("Rok: 2023"));
-    QCOMPARE(main.ui->et_rok->text(), QString("Rok: 2023"));
+    QCOMPARE(gui::child<QLabel>(&main, "et_rok")->text(), QString("Rok: 2023"));
     QCOMPARE(title, QString("Odznaczenia za okres: Cały rok: 2023"));
     QCOMPARE(rows, (QStringList{"Nowak Jan||", "|Stary medal|2023-12-31"}));
 }
@@ -728,16 +746,17 @@ void TestReportWizard::workingYearNotAmongTheDataYears()
 {
     state().Rok_roboczy = "2022";
     auto w = wizard();
-    QCOMPARE(w->ui->cmb->currentText(), QString("2023"));
+    QCOMPARE(gui::child<QComboBox>(w, "cmb")->currentText(), QString("2023"));
     radio(*w, "r1")->click();
     next(*w);
-    QCOMPARE(w->ui->naglowek->text(), QString("Odznaczenia za okres: Cały rok: 2023"));
-    QCOMPARE(listRows(w->ui->Lista), (QStringList{"Nowak Jan||", "|Stary medal|2023-12-31"}));
+    QCOMPARE(gui::child<QLineEdit>(w, "naglowek")->text(), QString("Odznaczenia za okres: Cały rok: 2023"));
+    QCOMPARE(listRows(gui::child<QTreeWidget>(w, "Lista")),
+             (QStringList{"Nowak Jan||", "|Stary medal|2023-12-31"}));
     w->CofnijClick();
     radio(*w, "r6")->click();
     next(*w);
-    QCOMPARE(w->ui->naglowek->text(), QString("Akcje za okres: Cały rok: 2022"));
-    QCOMPARE(w->ui->Lista->topLevelItemCount(), 0);
+    QCOMPARE(gui::child<QLineEdit>(w, "naglowek")->text(), QString("Akcje za okres: Cały rok: 2022"));
+    QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 0);
     QCOMPARE(state().Rok_roboczy, QString("2022"));
 }
 
@@ -752,9 +771,9 @@ void TestReportWizard::databaseErrorKeepsTheChoice()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Raporty::ChoicePage));
-    QVERIFY(w->ui->Panel_wynik->isHidden());
-    QCOMPARE(w->ui->Pasek->value(), 0);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Raporty::ChoicePage));
+    QVERIFY(gui::child<QLabel>(w, "Panel_wynik")->isHidden());
+    QCOMPARE(gui::child<QProgressBar>(w, "Pasek")->value(), 0);
 }
 
 QTEST_MAIN(TestReportWizard)

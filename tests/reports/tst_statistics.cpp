@@ -12,7 +12,6 @@
 #include "Statistics.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Statystyki.h"
 
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -20,10 +19,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QValueAxis>
 #include <QtTest>
@@ -268,33 +271,34 @@ void TestStatistics::kindsTownsAndYears()
 void TestStatistics::actionsPerMonthWithKinds()
 {
     auto w = window();
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::StartPage));
-    QVERIFY(w->ui->linie_3d->isHidden());
-    gui::click(w->ui->P1);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::MonthPage));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Statystyki::StartPage));
+    QVERIFY(gui::child<QCheckBox>(w, "linie_3d")->isHidden());
+    gui::click(gui::child<QPushButton>(w, "P1"));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Statystyki::MonthPage));
     QCOMPARE(w->windowTitle(), QString("Statystyka: Akcji - wyjazdów"));
-    QCOMPARE(w->ui->id->text(), QString("1"));
+    QCOMPARE(gui::child<QLineEdit>(w, "id")->text(), QString("1"));
     QCOMPARE(w->monthSeries()->chart()->title(), QString("Statystyki: Akcji - wyjazdów - [2024]"));
     QCOMPARE(w->monthSeries()->count(), 12);
     COMPARE_VALUES(pointValues(w->monthSeries()), (Values{2, 3, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
-    QVERIFY(!w->ui->Panel_Akcje_typ->isHidden());
-    QCOMPARE(listRows(w->ui->Lista_akcje_typ),
+    QVERIFY(!gui::child<QFrame>(w, "Panel_Akcje_typ")->isHidden());
+    QCOMPARE(listRows(gui::child<QTreeWidget>(w, "Lista_akcje_typ")),
              (QStringList{"Pożar|5", "Miejscowe zagrożenie|2", "Ćwiczenia|1", "Gaszenie 'trawy'|1", "|",
                           "W sumie:|9"}));
-    QVERIFY(w->ui->P1->property("wybrany").toBool());
-    QVERIFY(!w->ui->P2->property("wybrany").toBool());
-    for (QWidget* shown : {static_cast<QWidget*>(w->ui->linie_3d), static_cast<QWidget*>(w->ui->ch_etykiety),
-                           static_cast<QWidget*>(w->ui->Modeluj)})
+    QVERIFY(gui::child<QPushButton>(w, "P1")->property("wybrany").toBool());
+    QVERIFY(!gui::child<QPushButton>(w, "P2")->property("wybrany").toBool());
+    for (QWidget* shown : {static_cast<QWidget*>(gui::child<QCheckBox>(w, "linie_3d")),
+                           static_cast<QWidget*>(gui::child<QCheckBox>(w, "ch_etykiety")),
+                           static_cast<QWidget*>(gui::child<QToolButton>(w, "Modeluj"))})
         QVERIFY(!shown->isHidden());
-    QCOMPARE(w->ui->Generuj->text(), QString("Cofnij"));
-    QVERIFY(w->ui->pasek->isHidden());
+    QCOMPARE(gui::child<QPushButton>(w, "Generuj")->text(), QString("Cofnij"));
+    QVERIFY(gui::child<QProgressBar>(w, "pasek")->isHidden());
 }
 
 // The marks show hundredths of an hour: 125 minutes over 3 hours is 5.08, 12 h 45 min is 12.75.
 void TestStatistics::hoursChartedAsFractions()
 {
     auto w = window();
-    gui::click(w->ui->P2);
+    gui::click(gui::child<QPushButton>(w, "P2"));
     QCOMPARE(w->monthSeries()->chart()->title(), QString("Statystyki: Przepracowanych godzin - [2024]"));
     COMPARE_VALUES(pointValues(w->monthSeries()), (Values{2, 5, 5.08, 0, 12.75, 0, 0, 0, 0, 0, 0, 0}));
     // Every point stands inside the chart: the months axis spans I to XII, the count axis the highest.
@@ -311,46 +315,48 @@ void TestStatistics::hoursChartedAsFractions()
             QVERIFY2(values->max() >= 12.75, qPrintable(QString::number(values->max())));
         }
     }
-    QVERIFY(w->ui->Panel_Akcje_typ->isHidden());
-    gui::click(w->ui->P3);
+    QVERIFY(gui::child<QFrame>(w, "Panel_Akcje_typ")->isHidden());
+    gui::click(gui::child<QPushButton>(w, "P3"));
     QCOMPARE(w->monthSeries()->chart()->title(), QString("Statystyki: Współzadownictw - [2024]"));
     COMPARE_VALUES(pointValues(w->monthSeries()), (Values{0, 0, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
-    QVERIFY(!w->ui->P2->property("wybrany").toBool());
-    QVERIFY(w->ui->P3->property("wybrany").toBool());
+    QVERIFY(!gui::child<QPushButton>(w, "P2")->property("wybrany").toBool());
+    QVERIFY(gui::child<QPushButton>(w, "P3")->property("wybrany").toBool());
 }
 
 void TestStatistics::townsListAndBars()
 {
     auto w = window();
-    gui::click(w->ui->P4);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::TownPage));
-    QCOMPARE(w->ui->wykres2->chart()->title(), QString("Wykres ilości: Akcji - Miejscowości - [2024]"));
-    QCOMPARE(listRows(w->ui->Lista),
+    gui::click(gui::child<QPushButton>(w, "P4"));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Statystyki::TownPage));
+    QCOMPARE(gui::child<BarChartView>(w, "wykres2")->chart()->title(),
+             QString("Wykres ilości: Akcji - Miejscowości - [2024]"));
+    QCOMPARE(listRows(gui::child<QTreeWidget>(w, "Lista")),
              (QStringList{"Sopot|3", "Rumia|1", "Gdańsk|2", "gdańsk|1", "|2", "|", "W sumie akcji:|9"}));
     COMPARE_VALUES(setValues(w->townBars()), (Values{3, 1, 2, 1, 2}));
     // A second run replaces the bars and rows rather than adding to them.
-    gui::click(w->ui->P4);
-    QCOMPARE(w->ui->Lista->topLevelItemCount(), 7);
+    gui::click(gui::child<QPushButton>(w, "P4"));
+    QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 7);
     QCOMPARE(w->townBars()->count(), 5);
 }
 
 void TestStatistics::barClickSelectsTheTown()
 {
     auto w = window();
-    gui::click(w->ui->P4);
+    gui::click(gui::child<QPushButton>(w, "P4"));
     w->wykres2ClickSeries(3);
-    QCOMPARE(w->ui->Lista->currentItem()->text(0), QString("gdańsk"));
-    QVERIFY(w->ui->Lista->currentItem()->isSelected());
+    auto* Lista = gui::child<QTreeWidget>(w, "Lista");
+    QCOMPARE(Lista->currentItem()->text(0), QString("gdańsk"));
+    QVERIFY(Lista->currentItem()->isSelected());
     w->wykres2ClickSeries(40); // no such bar
-    QCOMPARE(w->ui->Lista->currentItem()->text(0), QString("gdańsk"));
+    QCOMPARE(Lista->currentItem()->text(0), QString("gdańsk"));
 }
 
 // A year whose registered year is blank or missing is not charted.
 void TestStatistics::registeredYears()
 {
     auto w = window();
-    gui::click(w->ui->P5);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::YearsPage));
+    gui::click(gui::child<QPushButton>(w, "P5"));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Statystyki::YearsPage));
     QCOMPARE(w->windowTitle(), QString("Statystyka: Akcji wyjazdów na przełomie lat"));
     COMPARE_VALUES(setValues(w->yearBars(0)), (Values{1, 9}));
     COMPARE_VALUES(setValues(w->yearBars(1)), (Values{1.5, 24.83}));
@@ -361,12 +367,12 @@ void TestStatistics::emptyYear()
 {
     state().Rok_roboczy = "2022";
     auto w = window();
-    QCOMPARE(w->ui->cmb->currentText(), QString("2022"));
-    gui::click(w->ui->P1);
+    QCOMPARE(gui::child<QComboBox>(w, "cmb")->currentText(), QString("2022"));
+    gui::click(gui::child<QPushButton>(w, "P1"));
     COMPARE_VALUES(pointValues(w->monthSeries()), Values(12, 0.0));
-    QCOMPARE(w->ui->Lista_akcje_typ->topLevelItemCount(), 0);
-    gui::click(w->ui->P4);
-    QCOMPARE(w->ui->Lista->topLevelItemCount(), 0);
+    QCOMPARE(gui::child<QTreeWidget>(w, "Lista_akcje_typ")->topLevelItemCount(), 0);
+    gui::click(gui::child<QPushButton>(w, "P4"));
+    QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 0);
     QCOMPARE(w->townBars()->count(), 0);
 }
 
@@ -377,18 +383,20 @@ void TestStatistics::yearListSwitchesTheWorkingYear()
     QObject::connect(&stateEvents(), &StateEvents::workingYearChanged, &guard,
                      [&announced](const QString& y) { announced = y; });
     auto w = window();
-    QCOMPARE(w->ui->cmb->currentText(), QString("2024"));
-    QCOMPARE(w->ui->cmb->count(), 3);
-    gui::click(w->ui->P2);
-    w->ui->cmb->setCurrentIndex(w->ui->cmb->findText("2023"));
+    auto* cmb = gui::child<QComboBox>(w, "cmb");
+    QCOMPARE(cmb->currentText(), QString("2024"));
+    QCOMPARE(cmb->count(), 3);
+    auto* P2 = gui::child<QPushButton>(w, "P2");
+    gui::click(P2);
+    cmb->setCurrentIndex(cmb->findText("2023"));
     QCOMPARE(state().Rok_roboczy, QString("2023"));
     QCOMPARE(announced, QString("2023"));
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::StartPage));
-    QVERIFY(w->ui->linie_3d->isHidden());
-    QVERIFY(w->ui->ch_etykiety->isHidden());
-    QVERIFY(w->ui->Modeluj->isHidden());
-    QVERIFY(!w->ui->P2->property("wybrany").toBool());
-    gui::click(w->ui->P2);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Statystyki::StartPage));
+    QVERIFY(gui::child<QCheckBox>(w, "linie_3d")->isHidden());
+    QVERIFY(gui::child<QCheckBox>(w, "ch_etykiety")->isHidden());
+    QVERIFY(gui::child<QToolButton>(w, "Modeluj")->isHidden());
+    QVERIFY(!P2->property("wybrany").toBool());
+    gui::click(P2);
     QCOMPARE(w->monthSeries()->chart()->title(), QString("Statystyki: Przepracowanych godzin - [2023]"));
     COMPARE_VALUES(pointValues(w->monthSeries()), (Values{0, 0, 0, 0, 0, 1.5, 0, 0, 0, 0, 0, 0}));
 }
@@ -403,14 +411,14 @@ void TestStatistics::dashboardOpensOnWorkedHours()
         [] { TF_Statystyki::stat_godz_rokClick(nullptr); },
         [&](TF_Statystyki* w) {
             caption = w->windowTitle();
-            QTRY_COMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::MonthPage));
-            page = w->ui->PC1->currentIndex();
+            QTRY_COMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Statystyki::MonthPage));
+            page = gui::child<QStackedWidget>(w, "PC1")->currentIndex();
             values = pointValues(w->monthSeries());
-            p2Chosen = w->ui->P2->property("wybrany").toBool();
+            p2Chosen = gui::child<QPushButton>(w, "P2")->property("wybrany").toBool();
             QCOMPARE(w->windowTitle(), QString("Statystyka: Przepracowanych godzin"));
-            QCOMPARE(w->ui->id->text(), QString("2"));
+            QCOMPARE(gui::child<QLineEdit>(w, "id")->text(), QString("2"));
             // Showing the window again does not run it again.
-            QVERIFY(w->ui->opcja->text().isEmpty());
+            QVERIFY(gui::child<QLineEdit>(w, "opcja")->text().isEmpty());
         });
     QVERIFY(shown);
     QCOMPARE(caption, QString("Generowanie statystyki. Czekaj..."));
@@ -422,16 +430,17 @@ void TestStatistics::dashboardOpensOnWorkedHours()
 void TestStatistics::exportOfTheLists()
 {
     auto w = window();
-    w->exportList(w->ui->Lista);
+    w->exportList(gui::child<QTreeWidget>(w, "Lista"));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak danych..."));
     QCOMPARE(Dialogs::shown()[0].text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Information);
 
-    gui::click(w->ui->P4);
-    gui::click(w->ui->P1);
-    const std::pair<QTreeWidget*, QString> lists[] = {{w->ui->Lista, "Ilościowa lista akcji"},
-                                                      {w->ui->Lista_akcje_typ, "Lista akcji według typu"}};
+    gui::click(gui::child<QPushButton>(w, "P4"));
+    gui::click(gui::child<QPushButton>(w, "P1"));
+    const std::pair<QTreeWidget*, QString> lists[] = {
+        {gui::child<QTreeWidget>(w, "Lista"), "Ilościowa lista akcji"},
+        {gui::child<QTreeWidget>(w, "Lista_akcje_typ"), "Lista akcji według typu"}};
     for (const auto& [list, expected] : lists) {
         QString header;
         int rows = -1;
@@ -450,17 +459,18 @@ void TestStatistics::exportOfTheLists()
 void TestStatistics::chartOptionsFollowTheShownChart()
 {
     auto w = window();
-    gui::click(w->ui->P4);
-    QVERIFY(!w->ui->Modeluj->isEnabled());
-    w->ui->linie_3d->setChecked(true);
-    QVERIFY(w->ui->Modeluj->isEnabled());
-    QVERIFY(w->ui->wykres2->view3D());
-    QVERIFY(w->ui->Wykres_Lata->view3D());
-    gui::click(w->ui->Modeluj);
+    gui::click(gui::child<QPushButton>(w, "P4"));
+    auto* Modeluj = gui::child<QToolButton>(w, "Modeluj");
+    QVERIFY(!Modeluj->isEnabled());
+    gui::child<QCheckBox>(w, "linie_3d")->setChecked(true);
+    QVERIFY(Modeluj->isEnabled());
+    QVERIFY(gui::child<BarChartView>(w, "wykres2")->view3D());
+    QVERIFY(gui::child<BarChartView>(w, "Wykres_Lata")->view3D());
+    gui::click(Modeluj);
     TF_Chart_opcje* options = TF_Chart_opcje::instance();
     QVERIFY(options->isVisible());
-    QCOMPARE(options->Docelowy_wykres.data(), w->ui->wykres2);
-    w->ui->ch_etykiety->setChecked(false);
+    QCOMPARE(options->Docelowy_wykres.data(), gui::child<BarChartView>(w, "wykres2"));
+    gui::child<QCheckBox>(w, "ch_etykiety")->setChecked(false);
     QVERIFY(!w->monthSeries()->pointLabelsVisible());
     w->reject();
     QVERIFY(!options->isVisible());
@@ -469,18 +479,18 @@ void TestStatistics::chartOptionsFollowTheShownChart()
 void TestStatistics::savesAndPrints()
 {
     auto w = window();
-    gui::click(w->ui->P5);
+    gui::click(gui::child<QPushButton>(w, "P5"));
     QTemporaryDir dir;
-    gui::click(w->ui->Zapisz3); // cancelled
+    gui::click(gui::child<QPushButton>(w, "Zapisz3")); // cancelled
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     Dialogs::queueAnswer(dir.filePath("lata"));
-    gui::click(w->ui->Zapisz3);
+    gui::click(gui::child<QPushButton>(w, "Zapisz3"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lata.bmp"});
     QVERIFY(!QImage(dir.filePath("lata.bmp")).isNull());
 
     Dialogs::clearShown();
     printers::setForTests([] { return false; });
-    gui::click(w->ui->Drukuj3);
+    gui::click(gui::child<QPushButton>(w, "Drukuj3"));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak drukarki..."));
     QCOMPARE(Dialogs::shown()[0].text,
@@ -489,7 +499,7 @@ void TestStatistics::savesAndPrints()
     Dialogs::clearShown();
     const QString pdf = dir.filePath("wykres.pdf");
     printers::setForTests([] { return true; }, pdf);
-    gui::click(w->ui->Drukuj3);
+    gui::click(gui::child<QPushButton>(w, "Drukuj3"));
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(QFileInfo(pdf).size() > 0);
 }
@@ -498,19 +508,21 @@ void TestStatistics::savesAndPrints()
 void TestStatistics::zoomAndHelp()
 {
     auto w = window();
-    gui::click(w->ui->P1);
-    QVERIFY(!w->ui->reset->isEnabled());
-    gui::click(w->ui->zoom_in1);
-    QVERIFY(w->ui->reset->isEnabled());
-    QVERIFY(w->ui->Chart_Linie->zoomed());
-    gui::click(w->ui->reset);
-    QVERIFY(!w->ui->Chart_Linie->zoomed());
-    gui::click(w->ui->P4);
-    QVERIFY(!w->ui->reset2->isEnabled());
-    gui::click(w->ui->zoom_out2);
-    QVERIFY(w->ui->reset2->isEnabled());
-    QVERIFY(w->ui->wykres2->zoomed());
-    QVERIFY(!w->ui->Chart_Linie->zoomed());
+    gui::click(gui::child<QPushButton>(w, "P1"));
+    auto* reset = gui::child<QPushButton>(w, "reset");
+    QVERIFY(!reset->isEnabled());
+    gui::click(gui::child<QPushButton>(w, "zoom_in1"));
+    QVERIFY(reset->isEnabled());
+    auto* Chart_Linie = gui::child<BarChartView>(w, "Chart_Linie");
+    QVERIFY(Chart_Linie->zoomed());
+    gui::click(reset);
+    QVERIFY(!Chart_Linie->zoomed());
+    gui::click(gui::child<QPushButton>(w, "P4"));
+    QVERIFY(!gui::child<QPushButton>(w, "reset2")->isEnabled());
+    gui::click(gui::child<QPushButton>(w, "zoom_out2"));
+    QVERIFY(gui::child<QPushButton>(w, "reset2")->isEnabled());
+    QVERIFY(gui::child<BarChartView>(w, "wykres2")->zoomed());
+    QVERIFY(!Chart_Linie->zoomed());
 
     QDir().mkpath(folder->file("Help"));
     QFile page(folder->file("Help/Statystyki.htm"));
@@ -519,7 +531,7 @@ void TestStatistics::zoomAndHelp()
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QTest::keyClick(w.get(), Qt::Key_F1);
-    gui::click(w->ui->pomoc);
+    gui::click(gui::child<QPushButton>(w, "pomoc"));
     QCOMPARE(Launcher::calls().size(), 2);
     for (const Launcher::Call& call : Launcher::calls())
         QVERIFY2(call.target.endsWith("Help/Statystyki.htm"), qPrintable(call.target));
@@ -528,16 +540,16 @@ void TestStatistics::zoomAndHelp()
 void TestStatistics::databaseErrorKeepsThePage()
 {
     auto w = window();
-    gui::click(w->ui->P1);
+    gui::click(gui::child<QPushButton>(w, "P1"));
     database->exec("RENAME TABLE Akcje TO Akcje_x");
-    gui::click(w->ui->P4);
+    gui::click(gui::child<QPushButton>(w, "P4"));
     database->exec("RENAME TABLE Akcje_x TO Akcje");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);
-    QCOMPARE(w->ui->PC1->currentIndex(), int(TF_Statystyki::MonthPage));
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Statystyki::MonthPage));
     COMPARE_VALUES(pointValues(w->monthSeries()), (Values{2, 3, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
-    QVERIFY(w->ui->pasek->isHidden());
+    QVERIFY(gui::child<QProgressBar>(w, "pasek")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 

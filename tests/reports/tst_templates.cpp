@@ -9,12 +9,12 @@
 #include "TemplatesPage.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Main.h"
-#include "ui_TemplatesPage.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -74,7 +74,10 @@ private slots:
 
 private:
     void openWindow();
-    QTreeWidget* list() const { return window->findChild<TemplatesPage*>()->ui->Lista_szablony; }
+    QTreeWidget* list() const
+    {
+        return gui::child<QTreeWidget>(window->findChild<TemplatesPage*>(), "Lista_szablony");
+    }
     QString status2() const { return window->statusPanel(2)->text(); }
     QString inFolder(const QString& name) const { return folder->file("Szablony/" + name); }
     void select(const QString& description);
@@ -102,7 +105,7 @@ void TestTemplates::openWindow()
 {
     window = newMainWindow({.size = {1200, 800}, .connect = NoDatabase});
     state().Polaczono = 1;
-    window->ui->PC1->setCurrentIndex(0);
+    gui::child<QStackedWidget>(window, "PC1")->setCurrentIndex(0);
     testenv::recordOutside();
 }
 
@@ -153,7 +156,8 @@ void TestTemplates::listsRowsWhoseFileIsInTheFolder()
     openWindow();
 
     window->findChild<QAction*>("Szblonydokumentw1")->trigger();
-    QCOMPARE(window->ui->PC1->currentWidget(), window->findChild<TemplatesPage*>());
+    auto* PC1 = gui::child<QStackedWidget>(window, "PC1");
+    QCOMPARE(PC1->currentWidget(), window->findChild<TemplatesPage*>());
     QCOMPARE(gui::rows(list()), QStringList({QString::number(3) + " Apel poległych apel.pdf",
                                              "1 Zgłoszenie do ubezpieczenia zgloszenie.odt"}));
     QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 2"));
@@ -162,19 +166,19 @@ void TestTemplates::listsRowsWhoseFileIsInTheFolder()
 
     writeFile(inFolder("regulamin.pdf"), "r");
     addRow("regulamin.pdf", "Regulamin");
-    window->ui->PC1->setCurrentIndex(0);
+    PC1->setCurrentIndex(0);
     window->findChild<QAction*>("Szablonydokumentow1")->trigger();
     QCOMPARE(list()->topLevelItemCount(), 2);
-    QCOMPARE(window->ui->PC1->currentWidget(), window->findChild<TemplatesPage*>());
+    QCOMPARE(PC1->currentWidget(), window->findChild<TemplatesPage*>());
 
-    window->findChild<TemplatesPage*>()->ui->Odswiez_szablon->trigger();
+    gui::child<QAction>(window->findChild<TemplatesPage*>(), "Odswiez_szablon")->trigger();
     QCOMPARE(gui::rows(list(), 1),
              QStringList({"Apel poległych", "Regulamin", "Zgłoszenie do ubezpieczenia"}));
     QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 3"));
     QVERIFY(Dialogs::shown().isEmpty());
 
     // "Własne..." has no editor behind it.
-    window->findChild<TemplatesPage*>()->ui->Wlasne_szablony->trigger();
+    gui::child<QAction>(window->findChild<TemplatesPage*>(), "Wlasne_szablony")->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].text, QString("Moduł w trakcie realizacji"));
 }
@@ -217,7 +221,7 @@ void TestTemplates::adding()
     Dialogs::queueAnswer(source);
     for (const QVariant& a : answers)
         Dialogs::queueAnswer(a);
-    window->findChild<TemplatesPage*>()->ui->nowy_szablon->trigger();
+    gui::child<QAction>(window->findChild<TemplatesPage*>(), "nowy_szablon")->trigger();
 
     const QList<Dialogs::Shown>& shown = Dialogs::shown();
     QVERIFY(shown.size() >= 2);
@@ -236,7 +240,8 @@ void TestTemplates::adding()
     QCOMPARE(testenv::fileBytes(source), QByteArray("nowy"));
     const bool added = rows > (existing ? 1 : 0);
     if (added) {
-        QCOMPARE(window->ui->PC1->currentWidget(), window->findChild<TemplatesPage*>());
+        QCOMPARE(gui::child<QStackedWidget>(window, "PC1")->currentWidget(),
+                 window->findChild<TemplatesPage*>());
         QVERIFY(gui::rows(list(), 1).contains("Wzór wniosku"));
         QCOMPARE(status2(), "Zapisanych dokumentów - szablonów: " + QString::number(rows));
     }
@@ -259,7 +264,7 @@ void TestTemplates::deletingKeepsAFileAnotherRowUses()
     select("Pierwszy opis");
     Dialogs::clearShown();
     Dialogs::queueAnswer(0);
-    page->ui->Usun_szablon->trigger();
+    gui::child<QAction>(page, "Usun_szablon")->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Usunięcie..."));
     QCOMPARE(Dialogs::shown()[0].text, QString("Czy napewno czcesz na stałe usunąć Szablon?"));
@@ -267,7 +272,7 @@ void TestTemplates::deletingKeepsAFileAnotherRowUses()
     QCOMPARE(rowCount(), 3);
 
     Dialogs::queueAnswer(1);
-    page->ui->Usun_szablon->trigger();
+    gui::child<QAction>(page, "Usun_szablon")->trigger();
     QCOMPARE(rowCount("wspolny.odt"), 1);
     QVERIFY(QFile::exists(inFolder("wspolny.odt")));
     QCOMPARE(gui::rows(list(), 1), QStringList({"Drugi opis", "Inny"}));
@@ -294,12 +299,12 @@ void TestTemplates::unreadableTableIsReported()
     page->Odswiez_szablonClick();
     QCOMPARE(list()->topLevelItemCount(), 1);
     Sql(db::local(), "DROP TABLE Szablony").exec();
-    page->ui->Odswiez_szablon->trigger();
+    gui::child<QAction>(page, "Odswiez_szablon")->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);
     QCOMPARE(list()->topLevelItemCount(), 0);
-    QVERIFY(window->ui->Panel_Progress->isHidden());
+    QVERIFY(gui::child<QFrame>(window, "Panel_Progress")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 0"));
 }

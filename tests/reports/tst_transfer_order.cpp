@@ -10,11 +10,13 @@
 #include "Przelew_Class.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Polecenie_przelewu.h"
 
 #include <QFile>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -375,18 +377,18 @@ void TestTransferOrder::printsThePictureToThePrinter()
 
 void TestTransferOrder::fill(TF_Polecenie_przelewu& f, const QString& amount)
 {
-    f.ui->nazwa_odb->setText("OSP Testowa");
-    f.ui->adres_odb->setText("Strażacka 1");
-    f.ui->Kod_odb->setText("80-180");
-    f.ui->Miasto_odb->setText("Gdańsk");
-    f.ui->Konto_odb->setText("12 3456 7890 1234 5678 9012 3456");
-    f.ui->Nazwa_zlec->setText("Jan Kowalski");
-    f.ui->Adres_zlec->setText("Polna 2");
-    f.ui->Kod_zlec->setText("00-001");
-    f.ui->Miasto_zlec->setText("Warszawa");
-    f.ui->mail->setText("jan@example.pl");
-    f.ui->Tytulem->setText("Darowizna");
-    f.ui->Kwota->setText(amount);
+    gui::child<QLineEdit>(&f, "nazwa_odb")->setText("OSP Testowa");
+    gui::child<QLineEdit>(&f, "adres_odb")->setText("Strażacka 1");
+    gui::child<QLineEdit>(&f, "Kod_odb")->setText("80-180");
+    gui::child<QLineEdit>(&f, "Miasto_odb")->setText("Gdańsk");
+    gui::child<QLineEdit>(&f, "Konto_odb")->setText("12 3456 7890 1234 5678 9012 3456");
+    gui::child<QLineEdit>(&f, "Nazwa_zlec")->setText("Jan Kowalski");
+    gui::child<QLineEdit>(&f, "Adres_zlec")->setText("Polna 2");
+    gui::child<QLineEdit>(&f, "Kod_zlec")->setText("00-001");
+    gui::child<QLineEdit>(&f, "Miasto_zlec")->setText("Warszawa");
+    gui::child<QLineEdit>(&f, "mail")->setText("jan@example.pl");
+    gui::child<QLineEdit>(&f, "Tytulem")->setText("Darowizna");
+    gui::child<QLineEdit>(&f, "Kwota")->setText(amount);
 }
 
 void TestTransferOrder::opensWithTheUnitAsPayee()
@@ -400,17 +402,20 @@ void TestTransferOrder::opensWithTheUnitAsPayee()
         [] { TF_Polecenie_przelewu::polecenie_przelewuClick(nullptr); },
         [](TF_Polecenie_przelewu* f) {
             QCOMPARE(f->windowTitle(), QString("Kestrov: Polecenie przelewu"));
-            QCOMPARE(f->ui->PageControl1->currentIndex(), 0);
-            QCOMPARE(f->ui->nazwa_odb->text(), QString("OSP Dąb"));
-            QCOMPARE(f->ui->adres_odb->text(), QString("Strażacka 1"));
-            QCOMPARE(f->ui->Kod_odb->text(), QString("80-180"));
-            QCOMPARE(f->ui->Miasto_odb->text(), QString("Wąsosz"));
-            for (QLineEdit* e : {f->ui->Konto_odb, f->ui->Nazwa_zlec, f->ui->Adres_zlec, f->ui->Kod_zlec,
-                                 f->ui->Miasto_zlec, f->ui->mail, f->ui->Tytulem, f->ui->Kwota}) {
+            QCOMPARE(gui::child<QStackedWidget>(f, "PageControl1")->currentIndex(), 0);
+            QCOMPARE(gui::child<QLineEdit>(f, "nazwa_odb")->text(), QString("OSP Dąb"));
+            QCOMPARE(gui::child<QLineEdit>(f, "adres_odb")->text(), QString("Strażacka 1"));
+            QCOMPARE(gui::child<QLineEdit>(f, "Kod_odb")->text(), QString("80-180"));
+            QCOMPARE(gui::child<QLineEdit>(f, "Miasto_odb")->text(), QString("Wąsosz"));
+            for (QLineEdit* e :
+                 {gui::child<QLineEdit>(f, "Konto_odb"), gui::child<QLineEdit>(f, "Nazwa_zlec"),
+                  gui::child<QLineEdit>(f, "Adres_zlec"), gui::child<QLineEdit>(f, "Kod_zlec"),
+                  gui::child<QLineEdit>(f, "Miasto_zlec"), gui::child<QLineEdit>(f, "mail"),
+                  gui::child<QLineEdit>(f, "Tytulem"), gui::child<QLineEdit>(f, "Kwota")}) {
                 QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
                 QVERIFY(!e->isReadOnly());
             }
-            QCOMPARE(f->focusWidget(), f->ui->Nazwa_zlec);
+            QCOMPARE(f->focusWidget(), gui::child<QLineEdit>(f, "Nazwa_zlec"));
         });
     QVERIFY(shown);
 }
@@ -464,9 +469,9 @@ void TestTransferOrder::refusesIncompleteForm()
     painted.sort();
     red.sort();
     QCOMPARE(painted, red);
-    QCOMPARE(f.ui->PageControl1->currentIndex(), 0);
+    QCOMPARE(gui::child<QStackedWidget>(&f, "PageControl1")->currentIndex(), 0);
     QVERIFY(f.renderer() == nullptr);
-    QCOMPARE(f.ui->Kwota->text(), amount);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Kwota")->text(), amount);
 }
 
 // Figures and words must name the same amount, and the words can hold two decimals: an amount with
@@ -486,7 +491,7 @@ void TestTransferOrder::refusesMoreThanTwoDecimals()
     TF_Polecenie_przelewu f;
     f.show();
     fill(f, amount);
-    f.ui->Tytulem->setFocus();
+    gui::child<QLineEdit>(&f, "Tytulem")->setFocus();
     f.GenerujClick();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Błędne dane..."));
@@ -494,16 +499,16 @@ void TestTransferOrder::refusesMoreThanTwoDecimals()
              QString("W polu: [Kwota] wpisano kwotę z więcej niż dwoma miejscami po przecinku!\r\n"
                      "Kwota może mieć najwyżej dwa miejsca po przecinku (grosze), np.: 12,34"));
     QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Warning);
-    QCOMPARE(f.focusWidget(), f.ui->Kwota);
-    QCOMPARE(f.ui->PageControl1->currentIndex(), 0);
+    QCOMPARE(f.focusWidget(), gui::child<QLineEdit>(&f, "Kwota"));
+    QCOMPARE(gui::child<QStackedWidget>(&f, "PageControl1")->currentIndex(), 0);
     QVERIFY(f.renderer() == nullptr);
-    QCOMPARE(f.ui->Kwota->text(), amount);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Kwota")->text(), amount);
     // The same order with two decimals is rendered.
     Dialogs::clearShown();
-    f.ui->Kwota->setText("12,34");
+    gui::child<QLineEdit>(&f, "Kwota")->setText("12,34");
     f.GenerujClick();
     QVERIFY(Dialogs::shown().isEmpty());
-    QCOMPARE(f.ui->PageControl1->currentIndex(), 1);
+    QCOMPARE(gui::child<QStackedWidget>(&f, "PageControl1")->currentIndex(), 1);
     QVERIFY(f.renderer() != nullptr);
 }
 
@@ -512,15 +517,15 @@ void TestTransferOrder::refusesMalformedMail()
     TF_Polecenie_przelewu f;
     f.show();
     fill(f);
-    f.ui->mail->setText("jan.example.pl");
-    f.ui->Kwota->setFocus();
+    gui::child<QLineEdit>(&f, "mail")->setText("jan.example.pl");
+    gui::child<QLineEdit>(&f, "Kwota")->setFocus();
     f.GenerujClick();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Błędne dane..."));
     QCOMPARE(Dialogs::shown().at(0).text, QString("W polu: [Adres e-mail] wpisano błędny adres e-mail!\r\n"
                                                   "Poprawny format adresu np.: jan.kowalski@poczta.pl"));
-    QCOMPARE(f.focusWidget(), f.ui->mail);
-    QCOMPARE(f.ui->PageControl1->currentIndex(), 0);
+    QCOMPARE(f.focusWidget(), gui::child<QLineEdit>(&f, "mail"));
+    QCOMPARE(gui::child<QStackedWidget>(&f, "PageControl1")->currentIndex(), 0);
     QVERIFY(f.renderer() == nullptr);
 }
 
@@ -534,7 +539,7 @@ void TestTransferOrder::refusesWithoutTemplate()
     QCOMPARE(Dialogs::shown().at(0).text,
              QString("Brak szablonu Polecenia przelewu na Twoin dysku. Generowanie "
                      "polecenia przelewu zostało zatrzymane"));
-    QVERIFY(base(f.ui->Tytulem) != QColor(255, 0, 0));
+    QVERIFY(base(gui::child<QLineEdit>(&f, "Tytulem")) != QColor(255, 0, 0));
     QVERIFY(f.renderer() == nullptr);
 }
 
@@ -548,10 +553,10 @@ void TestTransferOrder::unreadableTemplateIsReported()
     fill(f);
     // The error goes to the program's error message; the input stays and the cursor comes back.
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.GenerujClick());
-    QCOMPARE(f.ui->PageControl1->currentIndex(), 0);
+    QCOMPARE(gui::child<QStackedWidget>(&f, "PageControl1")->currentIndex(), 0);
     QVERIFY(f.renderer() == nullptr);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    QCOMPARE(f.ui->Kwota->text(), QString("1234,56"));
+    QCOMPARE(gui::child<QLineEdit>(&f, "Kwota")->text(), QString("1234,56"));
 }
 
 void TestTransferOrder::rendersGoesBackAndKeepsInput()
@@ -559,14 +564,15 @@ void TestTransferOrder::rendersGoesBackAndKeepsInput()
     TF_Polecenie_przelewu f;
     f.show();
     fill(f, "12,5");
-    f.ui->nazwa_odb->setText("  OSP Testowa");
+    gui::child<QLineEdit>(&f, "nazwa_odb")->setText("  OSP Testowa");
     f.GenerujClick();
     QVERIFY(Dialogs::shown().isEmpty());
-    QCOMPARE(f.ui->PageControl1->currentIndex(), 1);
+    QCOMPARE(gui::child<QStackedWidget>(&f, "PageControl1")->currentIndex(), 1);
     // The picture is shown whole, at its own proportions.
-    const QSize shown = f.ui->Image1->pixmap().size();
+    const QSize shown = gui::child<QLabel>(&f, "Image1")->pixmap().size();
     QVERIFY(!shown.isEmpty());
-    QVERIFY(shown.width() <= f.ui->Image1->width() && shown.height() <= f.ui->Image1->height());
+    QVERIFY(shown.width() <= gui::child<QLabel>(&f, "Image1")->width() &&
+            shown.height() <= gui::child<QLabel>(&f, "Image1")->height());
     QVERIFY(qAbs(double(shown.width()) / shown.height() - double(FormSize.width()) / FormSize.height()) <
             0.02);
     QCOMPARE(f.renderer()->picture().size(), FormSize);
@@ -579,13 +585,13 @@ void TestTransferOrder::rendersGoesBackAndKeepsInput()
     QCOMPARE(t.email, QString("jan@example.pl"));
 
     f.CofnijClick();
-    QCOMPARE(f.ui->PageControl1->currentIndex(), 0);
-    QVERIFY(f.ui->Image1->pixmap().isNull());
-    QCOMPARE(f.ui->Kwota->text(), QString("12,5"));
-    QCOMPARE(f.ui->Tytulem->text(), QString("Darowizna"));
+    QCOMPARE(gui::child<QStackedWidget>(&f, "PageControl1")->currentIndex(), 0);
+    QVERIFY(gui::child<QLabel>(&f, "Image1")->pixmap().isNull());
+    QCOMPARE(gui::child<QLineEdit>(&f, "Kwota")->text(), QString("12,5"));
+    QCOMPARE(gui::child<QLineEdit>(&f, "Tytulem")->text(), QString("Darowizna"));
 
     // A second order replaces the first.
-    f.ui->Kwota->setText("7,00");
+    gui::child<QLineEdit>(&f, "Kwota")->setText("7,00");
     f.GenerujClick();
     QVERIFY(f.renderer() != nullptr);
     QCOMPARE(f.renderer()->texts().amountInWords, QString("siedem złotych i zero groszy"));
@@ -597,11 +603,11 @@ void TestTransferOrder::escapeStepsBackThenCloses()
     f.show();
     fill(f);
     f.GenerujClick();
-    QCOMPARE(f.ui->PageControl1->currentIndex(), 1);
+    QCOMPARE(gui::child<QStackedWidget>(&f, "PageControl1")->currentIndex(), 1);
     QTest::keyClick(&f, Qt::Key_Escape);
-    QCOMPARE(f.ui->PageControl1->currentIndex(), 0);
+    QCOMPARE(gui::child<QStackedWidget>(&f, "PageControl1")->currentIndex(), 0);
     QVERIFY(f.isVisible());
-    QCOMPARE(f.ui->Nazwa_zlec->text(), QString("Jan Kowalski"));
+    QCOMPARE(gui::child<QLineEdit>(&f, "Nazwa_zlec")->text(), QString("Jan Kowalski"));
     QTest::keyClick(&f, Qt::Key_Escape);
     QVERIFY(!f.isVisible());
     QCOMPARE(f.result(), int(QDialog::Rejected));
@@ -611,60 +617,62 @@ void TestTransferOrder::leavingFieldsCompletesThem()
 {
     TF_Polecenie_przelewu f;
     // The amount without a comma gets ",00"; one with a comma stays.
-    f.ui->Kwota->setText("250");
-    focus(f.ui->Kwota, QEvent::FocusOut);
-    QCOMPARE(f.ui->Kwota->text(), QString("250,00"));
-    f.ui->Kwota->setText("12,5");
-    focus(f.ui->Kwota, QEvent::FocusOut);
-    QCOMPARE(f.ui->Kwota->text(), QString("12,5"));
-    f.ui->Kwota->setText("  ");
-    focus(f.ui->Kwota, QEvent::FocusOut);
-    QCOMPARE(f.ui->Kwota->text(), QString("  "));
+    gui::child<QLineEdit>(&f, "Kwota")->setText("250");
+    focus(gui::child<QLineEdit>(&f, "Kwota"), QEvent::FocusOut);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Kwota")->text(), QString("250,00"));
+    gui::child<QLineEdit>(&f, "Kwota")->setText("12,5");
+    focus(gui::child<QLineEdit>(&f, "Kwota"), QEvent::FocusOut);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Kwota")->text(), QString("12,5"));
+    gui::child<QLineEdit>(&f, "Kwota")->setText("  ");
+    focus(gui::child<QLineEdit>(&f, "Kwota"), QEvent::FocusOut);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Kwota")->text(), QString("  "));
 
     // A payer code without a town: any payer field left fills the town from the code.
-    f.ui->Kod_zlec->setText("00001");
-    focus(f.ui->Nazwa_zlec, QEvent::FocusOut);
-    QCOMPARE(f.ui->Kod_zlec->text(), QString("00-001"));
-    QCOMPARE(f.ui->Miasto_zlec->text(), QString("Warszawa"));
+    gui::child<QLineEdit>(&f, "Kod_zlec")->setText("00001");
+    focus(gui::child<QLineEdit>(&f, "Nazwa_zlec"), QEvent::FocusOut);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Kod_zlec")->text(), QString("00-001"));
+    QCOMPARE(gui::child<QLineEdit>(&f, "Miasto_zlec")->text(), QString("Warszawa"));
     // A town already there is kept.
-    f.ui->Kod_zlec->setText("05-092");
-    focus(f.ui->Kod_zlec, QEvent::FocusOut);
-    QCOMPARE(f.ui->Miasto_zlec->text(), QString("Warszawa"));
+    gui::child<QLineEdit>(&f, "Kod_zlec")->setText("05-092");
+    focus(gui::child<QLineEdit>(&f, "Kod_zlec"), QEvent::FocusOut);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Miasto_zlec")->text(), QString("Warszawa"));
 
     // The payee's town follows only its code field; an unknown code leaves the town empty.
-    f.ui->Kod_odb->setText("05092");
-    focus(f.ui->adres_odb, QEvent::FocusOut);
-    QCOMPARE(f.ui->Miasto_odb->text(), QString());
-    focus(f.ui->Kod_odb, QEvent::FocusOut);
-    QCOMPARE(f.ui->Kod_odb->text(), QString("05-092"));
-    QCOMPARE(f.ui->Miasto_odb->text(), QString("Łomianki"));
-    f.ui->Kod_odb->setText("99-999");
-    f.ui->Miasto_odb->clear();
-    focus(f.ui->Kod_odb, QEvent::FocusOut);
-    QCOMPARE(f.ui->Miasto_odb->text(), QString());
+    gui::child<QLineEdit>(&f, "Kod_odb")->setText("05092");
+    focus(gui::child<QLineEdit>(&f, "adres_odb"), QEvent::FocusOut);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Miasto_odb")->text(), QString());
+    focus(gui::child<QLineEdit>(&f, "Kod_odb"), QEvent::FocusOut);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Kod_odb")->text(), QString("05-092"));
+    QCOMPARE(gui::child<QLineEdit>(&f, "Miasto_odb")->text(), QString("Łomianki"));
+    gui::child<QLineEdit>(&f, "Kod_odb")->setText("99-999");
+    gui::child<QLineEdit>(&f, "Miasto_odb")->clear();
+    focus(gui::child<QLineEdit>(&f, "Kod_odb"), QEvent::FocusOut);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Miasto_odb")->text(), QString());
 }
 
 void TestTransferOrder::fieldColoursFollowFocus()
 {
     TF_Polecenie_przelewu f;
-    const QColor window = base(f.ui->Tytulem);
-    for (QLineEdit* e : {f.ui->nazwa_odb, f.ui->Nazwa_zlec, f.ui->mail, f.ui->Tytulem, f.ui->Kwota}) {
+    const QColor window = base(gui::child<QLineEdit>(&f, "Tytulem"));
+    for (QLineEdit* e : {gui::child<QLineEdit>(&f, "nazwa_odb"), gui::child<QLineEdit>(&f, "Nazwa_zlec"),
+                         gui::child<QLineEdit>(&f, "mail"), gui::child<QLineEdit>(&f, "Tytulem"),
+                         gui::child<QLineEdit>(&f, "Kwota")}) {
         focus(e, QEvent::FocusIn);
         QCOMPARE(base(e), InfoBk);
     }
-    focus(f.ui->Nazwa_zlec, QEvent::FocusOut);
-    QCOMPARE(base(f.ui->Nazwa_zlec), window);
-    focus(f.ui->Kwota, QEvent::FocusOut);
-    QCOMPARE(base(f.ui->Kwota), window);
-    focus(f.ui->mail, QEvent::FocusOut);
-    QCOMPARE(base(f.ui->mail), QColor(Qt::white));
-    focus(f.ui->nazwa_odb, QEvent::FocusOut);
-    QCOMPARE(base(f.ui->nazwa_odb), QColor(Qt::white));
+    focus(gui::child<QLineEdit>(&f, "Nazwa_zlec"), QEvent::FocusOut);
+    QCOMPARE(base(gui::child<QLineEdit>(&f, "Nazwa_zlec")), window);
+    focus(gui::child<QLineEdit>(&f, "Kwota"), QEvent::FocusOut);
+    QCOMPARE(base(gui::child<QLineEdit>(&f, "Kwota")), window);
+    focus(gui::child<QLineEdit>(&f, "mail"), QEvent::FocusOut);
+    QCOMPARE(base(gui::child<QLineEdit>(&f, "mail")), QColor(Qt::white));
+    focus(gui::child<QLineEdit>(&f, "nazwa_odb"), QEvent::FocusOut);
+    QCOMPARE(base(gui::child<QLineEdit>(&f, "nazwa_odb")), QColor(Qt::white));
     // A field painted red by a refused order takes the entry colour when entered again.
     f.GenerujClick();
-    QCOMPARE(base(f.ui->Konto_odb), QColor(255, 0, 0));
-    focus(f.ui->Konto_odb, QEvent::FocusIn);
-    QCOMPARE(base(f.ui->Konto_odb), InfoBk);
+    QCOMPARE(base(gui::child<QLineEdit>(&f, "Konto_odb")), QColor(255, 0, 0));
+    focus(gui::child<QLineEdit>(&f, "Konto_odb"), QEvent::FocusIn);
+    QCOMPARE(base(gui::child<QLineEdit>(&f, "Konto_odb")), InfoBk);
 }
 
 void TestTransferOrder::savesBitmapAndOpensIt()

@@ -19,14 +19,22 @@ class QTreeWidget;
 namespace gui {
 
 // The child of `root` with this objectName and type; a missing control ends the test program with
-// its name, since every later step would fail for the same reason.
+// its name, since every later step would fail for the same reason, and so does a name that two
+// controls of that type share, since the test might drive the wrong one.
 template <class T = QWidget> T* child(const QObject* root, const QString& name)
 {
-    T* found = root->findChild<T*>(name);
-    if (!found)
+    const QList<T*> found = root->findChildren<T*>(name);
+    if (found.isEmpty())
         qFatal("no control %s of the expected type under %s", qPrintable(name),
                qPrintable(root->objectName()));
-    return found;
+    if (found.size() > 1)
+        qFatal("%lld controls named %s under %s", qlonglong(found.size()), qPrintable(name),
+               qPrintable(root->objectName()));
+    return found.first();
+}
+template <class T = QWidget, class R> T* child(const std::unique_ptr<R>& root, const QString& name)
+{
+    return child<T>(root.get(), name);
 }
 
 // Makes `window` the application's active window and waits until it is: only then does a focus

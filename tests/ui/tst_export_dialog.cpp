@@ -7,10 +7,18 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 #include "XlsxReader.h"
-#include "ui_Frm_Export.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QUrl>
 #include <QtTest>
 
@@ -102,32 +110,34 @@ void TestExportDialog::opensOnTheFirstPage()
     QCOMPARE(d->windowTitle(), QString("Drukuj / Eksportuj..."));
     QCOMPARE(d->size(), QSize(480, 263));
     QVERIFY(QFileInfo(tmp("")).isDir());
-    QCOMPARE(d->ui->Pc1->currentIndex(), 0);
-    QVERIFY(d->ui->r_export->isChecked());
-    QVERIFY(d->ui->r_html_ex->isChecked());
-    QVERIFY(!d->ui->czy_kolorowac->isChecked());
-    QVERIFY(!d->ui->czy_kolorowac2->isChecked());
-    QCOMPARE(d->ui->Dalej_export->text(), QString("Dalej >"));
-    QVERIFY(d->ui->Dalej_export->isVisible());
-    QVERIFY(!d->ui->Drukuj_export->isVisible());
-    QVERIFY(!d->ui->Cofnij_export->isVisible());
-    QCOMPARE(d->ui->naglowek->text(), QString("Lista członków"));
-    QCOMPARE(d->ui->Grupa5->title(), QString(" Co chesz zrobić ? "));
+    QCOMPARE(gui::child<QStackedWidget>(d, "Pc1")->currentIndex(), 0);
+    QVERIFY(gui::child<QRadioButton>(d, "r_export")->isChecked());
+    QVERIFY(gui::child<QRadioButton>(d, "r_html_ex")->isChecked());
+    QVERIFY(!gui::child<QCheckBox>(d, "czy_kolorowac")->isChecked());
+    QVERIFY(!gui::child<QCheckBox>(d, "czy_kolorowac2")->isChecked());
+    auto* Dalej_export = gui::child<QPushButton>(d, "Dalej_export");
+    QCOMPARE(Dalej_export->text(), QString("Dalej >"));
+    QVERIFY(Dalej_export->isVisible());
+    auto* Drukuj_export = gui::child<QPushButton>(d, "Drukuj_export");
+    QVERIFY(!Drukuj_export->isVisible());
+    QVERIFY(!gui::child<QPushButton>(d, "Cofnij_export")->isVisible());
+    QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(), QString("Lista członków"));
+    QCOMPARE(gui::child<QGroupBox>(d, "Grupa5")->title(), QString(" Co chesz zrobić ? "));
     QStringList separators;
-    for (int i = 0; i < d->ui->cmb_format->count(); ++i)
-        separators << d->ui->cmb_format->itemText(i);
+    for (int i = 0; i < gui::child<QComboBox>(d, "cmb_format")->count(); ++i)
+        separators << gui::child<QComboBox>(d, "cmb_format")->itemText(i);
     QCOMPARE(separators,
              (QStringList{" * ", " : ", " . ", " / ", " \\ ", " & ", " $ ", " % ", "Wybierz kolumnę..."}));
 
     // Choosing to print swaps the Next button for the Print button.
-    gui::click(d->ui->r_drukuj);
-    QVERIFY(!d->ui->Dalej_export->isVisible());
-    QVERIFY(d->ui->Drukuj_export->isVisible());
-    QVERIFY(d->ui->img_druk->isVisible());
-    QVERIFY(!d->ui->img_zapisz->isVisible());
-    gui::click(d->ui->r_export);
-    QVERIFY(d->ui->Dalej_export->isVisible());
-    QVERIFY(!d->ui->Drukuj_export->isVisible());
+    gui::click(gui::child<QRadioButton>(d, "r_drukuj"));
+    QVERIFY(!Dalej_export->isVisible());
+    QVERIFY(Drukuj_export->isVisible());
+    QVERIFY(gui::child<QLabel>(d, "img_druk")->isVisible());
+    QVERIFY(!gui::child<QLabel>(d, "img_zapisz")->isVisible());
+    gui::click(gui::child<QRadioButton>(d, "r_export"));
+    QVERIFY(Dalej_export->isVisible());
+    QVERIFY(!Drukuj_export->isVisible());
 }
 
 void TestExportDialog::officeFormatsFollowTheDesktop_data()
@@ -147,27 +157,31 @@ void TestExportDialog::officeFormatsFollowTheDesktop()
     state().Jest_Word = word;
     state().Jest_Excel = excel;
     auto d = open();
-    QCOMPARE(d->ui->r_word_ex->isEnabled(), word == 1);
-    QCOMPARE(d->ui->r_excel_ex->isEnabled(), excel == 1);
-    QVERIFY(d->ui->r_html_ex->isEnabled());
-    QCOMPARE(d->ui->r_word_ex->text(), QString("Eksportuj do formatu: OpenDocument (*.odt)"));
-    QCOMPARE(d->ui->r_excel_ex->text(), QString("Eksportuj do formatu: Microsoft Excel (*.xlsx)"));
+    QCOMPARE(gui::child<QRadioButton>(d, "r_word_ex")->isEnabled(), word == 1);
+    QCOMPARE(gui::child<QRadioButton>(d, "r_excel_ex")->isEnabled(), excel == 1);
+    QVERIFY(gui::child<QRadioButton>(d, "r_html_ex")->isEnabled());
+    QCOMPARE(gui::child<QRadioButton>(d, "r_word_ex")->text(),
+             QString("Eksportuj do formatu: OpenDocument (*.odt)"));
+    QCOMPARE(gui::child<QRadioButton>(d, "r_excel_ex")->text(),
+             QString("Eksportuj do formatu: Microsoft Excel (*.xlsx)"));
 }
 
 void TestExportDialog::nextAndBack()
 {
     auto d = open();
-    gui::click(d->ui->Dalej_export);
-    QCOMPARE(d->ui->Pc1->currentIndex(), 1);
-    QCOMPARE(d->ui->Dalej_export->text(), QString("OK"));
-    QVERIFY(d->ui->Cofnij_export->isVisible());
-    QCOMPARE(d->ui->Grupa5->x(), 0); // back in place after its slide
+    auto* Dalej_export = gui::child<QPushButton>(d, "Dalej_export");
+    gui::click(Dalej_export);
+    QCOMPARE(gui::child<QStackedWidget>(d, "Pc1")->currentIndex(), 1);
+    QCOMPARE(Dalej_export->text(), QString("OK"));
+    auto* Cofnij_export = gui::child<QPushButton>(d, "Cofnij_export");
+    QVERIFY(Cofnij_export->isVisible());
+    QCOMPARE(gui::child<QGroupBox>(d, "Grupa5")->x(), 0); // back in place after its slide
 
-    gui::click(d->ui->Cofnij_export);
-    QCOMPARE(d->ui->Pc1->currentIndex(), 0);
-    QCOMPARE(d->ui->Dalej_export->text(), QString("Dalej >"));
-    QVERIFY(!d->ui->Cofnij_export->isVisible());
-    QCOMPARE(d->ui->Grupa7->x(), 8);
+    gui::click(Cofnij_export);
+    QCOMPARE(gui::child<QStackedWidget>(d, "Pc1")->currentIndex(), 0);
+    QCOMPARE(Dalej_export->text(), QString("Dalej >"));
+    QVERIFY(!Cofnij_export->isVisible());
+    QCOMPARE(gui::child<QGroupBox>(d, "Grupa7")->x(), 8);
     QVERIFY(d->isVisible());
     QVERIFY(Launcher::calls().isEmpty());
 }
@@ -175,16 +189,17 @@ void TestExportDialog::nextAndBack()
 void TestExportDialog::escapeGoesBackAPage()
 {
     auto d = open();
-    gui::click(d->ui->Dalej_export);
-    gui::click(d->ui->r_txt_ex);
-    d->ui->cmb_format->setCurrentIndex(8);
-    QCOMPARE(d->ui->Pc1->currentIndex(), 2);
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
+    gui::click(gui::child<QRadioButton>(d, "r_txt_ex"));
+    gui::child<QComboBox>(d, "cmb_format")->setCurrentIndex(8);
+    auto* Pc1 = gui::child<QStackedWidget>(d, "Pc1");
+    QCOMPARE(Pc1->currentIndex(), 2);
 
     QTest::keyClick(d.get(), Qt::Key_Escape);
-    QCOMPARE(d->ui->Pc1->currentIndex(), 1);
-    QCOMPARE(d->ui->cmb_format->currentIndex(), 8); // nothing else changes
+    QCOMPARE(Pc1->currentIndex(), 1);
+    QCOMPARE(gui::child<QComboBox>(d, "cmb_format")->currentIndex(), 8); // nothing else changes
     QTest::keyClick(d.get(), Qt::Key_Escape);
-    QCOMPARE(d->ui->Pc1->currentIndex(), 0);
+    QCOMPARE(Pc1->currentIndex(), 0);
     QVERIFY(d->isVisible());
     QTest::keyClick(d.get(), Qt::Key_Escape);
     QVERIFY(!d->isVisible());
@@ -196,11 +211,12 @@ void TestExportDialog::escapeGoesBackAPage()
 void TestExportDialog::escapeOnPage1KeepsOk()
 {
     auto d = open();
-    gui::click(d->ui->Dalej_export);
+    auto* Dalej_export = gui::child<QPushButton>(d, "Dalej_export");
+    gui::click(Dalej_export);
     QTest::keyClick(d.get(), Qt::Key_Escape);
-    QCOMPARE(d->ui->Pc1->currentIndex(), 0);
-    QCOMPARE(d->ui->Dalej_export->text(), QString("OK"));
-    gui::click(d->ui->Dalej_export);
+    QCOMPARE(gui::child<QStackedWidget>(d, "Pc1")->currentIndex(), 0);
+    QCOMPARE(Dalej_export->text(), QString("OK"));
+    gui::click(Dalej_export);
     QVERIFY(!d->isVisible());
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(launched(), QStringList{"open " + fileUrl(tmp("report.htm"))});
@@ -209,16 +225,18 @@ void TestExportDialog::escapeOnPage1KeepsOk()
 void TestExportDialog::colourBoxesMirror()
 {
     auto d = open();
-    gui::click(d->ui->czy_kolorowac2);
-    QVERIFY(d->ui->czy_kolorowac->isChecked());
-    gui::click(d->ui->Dalej_export);
-    gui::click(d->ui->czy_kolorowac);
-    QVERIFY(!d->ui->czy_kolorowac2->isChecked());
-    gui::click(d->ui->czy_kolorowac);
-    QVERIFY(d->ui->czy_kolorowac2->isChecked());
+    auto* czy_kolorowac2 = gui::child<QCheckBox>(d, "czy_kolorowac2");
+    gui::click(czy_kolorowac2);
+    auto* czy_kolorowac = gui::child<QCheckBox>(d, "czy_kolorowac");
+    QVERIFY(czy_kolorowac->isChecked());
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
+    gui::click(czy_kolorowac);
+    QVERIFY(!czy_kolorowac2->isChecked());
+    gui::click(czy_kolorowac);
+    QVERIFY(czy_kolorowac2->isChecked());
 
     // The export reads the box of the format page.
-    gui::click(d->ui->Dalej_export);
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
     QVERIFY(QString::fromLatin1(testenv::fileBytes(tmp("report.htm"))).contains("<tr bgcolor=yellow>"));
 }
 
@@ -247,10 +265,10 @@ void TestExportDialog::formatsWriteTheirFile()
     QFETCH(bool, colourShown);
     QFETCH(QByteArray, contains);
     auto d = open();
-    gui::click(d->ui->Dalej_export);
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
     gui::click(gui::child(d.get(), radio));
-    QCOMPARE(d->ui->czy_kolorowac->isVisible(), colourShown);
-    gui::click(d->ui->Dalej_export);
+    QCOMPARE(gui::child<QCheckBox>(d, "czy_kolorowac")->isVisible(), colourShown);
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
 
     QVERIFY(!d->isVisible());
     QVERIFY(testenv::fileBytes(tmp(file)).contains(contains));
@@ -262,66 +280,70 @@ void TestExportDialog::formatsWriteTheirFile()
 void TestExportDialog::textFormatChoosesFirstSeparator()
 {
     auto d = open();
-    gui::click(d->ui->Dalej_export);
-    d->ui->cmb_format->setCurrentIndex(3);
-    gui::click(d->ui->r_txt_ex);
-    QVERIFY(d->ui->cmb_format->isVisible());
-    QVERIFY(d->ui->et_format->isVisible());
-    QCOMPARE(d->ui->cmb_format->currentText(), QString(" * "));
-    QCOMPARE(d->ui->img_txt_ex->width(), 24);
-    QCOMPARE(d->ui->img_html_ex->width(), 18);
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
+    auto* cmb_format = gui::child<QComboBox>(d, "cmb_format");
+    cmb_format->setCurrentIndex(3);
+    gui::click(gui::child<QRadioButton>(d, "r_txt_ex"));
+    QVERIFY(cmb_format->isVisible());
+    QVERIFY(gui::child<QLabel>(d, "et_format")->isVisible());
+    QCOMPARE(cmb_format->currentText(), QString(" * "));
+    QCOMPARE(gui::child<QLabel>(d, "img_txt_ex")->width(), 24);
+    QCOMPARE(gui::child<QLabel>(d, "img_html_ex")->width(), 18);
 
-    d->ui->cmb_format->setCurrentIndex(6); // " $ "
-    gui::click(d->ui->Dalej_export);
+    cmb_format->setCurrentIndex(6); // " $ "
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
     QCOMPARE(testenv::fileBytes(tmp("report.txt")),
              Documents::toWindows1250(
                  "Lista członków\r\nA $ a1 $ B $ b1 $ C $ c1 $ \r\nA $ a2 $ B $ b2 $ C $ c2 $ \r\n"));
 
-    gui::click(d->ui->r_html_ex);
-    QVERIFY(!d->ui->cmb_format->isVisible());
+    gui::click(gui::child<QRadioButton>(d, "r_html_ex"));
+    QVERIFY(!cmb_format->isVisible());
 }
 
 void TestExportDialog::chosenColumnIsWrittenAlone()
 {
     auto d = open();
-    gui::click(d->ui->Dalej_export);
-    gui::click(d->ui->r_txt_ex);
-    d->ui->cmb_format->setCurrentIndex(8);
-    QCOMPARE(d->ui->Pc1->currentIndex(), 2);
+    auto* Dalej_export = gui::child<QPushButton>(d, "Dalej_export");
+    gui::click(Dalej_export);
+    gui::click(gui::child<QRadioButton>(d, "r_txt_ex"));
+    gui::child<QComboBox>(d, "cmb_format")->setCurrentIndex(8);
+    QCOMPARE(gui::child<QStackedWidget>(d, "Pc1")->currentIndex(), 2);
     QStringList offered;
-    for (int i = 0; i < d->ui->Lista_kolumn->count(); ++i)
-        offered << d->ui->Lista_kolumn->item(i)->text();
+    auto* Lista_kolumn = gui::child<QListWidget>(d, "Lista_kolumn");
+    for (int i = 0; i < Lista_kolumn->count(); ++i)
+        offered << Lista_kolumn->item(i)->text();
     QCOMPARE(offered, (QStringList{"B", "C"}));
 
     // Nothing happens without a choice.
-    gui::click(d->ui->Dalej_export);
+    gui::click(Dalej_export);
     QVERIFY(Launcher::calls().isEmpty());
 
-    d->ui->Lista_kolumn->setCurrentRow(1);
-    gui::click(d->ui->Dalej_export);
+    Lista_kolumn->setCurrentRow(1);
+    gui::click(Dalej_export);
     QCOMPARE(testenv::fileBytes(tmp("report.txt")), QByteArray("C\r\nc1\r\nc2\r\n"));
     QCOMPARE(launched(), QStringList{"open " + fileUrl(tmp("report.txt"))});
     QVERIFY(d->isVisible());
-    QCOMPARE(d->ui->Pc1->currentIndex(), 2);
+    QCOMPARE(gui::child<QStackedWidget>(d, "Pc1")->currentIndex(), 2);
 }
 
 void TestExportDialog::backFromColumnPage()
 {
     auto d = open();
-    gui::click(d->ui->Dalej_export);
-    gui::click(d->ui->r_txt_ex);
-    d->ui->cmb_format->setCurrentIndex(8);
-    const QRect full = d->ui->Lista_kolumn->geometry();
+    auto* Dalej_export = gui::child<QPushButton>(d, "Dalej_export");
+    gui::click(Dalej_export);
+    gui::click(gui::child<QRadioButton>(d, "r_txt_ex"));
+    gui::child<QComboBox>(d, "cmb_format")->setCurrentIndex(8);
+    const QRect full = gui::child<QListWidget>(d, "Lista_kolumn")->geometry();
 
-    gui::click(d->ui->Cofnij_export);
-    QCOMPARE(d->ui->Pc1->currentIndex(), 1);
-    QCOMPARE(d->ui->cmb_format->currentIndex(), 0);
-    QCOMPARE(d->ui->Dalej_export->text(), QString("Dalej >"));
-    QCOMPARE(d->ui->Lista_kolumn->geometry(), full);
+    gui::click(gui::child<QPushButton>(d, "Cofnij_export"));
+    QCOMPARE(gui::child<QStackedWidget>(d, "Pc1")->currentIndex(), 1);
+    QCOMPARE(gui::child<QComboBox>(d, "cmb_format")->currentIndex(), 0);
+    QCOMPARE(Dalej_export->text(), QString("Dalej >"));
+    QCOMPARE(gui::child<QListWidget>(d, "Lista_kolumn")->geometry(), full);
 
-    gui::click(d->ui->Dalej_export);
-    QCOMPARE(d->ui->Pc1->currentIndex(), 1);
-    QCOMPARE(d->ui->Dalej_export->text(), QString("OK"));
+    gui::click(Dalej_export);
+    QCOMPARE(gui::child<QStackedWidget>(d, "Pc1")->currentIndex(), 1);
+    QCOMPARE(Dalej_export->text(), QString("OK"));
     QVERIFY(Launcher::calls().isEmpty());
 }
 
@@ -329,8 +351,8 @@ void TestExportDialog::printingWithoutPrinter()
 {
     printers::setForTests([] { return false; });
     auto d = open();
-    gui::click(d->ui->r_drukuj);
-    gui::click(d->ui->Drukuj_export);
+    gui::click(gui::child<QRadioButton>(d, "r_drukuj"));
+    gui::click(gui::child<QPushButton>(d, "Drukuj_export"));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Warning);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak drukarki..."));
@@ -339,16 +361,16 @@ void TestExportDialog::printingWithoutPrinter()
     QVERIFY(Launcher::calls().isEmpty());
     QVERIFY(!QFile::exists(tmp("report.htm")));
     QVERIFY(d->isVisible());
-    QCOMPARE(d->ui->Pc1->currentIndex(), 0);
+    QCOMPARE(gui::child<QStackedWidget>(d, "Pc1")->currentIndex(), 0);
 }
 
 void TestExportDialog::printingLeavesDialogOpen()
 {
     auto d = open();
-    gui::click(d->ui->czy_kolorowac2);
-    gui::click(d->ui->r_drukuj);
-    gui::click(d->ui->Drukuj_export);
-    gui::click(d->ui->Drukuj_export);
+    gui::click(gui::child<QCheckBox>(d, "czy_kolorowac2"));
+    gui::click(gui::child<QRadioButton>(d, "r_drukuj"));
+    gui::click(gui::child<QPushButton>(d, "Drukuj_export"));
+    gui::click(gui::child<QPushButton>(d, "Drukuj_export"));
     QCOMPARE(launched(), (QStringList{"print " + tmp("report.htm"), "print " + tmp("report.htm")}));
     QVERIFY(QString::fromLatin1(testenv::fileBytes(tmp("report.htm"))).contains("<tr bgcolor=yellow>"));
     QVERIFY(d->isVisible());
@@ -360,8 +382,8 @@ void TestExportDialog::writeErrorKeepsDialogOpen()
 {
     auto d = open();
     QVERIFY(QDir().mkpath(tmp("report.htm/inside")));
-    gui::click(d->ui->Dalej_export);
-    gui::click(d->ui->Dalej_export);
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
     QVERIFY(d->isVisible());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
@@ -376,9 +398,10 @@ void TestExportDialog::showForOpensModally()
                                                   [&owner](TF_Export* d) {
                                                       QVERIFY(d->isModal());
                                                       QCOMPARE(d->parentWidget(), &owner);
-                                                      QCOMPARE(d->ui->naglowek->text(), QString("Nagłówek"));
+                                                      QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(),
+                                                               QString("Nagłówek"));
                                                       QCOMPARE(d->list().rows.size(), 2);
-                                                      gui::click(d->ui->Anuluj);
+                                                      gui::click(gui::child<QPushButton>(d, "Anuluj"));
                                                   });
     QVERIFY(shown);
     QVERIFY(Launcher::calls().isEmpty());

@@ -3,8 +3,8 @@
 #include "GuiDriver.h"
 #include "PageList.h"
 #include "TestEnv.h"
-#include "ui_Frm_SearchLV.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,8 +42,9 @@ QStringList ids(const PageList* list)
 QStringList resultColumns(const TF_SearchLV& d)
 {
     QStringList out;
-    for (int i = 0; i < d.ui->Lista->topLevelItemCount(); ++i)
-        out << d.ui->Lista->topLevelItem(i)->text(0) + ":" + d.ui->Lista->topLevelItem(i)->text(1);
+    for (int i = 0; i < gui::child<QTreeWidget>(&d, "Lista")->topLevelItemCount(); ++i)
+        out << gui::child<QTreeWidget>(&d, "Lista")->topLevelItem(i)->text(0) + ":" +
+                   gui::child<QTreeWidget>(&d, "Lista")->topLevelItem(i)->text(1);
     return out;
 }
 
@@ -53,7 +54,7 @@ void whenSearched(const std::function<void(TF_SearchLV*)>& act)
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
         auto* d = qobject_cast<TF_SearchLV*>(QApplication::activeModalWidget());
-        if (!d || d->searching() || d->ui->Anuluj->text() == "STOP")
+        if (!d || d->searching() || gui::child<QPushButton>(d, "Anuluj")->text() == "STOP")
             return;
         poll->stop();
         poll->deleteLater();
@@ -102,7 +103,7 @@ void TestSearchLV::init()
 void TestSearchLV::search(TF_SearchLV& d, PageList* source, const QString& phrase)
 {
     QSignalSpy done(&d, &TF_SearchLV::searched);
-    d.ui->fraza->setText(phrase);
+    gui::child<QLineEdit>(&d, "fraza")->setText(phrase);
     d.Lista_zrodlowa = source;
     d.show();
     QVERIFY(done.wait(5000));
@@ -169,18 +170,19 @@ void TestSearchLV::searchPass()
     TF_SearchLV d;
     search(d, &list, phrase);
     QCOMPARE(resultColumns(d), columns);
-    QCOMPARE(d.ui->Panel->text(), panel);
-    QCOMPARE(d.ui->et_fraza->text(), "Fraza: " + phrase);
-    QCOMPARE(d.ui->Anuluj->text(), button);
-    QCOMPARE(d.ui->Lista->isVisible(), !columns.isEmpty());
+    QCOMPARE(gui::child<QLabel>(&d, "Panel")->text(), panel);
+    QCOMPARE(gui::child<QLabel>(&d, "et_fraza")->text(), "Fraza: " + phrase);
+    QCOMPARE(gui::child<QPushButton>(&d, "Anuluj")->text(), button);
+    QCOMPARE(gui::child<QTreeWidget>(&d, "Lista")->isVisible(), !columns.isEmpty());
     QCOMPARE(d.windowTitle(),
              columns.isEmpty() ? QString("Wyszukiwanie frazy...") : "Wyszukiwanie zakończone...");
     if (!columns.isEmpty()) {
-        QCOMPARE(d.ui->Lista->currentItem(), d.ui->Lista->topLevelItem(0));
-        QVERIFY(d.ui->Lista->topLevelItem(0)->isSelected());
+        QCOMPARE(gui::child<QTreeWidget>(&d, "Lista")->currentItem(),
+                 gui::child<QTreeWidget>(&d, "Lista")->topLevelItem(0));
+        QVERIFY(gui::child<QTreeWidget>(&d, "Lista")->topLevelItem(0)->isSelected());
     }
-    QCOMPARE(d.ui->Pasek1->value(), 0);
-    QCOMPARE(d.ui->Pasek2->value(), 0);
+    QCOMPARE(gui::child<QProgressBar>(&d, "Pasek1")->value(), 0);
+    QCOMPARE(gui::child<QProgressBar>(&d, "Pasek2")->value(), 0);
     QCOMPARE(ids(&list).size(), 5); // searching alone removes nothing
     if (QTest::currentDataTag() == QByteArray("several columns, in column order"))
         testenv::screenshot(&d, "Frm_SearchLV");
@@ -197,7 +199,7 @@ void TestSearchLV::longListIsSearchedInSlices()
     TF_SearchLV d;
     search(d, &longList, "ÓŁ");
     QCOMPARE(resultColumns(d), (QStringList{"1:Nazwisko", "2:Miasto"}));
-    QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton);
+    QTest::mouseClick(gui::child<QPushButton>(&d, "Anuluj"), Qt::LeftButton);
     QCOMPARE(ids(&longList), QStringList{"437"});
 }
 
@@ -227,14 +229,14 @@ void TestSearchLV::applyKeepsMatchingRows()
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     TF_SearchLV d;
     search(d, &list, phrase);
-    QTreeWidgetItem* chosen = d.ui->Lista->topLevelItem(resultRow);
-    d.ui->Lista->setCurrentItem(chosen);
+    QTreeWidgetItem* chosen = gui::child<QTreeWidget>(&d, "Lista")->topLevelItem(resultRow);
+    gui::child<QTreeWidget>(&d, "Lista")->setCurrentItem(chosen);
     if (how == "button")
-        QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton);
+        QTest::mouseClick(gui::child<QPushButton>(&d, "Anuluj"), Qt::LeftButton);
     else if (how == "enter")
-        QTest::keyClick(d.ui->Lista, Qt::Key_Return);
+        QTest::keyClick(gui::child<QTreeWidget>(&d, "Lista"), Qt::Key_Return);
     else
-        emit d.ui->Lista->itemDoubleClicked(chosen, 1);
+        emit gui::child<QTreeWidget>(&d, "Lista")->itemDoubleClicked(chosen, 1);
 
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QVERIFY(!d.isVisible());
@@ -249,8 +251,8 @@ void TestSearchLV::applyNeedsAChosenColumn()
 {
     TF_SearchLV d;
     search(d, &list, "kow");
-    d.ui->Lista->clearSelection();
-    QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton);
+    gui::child<QTreeWidget>(&d, "Lista")->clearSelection();
+    QTest::mouseClick(gui::child<QPushButton>(&d, "Anuluj"), Qt::LeftButton);
     QVERIFY(d.isVisible());
     QCOMPARE(ids(&list).size(), 5);
 }
@@ -261,17 +263,17 @@ void TestSearchLV::stop()
     {
         TF_SearchLV d;
         QSignalSpy done(&d, &TF_SearchLV::searched);
-        d.ui->fraza->setText("Kowal");
+        gui::child<QLineEdit>(&d, "fraza")->setText("Kowal");
         d.Lista_zrodlowa = &list;
         d.show();
-        QCOMPARE(d.ui->Anuluj->text(), QString("STOP"));
-        QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton);
+        QCOMPARE(gui::child<QPushButton>(&d, "Anuluj")->text(), QString("STOP"));
+        QTest::mouseClick(gui::child<QPushButton>(&d, "Anuluj"), Qt::LeftButton);
         QVERIFY(done.wait(5000));
-        QCOMPARE(d.ui->Panel->text(), QString("Wyszukiwanie zatrzymane !"));
-        QCOMPARE(d.ui->et_fraza->text(), QString());
-        QCOMPARE(d.ui->Anuluj->text(), QString("Anuluj"));
-        QCOMPARE(d.ui->Lista->topLevelItemCount(), 0);
-        QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton);
+        QCOMPARE(gui::child<QLabel>(&d, "Panel")->text(), QString("Wyszukiwanie zatrzymane !"));
+        QCOMPARE(gui::child<QLabel>(&d, "et_fraza")->text(), QString());
+        QCOMPARE(gui::child<QPushButton>(&d, "Anuluj")->text(), QString("Anuluj"));
+        QCOMPARE(gui::child<QTreeWidget>(&d, "Lista")->topLevelItemCount(), 0);
+        QTest::mouseClick(gui::child<QPushButton>(&d, "Anuluj"), Qt::LeftButton);
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Rejected));
     }
@@ -279,12 +281,13 @@ void TestSearchLV::stop()
     {
         TF_SearchLV d;
         connect(
-            d.ui->Lista->model(), &QAbstractItemModel::rowsInserted, &d,
-            [&d] { QTest::mouseClick(d.ui->Anuluj, Qt::LeftButton); }, Qt::SingleShotConnection);
+            gui::child<QTreeWidget>(&d, "Lista")->model(), &QAbstractItemModel::rowsInserted, &d,
+            [&d] { QTest::mouseClick(gui::child<QPushButton>(&d, "Anuluj"), Qt::LeftButton); },
+            Qt::SingleShotConnection);
         search(d, &list, "ł");
         QCOMPARE(resultColumns(d), QStringList{"1:Nazwisko"});
-        QCOMPARE(d.ui->Panel->text(), QString("Wyszukiwanie zakończone!"));
-        QCOMPARE(d.ui->Anuluj->text(), QString("Zastosuj"));
+        QCOMPARE(gui::child<QLabel>(&d, "Panel")->text(), QString("Wyszukiwanie zakończone!"));
+        QCOMPARE(gui::child<QPushButton>(&d, "Anuluj")->text(), QString("Zastosuj"));
     }
 }
 
@@ -293,7 +296,7 @@ void TestSearchLV::escapeWaitsForThePass()
     TF_SearchLV d;
     bool visibleAfterEscape = false;
     connect(
-        d.ui->Lista->model(), &QAbstractItemModel::rowsInserted, &d,
+        gui::child<QTreeWidget>(&d, "Lista")->model(), &QAbstractItemModel::rowsInserted, &d,
         [&] {
             QTest::keyClick(&d, Qt::Key_Escape);
             visibleAfterEscape = d.isVisible();
@@ -356,15 +359,16 @@ void TestSearchLV::openingFiltersAndKeepsMultipleSelection()
     QString phraseSeen;
     whenSearched([&](TF_SearchLV* d) {
         parentSeen = d->parentWidget();
-        phraseSeen = d->ui->fraza->text();
-        QTest::mouseClick(d->ui->Anuluj, Qt::LeftButton);
+        phraseSeen = gui::child<QLineEdit>(d, "fraza")->text();
+        QTest::mouseClick(gui::child<QPushButton>(d, "Anuluj"), Qt::LeftButton);
     });
     QVERIFY(!TF_SearchLV::search(&list, " Kow", search_list::ListPage::Members, &owner));
     QCOMPARE(parentSeen, &owner);
     QCOMPARE(phraseSeen, QString(" Kow")); // the field's text as typed
     QCOMPARE(ids(&list).size(), 5);        // " Kow" with its blank is in no cell: "Anuluj" closed it
 
-    whenSearched([](TF_SearchLV* d) { QTest::mouseClick(d->ui->Anuluj, Qt::LeftButton); });
+    whenSearched(
+        [](TF_SearchLV* d) { QTest::mouseClick(gui::child<QPushButton>(d, "Anuluj"), Qt::LeftButton); });
     QVERIFY(TF_SearchLV::search(&list, "Kow", search_list::ListPage::Members, &owner));
     QCOMPARE(ids(&list), (QStringList{"2", "5"}));
     QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -391,7 +395,8 @@ void TestSearchLV::quickSearchField()
     QCOMPARE(field->palette().color(QPalette::Text), QColor(Qt::black));
 
     field->setText("wiś");
-    whenSearched([](TF_SearchLV* d) { QTest::mouseClick(d->ui->Anuluj, Qt::LeftButton); });
+    whenSearched(
+        [](TF_SearchLV* d) { QTest::mouseClick(gui::child<QPushButton>(d, "Anuluj"), Qt::LeftButton); });
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(ids(pageList), QStringList{"4"});
     QCOMPARE(field->text(), QString("wiś")); // Enter leaves the text
