@@ -146,10 +146,11 @@ void LogPage::Szukaj_LogiClick()
         }
         ui->SB_Logi->setText(QStringLiteral("Wpisów: [") + QString::number(ui->Lista_logi->rowCount()) +
                              QLatin1Char(']'));
-        if (bar)
-            bar->setValue(0);
+        // The panel goes first: a bar set on a shown panel repaints at once.
         if (shell)
             shell->hideProgressPanel();
+        if (bar)
+            bar->setValue(0);
     }
     if (!error.isEmpty())
         Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),

@@ -176,8 +176,9 @@ void EquipmentPage::Zaladuj_sprzet(int kind)
     shell->showPage(this);
     shell->setStatus(2, QStringLiteral("Sprzętów: ") + QString::number(model->rowCount()));
     shell->setStatus(1, OnEquipmentListStatus);
-    bar->setValue(0);
+    // The panel goes first: a bar set on a shown panel repaints at once.
     shell->hideProgressPanel();
+    bar->setValue(0);
     enableButtons(ui.get());
     if (!error.isEmpty())
         showLoadError(Shell::parentWindow(), error);

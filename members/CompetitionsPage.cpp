@@ -128,9 +128,10 @@ void CompetitionsPage::Zaladuj_Zawody(QProgressBar* bar)
                 error = e.text();
             }
         }
-        bar->setValue(0);
+        // The panel goes first: a bar set on a shown panel repaints at once.
         if (panel)
             shell->hideProgressPanel();
+        bar->setValue(0);
     }
     enableButtons();
     if (!error.isEmpty())

@@ -199,14 +199,29 @@ bool ageIsRed(const QString& ageCell)
 
 RowBuilder::RowBuilder(const QString& serverDate, int currentYear)
     : m_serverDate(serverDate), m_server(QDate::fromString(serverDate.trimmed(), format::Date)),
-      m_month(m_server.month()), m_day(m_server.day()), m_year(currentYear)
+      m_month(m_server.month()), m_day(m_server.day()), m_year(currentYear),
+      m_ages(agesFor(serverDate, currentYear))
 {
+}
+
+std::shared_ptr<RowBuilder::AgeSlots> RowBuilder::agesFor(const QString& serverDate, int currentYear)
+{
+    static QString lastDate;
+    static int lastYear = 0;
+    static std::shared_ptr<AgeSlots> last;
+    if (!last || lastDate != serverDate || lastYear != currentYear) {
+        last = std::make_shared<AgeSlots>();
+        lastDate = serverDate;
+        lastYear = currentYear;
+    }
+    return last;
 }
 
 RowBuilder::RowBuilder() : RowBuilder(state().Data_serwera, QDate::currentDate().year()) {}
 
-RowBuilder::Age RowBuilder::age(const QString& stored)
+const RowBuilder::Age& RowBuilder::age(const QString& stored)
 {
+    static const Age none;
     const Ymd date = storedForm(stored);
     if (!date.ok()) {
         // Other forms of a date go the long way, as the member editor reads them.
@@ -222,12 +237,12 @@ RowBuilder::Age RowBuilder::age(const QString& stored)
         return *it;
     }
     if (!m_server.isValid())
-        return {};
+        return none;
     // The age depends only on the year and on whether that day of the year has come, so one
     // computation serves every date that shares both.
     const bool before = (m_month == date.m && m_day < date.d) || m_month < date.m;
     const int key = date.y * 2 + (before ? 1 : 0);
-    AgeSlot& slot = m_ages[size_t(key) % m_ages.size()];
+    AgeSlot& slot = (*m_ages)[size_t(key) % m_ages->size()];
     if (slot.key != key) {
         slot.key = key;
         slot.age.text = Wiek_w_latach(QString(), QDate(date.y, date.m, date.d), m_serverDate, m_year);
@@ -250,9 +265,9 @@ const QString& RowBuilder::repaired(const QString& text, LastRepair& last)
 
 void RowBuilder::add(ListModel::Filler& rows, const Czlonek& c)
 {
-    const Age memberAge = age(c.data_urodzenia);
+    const Age& memberAge = age(c.data_urodzenia); // used before the next age()
     rows.addRow({MemberRow::pictureOf(c.Grupa), memberAge.red});
-    rows.set(MemberRow::Id, QString::number(c.id));
+    rows.setNumber(MemberRow::Id, c.id);
     rows.set(MemberRow::Surname, repaired(c.Nazwisko, m_lastSurname));
     rows.set(MemberRow::FirstName, repaired(c.Imie, m_lastFirstName));
     rows.set(MemberRow::Function, repaired(c.Funkcja, m_lastFunction));

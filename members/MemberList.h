@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <array>
+#include <memory>
 #include <utility>
 
 // Which members the members page lists: the whole unit, or the members one filter selects.
@@ -117,18 +118,23 @@ private:
         int key = -1;
         Age age;
     };
+    using AgeSlots = std::array<AgeSlot, 512>;
+    // The ages counted against a server date and a year. The last load's are kept, so that the next
+    // load on the same day starts with them instead of counting every year again.
+    static std::shared_ptr<AgeSlots> agesFor(const QString& serverDate, int currentYear);
     // The repair of one column's texts. The rows come sorted, so a text is often the one before.
     struct LastRepair
     {
         QString text, repaired;
     };
-    Age age(const QString& stored);
+    // Valid until the next call.
+    const Age& age(const QString& stored);
     const QString& repaired(const QString& text, LastRepair& last);
 
     QString m_serverDate;
     QDate m_server;
     int m_month, m_day, m_year;
-    std::array<AgeSlot, 512> m_ages;
+    std::shared_ptr<AgeSlots> m_ages;
     QHash<QString, Age> m_otherForms; // by the stored text, for texts not in the stored form
     QHash<QString, QString> m_repaired;
     LastRepair m_lastSurname, m_lastFirstName, m_lastFunction;

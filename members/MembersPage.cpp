@@ -175,9 +175,10 @@ void MembersPage::Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFi
             }
             dateError = loader.dateError();
         }
-        bar->setValue(0);
+        // The panel goes first: a bar set on a shown panel repaints at once.
         if (Shell::get())
             Shell::get()->hideProgressPanel();
+        bar->setValue(0);
     }
     enableButtons(ui.get());
     if (!error.isEmpty())

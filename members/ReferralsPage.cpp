@@ -150,8 +150,9 @@ void ReferralsPage::odswiez_skierowaniaClick()
                 error = describeDbError(e);
             }
         }
-        bar->setValue(0);
+        // The panel goes first: a bar set on a shown panel repaints at once.
         shell->hideProgressPanel();
+        bar->setValue(0);
         showCount();
         shell->showPage(this);
     }

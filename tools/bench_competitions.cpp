@@ -1,7 +1,8 @@
 // Times two things of the competitions:
-// - the element picker (TF_Akcje_rozne, competition mode) listing a unit of 20,000 members, from
-//   show() until the list holds every row and has painted once, against a bare Qt SQL fetch of the
-//   same statement with every column read; both in turns in one process, after one warm-up each;
+// - the element picker (TF_Akcje_rozne, competition mode) listing units of 1,000, 20,000 and 100,000
+//   members, from show() until the list holds every row and has painted once, against a bare Qt SQL
+//   fetch of the same statement with every column read; both in turns in one process, after one
+//   warm-up each;
 // - saving a new competition with 200 participants through the editor (TF_Zawody::Zapisz_Zawody:
 //   the id, the competition row and the participants in one transaction, then the participants read
 //   back for the list).
@@ -35,19 +36,30 @@ namespace {
 
 using bench::median;
 using bench::ms;
+using bench::pairedRatio;
 
+struct Size
+{
+    QString unit;
+    int members;
+};
+const QList<Size> Sizes = {
+    {QStringLiteral("7770001000"), 1000},
+    {QStringLiteral("7770020000"), 20000},
+    {QStringLiteral("7770100000"), 100000},
+};
+// The unit whose members a new competition takes.
 const QString Unit = QStringLiteral("7770020000");
 const QString OtherUnit = QStringLiteral("7779999990");
-constexpr int Members = 20000;
 constexpr int Participants = 200;
 
 // The picker's statement without a list: every column of every row read.
-qint64 bareFetch()
+qint64 bareFetch(const Size& size)
 {
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
-    Sql q = picker::statement(picker::Mode::Competitors, Unit, {}).prepare(db::hosted());
+    Sql q = picker::statement(picker::Mode::Competitors, size.unit, {}).prepare(db::hosted());
     q.exec();
     qint64 chars = 0;
     int rows = 0;
@@ -57,13 +69,13 @@ qint64 bareFetch()
         ++rows;
     }
     const qint64 ns = t.nsecsElapsed();
-    if (rows != Members || chars == 0)
+    if (rows != size.members || chars == 0)
         bench::fail(QStringLiteral("the bare fetch read %1 rows").arg(rows));
     return ns;
 }
 
 // The picker from show() until its list is full and painted.
-qint64 pickerLoad()
+qint64 pickerLoad(const Size& size)
 {
     QTreeWidget target;
     QApplication::processEvents();
@@ -75,7 +87,7 @@ qint64 pickerLoad()
     p.show();
     p.findChild<QTreeView*>(QStringLiteral("Lista"))->viewport()->repaint();
     const qint64 ns = t.nsecsElapsed();
-    if (p.model()->rowCount() != Members)
+    if (p.model()->rowCount() != size.members)
         bench::fail(QStringLiteral("the picker listed %1 rows").arg(p.model()->rowCount()));
     return ns;
 }
@@ -135,7 +147,11 @@ int main(int argc, char** argv)
     const QString database = bench::createDatabase(QStringLiteral("bench_competitions_"));
     {
         QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
-        bench::fillMembers(d, {{Unit, Members}, {OtherUnit, 50}});
+        QList<bench::UnitMembers> units;
+        for (const Size& size : Sizes)
+            units.append({size.unit, size.members});
+        units.append({OtherUnit, 50});
+        bench::fillMembers(d, units);
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
@@ -147,18 +163,24 @@ int main(int argc, char** argv)
     state().unitActive = true;
     state().Data_serwera = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 
-    // The server's caches and the program's first-use costs warm up once.
-    bareFetch();
-    pickerLoad();
-    QList<double> bare, picker, ratios;
-    for (int i = 0; i < repeats; ++i) {
-        bare.append(ms(bareFetch()));
-        picker.append(ms(pickerLoad()));
-        ratios.append(picker.last() / bare.last());
+    std::printf("picker, %d runs each in turns after one warm-up (median ms):\n%8s | %8s %8s %6s\n", repeats,
+                "members", "bare", "picker", "ratio");
+    for (const Size& size : Sizes) {
+        state().NIP_ID = size.unit;
+        // The server's caches and the program's first-use costs warm up once.
+        bareFetch(size);
+        pickerLoad(size);
+        QList<double> bare, picker;
+        for (int i = 0; i < repeats; ++i) {
+            bare.append(ms(bareFetch(size)));
+            picker.append(ms(pickerLoad(size)));
+        }
+        std::printf("%8d | %8.1f %8.1f %6.2f\n", size.members, median(bare), median(picker),
+                    pairedRatio(picker, bare));
+        std::fflush(stdout);
     }
-    std::printf("picker, %d members, %d runs each in turns (median ms): bare fetch %.1f, picker %.1f, "
-                "ratio %.2f (aim: <= 1.25)\n",
-                Members, repeats, median(bare), median(picker), median(ratios));
+    std::printf("ratio = median of picker/bare over pairs; aim: ratio <= 1.25.\n\n");
+    state().NIP_ID = Unit;
 
     const QList<Picked> picked = firstMembers();
     if (picked.size() != Participants)

@@ -1,14 +1,16 @@
 // Times the equipment page's list load (EquipmentPage::Zaladuj_sprzet of all items filling
-// Lista_sprzet) against a bare Qt SQL fetch of the same statement, for a unit of 10,000 items, on
-// the first load in a fresh process and on repeat loads, and times the opening of an item in the
-// equipment editor. Build it optimised (RelWithDebInfo, as scripts/test and scripts/run do).
+// Lista_sprzet) against a bare Qt SQL fetch of the same statement, for units of 1,000, 20,000 and
+// 100,000 items, on the first load in a fresh process and on repeat loads, and times the opening of
+// an item of a unit of 10,000 items in the equipment editor. Build it optimised (RelWithDebInfo, as
+// scripts/test and scripts/run do).
 //
 // Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
-// tests do. Creates a throw-away database with the unit (a tenth of its items vehicles, so that the
-// editor's mounting list holds a thousand of them) and a small other unit, and starts fresh
-// processes of itself, in pairs: one whose first load is the bare fetch and one whose first load is
-// the page's. The page process then fetches bare and loads the page in turns, `repeats` times each,
-// and finally opens items in the editor. Prints the medians and the ratios, and drops the database.
+// tests do. Creates a throw-away database with the units (a tenth of their items vehicles, so that
+// the editor's mounting list of the 10,000 items holds a thousand of them) and a small other unit,
+// and for each size starts fresh processes of itself, in pairs: one whose first load is the bare
+// fetch and one whose first load is the page's. The page process then fetches bare and loads the
+// page in turns, `repeats` times each. A last process opens items in the editor. Prints the medians
+// and the ratios, and drops the database.
 //
 // A page load is timed from the call until the list holds all rows and has laid them out and painted
 // them once. An opening is timed from the call until the editor, loaded and with the unit's vehicles
@@ -44,9 +46,19 @@ using bench::median;
 using bench::ms;
 using bench::pairedRatio;
 
-const QString Unit = QStringLiteral("7770010000");
+struct Size
+{
+    QString unit;
+    int items;
+};
+const QList<Size> Sizes = {
+    {QStringLiteral("7770001000"), 1000},
+    {QStringLiteral("7770020000"), 20000},
+    {QStringLiteral("7770100000"), 100000},
+};
+// The unit whose items the editor opens.
+const Size EditorUnit = {QStringLiteral("7770010000"), 10000};
 const QString OtherUnit = QStringLiteral("7779999990");
-constexpr int Items = 10000;
 constexpr int Openings = 30;
 constexpr int RowsPerInsert = 250;
 
@@ -57,9 +69,9 @@ const QStringList Makes = {"Jelcz",     "Star",    "Scania",    "Mercedes", "MAN
 const QStringList Statuses = {"W użyciu", "W użyciu", "W użyciu", "Wycofany", "Złomowany"};
 const QStringList Fuels = {"Benzyna PB95", "Olej napędowy", "Mieszane", "Nie dotyczy", ""};
 
-// The unit's items, ids from 1: every tenth a vehicle, the others motor or other equipment, some
-// mounted on a vehicle, some fixed assets; the same every run.
-void fillItems(QSqlDatabase d)
+// The units' items, ids from 1 across the units: every tenth a vehicle, the others motor or other
+// equipment, some mounted on a vehicle of their unit, some fixed assets; the same every run.
+void fillItems(QSqlDatabase d, const QList<Size>& units)
 {
     QRandomGenerator r(11);
     const auto text = [](const QString& s) {
@@ -80,11 +92,11 @@ void fillItems(QSqlDatabase d)
             bench::fail(q.lastError().text());
         rows.clear();
     };
-    const auto addRow = [&](const QString& nip, int id) {
-        const int kind = id % 10 == 1 ? 0 : 1 + int(r.bounded(2));
+    const auto addRow = [&](const QString& nip, int id, int first, int count) {
+        const int kind = (id - first) % 10 == 0 ? 0 : 1 + int(r.bounded(2));
         const QString name = Makes.at(r.bounded(Makes.size())) + QStringLiteral(" ") + QString::number(id);
         const QString registration = kind == 0 ? QStringLiteral("KR %1").arg(10000 + id) : QString();
-        const int vehicle = kind != 0 && r.bounded(4) == 0 ? 1 + 10 * int(r.bounded(Items / 10)) : 0;
+        const int vehicle = kind != 0 && r.bounded(4) == 0 ? first + 10 * int(r.bounded(count / 10)) : 0;
         const QString date = QDate(1990, 1, 1).addDays(r.bounded(12000)).toString(format::Date);
         rows << QStringLiteral(
                     "(%1,%2,%3,%4,%5,%6,%7,%8,%9,'2020-01-01',%10,%11,%12,%13,%14,%15,'2020',%16,%17,"
@@ -110,19 +122,21 @@ void fillItems(QSqlDatabase d)
         if (rows.size() == RowsPerInsert)
             flush();
     };
-    for (int id = 1; id <= Items; ++id)
-        addRow(Unit, id);
-    for (int id = Items + 1; id <= Items + 50; ++id)
-        addRow(OtherUnit, id);
+    int first = 1;
+    for (const Size& unit : units) {
+        for (int id = first; id < first + unit.items; ++id)
+            addRow(unit.unit, id, first, unit.items);
+        first += unit.items;
+    }
     flush();
     if (!d.commit())
         bench::fail(d.lastError().text());
 }
 
 // The loader's statement fetched without a list: every column of every row read.
-int bareFetch()
+int bareFetch(const QString& unit)
 {
-    Sql q = EquipmentList::query(Unit, EquipmentList::All).prepare(db::hosted());
+    Sql q = EquipmentList::query(unit, EquipmentList::All).prepare(db::hosted());
     q.exec();
     qint64 chars = 0;
     int rows = 0;
@@ -140,14 +154,14 @@ int bareFetch()
 class Window : public bench::ShellWindow
 {
 public:
-    explicit Window(const QString& database) : ShellWindow(database)
+    Window(const QString& database, const QString& unit) : ShellWindow(database)
     {
         equipment = new EquipmentPage;
         state().unitName = QStringLiteral("OSP Benchmark");
         state().Przypomnienia = 1;
         state().Ile_dni = 7;
         state().giveFullRights();
-        start(equipment, Unit);
+        start(equipment, unit);
     }
 
     PageList* list() const { return equipment->list(); }
@@ -181,11 +195,17 @@ public:
 };
 
 // One process. Its first load is of its own kind ("first ns"). A page process then loads `repeats`
-// times more, each a bare fetch followed by a page load ("bare ns", "page ns"), and opens items
-// spread over the list in the editor ("open ns").
-int child(const QString& mode, const QString& database, int repeats)
+// times more, each a bare fetch followed by a page load ("bare ns", "page ns"); an "open" process
+// loads the page and opens items spread over the list in the editor ("open ns").
+int child(const QString& mode, const QString& database, const QString& unit, int expected, int repeats)
 {
-    Window window(database);
+    Window window(database, unit);
+    if (mode == QLatin1String("open")) {
+        window.load();
+        for (int i = 0; i < Openings; ++i)
+            std::printf("open %lld\n", qlonglong(window.open(i * (expected / Openings))));
+        return 0;
+    }
     const auto timed = [&](const char* label, bool bare) {
         qint64 ns = 0;
         int rows = 0;
@@ -193,14 +213,14 @@ int child(const QString& mode, const QString& database, int repeats)
             QApplication::processEvents();
             QElapsedTimer t;
             t.start();
-            rows = bareFetch();
+            rows = bareFetch(unit);
             ns = t.nsecsElapsed();
         } else {
             ns = window.load();
             rows = window.list()->rowCount();
         }
-        if (rows != Items)
-            bench::fail(QStringLiteral("expected %1 rows, got %2").arg(Items).arg(rows));
+        if (rows != expected)
+            bench::fail(QStringLiteral("expected %1 rows, got %2").arg(expected).arg(rows));
         std::printf("%s %lld\n", label, qlonglong(ns));
     };
     const bool pageProcess = mode == QLatin1String("page");
@@ -211,8 +231,6 @@ int child(const QString& mode, const QString& database, int repeats)
         timed("bare", true);
         timed("page", false);
     }
-    for (int i = 0; i < Openings; ++i)
-        std::printf("open %lld\n", qlonglong(window.open(i * (Items / Openings))));
     return 0;
 }
 
@@ -222,12 +240,12 @@ struct Timings
     QMap<QString, QList<double>> repeats; // by kind: "bare", "page", "open"
 };
 
-void runChild(const QString& mode, const QString& database, int repeats, Timings* into)
+void runChild(const QString& mode, const QString& database, const Size& size, int repeats, Timings* into)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), mode, database, QString::number(repeats)});
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, database, size.unit,
+                                                      QString::number(size.items), QString::number(repeats)});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         bench::fail(QStringLiteral("the %1 process failed").arg(mode));
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
@@ -253,8 +271,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 5 && args.at(1) == QLatin1String("--child"))
-        return child(args.at(2), args.at(3), args.at(4).toInt());
+    if (args.size() == 7 && args.at(1) == QLatin1String("--child"))
+        return child(args.at(2), args.at(3), args.at(4), args.at(5).toInt(), args.at(6).toInt());
 
     const int processes = std::max(1, args.size() > 1 ? args.at(1).toInt() : 7);
     const int repeats = std::max(1, args.size() > 2 ? args.at(2).toInt() : 5);
@@ -263,39 +281,45 @@ int main(int argc, char** argv)
         QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
         QElapsedTimer t;
         t.start();
-        fillItems(d);
-        std::printf("filled a unit of %d items in %.0f ms\n", Items, ms(t.nsecsElapsed()));
+        fillItems(d, Sizes + QList<Size>{EditorUnit, {OtherUnit, 50}});
+        std::printf("filled units of 1,000, 10,000, 20,000 and 100,000 items in %.0f ms\n",
+                    ms(t.nsecsElapsed()));
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
-    // The server's caches warm, as for any list opened twice.
-    {
-        Timings ignored;
-        runChild(QStringLiteral("bare"), database, 1, &ignored);
+    for (const Size& size : Sizes) {
+        Timings ignored; // the server's caches warm, as for any list opened twice
+        runChild(QStringLiteral("bare"), database, size, 1, &ignored);
     }
 
-    Timings bare, page;
-    for (int p = 0; p < processes; ++p) {
-        runChild(QStringLiteral("bare"), database, repeats, &bare);
-        runChild(QStringLiteral("page"), database, repeats, &page);
-    }
-    const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
-    const QList<double> pageRepeats = page.repeats.value(QStringLiteral("page"));
-    const QList<double> openings = page.repeats.value(QStringLiteral("open"));
-    std::printf("\n%d processes per kind, each loading once (first); the page processes then fetch bare "
-                "and load the page in turns, %d times each (repeat); medians in ms.\n\n",
+    std::printf("\n%d processes per kind and size, each loading once (first); the page processes then fetch "
+                "bare and load the page in turns, %d times each (repeat); medians in ms.\n\n",
                 processes, repeats);
     std::printf("%8s | %10s %10s %6s | %10s %10s %6s\n", "rows", "bare 1st", "page 1st", "ratio", "bare rep",
                 "page rep", "ratio");
-    std::printf("%8d | %10.1f %10.1f %6.2f | %10.1f %10.1f %6.2f\n", Items, median(bare.first),
-                median(page.first), pairedRatio(page.first, bare.first), median(bareRepeats),
-                median(pageRepeats), pairedRatio(pageRepeats, bareRepeats));
+    for (const Size& size : Sizes) {
+        Timings bare, page;
+        for (int p = 0; p < processes; ++p) {
+            runChild(QStringLiteral("bare"), database, size, repeats, &bare);
+            runChild(QStringLiteral("page"), database, size, repeats, &page);
+        }
+        const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
+        const QList<double> pageRepeats = page.repeats.value(QStringLiteral("page"));
+        std::printf("%8d | %10.1f %10.1f %6.2f | %10.1f %10.1f %6.2f\n", size.items, median(bare.first),
+                    median(page.first), pairedRatio(page.first, bare.first), median(bareRepeats),
+                    median(pageRepeats), pairedRatio(pageRepeats, bareRepeats));
+        std::fflush(stdout);
+    }
     std::printf(
         "\npage = Zaladuj_sprzet of all items until Lista_sprzet holds every row, laid out and painted; "
         "ratio = median of page/bare over pairs run one after the other; aim: ratio <= 1.25.\n");
-    std::printf("\nopening an item in the editor (loaded, %d vehicles in the mounting list, shown and "
+
+    Timings opened;
+    runChild(QStringLiteral("open"), database, EditorUnit, 1, &opened);
+    const QList<double> openings = opened.repeats.value(QStringLiteral("open"));
+    std::printf("\nopening an item of %d in the editor (loaded, %d vehicles in the mounting list, shown and "
                 "painted), %lld openings: median %.1f ms, slowest %.1f ms; aim: under 50 ms.\n",
-                Items / 10, qlonglong(openings.size()), median(openings),
+                EditorUnit.items, EditorUnit.items / 10, qlonglong(openings.size()), median(openings),
                 openings.isEmpty() ? 0.0 : *std::max_element(openings.begin(), openings.end()));
     return bench::dropDatabase() ? 0 : 1;
 }

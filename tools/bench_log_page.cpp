@@ -1,12 +1,12 @@
-// Times the log page's load (LogPage::Szukaj_LogiClick filling Lista_logi) of one month with 20,000
-// log rows of the account against a bare Qt SQL fetch of the same statement with every column read.
-// Both run in turns in one process after one warm-up each. Build it optimised (RelWithDebInfo, as
-// scripts/test does).
+// Times the log page's load (LogPage::Szukaj_LogiClick filling Lista_logi) of one month with 1,000,
+// 20,000 and 100,000 log rows of an account against a bare Qt SQL fetch of the same statement with
+// every column read. Both run in turns in one process after one warm-up each. Build it optimised
+// (RelWithDebInfo, as scripts/test does).
 //
 // Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
-// tests do. Creates a throw-away database: the month's 20,000 rows of the account, as many of the
-// month before and of another account. Prints the medians and the paired ratio, and drops the
-// database.
+// tests do. Creates a throw-away database: an account per size with the month's rows and 1,000 of
+// the month before, and 1,000 rows of another account. Prints the medians and the paired ratio, and
+// drops the database.
 //
 //   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/bench_log_page [repeats]
 
@@ -34,9 +34,13 @@ using bench::median;
 using bench::ms;
 using bench::pairedRatio;
 
-constexpr int Account = 41;
+struct Size
+{
+    int account;
+    int rows;
+};
+const QList<Size> Sizes = {{41, 1000}, {43, 20000}, {44, 100000}};
 constexpr int OtherAccount = 42;
-constexpr int Rows = 20000;
 constexpr int Year = 2024;
 constexpr int Month = 5;
 
@@ -86,12 +90,12 @@ log_list::Filter monthFilter()
 }
 
 // The page's statement without a list: every column of every row read.
-qint64 bareFetch()
+qint64 bareFetch(const Size& size)
 {
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
-    Sql q = log_list::statement(monthFilter(), QString::number(Account));
+    Sql q = log_list::statement(monthFilter(), QString::number(size.account));
     q.exec();
     qint64 chars = 0;
     int rows = 0;
@@ -101,7 +105,7 @@ qint64 bareFetch()
         ++rows;
     }
     const qint64 ns = t.nsecsElapsed();
-    if (rows != Rows || chars == 0)
+    if (rows != size.rows || chars == 0)
         bench::fail(QStringLiteral("the bare fetch read %1 rows").arg(rows));
     return ns;
 }
@@ -121,42 +125,50 @@ int main(int argc, char** argv)
     const QString database = bench::createDatabase(QStringLiteral("bench_log_page_"));
     {
         QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
-        fill(d, Account, Month, Rows, 1);
-        fill(d, Account, Month - 1, Rows, 2);
-        fill(d, OtherAccount, Month, Rows, 3);
+        quint32 seed = 1;
+        for (const Size& size : Sizes) {
+            fill(d, size.account, Month, size.rows, seed++);
+            fill(d, size.account, Month - 1, 1000, seed++);
+        }
+        fill(d, OtherAccount, Month, 1000, seed);
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
 
-    QList<double> bare, filled, painted;
+    std::printf(
+        "log rows of one month of the account, %d runs in turns after one warm-up; medians in ms.\n\n",
+        repeats);
+    std::printf("%8s | %8s %8s %6s %8s %6s\n", "rows", "bare", "filled", "ratio", "painted", "ratio");
     {
         bench::ShellWindow window(database);
         auto* logs = new LogPage;
         window.start(logs, QStringLiteral("7770010000"));
-        state().HEAD_ID = QString::number(Account);
         logs->offerYears({QString::number(Year)}, QString::number(Year));
         logs->findChild<QRadioButton*>(QStringLiteral("r_mies_logi"))->click();
         logs->findChild<QComboBox*>(QStringLiteral("cmb_mies_logi"))->setCurrentIndex(Month - 1);
         const auto load = [&] {
             return bench::ShellWindow::timeLoad(logs->list(), [logs] { logs->Szukaj_LogiClick(); });
         };
-        bareFetch();
-        load();
-        for (int run = 0; run < repeats; ++run) {
-            bare.append(ms(bareFetch()));
-            const bench::ShellWindow::Timing t = load();
-            if (logs->list()->rowCount() != Rows)
-                bench::fail(QStringLiteral("the page listed %1 rows").arg(logs->list()->rowCount()));
-            filled.append(ms(t.filled));
-            painted.append(ms(t.painted));
+        for (const Size& size : Sizes) {
+            state().HEAD_ID = QString::number(size.account);
+            QList<double> bare, filled, painted;
+            bareFetch(size);
+            load();
+            for (int run = 0; run < repeats; ++run) {
+                bare.append(ms(bareFetch(size)));
+                const bench::ShellWindow::Timing t = load();
+                if (logs->list()->rowCount() != size.rows)
+                    bench::fail(QStringLiteral("the page listed %1 rows").arg(logs->list()->rowCount()));
+                filled.append(ms(t.filled));
+                painted.append(ms(t.painted));
+            }
+            std::printf("%8d | %8.1f %8.1f %6.2f %8.1f %6.2f\n", size.rows, median(bare), median(filled),
+                        pairedRatio(filled, bare), median(painted), pairedRatio(painted, bare));
+            std::fflush(stdout);
         }
     }
-    std::printf("%d log rows of one month of the account, %d runs in turns; medians in ms.\n", Rows, repeats);
-    std::printf("bare fetch %8.1f\n", median(bare));
-    std::printf("page filled %7.1f  ratio %.2f\n", median(filled), pairedRatio(filled, bare));
-    std::printf("page painted %6.1f  ratio %.2f\n", median(painted), pairedRatio(painted, bare));
     std::printf(
-        "filled = Szukaj_LogiClick until Lista_logi holds every row; painted = until it has also laid "
+        "\nfilled = Szukaj_LogiClick until Lista_logi holds every row; painted = until it has also laid "
         "them out and painted one screen; ratio = median of page/bare over pairs; aim: ratio <= 1.25.\n");
     return bench::dropDatabase() ? 0 : 1;
 }

@@ -1,16 +1,19 @@
 // Times the members page's list load (MembersPage::Zaladuj_czlonkow filling lista_czlonek) against
-// a bare Qt SQL fetch of the same statement, for units of 1,000, 20,000 and 100,000 members, on the
-// first load in a fresh process and on repeat loads, and times header click sorts of the full list.
-// Build it optimised (RelWithDebInfo, as scripts/test and scripts/run do): unoptimised code says
-// little about the loader.
+// two floors, for units of 1,000, 20,000 and 100,000 members, on the first load in a fresh process
+// and on repeat loads, and times header click sorts of the full list. The floors are a bare Qt SQL
+// fetch of the same statement, and the same fetch into a plain table model shown by a bare
+// QTableView of the list's size, painted once ("screen"): what any list costs for its first screen,
+// measured rather than guessed. Build it optimised (RelWithDebInfo, as scripts/test and
+// scripts/run do): unoptimised code says little about the loader.
 //
 // Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
 // tests do. Creates a throw-away database with the three units (a few members of the larger ones
-// have dates the list cannot read) and for each size starts fresh processes of itself, in pairs:
-// one whose first load is the bare fetch and one whose first load is the page's. Both build and
-// show the main window before their first load. The page process then fetches bare and loads the
-// page in turns, `repeats` times each, so that both kinds of repeat see the same load of the
-// machine. Prints the medians and the ratios, and drops the database.
+// have dates the list cannot read) and for each size starts fresh processes of itself, in threes:
+// one whose first load is the bare fetch, one whose first load is the screen floor and one whose
+// first load is the page's. All build and show the main window and the bare table before their
+// first load. The page process then fetches bare, fills the bare table and loads the page in turns,
+// `repeats` times each, so that every kind of repeat sees the same load of the machine. Prints the
+// medians and the ratios, and drops the database.
 //
 // A page load is timed from the call until the list holds all rows ("full") and until it has
 // also laid them out and painted them once ("paint"). The connection-test window that follows a load with
@@ -29,10 +32,12 @@
 #include "PageList.h"
 #include "WorkingState.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -74,6 +79,55 @@ int bareFetch(const QString& nip)
     return rows;
 }
 
+// The rows of the statement as plain texts, for a bare table.
+class PlainModel : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : MemberList::ColumnDrivingLicence + 1;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QVariant();
+        return rows.at(index.row()).at(index.column());
+    }
+    void fill(QList<QStringList>&& texts)
+    {
+        beginResetModel();
+        rows = std::move(texts);
+        endResetModel();
+    }
+
+    QList<QStringList> rows;
+};
+
+// The screen floor: the bare fetch into a plain model, shown by a bare QTableView of the list's
+// size and painted once. Returns the number of rows.
+int screenLoad(const QString& nip, QTableView* view, PlainModel* model)
+{
+    Sql q = MemberList::query(nip, MemberFilter::all()).prepare(db::hosted());
+    q.exec();
+    QList<QStringList> rows;
+    if (q.query().size() > 0)
+        rows.reserve(q.query().size());
+    while (q.next()) {
+        QStringList texts;
+        texts.reserve(MemberList::ColumnDrivingLicence + 1);
+        for (int c = MemberList::ColumnId; c <= MemberList::ColumnDrivingLicence; ++c)
+            texts.append(q.value(c).toString());
+        rows.append(std::move(texts));
+    }
+    model->fill(std::move(rows));
+    view->viewport()->repaint();
+    return model->rowCount();
+}
+
 // The members page of the unit in the benchmark's main window, idle before the first load.
 class Window : public bench::ShellWindow
 {
@@ -108,21 +162,37 @@ public:
     qint64 lastFull = -1;
 };
 
+// A bare table of the page list's size beside the main window, shown and idle.
+struct BareTable
+{
+    explicit BareTable(const QSize& size)
+    {
+        view.setModel(&model);
+        view.resize(size);
+        view.show();
+        QApplication::processEvents();
+    }
+    PlainModel model;
+    QTableView view;
+};
+
 // One process. Its first load is of its own kind ("first ns"; a page load also prints
-// "firstfull ns"). A page process then loads `repeats` times more, each a bare fetch followed by a
-// page load ("bare ns", "page ns", "pagefull ns"), and at
-// the end times header click sorts of the full list until painted ("sort <column> ns").
+// "firstfull ns"). A page process then loads `repeats` times more, each a bare fetch, the screen
+// floor and a page load ("bare ns", "screen ns", "page ns", "pagefull ns"), and at the end times
+// header click sorts of the full list until painted ("sort <column> ns").
 int child(const QString& mode, const QString& database, const QString& nip, int expected, int repeats)
 {
     Window window(database, nip);
-    const auto timed = [&](const char* label, bool bare) {
+    BareTable table(window.list()->size());
+    enum Kind { Bare, Screen, Page };
+    const auto timed = [&](const char* label, Kind kind) {
         qint64 ns = 0;
         int rows = 0;
-        if (bare) {
+        if (kind != Page) {
             QApplication::processEvents();
             QElapsedTimer t;
             t.start();
-            rows = bareFetch(nip);
+            rows = kind == Bare ? bareFetch(nip) : screenLoad(nip, &table.view, &table.model);
             ns = t.nsecsElapsed();
         } else {
             ns = window.load();
@@ -131,16 +201,17 @@ int child(const QString& mode, const QString& database, const QString& nip, int 
         if (rows != expected)
             bench::fail(QStringLiteral("expected %1 rows, got %2").arg(expected).arg(rows));
         std::printf("%s %lld\n", label, qlonglong(ns));
-        if (!bare)
+        if (kind == Page)
             std::printf("%sfull %lld\n", label, qlonglong(window.lastFull));
     };
-    const bool pageProcess = mode == QLatin1String("page");
-    timed("first", !pageProcess);
-    if (!pageProcess)
+    const Kind first = mode == QLatin1String("page") ? Page : mode == QLatin1String("screen") ? Screen : Bare;
+    timed("first", first);
+    if (first != Page)
         return 0;
     for (int run = 0; run < repeats; ++run) {
-        timed("bare", true);
-        timed("page", false);
+        timed("bare", Bare);
+        timed("screen", Screen);
+        timed("page", Page);
     }
     for (const auto& [column, name] :
          {std::pair{MemberRow::Surname, "surname"}, std::pair{MemberRow::Surname, "surname"},
@@ -226,31 +297,38 @@ int main(int argc, char** argv)
     std::printf("\n%d processes per kind and size, each loading once (first); the page processes then "
                 "fetch bare and load the page in turns, %d times each (repeat); medians in ms.\n\n",
                 processes, repeats);
-    std::printf("%8s | %8s %8s %6s %8s %6s | %8s %8s %6s %8s %6s\n", "rows", "bare 1st", "full 1st", "ratio",
-                "paint 1st", "ratio", "bare rep", "full rep", "ratio", "paint rep", "ratio");
+    std::printf("%8s | %8s %8s %8s %8s %6s %6s | %8s %8s %8s %8s %6s %6s\n", "rows", "bare 1st", "scrn 1st",
+                "full 1st", "paint 1st", "/bare", "/scrn", "bare rep", "scrn rep", "full rep", "paint rep",
+                "/bare", "/scrn");
     QList<std::pair<int, Timings>> sorts;
     for (const Size& size : Sizes) {
-        Timings bare, page;
+        Timings bare, screen, page;
         for (int p = 0; p < processes; ++p) {
             runChild(QStringLiteral("bare"), database, size, repeats, &bare);
+            runChild(QStringLiteral("screen"), database, size, repeats, &screen);
             runChild(QStringLiteral("page"), database, size, repeats, &page);
         }
         const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
+        const QList<double> screenRepeats = page.repeats.value(QStringLiteral("screen"));
         const QList<double> pageRepeats = page.repeats.value(QStringLiteral("page"));
         const QList<double> fullRepeats = page.repeats.value(QStringLiteral("pagefull"));
-        std::printf("%8d | %8.1f %8.1f %6.2f %8.1f %6.2f | %8.1f %8.1f %6.2f %8.1f %6.2f\n", size.members,
-                    median(bare.first), median(page.firstFull), pairedRatio(page.firstFull, bare.first),
-                    median(page.first), pairedRatio(page.first, bare.first), median(bareRepeats),
-                    median(fullRepeats), pairedRatio(fullRepeats, bareRepeats), median(pageRepeats),
-                    pairedRatio(pageRepeats, bareRepeats));
+        std::printf("%8d | %8.1f %8.1f %8.1f %8.1f %6.2f %6.2f | %8.1f %8.1f %8.1f %8.1f %6.2f %6.2f\n",
+                    size.members, median(bare.first), median(screen.first), median(page.firstFull),
+                    median(page.first), pairedRatio(page.first, bare.first),
+                    pairedRatio(page.first, screen.first), median(bareRepeats), median(screenRepeats),
+                    median(fullRepeats), median(pageRepeats), pairedRatio(pageRepeats, bareRepeats),
+                    pairedRatio(pageRepeats, screenRepeats));
         std::fflush(stdout);
         sorts.append({size.members, page});
     }
-    std::printf("\nfull = Zaladuj_czlonkow until lista_czlonek holds every row; paint = until it has also "
-                "laid them out and painted them (the unreadable-date window left out); ratio = median of "
-                "page/bare over pairs run one after the other; aim: ratio <= 1.25.\n\nheader click sorts of "
-                "the full list until "
-                "painted, ms (surname twice: ascending, then descending):\n");
+    std::printf(
+        "\nbare = the statement fetched, every column read; scrn = the same into a plain model shown by a "
+        "bare QTableView of the list's size, painted once; full = Zaladuj_czlonkow until lista_czlonek "
+        "holds every row; paint = until it has also laid them out and painted them (the "
+        "unreadable-date window left out); /bare, /scrn = median of paint over that floor, in pairs "
+        "run one after the other; aim: paint/bare <= 1.25 from 20,000 rows, paint/scrn <= 1.25 at "
+        "1,000.\n\nheader click sorts of the full list until painted, ms (surname twice: "
+        "ascending, then descending):\n");
     std::printf("%8s | %10s %10s %10s %10s\n", "rows", "surname", "age", "start", "e-mail");
     for (const auto& [rows, t] : sorts)
         std::printf("%8d | %10.1f %10.1f %10.1f %10.1f\n", rows, median(t.sorts.value("surname")),

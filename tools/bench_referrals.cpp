@@ -1,11 +1,12 @@
 // Times the referrals page's load (ReferralsPage::odswiez_skierowaniaClick filling Lista_skierowan)
-// of a working year with 5,000 referrals against a bare Qt SQL fetch of the same statement, on the
-// first load in a fresh process and on repeat loads. Build it optimised (RelWithDebInfo, as
-// scripts/test does).
+// of a working year with 1,000, 20,000 and 100,000 referrals against a bare Qt SQL fetch of the same
+// statement, on the first load in a fresh process and on repeat loads. Build it optimised
+// (RelWithDebInfo, as scripts/test does).
 //
 // Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
-// tests do. Creates a throw-away database: the unit's 5,000 referrals of the year, as many of the
-// year before and of another unit. For every process pair one process loads bare first and one
+// tests do. Creates a throw-away database: a unit per size with its referrals of the year and 1,000
+// of the year before, and 1,000 of another unit. For every size and process pair one process loads
+// bare first and one
 // loads the page first; both build and show their window before. The page process then fetches
 // bare and loads the page in turns, `repeats` times each. Prints the medians and the ratios, and
 // drops the database.
@@ -41,9 +42,17 @@ using bench::median;
 using bench::ms;
 using bench::pairedRatio;
 
-const QString Unit = QStringLiteral("7770005000");
+struct Size
+{
+    QString unit;
+    int referrals;
+};
+const QList<Size> Sizes = {
+    {QStringLiteral("7770001000"), 1000},
+    {QStringLiteral("7770020000"), 20000},
+    {QStringLiteral("7770100000"), 100000},
+};
 const QString OtherUnit = QStringLiteral("7779999990");
-constexpr int Referrals = 5000;
 const int Year = QDate::currentDate().year();
 
 const QStringList Surnames = {"Nowak",     "Kowalski",  "Wiśniewski",  "Wójcik",    "Kowalczyk", "Kamiński",
@@ -86,9 +95,9 @@ void fill(QSqlDatabase d, const QString& nip, int year, int count, quint32 seed)
 }
 
 // The page's statement fetched without a list: every column of every row read.
-int bareFetch()
+int bareFetch(const QString& unit)
 {
-    Sql q = ReferralStore().yearQuery(Unit, Year);
+    Sql q = ReferralStore().yearQuery(unit, Year);
     q.exec();
     qint64 chars = 0;
     int rows = 0;
@@ -106,11 +115,11 @@ int bareFetch()
 class Window : public bench::ShellWindow
 {
 public:
-    explicit Window(const QString& database) : ShellWindow(database)
+    Window(const QString& database, const QString& unit) : ShellWindow(database)
     {
         referrals = new ReferralsPage;
         state().Rok_roboczy = QString::number(Year);
-        start(referrals, Unit);
+        start(referrals, unit);
     }
 
     PageList* list() const { return referrals->list(); }
@@ -123,9 +132,9 @@ public:
     ReferralsPage* referrals = nullptr;
 };
 
-int child(const QString& mode, const QString& database, int repeats)
+int child(const QString& mode, const QString& database, const QString& unit, int expected, int repeats)
 {
-    Window window(database);
+    Window window(database, unit);
     // Prints "<label> <ns>" for a bare fetch, "<label> <filled ns> <painted ns>" for a page load.
     const auto timed = [&](const char* label, bool bare) {
         int rows = 0;
@@ -133,15 +142,15 @@ int child(const QString& mode, const QString& database, int repeats)
             QApplication::processEvents();
             QElapsedTimer t;
             t.start();
-            rows = bareFetch();
+            rows = bareFetch(unit);
             std::printf("%s %lld\n", label, qlonglong(t.nsecsElapsed()));
         } else {
             const Window::Timing l = window.load();
             rows = window.list()->rowCount();
             std::printf("%s %lld %lld\n", label, qlonglong(l.filled), qlonglong(l.painted));
         }
-        if (rows != Referrals)
-            bench::fail(QStringLiteral("expected %1 rows, got %2").arg(Referrals).arg(rows));
+        if (rows != expected)
+            bench::fail(QStringLiteral("expected %1 rows, got %2").arg(expected).arg(rows));
     };
     const bool pageProcess = mode == QLatin1String("page");
     timed("first", !pageProcess);
@@ -160,12 +169,13 @@ struct Timings
     QMap<QString, QList<double>> repeats; // "bare", "page" (filled), "page painted"
 };
 
-void runChild(const QString& mode, const QString& database, int repeats, Timings* into)
+void runChild(const QString& mode, const QString& database, const Size& size, int repeats, Timings* into)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), mode, database, QString::number(repeats)});
+            {QStringLiteral("--child"), mode, database, size.unit, QString::number(size.referrals),
+             QString::number(repeats)});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         bench::fail(QStringLiteral("the %1 process failed").arg(mode));
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
@@ -198,49 +208,53 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 5 && args.at(1) == QLatin1String("--child"))
-        return child(args.at(2), args.at(3), args.at(4).toInt());
+    if (args.size() == 7 && args.at(1) == QLatin1String("--child"))
+        return child(args.at(2), args.at(3), args.at(4), args.at(5).toInt(), args.at(6).toInt());
 
     const int processes = std::max(1, args.size() > 1 ? args.at(1).toInt() : 7);
     const int repeats = std::max(1, args.size() > 2 ? args.at(2).toInt() : 5);
     const QString database = bench::createDatabase(QStringLiteral("bench_referrals_"));
     {
         QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
-        fill(d, Unit, Year, Referrals, 1);
-        fill(d, Unit, Year - 1, Referrals, 2);
-        fill(d, OtherUnit, Year, Referrals, 3);
+        quint32 seed = 1;
+        for (const Size& size : Sizes) {
+            fill(d, size.unit, Year, size.referrals, seed++);
+            fill(d, size.unit, Year - 1, 1000, seed++);
+        }
+        fill(d, OtherUnit, Year, 1000, seed);
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
-    {
+    for (const Size& size : Sizes) {
         Timings ignored; // the server's caches warm, as for any list opened twice
-        runChild(QStringLiteral("bare"), database, 1, &ignored);
+        runChild(QStringLiteral("bare"), database, size, 1, &ignored);
     }
 
-    Timings bare, page;
-    for (int p = 0; p < processes; ++p) {
-        runChild(QStringLiteral("bare"), database, repeats, &bare);
-        runChild(QStringLiteral("page"), database, repeats, &page);
-    }
-    const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
-    std::printf("%d processes per kind, each loading once (first); the page processes then fetch bare and "
-                "load the page in turns, %d times each (repeat); medians in ms.\n\n",
+    std::printf("%d processes per kind and size, each loading once (first); the page processes then fetch "
+                "bare and load the page in turns, %d times each (repeat); medians in ms.\n\n",
                 processes, repeats);
-    std::printf("%8s | %10s %10s %6s | %10s %10s %6s\n", "", "bare 1st", "page 1st", "ratio", "bare rep",
-                "page rep", "ratio");
-    for (const bool painted : {false, true}) {
-        const QList<double>& firsts = painted ? page.firstPainted : page.first;
-        const QList<double> pageRepeats =
-            page.repeats.value(painted ? QStringLiteral("page painted") : QStringLiteral("page"));
-        std::printf("%8s | %10.1f %10.1f %6.2f | %10.1f %10.1f %6.2f\n", painted ? "painted" : "filled",
-                    median(bare.first), median(firsts), pairedRatio(firsts, bare.first), median(bareRepeats),
-                    median(pageRepeats), pairedRatio(pageRepeats, bareRepeats));
+    std::printf("%8s | %8s %8s %6s %8s %6s | %8s %8s %6s %8s %6s\n", "rows", "bare 1st", "fill 1st", "ratio",
+                "paint 1st", "ratio", "bare rep", "fill rep", "ratio", "paint rep", "ratio");
+    for (const Size& size : Sizes) {
+        Timings bare, page;
+        for (int p = 0; p < processes; ++p) {
+            runChild(QStringLiteral("bare"), database, size, repeats, &bare);
+            runChild(QStringLiteral("page"), database, size, repeats, &page);
+        }
+        const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
+        const QList<double> filledRepeats = page.repeats.value(QStringLiteral("page"));
+        const QList<double> paintedRepeats = page.repeats.value(QStringLiteral("page painted"));
+        std::printf("%8d | %8.1f %8.1f %6.2f %8.1f %6.2f | %8.1f %8.1f %6.2f %8.1f %6.2f\n", size.referrals,
+                    median(bare.first), median(page.first), pairedRatio(page.first, bare.first),
+                    median(page.firstPainted), pairedRatio(page.firstPainted, bare.first),
+                    median(bareRepeats), median(filledRepeats), pairedRatio(filledRepeats, bareRepeats),
+                    median(paintedRepeats), pairedRatio(paintedRepeats, bareRepeats));
+        std::fflush(stdout);
     }
     std::printf(
-        "\n%d referrals of the working year. filled = odswiez_skierowaniaClick until Lista_skierowan holds "
-        "every row (the rows read under the loading panel); painted = until the list has also "
-        "laid them out and painted one screen of them; ratio = median of page/bare over pairs run one "
-        "after the other; aim: ratio <= 1.25.\n",
-        Referrals);
+        "\nrows = referrals of the working year. fill = odswiez_skierowaniaClick until Lista_skierowan "
+        "holds every row (the rows read under the loading panel); paint = until the list has also "
+        "laid them out and painted one screen of them; ratio = median of page/bare over pairs run "
+        "one after the other; aim: ratio <= 1.25.\n");
     return bench::dropDatabase() ? 0 : 1;
 }

@@ -1,8 +1,13 @@
 #include "CellPainter.h"
 
+#include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTreeView>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -59,10 +64,28 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         for (const QGlyphRun& run : line->runs)
             painter->drawGlyphRun(baseline, run);
     }
+}
 
-    painter->setPen(GridLine);
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+void CellPainter::paintGrid(QPainter* painter, const QTreeView* view, const QRect& row)
+{
+    // The bottom and right edge of every shown cell, filled as one-pixel rectangles: the same pixels
+    // as lines of a one-pixel pen, without the pen's stroking, and once for the whole row.
+    const QHeaderView* header = view->header();
+    int left = INT_MAX, right = INT_MIN;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int section = header->logicalIndex(visual);
+        if (header->isSectionHidden(section))
+            continue;
+        const int x = header->sectionViewportPosition(section);
+        const int edge = x + header->sectionSize(section) - 1;
+        if (edge < row.left() || x > row.right())
+            continue;
+        painter->fillRect(QRect(edge, row.top(), 1, row.height()), GridLine);
+        left = std::min(left, x);
+        right = std::max(right, edge);
+    }
+    if (left <= right)
+        painter->fillRect(QRect(left, row.bottom(), right - left + 1, 1), GridLine);
 }
 
 const CellPainter::Shaped& CellPainter::shaped(const QString& text, const QFont& font) const

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -359,13 +360,6 @@ void ListModel::arrange(const QList<int>& rows, QAbstractItemModel::LayoutChange
     emit layoutChanged({}, hint);
 }
 
-void ListModel::store(Cell& cell, QStringView text)
-{
-    cell.start = text.isEmpty() ? 0 : quint32(m_chars.size());
-    cell.size = quint32(text.size());
-    m_chars.append(text);
-}
-
 void ListModel::compactIfWasteful()
 {
     if (m_garbage < 4096 || m_garbage < m_chars.size() / 2)
@@ -431,20 +425,26 @@ void ListModel::Filler::addRow(RowLook look)
         m_model->m_chars.reserve(perRow * m_expectedRows / 8 * 9);
         prefault(m_model->m_chars.constData(), m_model->m_chars.capacity() * qsizetype(sizeof(QChar)));
     }
-    m_rowStart = m_model->m_cells.size();
-    m_model->m_cells.resize(m_rowStart + m_model->m_columns);
+    const qsizetype rowStart = m_model->m_cells.size();
+    m_model->m_cells.resize(rowStart + m_model->m_columns);
+    m_row = m_model->m_cells.data() + rowStart;
     m_model->m_looks.append(look);
 }
 
-void ListModel::Filler::set(int column, const QString& text)
+void ListModel::Filler::setNumber(int column, qint64 number)
 {
-    Q_ASSERT(m_rowStart >= 0 && column >= 0 && column < m_model->m_columns);
-    m_model->store(m_model->m_cells[m_rowStart + column], text);
+    Q_ASSERT(m_row && column >= 0 && column < m_model->m_columns);
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    Cell& cell = m_row[column];
+    cell.start = quint32(m_model->m_chars.size());
+    cell.size = quint32(end - digits);
+    m_model->m_chars.append(QLatin1StringView(digits, end - digits));
 }
 
 void ListModel::Filler::setLook(RowLook look)
 {
-    Q_ASSERT(m_rowStart >= 0);
+    Q_ASSERT(m_row);
     m_model->m_looks.last() = look;
 }
 
@@ -461,6 +461,12 @@ PageList::PageList(QWidget* parent) : QTreeView(parent), m_model(new ListModel(t
     ListView::followColouring(this);
     // Plain cells with grid lines, painted in one pass: a freshly loaded list shows at once.
     setItemDelegate(new CellPainter(this));
+}
+
+void PageList::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    CellPainter::paintGrid(painter, this, option.rect);
 }
 
 void PageList::sortByHeaderClick(int column)

@@ -25,6 +25,8 @@ struct RowLook
 class ListModel : public QAbstractTableModel
 {
     Q_OBJECT
+    struct Cell; // the place of a cell's text in the buffer
+
 public:
     explicit ListModel(QObject* parent = nullptr);
 
@@ -92,7 +94,13 @@ public:
         void reserve(int rows);
         // Starts a row of empty cells; set() writes its cells.
         void addRow(RowLook look = {});
-        void set(int column, const QString& text);
+        void set(int column, QStringView text)
+        {
+            Q_ASSERT(m_row && column >= 0 && column < m_model->m_columns);
+            m_model->store(m_row[column], text);
+        }
+        // The number in decimal digits, as QString::number writes it.
+        void setNumber(int column, qint64 number);
         void setLook(RowLook look);
 
     private:
@@ -101,7 +109,7 @@ public:
         ListModel* m_model;
         QWidget* m_view = nullptr;
         bool m_viewUpdates = true;
-        qsizetype m_rowStart = -1;
+        Cell* m_row = nullptr; // the cells of the row being written
         int m_expectedRows = 0;
     };
 
@@ -111,7 +119,12 @@ private:
         quint32 start = 0;
         quint32 size = 0;
     };
-    void store(Cell& cell, QStringView text);
+    void store(Cell& cell, QStringView text)
+    {
+        cell.start = text.isEmpty() ? 0 : quint32(m_chars.size());
+        cell.size = quint32(text.size());
+        m_chars.append(text);
+    }
     void discard(const Cell& cell) { m_garbage += cell.size; }
     // Rewrites the buffer without the texts no cell uses any more, once they are most of it.
     void compactIfWasteful();
@@ -176,6 +189,10 @@ public:
     // matches the phrase, -1 for none; and keeping only the rows whose cell does.
     int findRow(int column, const QString& phrase, int from = 0, int to = -1) const;
     int keepRowsContaining(int column, const QString& phrase);
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 
 private:
     ListModel* m_model;
