@@ -135,24 +135,32 @@ int main(int argc, char** argv)
                                                              {w.ui->r3, "equipment"},
                                                              {w.ui->r4, "competitions"},
                                                              {w.ui->r_skierowania, "referrals"}};
+    QSqlDatabase bare = bench::connect(QStringLiteral("bench_bare"), database);
+    std::printf("the floor: the statements of one \"Generuj\" run bare\n");
     double worst = 0;
     bool complete = true;
     for (const QString& year : {QStringLiteral("2020"), QStringLiteral("Ignoruj")}) {
         w.ui->cmb_rok->setCurrentIndex(w.ui->cmb_rok->findText(year));
         for (const auto& [radio, name] : figures) {
             radio->setChecked(true);
-            QList<double> runs;
+            const QStringList statements = bench::recordStatements([&w] { w.GenerujClick(); });
+            QList<double> runs, floors;
             for (int i = 0; i <= repeats; ++i) {
                 clock.start();
                 w.GenerujClick();
                 const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-                if (i > 0)
+                const double floor = bench::ms(bench::runBare(bare, statements));
+                if (i > 0) {
                     runs << elapsed;
-                else
+                    floors << floor;
+                } else {
                     std::printf("%-12s %-8s first %7.1f ms", name, qPrintable(year), elapsed);
+                }
             }
             std::sort(runs.begin(), runs.end());
-            std::printf(", median %7.1f ms, max %7.1f ms\n", bench::median(runs), runs.last());
+            std::printf(", median %s, max %7.1f ms\n",
+                        qPrintable(bench::floorText(bench::median(runs), bench::median(floors))),
+                        runs.last());
             worst = std::max(worst, runs.last());
             complete = complete && w.ui->Lista->topLevelItemCount() == UnitsPerAccount + 1;
         }
