@@ -143,7 +143,6 @@ const QList<Entry> ClickEntries = {
 };
 
 const QList<Entry> OptionEntries = {
-    // The options of the side panel's lists, run by a click in the list.
     {"opcja:1", Check::Conn, "czlonkowie"},
     {"opcja:2", Check::Ask, "komunikat:Odmowa dostępu!"},
     {"opcja:3", Check::None, "okno:TF_Jednostka"},
@@ -154,6 +153,16 @@ const QList<Entry> OptionEntries = {
     {"opcja:10", Check::Conn, "sprzet:2:1"},
     {"opcja:40", Check::Conn, "sprzet:5:2"},
     {"opcja:11", Check::Conn, "sprzet:3:3"},
+    {"opcja:21", Check::Conn, "strona:7:Jesteś w: Zawody - Współzawodnictwa"},
+    {"opcja:33", Check::Conn, "strona:9:Jesteś w: Skierowania na badania"},
+    {"opcja:36", Check::None, "komunikat:Odmowa dostępu!"},
+    {"opcja:37", Check::None, "komunikat:Odmowa dostępu!"},
+    {"opcja:38", Check::None, "okno:TF_Users"},
+    {"opcja:39", Check::None, "komunikat:Wylogowanie..."},
+};
+
+// The options of the side panel's "Inne opcje" group.
+const QList<Entry> OtherOptionEntries = {
     {"opcja:12", Check::Conn, "okno:Ustawienia..."},
     {"opcja:16", Check::Conn, "szablony"},
     {"opcja:34", Check::None, "komunikat:Kestrov Vandel"},
@@ -168,17 +177,12 @@ const QList<Entry> OptionEntries = {
     {"opcja:31", Check::None, "okno:TF_Fendrel"},
     {"opcja:35", Check::Conn, "strona:10:Jesteś w: LOGACH"},
     {"opcja:29", Check::None, "lista"},
-    {"opcja:21", Check::Conn, "strona:7:Jesteś w: Zawody - Współzawodnictwa"},
-    {"opcja:33", Check::Conn, "strona:9:Jesteś w: Skierowania na badania"},
-    {"opcja:36", Check::None, "komunikat:Odmowa dostępu!"},
-    {"opcja:37", Check::None, "komunikat:Odmowa dostępu!"},
-    {"opcja:38", Check::None, "okno:TF_Users"},
-    {"opcja:39", Check::None, "komunikat:Wylogowanie..."},
 };
 
 QList<Entry> allEntries()
 {
-    return RecordMenuEntries + ToolMenuEntries + WindowMenuEntries + ClickEntries + OptionEntries;
+    return RecordMenuEntries + ToolMenuEntries + WindowMenuEntries + ClickEntries + OptionEntries +
+           OtherOptionEntries;
 }
 
 } // namespace navigation

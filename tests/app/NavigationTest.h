@@ -43,8 +43,10 @@ extern const QList<Entry> ToolMenuEntries;
 extern const QList<Entry> WindowMenuEntries;
 // The clickable parts of the window and the options run by number.
 extern const QList<Entry> ClickEntries;
-// The options of the side panel's lists.
+// The options of the side panel's lists: those of the members', actions', equipment, competitions'
+// and users' groups, and those of the "Inne opcje" group.
 extern const QList<Entry> OptionEntries;
+extern const QList<Entry> OtherOptionEntries;
 // All of them.
 QList<Entry> allEntries();
 

@@ -1,5 +1,6 @@
-// The options of the side panel's lists, run by a click in the list, each run with and without the connection
-// and a unit (the table is in NavigationTest.cpp).
+// The options of the side panel's groups of the members, actions, equipment, competitions and users,
+// run by a click in the list, each with and without the connection and a unit (the table is in
+// NavigationTest.cpp).
 #include "NavigationTest.h"
 
 #include <QtTest>
