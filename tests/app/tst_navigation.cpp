@@ -1,17 +1,10 @@
 #include "ActionsPage.h"
-#include "Connections.h"
-#include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
-#include "Helpers.h"
 #include "ImageList.h"
-#include "Launcher.h"
-#include "LogPage.h"
-#include "MembersPage.h"
 #include "NavigationTest.h"
-#include "PageList.h"
 #include "Tasks.h"
 #include "TestEnv.h"
 #include "WebEngineEnv.h"
@@ -20,21 +13,11 @@
 #include "ui_ActionsPage.h"
 #include "ui_DesktopPage.h"
 #include "ui_Frm_Main.h"
-#include "ui_LogPage.h"
-#include "ui_MembersPage.h"
 
-#include <QComboBox>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QStackedWidget>
-#include <QStatusBar>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
