@@ -7,11 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -205,6 +207,62 @@ double pairedRatio(const QList<double>& page, const QList<double>& bare)
     for (qsizetype i = 0; i < std::min(page.size(), bare.size()); ++i)
         ratios.append(page.at(i) / bare.at(i));
     return median(ratios);
+}
+
+QStringList recordStatements(const std::function<void()>& work)
+{
+    QSqlDatabase admin =
+        QSqlDatabase::contains(Admin) ? QSqlDatabase::database(Admin) : connect(Admin, QString());
+    QSqlQuery q(admin);
+    const auto run = [&q](const QString& statement) {
+        if (!q.exec(statement))
+            fail(statement + QStringLiteral(": ") + q.lastError().text());
+    };
+    run(QStringLiteral("SET GLOBAL log_output='TABLE'"));
+    run(QStringLiteral("TRUNCATE mysql.general_log"));
+    run(QStringLiteral("SET GLOBAL general_log=1"));
+    work();
+    run(QStringLiteral("SET GLOBAL general_log=0"));
+    // The log table keeps the order in which the server wrote its rows.
+    run(QStringLiteral("SELECT argument FROM mysql.general_log WHERE command_type IN ('Query','Execute') "
+                       "AND thread_id<>CONNECTION_ID()"));
+    QStringList statements;
+    while (q.next())
+        statements << QString::fromUtf8(q.value(0).toByteArray());
+    run(QStringLiteral("TRUNCATE mysql.general_log"));
+    if (statements.isEmpty())
+        fail(QStringLiteral("the work sent no statement"));
+    return statements;
+}
+
+qint64 runBare(QSqlDatabase d, const QStringList& statements)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 chars = 0;
+    for (const QString& statement : statements) {
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        if (!q.exec(statement))
+            fail(statement + QStringLiteral(": ") + q.lastError().text());
+        const int columns = q.record().count();
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                chars += q.value(c).toString().size();
+    }
+    const qint64 ns = clock.nsecsElapsed();
+    // Keeps the reads from being left out.
+    if (chars < 0)
+        fail(QString());
+    return ns;
+}
+
+QString floorText(double timeMs, double floorMs)
+{
+    return QStringLiteral("%1 ms | floor %2 ms | ratio %3")
+        .arg(timeMs, 0, 'f', 1)
+        .arg(floorMs, 0, 'f', 2)
+        .arg(floorMs > 0 ? timeMs / floorMs : 0.0, 0, 'f', 1);
 }
 
 void writeProgramFolder(const QTemporaryDir& home, const QString& database)

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QTemporaryDir;
 
@@ -39,6 +42,17 @@ struct UnitMembers
     int count;
 };
 void fillMembers(QSqlDatabase d, const QList<UnitMembers>& units);
+
+// The floor of a benchmark: the statements the program sends while `work` runs, as the server's
+// general log records them (a prepared statement with its values in place), in their order; the
+// benchmark's own connections are left out. The log is on only while `work` runs, so run it apart
+// from the timed runs.
+QStringList recordStatements(const std::function<void()>& work);
+// Runs `statements` one after another with plain QSqlQuery on `d`, reading every value of every row,
+// as the least the program could do for the same answers; the nanoseconds it took.
+qint64 runBare(QSqlDatabase d, const QStringList& statements);
+// "time ms | floor ms | ratio" of medians, for a line of a benchmark's figures.
+QString floorText(double timeMs, double floorMs);
 
 // Makes `home` the program folder, its KestrovDesk.ini naming `database` on the test server, and puts
 // the working state back at its start values.

@@ -4,7 +4,8 @@
 // from the counter, 33 inserts) and an edit of a stored one that moves it into another year (the
 // action row, 30 participant updates, the year of every row). The unit already holds 20,000 actions
 // with 10 participants each, so the statements must find their rows by their indexes. The goal is a
-// save under 200 ms.
+// save under 200 ms. The floor of each save is its statements run bare: those of the first new
+// action and of its edit, recorded, then run again on that action after its rows are removed.
 //
 // Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
 // tests do. Creates a throw-away database and drops it at the end.
@@ -17,6 +18,7 @@
 #include "Db.h"
 #include "Frm_Nowa_Akcja.h"
 #include "WorkingState.h"
+#include "ui_Frm_Nowa_Akcja.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +32,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,7 +101,6 @@ void fill(const QString& database)
 // The lists as the picker fills them: 30 members in the vehicle, the vehicle and a pump.
 void fillLists(TF_Nowa_Akcja* ed)
 {
-    const ParticipantRow action = ed->actionTimes();
     QList<QTreeWidgetItem*> people;
     for (int m = 1; m <= Participants; ++m) {
         ParticipantRow p;
@@ -109,30 +109,38 @@ void fillLists(TF_Nowa_Akcja* ed)
         p.born = QStringLiteral("1980-01-01");
         p.function = QStringLiteral("Strażak");
         p.fatherName = QStringLiteral("Jan");
-        p.departureDate = action.departureDate;
-        p.departureTime = action.departureTime;
-        p.arrivalDate = action.arrivalDate;
-        p.arrivalTime = action.arrivalTime;
-        p.hours = action.hours;
-        p.minutes = action.minutes;
+        p.departureDate = ed->findChild<QDateEdit*>(QStringLiteral("D_wyjazd"))
+                              ->date()
+                              .toString(QStringLiteral("yyyy-MM-dd"));
+        p.departureTime = ed->findChild<QLineEdit*>(QStringLiteral("godz_wyjazdu"))->displayText();
+        p.arrivalDate = ed->findChild<QDateEdit*>(QStringLiteral("D_przyjazd"))
+                            ->date()
+                            .toString(QStringLiteral("yyyy-MM-dd"));
+        p.arrivalTime = ed->findChild<QLineEdit*>(QStringLiteral("godz_przyjazdu"))->displayText();
+        p.hours = ed->findChild<QLineEdit*>(QStringLiteral("godz"))->text();
+        p.minutes = ed->findChild<QLineEdit*>(QStringLiteral("min"))->text();
         p.vehicle = QStringLiteral("Jelcz - KR 1");
         p.allowance = m % 3 != 0;
         people << p.newItem();
     }
-    ed->participantList()->addTopLevelItems(people);
-    ed->equipmentList()->addTopLevelItem(
-        ActionEquipmentRow{QString(), QStringLiteral("1"), QStringLiteral("Jelcz"),
-                           QStringLiteral("Samochód"), QStringLiteral("GBA"), QStringLiteral("KR 1")}
-            .newItem());
-    ed->equipmentList()->addTopLevelItem(
-        ActionEquipmentRow{QString(), QStringLiteral("2"), QStringLiteral("Pompa"),
-                           QStringLiteral("Sprzęt motorowy"), QStringLiteral("VC"), QString()}
-            .newItem());
+    ed->findChild<QTreeWidget*>(QStringLiteral("Lista_uczestnik"))->addTopLevelItems(people);
+    ed->findChild<QTreeWidget*>(QStringLiteral("Lista_sprzety"))
+        ->addTopLevelItem(ActionEquipmentRow{QString(), QStringLiteral("1"), QStringLiteral("Jelcz"),
+                                             QStringLiteral("Samochód"), QStringLiteral("GBA"),
+                                             QStringLiteral("KR 1")}
+                              .newItem());
+    ed->findChild<QTreeWidget*>(QStringLiteral("Lista_sprzety"))
+        ->addTopLevelItem(ActionEquipmentRow{QString(), QStringLiteral("2"), QStringLiteral("Pompa"),
+                                             QStringLiteral("Sprzęt motorowy"), QStringLiteral("VC"),
+                                             QString()}
+                              .newItem());
 }
 
 // Shows the editor, lets `prepare` fill it once it is read, and times the press of "Zapisz" until
-// the editor has closed. -1 when the editor stayed open.
-double timedSave(TF_Nowa_Akcja& ed, const std::function<void(TF_Nowa_Akcja*)>& prepare)
+// the editor has closed. -1 when the editor stayed open. With `record`, the statements of the save
+// are recorded there (and the time is not the save's alone).
+double timedSave(TF_Nowa_Akcja& ed, const std::function<void(TF_Nowa_Akcja*)>& prepare,
+                 QStringList* record = nullptr)
 {
     double elapsed = -1;
     QTimer poll;
@@ -144,7 +152,11 @@ double timedSave(TF_Nowa_Akcja& ed, const std::function<void(TF_Nowa_Akcja*)>& p
         prepare(&ed);
         QElapsedTimer clock;
         clock.start();
-        ed.findChild<QPushButton*>(QStringLiteral("Zapisz"))->click();
+        if (record)
+            *record = bench::recordStatements(
+                [&ed] { ed.findChild<QPushButton*>(QStringLiteral("Zapisz"))->click(); });
+        else
+            ed.findChild<QPushButton*>(QStringLiteral("Zapisz"))->click();
         if (!ed.isVisible())
             elapsed = double(clock.nsecsElapsed()) / 1e6;
         else
@@ -181,23 +193,32 @@ int main(int argc, char** argv)
     s.giveFullRights();
     s.Lista_rodzajow_akcji = {QStringLiteral("pożar")};
 
-    QList<double> inserts, edits;
+    QSqlDatabase bare = bench::connect(QStringLiteral("bench_bare"), database);
+    QStringList newStatements, editStatements;
+    int firstId = 0;
+    QList<double> inserts, edits, insertFloors, editFloors;
     int failed = 0;
     for (int i = 0; i <= repeats; ++i) {
         int id = 0;
         {
             TF_Nowa_Akcja ed;
             ed.prepareNew();
-            const double t = timedSave(ed, [&](TF_Nowa_Akcja* e) {
-                e->findChild<QComboBox*>(QStringLiteral("cmb_Interwencje_new"))->setCurrentIndex(0);
-                e->findChild<QComboBox*>(QStringLiteral("miejsce"))->setEditText(QStringLiteral("Kestrów"));
-                e->findChild<QDateEdit*>(QStringLiteral("D_wyjazd"))->setDate(QDate(2024, 12, 31));
-                e->findChild<QLineEdit*>(QStringLiteral("godz_wyjazdu"))->setText(QStringLiteral("22:00"));
-                e->findChild<QDateEdit*>(QStringLiteral("D_przyjazd"))->setDate(QDate(2025, 1, 1));
-                e->findChild<QLineEdit*>(QStringLiteral("godz_przyjazdu"))->setText(QStringLiteral("01:30"));
-                e->Oblicz_godziny();
-                fillLists(e);
-            });
+            const double t = timedSave(
+                ed,
+                [&](TF_Nowa_Akcja* e) {
+                    e->findChild<QComboBox*>(QStringLiteral("cmb_Interwencje_new"))->setCurrentIndex(0);
+                    e->findChild<QComboBox*>(QStringLiteral("miejsce"))
+                        ->setEditText(QStringLiteral("Kestrów"));
+                    e->findChild<QDateEdit*>(QStringLiteral("D_wyjazd"))->setDate(QDate(2024, 12, 31));
+                    e->findChild<QLineEdit*>(QStringLiteral("godz_wyjazdu"))
+                        ->setText(QStringLiteral("22:00"));
+                    e->findChild<QDateEdit*>(QStringLiteral("D_przyjazd"))->setDate(QDate(2025, 1, 1));
+                    e->findChild<QLineEdit*>(QStringLiteral("godz_przyjazdu"))
+                        ->setText(QStringLiteral("01:30"));
+                    e->Oblicz_godziny();
+                    fillLists(e);
+                },
+                i == 0 ? &newStatements : nullptr);
             id = ed.actionId().toInt();
             if (t < 0)
                 ++failed;
@@ -207,16 +228,32 @@ int main(int argc, char** argv)
         {
             TF_Nowa_Akcja ed;
             ed.prepareExisting(id, -1);
-            const double t = timedSave(ed, [&](TF_Nowa_Akcja* e) {
-                e->findChild<QLineEdit*>(QStringLiteral("Nr_ewidencyjny_akcji"))
-                    ->setText(QStringLiteral("E/%1").arg(i));
-                e->findChild<QDateEdit*>(QStringLiteral("D_wyjazd"))->setDate(QDate(2025 + i % 3, 12, 31));
-            });
+            const double t = timedSave(
+                ed,
+                [&](TF_Nowa_Akcja* e) {
+                    e->findChild<QLineEdit*>(QStringLiteral("Nr_ewidencyjny_akcji"))
+                        ->setText(QStringLiteral("E/%1").arg(i));
+                    e->findChild<QDateEdit*>(QStringLiteral("D_wyjazd"))
+                        ->setDate(QDate(2025 + i % 3, 12, 31));
+                },
+                i == 0 ? &editStatements : nullptr);
             if (t < 0)
                 ++failed;
             else if (i > 0)
                 edits << t;
         }
+        if (i == 0) {
+            firstId = id;
+            continue;
+        }
+        // The first action's rows removed, its save and edit run again bare.
+        for (const char* table : {"Akcje_czlonkowie", "Akcje_sprzety"})
+            exec(bare, QStringLiteral("DELETE FROM %1 WHERE NIP_ID='%2' AND id_akcji=%3")
+                           .arg(QLatin1String(table), Unit)
+                           .arg(firstId));
+        exec(bare, QStringLiteral("DELETE FROM Akcje WHERE NIP_ID='%1' AND id=%2").arg(Unit).arg(firstId));
+        insertFloors << bench::ms(bench::runBare(bare, newStatements));
+        editFloors << bench::ms(bench::runBare(bare, editStatements));
     }
     QSqlQuery check(db::hosted());
     check.exec(QStringLiteral("SELECT COUNT(*) FROM Akcje_czlonkowie WHERE id_akcji>%1").arg(StoredActions));
@@ -225,11 +262,15 @@ int main(int argc, char** argv)
 
     std::sort(inserts.begin(), inserts.end());
     std::sort(edits.begin(), edits.end());
-    std::printf("new action, 30 participants, median of %lld: %7.1f ms (max %.1f ms)\n",
-                static_cast<long long>(inserts.size()), median(inserts),
-                inserts.isEmpty() ? 0.0 : inserts.last());
-    std::printf("edit into another year, median of %lld:      %7.1f ms (max %.1f ms)\n",
-                static_cast<long long>(edits.size()), median(edits), edits.isEmpty() ? 0.0 : edits.last());
+    std::printf(
+        "new action, 30 participants, median of %lld: %s (max %.1f ms; floor: its %lld statements bare)\n",
+        static_cast<long long>(inserts.size()),
+        qPrintable(bench::floorText(median(inserts), median(insertFloors))),
+        inserts.isEmpty() ? 0.0 : inserts.last(), static_cast<long long>(newStatements.size()));
+    std::printf(
+        "edit into another year, median of %lld:      %s (max %.1f ms; floor: its %lld statements bare)\n",
+        static_cast<long long>(edits.size()), qPrintable(bench::floorText(median(edits), median(editFloors))),
+        edits.isEmpty() ? 0.0 : edits.last(), static_cast<long long>(editStatements.size()));
     std::printf("participant rows written: %d (expected %d); failed saves: %d\n", stored,
                 (repeats + 1) * Participants, failed);
     const bool met = !inserts.isEmpty() && !edits.isEmpty() && inserts.last() < 200 && edits.last() < 200;

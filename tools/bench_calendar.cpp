@@ -62,16 +62,27 @@ int main(int argc, char** argv)
     state().Polaczono = 1;
     state().Rok_roboczy = Year;
 
-    QList<double> opening, reload;
+    const auto open = [](TF_Kalendarium& calendar) {
+        calendar.findChild<QListWidget*>(QStringLiteral("cmb_miesiace"))->setCurrentRow(2); // March: 31 notes
+        calendar.findChild<QDateEdit*>(QStringLiteral("Data"))->setDate(QDate(2024, 3, 1));
+        calendar.show(); // the month loads when the window shows
+    };
+    // The floors: the statements of an opening and of a reload, run bare.
+    QStringList openStatements, reloadStatements;
+    {
+        TF_Kalendarium calendar;
+        openStatements = bench::recordStatements([&] { open(calendar); });
+        reloadStatements = bench::recordStatements([&] { calendar.cmb_miesiaceClick(); });
+    }
+    QSqlDatabase bare = bench::connect(QStringLiteral("bench_bare"), name);
+
+    QList<double> opening, reload, openFloor, reloadFloor;
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer t;
         t.start();
         {
             TF_Kalendarium calendar;
-            calendar.findChild<QListWidget*>(QStringLiteral("cmb_miesiace"))
-                ->setCurrentRow(2); // March: 31 notes
-            calendar.findChild<QDateEdit*>(QStringLiteral("Data"))->setDate(QDate(2024, 3, 1));
-            calendar.show(); // the month loads when the window shows
+            open(calendar);
             opening << bench::ms(t.nsecsElapsed());
             if (calendar.Lista_dat.size() != 31)
                 bench::fail(QStringLiteral("the month holds %1 notes").arg(calendar.Lista_dat.size()));
@@ -79,10 +90,18 @@ int main(int argc, char** argv)
             calendar.cmb_miesiaceClick();
             reload << bench::ms(t.nsecsElapsed());
         }
+        openFloor << bench::ms(bench::runBare(bare, openStatements));
+        reloadFloor << bench::ms(bench::runBare(bare, reloadStatements));
     }
-    std::printf("calendar month with a note on every day (%d units x 366 notes), %d runs:\n", Units, repeats);
-    std::printf("  opening the window: median %.1f ms\n", bench::median(opening));
-    std::printf("  loading the month again: median %.1f ms\n", bench::median(reload));
+    std::printf(
+        "calendar month with a note on every day (%d units x 366 notes), %d runs, medians; the floor is "
+        "the window's statements run bare:\n",
+        Units, repeats);
+    std::printf("  opening the window (%lld statements): %s\n", static_cast<long long>(openStatements.size()),
+                qPrintable(bench::floorText(bench::median(opening), bench::median(openFloor))));
+    std::printf("  loading the month again (%lld statements): %s\n",
+                static_cast<long long>(reloadStatements.size()),
+                qPrintable(bench::floorText(bench::median(reload), bench::median(reloadFloor))));
     bench::dropDatabase();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "Db.h"
 #include "Frm_Sprzet_statystyki.h"
 #include "WorkingState.h"
+#include "ui_Frm_Sprzet_statystyki.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -99,14 +100,15 @@ int main(int argc, char** argv)
     state().NIP_ID = Unit;
     state().unitActive = true;
 
-    QList<double> runs;
     QString status;
-    for (int i = 0; i <= repeats; ++i) {
+    // From showing the window until both charts are painted; the status line it ends with.
+    const auto statistics = [&status] {
         TF_Sprzet_statystyki w;
         w.typ->setText(QStringLiteral("CZ"));
         w.id->setText(QString::number(Member));
         w.setWindowTitle(QStringLiteral("bench"));
         w.resize(900, 600);
+        QElapsedTimer clock;
         clock.start();
         w.show();
         w.Timer1Timer(); // no wait for the window's 100 ms start timer
@@ -114,17 +116,28 @@ int main(int argc, char** argv)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         w.findChild<BarChartView*>(QStringLiteral("wykres"))->grab();
         w.findChild<BarChartView*>(QStringLiteral("Wykres2"))->grab();
-        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
         status = w.findChild<QLabel*>(QStringLiteral("StatusBar1"))->text();
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    // The floor: the window's statements run bare.
+    const QStringList statements = bench::recordStatements([&] { statistics(); });
+    QSqlDatabase bare = bench::connect(QStringLiteral("bench_bare"), database);
+
+    QList<double> runs, floors;
+    for (int i = 0; i <= repeats; ++i) {
+        const double elapsed = statistics();
+        const double floor = bench::ms(bench::runBare(bare, statements));
         if (i == 0) {
             std::printf("first statistics (cold):   %7.1f ms\n", elapsed);
             continue;
         }
         runs << elapsed;
+        floors << floor;
     }
     std::sort(runs.begin(), runs.end());
-    std::printf("statistics, median of %d:  %7.1f ms (max %.1f ms)\n", repeats, bench::median(runs),
-                runs.last());
+    std::printf("statistics, median of %d:  %s (max %.1f ms; floor: its %lld statements run bare)\n", repeats,
+                qPrintable(bench::floorText(bench::median(runs), bench::median(floors))), runs.last(),
+                static_cast<long long>(statements.size()));
     std::printf("status shown: %s\n", qPrintable(status));
     std::printf("goal: under 300 ms: %s\n", runs.last() < 300 ? "met" : "NOT MET");
     bench::dropDatabase();

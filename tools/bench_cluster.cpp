@@ -7,7 +7,8 @@
 // writer w goes through node w % N. Prints the rates, the writes that failed (there should be
 // none) and, for the cluster, how many transactions the nodes rolled back as conflicts: failed
 // certifications (a node's commit that met another node's) and local transactions aborted by a
-// replicated one (brute force aborts).
+// replicated one (brute force aborts). The one server is the cluster's floor: beside each cluster
+// figure stands the ratio of the server's rate to the cluster's.
 //
 // The plain server is the test server of the Unix socket in KESTROV_TEST_SOCKET (root, no
 // password), in a throw-away database; the cluster is the one scripts/cluster started, its
@@ -248,10 +249,11 @@ int main(int argc, char** argv)
         qunsetenv("KESTROV_HOME");
     }
 
-    std::printf("%d s per measure\n%-10s %-8s %8s %12s %8s %16s\n", seconds, "target", "measure", "writers",
-                "per second", "failed", "conflicts cert/bf");
+    std::printf("%d s per measure\n%-10s %-8s %8s %12s %8s %16s %8s\n", seconds, "target", "measure",
+                "writers", "per second", "failed", "conflicts cert/bf", "ratio");
     for (const char* measure : {"ids", "members"}) {
         for (const int w : std::as_const(counts)) {
+            double floor = 0;
             for (const Target* t : {&server, &cluster}) {
                 const bool isCluster = t == &cluster;
                 reset(isCluster ? nodes.first() : serverDb);
@@ -262,8 +264,13 @@ int main(int argc, char** argv)
                                                            .arg(after.certification - before.certification)
                                                            .arg(after.bruteForce - before.bruteForce)
                                                      : QString("-");
-                std::printf("%-10s %-8s %8d %12.0f %8d %16s\n", qPrintable(t->name), measure, w, r.perSecond,
-                            r.failed, qPrintable(rolledBack));
+                if (!isCluster)
+                    floor = r.perSecond;
+                const QString ratio = isCluster && r.perSecond > 0
+                                          ? QString::number(floor / r.perSecond, 'f', 2)
+                                          : QStringLiteral("-");
+                std::printf("%-10s %-8s %8d %12.0f %8d %16s %8s\n", qPrintable(t->name), measure, w,
+                            r.perSecond, r.failed, qPrintable(rolledBack), qPrintable(ratio));
                 std::fflush(stdout);
             }
         }

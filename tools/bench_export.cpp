@@ -1,7 +1,8 @@
 // Times the list export of 10,000 rows × 8 columns in each format: the bare writers (lines, XML
 // document, workbook file) and the whole export as the dialog runs it (progress window, events let
 // through, file written and handed to the desktop, here recorded instead of opened). Prints the
-// median of `repeats` runs of each. The word-processor document is held against the HTML export of
+// median of `repeats` runs of each, and the ratio of the export to its bare writer, its floor. The
+// word-processor document is held against the HTML export of
 // the same rows, its floor: it prints that time and the ratio beside its own.
 //
 //   QT_QPA_PLATFORM=offscreen build/tools/bench_export [repeats]
@@ -64,10 +65,10 @@ int main(int argc, char** argv)
 
     const ListTable list = fixture(10000);
     std::printf("10,000 rows x 8 columns, median of %d runs (ms)\n", repeats);
-    std::printf("%-6s %10s %10s\n", "format", "writer", "export");
+    std::printf("%-6s %10s %10s %8s\n", "format", "writer", "export", "ratio");
 
     const auto row = [](const char* name, double writer, double whole) {
-        std::printf("%-6s %10.1f %10.1f\n", name, writer, whole);
+        std::printf("%-6s %10.1f %10.1f %8.2f\n", name, writer, whole, whole / writer);
     };
     const auto engine = [&](const QString& format, const QString& file, const QString& header) {
         return medianMs(repeats, [&] {

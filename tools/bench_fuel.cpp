@@ -16,17 +16,16 @@
 #include "FuelStore.h"
 #include "FuelWindow.h"
 #include "WorkingState.h"
+#include "ui_FuelWindow.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -144,7 +143,23 @@ int main(int argc, char** argv)
     item.registration = QStringLiteral("KR 1");
     item.norm100 = QStringLiteral("25");
 
-    QList<double> opens, searches, statements;
+    // The floors: the statements of an opening and of a history search, run bare.
+    QStringList openStatements, searchStatements;
+    {
+        std::unique_ptr<TF_Tankowania_sp> w;
+        openStatements = bench::recordStatements([&] {
+            w = Wczytaj_normy(nullptr, item);
+            w->show();
+            w->repaint();
+        });
+        w->P_HClick();
+        w->findChild<QDateEdit*>(QStringLiteral("DH1"))->setDate(QDate(2000, 1, 1));
+        w->findChild<QDateEdit*>(QStringLiteral("DH2"))->setDate(QDate(2024, 12, 31));
+        searchStatements = bench::recordStatements([&] { w->Szukaj_hClick(); });
+    }
+    QSqlDatabase bare = bench::connect(QStringLiteral("bench_bare"), database);
+
+    QList<double> opens, searches, statements, openFloors, searchFloors;
     QString stateText;
     int rows = 0;
     for (int i = 0; i <= repeats; ++i) {
@@ -159,17 +174,18 @@ int main(int argc, char** argv)
         w->P_HClick();
         w->findChild<QDateEdit*>(QStringLiteral("DH1"))->setDate(QDate(2000, 1, 1));
         w->findChild<QDateEdit*>(QStringLiteral("DH2"))->setDate(QDate(2024, 12, 31));
-        QTreeWidget* history = w->findChild<QTreeWidget*>(QStringLiteral("Lista_h"));
         clock.start();
         w->Szukaj_hClick();
-        history->repaint();
+        w->findChild<QTreeWidget*>(QStringLiteral("Lista_h"))->repaint();
         const double search = double(clock.nsecsElapsed()) / 1e6;
-        rows = history->topLevelItemCount();
-        // The statements of the preparation alone, without the window.
+        rows = w->findChild<QTreeWidget*>(QStringLiteral("Lista_h"))->topLevelItemCount();
+        // The statements of the preparation alone, through the store, without the window.
         clock.start();
         fuel_store::norms(Unit, Item, 0);
         fuel_store::balance(Unit, Item);
         statements << double(clock.nsecsElapsed()) / 1e6;
+        const double openFloor = bench::ms(bench::runBare(bare, openStatements));
+        const double searchFloor = bench::ms(bench::runBare(bare, searchStatements));
         if (i == 0) {
             std::printf("first opening (cold):      %7.1f ms\nfirst history search:      %7.1f ms\n", open,
                         search);
@@ -177,11 +193,19 @@ int main(int argc, char** argv)
         }
         opens << open;
         searches << search;
+        openFloors << openFloor;
+        searchFloors << searchFloor;
     }
+    std::printf("floors: the window's statements run bare (%lld for the opening, %lld for the search)\n",
+                static_cast<long long>(openStatements.size()),
+                static_cast<long long>(searchStatements.size()));
+    std::printf("opening, median of %d:     %s\n", repeats,
+                qPrintable(bench::floorText(median(opens), median(openFloors))));
     std::sort(opens.begin(), opens.end());
-    std::printf("opening, median of %d:     %7.1f ms (max %.1f ms)\n", repeats, median(opens), opens.last());
-    std::printf("  of which its statements: %7.1f ms (median)\n", median(statements));
-    std::printf("history search, median:    %7.1f ms for %d rows\n", median(searches), rows);
+    std::printf("  slowest opening:         %7.1f ms\n", opens.last());
+    std::printf("  of which the store's calls: %5.1f ms (median)\n", median(statements));
+    std::printf("history search, median:    %s for %d rows\n",
+                qPrintable(bench::floorText(median(searches), median(searchFloors))), rows);
     std::printf("fuel state shown: %s\n", qPrintable(stateText));
     std::printf("goal: opening under 200 ms: %s\n", opens.last() < 200 ? "met" : "NOT MET");
     bench::dropDatabase();

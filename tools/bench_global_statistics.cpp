@@ -14,9 +14,9 @@
 #include "Db.h"
 #include "Frm_Global_Statystyki.h"
 #include "WorkingState.h"
+#include "ui_Frm_Global_Statystyki.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QRadioButton>
 #include <QSettings>
@@ -136,25 +136,33 @@ int main(int argc, char** argv)
         {w.findChild<QRadioButton*>(QStringLiteral("r3")), "equipment"},
         {w.findChild<QRadioButton*>(QStringLiteral("r4")), "competitions"},
         {w.findChild<QRadioButton*>(QStringLiteral("r_skierowania")), "referrals"}};
+    QSqlDatabase bare = bench::connect(QStringLiteral("bench_bare"), database);
+    std::printf("the floor: the statements of one \"Generuj\" run bare\n");
     double worst = 0;
     bool complete = true;
     for (const QString& year : {QStringLiteral("2020"), QStringLiteral("Ignoruj")}) {
-        QComboBox* years = w.findChild<QComboBox*>(QStringLiteral("cmb_rok"));
-        years->setCurrentIndex(years->findText(year));
+        w.findChild<QComboBox*>(QStringLiteral("cmb_rok"))
+            ->setCurrentIndex(w.findChild<QComboBox*>(QStringLiteral("cmb_rok"))->findText(year));
         for (const auto& [radio, name] : figures) {
             radio->setChecked(true);
-            QList<double> runs;
+            const QStringList statements = bench::recordStatements([&w] { w.GenerujClick(); });
+            QList<double> runs, floors;
             for (int i = 0; i <= repeats; ++i) {
                 clock.start();
                 w.GenerujClick();
                 const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-                if (i > 0)
+                const double floor = bench::ms(bench::runBare(bare, statements));
+                if (i > 0) {
                     runs << elapsed;
-                else
+                    floors << floor;
+                } else {
                     std::printf("%-12s %-8s first %7.1f ms", name, qPrintable(year), elapsed);
+                }
             }
             std::sort(runs.begin(), runs.end());
-            std::printf(", median %7.1f ms, max %7.1f ms\n", bench::median(runs), runs.last());
+            std::printf(", median %s, max %7.1f ms\n",
+                        qPrintable(bench::floorText(bench::median(runs), bench::median(floors))),
+                        runs.last());
             worst = std::max(worst, runs.last());
             complete = complete && w.findChild<QTreeWidget*>(QStringLiteral("Lista"))->topLevelItemCount() ==
                                        UnitsPerAccount + 1;

@@ -199,17 +199,25 @@ int main(int argc, char** argv)
     // The server's caches and the program's first-use costs warm up once.
     sheetOnly({});
     button(editor);
-    QList<double> sheet, click;
+    // The floor: the statements of the sheet run bare (the button runs the same ones).
+    const QStringList statements = bench::recordStatements([] { sheetOnly({}); });
+    QSqlDatabase bare = bench::connect(QStringLiteral("bench_bare"), database);
+    QList<double> sheet, click, floor;
     for (int i = 0; i < repeats; ++i) {
         sheet.append(ms(sheetOnly({})));
         click.append(ms(button(editor)));
+        floor.append(ms(bench::runBare(bare, statements)));
     }
     const int subRecords = 5 * MeasuredRowsPerTable;
     std::printf(
-        "member sheet with %d sub-records, %d runs each in turns (ms): sheet median %.2f, slowest %.2f; "
-        "Drukuj button median %.2f, slowest %.2f (aim: < 100)\n",
-        subRecords, repeats, median(sheet), *std::max_element(sheet.begin(), sheet.end()), median(click),
-        *std::max_element(click.begin(), click.end()));
+        "member sheet with %d sub-records, %d runs each in turns, medians; the floor is its %lld statements "
+        "run bare\n",
+        subRecords, repeats, static_cast<long long>(statements.size()));
+    std::printf("  sheet: %s (slowest %.2f ms)\n", qPrintable(bench::floorText(median(sheet), median(floor))),
+                *std::max_element(sheet.begin(), sheet.end()));
+    std::printf("  Drukuj button: %s (slowest %.2f ms; aim: < 100)\n",
+                qPrintable(bench::floorText(median(click), median(floor))),
+                *std::max_element(click.begin(), click.end()));
     std::fflush(stdout);
     connections::closeHosted();
     return bench::dropDatabase() ? 0 : 1;

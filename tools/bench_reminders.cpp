@@ -57,22 +57,33 @@ int main(int argc, char** argv)
            "Czlonkowie "
            "WHERE id <= 366");
 
-    QList<double> times;
-    int rows = 0;
-    for (int i = 0; i <= repeats; ++i) {
-        QElapsedTimer t;
-        t.start();
+    const auto search = [&] {
         try {
-            rows = reminders::search(Unit, 60, QDate::currentDate()).size();
+            return int(reminders::search(Unit, 60, QDate::currentDate()).size());
         } catch (const DbError& e) {
             bench::fail(e.text());
         }
+    };
+    // The floor: the statements of a search, run bare.
+    int rows = 0;
+    const QStringList statements = bench::recordStatements([&] { rows = search(); });
+    QSqlDatabase bare = bench::connect(QStringLiteral("bench_bare"), name);
+
+    QList<double> times, floors;
+    for (int i = 0; i <= repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        rows = search();
         times.append(bench::ms(t.nsecsElapsed()));
+        floors.append(bench::ms(bench::runBare(bare, statements)));
     }
     const double first = times.takeFirst();
+    floors.takeFirst();
     std::printf("reminder search, 20000 members, 10000 items, 20000 trainings, 366 notes, 60 days: %d rows\n",
                 rows);
-    std::printf("  first %.1f ms, median of %d repeats %.1f ms\n", first, repeats, bench::median(times));
+    std::printf("  first %.1f ms; median of %d repeats %s (its %lld statements run bare)\n", first, repeats,
+                qPrintable(bench::floorText(bench::median(times), bench::median(floors))),
+                static_cast<long long>(statements.size()));
     bench::dropDatabase();
     return 0;
 }

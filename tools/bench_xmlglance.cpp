@@ -1,7 +1,9 @@
 // Times XmlGlance on a list export of about 50 MB (the export's own XML writer, 8 columns): the whole
 // open as the window runs it (worker thread reading, text copy written, tree shown), the longest pause
 // of the window's event loop meanwhile and how often the progress bar moved, then the tree search for
-// a phrase in the last row and for one that is nowhere.
+// a phrase in the last row and for one that is nowhere. The floors: a bare QXmlStreamReader pass over
+// the file (every token read) for the open, and a plain search of the file's decoded text, ignoring
+// case, for the tree search.
 //
 //   QT_QPA_PLATFORM=offscreen build/tools/bench_xmlglance [megabytes]
 
@@ -17,6 +19,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 
@@ -94,16 +97,43 @@ int main(int argc, char* argv[])
     if (!ok)
         return 1;
     std::printf("nodes: %d\n", viewer.tree()->size());
-    std::printf("open (read, text copy, tree shown): %lld ms\n", openMs);
+    // The floor of the open: the file read and every token of it parsed, nothing kept.
+    part.restart();
+    qint64 tokens = 0;
+    {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return 1;
+        QXmlStreamReader reader(&in);
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        if (reader.hasError())
+            return 1;
+    }
+    const double openFloor = part.nsecsElapsed() / 1e6;
+    std::printf(
+        "open (read, text copy, tree shown): %lld ms | floor (QXmlStreamReader pass, %lld tokens) %.1f ms "
+        "| ratio %.1f\n",
+        openMs, tokens, openFloor, openMs / openFloor);
     std::printf("longest pause of the window while opening: %lld ms; progress bar moved %d times\n", longest,
                 barMoves);
 
     const xmlview::XmlTree& tree = *viewer.tree();
     const QString last = QStringLiteral("żółkiewski-%1").arg(megabytes * 1024 * 1024 / 380 - 1);
+    const QString text = QString::fromUtf8(xml);
     for (const QString& phrase : {last, QStringLiteral("nigdzie-nie-ma")}) {
         clock.restart();
         const int node = xmlview::findNode(tree, phrase, 0);
-        std::printf("search \"%s\": node %d in %lld ms\n", qPrintable(phrase), node, clock.elapsed());
+        const double search = clock.nsecsElapsed() / 1e6;
+        clock.restart();
+        const qsizetype at = text.indexOf(phrase, 0, Qt::CaseInsensitive);
+        const double floor = clock.nsecsElapsed() / 1e6;
+        std::printf(
+            "search \"%s\": node %d in %.2f ms | floor (the text searched, found at %lld) %.2f ms | ratio "
+            "%.1f\n",
+            qPrintable(phrase), node, search, static_cast<long long>(at), floor, search / floor);
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 // The year holds 50,000 actions (or as many as the argument says) with 5 participants and 2 equipment rows
 // each, plus fuellings, settlements, repairs, referrals, competitions with participants and log rows; the
 // unit's other year and another unit's same year hold data that must stay. The goal is under 5 s for each.
+// The floor of each is its statements run bare on the same data (recorded on a year without data, the
+// year then put in their place).
 //
 // Needs a MariaDB server on the Unix socket in KESTROV_TEST_SOCKET (user root, no password), as the
 // tests do. Creates a throw-away database and drops it at the end.
@@ -21,6 +23,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <cstdio>
 
@@ -137,7 +141,7 @@ Figures figures()
 }
 
 // Runs `work`, which tells its progress, and prints its time and what it left.
-bool timed(const char* what, const std::function<void(const year_data::Progress&)>& work)
+bool timed(const char* what, const std::function<void(const year_data::Progress&)>& work, double* took)
 {
     const Figures before = figures();
     int told = 0;
@@ -150,6 +154,7 @@ bool timed(const char* what, const std::function<void(const year_data::Progress&
         lastTotal = total;
     });
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    *took = seconds;
     const Figures after = figures();
     const bool right = after.year == 0 && after.kept == before.kept && lastDone == lastTotal;
     std::printf("%-38s %6.2f s  rows of the year %lld -> %lld, other rows %lld -> %lld, progress told %d "
@@ -193,18 +198,49 @@ int main(int argc, char** argv)
     std::printf("filled %d actions of the year with %d participants and %d equipment rows each in %.1f s\n",
                 YearActions, ParticipantsPerAction, EquipmentPerAction, double(clock.elapsed()) / 1000.0);
 
-    bool right = timed("deleting the year wholly:", [](const year_data::Progress& p) {
-        year_data::deleteYear(Unit, QStringLiteral("2024"), p);
-    });
+    // The statements of each, recorded on a year that holds nothing.
+    const auto statementsOf = [](const std::function<void(const QString& year)>& work) {
+        QStringList statements = bench::recordStatements([&] { work(QStringLiteral("1999")); });
+        return statements.replaceInStrings(QStringLiteral("'1999'"), QStringLiteral("'2024'"));
+    };
+    const QStringList deleteStatements =
+        statementsOf([](const QString& year) { year_data::deleteYear(Unit, year, {}); });
+    const QStringList clearStatements =
+        statementsOf([](const QString& year) { year_data::clearYear(Unit, year, 63, {}); });
+    QSqlDatabase bare = bench::connect(QStringLiteral("bench_bare"), database);
+    const auto refill = [&] {
+        clock.restart();
+        fillYear(d, Unit, QStringLiteral("2024"), 200001, YearActions);
+        std::printf("filled the year again in %.1f s\n", double(clock.elapsed()) / 1000.0);
+    };
+    const auto floor = [&](const char* what, const QStringList& statements) {
+        const double seconds = double(bench::runBare(bare, statements)) / 1e9;
+        std::printf("%-38s %6.2f s  (its %lld statements run bare), rows of the year left %lld\n", what,
+                    seconds, static_cast<long long>(statements.size()),
+                    static_cast<long long>(figures().year));
+        return seconds;
+    };
 
-    clock.restart();
-    fillYear(d, Unit, QStringLiteral("2024"), 200001, YearActions);
-    std::printf("filled the year again in %.1f s\n", double(clock.elapsed()) / 1000.0);
-    right = timed("clearing every kind of the year:",
-                  [](const year_data::Progress& p) {
-                      year_data::clearYear(Unit, QStringLiteral("2024"), 63, p);
-                  }) &&
-            right;
+    double deleteSeconds = 0, clearSeconds = 0;
+    bool right = timed(
+        "deleting the year wholly:",
+        [](const year_data::Progress& p) { year_data::deleteYear(Unit, QStringLiteral("2024"), p); },
+        &deleteSeconds);
+    refill();
+    const double deleteFloor = floor("floor: its statements bare:", deleteStatements);
+    refill();
+    right =
+        timed(
+            "clearing every kind of the year:",
+            [](const year_data::Progress& p) { year_data::clearYear(Unit, QStringLiteral("2024"), 63, p); },
+            &clearSeconds) &&
+        right;
+    refill();
+    const double clearFloor = floor("floor: its statements bare:", clearStatements);
+    std::printf("deleting the year wholly: %.2f s | floor %.2f s | ratio %.2f\n", deleteSeconds, deleteFloor,
+                deleteSeconds / deleteFloor);
+    std::printf("clearing every kind:      %.2f s | floor %.2f s | ratio %.2f\n", clearSeconds, clearFloor,
+                clearSeconds / clearFloor);
     d.close();
     bench::dropDatabase();
     return right ? 0 : 1;

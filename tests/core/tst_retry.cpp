@@ -8,11 +8,11 @@
 #include "MemberStore.h"
 #include "Records.h"
 #include "Retry.h"
+#include "RetryTest.h"
 #include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -22,92 +22,21 @@
 #include <latch>
 #include <memory>
 
-namespace {
+using namespace retry_test;
 
-const QString Unit = QStringLiteral("1234567890");
-const QString ConnectionLost = QStringLiteral("Utracono połączenie z serwerem bazy danych.");
-const QString Conflict = QStringLiteral("Te same dane zmienia właśnie inne stanowisko.");
-
-QVariant scalar(const QString& statement)
-{
-    return Sql(db::hosted(), statement).scalar();
-}
-
-} // namespace
-
-class TestRetry : public QObject
+class TestRetry : public RetryTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-
     void writesMeetingConflictsAreRunAgain_data();
     void writesMeetingConflictsAreRunAgain();
-    void endlessConflictsEndWithTheConflictMessage();
     void realDeadlockIsRunAgain();
     void otherFailuresAreNotRunAgain();
 
     void brokenLinkIsOpenedAgainOnNextUse();
     void brokenLinkInATransactionFailsTheWholeTransaction();
     void brokenIdConnectionIsOpenedAgain();
-
-private:
-    // Makes the next `count` statements `event` on `table` of the program's session fail as a
-    // deadlock does.
-    void conflicts(const QString& table, const QString& event, int count);
-    int connectionId() const { return scalar("SELECT CONNECTION_ID()").toInt(); }
-
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
 };
-
-void TestRetry::initTestCase()
-{
-    database = std::make_unique<testenv::Database>("retry");
-    folder = std::make_unique<testenv::ProgramFolder>(false);
-    folder->useDatabase(database->name());
-    resetState();
-    QString error;
-    QVERIFY2(connections::openHosted(&error), qPrintable(error));
-}
-
-void TestRetry::cleanupTestCase()
-{
-    connections::closeHosted();
-    folder.reset();
-}
-
-void TestRetry::init()
-{
-    testenv::recordOutside();
-    state().NIP_ID = Unit;
-    for (const char* trigger : {"conflict_MAX_ID_UPDATE", "conflict_Czlonkowie_UPDATE",
-                                "conflict_Czlonkowie_DELETE", "conflict_Czlonkowie_INSERT"})
-        database->exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
-    database->exec("DELETE FROM Czlonkowie");
-    database->exec("UPDATE MAX_ID SET Czlonek=0 WHERE id=1");
-    forgetIdBlocks();
-    database->exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Miasto,Ost_Edit) "
-                   "VALUES ('1234567890',7,'Kowalski','Jan','Kestrów','2024-01-01 10:00:00')");
-    Sql(db::hosted(), "SET @conflicts=0").exec();
-    Sql(db::hosted(), QStringLiteral("SET @block=%1").arg(IdBlockSize)).exec();
-    Sql(idConnection(), "SET @conflicts=0").exec();
-}
-
-void TestRetry::conflicts(const QString& table, const QString& event, int count)
-{
-    database->exec(QStringLiteral("CREATE TRIGGER conflict_%1_%2 BEFORE %2 ON %1 FOR EACH ROW "
-                                  "IF @conflicts > 0 THEN SET @conflicts = @conflicts - 1; "
-                                  "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = "
-                                  "'Deadlock found when trying to get lock; try restarting transaction'; "
-                                  "END IF")
-                       .arg(table, event));
-    // Ids are reserved on a connection of their own.
-    Sql(table == "MAX_ID" ? idConnection() : db::hosted(), QStringLiteral("SET @conflicts=%1").arg(count))
-        .exec();
-}
 
 using Write = std::function<void()>;
 Q_DECLARE_METATYPE(Write)
@@ -184,29 +113,6 @@ void TestRetry::writesMeetingConflictsAreRunAgain()
     QCOMPARE(scalar("SELECT @conflicts").toInt(), 0);
     QCOMPARE(scalar(check).toInt(), 1);
     QVERIFY(Dialogs::shown().isEmpty());
-}
-
-// A write that meets nothing but conflicts stops when the time for them is up, with the program's
-// conflict message, and leaves nothing half-written.
-void TestRetry::endlessConflictsEndWithTheConflictMessage()
-{
-    conflicts("MAX_ID", "UPDATE", 1000000);
-    Czlonek c;
-    c.NIP_ID = Unit;
-    c.Nazwisko = QStringLiteral("Nowak");
-    QElapsedTimer clock;
-    clock.start();
-    try {
-        MemberStore().create(c);
-        QFAIL("a write that met only conflicts succeeded");
-    } catch (const DbError& e) {
-        QVERIFY2(describeDbError(e).startsWith(Conflict), qPrintable(describeDbError(e)));
-    }
-    QVERIFY(clock.elapsed() >= retry::TimeBudgetMs);
-    QVERIFY(scalar("SELECT @conflicts").toInt() < 1000000 - 10);
-    QCOMPARE(database->count("Czlonkowie", "Nazwisko='Nowak'"), 0);
-    QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID").toInt(), 0);
-    QVERIFY(!DbTransaction::active(db::hosted()));
 }
 
 // A deadlock between two sessions: the server rolls the program's transaction back, and the

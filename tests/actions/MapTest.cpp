@@ -1,0 +1,51 @@
+#include "MapTest.h"
+
+using namespace kit;
+using namespace map_test;
+
+void MapTest::initTestCase()
+{
+    stub = std::make_unique<testenv::HttpServer>();
+    stub->put("maps/api/js", StubApi);
+    startProgram("map");
+    folder->setIni("Mapa/Host", stub->origin());
+    folder->setIni("Mapa/Key", "klucz testowy");
+    openMainWindow();
+}
+
+void MapTest::cleanupTestCase()
+{
+    finishProgram();
+}
+
+void MapTest::init()
+{
+    testenv::recordOutside();
+    fillDatabase(*database);
+    fillState();
+}
+
+void MapTest::addActions()
+{
+    for (int i = 1; i <= 13; ++i) {
+        QString address = QStringLiteral("Leśna %1").arg(i);
+        if (i == 2)
+            address = Awkward;
+        if (i == 3)
+            address.clear(); // an action without an address
+        insert("Akcje", {{"NIP_ID", Unit},
+                         {"id", 600 + i},
+                         {"Nr_ewidencyjny_akcji", QStringLiteral("%1/2023").arg(i)},
+                         {"Rok", "2023"},
+                         {"Rodzaj_akcji", i % 2 ? "pożar" : "miejscowe zagrożenie"},
+                         {"Lokalizacja", QStringLiteral("Miejsce %1").arg(i)},
+                         {"Miasto", i == 2 ? AwkwardTown : QStringLiteral("Kestrów")},
+                         {"Data_wyjazdu", QStringLiteral("2023-02-%1").arg(i, 2, 10, QChar('0'))},
+                         {"Godz_wyjazdu", "10:00"},
+                         {"Data_przyjazdu", QStringLiteral("2023-02-%1").arg(i, 2, 10, QChar('0'))},
+                         {"Godz_przyjazdu", "11:00"},
+                         {"Adres_zdarzenia", address},
+                         {"Blokada", 0},
+                         {"Ost_Edit", Stamp}});
+    }
+}

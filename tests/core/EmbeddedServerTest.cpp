@@ -1,0 +1,165 @@
+#include "EmbeddedServerTest.h"
+
+#include "Connections.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace embedded {
+
+QString ownAccount()
+{
+    const passwd* pw = getpwuid(geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+}
+
+QString otherUser()
+{
+    if (const passwd* pw = getpwnam("nobody"); pw && pw->pw_uid != geteuid())
+        return QStringLiteral("nobody");
+    QString found;
+    setpwent();
+    while (const passwd* pw = getpwent()) {
+        if (pw->pw_uid != geteuid()) {
+            found = QString::fromLocal8Bit(pw->pw_name);
+            break;
+        }
+    }
+    endpwent();
+    return found;
+}
+
+QString whyNoOtherUser()
+{
+    if (geteuid() != 0)
+        return QStringLiteral("acting as another local user needs root");
+    if (EmbeddedServer::findProgram(QStringLiteral("runuser")).isEmpty() ||
+        EmbeddedServer::findProgram(QStringLiteral("mariadb")).isEmpty())
+        return QStringLiteral("runuser or the mariadb client is missing");
+    if (otherUser().isEmpty())
+        return QStringLiteral("no other local user exists");
+    return QString();
+}
+
+Run run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    Run r;
+    if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit)
+        r.exitCode = p.exitCode();
+    r.output = QString::fromLocal8Bit(p.readAll());
+    return r;
+}
+
+Run clientLogin(const QString& asUser, const QString& account)
+{
+    const QStringList client{EmbeddedServer::findProgram(QStringLiteral("mariadb")),
+                             QStringLiteral("--no-defaults"),
+                             QStringLiteral("--socket=") + EmbeddedServer::instance().socketPath(),
+                             QStringLiteral("-u") + account,
+                             QStringLiteral("-e"),
+                             QStringLiteral("SELECT 1")};
+    if (asUser.isEmpty())
+        return run(client.first(), client.mid(1));
+    return run(EmbeddedServer::findProgram(QStringLiteral("runuser")),
+               QStringList{QStringLiteral("-u"), asUser, QStringLiteral("--")} + client);
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st;
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return st.st_mode & 07777;
+}
+
+uid_t ownerOf(const QString& path)
+{
+    struct stat st;
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return static_cast<uid_t>(-1);
+    return st.st_uid;
+}
+
+OpenedSocketFolders::OpenedSocketFolders(const QStringList& ours)
+{
+    QString folder = QFileInfo(EmbeddedServer::instance().socketPath()).path();
+    while (std::any_of(ours.begin(), ours.end(),
+                       [&folder](const QString& root) {
+                           return folder == root || folder.startsWith(root + QLatin1Char('/'));
+                       }) ||
+           folder.startsWith(QStringLiteral("/tmp/kestrov-"))) {
+        m_changed << qMakePair(folder, modeOf(folder));
+        chmod(QFile::encodeName(folder).constData(), 0755);
+        folder = QFileInfo(folder).path();
+    }
+}
+
+OpenedSocketFolders::~OpenedSocketFolders()
+{
+    for (const auto& [folder, mode] : m_changed)
+        chmod(QFile::encodeName(folder).constData(), static_cast<mode_t>(mode));
+}
+
+QString scalar(QSqlDatabase& d, const QString& statement)
+{
+    QSqlQuery q(d);
+    if (!q.exec(statement) || !q.next())
+        return QStringLiteral("<failed: %1>").arg(q.lastError().text());
+    return q.value(0).toString();
+}
+
+} // namespace embedded
+
+void EmbeddedServerTest::initTestCase()
+{
+    if (EmbeddedServer::findProgram(QStringLiteral("mariadbd")).isEmpty())
+        QSKIP("mariadbd is not installed");
+    QVERIFY(m_runtime.isValid());
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QVERIFY(m_serverTemp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_serverTemp.path()));
+}
+
+void EmbeddedServerTest::tearDown()
+{
+    connections::closeHosted();
+    const QString socketFolder = QFileInfo(EmbeddedServer::instance().socketPath()).path();
+    EmbeddedServer::instance().stop();
+    // The one folder a test leaves outside its temporary folders.
+    if (m_folder && socketFolder.startsWith(QStringLiteral("/tmp/kestrov-")))
+        QDir(socketFolder).removeRecursively();
+    m_folder.reset();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
+
+void EmbeddedServerTest::cleanup()
+{
+    if (!m_keepForNextRow)
+        tearDown();
+}
+
+void EmbeddedServerTest::cleanupTestCase()
+{
+    tearDown();
+}
+
+void EmbeddedServerTest::newFolder()
+{
+    m_keepForNextRow = false;
+    tearDown();
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
+}

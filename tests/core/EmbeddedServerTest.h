@@ -1,0 +1,97 @@
+#pragma once
+
+#include "EmbeddedServer.h"
+#include "TestEnv.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include <sys/types.h>
+
+// What the tests of the private database server share: a fresh program folder with no database
+// settings (so the program runs its own server), a runtime folder standing in for the session's,
+// the server stopped after every test, and ways to look at the server from outside. The tests run
+// as several programs, each starting its own servers, so that a parallel run spreads them.
+namespace embedded {
+
+QString ownAccount();
+// A local user other than the one running the tests, or empty when the system has none.
+QString otherUser();
+// Why the test cannot act as another local user, or empty when it can.
+QString whyNoOtherUser();
+
+struct Run
+{
+    int exitCode = -1;
+    QString output;
+};
+
+Run run(const QString& program, const QStringList& arguments);
+// `SELECT 1` through the mariadb client as MariaDB user `account` on the private server's socket,
+// run as the local user `asUser` (empty: the user running the tests).
+Run clientLogin(const QString& asUser, const QString& account);
+
+int modeOf(const QString& path);
+uid_t ownerOf(const QString& path);
+
+// Gives every folder from the socket up to one of `ours` (or up to a /tmp/kestrov-* folder) read and
+// search rights for everybody, as a careless umask or a shared program folder would; puts the old
+// modes back at the end.
+class OpenedSocketFolders
+{
+public:
+    explicit OpenedSocketFolders(const QStringList& ours);
+    ~OpenedSocketFolders();
+
+private:
+    QList<QPair<QString, int>> m_changed;
+};
+
+QString scalar(QSqlDatabase& d, const QString& statement);
+
+// Runs `work` on a connection of the program's own account to the private server.
+template <typename Work> void asOwner(Work work)
+{
+    const QString name = QStringLiteral("tst_embedded_owner");
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        d.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + EmbeddedServer::instance().socketPath());
+        d.setUserName(ownAccount());
+        QVERIFY2(d.open(), qPrintable(d.lastError().text()));
+        work(d);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace embedded
+
+class EmbeddedServerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+protected:
+    // A fresh program folder with no database settings, so the program runs its private server.
+    void newFolder();
+    void tearDown();
+
+    QTemporaryDir m_runtime; // stands in for the session's runtime folder
+    // The temporary files of the servers the test starts: a server that starts removes every
+    // temporary table file in its folder, also those of another test's installation still running.
+    QTemporaryDir m_serverTemp;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
+    bool m_keepForNextRow = false;
+};

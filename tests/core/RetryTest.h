@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Db.h"
+#include "TestEnv.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// What the tests of the retried writes share: one database whose member and id tables start every
+// test alike, the program's connection to it, and triggers that report a deadlock where the test
+// wants one. The tests run as two programs, so that the one that waits out the whole time for
+// conflicts runs beside the others.
+namespace retry_test {
+
+inline const QString Unit = QStringLiteral("1234567890");
+inline const QString ConnectionLost = QStringLiteral("Utracono połączenie z serwerem bazy danych.");
+inline const QString Conflict = QStringLiteral("Te same dane zmienia właśnie inne stanowisko.");
+
+inline QVariant scalar(const QString& statement)
+{
+    return Sql(db::hosted(), statement).scalar();
+}
+
+} // namespace retry_test
+
+class RetryTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+protected:
+    // Makes the next `count` statements `event` on `table` of the program's session fail as a
+    // deadlock does.
+    void conflicts(const QString& table, const QString& event, int count);
+    int connectionId() const { return retry_test::scalar("SELECT CONNECTION_ID()").toInt(); }
+
+    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> folder;
+};
