@@ -19,7 +19,6 @@
 #include "Shell.h"
 #include "Widgets.h"
 #include "WorkingState.h"
-#include "ui_Frm_Nowy_sprzet.h"
 #include "ui_FuelWindow.h"
 
 #include <QDate>
@@ -1050,11 +1049,10 @@ road_card::Catalogue TF_Tankowania_sp::roadCardCatalogue() const
     k.perHour = (vehicle ? ui->urzadzenie_specjalne : ui->czas_pacy_sprzetu)->text();
     if (m_editor && m_editor->isVisible()) {
         // The editor's texts as they stand, saved or not.
-        const auto& e = *m_editor->ui;
-        k.inventory = e.nr_inwentarz->text();
-        k.registration = e.nr_rejestracyjny->text();
-        k.device = e.nr_urzadzenia->text();
-        QString label = e.et_nr_urzadzenia->text().trimmed();
+        k.inventory = m_editor->inventoryNumber();
+        k.registration = m_editor->registrationNumber();
+        k.device = m_editor->deviceNumber();
+        QString label = m_editor->deviceNumberCaption().trimmed();
         while (label.endsWith(QLatin1Char(':')) || label.endsWith(QLatin1Char('*')))
             label = label.chopped(1).trimmed();
         k.deviceLabel = label;

@@ -8,7 +8,6 @@
 #include "Launcher.h"
 #include "PageList.h"
 #include "ui_EquipmentPage.h"
-#include "ui_Frm_Nowy_sprzet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -732,13 +731,13 @@ void TestRoadCard::catalogueByOpener()
             QVERIFY(
                 gui::whileShown<TF_Tankowania_sp>([&] { page->ui->Zuzyciepaliwa1->trigger(); }, makeCard));
         } else {
-            QVERIFY(
-                gui::whileShown<TF_Nowy_sprzet>([&] { page->edytuj_sprzetClick(); },
-                                                [&](TF_Nowy_sprzet* ed) {
-                                                    gui::type(ed->ui->nr_inwentarz, "INW-2 & <nowy>");
-                                                    QVERIFY(gui::whileShown<TF_Tankowania_sp>(
-                                                        [&] { gui::click(ed->ui->Tankowania); }, makeCard));
-                                                }));
+            QVERIFY(gui::whileShown<TF_Nowy_sprzet>(
+                [&] { page->edytuj_sprzetClick(); },
+                [&](TF_Nowy_sprzet* ed) {
+                    gui::type(gui::child<QLineEdit>(ed, "nr_inwentarz"), "INW-2 & <nowy>");
+                    QVERIFY(gui::whileShown<TF_Tankowania_sp>(
+                        [&] { gui::click(gui::child<QPushButton>(ed, "Tankowania")); }, makeCard));
+                }));
         }
     }
     QCOMPARE(catalogue(documentLines()), rows);
