@@ -5,19 +5,15 @@
 #include "ReminderPanel.h"
 #include "SaveGuard.h"
 
-#include <QColor>
 #include <QDate>
 #include <QDialog>
-#include <QLabel>
 
 #include <memory>
 #include <utility>
 
 #include <stdexcept>
 
-class QAbstractButton;
-class QGroupBox;
-class QLineEdit;
+class RecordEditor;
 namespace referral {
 enum class Outcome;
 enum class Template;
@@ -86,6 +82,7 @@ public:
     void MapaClick();
     void pomocClick();
     void cmb_szabChange(int index);
+    // Carried out by the part that holds the control.
     void Data_urodzeniaExit();
     void Data_slozbyExit();
     void PESELExit();
@@ -108,7 +105,6 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
     // FormClose: whatever closes the window clears it for the next opening.
     void done(int r) override;
 
@@ -116,24 +112,9 @@ private:
     enum class Check { Save, Other, History };
 
     bool isNew() const;
-    bool remindersOn() const;
-    void markChanged();
-    void connectChanges();
-    void fillKinds();
     void showTab(int page);
     bool checkEmail(bool showFirstTab);
     bool checkRequired(Check check);
-    void unfold(QAbstractButton* button);
-    void togglePanel(QAbstractButton* button, QWidget* content);
-    void refreshVisibility();
-    void countdownsOnActivation();
-    void setCountdown(QLabel* label, const QDate& date, const QString& expiredHead,
-                      const QString& pendingHead);
-    void clearCountdown(QLabel* label, const QColor& colour);
-    void setPanels(ReminderPanel::State panelState, bool byClick);
-    void fieldEntered(QWidget* field);
-    void fieldLeft(QWidget* field);
-    void restoreColours(QWidget* field);
     void writeListRow(const Czlonek& c, bool isNewMember);
     QList<std::pair<QString, QWidget*>> textFields() const;
     QWidget* fieldOf(const QString& column) const;
@@ -146,12 +127,12 @@ private:
     member_sheet::Fields sheetFields() const; // the member as the data sheet shows him
 
     std::unique_ptr<Ui::TF_Nowy_czlonek> ui;
-    bool m_filling = false; // the form is being filled by the program, not by the user
+    // Goes before the window's controls, so that none of their last events reaches it.
+    std::unique_ptr<RecordEditor> m_record;
     bool m_changingTab = false;
     bool m_readOnly = false;
     SaveGuard m_guard{QStringLiteral("Czlonkowie")}; // the stored member shown and his stamp
     QString m_servicePrefix;
-    QList<QWidget*> m_fields; // the fields with focus aids
 };
 
 // The member editor of the run.
