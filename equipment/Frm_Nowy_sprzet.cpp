@@ -43,6 +43,8 @@ const QString NewItemCaption = QStringLiteral("Nowy sprzęt...");
 TF_Nowy_sprzet::TF_Nowy_sprzet(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Nowy_sprzet>())
 {
     ui->setupUi(this);
+    m_general = ui->GroupBox1;
+    m_other = ui->GroupBox2;
     F_Nowy_sprzet = this;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setColour(ui->Panel_gora, QPalette::Window, QColor(236, 240, 248));
@@ -52,8 +54,8 @@ TF_Nowy_sprzet::TF_Nowy_sprzet(QWidget* owner) : QDialog(owner), ui(std::make_un
     ui->flaga->setText(QStringLiteral("0"));
     m_record = std::make_unique<RecordEditor>(ui->flaga);
     connect(m_record.get(), &RecordEditor::changed, this, [this] { Zmieniono = true; });
-    ui->GroupBox1->setEditor(m_record.get());
-    ui->GroupBox2->setEditor(m_record.get());
+    m_general->setEditor(m_record.get());
+    m_other->setEditor(m_record.get());
     m_record->watch(ui->Uwagi, {QApplication::palette().color(QPalette::ToolTipBase), windowColour()});
     connect(ui->Uwagi, &QPlainTextEdit::textChanged, m_record.get(), &RecordEditor::markChanged);
 
@@ -65,10 +67,9 @@ TF_Nowy_sprzet::TF_Nowy_sprzet(QWidget* owner) : QDialog(owner), ui(std::make_un
     connect(ui->Tankowania, &QPushButton::clicked, this, &TF_Nowy_sprzet::TankowaniaClick);
     connect(ui->Statystyki, &QPushButton::clicked, this, &TF_Nowy_sprzet::StatystykiClick);
     connect(ui->Drukuj, &QPushButton::clicked, this, &TF_Nowy_sprzet::DrukujClick);
-    connect(ui->GroupBox1, &EquipmentGeneralPanel::kindPicked, this, &TF_Nowy_sprzet::cmb_typChange);
-    connect(ui->GroupBox2, &EquipmentOtherPanel::mountedListRequested, this,
-            &TF_Nowy_sprzet::wyposarzenieClick);
-    connect(ui->GroupBox2, &EquipmentOtherPanel::settingsChanged, this, [this] { FormActivate(false); });
+    connect(m_general, &EquipmentGeneralPanel::kindPicked, this, &TF_Nowy_sprzet::cmb_typChange);
+    connect(m_other, &EquipmentOtherPanel::mountedListRequested, this, &TF_Nowy_sprzet::wyposarzenieClick);
+    connect(m_other, &EquipmentOtherPanel::settingsChanged, this, [this] { FormActivate(false); });
 }
 
 TF_Nowy_sprzet::~TF_Nowy_sprzet()
@@ -84,7 +85,7 @@ bool TF_Nowy_sprzet::isNew() const
 
 int TF_Nowy_sprzet::kind() const
 {
-    return ui->GroupBox1->kind();
+    return m_general->kind();
 }
 
 void TF_Nowy_sprzet::setReadOnly(bool on)
@@ -95,22 +96,22 @@ void TF_Nowy_sprzet::setReadOnly(bool on)
 
 QString TF_Nowy_sprzet::inventoryNumber() const
 {
-    return ui->GroupBox1->inventoryNumber();
+    return m_general->inventoryNumber();
 }
 
 QString TF_Nowy_sprzet::registrationNumber() const
 {
-    return ui->GroupBox1->registration();
+    return m_general->registration();
 }
 
 QString TF_Nowy_sprzet::deviceNumber() const
 {
-    return ui->GroupBox1->deviceNumber();
+    return m_general->deviceNumber();
 }
 
 QString TF_Nowy_sprzet::deviceNumberCaption() const
 {
-    return ui->GroupBox1->deviceNumberCaption();
+    return m_general->deviceNumberCaption();
 }
 
 // --- opening and loading -------------------------------------------------------------------------
@@ -122,14 +123,14 @@ void TF_Nowy_sprzet::prepareNew(int presetKind)
     ui->Item->clear();
     ui->id->clear();
     ui->Statystyki->setEnabled(false);
-    ui->GroupBox1->setKind(
-        presetKind >= equipment::VehicleKind && presetKind <= equipment::OtherKind ? presetKind : -1);
+    m_general->setKind(presetKind >= equipment::VehicleKind && presetKind <= equipment::OtherKind ? presetKind
+                                                                                                  : -1);
     m_record->setFilling(false);
 }
 
 void TF_Nowy_sprzet::fillVehicles()
 {
-    ui->GroupBox2->setVehicles(EquipmentStore().vehicles(state().NIP_ID));
+    m_other->setVehicles(EquipmentStore().vehicles(state().NIP_ID));
 }
 
 bool TF_Nowy_sprzet::Wczytaj_sprzet(int id, const QString& item)
@@ -148,8 +149,8 @@ bool TF_Nowy_sprzet::Wczytaj_sprzet(int id, const QString& item)
     ui->Uwagi->setPlainText(s.Uwagi);
     ui->Ost_edycja->setText(s.Ost_Edit ? QStringLiteral("Ostatnia edycja: ") + *s.Ost_Edit + QLatin1Char(' ')
                                        : QString());
-    ui->GroupBox1->load(s);
-    ui->GroupBox2->load(s);
+    m_general->load(s);
+    m_other->load(s);
     m_loadedVehicleText =
         s.Typ == equipment::VehicleKind ? equipment::vehicleText(s.Nazwa, s.Nr_rejestracyjny) : QString();
     m_record->setFilling(false);
@@ -170,48 +171,48 @@ void TF_Nowy_sprzet::FormActivate(bool opening)
         const bool editable = ui->Zapisz->isEnabled();
         setWindowTitle(editable ? QStringLiteral("Edycja sprzęu") : QStringLiteral("Podgląd sprzętu"));
         ui->Panel_caption->setText((editable ? QStringLiteral("Edycja: ") : QStringLiteral("Podgląd: ")) +
-                                   ui->GroupBox1->name());
+                                   m_general->name());
         for (QWidget* w : {ui->drukuj2, ui->Drukuj, ui->Nowy, ui->Tankowania})
             w->setEnabled(true);
-        ui->GroupBox1->setKindEditable(false);
-        ui->GroupBox1->setLockShown(true);
+        m_general->setKindEditable(false);
+        m_general->setLockShown(true);
         showKind(false);
         if (opening) {
             Zmieniono = false;
-            ui->GroupBox1->focusName();
+            m_general->focusName();
         }
         return;
     }
 
     setWindowTitle(NewItemCaption);
     ui->Panel_caption->setText(NewItemCaption);
-    ui->GroupBox1->setKindEditable(true);
-    ui->GroupBox2->setMountedListShown(false);
+    m_general->setKindEditable(true);
+    m_other->setMountedListShown(false);
     for (QWidget* w : {ui->drukuj2, ui->Tankowania, ui->Drukuj, ui->Nowy, ui->Statystyki})
         w->setEnabled(false);
-    ui->GroupBox1->setLockShown(false);
+    m_general->setLockShown(false);
     if (!opening)
         return;
     m_record->setFilling(true);
-    ui->GroupBox1->setInUse();
+    m_general->setInUse();
     ui->Ost_edycja->clear();
-    ui->GroupBox2->clearDates();
+    m_other->clearDates();
     showKind(false);
     m_record->setFilling(false);
     Zmieniono = false;
-    ui->GroupBox1->focusName();
+    m_general->focusName();
 }
 
 void TF_Nowy_sprzet::showKind(bool picked)
 {
-    ui->GroupBox1->showKind(picked);
-    ui->GroupBox2->showKind(kind(), !isNew());
+    m_general->showKind(picked);
+    m_other->showKind(kind(), !isNew());
 }
 
 void TF_Nowy_sprzet::done(int r)
 {
     Zmieniono = false;
-    ui->GroupBox2->hideVehicleList();
+    m_other->hideVehicleList();
     QDialog::done(r);
 }
 
@@ -246,71 +247,26 @@ void TF_Nowy_sprzet::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-// --- the panels' controls --------------------------------------------------------------------------
+// --- the kind ------------------------------------------------------------------------------------------
 
 void TF_Nowy_sprzet::cmb_typChange()
 {
     m_record->markChanged();
     showKind(true);
     if (isNew())
-        ui->Panel_caption->setText(QStringLiteral("Nowy: ") + ui->GroupBox1->kindText());
-    ui->GroupBox1->focusName();
-}
-
-void TF_Nowy_sprzet::przeglad_doChange()
-{
-    ui->GroupBox2->przeglad_doChange();
-}
-
-void TF_Nowy_sprzet::OC_doChange()
-{
-    ui->GroupBox2->OC_doChange();
-}
-
-void TF_Nowy_sprzet::Przypominaj_przegladClick()
-{
-    ui->GroupBox2->Przypominaj_przegladClick();
-}
-
-void TF_Nowy_sprzet::przypominaj_OCClick()
-{
-    ui->GroupBox2->przypominaj_OCClick();
-}
-
-void TF_Nowy_sprzet::klodkaClick()
-{
-    ui->GroupBox1->klodkaClick();
-}
-
-void TF_Nowy_sprzet::ch1Click()
-{
-    ui->GroupBox2->ch1Click();
-}
-
-void TF_Nowy_sprzet::ch_srodek_trwalyClick()
-{
-    ui->GroupBox2->ch_srodek_trwalyClick();
-}
-
-void TF_Nowy_sprzet::Ukryj1Click()
-{
-    ui->GroupBox1->Ukryj1Click();
-}
-
-void TF_Nowy_sprzet::Ukryj2Click()
-{
-    ui->GroupBox2->Ukryj2Click();
+        ui->Panel_caption->setText(QStringLiteral("Nowy: ") + m_general->kindText());
+    m_general->focusName();
 }
 
 // --- saving --------------------------------------------------------------------------------------
 
 bool TF_Nowy_sprzet::validate()
 {
-    if (!ui->GroupBox1->checkNumbers())
+    if (!m_general->checkNumbers())
         return false;
-    if (!ui->GroupBox1->markMissing())
+    if (!m_general->markMissing())
         return true;
-    ui->GroupBox2->unfold();
+    m_other->unfold();
     Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
                         QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
     return false;
@@ -330,8 +286,8 @@ Sprzet TF_Nowy_sprzet::fromWidgets() const
     Sprzet s;
     s.NIP_ID = state().NIP_ID;
     s.id = ui->id->text().toInt();
-    ui->GroupBox1->write(s);
-    ui->GroupBox2->write(s);
+    m_general->write(s);
+    m_other->write(s);
     s.Uwagi = ui->Uwagi->toPlainText();
     return s;
 }
@@ -400,7 +356,7 @@ bool TF_Nowy_sprzet::Zapisz_sprzet()
         ui->flaga->setText(QStringLiteral("1"));
         ui->id->setText(QString::number(s.id));
     }
-    ui->GroupBox2->saved(s);
+    m_other->saved(s);
     m_loadedVehicleText =
         s.Typ == equipment::VehicleKind ? equipment::vehicleText(s.Nazwa, s.Nr_rejestracyjny) : QString();
     writeListRow(s, isNewItem);
@@ -454,17 +410,17 @@ void TF_Nowy_sprzet::NowyClick()
     ui->Panel_caption->setText(NewItemCaption);
     for (QWidget* w : {ui->Drukuj, ui->Nowy, ui->drukuj2, ui->Statystyki, ui->Tankowania})
         w->setEnabled(false);
-    ui->GroupBox1->setKindEditable(true);
-    ui->GroupBox1->unfold();
-    ui->GroupBox2->unfold();
-    ui->GroupBox2->clear();
-    ui->GroupBox1->clear();
+    m_general->setKindEditable(true);
+    m_general->unfold();
+    m_other->unfold();
+    m_other->clear();
+    m_general->clear();
     ui->Uwagi->clear();
-    ui->GroupBox1->setKind(equipment::VehicleKind);
+    m_general->setKind(equipment::VehicleKind);
     showKind(false);
     m_record->setFilling(false);
     Zmieniono = false;
-    ui->GroupBox1->focusName();
+    m_general->focusName();
 }
 
 // --- the other buttons -------------------------------------------------------------------------------
@@ -476,7 +432,7 @@ void TF_Nowy_sprzet::pomocClick()
 
 void TF_Nowy_sprzet::drukuj2Click()
 {
-    openRepairs(this, ui->id->text().toInt(), ui->GroupBox1->name(), ui->GroupBox1->model());
+    openRepairs(this, ui->id->text().toInt(), m_general->name(), m_general->model());
     FormActivate(false);
 }
 
@@ -486,10 +442,10 @@ void TF_Nowy_sprzet::TankowaniaClick()
     FuelItem item;
     item.id = ui->id->text().toInt();
     item.kind = kind();
-    item.name = ui->GroupBox1->name();
-    item.model = ui->GroupBox1->model();
-    item.registration = ui->GroupBox1->registration();
-    item.norm100 = ui->GroupBox1->norm();
+    item.name = m_general->name();
+    item.model = m_general->model();
+    item.registration = m_general->registration();
+    item.norm100 = m_general->norm();
     openFuelWindow(this, item);
     FormActivate(false);
 }
@@ -498,7 +454,7 @@ void TF_Nowy_sprzet::StatystykiClick()
 {
     // The window shows the hourglass from its creation until its load ends.
     openCalloutStatistics(this, callouts::Subject::Item, ui->id->text().toInt(),
-                          itemStatisticsCaption(ui->GroupBox1->name(), ui->GroupBox1->model()));
+                          itemStatisticsCaption(m_general->name(), m_general->model()));
 }
 
 void TF_Nowy_sprzet::DrukujClick()
@@ -539,7 +495,7 @@ void TF_Nowy_sprzet::DrukujClick()
 
 void TF_Nowy_sprzet::wyposarzenieClick()
 {
-    const QString name = ui->GroupBox1->name();
+    const QString name = m_general->name();
     QList<MountedItem> items;
     QString failure;
     {

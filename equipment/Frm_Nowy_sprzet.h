@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EquipmentGeneralPanel.h"
+#include "EquipmentOtherPanel.h"
 #include "EquipmentStore.h"
 #include "SaveGuard.h"
 
@@ -57,15 +59,15 @@ public:
     void NowyClick();
     void cmb_typChange();
     // Carried out by the panel that holds the control.
-    void przeglad_doChange();
-    void OC_doChange();
-    void Przypominaj_przegladClick();
-    void przypominaj_OCClick();
-    void klodkaClick();
-    void ch1Click();
-    void ch_srodek_trwalyClick();
-    void Ukryj1Click();
-    void Ukryj2Click();
+    void przeglad_doChange() { m_other->przeglad_doChange(); }
+    void OC_doChange() { m_other->OC_doChange(); }
+    void Przypominaj_przegladClick() { m_other->Przypominaj_przegladClick(); }
+    void przypominaj_OCClick() { m_other->przypominaj_OCClick(); }
+    void klodkaClick() { m_general->klodkaClick(); }
+    void ch1Click() { m_other->ch1Click(); }
+    void ch_srodek_trwalyClick() { m_other->ch_srodek_trwalyClick(); }
+    void Ukryj1Click() { m_general->Ukryj1Click(); }
+    void Ukryj2Click() { m_other->Ukryj2Click(); }
     void pomocClick();
     void drukuj2Click();
     void TankowaniaClick();
@@ -92,6 +94,8 @@ private:
     std::unique_ptr<Ui::TF_Nowy_sprzet> ui;
     // Goes before the window's controls, so that none of their last events reaches it.
     std::unique_ptr<RecordEditor> m_record;
+    EquipmentGeneralPanel* m_general;
+    EquipmentOtherPanel* m_other;
     bool m_readOnly = false;
     SaveGuard m_guard{QStringLiteral("Sprzety")};
     // The text the item, as a vehicle, had when loaded.

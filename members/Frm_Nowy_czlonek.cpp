@@ -21,14 +21,13 @@
 #include "Records.h"
 #include "ReferralDocuments.h"
 #include "ReferralHistory.h"
-#include "ReferralStore.h"
 #include "Shell.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowy_czlonek.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
-#include <QTime>
 
 TF_Nowy_czlonek* F_Nowy_czlonek = nullptr;
 
@@ -98,6 +97,10 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TF_Nowy_czlonek>())
 {
     ui->setupUi(this);
+    m_personal = ui->GroupBox1;
+    m_contact = ui->GroupBox2;
+    m_service = ui->GroupBox3;
+    m_referrals = ui->referralBar;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setColour(ui->Panel_gora, QPalette::Window, QColor(236, 240, 248));
     setColour(ui->Panel_gora, QPalette::WindowText, Navy);
@@ -113,20 +116,20 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     connect(ui->historia, &ReferralHistory::backRequested, this, &TF_Nowy_czlonek::OK2Click);
 
     // FormCreate
-    ui->cmb_szab->setCurrentIndex(state().Ostatni_szablon);
+    m_referrals->setMember([this] { return ui->id->text().toInt(); }, [this] { return referralPerson(); });
     ui->Rok->setText(dateText(QDate::currentDate()).left(4).trimmed());
     ui->flaga->setText(QStringLiteral("0"));
 
     // The member page's parts share the change mark, the focus aids and the fold buttons.
     m_record = std::make_unique<RecordEditor>(ui->flaga);
     connect(m_record.get(), &RecordEditor::changed, this, [this] { Zmiana = 1; });
-    ui->GroupBox1->setEditor(m_record.get());
-    ui->GroupBox2->setEditor(m_record.get());
-    ui->GroupBox3->setEditor(m_record.get());
+    m_personal->setEditor(m_record.get());
+    m_contact->setEditor(m_record.get());
+    m_service->setEditor(m_record.get());
     m_record->watch(ui->Uwagi, {QApplication::palette().color(QPalette::ToolTipBase), windowColour()});
     connect(ui->Uwagi, &QPlainTextEdit::textChanged, m_record.get(), &RecordEditor::markChanged);
-    connect(ui->GroupBox2, &MemberContactPanel::settingsShown, this, [this] { FormActivate(false); });
-    connect(ui->GroupBox3, &MemberServicePanel::settingsChanged, this, [this] { FormActivate(false); });
+    connect(m_contact, &MemberContactPanel::settingsShown, this, [this] { FormActivate(false); });
+    connect(m_service, &MemberServicePanel::settingsChanged, this, [this] { FormActivate(false); });
 
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Nowy_czlonek::ZapiszClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Nowy_czlonek::AnulujClick);
@@ -135,11 +138,9 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     connect(ui->Inne_ust, &QPushButton::clicked, this, &TF_Nowy_czlonek::Inne_ustClick);
     connect(ui->Historia, &QPushButton::clicked, this, &TF_Nowy_czlonek::HistoriaClick);
     connect(ui->Drukuj, &QPushButton::clicked, this, &TF_Nowy_czlonek::DrukujClick);
-    connect(ui->drukuj_skierowanie, &QPushButton::clicked, this, &TF_Nowy_czlonek::drukuj_skierowanieClick);
     connect(ui->Statystyki, &QPushButton::clicked, this, &TF_Nowy_czlonek::StatystykiClick);
     connect(ui->Mapa, &QPushButton::clicked, this, &TF_Nowy_czlonek::MapaClick);
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Nowy_czlonek::pomocClick);
-    connect(ui->cmb_szab, &QComboBox::currentIndexChanged, this, &TF_Nowy_czlonek::cmb_szabChange);
     connect(ui->PC1, &QTabWidget::currentChanged, this, [this](int page) {
         if (!m_changingTab)
             PC1Change(page);
@@ -174,14 +175,14 @@ void TF_Nowy_czlonek::showTab(int page)
 
 void TF_Nowy_czlonek::prepareNew()
 {
-    ui->GroupBox3->fillKinds();
+    m_service->fillKinds();
     m_record->setFilling(true);
-    ui->GroupBox1->prepareNew();
-    ui->GroupBox3->prepareNew();
+    m_personal->prepareNew();
+    m_service->prepareNew();
     ui->flaga->setText(QStringLiteral("0"));
     ui->item->clear();
     m_record->setFilling(false);
-    ui->GroupBox3->refreshVisibility();
+    m_service->refreshVisibility();
 }
 
 bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, const QString& servicePrefix)
@@ -208,7 +209,7 @@ bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, co
     dates.serviceEnd = storedDate(c.Data_konca_sluzby, QStringLiteral("Data_konca_sluzby"));
     dates.licence = storedDate(c.D_uprawnienia, QStringLiteral("D_uprawnienia")).value_or(today);
 
-    ui->GroupBox3->fillKinds();
+    m_service->fillKinds();
     m_record->setFilling(true);
     ui->flaga->setText(QStringLiteral("1"));
     ui->Ost_Edycja->setText(c.Ost_Edit ? QStringLiteral("Ostatnia edycja: ") + *c.Ost_Edit + QLatin1Char(' ')
@@ -218,12 +219,12 @@ bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, co
     ui->item->setText(item);
     m_servicePrefix = servicePrefix;
 
-    ui->GroupBox1->load(c, born);
-    ui->GroupBox2->load(c);
-    ui->GroupBox3->load(c, dates, servicePrefix);
+    m_personal->load(c, born);
+    m_contact->load(c);
+    m_service->load(c, dates, servicePrefix);
     ui->Uwagi->setPlainText(c.Uwagi);
     m_record->setFilling(false);
-    ui->GroupBox3->refreshVisibility();
+    m_service->refreshVisibility();
     Zmiana = 0;
     return true;
 }
@@ -241,51 +242,53 @@ void TF_Nowy_czlonek::showEvent(QShowEvent* e)
 void TF_Nowy_czlonek::FormActivate(bool opening)
 {
     BusyCursor busy;
-    ui->GroupBox2->showTownHint();
-    state().Ostatni_szablon = ui->cmb_szab->currentIndex();
+    m_contact->showTownHint();
+    m_referrals->rememberTemplate();
     showTab(0);
 
     if (!isNew()) {
         setWindowTitle(state().Cz_RO != 0 ? QStringLiteral("Podgląd członka OSP [TYLKO DO ODCZYTU]")
                                           : QStringLiteral("Edycja członka OSP"));
-        ui->Panel_Caption->setText(QStringLiteral("Podgląd: ") + ui->GroupBox1->surname() + QLatin1Char(' ') +
-                                   ui->GroupBox1->firstName());
-        for (QWidget* w : {ui->Statystyki, ui->Drukuj, ui->drukuj_skierowanie, ui->Historia})
+        ui->Panel_Caption->setText(QStringLiteral("Podgląd: ") + m_personal->surname() + QLatin1Char(' ') +
+                                   m_personal->firstName());
+        for (QWidget* w : {ui->Statystyki, ui->Drukuj, ui->Historia})
             w->setEnabled(true);
+        m_referrals->setPrintEnabled(true);
         ui->Nowy->show();
-        ui->GroupBox3->showCountdowns();
+        m_service->showCountdowns();
         if (opening) {
             Zmiana = 0;
-            ui->GroupBox1->focusSurname();
+            m_personal->focusSurname();
         }
         return;
     }
 
     setWindowTitle(NewMemberCaption);
     ui->Panel_Caption->setText(NewMemberCaption);
-    for (QWidget* w : {ui->Statystyki, ui->Historia, ui->Drukuj, ui->drukuj_skierowanie})
+    for (QWidget* w : {ui->Statystyki, ui->Historia, ui->Drukuj})
         w->setEnabled(false);
+    m_referrals->setPrintEnabled(false);
     ui->Nowy->hide();
     if (!opening)
         return;
     m_record->setFilling(true);
-    ui->GroupBox2->clearAccount();
-    ui->GroupBox1->unfold();
-    ui->GroupBox2->unfold();
+    m_contact->clearAccount();
+    m_personal->unfold();
+    m_contact->unfold();
     ui->Ost_Edycja->clear();
-    ui->GroupBox1->openNew();
-    ui->GroupBox3->openNew();
+    m_personal->openNew();
+    m_service->openNew();
     m_record->setFilling(false);
-    ui->GroupBox3->refreshVisibility();
-    ui->GroupBox1->focusSurname();
+    m_service->refreshVisibility();
+    m_personal->focusSurname();
 }
 
 void TF_Nowy_czlonek::done(int r)
 {
     m_record->setFilling(true);
-    ui->GroupBox1->clear();
-    ui->GroupBox2->clear();
-    ui->GroupBox3->clear();
+    m_personal->clear();
+    m_contact->clear();
+    m_service->clear();
     // The red marks go, and so does the highlight of the field that had the focus.
     m_record->restoreAll();
     setWindowTitle(NewMemberCaption);
@@ -353,19 +356,19 @@ void TF_Nowy_czlonek::NowyClick()
     }
     BusyCursor busy;
     showTab(0);
-    ui->GroupBox1->unfold();
-    ui->GroupBox2->unfold();
+    m_personal->unfold();
+    m_contact->unfold();
     ui->Statystyki->setEnabled(false);
     ui->Historia->setEnabled(false);
 
     m_record->setFilling(true);
     ui->Ost_Edycja->clear();
-    ui->GroupBox1->clear();
-    ui->GroupBox2->clear();
-    ui->GroupBox2->clearAccount();
-    ui->GroupBox3->clear();
+    m_personal->clear();
+    m_contact->clear();
+    m_contact->clearAccount();
+    m_service->clear();
     ui->Uwagi->clear();
-    ui->GroupBox3->restartNew();
+    m_service->restartNew();
     setWindowTitle(NewMemberCaption);
     ui->Panel_Caption->setText(NewMemberCaption);
     ui->flaga->setText(QStringLiteral("0"));
@@ -373,12 +376,12 @@ void TF_Nowy_czlonek::NowyClick()
     ui->id->clear();
     ui->subRecords->reset();
     m_record->setFilling(false);
-    ui->GroupBox3->refreshVisibility();
+    m_service->refreshVisibility();
 
     ui->Nowy->hide();
     ui->Drukuj->setEnabled(false);
-    ui->drukuj_skierowanie->setEnabled(false);
-    ui->GroupBox1->focusSurname();
+    m_referrals->setPrintEnabled(false);
+    m_personal->focusSurname();
 }
 
 // --- pages -----------------------------------------------------------------------------------------
@@ -421,7 +424,7 @@ void TF_Nowy_czlonek::Inne_ustClick()
         }
     }
     ui->subRecords->enter(isNew() ? 0 : ui->id->text().toInt(),
-                          ui->GroupBox1->surname() + QLatin1Char(' ') + ui->GroupBox1->firstName());
+                          m_personal->surname() + QLatin1Char(' ') + m_personal->firstName());
     ui->OK2->show();
     showTab(1);
 }
@@ -444,7 +447,7 @@ void TF_Nowy_czlonek::HistoriaClick()
         }
     }
     ui->subRecords->reset();
-    ui->historia->enter(ui->id->text().toInt(), ui->GroupBox1->surname(), ui->GroupBox1->firstName());
+    ui->historia->enter(ui->id->text().toInt(), m_personal->surname(), m_personal->firstName());
     ui->OK2->show();
     showTab(2);
 }
@@ -485,80 +488,29 @@ void TF_Nowy_czlonek::DrukujClick()
 member_sheet::Fields TF_Nowy_czlonek::sheetFields() const
 {
     member_sheet::Fields f;
-    ui->GroupBox1->writeSheet(f);
-    ui->GroupBox2->writeSheet(f);
-    ui->GroupBox3->writeSheet(f);
+    m_personal->writeSheet(f);
+    m_contact->writeSheet(f);
+    m_service->writeSheet(f);
     return f;
-}
-
-void TF_Nowy_czlonek::drukuj_skierowanieClick()
-{
-    const int chosen = ui->cmb_szab->currentIndex();
-    if (chosen < 0)
-        return;
-    const auto t = referral::Template(chosen);
-    if (ui->ch_badania->isChecked()) {
-        referral::Outcome recorded = referral::Outcome::Refused;
-        QString failure;
-        try {
-            BusyCursor busy;
-            recorded = Zapisz_Skierowanie(t);
-        } catch (const DbError& e) {
-            failure = describeDbError(e);
-        }
-        if (!failure.isEmpty()) {
-            Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
-                                QStringLiteral("Błąd zapisu! ") + failure);
-            return;
-        }
-        // The user asked for the printout to be recorded: without the right to record it, nothing
-        // is printed either (clearing the box prints without a record).
-        if (recorded == referral::Outcome::Refused)
-            return;
-    }
-    try {
-        Documents::Drukuj_HTML(
-            referral::document(t, referralPerson(), referral::senderOfState(), QDate::currentDate()),
-            imprimo::PreviewLandscape);
-    } catch (const std::runtime_error& e) {
-        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd wydruku..."),
-                            QString::fromStdString(e.what()));
-    }
-}
-
-referral::Outcome TF_Nowy_czlonek::Zapisz_Skierowanie(referral::Template t)
-{
-    Skierowanie r;
-    r.NIP_ID = state().NIP_ID;
-    r.id_czlonek = ui->id->text().toInt();
-    r.Nazwisko = ui->GroupBox1->surname();
-    r.Imie = ui->GroupBox1->firstName();
-    // The year of the computer's date, next to the server's date.
-    r.Data = state().Data_serwera;
-    r.Rok = QDate::currentDate().year();
-    r.Godz = QTime::currentTime().toString(format::Time);
-    r.Typ = referral::typeOf(t);
-    return ReferralStore().recordPrinted(r);
 }
 
 referral::Person TF_Nowy_czlonek::referralPerson() const
 {
     referral::Person p;
-    ui->GroupBox1->writePerson(p);
-    ui->GroupBox2->writePerson(p);
-    p.function = ui->GroupBox3->function();
+    m_personal->writePerson(p);
+    m_contact->writePerson(p);
+    p.function = m_service->function();
     return p;
 }
 
 void TF_Nowy_czlonek::StatystykiClick()
 {
-    memberStatistics().open(this, ui->id->text().toInt(), ui->GroupBox1->surname(),
-                            ui->GroupBox1->firstName());
+    memberStatistics().open(this, ui->id->text().toInt(), m_personal->surname(), m_personal->firstName());
 }
 
 void TF_Nowy_czlonek::MapaClick()
 {
-    addressMap().open(this, {ui->GroupBox2->mapAddress()});
+    addressMap().open(this, {m_contact->mapAddress()});
 }
 
 void TF_Nowy_czlonek::pomocClick()
@@ -566,36 +518,31 @@ void TF_Nowy_czlonek::pomocClick()
     Documents::Pokaz_pomoc(QStringLiteral("Czlonek.htm"), {QStringLiteral("0"), QStringLiteral("NIE")});
 }
 
-void TF_Nowy_czlonek::cmb_szabChange(int index)
-{
-    state().Ostatni_szablon = index;
-}
-
 // --- checks and saving -------------------------------------------------------------------------------
 
 bool TF_Nowy_czlonek::checkEmail(bool showFirstTab)
 {
-    if (ui->GroupBox2->emailValid())
+    if (m_contact->emailValid())
         return true;
     Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Błąd w adresie e-mail"),
                         QStringLiteral("Wpisano niepoprawny adres e-mail"));
-    ui->GroupBox2->unfold();
+    m_contact->unfold();
     if (showFirstTab)
         showTab(0);
-    ui->GroupBox2->focusEmail();
+    m_contact->focusEmail();
     return false;
 }
 
 bool TF_Nowy_czlonek::checkRequired(Check check)
 {
-    const bool personalMissing = ui->GroupBox1->markMissing(check != Check::History);
-    const bool serviceMissing = ui->GroupBox3->markMissing();
+    const bool personalMissing = m_personal->markMissing(check != Check::History);
+    const bool serviceMissing = m_service->markMissing();
     if (!personalMissing && !serviceMissing)
         return true;
-    ui->GroupBox1->unfold();
-    ui->GroupBox2->unfold();
+    m_personal->unfold();
+    m_contact->unfold();
     if (check == Check::Save) {
-        ui->GroupBox3->unfold();
+        m_service->unfold();
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
                             QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
     } else {
@@ -612,9 +559,9 @@ void TF_Nowy_czlonek::ZapiszClick()
         return;
     {
         BusyCursor busy;
-        if (ui->GroupBox3->commands()) {
+        if (m_service->commands()) {
             const QString name =
-                ui->GroupBox1->surname().trimmed() + QLatin1Char(' ') + ui->GroupBox1->firstName().trimmed();
+                m_personal->surname().trimmed() + QLatin1Char(' ') + m_personal->firstName().trimmed();
             if (!state().Lista_dowodcow.contains(name))
                 state().Lista_dowodcow.append(name);
         }
@@ -630,9 +577,9 @@ Czlonek TF_Nowy_czlonek::fromWidgets() const
     Czlonek c;
     c.NIP_ID = state().NIP_ID;
     c.id = ui->id->text().toInt();
-    ui->GroupBox1->write(c);
-    ui->GroupBox2->write(c);
-    ui->GroupBox3->write(c);
+    m_personal->write(c);
+    m_contact->write(c);
+    m_service->write(c);
     c.Uwagi = ui->Uwagi->toPlainText();
     c.Rok = ui->Rok->text().toInt();
     return c;
@@ -725,7 +672,7 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
 // The text fields of the member page and the columns they fill.
 QList<std::pair<QString, QWidget*>> TF_Nowy_czlonek::textFields() const
 {
-    return ui->GroupBox1->textFields() + ui->GroupBox2->textFields() + ui->GroupBox3->textFields() +
+    return m_personal->textFields() + m_contact->textFields() + m_service->textFields() +
            QList<std::pair<QString, QWidget*>>{{QStringLiteral("Uwagi"), ui->Uwagi}};
 }
 
@@ -750,12 +697,12 @@ void TF_Nowy_czlonek::refuseTooLong(const QString& column)
 {
     showTab(0);
     QWidget* field = fieldOf(column);
-    if (field && ui->GroupBox1->isAncestorOf(field))
-        ui->GroupBox1->unfold();
-    if (field && ui->GroupBox2->isAncestorOf(field))
-        ui->GroupBox2->unfold();
-    if (field && ui->GroupBox3->isAncestorOf(field))
-        ui->GroupBox3->unfold();
+    if (field && m_personal->isAncestorOf(field))
+        m_personal->unfold();
+    if (field && m_contact->isAncestorOf(field))
+        m_contact->unfold();
+    if (field && m_service->isAncestorOf(field))
+        m_service->unfold();
     Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Za długi tekst"),
                         QStringLiteral("Pole \"") + fieldName(column) +
                             QStringLiteral("\" może zawierać najwyżej ") +
@@ -799,96 +746,4 @@ void TF_Nowy_czlonek::writeListRow(const Czlonek& c, bool isNewMember)
     const int row = list->rowOfId(c.id, index);
     if (row >= 0)
         MemberRow::write(list, row, c);
-}
-
-// --- the parts' controls -----------------------------------------------------------------------------
-
-void TF_Nowy_czlonek::Data_urodzeniaExit()
-{
-    ui->GroupBox1->Data_urodzeniaExit();
-}
-
-void TF_Nowy_czlonek::PESELExit()
-{
-    ui->GroupBox1->PESELExit();
-}
-
-void TF_Nowy_czlonek::NIPExit()
-{
-    ui->GroupBox1->NIPExit();
-}
-
-void TF_Nowy_czlonek::Ukryj1Click()
-{
-    ui->GroupBox1->Ukryj1Click();
-}
-
-void TF_Nowy_czlonek::kodExit()
-{
-    ui->GroupBox2->kodExit();
-}
-
-void TF_Nowy_czlonek::et_mail2Click()
-{
-    ui->GroupBox2->et_mail2Click();
-}
-
-void TF_Nowy_czlonek::et_pocztaClick()
-{
-    ui->GroupBox2->et_pocztaClick();
-}
-
-void TF_Nowy_czlonek::ukryj2Click()
-{
-    ui->GroupBox2->ukryj2Click();
-}
-
-void TF_Nowy_czlonek::Data_slozbyExit()
-{
-    ui->GroupBox3->Data_slozbyExit();
-}
-
-void TF_Nowy_czlonek::Data_bad_lekarskieChange()
-{
-    ui->GroupBox3->Data_bad_lekarskieChange();
-}
-
-void TF_Nowy_czlonek::Data_bad_psychologChange()
-{
-    ui->GroupBox3->Data_bad_psychologChange();
-}
-
-void TF_Nowy_czlonek::D_uprawnieniaChange()
-{
-    ui->GroupBox3->D_uprawnieniaChange();
-}
-
-void TF_Nowy_czlonek::Panel_bad_lekarskieClick(ReminderPanel* panel)
-{
-    ui->GroupBox3->Panel_bad_lekarskieClick(panel);
-}
-
-void TF_Nowy_czlonek::uprawnieniaClick()
-{
-    ui->GroupBox3->uprawnieniaClick();
-}
-
-void TF_Nowy_czlonek::ch_koniec_sluzbyClick()
-{
-    ui->GroupBox3->ch_koniec_sluzbyClick();
-}
-
-void TF_Nowy_czlonek::ch_prawo_jazdyClick()
-{
-    ui->GroupBox3->ch_prawo_jazdyClick();
-}
-
-void TF_Nowy_czlonek::ch_funkcjaClick()
-{
-    ui->GroupBox3->ch_funkcjaClick();
-}
-
-void TF_Nowy_czlonek::ukryj3Click()
-{
-    ui->GroupBox3->ukryj3Click();
 }

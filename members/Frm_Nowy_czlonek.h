@@ -1,5 +1,9 @@
 #pragma once
 
+#include "MemberContactPanel.h"
+#include "MemberPersonalPanel.h"
+#include "MemberReferralBar.h"
+#include "MemberServicePanel.h"
 #include "MemberSheet.h"
 #include "MemberStore.h"
 #include "ReminderPanel.h"
@@ -15,10 +19,8 @@
 
 class RecordEditor;
 namespace referral {
-enum class Outcome;
-enum class Template;
 struct Person;
-} // namespace referral
+}
 namespace Ui {
 class TF_Nowy_czlonek;
 }
@@ -76,31 +78,31 @@ public:
     void Inne_ustClick();
     void HistoriaClick();
     void DrukujClick();
-    void drukuj_skierowanieClick();
     void StatystykiClick();
     // The member's street address, postal code and town on the map.
     void MapaClick();
     void pomocClick();
-    void cmb_szabChange(int index);
     // Carried out by the part that holds the control.
-    void Data_urodzeniaExit();
-    void Data_slozbyExit();
-    void PESELExit();
-    void NIPExit();
-    void kodExit();
-    void Data_bad_lekarskieChange();
-    void Data_bad_psychologChange();
-    void D_uprawnieniaChange();
-    void Panel_bad_lekarskieClick(ReminderPanel* panel);
-    void uprawnieniaClick();
-    void ch_koniec_sluzbyClick();
-    void ch_prawo_jazdyClick();
-    void ch_funkcjaClick();
-    void et_mail2Click();
-    void et_pocztaClick();
-    void Ukryj1Click();
-    void ukryj2Click();
-    void ukryj3Click();
+    void drukuj_skierowanieClick() { m_referrals->drukuj_skierowanieClick(); }
+    void cmb_szabChange(int index) { m_referrals->cmb_szabChange(index); }
+    void Data_urodzeniaExit() { m_personal->Data_urodzeniaExit(); }
+    void Data_slozbyExit() { m_service->Data_slozbyExit(); }
+    void PESELExit() { m_personal->PESELExit(); }
+    void NIPExit() { m_personal->NIPExit(); }
+    void kodExit() { m_contact->kodExit(); }
+    void Data_bad_lekarskieChange() { m_service->Data_bad_lekarskieChange(); }
+    void Data_bad_psychologChange() { m_service->Data_bad_psychologChange(); }
+    void D_uprawnieniaChange() { m_service->D_uprawnieniaChange(); }
+    void Panel_bad_lekarskieClick(ReminderPanel* panel) { m_service->Panel_bad_lekarskieClick(panel); }
+    void uprawnieniaClick() { m_service->uprawnieniaClick(); }
+    void ch_koniec_sluzbyClick() { m_service->ch_koniec_sluzbyClick(); }
+    void ch_prawo_jazdyClick() { m_service->ch_prawo_jazdyClick(); }
+    void ch_funkcjaClick() { m_service->ch_funkcjaClick(); }
+    void et_mail2Click() { m_contact->et_mail2Click(); }
+    void et_pocztaClick() { m_contact->et_pocztaClick(); }
+    void Ukryj1Click() { m_personal->Ukryj1Click(); }
+    void ukryj2Click() { m_contact->ukryj2Click(); }
+    void ukryj3Click() { m_service->ukryj3Click(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -121,14 +123,16 @@ private:
     QString fieldName(const QString& column) const;
     void refuseTooLong(const QString& column);
     QString refusal(const DbError& e) const;
-    // The printout of the template recorded for the member and the computer's year.
-    referral::Outcome Zapisz_Skierowanie(referral::Template t);
     referral::Person referralPerson() const;  // the member as the referrals print him
     member_sheet::Fields sheetFields() const; // the member as the data sheet shows him
 
     std::unique_ptr<Ui::TF_Nowy_czlonek> ui;
     // Goes before the window's controls, so that none of their last events reaches it.
     std::unique_ptr<RecordEditor> m_record;
+    MemberPersonalPanel* m_personal;
+    MemberContactPanel* m_contact;
+    MemberServicePanel* m_service;
+    MemberReferralBar* m_referrals;
     bool m_changingTab = false;
     bool m_readOnly = false;
     SaveGuard m_guard{QStringLiteral("Czlonkowie")}; // the stored member shown and his stamp

@@ -19,7 +19,6 @@
 #include "ui_CompetitionsPage.h"
 #include "ui_Frm_Export.h"
 #include "ui_Frm_Main.h"
-#include "ui_Frm_Nowy_czlonek.h"
 #include "ui_Frm_Zawody.h"
 
 #include <QCheckBox>
