@@ -164,6 +164,14 @@ bool mayDelete()
     return allowed(state().Sp_Del);
 }
 
+std::optional<QDate> storedDate(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const QDate d = QDate::fromString(Konwertuj_date(text.trimmed()), format::Date);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
 } // namespace equipment
 
 std::optional<Sprzet> EquipmentStore::load(const QString& nip, int id) const

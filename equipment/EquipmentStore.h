@@ -2,6 +2,7 @@
 
 #include "Db.h"
 
+#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -66,6 +67,9 @@ QString vehicleText(const QString& name, const QString& registration);
 // The description of an item in the activity log: name, " - " and model (without them for a blank
 // model), then "Nr. rej.: " and the registration number.
 QString logText(const QString& name, const QString& model, const QString& registration);
+
+// A stored date through the date-text normaliser; nothing for a blank or unreadable text.
+std::optional<QDate> storedDate(const QString& text);
 
 // The rights of the equipment's write paths, in the fixed order: a locked module refuses, then a
 // read-only user, then the missing right of the operation. A refusal shows the refusal window.

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "EquipmentGeneralPanel.h"
+#include "EquipmentOtherPanel.h"
 #include "EquipmentStore.h"
-#include "ReminderPanel.h"
 #include "SaveGuard.h"
-#include "SettlementEditor.h"
 
 #include <QDialog>
-#include <QLabel>
 
 #include <memory>
-#include <optional>
 
-class QAbstractButton;
-class QLineEdit;
+class RecordEditor;
 namespace Ui {
 class TF_Nowy_sprzet;
 }
@@ -26,8 +23,6 @@ class TF_Nowy_sprzet : public QDialog
 public:
     explicit TF_Nowy_sprzet(QWidget* owner = nullptr);
     ~TF_Nowy_sprzet() override;
-
-    std::unique_ptr<Ui::TF_Nowy_sprzet> ui;
 
     // True once anything was edited since the item was opened or last saved.
     bool Zmieniono = false;
@@ -49,6 +44,12 @@ public:
     // True when the item is stored.
     bool Zapisz_sprzet();
 
+    // The numbers as the editor shows them, saved or not, and the caption of the device number.
+    QString inventoryNumber() const;
+    QString registrationNumber() const;
+    QString deviceNumber() const;
+    QString deviceNumberCaption() const;
+
     // --- handlers ---
     // `opening` is the activation of an opening; a return from one of the editor's own windows
     // re-prepares the captions but keeps the user's input and the change mark.
@@ -57,15 +58,16 @@ public:
     void AnulujClick();
     void NowyClick();
     void cmb_typChange();
-    void przeglad_doChange();
-    void OC_doChange();
-    void Przypominaj_przegladClick();
-    void przypominaj_OCClick();
-    void klodkaClick();
-    void ch1Click();
-    void ch_srodek_trwalyClick();
-    void Ukryj1Click();
-    void Ukryj2Click();
+    // Carried out by the panel that holds the control.
+    void przeglad_doChange() { m_other->przeglad_doChange(); }
+    void OC_doChange() { m_other->OC_doChange(); }
+    void Przypominaj_przegladClick() { m_other->Przypominaj_przegladClick(); }
+    void przypominaj_OCClick() { m_other->przypominaj_OCClick(); }
+    void klodkaClick() { m_general->klodkaClick(); }
+    void ch1Click() { m_other->ch1Click(); }
+    void ch_srodek_trwalyClick() { m_other->ch_srodek_trwalyClick(); }
+    void Ukryj1Click() { m_general->Ukryj1Click(); }
+    void Ukryj2Click() { m_other->Ukryj2Click(); }
     void pomocClick();
     void drukuj2Click();
     void TankowaniaClick();
@@ -76,44 +78,28 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
     // FormClose: nothing is saved on closing.
     void done(int r) override;
 
 private:
     bool isNew() const;
-    bool remindersOn() const;
     int kind() const;
-    void markChanged();
-    void connectChanges();
     // The labels and the mounting switch of the kind shown; `picked` is the user's own choice.
     void showKind(bool picked);
     // The checks of a save: the norm, the meter reading, the required fields. False after telling
     // the user what is wrong.
     bool validate();
-    bool checkRequired();
-    void unfold(QAbstractButton* button);
-    void togglePanel(QAbstractButton* button, QWidget* content);
-    void setCountdown(QLabel* label, const QDate& date, bool inspection);
-    void clearCountdown(QLabel* label);
-    void reminderClick(ReminderPanel* panel);
-    void newPanels();
-    void normaliseNorm();
-    void showVehicleList(bool dropDown);
-    void takeVehicle();
-    void fieldEntered(QWidget* field);
-    void fieldLeft(QWidget* field);
     void writeListRow(const Sprzet& s, bool isNewItem);
 
-    bool m_filling = false; // the form is being filled by the program, not by the user
+    std::unique_ptr<Ui::TF_Nowy_sprzet> ui;
+    // Goes before the window's controls, so that none of their last events reaches it.
+    std::unique_ptr<RecordEditor> m_record;
+    EquipmentGeneralPanel* m_general;
+    EquipmentOtherPanel* m_other;
     bool m_readOnly = false;
     SaveGuard m_guard{QStringLiteral("Sprzety")};
-    // The reminder flags as stored: a save while reminders are switched off keeps them.
-    int m_storedInspection = 0, m_storedInsurance = 0;
-    // The vehicle the item is mounted on, and the text the item, as a vehicle, had when loaded.
-    std::optional<int> m_vehicleId;
+    // The text the item, as a vehicle, had when loaded.
     QString m_loadedVehicleText;
-    QList<QWidget*> m_fields; // the fields with focus aids
 };
 
 // The editor while it is open.

@@ -18,10 +18,11 @@
 #include "Shell.h"
 #include "Widgets.h"
 #include "WorkingState.h"
-#include "ui_Frm_Nowy_sprzet.h"
 #include "ui_FuelWindow.h"
 
+#include <QDateEdit>
 #include <QShortcut>
+#include <QShowEvent>
 
 using namespace colours;
 using namespace fuel_page;
@@ -457,11 +458,10 @@ road_card::Catalogue TF_Tankowania_sp::roadCardCatalogue() const
     k.perHour = n.perHour;
     if (m_editor && m_editor->isVisible()) {
         // The editor's texts as they stand, saved or not.
-        const auto& e = *m_editor->ui;
-        k.inventory = e.nr_inwentarz->text();
-        k.registration = e.nr_rejestracyjny->text();
-        k.device = e.nr_urzadzenia->text();
-        QString label = e.et_nr_urzadzenia->text().trimmed();
+        k.inventory = m_editor->inventoryNumber();
+        k.registration = m_editor->registrationNumber();
+        k.device = m_editor->deviceNumber();
+        QString label = m_editor->deviceNumberCaption().trimmed();
         while (label.endsWith(QLatin1Char(':')) || label.endsWith(QLatin1Char('*')))
             label = label.chopped(1).trimmed();
         k.deviceLabel = label;

@@ -1,28 +1,26 @@
 #pragma once
 
+#include "MemberContactPanel.h"
+#include "MemberPersonalPanel.h"
+#include "MemberReferralBar.h"
+#include "MemberServicePanel.h"
 #include "MemberSheet.h"
 #include "MemberStore.h"
 #include "ReminderPanel.h"
 #include "SaveGuard.h"
 
-#include <QColor>
 #include <QDate>
 #include <QDialog>
-#include <QLabel>
 
 #include <memory>
 #include <utility>
 
 #include <stdexcept>
 
-class QAbstractButton;
-class QGroupBox;
-class QLineEdit;
+class RecordEditor;
 namespace referral {
-enum class Outcome;
-enum class Template;
 struct Person;
-} // namespace referral
+}
 namespace Ui {
 class TF_Nowy_czlonek;
 }
@@ -80,35 +78,35 @@ public:
     void Inne_ustClick();
     void HistoriaClick();
     void DrukujClick();
-    void drukuj_skierowanieClick();
     void StatystykiClick();
     // The member's street address, postal code and town on the map.
     void MapaClick();
     void pomocClick();
-    void cmb_szabChange(int index);
-    void Data_urodzeniaExit();
-    void Data_slozbyExit();
-    void PESELExit();
-    void NIPExit();
-    void kodExit();
-    void Data_bad_lekarskieChange();
-    void Data_bad_psychologChange();
-    void D_uprawnieniaChange();
-    void Panel_bad_lekarskieClick(ReminderPanel* panel);
-    void uprawnieniaClick();
-    void ch_koniec_sluzbyClick();
-    void ch_prawo_jazdyClick();
-    void ch_funkcjaClick();
-    void et_mail2Click();
-    void et_pocztaClick();
-    void Ukryj1Click();
-    void ukryj2Click();
-    void ukryj3Click();
+    // Carried out by the part that holds the control.
+    void drukuj_skierowanieClick() { m_referrals->drukuj_skierowanieClick(); }
+    void cmb_szabChange(int index) { m_referrals->cmb_szabChange(index); }
+    void Data_urodzeniaExit() { m_personal->Data_urodzeniaExit(); }
+    void Data_slozbyExit() { m_service->Data_slozbyExit(); }
+    void PESELExit() { m_personal->PESELExit(); }
+    void NIPExit() { m_personal->NIPExit(); }
+    void kodExit() { m_contact->kodExit(); }
+    void Data_bad_lekarskieChange() { m_service->Data_bad_lekarskieChange(); }
+    void Data_bad_psychologChange() { m_service->Data_bad_psychologChange(); }
+    void D_uprawnieniaChange() { m_service->D_uprawnieniaChange(); }
+    void Panel_bad_lekarskieClick(ReminderPanel* panel) { m_service->Panel_bad_lekarskieClick(panel); }
+    void uprawnieniaClick() { m_service->uprawnieniaClick(); }
+    void ch_koniec_sluzbyClick() { m_service->ch_koniec_sluzbyClick(); }
+    void ch_prawo_jazdyClick() { m_service->ch_prawo_jazdyClick(); }
+    void ch_funkcjaClick() { m_service->ch_funkcjaClick(); }
+    void et_mail2Click() { m_contact->et_mail2Click(); }
+    void et_pocztaClick() { m_contact->et_pocztaClick(); }
+    void Ukryj1Click() { m_personal->Ukryj1Click(); }
+    void ukryj2Click() { m_contact->ukryj2Click(); }
+    void ukryj3Click() { m_service->ukryj3Click(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
     // FormClose: whatever closes the window clears it for the next opening.
     void done(int r) override;
 
@@ -116,42 +114,29 @@ private:
     enum class Check { Save, Other, History };
 
     bool isNew() const;
-    bool remindersOn() const;
-    void markChanged();
-    void connectChanges();
-    void fillKinds();
     void showTab(int page);
     bool checkEmail(bool showFirstTab);
     bool checkRequired(Check check);
-    void unfold(QAbstractButton* button);
-    void togglePanel(QAbstractButton* button, QWidget* content);
-    void refreshVisibility();
-    void countdownsOnActivation();
-    void setCountdown(QLabel* label, const QDate& date, const QString& expiredHead,
-                      const QString& pendingHead);
-    void clearCountdown(QLabel* label, const QColor& colour);
-    void setPanels(ReminderPanel::State panelState, bool byClick);
-    void fieldEntered(QWidget* field);
-    void fieldLeft(QWidget* field);
-    void restoreColours(QWidget* field);
     void writeListRow(const Czlonek& c, bool isNewMember);
     QList<std::pair<QString, QWidget*>> textFields() const;
     QWidget* fieldOf(const QString& column) const;
     QString fieldName(const QString& column) const;
     void refuseTooLong(const QString& column);
     QString refusal(const DbError& e) const;
-    // The printout of the template recorded for the member and the computer's year.
-    referral::Outcome Zapisz_Skierowanie(referral::Template t);
     referral::Person referralPerson() const;  // the member as the referrals print him
     member_sheet::Fields sheetFields() const; // the member as the data sheet shows him
 
     std::unique_ptr<Ui::TF_Nowy_czlonek> ui;
-    bool m_filling = false; // the form is being filled by the program, not by the user
+    // Goes before the window's controls, so that none of their last events reaches it.
+    std::unique_ptr<RecordEditor> m_record;
+    MemberPersonalPanel* m_personal;
+    MemberContactPanel* m_contact;
+    MemberServicePanel* m_service;
+    MemberReferralBar* m_referrals;
     bool m_changingTab = false;
     bool m_readOnly = false;
     SaveGuard m_guard{QStringLiteral("Czlonkowie")}; // the stored member shown and his stamp
     QString m_servicePrefix;
-    QList<QWidget*> m_fields; // the fields with focus aids
 };
 
 // The member editor of the run.

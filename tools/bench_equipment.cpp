@@ -186,7 +186,7 @@ public:
         editor.show();
         editor.repaint();
         const qint64 ns = clock.nsecsElapsed();
-        if (editor.ui == nullptr || editor.Zmieniono)
+        if (editor.Zmieniono)
             bench::fail(QStringLiteral("the editor did not open clean"));
         return ns;
     }

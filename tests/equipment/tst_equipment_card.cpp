@@ -14,7 +14,6 @@
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Nowy_sprzet.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -270,7 +269,7 @@ QByteArray TestEquipmentCard::cardBytes() const
 void TestEquipmentCard::vehicleCardBytes()
 {
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
-        gui::click(ed->ui->Drukuj);
+        gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QVERIFY(ed->isVisible());
     }));
     QVERIFY(Dialogs::shown().isEmpty());
@@ -334,7 +333,7 @@ void TestEquipmentCard::vehicleCardBytes()
 
 void TestEquipmentCard::mountedItemCard()
 {
-    QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) { gui::click(ed->ui->Drukuj); }));
+    QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) { gui::click(gui::child<QPushButton>(ed, "Drukuj")); }));
     const QString card = cardText();
     QVERIFY(card.contains(dataRow("Nr urządzenia / seryjny:", "")));
     // Only an item that is no vehicle names the vehicle it is mounted on.
@@ -357,7 +356,7 @@ void TestEquipmentCard::mountedItemCard()
 
     // A vehicle never prints the row; with reminders switched off nothing counts down.
     state().Przypomnienia = 0;
-    QVERIFY(openItem(104, [&](TF_Nowy_sprzet* ed) { gui::click(ed->ui->Drukuj); }));
+    QVERIFY(openItem(104, [&](TF_Nowy_sprzet* ed) { gui::click(gui::child<QPushButton>(ed, "Drukuj")); }));
     const QString vehicle = cardText();
     QVERIFY(vehicle.contains(dataRow("Nazwa - Marka:", "Star")));
     QVERIFY(!vehicle.contains("Przypisany do:"));
@@ -423,18 +422,18 @@ void TestEquipmentCard::printingSavesEditsFirst()
                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zapis zablokowany'");
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
         if (!model.isEmpty())
-            gui::type(ed->ui->Model, model);
+            gui::type(gui::child<QLineEdit>(ed, "Model"), model);
         if (!name.isEmpty())
-            gui::type(ed->ui->Nazwa, name);
+            gui::type(gui::child<QLineEdit>(ed, "Nazwa"), name);
         if (fault == "deleted")
             database->exec("DELETE FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101");
-        gui::click(ed->ui->Drukuj);
+        gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QCOMPARE(captions(), shown);
         // The editor stays open, and keeps what could not be saved.
         QVERIFY(ed->isVisible());
         QCOMPARE(ed->Zmieniono, unsaved);
         if (!model.isEmpty())
-            QCOMPARE(ed->ui->Model->text(), model);
+            QCOMPARE(gui::child<QLineEdit>(ed, "Model")->text(), model);
     }));
     QCOMPARE(scalarText("SELECT Model FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101"), stored);
     if (printed.isEmpty()) {
@@ -453,7 +452,7 @@ void TestEquipmentCard::imprimoGetsTheCard()
     QFile imprimo(folder->file("Imprimo"));
     QVERIFY(imprimo.open(QIODevice::WriteOnly));
     imprimo.close();
-    QVERIFY(openItem(104, [&](TF_Nowy_sprzet* ed) { gui::click(ed->ui->Drukuj); }));
+    QVERIFY(openItem(104, [&](TF_Nowy_sprzet* ed) { gui::click(gui::child<QPushButton>(ed, "Drukuj")); }));
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls().at(0).verb, QString("start"));
     QCOMPARE(Launcher::calls().at(0).target, folder->file("Imprimo"));
@@ -465,7 +464,7 @@ void TestEquipmentCard::cardAsPdf()
     const QString imprimoProgram = qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo";
     QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
     QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
-    QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) { gui::click(ed->ui->Drukuj); }));
+    QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) { gui::click(gui::child<QPushButton>(ed, "Drukuj")); }));
     const QString pdf = folder->file("sprzet.pdf");
     int exitCode = -1;
     const QString output =
@@ -485,9 +484,9 @@ void TestEquipmentCard::fittingsList()
 {
     bool listed = false;
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
-        QVERIFY(ed->ui->wyposarzenie->isVisible());
+        QVERIFY(gui::child<QPushButton>(ed, "wyposarzenie")->isVisible());
         listed = gui::whileShown<TF_Sprzety_wyposarzenie>(
-            [ed] { gui::click(ed->ui->wyposarzenie); },
+            [ed] { gui::click(gui::child<QPushButton>(ed, "wyposarzenie")); },
             [&](TF_Sprzety_wyposarzenie* w) {
                 QCOMPARE(w->windowTitle(), QString("Wyposarzenie samochodu: [Jelcz & <Syn>]"));
                 QCOMPARE(w->parentWidget(), ed);
@@ -514,7 +513,7 @@ void TestEquipmentCard::noFittings()
 {
     gui::ModalCloser closer({"F_Nowy_sprzet"});
     QVERIFY(openItem(104, [&](TF_Nowy_sprzet* ed) {
-        gui::click(ed->ui->wyposarzenie);
+        gui::click(gui::child<QPushButton>(ed, "wyposarzenie"));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
         QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);

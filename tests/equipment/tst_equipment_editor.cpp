@@ -12,11 +12,12 @@
 #include "Launcher.h"
 #include "PageList.h"
 #include "Records.h"
+#include "ReminderPanel.h"
 #include "SaveGuard.h"
+#include "SettlementEditor.h"
 #include "Shell.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Nowy_sprzet.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -87,24 +88,24 @@ void press(QWidget* panel)
 // The user's choice of a kind in the list.
 void pickKind(TF_Nowy_sprzet* ed, int kind)
 {
-    ed->ui->cmb_typ->setCurrentIndex(kind);
-    emit ed->ui->cmb_typ->activated(kind);
+    gui::child<QComboBox>(ed, "cmb_typ")->setCurrentIndex(kind);
+    emit gui::child<QComboBox>(ed, "cmb_typ")->activated(kind);
 }
 
 // Mounts the item on the vehicle of that text, through the list that covers the field.
 void mountOn(TF_Nowy_sprzet* ed, const QString& vehicle)
 {
-    ed->ui->ch1->setChecked(true);
-    ed->ui->samochod->setFocus();
-    QComboBox* list = ed->ui->cmb_samochod;
+    gui::child<QCheckBox>(ed, "ch1")->setChecked(true);
+    gui::child<QLineEdit>(ed, "samochod")->setFocus();
+    QComboBox* list = gui::child<QComboBox>(ed, "cmb_samochod");
     QVERIFY(list->isVisible());
     const int index = list->findText(vehicle);
     QVERIFY2(index >= 0, qPrintable(vehicle));
     list->setCurrentIndex(index);
     emit list->activated(index);
-    ed->ui->Nazwa->setFocus();
+    gui::child<QLineEdit>(ed, "Nazwa")->setFocus();
     QVERIFY(!list->isVisible());
-    QCOMPARE(ed->ui->samochod->text(), vehicle);
+    QCOMPARE(gui::child<QLineEdit>(ed, "samochod")->text(), vehicle);
 }
 
 void addItem(const QString& nip, int id, const QVariantMap& values)
@@ -355,30 +356,30 @@ void TestEquipmentEditor::newItemOfEachKind()
     const QString name = "Żuk D'Arc " + QString::number(kind);
     QVERIFY(openNew([&](TF_Nowy_sprzet* ed) {
         QCOMPARE(ed->windowTitle(), QString("Nowy sprzęt..."));
-        QCOMPARE(ed->ui->cmb_status->currentText(), QString("W użyciu"));
-        QVERIFY(!ed->ui->Statystyki->isEnabled());
-        QVERIFY(!ed->ui->Nowy->isEnabled());
-        QVERIFY(!ed->ui->klodka->isVisible());
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_status")->currentText(), QString("W użyciu"));
+        QVERIFY(!gui::child<QPushButton>(ed, "Statystyki")->isEnabled());
+        QVERIFY(!gui::child<QPushButton>(ed, "Nowy")->isEnabled());
+        QVERIFY(!gui::child<LockPanel>(ed, "klodka")->isVisible());
         pickKind(ed, kind);
-        type(ed->ui->Nazwa, name);
-        type(ed->ui->Model, "Model 1");
-        type(ed->ui->Nr_silnika, "SIL-1");
-        type(ed->ui->nr_rejestracyjny, registration);
-        type(ed->ui->nr_urzadzenia, "URZ-1");
-        type(ed->ui->nr_inwentarz, "  INW/9  ");
-        type(ed->ui->Norma_paliwa, "7.5");
-        ed->ui->Ilosc->setValue(3);
-        ed->ui->Data_prod->setDate(QDate(2005, 6, 7));
-        ed->ui->przeglad_do->setDate(QDate(2031, 1, 2));
-        ed->ui->OC_do->setDate(QDate(2030, 3, 4));
-        ed->ui->cmb_paliwo->setCurrentIndex(2);
-        ed->ui->Uwagi->setPlainText("Pierwsza\nDruga");
+        type(gui::child<QLineEdit>(ed, "Nazwa"), name);
+        type(gui::child<QLineEdit>(ed, "Model"), "Model 1");
+        type(gui::child<QLineEdit>(ed, "Nr_silnika"), "SIL-1");
+        type(gui::child<QLineEdit>(ed, "nr_rejestracyjny"), registration);
+        type(gui::child<QLineEdit>(ed, "nr_urzadzenia"), "URZ-1");
+        type(gui::child<QLineEdit>(ed, "nr_inwentarz"), "  INW/9  ");
+        type(gui::child<QLineEdit>(ed, "Norma_paliwa"), "7.5");
+        gui::child<QSpinBox>(ed, "Ilosc")->setValue(3);
+        gui::child<QDateEdit>(ed, "Data_prod")->setDate(QDate(2005, 6, 7));
+        gui::child<QDateEdit>(ed, "przeglad_do")->setDate(QDate(2031, 1, 2));
+        gui::child<QDateEdit>(ed, "OC_do")->setDate(QDate(2030, 3, 4));
+        gui::child<QComboBox>(ed, "cmb_paliwo")->setCurrentIndex(2);
+        gui::child<QPlainTextEdit>(ed, "Uwagi")->setPlainText("Pierwsza\nDruga");
         if (!mountedOn.isEmpty())
             mountOn(ed, mountedOn);
-        ed->ui->ch_srodek_trwaly->setChecked(true);
-        ed->ui->cmb_srodek_trwaly->setCurrentIndex(1);
-        press(ed->ui->Przypominaj_przeglad);
-        gui::click(ed->ui->Zapisz);
+        gui::child<QCheckBox>(ed, "ch_srodek_trwaly")->setChecked(true);
+        gui::child<QComboBox>(ed, "cmb_srodek_trwaly")->setCurrentIndex(1);
+        press(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad"));
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
 
@@ -456,11 +457,11 @@ void TestEquipmentEditor::newItemTakesTheShownKind()
     QFETCH(int, preset);
     page()->Zaladuj_sprzet(shown);
     QVERIFY(openNew([&](TF_Nowy_sprzet* ed) {
-        QCOMPARE(ed->ui->cmb_typ->currentIndex(), preset);
-        QVERIFY(ed->ui->cmb_typ->isEnabled());
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_typ")->currentIndex(), preset);
+        QVERIFY(gui::child<QComboBox>(ed, "cmb_typ")->isEnabled());
         // Equipment other than a vehicle can be mounted from the start.
-        QCOMPARE(ed->ui->ch1->isEnabled(), preset > 0);
-        QCOMPARE(ed->ui->et_nr_rejestracyjny->text(),
+        QCOMPARE(gui::child<QCheckBox>(ed, "ch1")->isEnabled(), preset > 0);
+        QCOMPARE(gui::child<QLabel>(ed, "et_nr_rejestracyjny")->text(),
                  preset > 0 ? QString("Nr rejestracyjny") : QString("Nr rejestracyjny *"));
     }));
 }
@@ -481,13 +482,13 @@ void TestEquipmentEditor::editSavesTheRowInPlace()
     const int index = listRow(102);
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
         QCOMPARE(ed->windowTitle(), QString("Edycja sprzęu"));
-        QCOMPARE(ed->ui->Panel_caption->text(), QString("Edycja: Pompa Tohatsu"));
-        type(ed->ui->Nazwa, "Pompa Niagara");
-        type(ed->ui->Model, "");
-        type(ed->ui->nr_inwentarz, "INW/8");
-        ed->ui->cmb_status->setCurrentIndex(2);
-        ed->ui->Ilosc->setValue(4);
-        gui::click(ed->ui->Zapisz);
+        QCOMPARE(gui::child<QLabel>(ed, "Panel_caption")->text(), QString("Edycja: Pompa Tohatsu"));
+        type(gui::child<QLineEdit>(ed, "Nazwa"), "Pompa Niagara");
+        type(gui::child<QLineEdit>(ed, "Model"), "");
+        type(gui::child<QLineEdit>(ed, "nr_inwentarz"), "INW/8");
+        gui::child<QComboBox>(ed, "cmb_status")->setCurrentIndex(2);
+        gui::child<QSpinBox>(ed, "Ilosc")->setValue(4);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
 
@@ -527,55 +528,59 @@ void TestEquipmentEditor::editSavesTheRowInPlace()
 void TestEquipmentEditor::loadFillsTheForm()
 {
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
-        QCOMPARE(ed->ui->flaga->text(), QString("1"));
-        QCOMPARE(ed->ui->id->text(), QString("102"));
-        QCOMPARE(ed->ui->Item->text(), QString::number(listRow(102)));
-        QCOMPARE(ed->ui->cmb_typ->currentIndex(), 1);
-        QVERIFY(!ed->ui->cmb_typ->isEnabled());
+        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "id")->text(), QString("102"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Item")->text(), QString::number(listRow(102)));
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_typ")->currentIndex(), 1);
+        QVERIFY(!gui::child<QComboBox>(ed, "cmb_typ")->isEnabled());
         // A stored status stays; only a new item starts "W użyciu".
-        QCOMPARE(ed->ui->cmb_status->currentText(), QString("Wycofany"));
-        QCOMPARE(ed->ui->Licznik_stan->text(), QString("1234"));
-        QVERIFY(ed->ui->Licznik_stan->isHidden());
-        QCOMPARE(ed->ui->Ost_edycja->text(), QString("Ostatnia edycja: 2024-01-02 10:00:00 "));
-        QCOMPARE(ed->ui->nr_inwentarz->text(), QString("INW/7"));
-        QCOMPARE(ed->ui->Ilosc->value(), 2);
-        QCOMPARE(ed->ui->Uwagi->toPlainText(), QString("Linia 1\nLinia 2"));
-        QVERIFY(ed->ui->ch1->isChecked());
-        QVERIFY(ed->ui->ch1->isEnabled());
-        QVERIFY(ed->ui->samochod->isVisible());
-        QCOMPARE(ed->ui->samochod->text(), QString("Jelcz 005 - KR 12345"));
-        QVERIFY(ed->ui->ch_srodek_trwaly->isChecked());
-        QVERIFY(ed->ui->cmb_srodek_trwaly->isVisible());
-        QCOMPARE(ed->ui->cmb_srodek_trwaly->currentText(), QString("OSP i Gmina"));
-        QVERIFY(!ed->ui->klodka->isLocked());
-        QVERIFY(!ed->ui->wyposarzenie->isVisible());
-        QCOMPARE(ed->ui->et_nr_rejestracyjny->text(), QString("Nr rejestracyjny"));
-        QCOMPARE(ed->ui->et_nr_urzadzenia->text(), QString("Nr urządzenia / seryjny"));
-        for (QPushButton* b : {ed->ui->drukuj2, ed->ui->Drukuj, ed->ui->Nowy, ed->ui->Tankowania,
-                               ed->ui->Statystyki, ed->ui->Zapisz})
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_status")->currentText(), QString("Wycofany"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Licznik_stan")->text(), QString("1234"));
+        QVERIFY(gui::child<QLineEdit>(ed, "Licznik_stan")->isHidden());
+        QCOMPARE(gui::child<QLabel>(ed, "Ost_edycja")->text(),
+                 QString("Ostatnia edycja: 2024-01-02 10:00:00 "));
+        QCOMPARE(gui::child<QLineEdit>(ed, "nr_inwentarz")->text(), QString("INW/7"));
+        QCOMPARE(gui::child<QSpinBox>(ed, "Ilosc")->value(), 2);
+        QCOMPARE(gui::child<QPlainTextEdit>(ed, "Uwagi")->toPlainText(), QString("Linia 1\nLinia 2"));
+        QVERIFY(gui::child<QCheckBox>(ed, "ch1")->isChecked());
+        QVERIFY(gui::child<QCheckBox>(ed, "ch1")->isEnabled());
+        QVERIFY(gui::child<QLineEdit>(ed, "samochod")->isVisible());
+        QCOMPARE(gui::child<QLineEdit>(ed, "samochod")->text(), QString("Jelcz 005 - KR 12345"));
+        QVERIFY(gui::child<QCheckBox>(ed, "ch_srodek_trwaly")->isChecked());
+        QVERIFY(gui::child<QComboBox>(ed, "cmb_srodek_trwaly")->isVisible());
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_srodek_trwaly")->currentText(), QString("OSP i Gmina"));
+        QVERIFY(!gui::child<LockPanel>(ed, "klodka")->isLocked());
+        QVERIFY(!gui::child<QPushButton>(ed, "wyposarzenie")->isVisible());
+        QCOMPARE(gui::child<QLabel>(ed, "et_nr_rejestracyjny")->text(), QString("Nr rejestracyjny"));
+        QCOMPARE(gui::child<QLabel>(ed, "et_nr_urzadzenia")->text(), QString("Nr urządzenia / seryjny"));
+        for (QPushButton* b :
+             {gui::child<QPushButton>(ed, "drukuj2"), gui::child<QPushButton>(ed, "Drukuj"),
+              gui::child<QPushButton>(ed, "Nowy"), gui::child<QPushButton>(ed, "Tankowania"),
+              gui::child<QPushButton>(ed, "Statystyki"), gui::child<QPushButton>(ed, "Zapisz")})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         QVERIFY(!ed->Zmieniono);
     }));
 
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
-        QCOMPARE(ed->ui->Ost_edycja->text(), QString());
+        QCOMPARE(gui::child<QLabel>(ed, "Ost_edycja")->text(), QString());
         // A meter reading of 0 shows empty.
-        QCOMPARE(ed->ui->Licznik_stan->text(), QString());
-        QCOMPARE(ed->ui->Norma_paliwa->text(), QString("25,5"));
-        QVERIFY(ed->ui->klodka->isVisible());
-        QVERIFY(ed->ui->klodka->isLocked());
-        QCOMPARE(ed->ui->klodka->text(), QString("Blokada edycji - TAK"));
-        QCOMPARE(ed->ui->Data_prod->date(), QDate(1998, 5, 1));
-        QVERIFY(!ed->ui->ch1->isEnabled());
-        QVERIFY(!ed->ui->ch1->isChecked());
-        QVERIFY(ed->ui->wyposarzenie->isVisible());
-        QVERIFY(!ed->ui->ch_srodek_trwaly->isChecked());
-        QVERIFY(!ed->ui->cmb_srodek_trwaly->isVisible());
-        QCOMPARE(ed->ui->et_nr_rejestracyjny->text(), QString("Nr rejestracyjny *"));
-        QCOMPARE(ed->ui->et_nr_urzadzenia->text(), QString("Nr urządzenia / Nr operacyjny"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Licznik_stan")->text(), QString());
+        QCOMPARE(gui::child<QLineEdit>(ed, "Norma_paliwa")->text(), QString("25,5"));
+        QVERIFY(gui::child<LockPanel>(ed, "klodka")->isVisible());
+        QVERIFY(gui::child<LockPanel>(ed, "klodka")->isLocked());
+        QCOMPARE(gui::child<LockPanel>(ed, "klodka")->text(), QString("Blokada edycji - TAK"));
+        QCOMPARE(gui::child<QDateEdit>(ed, "Data_prod")->date(), QDate(1998, 5, 1));
+        QVERIFY(!gui::child<QCheckBox>(ed, "ch1")->isEnabled());
+        QVERIFY(!gui::child<QCheckBox>(ed, "ch1")->isChecked());
+        QVERIFY(gui::child<QPushButton>(ed, "wyposarzenie")->isVisible());
+        QVERIFY(!gui::child<QCheckBox>(ed, "ch_srodek_trwaly")->isChecked());
+        QVERIFY(!gui::child<QComboBox>(ed, "cmb_srodek_trwaly")->isVisible());
+        QCOMPARE(gui::child<QLabel>(ed, "et_nr_rejestracyjny")->text(), QString("Nr rejestracyjny *"));
+        QCOMPARE(gui::child<QLabel>(ed, "et_nr_urzadzenia")->text(),
+                 QString("Nr urządzenia / Nr operacyjny"));
         // Edited and saved, the meter reading of 0 is stored as 0 again.
-        type(ed->ui->Model, "006");
-        gui::click(ed->ui->Zapisz);
+        type(gui::child<QLineEdit>(ed, "Model"), "006");
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     QCOMPARE(itemRow(101).value("Model").toString(), QString("006"));
     QCOMPARE(itemRow(101).value("Licznik_stan").toInt(), 0);
@@ -600,7 +605,9 @@ void TestEquipmentEditor::fuelKindOnLoad()
     q.prepare("UPDATE Sprzety SET Rodzaj_paliwa=:p WHERE id=103");
     q.bindValue(":p", stored);
     QVERIFY(q.exec());
-    QVERIFY(openItem(103, [&](TF_Nowy_sprzet* ed) { QCOMPARE(ed->ui->cmb_paliwo->currentText(), shown); }));
+    QVERIFY(openItem(103, [&](TF_Nowy_sprzet* ed) {
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_paliwo")->currentText(), shown);
+    }));
 }
 
 // --- checks ------------------------------------------------------------------------------------------
@@ -679,17 +686,17 @@ void TestEquipmentEditor::validation()
     QFETCH(QStringList, red);
     const QString fill = "Wypełnij pola...";
     QVERIFY(openNew([&](TF_Nowy_sprzet* ed) {
-        ed->ui->Ukryj1->click();
-        ed->ui->Ukryj2->click();
-        QVERIFY(!ed->ui->Zawartosc1->isVisible());
+        gui::child<QToolButton>(ed, "Ukryj1")->click();
+        gui::child<QToolButton>(ed, "Ukryj2")->click();
+        QVERIFY(!gui::child<QWidget>(ed, "Zawartosc1")->isVisible());
         if (kind >= 0)
             pickKind(ed, kind);
-        ed->ui->Nazwa->setText(name);
-        ed->ui->nr_rejestracyjny->setText(registration);
-        ed->ui->cmb_status->setEditText(status);
-        ed->ui->Norma_paliwa->setText(norm);
-        ed->ui->Licznik_stan->setText(meter);
-        gui::click(ed->ui->Zapisz);
+        gui::child<QLineEdit>(ed, "Nazwa")->setText(name);
+        gui::child<QLineEdit>(ed, "nr_rejestracyjny")->setText(registration);
+        gui::child<QComboBox>(ed, "cmb_status")->setEditText(status);
+        gui::child<QLineEdit>(ed, "Norma_paliwa")->setText(norm);
+        gui::child<QLineEdit>(ed, "Licznik_stan")->setText(meter);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         if (caption.isEmpty()) {
             QVERIFY(!ed->isVisible());
             return;
@@ -716,9 +723,9 @@ void TestEquipmentEditor::validation()
         // The panels open again to show what is wrong.
         if (caption != fill || red.isEmpty())
             return;
-        QVERIFY(ed->ui->Zawartosc1->isVisible());
-        QVERIFY(ed->ui->Zawartosc2->isVisible());
-        QCOMPARE(ed->ui->Ukryj1->text(), QString("X"));
+        QVERIFY(gui::child<QWidget>(ed, "Zawartosc1")->isVisible());
+        QVERIFY(gui::child<QWidget>(ed, "Zawartosc2")->isVisible());
+        QCOMPARE(gui::child<QToolButton>(ed, "Ukryj1")->text(), QString("X"));
     }));
     QCOMPARE(count("Sprzety"), caption.isEmpty() ? 8 : 7);
     if (caption.isEmpty() && !meter.isEmpty())
@@ -747,10 +754,10 @@ void TestEquipmentEditor::rights()
     QFETCH(bool, opensNew);
     setRights(rights);
     const bool shown = openItem(101, [&](TF_Nowy_sprzet* ed) {
-        QCOMPARE(ed->ui->Zapisz->isEnabled(), !readOnly);
+        QCOMPARE(gui::child<QPushButton>(ed, "Zapisz")->isEnabled(), !readOnly);
         QCOMPARE(ed->isReadOnly(), readOnly);
         QCOMPARE(ed->windowTitle(), readOnly ? QString("Podgląd sprzętu") : QString("Edycja sprzęu"));
-        QCOMPARE(ed->ui->Panel_caption->text(),
+        QCOMPARE(gui::child<QLabel>(ed, "Panel_caption")->text(),
                  (readOnly ? QString("Podgląd: ") : QString("Edycja: ")) + "Jelcz 005");
     });
     QCOMPARE(shown, opensItem);
@@ -768,20 +775,20 @@ void TestEquipmentEditor::readOnlySavesThroughNoPath()
 {
     setRights("11110");
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
-        type(ed->ui->Nazwa, "Zmieniona");
+        type(gui::child<QLineEdit>(ed, "Nazwa"), "Zmieniona");
         QVERIFY(ed->Zmieniono);
-        gui::click(ed->ui->Nowy);
+        gui::click(gui::child<QPushButton>(ed, "Nowy"));
         QVERIFY(refusedSP());
-        QCOMPARE(ed->ui->flaga->text(), QString("1"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
         testenv::recordOutside();
         // The card saves unsaved edits first, but not a read-only user's: his card shows the item
         // as stored.
-        gui::click(ed->ui->Drukuj);
+        gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(Launcher::calls().size(), 1);
         QVERIFY(!ed->Zapisz_sprzet());
         QVERIFY(refusedSP());
-        QTest::keyClick(ed->ui->Nazwa, Qt::Key_Return);
+        QTest::keyClick(gui::child<QLineEdit>(ed, "Nazwa"), Qt::Key_Return);
     }));
     QCOMPARE(itemRow(102).value("Nazwa").toString(), QString("Pompa Tohatsu"));
     QVERIFY(itemRow(102).value("Ost_Edit").toString() == "2024-01-02 10:00:00");
@@ -791,7 +798,7 @@ void TestEquipmentEditor::unchangedItemIsNotWritten()
 {
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
         QVERIFY(!ed->Zmieniono);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     QVERIFY(itemRow(101).value("Ost_Edit").isNull());
@@ -802,29 +809,29 @@ void TestEquipmentEditor::changeMarkSurvivesChildWindows()
 {
     // Edits made before the fuel window or the settings window opened are still saved after them.
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
-        type(ed->ui->Model, "Po paliwie");
+        type(gui::child<QLineEdit>(ed, "Model"), "Po paliwie");
         {
             gui::ModalCloser closer({"F_Nowy_sprzet"});
-            gui::click(ed->ui->Tankowania);
+            gui::click(gui::child<QPushButton>(ed, "Tankowania"));
             QCOMPARE(closer.classes, QStringList{"TF_Tankowania_sp"});
         }
         QVERIFY(ed->Zmieniono);
         QCOMPARE(ed->windowTitle(), QString("Edycja sprzęu"));
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(itemRow(102).value("Model").toString(), QString("Po paliwie"));
 
     state().Przypomnienia = 0;
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
-        type(ed->ui->Model, "Po ustawieniach");
+        type(gui::child<QLineEdit>(ed, "Model"), "Po ustawieniach");
         Dialogs::queueAnswer(QMessageBox::Yes);
         gui::ModalCloser closer({"F_Nowy_sprzet"});
-        press(ed->ui->Przypominaj_przeglad);
+        press(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad"));
         QCOMPARE(closer.classes, QStringList{"TF_Ustawienia"});
         QCOMPARE(closer.groups, QStringList{"2"});
         QVERIFY(ed->Zmieniono);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     QCOMPARE(itemRow(101).value("Model").toString(), QString("Po ustawieniach"));
 }
@@ -847,12 +854,12 @@ void TestEquipmentEditor::failedSaveKeepsTheEditorOpen()
     const auto act = [&](TF_Nowy_sprzet* ed) {
         if (newItem)
             pickKind(ed, 2);
-        type(ed->ui->Nazwa, "Nie zapisze się");
-        gui::click(ed->ui->Zapisz);
+        type(gui::child<QLineEdit>(ed, "Nazwa"), "Nie zapisze się");
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(ed->isVisible());
-        QCOMPARE(ed->ui->Nazwa->text(), QString("Nie zapisze się"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString("Nie zapisze się"));
         QVERIFY(ed->Zmieniono);
-        QCOMPARE(ed->ui->flaga->text(), newItem ? QString("0") : QString("1"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), newItem ? QString("0") : QString("1"));
         const QList<Dialogs::Shown> errors = boxes("Błąd zapisu...");
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].text.startsWith("Błąd zapisu!\r\n"), qPrintable(errors[0].text));
@@ -861,7 +868,7 @@ void TestEquipmentEditor::failedSaveKeepsTheEditorOpen()
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         // Once the cause is gone, the same input saves.
         database->exec("DROP TRIGGER blokada");
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     };
     QVERIFY(newItem ? openNew(act) : openItem(103, act));
@@ -889,14 +896,14 @@ void TestEquipmentEditor::itemChangedOrDeletedMeanwhile()
     QFETCH(int, answer);
     QFETCH(QString, stored);
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
-        type(ed->ui->Model, "Moja zmiana");
+        type(gui::child<QLineEdit>(ed, "Model"), "Moja zmiana");
         if (meanwhile == "deleted")
             database->exec("DELETE FROM Sprzety WHERE NIP_ID='1111111111' AND id=102");
         else
             database->exec("UPDATE Sprzety SET Model='Z innego stanowiska', Ost_Edit='2024-05-05 12:00:00' "
                            "WHERE NIP_ID='1111111111' AND id=102");
         Dialogs::queueAnswer(answer);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         if (meanwhile == "deleted") {
             QVERIFY(ed->isVisible());
             QCOMPARE(boxes("Usunięty wpis").size(), 1);
@@ -937,7 +944,7 @@ void TestEquipmentEditor::vehicleChangedElsewhereWhileItsItemIsOpen()
     QFETCH(QVariant, vehicleText);
     QFETCH(QVariant, vehicleId);
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
-        type(ed->ui->Model, "Moja zmiana");
+        type(gui::child<QLineEdit>(ed, "Model"), "Moja zmiana");
         EquipmentStore store;
         if (elsewhere == "deleted") {
             store.remove(Unit, 101);
@@ -956,7 +963,7 @@ void TestEquipmentEditor::vehicleChangedElsewhereWhileItsItemIsOpen()
                      SaveGuard::Outcome::Saved);
         }
         Dialogs::queueAnswer(answer);
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> asked = boxes(SaveGuard::QuestionCaption);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].windowKind, 5);
@@ -985,11 +992,11 @@ void TestEquipmentEditor::lostConnectionIsToldInTheProgramsWords()
     const auto act = [&](TF_Nowy_sprzet* ed) {
         if (newItem)
             pickKind(ed, 2);
-        type(ed->ui->Nazwa, "Po przerwie");
+        type(gui::child<QLineEdit>(ed, "Nazwa"), "Po przerwie");
         database->exec(QString("KILL %1").arg(scalar("SELECT CONNECTION_ID()").toInt()));
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(ed->isVisible());
-        QCOMPARE(ed->ui->Nazwa->text(), QString("Po przerwie"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString("Po przerwie"));
         const QList<Dialogs::Shown> errors = boxes("Błąd zapisu...");
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].text.startsWith("Błąd zapisu!\r\nUtracono połączenie z serwerem bazy danych."),
@@ -997,7 +1004,7 @@ void TestEquipmentEditor::lostConnectionIsToldInTheProgramsWords()
         QVERIFY2(!errors[0].text.contains("QMYSQL") && !errors[0].text.contains("gone away") &&
                      !errors[0].text.contains("Lost connection"),
                  qPrintable(errors[0].text));
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     };
     QVERIFY(newItem ? openNew(act) : openItem(103, act));
@@ -1009,37 +1016,39 @@ void TestEquipmentEditor::lostConnectionIsToldInTheProgramsWords()
 void TestEquipmentEditor::newInsideTheEditorSavesFirst()
 {
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
-        type(ed->ui->Model, "Zapisany przed nowym");
-        gui::click(ed->ui->Nowy);
+        type(gui::child<QLineEdit>(ed, "Model"), "Zapisany przed nowym");
+        gui::click(gui::child<QPushButton>(ed, "Nowy"));
         QVERIFY(Dialogs::shown().isEmpty());
         // The shown item was saved with its mounting intact.
         QCOMPARE(itemRow(102).value("Model").toString(), QString("Zapisany przed nowym"));
         QCOMPARE(itemRow(102).value("Samochod_id").toInt(), 101);
 
-        QCOMPARE(ed->ui->flaga->text(), QString("0"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("0"));
         QCOMPARE(ed->windowTitle(), QString("Nowy sprzęt..."));
-        QCOMPARE(ed->ui->Panel_caption->text(), QString("Nowy sprzęt..."));
-        QCOMPARE(ed->ui->Nazwa->text(), QString());
-        QCOMPARE(ed->ui->cmb_status->currentText(), QString());
-        QCOMPARE(ed->ui->Uwagi->toPlainText(), QString());
-        QCOMPARE(ed->ui->Ilosc->value(), 1);
-        QCOMPARE(ed->ui->cmb_typ->currentIndex(), 0);
-        QVERIFY(ed->ui->cmb_typ->isEnabled());
-        QVERIFY(!ed->ui->ch1->isChecked());
-        QVERIFY(!ed->ui->ch1->isEnabled());
-        QCOMPARE(ed->ui->samochod->text(), QString());
-        QCOMPARE(ed->ui->Ost_edycja->text(), QString());
+        QCOMPARE(gui::child<QLabel>(ed, "Panel_caption")->text(), QString("Nowy sprzęt..."));
+        QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString());
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_status")->currentText(), QString());
+        QCOMPARE(gui::child<QPlainTextEdit>(ed, "Uwagi")->toPlainText(), QString());
+        QCOMPARE(gui::child<QSpinBox>(ed, "Ilosc")->value(), 1);
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_typ")->currentIndex(), 0);
+        QVERIFY(gui::child<QComboBox>(ed, "cmb_typ")->isEnabled());
+        QVERIFY(!gui::child<QCheckBox>(ed, "ch1")->isChecked());
+        QVERIFY(!gui::child<QCheckBox>(ed, "ch1")->isEnabled());
+        QCOMPARE(gui::child<QLineEdit>(ed, "samochod")->text(), QString());
+        QCOMPARE(gui::child<QLabel>(ed, "Ost_edycja")->text(), QString());
         for (QPushButton* b :
-             {ed->ui->Drukuj, ed->ui->Nowy, ed->ui->drukuj2, ed->ui->Statystyki, ed->ui->Tankowania})
+             {gui::child<QPushButton>(ed, "Drukuj"), gui::child<QPushButton>(ed, "Nowy"),
+              gui::child<QPushButton>(ed, "drukuj2"), gui::child<QPushButton>(ed, "Statystyki"),
+              gui::child<QPushButton>(ed, "Tankowania")})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         // The fixed-asset setting stays from the item shown before.
-        QVERIFY(ed->ui->ch_srodek_trwaly->isChecked());
+        QVERIFY(gui::child<QCheckBox>(ed, "ch_srodek_trwaly")->isChecked());
         QVERIFY(!ed->Zmieniono);
 
-        type(ed->ui->Nazwa, "Drugi wóz");
-        type(ed->ui->nr_rejestracyjny, "KR 2");
-        ed->ui->cmb_status->setCurrentIndex(0);
-        gui::click(ed->ui->Zapisz);
+        type(gui::child<QLineEdit>(ed, "Nazwa"), "Drugi wóz");
+        type(gui::child<QLineEdit>(ed, "nr_rejestracyjny"), "KR 2");
+        gui::child<QComboBox>(ed, "cmb_status")->setCurrentIndex(0);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     const QSqlRecord r = itemRow(CounterStart + 1);
@@ -1077,16 +1086,16 @@ void TestEquipmentEditor::newInsideTheEditorChecksFirst()
     setRights(rights);
     QVERIFY(openItem(103, [&](TF_Nowy_sprzet* ed) {
         if (change == "nazwa")
-            type(ed->ui->Nazwa, "");
+            type(gui::child<QLineEdit>(ed, "Nazwa"), "");
         else if (change == "norma")
-            type(ed->ui->Norma_paliwa, "dużo");
+            type(gui::child<QLineEdit>(ed, "Norma_paliwa"), "dużo");
         else
-            type(ed->ui->Model, "Nowy model");
-        gui::click(ed->ui->Nowy);
+            type(gui::child<QLineEdit>(ed, "Model"), "Nowy model");
+        gui::click(gui::child<QPushButton>(ed, "Nowy"));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).caption, caption);
         // The shown item stays as it is, unsaved and still shown.
-        QCOMPARE(ed->ui->flaga->text(), QString("1"));
+        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
         QVERIFY(ed->Zmieniono);
     }));
     const QSqlRecord r = itemRow(103);
@@ -1115,15 +1124,16 @@ void TestEquipmentEditor::remindersOffKeepStoredFlags()
                        .arg(insurance));
     state().Przypomnienia = 0;
     QVERIFY(openItem(103, [&](TF_Nowy_sprzet* ed) {
-        for (ReminderPanel* p : {ed->ui->Przypominaj_przeglad, ed->ui->przypominaj_OC}) {
+        for (ReminderPanel* p : {gui::child<ReminderPanel>(ed, "Przypominaj_przeglad"),
+                                 gui::child<ReminderPanel>(ed, "przypominaj_OC")}) {
             QCOMPARE(p->text(), QString("Nie ustawiono..."));
             QCOMPARE(textColour(p), Grey);
         }
-        QCOMPARE(ed->ui->et_dni->text(), QString());
-        ed->ui->przeglad_do->setDate(QDate(2030, 1, 1));
-        QCOMPARE(ed->ui->et_dni->text(), QString("Nie ustawiono funkcji przypominania..."));
-        QCOMPARE(textColour(ed->ui->et_dni), Grey);
-        gui::click(ed->ui->Zapisz);
+        QCOMPARE(gui::child<QLabel>(ed, "et_dni")->text(), QString());
+        gui::child<QDateEdit>(ed, "przeglad_do")->setDate(QDate(2030, 1, 1));
+        QCOMPARE(gui::child<QLabel>(ed, "et_dni")->text(), QString("Nie ustawiono funkcji przypominania..."));
+        QCOMPARE(textColour(gui::child<QLabel>(ed, "et_dni")), Grey);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     const QSqlRecord r = itemRow(103);
     QCOMPARE(r.value("Przeglad_do").toString(), QString("2030-01-01"));
@@ -1132,10 +1142,11 @@ void TestEquipmentEditor::remindersOffKeepStoredFlags()
 
     // A new item saved while reminders are off is not reminded of.
     QVERIFY(openNew([&](TF_Nowy_sprzet* ed) {
-        QCOMPARE(ed->ui->Przypominaj_przeglad->state(), ReminderPanel::State::Unavailable);
+        QCOMPARE(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad")->state(),
+                 ReminderPanel::State::Unavailable);
         pickKind(ed, 2);
-        type(ed->ui->Nazwa, "Bez przypomnień");
-        gui::click(ed->ui->Zapisz);
+        type(gui::child<QLineEdit>(ed, "Nazwa"), "Bez przypomnień");
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     QCOMPARE(itemRow(CounterStart + 1).value("Przypominaj_przeglad").toInt(), 0);
     QCOMPARE(itemRow(CounterStart + 1).value("przypominaj_OC").toInt(), 0);
@@ -1145,30 +1156,32 @@ void TestEquipmentEditor::countdownsAndReminderPanels()
 {
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
         // Stored: inspection reminded, in 30 days; insurance not reminded, expired 5 days ago.
-        QCOMPARE(ed->ui->Przypominaj_przeglad->text(), QString("<- Przypominaj - TAK"));
-        QCOMPARE(textColour(ed->ui->Przypominaj_przeglad), Green);
-        QCOMPARE(ed->ui->Przypominaj_przeglad->frameShadow(), QFrame::Sunken);
-        QCOMPARE(ed->ui->et_dni->text(), QString("Przegląd za: 30 dni"));
-        QCOMPARE(textColour(ed->ui->et_dni), Navy);
-        QCOMPARE(ed->ui->przypominaj_OC->text(), QString("<- Przypominaj - NIE"));
-        QCOMPARE(textColour(ed->ui->przypominaj_OC), Maroon);
-        QCOMPARE(ed->ui->przypominaj_OC->frameShadow(), QFrame::Raised);
-        QCOMPARE(ed->ui->et_OC->text(), QString());
+        QCOMPARE(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad")->text(),
+                 QString("<- Przypominaj - TAK"));
+        QCOMPARE(textColour(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad")), Green);
+        QCOMPARE(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad")->frameShadow(), QFrame::Sunken);
+        QCOMPARE(gui::child<QLabel>(ed, "et_dni")->text(), QString("Przegląd za: 30 dni"));
+        QCOMPARE(textColour(gui::child<QLabel>(ed, "et_dni")), Navy);
+        QCOMPARE(gui::child<ReminderPanel>(ed, "przypominaj_OC")->text(), QString("<- Przypominaj - NIE"));
+        QCOMPARE(textColour(gui::child<ReminderPanel>(ed, "przypominaj_OC")), Maroon);
+        QCOMPARE(gui::child<ReminderPanel>(ed, "przypominaj_OC")->frameShadow(), QFrame::Raised);
+        QCOMPARE(gui::child<QLabel>(ed, "et_OC")->text(), QString());
 
-        press(ed->ui->przypominaj_OC);
-        QCOMPARE(ed->ui->przypominaj_OC->text(), QString("<- Przypominaj - TAK"));
-        QCOMPARE(ed->ui->et_OC->text(), QString("Ubezpieczenie OC wygasło [-5] dni"));
-        QCOMPARE(textColour(ed->ui->et_OC), Red);
+        press(gui::child<ReminderPanel>(ed, "przypominaj_OC"));
+        QCOMPARE(gui::child<ReminderPanel>(ed, "przypominaj_OC")->text(), QString("<- Przypominaj - TAK"));
+        QCOMPARE(gui::child<QLabel>(ed, "et_OC")->text(), QString("Ubezpieczenie OC wygasło [-5] dni"));
+        QCOMPARE(textColour(gui::child<QLabel>(ed, "et_OC")), Red);
         QVERIFY(ed->Zmieniono);
-        press(ed->ui->Przypominaj_przeglad);
-        QCOMPARE(ed->ui->Przypominaj_przeglad->text(), QString("<- Przypominaj - NIE"));
-        QCOMPARE(ed->ui->et_dni->text(), QString());
+        press(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad"));
+        QCOMPARE(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad")->text(),
+                 QString("<- Przypominaj - NIE"));
+        QCOMPARE(gui::child<QLabel>(ed, "et_dni")->text(), QString());
         // A date change counts down whatever the panel says; today is 0 days ahead.
-        ed->ui->przeglad_do->setDate(today());
-        QCOMPARE(ed->ui->et_dni->text(), QString("Przegląd za: 0 dni"));
-        ed->ui->OC_do->setDate(today().addDays(-1));
-        QCOMPARE(ed->ui->et_OC->text(), QString("Ubezpieczenie OC wygasło [-1] dni"));
-        gui::click(ed->ui->Zapisz);
+        gui::child<QDateEdit>(ed, "przeglad_do")->setDate(today());
+        QCOMPARE(gui::child<QLabel>(ed, "et_dni")->text(), QString("Przegląd za: 0 dni"));
+        gui::child<QDateEdit>(ed, "OC_do")->setDate(today().addDays(-1));
+        QCOMPARE(gui::child<QLabel>(ed, "et_OC")->text(), QString("Ubezpieczenie OC wygasło [-1] dni"));
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     QCOMPARE(itemRow(101).value("Przypominaj_przeglad").toInt(), 0);
     QCOMPARE(itemRow(101).value("przypominaj_OC").toInt(), 1);
@@ -1176,9 +1189,9 @@ void TestEquipmentEditor::countdownsAndReminderPanels()
     // Reminders on but no days ahead: the panels of a new item are grey, and clicking one asks.
     state().Ile_dni = 0;
     QVERIFY(openNew([&](TF_Nowy_sprzet* ed) {
-        QCOMPARE(ed->ui->przypominaj_OC->text(), QString("Nie ustawiono..."));
+        QCOMPARE(gui::child<ReminderPanel>(ed, "przypominaj_OC")->text(), QString("Nie ustawiono..."));
         Dialogs::queueAnswer(QMessageBox::No);
-        press(ed->ui->przypominaj_OC);
+        press(gui::child<ReminderPanel>(ed, "przypominaj_OC"));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).caption, QString("Ustaw przypomnienia..."));
         QCOMPARE(
@@ -1186,7 +1199,7 @@ void TestEquipmentEditor::countdownsAndReminderPanels()
             QString("Nie masz ustawionej funkcji Przypominania o zdarzeniach\r\nAby mieć możliwość używania "
                     "Przypomnień, należy w ustawieniach włączyć opcję Przypomnienia\r\nCzy otworzyć okno "
                     "ustawień?"));
-        QCOMPARE(ed->ui->przypominaj_OC->text(), QString("Nie ustawiono..."));
+        QCOMPARE(gui::child<ReminderPanel>(ed, "przypominaj_OC")->text(), QString("Nie ustawiono..."));
     }));
 }
 
@@ -1198,18 +1211,18 @@ void TestEquipmentEditor::mountingFollowsTheVehicle()
     addItem(Unit, 110, {{"Typ", 2}, {"Nazwa", "Stary wąż"}, {"Samochod", "Star D'Or - KR 0'12"}});
     page()->Zaladuj_sprzet(3);
     QVERIFY(openItem(103, [&](TF_Nowy_sprzet* ed) {
-        QVERIFY(!ed->ui->samochod->isVisible());
+        QVERIFY(!gui::child<QLineEdit>(ed, "samochod")->isVisible());
         mountOn(ed, "Star D'Or - KR 0'12");
-        gui::click(ed->ui->Zapisz);
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     QCOMPARE(itemRow(103).value("Samochod").toString(), QString("Star D'Or - KR 0'12"));
     QCOMPARE(itemRow(103).value("Samochod_id").toInt(), 104);
 
     // The vehicle gets a new name and registration number: its items go with it.
     QVERIFY(openItem(104, [&](TF_Nowy_sprzet* ed) {
-        type(ed->ui->Nazwa, "Star Ratownik");
-        type(ed->ui->nr_rejestracyjny, "KR 99");
-        gui::click(ed->ui->Zapisz);
+        type(gui::child<QLineEdit>(ed, "Nazwa"), "Star Ratownik");
+        type(gui::child<QLineEdit>(ed, "nr_rejestracyjny"), "KR 99");
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     for (int id : {103, 110}) {
         QCOMPARE(itemRow(id).value("Samochod").toString(), QString("Star Ratownik - KR 99"));
@@ -1220,10 +1233,10 @@ void TestEquipmentEditor::mountingFollowsTheVehicle()
 
     // Opened again, the item shows the vehicle by its new text; unticked, it is mounted nowhere.
     QVERIFY(openItem(103, [&](TF_Nowy_sprzet* ed) {
-        QCOMPARE(ed->ui->samochod->text(), QString("Star Ratownik - KR 99"));
-        ed->ui->ch1->setChecked(false);
-        QVERIFY(!ed->ui->samochod->isVisible());
-        gui::click(ed->ui->Zapisz);
+        QCOMPARE(gui::child<QLineEdit>(ed, "samochod")->text(), QString("Star Ratownik - KR 99"));
+        gui::child<QCheckBox>(ed, "ch1")->setChecked(false);
+        QVERIFY(!gui::child<QLineEdit>(ed, "samochod")->isVisible());
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     QCOMPARE(itemRow(103).value("Samochod").toString(), QString(""));
     QVERIFY(!itemRow(103).value("Samochod").isNull());
@@ -1233,23 +1246,24 @@ void TestEquipmentEditor::mountingFollowsTheVehicle()
 void TestEquipmentEditor::kindChoice()
 {
     QVERIFY(openNew([&](TF_Nowy_sprzet* ed) {
-        QCOMPARE(ed->ui->cmb_typ->currentIndex(), -1);
-        QVERIFY(!ed->ui->ch1->isEnabled());
+        QCOMPARE(gui::child<QComboBox>(ed, "cmb_typ")->currentIndex(), -1);
+        QVERIFY(!gui::child<QCheckBox>(ed, "ch1")->isEnabled());
         pickKind(ed, 1);
         QVERIFY(ed->Zmieniono);
-        QCOMPARE(ed->ui->Panel_caption->text(), QString("Nowy: Sprzęt motorowy"));
-        QCOMPARE(ed->ui->et_nr_rejestracyjny->text(), QString("Nr rejestracyjny  "));
-        QCOMPARE(ed->ui->et_nr_urzadzenia->text(), QString("Nr urządzenia / seryjny"));
-        QVERIFY(ed->ui->ch1->isEnabled());
-        QCOMPARE(ed->focusWidget(), ed->ui->Nazwa);
-        ed->ui->ch1->setChecked(true);
+        QCOMPARE(gui::child<QLabel>(ed, "Panel_caption")->text(), QString("Nowy: Sprzęt motorowy"));
+        QCOMPARE(gui::child<QLabel>(ed, "et_nr_rejestracyjny")->text(), QString("Nr rejestracyjny  "));
+        QCOMPARE(gui::child<QLabel>(ed, "et_nr_urzadzenia")->text(), QString("Nr urządzenia / seryjny"));
+        QVERIFY(gui::child<QCheckBox>(ed, "ch1")->isEnabled());
+        QCOMPARE(ed->focusWidget(), gui::child<QLineEdit>(ed, "Nazwa"));
+        gui::child<QCheckBox>(ed, "ch1")->setChecked(true);
         pickKind(ed, 0);
-        QCOMPARE(ed->ui->Panel_caption->text(), QString("Nowy: Samochód"));
-        QCOMPARE(ed->ui->et_nr_rejestracyjny->text(), QString("Nr rejestracyjny * "));
-        QCOMPARE(ed->ui->et_nr_urzadzenia->text(), QString("Nr urządzenia / Nr operacyjny"));
-        QVERIFY(!ed->ui->ch1->isEnabled());
-        QVERIFY(!ed->ui->ch1->isChecked());
-        QVERIFY(!ed->ui->wyposarzenie->isVisible());
+        QCOMPARE(gui::child<QLabel>(ed, "Panel_caption")->text(), QString("Nowy: Samochód"));
+        QCOMPARE(gui::child<QLabel>(ed, "et_nr_rejestracyjny")->text(), QString("Nr rejestracyjny * "));
+        QCOMPARE(gui::child<QLabel>(ed, "et_nr_urzadzenia")->text(),
+                 QString("Nr urządzenia / Nr operacyjny"));
+        QVERIFY(!gui::child<QCheckBox>(ed, "ch1")->isEnabled());
+        QVERIFY(!gui::child<QCheckBox>(ed, "ch1")->isChecked());
+        QVERIFY(!gui::child<QPushButton>(ed, "wyposarzenie")->isVisible());
     }));
 }
 
@@ -1259,30 +1273,32 @@ void TestEquipmentEditor::keysFoldingAndNorm()
 {
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
         // A norm typed with a point becomes a comma once the field is left.
-        type(ed->ui->Norma_paliwa, " 7.5 ");
-        QCOMPARE(ed->ui->Norma_paliwa->palette().color(QPalette::Base), QColor(255, 255, 204));
-        ed->ui->Model->setFocus();
-        QCOMPARE(ed->ui->Norma_paliwa->text(), QString("7,5"));
-        QVERIFY(ed->ui->Norma_paliwa->palette().color(QPalette::Base) != QColor(255, 255, 204));
+        type(gui::child<QLineEdit>(ed, "Norma_paliwa"), " 7.5 ");
+        QCOMPARE(gui::child<QLineEdit>(ed, "Norma_paliwa")->palette().color(QPalette::Base),
+                 QColor(255, 255, 204));
+        gui::child<QLineEdit>(ed, "Model")->setFocus();
+        QCOMPARE(gui::child<QLineEdit>(ed, "Norma_paliwa")->text(), QString("7,5"));
+        QVERIFY(gui::child<QLineEdit>(ed, "Norma_paliwa")->palette().color(QPalette::Base) !=
+                QColor(255, 255, 204));
         // Enter goes on to the next field; the notes keep their line breaks.
-        ed->ui->Model->setFocus();
-        QTest::keyClick(ed->ui->Model, Qt::Key_Return);
-        QVERIFY(ed->focusWidget() != ed->ui->Model);
+        gui::child<QLineEdit>(ed, "Model")->setFocus();
+        QTest::keyClick(gui::child<QLineEdit>(ed, "Model"), Qt::Key_Return);
+        QVERIFY(ed->focusWidget() != gui::child<QLineEdit>(ed, "Model"));
         QVERIFY(ed->isVisible());
-        ed->ui->Uwagi->setFocus();
-        QTest::keyClick(ed->ui->Uwagi, Qt::Key_Return);
-        QCOMPARE(ed->ui->Uwagi->toPlainText(), QString("\n"));
+        gui::child<QPlainTextEdit>(ed, "Uwagi")->setFocus();
+        QTest::keyClick(gui::child<QPlainTextEdit>(ed, "Uwagi"), Qt::Key_Return);
+        QCOMPARE(gui::child<QPlainTextEdit>(ed, "Uwagi")->toPlainText(), QString("\n"));
         // The panels fold and unfold.
-        ed->ui->Ukryj2->click();
-        QVERIFY(!ed->ui->Zawartosc2->isVisible());
-        QCOMPARE(ed->ui->Ukryj2->text(), QString("O"));
-        QCOMPARE(ed->ui->Ukryj2->toolTip(), QString("Pokaż panel"));
-        ed->ui->Ukryj2->click();
-        QVERIFY(ed->ui->Zawartosc2->isVisible());
-        QCOMPARE(ed->ui->Ukryj2->toolTip(), QString("Ukryj panel"));
+        gui::child<QToolButton>(ed, "Ukryj2")->click();
+        QVERIFY(!gui::child<QWidget>(ed, "Zawartosc2")->isVisible());
+        QCOMPARE(gui::child<QToolButton>(ed, "Ukryj2")->text(), QString("O"));
+        QCOMPARE(gui::child<QToolButton>(ed, "Ukryj2")->toolTip(), QString("Pokaż panel"));
+        gui::child<QToolButton>(ed, "Ukryj2")->click();
+        QVERIFY(gui::child<QWidget>(ed, "Zawartosc2")->isVisible());
+        QCOMPARE(gui::child<QToolButton>(ed, "Ukryj2")->toolTip(), QString("Ukryj panel"));
         // The lock toggles and counts as a change.
-        press(ed->ui->klodka);
-        QVERIFY(!ed->ui->klodka->isLocked());
+        press(gui::child<LockPanel>(ed, "klodka"));
+        QVERIFY(!gui::child<LockPanel>(ed, "klodka")->isLocked());
         // Esc closes without saving.
         QTest::keyClick(ed, Qt::Key_Escape);
         QVERIFY(!ed->isVisible());
@@ -1291,8 +1307,8 @@ void TestEquipmentEditor::keysFoldingAndNorm()
     QVERIFY(itemRow(101).value("Ost_Edit").isNull());
 
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
-        type(ed->ui->Norma_paliwa, "7.5");
-        gui::click(ed->ui->Zapisz);
+        type(gui::child<QLineEdit>(ed, "Norma_paliwa"), "7.5");
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(itemRow(101).value("Norma_zuzycia").toString(), QString("7,5"));
@@ -1305,27 +1321,27 @@ void TestEquipmentEditor::neighbourWindows()
         // The item's callout statistics and the repairs log open over the editor.
         {
             gui::ModalCloser closer({"F_Nowy_sprzet"});
-            gui::click(ed->ui->Statystyki);
+            gui::click(gui::child<QPushButton>(ed, "Statystyki"));
             QCOMPARE(closer.classes, QStringList{"TF_Sprzet_statystyki"});
             QCOMPARE(closer.captions, QStringList{"Statystka wyjazdów sprzętu: [Star D'Or - 266]"});
             QVERIFY(Dialogs::shown().isEmpty());
         }
         {
             gui::ModalCloser closer({"F_Nowy_sprzet"});
-            gui::click(ed->ui->drukuj2);
+            gui::click(gui::child<QPushButton>(ed, "drukuj2"));
             QCOMPARE(closer.classes, QStringList{"TF_sprzet_naprawa"});
             QCOMPARE(closer.captions, QStringList{"Szczegóły sprzętu: [Star D'Or - 266]"});
         }
         // Only another unit's item names this vehicle: nothing is mounted on it.
         testenv::recordOutside();
-        gui::click(ed->ui->wyposarzenie);
+        gui::click(gui::child<QPushButton>(ed, "wyposarzenie"));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).text,
                  QString("Nie zarejestrowano żadnego sprzętu na samochodzie: [Star D'Or]"));
         // The card saves unsaved edits first.
         testenv::recordOutside();
-        type(ed->ui->Model, "Przed wydrukiem");
-        gui::click(ed->ui->Drukuj);
+        type(gui::child<QLineEdit>(ed, "Model"), "Przed wydrukiem");
+        gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(Launcher::calls().size(), 1);
         QVERIFY(!ed->Zmieniono);
@@ -1341,8 +1357,8 @@ void TestEquipmentEditor::editsFromOutsideTheListLeaveItAlone()
     const QStringList before = gui::rows(list());
     QVERIFY(whileOpen([] { openEquipmentItem(Shell::parentWindow(), 102, "-1"); },
                       [&](TF_Nowy_sprzet* ed) {
-                          type(ed->ui->Nazwa, "Z przypomnień");
-                          gui::click(ed->ui->Zapisz);
+                          type(gui::child<QLineEdit>(ed, "Nazwa"), "Z przypomnień");
+                          gui::click(gui::child<QPushButton>(ed, "Zapisz"));
                       }));
     QCOMPARE(itemRow(102).value("Nazwa").toString(), QString("Z przypomnień"));
     QCOMPARE(gui::rows(list()), before);
@@ -1350,8 +1366,8 @@ void TestEquipmentEditor::editsFromOutsideTheListLeaveItAlone()
     // Opened from the list while another page is shown: the list waits for its next load.
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
         gui::child<QStackedWidget>(main, "PC1")->setCurrentIndex(0);
-        type(ed->ui->Nazwa, "Jelcz bez strony");
-        gui::click(ed->ui->Zapisz);
+        type(gui::child<QLineEdit>(ed, "Nazwa"), "Jelcz bez strony");
+        gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     QCOMPARE(itemRow(101).value("Nazwa").toString(), QString("Jelcz bez strony"));
     QCOMPARE(gui::rows(list()), before);

@@ -13,7 +13,6 @@
 #include "RepairStore.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Nowy_sprzet.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -295,9 +294,9 @@ void TestRepairs::opensFromBothPlaces()
         [this] { page()->edytuj_sprzetClick(); },
         [&](TF_Nowy_sprzet* ed) {
             // An edit made before the log opened is still the editor's.
-            gui::type(ed->ui->Model, "Nowy model");
+            gui::type(gui::child<QLineEdit>(ed, "Model"), "Nowy model");
             logShown = gui::whileShown<TF_sprzet_naprawa>(
-                [ed] { gui::click(ed->ui->drukuj2); },
+                [ed] { gui::click(gui::child<QPushButton>(ed, "drukuj2")); },
                 [&](TF_sprzet_naprawa* w) {
                     QCOMPARE(w->parentWidget(), ed);
                     // The caption names the item as the editor shows it.

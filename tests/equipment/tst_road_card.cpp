@@ -8,7 +8,6 @@
 #include "GuiTestBase.h"
 #include "Launcher.h"
 #include "PageList.h"
-#include "ui_Frm_Nowy_sprzet.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -725,13 +724,13 @@ void TestRoadCard::catalogueByOpener()
             QVERIFY(gui::whileShown<TF_Tankowania_sp>(
                 [&] { gui::child<QAction>(page, "Zuzyciepaliwa1")->trigger(); }, makeCard));
         } else {
-            QVERIFY(
-                gui::whileShown<TF_Nowy_sprzet>([&] { page->edytuj_sprzetClick(); },
-                                                [&](TF_Nowy_sprzet* ed) {
-                                                    gui::type(ed->ui->nr_inwentarz, "INW-2 & <nowy>");
-                                                    QVERIFY(gui::whileShown<TF_Tankowania_sp>(
-                                                        [&] { gui::click(ed->ui->Tankowania); }, makeCard));
-                                                }));
+            QVERIFY(gui::whileShown<TF_Nowy_sprzet>(
+                [&] { page->edytuj_sprzetClick(); },
+                [&](TF_Nowy_sprzet* ed) {
+                    gui::type(gui::child<QLineEdit>(ed, "nr_inwentarz"), "INW-2 & <nowy>");
+                    QVERIFY(gui::whileShown<TF_Tankowania_sp>(
+                        [&] { gui::click(gui::child<QPushButton>(ed, "Tankowania")); }, makeCard));
+                }));
         }
     }
     QCOMPARE(catalogue(documentLines()), rows);

@@ -17,7 +17,6 @@
 #include "SaveGuard.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
-#include "ui_Frm_Nowy_czlonek.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,0 +1,158 @@
+#include "RecordEditor.h"
+
+#include "Colours.h"
+#include "Countdown.h"
+#include "WorkingState.h"
+
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace colours;
+
+RecordEditor::RecordEditor(QLineEdit* flag, QObject* parent) : QObject(parent), m_flag(flag) {}
+
+bool RecordEditor::isNew() const
+{
+    return m_flag->text() == QLatin1String("0");
+}
+
+bool RecordEditor::remindersOn()
+{
+    return state().Przypomnienia != 0;
+}
+
+void RecordEditor::markChanged()
+{
+    if (!m_filling)
+        emit changed();
+}
+
+// --- folding -------------------------------------------------------------------------------------
+
+void RecordEditor::addFold(QAbstractButton* button, QWidget* box)
+{
+    m_folds.append({box, button});
+    box->installEventFilter(this);
+}
+
+void RecordEditor::togglePanel(QAbstractButton* button, QWidget* content)
+{
+    const bool fold = button->text() == QLatin1String("X");
+    content->setVisible(!fold);
+    button->setText(fold ? QStringLiteral("O") : QStringLiteral("X"));
+    button->setToolTip(fold ? QStringLiteral("Pokaż panel") : QStringLiteral("Ukryj panel"));
+    button->setAccessibleName(button->toolTip());
+}
+
+void RecordEditor::unfold(QAbstractButton* button)
+{
+    if (button->text() == QLatin1String("O"))
+        button->click();
+}
+
+// --- countdowns ----------------------------------------------------------------------------------
+
+void RecordEditor::setCountdown(QLabel* label, const QDate& date, const QString& expiredHead,
+                                const QString& pendingHead)
+{
+    const expiry::Countdown o = expiry::countdown(date, QDate::currentDate(), expiredHead, pendingHead);
+    setColour(label, QPalette::WindowText, o.expired ? Red : Navy);
+    setFontLook(label, false, false);
+    label->setText(o.text);
+}
+
+void RecordEditor::clearCountdown(QLabel* label, const QColor& colour)
+{
+    setColour(label, QPalette::WindowText, colour);
+    setFontLook(label, false, false);
+    label->clear();
+}
+
+// --- focus aids ----------------------------------------------------------------------------------
+
+void RecordEditor::watch(QWidget* field, const Look& look, std::function<void()> left)
+{
+    m_fields.append({field, look, std::move(left)});
+    field->installEventFilter(this);
+}
+
+const RecordEditor::Field* RecordEditor::field(const QObject* widget) const
+{
+    for (const Field& f : m_fields) {
+        if (f.widget == widget)
+            return &f;
+    }
+    return nullptr;
+}
+
+void RecordEditor::restore(QWidget* widget) const
+{
+    if (QLabel* l = labelFor(widget))
+        setColour(l, QPalette::WindowText, Black);
+    if (const Field* f = field(widget); f && f->look.away)
+        setColour(widget, QPalette::Base, *f->look.away);
+}
+
+void RecordEditor::restoreAll() const
+{
+    for (const Field& f : m_fields)
+        restore(f.widget);
+}
+
+QLabel* RecordEditor::labelFor(QWidget* field)
+{
+    for (QLabel* l : field->window()->findChildren<QLabel*>()) {
+        if (l->buddy() == field)
+            return l;
+    }
+    return nullptr;
+}
+
+void RecordEditor::setFontLook(QWidget* w, bool bold, bool underline)
+{
+    QFont f = w->font();
+    if (f.bold() == bold && f.underline() == underline)
+        return;
+    f.setBold(bold);
+    f.setUnderline(underline);
+    w->setFont(f);
+}
+
+bool RecordEditor::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        if (const Field* f = field(watched);
+            f && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+            if (QLabel* l = labelFor(f->widget))
+                setColour(l, QPalette::WindowText, Blue);
+            if (f->look.in)
+                setColour(f->widget, QPalette::Base, *f->look.in);
+        }
+        break;
+    case QEvent::FocusOut:
+        if (const Field* f = field(watched)) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                break;
+            if (f->left)
+                f->left();
+            else
+                restore(f->widget);
+        }
+        break;
+    case QEvent::Resize:
+        for (const auto& [box, button] : std::as_const(m_folds)) {
+            if (box == watched) {
+                button->move(box->width() - button->width() - 8, 0);
+                button->raise();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, e);
+}
