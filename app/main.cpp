@@ -16,8 +16,8 @@ int main(int argc, char** argv)
                                  QStringLiteral("Kestrov Vandel jest już uruchomiony"), 0);
         return 1;
     }
-    // The other forms are built when first opened.
-    TForm1 mainWindow;
+    // The other forms are built when first opened, and so are the pages the first screen does not show.
+    TForm1 mainWindow(nullptr, TForm1::Pages::OnFirstUse);
     mainWindow.show();
     return app.exec();
 }
