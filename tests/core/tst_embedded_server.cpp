@@ -181,6 +181,7 @@ private slots:
     void serverEndShowsItsErrorLines();
     void firstStartAndStopKeepWindowLive();
     void hungServerIsKilledOnStop();
+    void serverLaunchedAheadServesFirstConnect();
     void reachableOnlyByOwner();
     void oldDataFolderKeepsItsDatabase();
     void sessionKeepsProgramMode_data();
@@ -318,6 +319,34 @@ void TestEmbeddedServer::firstStartAndStopKeepWindowLive()
     EmbeddedServer::instance().stop();
     QVERIFY(ticks > 0);
     QVERIFY(clientLogin(QString(), ownAccount()).exitCode != 0);
+}
+
+// An installed server launched ahead is the one the first connect waits for; a folder without the
+// server's data gets none launched ahead, its first connect installs it.
+void TestEmbeddedServer::serverLaunchedAheadServesFirstConnect()
+{
+    newFolder();
+    EmbeddedServer::instance().launchAhead();
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("mysql/data/mysql"))));
+    QString error;
+    QVERIFY2(EmbeddedServer::instance().ensureRunning(&error), qPrintable(error));
+    EmbeddedServer::instance().stop();
+    QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("mysql/mysqld.pid"))));
+
+    EmbeddedServer::instance().launchAhead();
+    // It comes up by itself, before anything connects.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_folder->file(QStringLiteral("mysql/mysqld.pid"))), 60000);
+    QSignalSpy notices(&stateEvents(), &StateEvents::workingNotice);
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    QVERIFY(EmbeddedServer::instance().lastError().isEmpty());
+    QCOMPARE(notices.size(), 2);
+    QSqlQuery q(db::hosted());
+    QVERIFY2(q.exec(QStringLiteral("SELECT @@pid_file")) && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(QFileInfo(q.value(0).toString()).canonicalFilePath(),
+             QFileInfo(m_folder->file(QStringLiteral("mysql/mysqld.pid"))).canonicalFilePath());
+    connections::closeHosted();
+    EmbeddedServer::instance().stop();
+    QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("mysql/mysqld.pid"))));
 }
 
 // A server that does not answer the request to stop is killed rather than waited for.
