@@ -570,14 +570,15 @@ void TForm1::buildPages(Pages pages)
     // The order is the stack's: page numbers stay what the handlers expect.
     m_pages = new PageStack(ui->PC1, [this](Page* page) {
         page->attachShellActions(ui->Cofnij_Pulpit1, ui->Zamknij1);
+        if (auto* built = qobject_cast<DesktopPage*>(page))
+            connectDesktop(built);
         if (m_tasksConnected) {
             connectTaskActions(page);
             page->fitColumns(ui->PC1->width(), ui->PC1->height());
         }
     });
-    desktop = new DesktopPage;
     startup = new StartupPage;
-    m_pages->add(desktop);
+    m_pages->addOnFirstUse<DesktopPage>();
     m_pages->add(startup);
     m_pages->addOnFirstUse<BoardPage>();
     m_pages->addOnFirstUse<MembersPage>();
@@ -591,21 +592,12 @@ void TForm1::buildPages(Pages pages)
     if (pages == Pages::AllAtOnce)
         m_pages->buildAll();
     ui->PC1->setCurrentWidget(startup);
-    reminders::attachDesktop(desktop);
 
-    connect(desktop, &DesktopPage::groupRequested, this, [this](int group) {
-        const std::array<void (TForm1::*)(), 3> groups{&TForm1::p1Click, &TForm1::p2Click, &TForm1::p3Click};
-        (this->*groups.at(group))();
-    });
     connect(&memberStatistics(), &MemberStatistics::requested, this,
             [](QWidget* owner, int memberId, const QString& caption) {
                 openCalloutStatistics(owner, callouts::Subject::Member, memberId, caption);
             });
     connect(&addressMap(), &AddressMap::requested, this, &TF_Mapa::open);
-    connect(desktop, &DesktopPage::entryRequested, this, [this](const QString& action) {
-        if (const tasks::Task* task = tasks::byAction(action))
-            run(*task);
-    });
 
     StateEvents& events = stateEvents();
     connect(&events, &StateEvents::unitChanged, this, &TForm1::unitChanged);
@@ -630,6 +622,19 @@ void TForm1::buildPages(Pages pages)
             setWindowTitle(m_caption);
             setStatus(2, QString());
         }
+    });
+}
+
+void TForm1::connectDesktop(DesktopPage* page)
+{
+    reminders::attachDesktop(page);
+    connect(page, &DesktopPage::groupRequested, this, [this](int group) {
+        const std::array<void (TForm1::*)(), 3> groups{&TForm1::p1Click, &TForm1::p2Click, &TForm1::p3Click};
+        (this->*groups.at(group))();
+    });
+    connect(page, &DesktopPage::entryRequested, this, [this](const QString& action) {
+        if (const tasks::Task* task = tasks::byAction(action))
+            run(*task);
     });
 }
 

@@ -40,9 +40,9 @@ public:
     ~TForm1() override;
 
     std::unique_ptr<Ui::TForm1> ui;
-    DesktopPage* desktop = nullptr;
     StartupPage* startup = nullptr;
     // The other pages are built on first use.
+    PageOnFirstUse<DesktopPage> desktop{this};
     PageOnFirstUse<MembersPage> members{this};
     PageOnFirstUse<ActionsPage> actions{this};
     PageOnFirstUse<LogPage> logs{this};
@@ -135,6 +135,7 @@ private:
     void buildPages(Pages pages);
     // Connects the actions of the task table's rows found under `root`.
     void connectTaskActions(QObject* root);
+    void connectDesktop(DesktopPage* page);
     void registerTasks();
     void connectTasks();
     // Runs a row of the task table after the checks it names.

@@ -2,6 +2,7 @@
 
 #include "Page.h"
 
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 PageStack::PageStack(QStackedWidget* stack, std::function<void(Page*)> built)
@@ -31,6 +32,8 @@ void PageStack::add(Page* page)
 void PageStack::addSlot(Slot slot)
 {
     slot.placeholder = new QWidget;
+    // An empty stack makes its first widget current: a place alone does not build its page.
+    const QSignalBlocker quiet(m_stack);
     m_stack->addWidget(slot.placeholder);
     m_slots.push_back(std::move(slot));
 }

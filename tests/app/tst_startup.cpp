@@ -211,8 +211,9 @@ void TestStartup::pagesBuiltOnFirstUse()
     TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     auto* stack = w.findChild<QStackedWidget*>("PC1");
     QCOMPARE(stack->count(), 11);
-    QCOMPARE(w.pages().size(), 2);
-    QVERIFY(!w.findChild<MembersPage*>());
+    QCOMPARE(w.pages().size(), 1);
+    QCOMPARE(stack->currentIndex(), 1);
+    QVERIFY(!w.findChild<MembersPage*>() && !w.findChild<DesktopPage*>());
     QVERIFY(tasks::byNumber(1) && tasks::byNumber(21) && tasks::byAction("KanayRSS1"));
 
     MembersPage* members = w.members;
@@ -220,7 +221,7 @@ void TestStartup::pagesBuiltOnFirstUse()
     QCOMPARE(w.page<MembersPage>(), members);
     stack->setCurrentIndex(10);
     QCOMPARE(stack->currentWidget()->objectName(), QString("A_Logi"));
-    QCOMPARE(w.pages().size(), 4);
+    QCOMPARE(w.pages().size(), 3);
     QCOMPARE(stack->count(), 11);
 
     w.show();
@@ -228,6 +229,7 @@ void TestStartup::pagesBuiltOnFirstUse()
     QTRY_COMPARE(w.pages().size(), 11);
     QCOMPARE(stack->count(), 11);
     QCOMPARE(stack->indexOf(members), 3);
+    QCOMPARE(stack->indexOf(w.desktop), 0);
     QVERIFY(w.findChild<QDateEdit*>("D_Logi1"));
 }
 
