@@ -401,23 +401,24 @@ void ActionsPage::fitColumns(int width, int)
     list->fitColumn(ActionList::Kind, width - list->columnsWidth({0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60);
 }
 
-QList<tasks::Task> ActionsPage::tasks()
+QList<tasks::Task> ActionsPage::taskRows()
 {
     tasks::Task actionsList;
     actionsList.number = 5;
     actionsList.caption = QStringLiteral("Lista wyjazdów");
     actionsList.groups = {1};
     actionsList.needsConnection = true;
-    actionsList.run = [this] {
+    actionsList.run = [] {
         Shell* shell = Shell::get();
-        Zaladuj_Akcje(shell->progressBar());
-        shell->setStatus(2, allActionsText(ui->Lista_akcji));
-        shell->showPage(this);
+        ActionsPage* page = shell->page<ActionsPage>();
+        page->Zaladuj_Akcje(shell->progressBar());
+        shell->setStatus(2, allActionsText(page->ui->Lista_akcji));
+        shell->showPage(page);
     };
     // Task 28, which no menu offers: the map list on the map.
     tasks::Task map;
     map.number = 28;
-    map.run = [this] { Pokanamapie1Click(); };
+    map.run = [] { Shell::get()->page<ActionsPage>()->Pokanamapie1Click(); };
     return {actionsList, map};
 }
 

@@ -55,7 +55,9 @@ public:
     QLineEdit* searchEdit() const override;
     void leave() override;
     // Option 5 ("Lista wyjazdów") reloads the list and shows the page.
-    QList<tasks::Task> tasks() override;
+    // They reach the page through the shell, so the page need not exist yet.
+    static QList<tasks::Task> taskRows();
+    QList<tasks::Task> tasks() override { return taskRows(); }
     void fitColumns(int width, int height) override;
 
     // The kind filter back to its one item "WSZYSTKIE AKCJE".

@@ -83,7 +83,7 @@ QString TForm1::Bledna_SysData(const QString& shortDateText)
     return ok && shortDateText.size() >= 4 ? QStringLiteral("OK") : QStringLiteral("ERROR");
 }
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget* parent, Pages pages) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
 {
     Form1 = this;
     // A new main window starts a new working state.
@@ -129,7 +129,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     ui->Sowniki1->menuAction()->setVisible(ui->Add_dictionary->isVisible());
     connect(ui->Add_dictionary, &QAction::visibleChanged, this,
             [this] { ui->Sowniki1->menuAction()->setVisible(ui->Add_dictionary->isVisible()); });
-    buildPages();
+    buildPages(pages);
     ui->lista_menu->setColumnHidden(0, true);
     updates = new UpdateNotice(ui->et_aktualizacje, this);
 
@@ -176,6 +176,8 @@ void TForm1::FormActivate()
     if (m_activatedOnce)
         return;
     m_activatedOnce = true;
+    // The other pages are built once the window is on screen, in the wait before the sequence.
+    QTimer::singleShot(0, m_pages, &PageStack::buildAll);
     if (!state().Zamykanie)
         Timer1.start();
 }
@@ -430,8 +432,9 @@ void TForm1::Timer1Timer()
                 setStatus(2, QString());
                 setStatus(0, QStringLiteral("Rok: ") + s.Rok_roboczy);
                 ui->et_rok->setText(QStringLiteral("Rok: ") + s.Rok_roboczy);
-                findChild<QLabel*>(QStringLiteral("Panel_skierowania"))
-                    ->setText(QStringLiteral("Skierowania na badania w roku: ") + s.Rok_roboczy);
+                // A referrals page built later shows the year itself.
+                if (auto* referrals = findChild<QLabel*>(QStringLiteral("Panel_skierowania")))
+                    referrals->setText(QStringLiteral("Skierowania na badania w roku: ") + s.Rok_roboczy);
                 try {
                     // The unit switch has built the list already; building it again keeps one entry per year.
                     Laduj_Lista_Archiwow(s.NIP_ID);
@@ -555,37 +558,39 @@ void TForm1::openSettings(const QString& group)
 
 // --- pages and the shell --------------------------------------------------------------------------
 
-void TForm1::buildPages()
+void TForm1::buildPages(Pages pages)
 {
     // The order is the stack's: page numbers stay what the handlers expect.
-    desktop = new DesktopPage;
-    startup = new StartupPage;
-    members = new MembersPage;
-    actions = new ActionsPage;
-    logs = new LogPage;
-    news = new NewsPage;
-    for (Page* page : std::initializer_list<Page*>{desktop, startup, new BoardPage, members,
-                                                   new EquipmentPage, actions, new TemplatesPage,
-                                                   new CompetitionsPage, news, new ReferralsPage, logs}) {
-        ui->PC1->addWidget(page);
+    m_pages = new PageStack(ui->PC1, [this](Page* page) {
         page->attachShellActions(ui->Cofnij_Pulpit1, ui->Zamknij1);
-    }
-    ui->PC1->setCurrentWidget(startup);
-    reminders::attachDesktop(desktop);
-
-    connect(desktop, &DesktopPage::groupRequested, this, [this](int group) {
-        const std::array<void (TForm1::*)(), 3> groups{&TForm1::p1Click, &TForm1::p2Click, &TForm1::p3Click};
-        (this->*groups.at(group))();
+        if (auto* built = qobject_cast<DesktopPage*>(page))
+            connectDesktop(built);
+        if (m_tasksConnected) {
+            connectTaskActions(page);
+            page->fitColumns(ui->PC1->width(), ui->PC1->height());
+        }
     });
+    startup = new StartupPage;
+    m_pages->addOnFirstUse<DesktopPage>();
+    m_pages->add(startup);
+    m_pages->addOnFirstUse<BoardPage>();
+    m_pages->addOnFirstUse<MembersPage>();
+    m_pages->addOnFirstUse<EquipmentPage>();
+    m_pages->addOnFirstUse<ActionsPage>();
+    m_pages->addOnFirstUse<TemplatesPage>();
+    m_pages->addOnFirstUse<CompetitionsPage>();
+    m_pages->addOnFirstUse<NewsPage>();
+    m_pages->addOnFirstUse<ReferralsPage>();
+    m_pages->addOnFirstUse<LogPage>();
+    if (pages == Pages::AllAtOnce)
+        m_pages->buildAll();
+    ui->PC1->setCurrentWidget(startup);
+
     connect(&memberStatistics(), &MemberStatistics::requested, this,
             [](QWidget* owner, int memberId, const QString& caption) {
                 openCalloutStatistics(owner, callouts::Subject::Member, memberId, caption);
             });
     connect(&addressMap(), &AddressMap::requested, this, &TF_Mapa::open);
-    connect(desktop, &DesktopPage::entryRequested, this, [this](const QString& action) {
-        if (const tasks::Task* task = tasks::byAction(action))
-            run(*task);
-    });
 
     StateEvents& events = stateEvents();
     connect(&events, &StateEvents::unitChanged, this, &TForm1::unitChanged);
@@ -613,6 +618,19 @@ void TForm1::buildPages()
     });
 }
 
+void TForm1::connectDesktop(DesktopPage* page)
+{
+    reminders::attachDesktop(page);
+    connect(page, &DesktopPage::groupRequested, this, [this](int group) {
+        const std::array<void (TForm1::*)(), 3> groups{&TForm1::p1Click, &TForm1::p2Click, &TForm1::p3Click};
+        (this->*groups.at(group))();
+    });
+    connect(page, &DesktopPage::entryRequested, this, [this](const QString& action) {
+        if (const tasks::Task* task = tasks::byAction(action))
+            run(*task);
+    });
+}
+
 void TForm1::unitChanged()
 {
     const WorkingState& s = state();
@@ -636,10 +654,12 @@ void TForm1::showDesktop()
 
 QList<Page*> TForm1::pages() const
 {
-    QList<Page*> all;
-    for (int i = 0; i < ui->PC1->count(); ++i)
-        all.append(static_cast<Page*>(ui->PC1->widget(i)));
-    return all;
+    return m_pages->built();
+}
+
+Page* TForm1::pageOfType(const std::type_info& type) const
+{
+    return m_pages->page(type);
 }
 
 QProgressBar* TForm1::progressBar()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageStack.h"
 #include "Shell.h"
 
 #include <QColor>
@@ -32,15 +33,19 @@ class TForm1 : public QMainWindow, public Shell
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // The program builds the pages its first screen does not show on first use, or else once the
+    // window is on screen; a window made all at once has them from the start.
+    enum class Pages { AllAtOnce, OnFirstUse };
+    explicit TForm1(QWidget* parent = nullptr, Pages pages = Pages::AllAtOnce);
     ~TForm1() override;
 
-    DesktopPage* desktop = nullptr;
     StartupPage* startup = nullptr;
-    MembersPage* members = nullptr;
-    ActionsPage* actions = nullptr;
-    LogPage* logs = nullptr;
-    NewsPage* news = nullptr;
+    // The other pages are built on first use.
+    PageOnFirstUse<DesktopPage> desktop{this};
+    PageOnFirstUse<MembersPage> members{this};
+    PageOnFirstUse<ActionsPage> actions{this};
+    PageOnFirstUse<LogPage> logs{this};
+    PageOnFirstUse<NewsPage> news{this};
     // The update check: its worker, notice, watchdog and the updater.
     UpdateNotice* updates = nullptr;
 
@@ -96,7 +101,9 @@ public:
     void runTask(int option) override { Wykonaj_zadanie(option); }
     void showPage(Page* page) override;
     void showDesktop() override;
+    // The pages built so far.
     QList<Page*> pages() const override;
+    Page* pageOfType(const std::type_info& type) const override;
     QProgressBar* progressBar() override;
     void showProgressPanel(const QString& caption) override;
     void hideProgressPanel() override;
@@ -125,7 +132,10 @@ protected:
 
 private:
     std::unique_ptr<Ui::TForm1> ui;
-    void buildPages();
+    void buildPages(Pages pages);
+    // Connects the actions of the task table's rows found under `root`.
+    void connectTaskActions(QObject* root);
+    void connectDesktop(DesktopPage* page);
     void registerTasks();
     void connectTasks();
     // Runs a row of the task table after the checks it names.
@@ -142,9 +152,11 @@ private:
     void setProgress(int stage, const QString& what);
     void readBuildNumber();
 
+    PageStack* m_pages = nullptr;
     QLabel* m_status[3] = {};
     QString m_caption; // the window title while a service's notice replaces it
     bool m_activatedOnce = false;
+    bool m_tasksConnected = false; // a page built from now on connects its own actions
 };
 
 extern TForm1* Form1;

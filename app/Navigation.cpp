@@ -137,8 +137,7 @@ void TForm1::registerTasks()
 {
     tasks::clear();
     // The pages' own rows come first: the side-panel groups list options in the table's order.
-    for (Page* page : pages())
-        tasks::add(page->tasks());
+    tasks::add(m_pages->taskRows());
     const auto row = [](int number, const char* caption, QList<int> groups, QStringList actions,
                         bool connection, UnitRule unit, std::function<void()> run) {
         Task t;
@@ -280,17 +279,23 @@ void TForm1::registerTasks()
     tasks::add(entries);
 }
 
-void TForm1::connectTasks()
+void TForm1::connectTaskActions(QObject* root)
 {
     for (const Task& t : tasks::rows()) {
         for (const QString& name : t.actions) {
-            if (auto* action = findChild<QAction*>(name))
+            if (auto* action = root->findChild<QAction*>(name))
                 connect(action, &QAction::triggered, this, [this, name] {
                     if (const Task* task = tasks::byAction(name))
                         run(*task);
                 });
         }
     }
+}
+
+void TForm1::connectTasks()
+{
+    connectTaskActions(this);
+    m_tasksConnected = true;
 
     // Side panel groups and the option list.
     connect(ui->p1, &QPushButton::clicked, this, &TForm1::p1Click);
@@ -522,7 +527,7 @@ bool TForm1::windowKey(QKeyEvent* e)
     if (e->key() == Qt::Key_Escape) {
         const QString back = page->escapeTo();
         if (!back.isEmpty()) {
-            ui->PC1->setCurrentWidget(ui->PC1->findChild<Page*>(back));
+            ui->PC1->setCurrentWidget(m_pages->page(back));
         } else if (ui->PC1->currentWidget() != desktop) {
             ui->ToolBar1->show();
             ui->PC1->setCurrentWidget(desktop);

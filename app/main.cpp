@@ -1,10 +1,14 @@
 #include "Application.h"
+#include "Connections.h"
 #include "Dialogs.h"
+#include "EmbeddedServer.h"
 #include "Frm_Main.h"
+#include "Ini.h"
 #include "ProgramFolder.h"
 #include "WebViews.h"
 
 #include <QLockFile>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -16,8 +20,15 @@ int main(int argc, char** argv)
                                  QStringLiteral("Kestrov Vandel jest już uruchomiony"), 0);
         return 1;
     }
-    // The other forms are built when first opened.
-    TForm1 mainWindow;
+    // The other forms are built when first opened, and so are the pages the first screen does not show.
+    TForm1 mainWindow(nullptr, TForm1::Pages::OnFirstUse);
+    // Once the window is on its way to the screen, an installed private server starts, so that it is
+    // up by the time the start-up sequence connects, which waits for it. An installation that could
+    // not reach it leaves it to that sequence.
+    QTimer::singleShot(0, &app, [] {
+        if (!checkSettingsFile() && connections::localFileExists() && readHostedSettings().embedded())
+            EmbeddedServer::instance().launchAhead();
+    });
     mainWindow.show();
     return app.exec();
 }

@@ -51,13 +51,13 @@ NewsPage::NewsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::News
 
 NewsPage::~NewsPage() = default;
 
-QList<tasks::Task> NewsPage::tasks()
+QList<tasks::Task> NewsPage::taskRows()
 {
     tasks::Task feedPage;
     feedPage.number = 26;
     feedPage.actions = QStringList{QStringLiteral("KanayRSS1")};
     feedPage.needsConnection = true;
-    feedPage.run = [this] { KanayRSS1Click(); };
+    feedPage.run = [] { Shell::get()->page<NewsPage>()->KanayRSS1Click(); };
 
     tasks::Task notices;
     notices.number = 15;

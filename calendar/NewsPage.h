@@ -25,7 +25,9 @@ public:
 
     void fitColumns(int width, int height) override;
     // Option 26 and the e-mail notices of option 15, which have no page of their own.
-    QList<tasks::Task> tasks() override;
+    // They reach the page through the shell, so the page need not exist yet.
+    static QList<tasks::Task> taskRows();
+    QList<tasks::Task> tasks() override { return taskRows(); }
 
     // Shows the page, loading the feed first while the list is empty; refused without the Internet.
     void KanayRSS1Click();

@@ -27,6 +27,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -320,28 +321,12 @@ bool EmbeddedServer::ensureRunning(QString* error)
     return false;
 }
 
-bool EmbeddedServer::start(QString* error)
+void EmbeddedServer::launch(const QString& server)
 {
-    if (answers())
-        return true;
-    const QString server = findProgram(QStringLiteral("mariadbd"));
-    const QString installer = findProgram(QStringLiteral("mariadb-install-db"));
-    if (server.isEmpty() || installer.isEmpty()) {
-        *error = QStringLiteral("Nie znaleziono serwera MariaDB (mariadbd). Zainstaluj pakiet "
-                                "mariadb-server albo wpisz adres serwera bazy w pliku KestrovDesk.ini.");
-        return false;
-    }
-    // A server of this process that no longer answers is ended before another one starts.
-    stop();
-    if (!prepareFolders(error))
-        return false;
-    if (!QFileInfo::exists(dataDir() + QStringLiteral("/mysql")) && !createData(installer, error))
-        return false;
-
     m_runtimeDir = runtimeDir();
     QFile::remove(socketPath());
-    const QString logPath = programPath(QStringLiteral("mysql/error.log"));
-    const qint64 logStart = QFileInfo(logPath).size();
+    m_logPath = programPath(QStringLiteral("mysql/error.log"));
+    m_logStart = QFileInfo(m_logPath).size();
     m_process = new QProcess;
     // What the server says before its log is open goes to its error output.
     m_process->setStandardOutputFile(QProcess::nullDevice());
@@ -352,10 +337,48 @@ bool EmbeddedServer::start(QString* error)
                             QStringLiteral("--socket=") + socketPath(), QStringLiteral("--skip-networking"),
                             QStringLiteral("--secure-file-priv=") + runtimeDir() + QStringLiteral("/files"),
                             QStringLiteral("--pid-file=") + programPath(QStringLiteral("mysql/mysqld.pid")),
-                            QStringLiteral("--log-error=") + logPath,
+                            QStringLiteral("--log-error=") + m_logPath,
                             QStringLiteral("--character-set-server=utf8mb4"),
                             QStringLiteral("--collation-server=utf8mb4_polish_ci")} +
                     userArgs());
+}
+
+void EmbeddedServer::launchAhead()
+{
+    if (m_process || !QFileInfo::exists(dataDir() + QStringLiteral("/mysql")))
+        return;
+    const QString server = findProgram(QStringLiteral("mariadbd"));
+    QString ignored; // the first connect meets the same problem and reports it
+    if (server.isEmpty() || findProgram(QStringLiteral("mariadb-install-db")).isEmpty() || answers() ||
+        !prepareFolders(&ignored))
+        return;
+    launch(server);
+    m_launchedAhead = true;
+}
+
+bool EmbeddedServer::start(QString* error)
+{
+    const bool launchedAhead = std::exchange(m_launchedAhead, false) && m_process;
+    const QString server = findProgram(QStringLiteral("mariadbd"));
+    if (!launchedAhead) {
+        if (answers())
+            return true;
+        const QString installer = findProgram(QStringLiteral("mariadb-install-db"));
+        if (server.isEmpty() || installer.isEmpty()) {
+            *error = QStringLiteral("Nie znaleziono serwera MariaDB (mariadbd). Zainstaluj pakiet "
+                                    "mariadb-server albo wpisz adres serwera bazy w pliku KestrovDesk.ini.");
+            return false;
+        }
+        // A server of this process that no longer answers is ended before another one starts.
+        stop();
+        if (!prepareFolders(error))
+            return false;
+        if (!QFileInfo::exists(dataDir() + QStringLiteral("/mysql")) && !createData(installer, error))
+            return false;
+        launch(server);
+    }
+    const QString logPath = m_logPath;
+    const qint64 logStart = m_logStart;
     emit stateEvents().workingNotice(QStringLiteral("Uruchamianie serwera bazy danych..."));
     // The socket takes connections before the server has read its tables, and a server that cannot
     // read them ends right after; it is ready when its log says so.
@@ -425,6 +448,7 @@ bool EmbeddedServer::secureAccounts(QString* error)
 
 void EmbeddedServer::stop()
 {
+    m_launchedAhead = false;
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {

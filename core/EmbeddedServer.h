@@ -21,6 +21,10 @@ public:
     // announced through stateEvents().workingNotice. False with a message on failure: when the
     // server ended, the message holds the server's own error lines.
     bool ensureRunning(QString* error);
+    // Launches an installed server without waiting for it, so that it starts while the program
+    // builds its window; the first ensureRunning() then waits for it as for its own start. Does
+    // nothing when a server answers already or none is installed in the program folder.
+    void launchAhead();
     // Stops the server when this process started it: SIGTERM, then SIGKILL when it has not ended
     // within a few seconds.
     void stop();
@@ -45,6 +49,7 @@ private:
     EmbeddedServer() = default;
     ~EmbeddedServer();
     bool start(QString* error);
+    void launch(const QString& server);
     bool prepareFolders(QString* error) const;
     bool createData(const QString& installer, QString* error);
     bool secureAccounts(QString* error);
@@ -54,5 +59,8 @@ private:
 
     QProcess* m_process = nullptr;
     QString m_runtimeDir;
+    QString m_logPath;
+    qint64 m_logStart = 0;
+    bool m_launchedAhead = false;
     QString m_lastError;
 };

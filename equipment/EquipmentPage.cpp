@@ -303,12 +303,12 @@ void EquipmentPage::fitColumns(int width, int)
     list->fitColumn(EquipmentRow::Name, width - list->columnsWidth({0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60);
 }
 
-QList<tasks::Task> EquipmentPage::tasks()
+QList<tasks::Task> EquipmentPage::taskRows()
 {
     tasks::Task newItem;
     newItem.number = 7;
     newItem.needsConnection = true;
-    newItem.run = [this] { Nowy_sprzetClick(); };
+    newItem.run = [] { Shell::get()->page<EquipmentPage>()->Nowy_sprzetClick(); };
     QList<tasks::Task> rows{newItem};
     const std::pair<int, const char*> lists[] = {{8, "Lista - Samochody"},
                                                  {9, "Lista - Sprzęt"},
@@ -322,9 +322,9 @@ QList<tasks::Task> EquipmentPage::tasks()
         t.caption = QString::fromUtf8(caption);
         t.groups = {2};
         t.needsConnection = true;
-        t.run = [this, kind] {
+        t.run = [kind] {
             BusyCursor busy;
-            Zaladuj_sprzet(kind);
+            Shell::get()->page<EquipmentPage>()->Zaladuj_sprzet(kind);
         };
         rows.append(t);
     }

@@ -41,7 +41,9 @@ public:
     void leave() override;
     // Option 7 opens the editor for a new item; 8, 9, 10, 40 and 11 list vehicles, motor equipment,
     // other equipment, fixed assets and all items.
-    QList<tasks::Task> tasks() override;
+    // They reach the page through the shell, so the page need not exist yet.
+    static QList<tasks::Task> taskRows();
+    QList<tasks::Task> tasks() override { return taskRows(); }
     void fitColumns(int width, int height) override;
 
 private:

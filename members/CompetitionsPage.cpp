@@ -289,18 +289,18 @@ void CompetitionsPage::leave()
     ui->znajdz_zawody->clear();
 }
 
-QList<tasks::Task> CompetitionsPage::tasks()
+QList<tasks::Task> CompetitionsPage::taskRows()
 {
     tasks::Task newCompetition;
     newCompetition.number = 20;
     newCompetition.needsConnection = true;
     newCompetition.unit = tasks::UnitRule::Ask;
-    newCompetition.run = [this] { nowe_zawodyClick(); };
+    newCompetition.run = [] { Shell::get()->page<CompetitionsPage>()->nowe_zawodyClick(); };
     tasks::Task list;
     list.number = 21;
     list.caption = QStringLiteral("Lista współzawodnictw");
     list.groups = {4};
     list.needsConnection = true;
-    list.run = [this] { open(); };
+    list.run = [] { Shell::get()->page<CompetitionsPage>()->open(); };
     return {newCompetition, list};
 }

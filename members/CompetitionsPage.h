@@ -43,7 +43,9 @@ public:
     void leave() override;
     // Option 20 opens the editor for a new competition, option 21 ("Lista współzawodnictw") this
     // page.
-    QList<tasks::Task> tasks() override;
+    // They reach the page through the shell, so the page need not exist yet.
+    static QList<tasks::Task> taskRows();
+    QList<tasks::Task> tasks() override { return taskRows(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -444,16 +444,16 @@ void MembersPage::fitColumns(int width, int)
     list->fitColumn(MemberRow::Email, width - list->columnsWidth({0, 1, 2, 3, 4, 5, 6, 7}) - 60);
 }
 
-QList<tasks::Task> MembersPage::tasks()
+QList<tasks::Task> MembersPage::taskRows()
 {
     tasks::Task newMember;
     newMember.number = 0;
-    newMember.run = [this] { Nowyczonek1Click(); };
+    newMember.run = [] { Shell::get()->page<MembersPage>()->Nowyczonek1Click(); };
     tasks::Task list;
     list.number = 1;
     list.caption = QStringLiteral("Lista członków");
     list.groups = {0};
     list.needsConnection = true;
-    list.run = [this] { open(); };
+    list.run = [] { Shell::get()->page<MembersPage>()->open(); };
     return {newMember, list};
 }

@@ -43,7 +43,9 @@ public:
     QLineEdit* searchEdit() const override;
     void leave() override;
     // Option 0 opens the editor for a new member, option 1 ("Lista członków") this page.
-    QList<tasks::Task> tasks() override;
+    // They reach the page through the shell, so the page need not exist yet.
+    static QList<tasks::Task> taskRows();
+    QList<tasks::Task> tasks() override { return taskRows(); }
     void fitColumns(int width, int height) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "Shell.h"
 
+#include "Page.h"
+
 #include <QMainWindow>
 
 namespace {
@@ -27,4 +29,13 @@ Shell::~Shell()
 QWidget* Shell::parentWindow()
 {
     return g_shell ? g_shell->window() : nullptr;
+}
+
+Page* Shell::pageOfType(const std::type_info& type) const
+{
+    for (Page* p : pages()) {
+        if (typeid(*p) == type)
+            return p;
+    }
+    return nullptr;
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <typeinfo>
+
 class Page;
 class QAction;
 class QMainWindow;
@@ -38,15 +40,12 @@ public:
     // Closes the main window, which ends the program.
     virtual void closeProgram() = 0;
 
+    // The page of exactly this class, built now when the shell builds its pages on first use; null
+    // when there is none.
+    virtual Page* pageOfType(const std::type_info& type) const;
+
     // The page of this class, or null.
-    template <class T> T* page() const
-    {
-        for (Page* p : pages()) {
-            if (T* t = dynamic_cast<T*>(p))
-                return t;
-        }
-        return nullptr;
-    }
+    template <class T> T* page() const { return static_cast<T*>(pageOfType(typeid(T))); }
 
 protected:
     Shell();

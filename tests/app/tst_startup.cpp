@@ -101,6 +101,7 @@ private slots:
     void cleanup();
 
     void creationPreparesTheStateWithoutDatabases();
+    void pagesBuiltOnFirstUse();
     void badSystemDateFormat_data();
     void badSystemDateFormat();
     void desktopDateFormatAsksNothing();
@@ -200,6 +201,36 @@ void TestStartup::creationPreparesTheStateWithoutDatabases()
     QCOMPARE(DesktopPage::monthName(10), QString("PAŹDZIERNIK"));
     QVERIFY(state().Lista_odznaczen.isEmpty());
     QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// The program's window builds its other pages when first reached, each in its place in the stack,
+// and the rest once it is on screen; their options run before the page exists.
+void TestStartup::pagesBuiltOnFirstUse()
+{
+    folder = std::make_unique<testenv::ProgramFolder>(false);
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
+    auto* stack = w.findChild<QStackedWidget*>("PC1");
+    QCOMPARE(stack->count(), 11);
+    QCOMPARE(w.pages().size(), 1);
+    QCOMPARE(stack->currentIndex(), 1);
+    QVERIFY(!w.findChild<MembersPage*>() && !w.findChild<DesktopPage*>());
+    QVERIFY(tasks::byNumber(1) && tasks::byNumber(21) && tasks::byAction("KanayRSS1"));
+
+    MembersPage* members = w.members;
+    QCOMPARE(stack->indexOf(members), 3);
+    QCOMPARE(w.page<MembersPage>(), members);
+    stack->setCurrentIndex(10);
+    QCOMPARE(stack->currentWidget()->objectName(), QString("A_Logi"));
+    QCOMPARE(w.pages().size(), 3);
+    QCOMPARE(stack->count(), 11);
+
+    w.show();
+    w.Timer1.stop(); // the start-up sequence is not what this shows
+    QTRY_COMPARE(w.pages().size(), 11);
+    QCOMPARE(stack->count(), 11);
+    QCOMPARE(stack->indexOf(members), 3);
+    QCOMPARE(stack->indexOf(w.desktop), 0);
+    QVERIFY(w.findChild<QDateEdit*>("D_Logi1"));
 }
 
 void TestStartup::badSystemDateFormat_data()

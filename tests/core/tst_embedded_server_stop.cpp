@@ -2,10 +2,15 @@
 // that does not stop when asked.
 #include "EmbeddedServerTest.h"
 
+#include "Connections.h"
+#include "Db.h"
 #include "WorkingState.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <cerrno>
@@ -19,6 +24,7 @@ class TestEmbeddedServerStop : public EmbeddedServerTest
 private slots:
     void firstStartAndStopKeepWindowLive();
     void hungServerIsKilledOnStop();
+    void serverLaunchedAheadServesFirstConnect();
 };
 
 // The first start creates the server's data and tells the user so; neither that nor the stop at the
@@ -73,4 +79,32 @@ void TestEmbeddedServerStop::hungServerIsKilledOnStop()
 }
 
 QTEST_GUILESS_MAIN(TestEmbeddedServerStop)
+// An installed server launched ahead is the one the first connect waits for; a folder without the
+// server's data gets none launched ahead, its first connect installs it.
+void TestEmbeddedServerStop::serverLaunchedAheadServesFirstConnect()
+{
+    newFolder();
+    EmbeddedServer::instance().launchAhead();
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("mysql/data/mysql"))));
+    QString error;
+    QVERIFY2(EmbeddedServer::instance().ensureRunning(&error), qPrintable(error));
+    EmbeddedServer::instance().stop();
+    QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("mysql/mysqld.pid"))));
+
+    EmbeddedServer::instance().launchAhead();
+    // It comes up by itself, before anything connects.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_folder->file(QStringLiteral("mysql/mysqld.pid"))), 60000);
+    QSignalSpy notices(&stateEvents(), &StateEvents::workingNotice);
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    QVERIFY(EmbeddedServer::instance().lastError().isEmpty());
+    QCOMPARE(notices.size(), 2);
+    QSqlQuery q(db::hosted());
+    QVERIFY2(q.exec(QStringLiteral("SELECT @@pid_file")) && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(QFileInfo(q.value(0).toString()).canonicalFilePath(),
+             QFileInfo(m_folder->file(QStringLiteral("mysql/mysqld.pid"))).canonicalFilePath());
+    connections::closeHosted();
+    EmbeddedServer::instance().stop();
+    QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("mysql/mysqld.pid"))));
+}
+
 #include "tst_embedded_server_stop.moc"
