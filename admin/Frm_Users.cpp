@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QStyle>
-#include <QStyledItemDelegate>
 
 #include <memory>
 
@@ -32,69 +31,12 @@ const QString ModePassword = QStringLiteral("PAS");
 
 const QString CaptionNew = QStringLiteral("Nowy");
 const QString CaptionManage = QStringLiteral("Zarządzaj");
-const QString YesText = QStringLiteral("TAK");
-const QString NoText = QStringLiteral("NIE");
 const QString RightsTitle = QStringLiteral(" Uprawnienia ");
 const QString RightsTitleReadOnly = QStringLiteral(" Uprawnienia - TYLKO DO ODCZYTU ");
 const QString KindCaption = QStringLiteral("Konto użytkownika gminy");
 const QString AdministratorKindCaption = QStringLiteral("Wbudowane Konto Administratora Gminy");
 
 const int BlinkTicks = 6;
-
-// The list draws the administrator flag, the rights and the kind in colour: granted green,
-// refused red and bold, anything else blue.
-class UsersListDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.column() < users_list::Admin)
-            return;
-        option->displayAlignment = Qt::AlignCenter;
-        const QString text = index.data().toString();
-        option->palette.setColor(QPalette::Text, text == YesText ? Green : (text == NoText ? Red : Blue));
-        if (text == NoText)
-            option->font.setBold(true);
-    }
-};
-
-QString yesNo(int flag)
-{
-    return flag != 0 ? YesText : NoText;
-}
-
-// The rights of a row in their fixed order.
-std::array<int, 15> asArray(const users::Rights& r)
-{
-    return {r.Cz_Add, r.Cz_Edt,  r.Cz_Del, r.Cz_RO,  r.Cz_LOCK, r.Ak_Add, r.Ak_Edt, r.Ak_Del,
-            r.Ak_RO,  r.Ak_LOCK, r.Sp_Add, r.Sp_Edt, r.Sp_Del,  r.Sp_RO,  r.Sp_LOCK};
-}
-
-users::Rights fromArray(const std::array<int, 15>& a, int memberDateLock, int equipmentDateLock)
-{
-    users::Rights r;
-    r.Cz_Add = a[0], r.Cz_Edt = a[1], r.Cz_Del = a[2], r.Cz_RO = a[3], r.Cz_LOCK = a[4];
-    r.Ak_Add = a[5], r.Ak_Edt = a[6], r.Ak_Del = a[7], r.Ak_RO = a[8], r.Ak_LOCK = a[9];
-    r.Sp_Add = a[10], r.Sp_Edt = a[11], r.Sp_Del = a[12], r.Sp_RO = a[13], r.Sp_LOCK = a[14];
-    r.Cz_Lock_Data = memberDateLock;
-    r.Sp_Lock_Data = equipmentDateLock;
-    return r;
-}
-
-QStringList listRow(const users::User& u)
-{
-    QStringList row{QString::number(u.id), Popraw_polskie_znaki(u.Nazwa),
-                    Popraw_polskie_znaki(u.Jednostka_OSP), yesNo(u.Czy_admin)};
-    for (int flag : asArray(u.rights))
-        row.append(yesNo(flag));
-    row << u.User_Wersja << QString::number(u.Blokuj) << QString::number(u.rights.Cz_Lock_Data)
-        << QString::number(u.rights.Sp_Lock_Data);
-    return row;
-}
 
 // The unit identifier at the index of the account's unit list.
 QString unitIdAt(int index)
@@ -104,47 +46,6 @@ QString unitIdAt(int index)
 }
 
 } // namespace
-
-PasswordStrength passwordStrength(const QString& password)
-{
-    PasswordStrength s;
-    if (!password.trimmed().isEmpty()) {
-        for (const QChar ch : password) {
-            const char16_t c = ch.unicode();
-            if (c >= 65 && c <= 90)
-                s.capitals = true;
-            else if (c >= 97 && c <= 122)
-                s.small = true;
-            else if (c >= 48 && c <= 57)
-                s.digits = true;
-            else if ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96))
-                s.specials = true;
-        }
-        s.length = password.size() > 7;
-        for (bool on : {s.capitals, s.small, s.specials, s.digits, s.length})
-            s.score += on ? 20 : 0;
-    }
-    if (password.trimmed().isEmpty()) {
-        s.colour = Red;
-        s.status = QStringLiteral("BRAK HASŁA");
-    } else if (s.score <= 20) {
-        s.colour = Red;
-        s.status = QStringLiteral("BARDZO SŁABE HASŁO");
-    } else if (s.score <= 40) {
-        s.colour = QColor(255, 128, 0);
-        s.status = QStringLiteral("SŁABE HASŁO");
-    } else if (s.score <= 60) {
-        s.colour = QColor(128, 128, 255);
-        s.status = QStringLiteral("ŚREDNIE HASŁO");
-    } else if (s.score <= 80) {
-        s.colour = QColor(163, 209, 209);
-        s.status = QStringLiteral("SILNE HASŁO");
-    } else {
-        s.colour = Lime;
-        s.status = QStringLiteral("BARDZO SILNE HASŁO");
-    }
-    return s;
-}
 
 TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Users>())
 {
@@ -196,7 +97,7 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
                            QStringLiteral("Blok"),
                            QStringLiteral("Cz_Lock_data"),
                            QStringLiteral("Sp_Lock_Data")});
-    list->setItemDelegate(new UsersListDelegate(list));
+    list->setItemDelegate(new users_list::Delegate(list));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->header()->setStretchLastSection(false);
     // Every column fits its caption and its widest value, so the list needs no scrolling sideways.
@@ -210,7 +111,8 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     for (int c = users_list::Admin; c <= users_list::U; ++c) {
         const QString caption = list->headerItem()->text(c);
         list->setColumnWidth(
-            c, std::max(captions.horizontalAdvance(caption), values.horizontalAdvance(NoText)) + padding);
+            c, std::max(captions.horizontalAdvance(caption), values.horizontalAdvance(users_list::NoText)) +
+                   padding);
     }
     int listWidth = 2 * list->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
     for (int c = users_list::Name; c <= users_list::U; ++c)
@@ -472,7 +374,7 @@ void TF_Users::Odswiez_Users(users::Filter filter)
     BusyCursor busy;
     ListView::Filler fill(ui->Lista);
     for (const users::User& u : users::loadUsers(state().HEAD_ID.toInt(), filter))
-        fill.add(listRow(u));
+        fill.add(users_list::row(u));
 }
 
 void TF_Users::NowyClick()
@@ -542,7 +444,7 @@ void TF_Users::EdytujClick()
     ui->ch_blok_user->setChecked(row->text(users_list::Blocked) != QLatin1String("0"));
     ch_blok_userClick(ui->ch_blok_user->isChecked());
 
-    const bool admin = row->text(users_list::Admin) == YesText;
+    const bool admin = row->text(users_list::Admin) == users_list::YesText;
     if (admin) {
         ui->user_gmina->setEnabled(false);
         ui->ch_blok_user->setChecked(false);
@@ -569,9 +471,10 @@ void TF_Users::EdytujClick()
 
     std::array<int, 15> flags{};
     for (int i = 0; i < 15; ++i)
-        flags[i] = row->text(users_list::FirstRight + i) == YesText ? 1 : 0;
-    setRights(fromArray(flags, row->text(users_list::MemberDateLock) != QLatin1String("0") ? 1 : 0,
-                        row->text(users_list::EquipmentDateLock) != QLatin1String("0") ? 1 : 0));
+        flags[i] = row->text(users_list::FirstRight + i) == users_list::YesText ? 1 : 0;
+    setRights(users_list::fromArray(flags,
+                                    row->text(users_list::MemberDateLock) != QLatin1String("0") ? 1 : 0,
+                                    row->text(users_list::EquipmentDateLock) != QLatin1String("0") ? 1 : 0));
 
     ui->haslo2->show();
     ui->et_haslo2->show();
@@ -592,7 +495,7 @@ void TF_Users::ListaDblClick()
 
 void TF_Users::setRights(const users::Rights& r)
 {
-    const std::array<int, 15> flags = asArray(r);
+    const std::array<int, 15> flags = users_list::asArray(r);
     for (int i = 0; i < 15; ++i)
         m_panels[i]->setOn(flags[i] != 0);
     ui->Cz_block_data->setChecked(r.Cz_Lock_Data != 0);
@@ -604,7 +507,8 @@ users::Rights TF_Users::rightsFromPanels() const
     std::array<int, 15> flags{};
     for (int i = 0; i < 15; ++i)
         flags[i] = m_panels[i]->isOn() ? 1 : 0;
-    return fromArray(flags, ui->Cz_block_data->isChecked() ? 1 : 0, ui->Sp_block_data->isChecked() ? 1 : 0);
+    return users_list::fromArray(flags, ui->Cz_block_data->isChecked() ? 1 : 0,
+                                 ui->Sp_block_data->isChecked() ? 1 : 0);
 }
 
 void TF_Users::rightsPanelClick(int area, area_rights::Right right)
@@ -825,7 +729,7 @@ void TF_Users::Del_UserClick()
     if (selected.isEmpty())
         return;
     QTreeWidgetItem* row = selected.first();
-    if (row->text(users_list::Admin) == YesText) {
+    if (row->text(users_list::Admin) == users_list::YesText) {
         Dialogs::Okno_Komunikatu(QStringLiteral("Konto wbudowane!"),
                                  QStringLiteral("Nie można usunąć wbudowanego konta: Administrator Gminy"),
                                  2);

@@ -3,6 +3,7 @@
 #include "ListView.h"
 #include "RightsPanel.h"
 #include "Users.h"
+#include "UsersList.h"
 
 #include <QColor>
 #include <QDialog>
@@ -20,40 +21,6 @@ class QTreeWidgetItem;
 namespace Ui {
 class TF_Users;
 }
-
-// How strong a typed password looks. Advisory only: saving never depends on it.
-struct PasswordStrength
-{
-    bool capitals = false; // A-Z
-    bool small = false;    // a-z
-    bool specials = false; // the printable ASCII signs between the letters and digits
-    bool digits = false;   // 0-9
-    bool length = false;   // more than seven characters
-    int score = 0;         // 20 for each of the above
-    QColor colour;         // of the bar
-    QString status;        // "BRAK HASŁA" for a blank password
-};
-
-PasswordStrength passwordStrength(const QString& password);
-
-// The columns of the users list. The password is never listed, so the column after the unit name is
-// the administrator flag.
-namespace users_list {
-
-enum Column {
-    Id,                  // row caption; hidden
-    Name,                // "Nazwa Użytkownika"
-    Unit,                // "Gmina / Jednostka OSP"
-    Admin,               // "Admin": TAK / NIE
-    FirstRight,          // "CZ-Dod" .. "SP-LOCK": the fifteen rights in their fixed order, TAK / NIE
-    U = FirstRight + 15, // "U": the kind, R or N
-    Blocked,             // "Blok": Blokuj as text; hidden
-    MemberDateLock,      // "Cz_Lock_data"; hidden
-    EquipmentDateLock,   // "Sp_Lock_Data"; hidden
-    Count
-};
-
-} // namespace users_list
 
 // The users form: an administrator creates, lists, edits, blocks and deletes the users of the
 // managing account and sets their rights; any user changes his own password. The mode lives in
