@@ -1,7 +1,8 @@
 // Times the actions page's list load (ActionsPage::Zaladuj_Akcje filling Lista_akcji) against a bare
-// Qt SQL fetch of the same statement, for a unit of 50,000 actions with 10 participants and one item
-// of equipment each, spread over ten years: the page of one working year (5,000 rows) and a date
-// range over all ten years (50,000 rows), on the first load in a fresh process and on repeat loads.
+// Qt SQL fetch of the same statement, for a unit of 100,000 actions with 10 participants and one item
+// of equipment each, spread over ten years: the page of one working year (10,000 rows), a date range
+// over two years (20,000 rows) and over all ten years (100,000 rows), and the working year of a small
+// unit of 10,000 actions (1,000 rows), on the first load in a fresh process and on repeat loads.
 // It also times the desktop's counts of the unit and the delete of an action with its participants
 // and equipment. Build it optimised (RelWithDebInfo, as scripts/test and scripts/run do).
 //
@@ -48,7 +49,8 @@ using bench::pairedRatio;
 
 const QString Unit = QStringLiteral("7770050000");
 const QString OtherUnit = QStringLiteral("7779999990");
-constexpr int Actions = 50000;
+constexpr int Actions = 100000;
+constexpr int OtherActions = 10000;
 constexpr int FirstYear = 2015;
 constexpr int Years = 10;
 constexpr int ParticipantsEach = 10;
@@ -81,7 +83,15 @@ const QStringList Surnames = {"Nowak",     "Kowalski",    "Wiśniewski", "Wójci
                               "Kamiński",  "Lewandowski", "Zieliński",  "Szymański", "Woźniak",
                               "Dąbrowski", "Kozłowski",   "Ćwik",       "Żak"};
 
-enum Load { YearLoad, AllYearsLoad };
+enum Load { SmallUnitYearLoad, YearLoad, TwoYearsLoad, AllYearsLoad };
+
+const char* const LoadNames[] = {"small unit, one year", "one year", "range over two years",
+                                 "range over ten years"};
+
+QString unitOf(Load load)
+{
+    return load == SmallUnitYearLoad ? OtherUnit : Unit;
+}
 
 QString text(const QString& s)
 {
@@ -100,7 +110,8 @@ void flush(QSqlQuery& q, const QString& head, QStringList& rows)
 }
 
 // The unit's actions, ids from 1, departing on random days of the ten years in even shares, with
-// ten participants and one item of equipment each; the other unit's fifty. The same every run.
+// ten participants and one item of equipment each; the other unit's ten thousand likewise. The same
+// every run.
 void fillActions(QSqlDatabase d)
 {
     QRandomGenerator r(4101);
@@ -171,8 +182,8 @@ void fillActions(QSqlDatabase d)
     };
     for (int n = 0; n < Actions; ++n)
         add(Unit, n + 1, n, Actions);
-    for (int n = 0; n < 50; ++n)
-        add(OtherUnit, Actions + 1 + n, n, 50);
+    for (int n = 0; n < OtherActions; ++n)
+        add(OtherUnit, Actions + 1 + n, n, OtherActions);
     flush(q, actionHead, actions);
     flush(q, participantHead, participants);
     flush(q, equipmentHead, equipment);
@@ -182,20 +193,32 @@ void fillActions(QSqlDatabase d)
 
 ActionList::Filter filterOf(Load load)
 {
-    return load == YearLoad
-               ? ActionList::Filter::year()
-               : ActionList::Filter::range(QDate(FirstYear, 1, 1), QDate(FirstYear + Years, 12, 31));
+    if (load == TwoYearsLoad)
+        return ActionList::Filter::range(QDate(FirstYear, 1, 1), QDate(FirstYear + 1, 12, 31));
+    if (load == AllYearsLoad)
+        return ActionList::Filter::range(QDate(FirstYear, 1, 1), QDate(FirstYear + Years, 12, 31));
+    return ActionList::Filter::year();
 }
 
 int expectedRows(Load load)
 {
-    return load == YearLoad ? Actions / Years : Actions;
+    switch (load) {
+    case SmallUnitYearLoad:
+        return OtherActions / Years;
+    case YearLoad:
+        return Actions / Years;
+    case TwoYearsLoad:
+        return 2 * Actions / Years;
+    case AllYearsLoad:
+        break;
+    }
+    return Actions;
 }
 
 // The loader's statement fetched without a list: every column of every row read.
 int bareFetch(Load load)
 {
-    Sql q = ActionList::query(Unit, WorkingYear, filterOf(load)).prepare(db::hosted());
+    Sql q = ActionList::query(unitOf(load), WorkingYear, filterOf(load)).prepare(db::hosted());
     q.exec();
     qint64 chars = 0;
     int rows = 0;
@@ -217,16 +240,16 @@ public:
     {
         actions = new ActionsPage;
         actions->resetKindFilter();
-        if (load == AllYearsLoad) {
+        if (load == TwoYearsLoad || load == AllYearsLoad) {
             actions->findChild<QRadioButton*>(QStringLiteral("r_akcje_daty"))->setChecked(true);
             actions->findChild<QDateEdit*>(QStringLiteral("d_akcje_od"))->setDate(QDate(FirstYear, 1, 1));
             actions->findChild<QDateEdit*>(QStringLiteral("d_akcje_do"))
-                ->setDate(QDate(FirstYear + Years, 12, 31));
+                ->setDate(QDate(load == TwoYearsLoad ? FirstYear + 1 : FirstYear + Years, 12, 31));
         }
         state().unitName = QStringLiteral("OSP Benchmark");
         state().Rok_roboczy = WorkingYear;
         state().giveFullRights();
-        start(actions, Unit);
+        start(actions, unitOf(load));
     }
 
     PageList* list() const { return actions->list(); }
@@ -367,7 +390,7 @@ int main(int argc, char** argv)
                 processes, repeats);
     std::printf("%-22s %8s | %10s %10s %6s | %10s %10s %6s\n", "load", "rows", "bare 1st", "page 1st",
                 "ratio", "bare rep", "page rep", "ratio");
-    for (const Load load : {YearLoad, AllYearsLoad}) {
+    for (const Load load : {SmallUnitYearLoad, YearLoad, TwoYearsLoad, AllYearsLoad}) {
         // The server's caches warm, as for any list opened twice.
         {
             Timings ignored;
@@ -380,10 +403,10 @@ int main(int argc, char** argv)
         }
         const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
         const QList<double> pageRepeats = page.repeats.value(QStringLiteral("page"));
-        std::printf("%-22s %8d | %10.1f %10.1f %6.2f | %10.1f %10.1f %6.2f\n",
-                    load == YearLoad ? "one year" : "range over ten years", expectedRows(load),
-                    median(bare.first), median(page.first), pairedRatio(page.first, bare.first),
-                    median(bareRepeats), median(pageRepeats), pairedRatio(pageRepeats, bareRepeats));
+        std::printf("%-22s %8d | %10.1f %10.1f %6.2f | %10.1f %10.1f %6.2f\n", LoadNames[load],
+                    expectedRows(load), median(bare.first), median(page.first),
+                    pairedRatio(page.first, bare.first), median(bareRepeats), median(pageRepeats),
+                    pairedRatio(pageRepeats, bareRepeats));
         std::fflush(stdout);
     }
     std::printf("\npage = Zaladuj_Akcje until Lista_akcji holds every row, laid out and painted; ratio = "
