@@ -1,5 +1,8 @@
 #include "MapTest.h"
 
+#include "ActionsPage.h"
+#include "PageList.h"
+
 using namespace kit;
 using namespace map_test;
 
@@ -48,4 +51,14 @@ void MapTest::addActions()
                          {"Blokada", 0},
                          {"Ost_Edit", Stamp}});
     }
+}
+
+PageList* MapTest::showActions()
+{
+    addActions();
+    ActionsPage* page = main->actions;
+    page->resetKindFilter();
+    page->open();
+    page->odswiez_akcjaClick();
+    return gui::child<PageList>(page, "Lista_akcji");
 }

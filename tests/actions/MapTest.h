@@ -8,6 +8,7 @@
 #include "Frm_Mapa.h"
 #include "GuiTestBase.h"
 #include "HttpServer.h"
+#include "PageList.h"
 #include "WebEngineEnv.h"
 #include "WebView.h"
 #include "WebViews.h"
@@ -135,6 +136,9 @@ private slots:
 protected:
     // Thirteen actions of the working year before the fixture's, departing on consecutive days.
     void addActions();
+    // The actions page with those actions, every kind shown (as the start-up leaves it), loaded
+    // again: its list.
+    PageList* showActions();
 
     std::unique_ptr<testenv::HttpServer> stub;
 };

@@ -145,12 +145,8 @@ void TestMap::failedCallStopsThePass()
 
 void TestMap::mapList()
 {
-    addActions();
     ActionsPage* page = main->actions;
-    page->resetKindFilter(); // as the start-up leaves it: every kind
-    page->open();
-    page->odswiez_akcjaClick();
-    PageList* list = gui::child<PageList>(page, "Lista_akcji");
+    PageList* list = showActions();
     QCOMPARE(list->rowCount(), 15);
     const auto rowOf = [list](int id) { return list->rowOfId(id); };
     QTreeWidget* map = gui::child<QTreeWidget>(page, "Lista_Mapa");

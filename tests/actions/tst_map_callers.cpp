@@ -54,12 +54,8 @@ void TestMapCallers::memberEditorShowsTheMembersAddress()
 
 void TestMapCallers::mapListOnTheMap()
 {
-    addActions();
     ActionsPage* page = main->actions;
-    page->resetKindFilter(); // as the start-up leaves it: every kind
-    page->open();
-    page->odswiez_akcjaClick();
-    PageList* list = gui::child<PageList>(page, "Lista_akcji");
+    PageList* list = showActions();
     gui::child<QToolButton>(page, "Zamknij_mapa")->click();
     for (int id : {603, 602, Action}) {
         list->setCurrentRow(list->rowOfId(id));
