@@ -23,6 +23,13 @@
 #include <cstdlib>
 
 namespace bench {
+
+const QList<ListSize> ListSizes = {
+    {QStringLiteral("7770001000"), 1000},
+    {QStringLiteral("7770020000"), 20000},
+    {QStringLiteral("7770100000"), 100000},
+};
+
 namespace {
 
 constexpr int RowsPerInsert = 250;

@@ -33,6 +33,15 @@ QString createDatabase(const QString& prefix);
 // Drops it; true when it is gone (or was never made).
 bool dropDatabase();
 
+// A unit of a list benchmark and the number of rows its list holds.
+struct ListSize
+{
+    QString unit;
+    int rows;
+};
+// The sizes every page-list benchmark measures: 1,000, 20,000 and 100,000 rows, one unit each.
+extern const QList<ListSize> ListSizes;
+
 // Members of each unit, ids counted from 1 across the units, in one transaction. The same seed
 // makes the same members on every run: surnames, names, groups, dates (a few unreadable or
 // blank), functions, towns, e-mails, licences.

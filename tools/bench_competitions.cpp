@@ -38,16 +38,8 @@ using bench::median;
 using bench::ms;
 using bench::pairedRatio;
 
-struct Size
-{
-    QString unit;
-    int members;
-};
-const QList<Size> Sizes = {
-    {QStringLiteral("7770001000"), 1000},
-    {QStringLiteral("7770020000"), 20000},
-    {QStringLiteral("7770100000"), 100000},
-};
+using Size = bench::ListSize;
+const QList<Size>& Sizes = bench::ListSizes;
 // The unit whose members a new competition takes.
 const QString Unit = QStringLiteral("7770020000");
 const QString OtherUnit = QStringLiteral("7779999990");
@@ -69,7 +61,7 @@ qint64 bareFetch(const Size& size)
         ++rows;
     }
     const qint64 ns = t.nsecsElapsed();
-    if (rows != size.members || chars == 0)
+    if (rows != size.rows || chars == 0)
         bench::fail(QStringLiteral("the bare fetch read %1 rows").arg(rows));
     return ns;
 }
@@ -87,7 +79,7 @@ qint64 pickerLoad(const Size& size)
     p.show();
     p.findChild<QTreeView*>(QStringLiteral("Lista"))->viewport()->repaint();
     const qint64 ns = t.nsecsElapsed();
-    if (p.model()->rowCount() != size.members)
+    if (p.model()->rowCount() != size.rows)
         bench::fail(QStringLiteral("the picker listed %1 rows").arg(p.model()->rowCount()));
     return ns;
 }
@@ -149,7 +141,7 @@ int main(int argc, char** argv)
         QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
         QList<bench::UnitMembers> units;
         for (const Size& size : Sizes)
-            units.append({size.unit, size.members});
+            units.append({size.unit, size.rows});
         units.append({OtherUnit, 50});
         bench::fillMembers(d, units);
         d.close();
@@ -175,7 +167,7 @@ int main(int argc, char** argv)
             bare.append(ms(bareFetch(size)));
             picker.append(ms(pickerLoad(size)));
         }
-        std::printf("%8d | %8.1f %8.1f %6.2f\n", size.members, median(bare), median(picker),
+        std::printf("%8d | %8.1f %8.1f %6.2f\n", size.rows, median(bare), median(picker),
                     pairedRatio(picker, bare));
         std::fflush(stdout);
     }

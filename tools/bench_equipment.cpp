@@ -46,16 +46,8 @@ using bench::median;
 using bench::ms;
 using bench::pairedRatio;
 
-struct Size
-{
-    QString unit;
-    int items;
-};
-const QList<Size> Sizes = {
-    {QStringLiteral("7770001000"), 1000},
-    {QStringLiteral("7770020000"), 20000},
-    {QStringLiteral("7770100000"), 100000},
-};
+using Size = bench::ListSize;
+const QList<Size>& Sizes = bench::ListSizes;
 // The unit whose items the editor opens.
 const Size EditorUnit = {QStringLiteral("7770010000"), 10000};
 const QString OtherUnit = QStringLiteral("7779999990");
@@ -124,9 +116,9 @@ void fillItems(QSqlDatabase d, const QList<Size>& units)
     };
     int first = 1;
     for (const Size& unit : units) {
-        for (int id = first; id < first + unit.items; ++id)
-            addRow(unit.unit, id, first, unit.items);
-        first += unit.items;
+        for (int id = first; id < first + unit.rows; ++id)
+            addRow(unit.unit, id, first, unit.rows);
+        first += unit.rows;
     }
     flush();
     if (!d.commit())
@@ -245,7 +237,7 @@ void runChild(const QString& mode, const QString& database, const Size& size, in
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, database, size.unit,
-                                                      QString::number(size.items), QString::number(repeats)});
+                                                      QString::number(size.rows), QString::number(repeats)});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         bench::fail(QStringLiteral("the %1 process failed").arg(mode));
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
@@ -305,7 +297,7 @@ int main(int argc, char** argv)
         }
         const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
         const QList<double> pageRepeats = page.repeats.value(QStringLiteral("page"));
-        std::printf("%8d | %10.1f %10.1f %6.2f | %10.1f %10.1f %6.2f\n", size.items, median(bare.first),
+        std::printf("%8d | %10.1f %10.1f %6.2f | %10.1f %10.1f %6.2f\n", size.rows, median(bare.first),
                     median(page.first), pairedRatio(page.first, bare.first), median(bareRepeats),
                     median(pageRepeats), pairedRatio(pageRepeats, bareRepeats));
         std::fflush(stdout);
@@ -319,7 +311,7 @@ int main(int argc, char** argv)
     const QList<double> openings = opened.repeats.value(QStringLiteral("open"));
     std::printf("\nopening an item of %d in the editor (loaded, %d vehicles in the mounting list, shown and "
                 "painted), %lld openings: median %.1f ms, slowest %.1f ms; aim: under 50 ms.\n",
-                EditorUnit.items, EditorUnit.items / 10, qlonglong(openings.size()), median(openings),
+                EditorUnit.rows, EditorUnit.rows / 10, qlonglong(openings.size()), median(openings),
                 openings.isEmpty() ? 0.0 : *std::max_element(openings.begin(), openings.end()));
     return bench::dropDatabase() ? 0 : 1;
 }

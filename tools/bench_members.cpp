@@ -50,16 +50,8 @@ using bench::median;
 using bench::ms;
 using bench::pairedRatio;
 
-struct Size
-{
-    QString nip;
-    int members;
-};
-const QList<Size> Sizes = {
-    {QStringLiteral("7770001000"), 1000},
-    {QStringLiteral("7770020000"), 20000},
-    {QStringLiteral("7770100000"), 100000},
-};
+using Size = bench::ListSize;
+const QList<Size>& Sizes = bench::ListSizes;
 const QString OtherUnit = QStringLiteral("7779999990");
 
 // The loader's statement fetched without a list: every column of every row read.
@@ -239,11 +231,10 @@ void runChild(const QString& mode, const QString& database, const Size& size, in
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), mode, database, size.nip, QString::number(size.members),
-             QString::number(repeats)});
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, database, size.unit,
+                                                      QString::number(size.rows), QString::number(repeats)});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        bench::fail(QStringLiteral("the %1 process for %2 rows failed").arg(mode).arg(size.members));
+        bench::fail(QStringLiteral("the %1 process for %2 rows failed").arg(mode).arg(size.rows));
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.split(' ');
         if (words.size() == 2 && words[0] == "first")
@@ -279,7 +270,7 @@ int main(int argc, char** argv)
         QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
         QList<bench::UnitMembers> units;
         for (const Size& s : Sizes)
-            units.append({s.nip, s.members});
+            units.append({s.unit, s.rows});
         units.append({OtherUnit, 50});
         QElapsedTimer t;
         t.start();
@@ -313,13 +304,13 @@ int main(int argc, char** argv)
         const QList<double> pageRepeats = page.repeats.value(QStringLiteral("page"));
         const QList<double> fullRepeats = page.repeats.value(QStringLiteral("pagefull"));
         std::printf("%8d | %8.1f %8.1f %8.1f %8.1f %6.2f %6.2f | %8.1f %8.1f %8.1f %8.1f %6.2f %6.2f\n",
-                    size.members, median(bare.first), median(screen.first), median(page.firstFull),
+                    size.rows, median(bare.first), median(screen.first), median(page.firstFull),
                     median(page.first), pairedRatio(page.first, bare.first),
                     pairedRatio(page.first, screen.first), median(bareRepeats), median(screenRepeats),
                     median(fullRepeats), median(pageRepeats), pairedRatio(pageRepeats, bareRepeats),
                     pairedRatio(pageRepeats, screenRepeats));
         std::fflush(stdout);
-        sorts.append({size.members, page});
+        sorts.append({size.rows, page});
     }
     std::printf(
         "\nbare = the statement fetched, every column read; scrn = the same into a plain model shown by a "

@@ -42,16 +42,8 @@ using bench::median;
 using bench::ms;
 using bench::pairedRatio;
 
-struct Size
-{
-    QString unit;
-    int referrals;
-};
-const QList<Size> Sizes = {
-    {QStringLiteral("7770001000"), 1000},
-    {QStringLiteral("7770020000"), 20000},
-    {QStringLiteral("7770100000"), 100000},
-};
+using Size = bench::ListSize;
+const QList<Size>& Sizes = bench::ListSizes;
 const QString OtherUnit = QStringLiteral("7779999990");
 const int Year = QDate::currentDate().year();
 
@@ -173,9 +165,8 @@ void runChild(const QString& mode, const QString& database, const Size& size, in
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), mode, database, size.unit, QString::number(size.referrals),
-             QString::number(repeats)});
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, database, size.unit,
+                                                      QString::number(size.rows), QString::number(repeats)});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         bench::fail(QStringLiteral("the %1 process failed").arg(mode));
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
@@ -218,7 +209,7 @@ int main(int argc, char** argv)
         QSqlDatabase d = bench::connect(QStringLiteral("bench_fill"), database);
         quint32 seed = 1;
         for (const Size& size : Sizes) {
-            fill(d, size.unit, Year, size.referrals, seed++);
+            fill(d, size.unit, Year, size.rows, seed++);
             fill(d, size.unit, Year - 1, 1000, seed++);
         }
         fill(d, OtherUnit, Year, 1000, seed);
@@ -244,7 +235,7 @@ int main(int argc, char** argv)
         const QList<double> bareRepeats = page.repeats.value(QStringLiteral("bare"));
         const QList<double> filledRepeats = page.repeats.value(QStringLiteral("page"));
         const QList<double> paintedRepeats = page.repeats.value(QStringLiteral("page painted"));
-        std::printf("%8d | %8.1f %8.1f %6.2f %8.1f %6.2f | %8.1f %8.1f %6.2f %8.1f %6.2f\n", size.referrals,
+        std::printf("%8d | %8.1f %8.1f %6.2f %8.1f %6.2f | %8.1f %8.1f %6.2f %8.1f %6.2f\n", size.rows,
                     median(bare.first), median(page.first), pairedRatio(page.first, bare.first),
                     median(page.firstPainted), pairedRatio(page.firstPainted, bare.first),
                     median(bareRepeats), median(filledRepeats), pairedRatio(filledRepeats, bareRepeats),
