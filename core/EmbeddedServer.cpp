@@ -202,13 +202,22 @@ QString EmbeddedServer::runtimeDir() const
     const QString key = QString::fromLatin1(
         QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
 
+    QStringList parents;
     const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
-    if (session.startsWith('/') && ownPrivateFolder(session)) {
-        const QString dir = QFile::decodeName(session) + QStringLiteral("/kestrov/") + key;
+    if (session.startsWith('/') && ownPrivateFolder(session))
+        parents << QFile::decodeName(session) + QStringLiteral("/kestrov");
+    // Else a folder of this user in the temporary folder, where others may have made it first:
+    // prepareFolders() checks it before anything in it is used.
+    const QString own = QStringLiteral("/kestrov-%1").arg(geteuid());
+    if (const QString temp = QDir::tempPath(); temp.startsWith(QLatin1Char('/')))
+        parents << temp + own;
+    parents << QStringLiteral("/tmp") + own;
+    for (const QString& parent : std::as_const(parents)) {
+        const QString dir = parent + QLatin1Char('/') + key;
         if (QFile::encodeName(dir + QStringLiteral("/mysqld.sock")).size() <= SocketPathLimit)
             return dir;
     }
-    return QStringLiteral("/tmp/kestrov-%1/%2").arg(geteuid()).arg(key);
+    return parents.last() + QLatin1Char('/') + key;
 }
 
 QString EmbeddedServer::socketPath() const

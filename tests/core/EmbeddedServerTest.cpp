@@ -2,7 +2,6 @@
 
 #include "Connections.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -137,13 +136,10 @@ void EmbeddedServerTest::initTestCase()
 void EmbeddedServerTest::tearDown()
 {
     connections::closeHosted();
-    const QString socketFolder = QFileInfo(EmbeddedServer::instance().socketPath()).path();
     EmbeddedServer::instance().stop();
-    // The one folder a test leaves outside its temporary folders.
-    if (m_folder && socketFolder.startsWith(QStringLiteral("/tmp/kestrov-")))
-        QDir(socketFolder).removeRecursively();
     m_folder.reset();
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    qputenv("TMPDIR", QFile::encodeName(m_serverTemp.path()));
 }
 
 void EmbeddedServerTest::cleanup()

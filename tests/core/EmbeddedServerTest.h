@@ -89,8 +89,9 @@ protected:
     void tearDown();
 
     QTemporaryDir m_runtime; // stands in for the session's runtime folder
-    // The temporary files of the servers the test starts: a server that starts removes every
-    // temporary table file in its folder, also those of another test's installation still running.
+    // The temporary folder of the test (TMPDIR), where a server that starts removes every temporary
+    // table file, also those of another test's installation still running; without a session folder
+    // the socket's folder is made there too.
     QTemporaryDir m_serverTemp;
     std::unique_ptr<testenv::ProgramFolder> m_folder;
     bool m_keepForNextRow = false;
