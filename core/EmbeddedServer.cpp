@@ -25,6 +25,7 @@
 #include <cstring>
 #include <pwd.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -58,27 +59,40 @@ bool ownPrivateFolder(const QByteArray& path)
            (st.st_mode & 077) == 0;
 }
 
-// Creates `path` as a folder only its owner can enter, or makes an existing folder of this user so.
-// A folder of another user, or a link, is refused: in /tmp anybody may create the name first.
-bool makePrivateFolder(const QString& path, QString* error)
+enum class OthersRights { Refused, Taken };
+
+// Creates `path` as a folder only its owner can enter, or checks the one found there: a link, anything
+// but a folder, or a folder of another user is refused, and so is one that others may enter unless
+// their rights are to be taken. Empty, or why the folder cannot be used.
+QString makePrivateFolder(const QString& path, OthersRights others)
 {
     const QByteArray p = QFile::encodeName(path);
-    if (mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("Nie można utworzyć folderu %1 (%2).")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
+    if (mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("Nie można utworzyć folderu %1 (%2).")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st;
-    if (lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-        *error = QStringLiteral("Folder %1 nie należy do użytkownika, który uruchomił program.").arg(path);
-        return false;
-    }
-    if ((st.st_mode & 07777) != 0700 && chmod(p.constData(), 0700) != 0) {
-        *error = QStringLiteral("Nie można zastrzec folderu %1 dla jego właściciela (%2).")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    return true;
+    if (lstat(p.constData(), &st) != 0)
+        return QStringLiteral("Nie można odczytać folderu %1 (%2).")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("W miejscu folderu %1 jest plik lub dowiązanie.").arg(path);
+    if (st.st_uid != geteuid())
+        return QStringLiteral("Folder %1 nie należy do użytkownika, który uruchomił program.").arg(path);
+    if ((st.st_mode & 077) != 0 && others == OthersRights::Refused)
+        return QStringLiteral("Do folderu %1 mają dostęp także inni użytkownicy.").arg(path);
+    if ((st.st_mode & 07777) != 0700 && chmod(p.constData(), 0700) != 0)
+        return QStringLiteral("Nie można zastrzec folderu %1 dla jego właściciela (%2).")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
+}
+
+// Whether the process at the other end of the connected socket `fd` runs as this user.
+bool peerIsUser(qintptr fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return fd >= 0 && getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == geteuid();
 }
 
 // The lines of a server's output that tell what went wrong: its [ERROR] lines without the time
@@ -234,7 +248,7 @@ bool EmbeddedServer::answers() const
 {
     QLocalSocket s;
     s.connectToServer(socketPath());
-    const bool ok = s.waitForConnected(500);
+    const bool ok = s.waitForConnected(500) && peerIsUser(s.socketDescriptor());
     s.abort();
     return ok;
 }
@@ -268,12 +282,23 @@ void EmbeddedServer::serveUntil(QProcess& process, int ms, const std::function<b
 bool EmbeddedServer::prepareFolders(QString* error) const
 {
     const QString runtime = runtimeDir();
-    for (const QString& folder : {QFileInfo(runtime).path(), runtime, runtime + QStringLiteral("/files"),
-                                  programPath(QStringLiteral("mysql"))}) {
-        if (!makePrivateFolder(folder, error))
+    for (const QString& folder : {QFileInfo(runtime).path(), runtime, runtime + QStringLiteral("/files")}) {
+        if (QString why = makePrivateFolder(folder, OthersRights::Refused); !why.isEmpty()) {
+            *error = why + QStringLiteral(" Prywatny serwer bazy danych nie może z niego korzystać. Usuń go "
+                                          "(może to wymagać uprawnień administratora) i uruchom program "
+                                          "ponownie.");
             return false;
+        }
     }
     return true;
+}
+
+bool EmbeddedServer::prepareServerFolder(QString* error) const
+{
+    // Made by the program in its own folder, where no other user creates names; an earlier version
+    // left it open to others.
+    *error = makePrivateFolder(programPath(QStringLiteral("mysql")), OthersRights::Taken);
+    return error->isEmpty();
 }
 
 bool EmbeddedServer::createData(const QString& installer, QString* error)
@@ -358,8 +383,8 @@ void EmbeddedServer::launchAhead()
         return;
     const QString server = findProgram(QStringLiteral("mariadbd"));
     QString ignored; // the first connect meets the same problem and reports it
-    if (server.isEmpty() || findProgram(QStringLiteral("mariadb-install-db")).isEmpty() || answers() ||
-        !prepareFolders(&ignored))
+    if (server.isEmpty() || findProgram(QStringLiteral("mariadb-install-db")).isEmpty() ||
+        !prepareFolders(&ignored) || answers() || !prepareServerFolder(&ignored))
         return;
     launch(server);
     m_launchedAhead = true;
@@ -370,6 +395,14 @@ bool EmbeddedServer::start(QString* error)
     const bool launchedAhead = std::exchange(m_launchedAhead, false) && m_process;
     const QString server = findProgram(QStringLiteral("mariadbd"));
     if (!launchedAhead) {
+        if (m_process && answers())
+            return true;
+        // A server of this process that no longer answers is ended before another one starts.
+        stop();
+        // A server found in a folder another user could have made or entered may be theirs, waiting
+        // for the program's data: the folders are checked before the socket is asked.
+        if (!prepareFolders(error))
+            return false;
         if (answers())
             return true;
         const QString installer = findProgram(QStringLiteral("mariadb-install-db"));
@@ -378,9 +411,7 @@ bool EmbeddedServer::start(QString* error)
                                     "mariadb-server albo wpisz adres serwera bazy w pliku KestrovDesk.ini.");
             return false;
         }
-        // A server of this process that no longer answers is ended before another one starts.
-        stop();
-        if (!prepareFolders(error))
+        if (!prepareServerFolder(error))
             return false;
         if (!QFileInfo::exists(dataDir() + QStringLiteral("/mysql")) && !createData(installer, error))
             return false;

@@ -16,14 +16,16 @@ class EmbeddedServer
 public:
     static EmbeddedServer& instance();
 
-    // Starts the server unless one already answers on the socket; the first start creates its data.
+    // Starts the server unless one of this user already answers on the socket; the first start
+    // creates its data. The socket's folders must be the user's own, or nothing is asked or started.
     // While it waits, paint events and timers are served (user input waits), and the work is
     // announced through stateEvents().workingNotice. False with a message on failure: when the
     // server ended, the message holds the server's own error lines.
     bool ensureRunning(QString* error);
     // Launches an installed server without waiting for it, so that it starts while the program
     // builds its window; the first ensureRunning() then waits for it as for its own start. Does
-    // nothing when a server answers already or none is installed in the program folder.
+    // nothing when a server answers already, none is installed in the program folder or the socket's
+    // folders are not the user's own.
     void launchAhead();
     // Stops the server when this process started it: SIGTERM, then SIGKILL when it has not ended
     // within a few seconds.
@@ -50,9 +52,13 @@ private:
     ~EmbeddedServer();
     bool start(QString* error);
     void launch(const QString& server);
+    // Makes or checks the private folders of the socket; a folder that is not the user's own is
+    // refused with a message naming it.
     bool prepareFolders(QString* error) const;
+    bool prepareServerFolder(QString* error) const;
     bool createData(const QString& installer, QString* error);
     bool secureAccounts(QString* error);
+    // Whether a server running as this user takes connections on the socket.
     bool answers() const;
     // Serves paint events and timers until `process` ends, `ms` passed or `done` (when given) holds.
     static void serveUntil(QProcess& process, int ms, const std::function<bool()>& done = {});

@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
+#include "EmbeddedServer.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Logowanie.h"
 #include "Frm_Main.h"
@@ -23,13 +24,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -339,6 +345,15 @@ void TestStartup::endStates_data()
                                      << "Połączenie do bazy danych wykonano z powodzeniem" << QStringList{}
                                      << alwaysLocked + missingOnly + QStringList{"Administracja1"} << true
                                      << true << false;
+    // A server waits in the private server's folder, which others may enter: the user learns which
+    // folder, and nothing connects to it. The private server keeps its last message for the life of
+    // the process, so this row comes last.
+    QTest::newRow("private server's folder open to others")
+        << "open-server-folder" << 3 << 0 << "Problem z połączeniem..."
+        << "Do folderu {folder} mają dostęp także inni użytkownicy. Prywatny serwer bazy danych nie może z "
+           "niego korzystać. Usuń go (może to wymagać uprawnień administratora) i uruchom program ponownie."
+        << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
 }
 
 void TestStartup::endStates()
@@ -388,6 +403,25 @@ void TestStartup::endStates()
         writeFile(ini, "\xEF\xBB\xBF[baza]\r\nsocket=" + testenv::testSocket().toUtf8() +
                            "\r\ndatabase=" + database->name().toUtf8() + "\r\nuser_name=root\r\n");
     text.replace("{ini}", ini);
+    QTemporaryDir session;
+    QLocalServer waiting;
+    const QByteArray sessionBefore = qgetenv("XDG_RUNTIME_DIR");
+    const auto restoreSession = qScopeGuard([&sessionBefore] {
+        if (sessionBefore.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", sessionBefore);
+    });
+    if (setup == "open-server-folder") {
+        QVERIFY(session.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(session.path()));
+        const QString socketFolder = EmbeddedServer::instance().runtimeDir();
+        QVERIFY(QDir().mkpath(socketFolder));
+        const QString open = QFileInfo(socketFolder).path();
+        QVERIFY(chmod(QFile::encodeName(open).constData(), 0777) == 0);
+        QVERIFY(waiting.listen(socketFolder + "/mysqld.sock"));
+        text.replace("{folder}", open);
+    }
     if (setup == "account") {
         folder->useDatabase(database->name());
         // A password in the settings file: the start-up keeps the file to its owner.
@@ -452,6 +486,8 @@ void TestStartup::endStates()
         QCOMPARE(w.findChild<QLabel*>("et_OSP")->text(), QString("Brak danych..."));
     if (setup.endsWith("-settings"))
         QVERIFY(!QFileInfo::exists(folder->file("mysql")));
+    if (setup == "open-server-folder")
+        QVERIFY(!waiting.hasPendingConnections() && !waiting.waitForNewConnection(0));
     if (setup == "damaged-settings") {
         QFile f(ini);
         QVERIFY(f.open(QIODevice::ReadOnly));
