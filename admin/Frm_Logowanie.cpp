@@ -191,6 +191,12 @@ void TF_Logowanie::Zapomnialem_haslaClick()
                             QStringLiteral("Wybierz z listy konto użytkownika"));
         return;
     }
+    const QString name = ui->cmb_users->currentText();
+    // A request within the quarter hour is not asked about: nothing would go.
+    if (const QString last = users::recentReminder(name); !last.isEmpty()) {
+        showSentRecently(name, address, last);
+        return;
+    }
     const std::optional<login::ReminderSettings> settings =
         login::reminderSettings(state().Haslo_konta_serwera);
     if (!settings) {
@@ -210,12 +216,16 @@ void TF_Logowanie::Zapomnialem_haslaClick()
             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
 
-    const QString name = ui->cmb_users->currentText();
     login::Reminder result;
     QString error;
+    QString lastSent;
     {
         BusyCursor busy;
-        result = login::sendTemporaryPassword(*settings, name, state().nazwa, address, &error);
+        result = login::sendTemporaryPassword(*settings, name, state().nazwa, address, &error, &lastSent);
+    }
+    if (result == login::Reminder::SentRecently) {
+        showSentRecently(name, address, lastSent);
+        return;
     }
     if (result == login::Reminder::Sent) {
         Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Prośba wysłana..."),
@@ -227,6 +237,12 @@ void TF_Logowanie::Zapomnialem_haslaClick()
         qWarning("Password reminder: %s", qPrintable(error));
     Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Nie wysłano e-mail"),
                         QStringLiteral("Wystąpiły błędy wysyłania e-mail. Hasło nie zostało wysłane..."));
+}
+
+void TF_Logowanie::showSentRecently(const QString& name, const QString& address, const QString& lastSent)
+{
+    Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Hasło już wysłane..."),
+                        login::sentRecentlyText(name, address, lastSent));
 }
 
 void TF_Logowanie::pomocClick()

@@ -49,6 +49,8 @@ private:
     // After wrong passwords the chosen user may have to wait: OK waits with a countdown.
     void refreshWait();
     void setPasswordColour(const QColor& c);
+    // Tells when the last reminder mail went, to a request that comes too soon after it.
+    void showSentRecently(const QString& name, const QString& address, const QString& lastSent);
 
     QTimer* m_waitTimer;
 };

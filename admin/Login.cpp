@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QTime>
 
 #include <sodium.h>
@@ -165,15 +166,41 @@ mail::Message reminderMessage(const QString& from, const QString& accountName, c
 }
 
 Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& user,
-                               const QString& accountName, const QString& address, QString* error)
+                               const QString& accountName, const QString& address, QString* error,
+                               QString* lastSent)
 {
     if (!users::loginExists(user))
         return Reminder::NoSuchUser;
+    // Every mail would void the temporary password of the one before: a burst of requests would leave
+    // the user with a mailbox of dead passwords.
+    const QString turn = users::claimReminder(user);
+    if (turn.isEmpty()) {
+        const QString last = users::recentReminder(user);
+        if (last.isEmpty())
+            return Reminder::NoSuchUser;
+        if (lastSent)
+            *lastSent = last;
+        return Reminder::SentRecently;
+    }
     const QString temporary = temporaryPassword();
     if (!mail::send(settings.account, reminderMessage(settings.from, accountName, user, temporary, address),
-                    error))
+                    error)) {
+        users::releaseReminder(user, turn);
         return Reminder::MailFailed;
+    }
     return users::setTemporaryPassword(user, temporary) ? Reminder::Sent : Reminder::NoSuchUser;
+}
+
+QString sentRecentlyText(const QString& user, const QString& address, const QString& lastSent)
+{
+    const QDateTime last = QDateTime::fromString(lastSent, format::Stamp);
+    return QStringLiteral("Ostatnie hasło tymczasowe dla konta: ") + user + QStringLiteral(" wysłano ") +
+           last.toString(format::Date) + QStringLiteral(" o godz. ") + last.toString(format::Time) +
+           QLatin1Char('.') + format::CRLF + QStringLiteral("Sprawdź pocztę pod adresem: [") + address +
+           QStringLiteral("], także folder niechcianych wiadomości. Kolejne hasło tymczasowe można zamówić "
+                          "od godz. ") +
+           // The minute shown is the first whole one at which the request goes.
+           last.addSecs(60 * users::ReminderMinutes + 59).toString(format::Time) + QLatin1Char('.');
 }
 
 } // namespace login

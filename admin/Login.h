@@ -77,14 +77,21 @@ std::optional<ReminderSettings> reminderSettings(const QString& serverPassword);
 mail::Message reminderMessage(const QString& from, const QString& accountName, const QString& user,
                               const QString& temporary, const QString& address);
 
-enum class Reminder { Sent, NoSuchUser, MailFailed };
+enum class Reminder { Sent, NoSuchUser, MailFailed, SentRecently };
 
 // Gives the user (of the working state's account) a new temporary password and mails it to the
 // account's address. It is stored only after the server accepted the mail. The old password keeps
 // working: whichever of the two logs in first retires the other, and the temporary one lapses after
-// a day. Throws DbError.
+// a day. One mail per user per users::ReminderMinutes: a request within that time sends nothing and
+// keeps the temporary password already mailed (SentRecently, with `lastSent` the time the last one
+// went, "yyyy-MM-dd HH:mm:ss" on the server's clock). Throws DbError.
 Reminder sendTemporaryPassword(const ReminderSettings& settings, const QString& user,
-                               const QString& accountName, const QString& address, QString* error = nullptr);
+                               const QString& accountName, const QString& address, QString* error = nullptr,
+                               QString* lastSent = nullptr);
+
+// What the login dialog says to a request made while the last reminder, mailed at `lastSent`
+// ("yyyy-MM-dd HH:mm:ss"), still holds the next one back.
+QString sentRecentlyText(const QString& user, const QString& address, const QString& lastSent);
 
 } // namespace login
 

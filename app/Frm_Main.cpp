@@ -224,7 +224,10 @@ bool TForm1::Polaczenie_do_bazy_JET()
             true);
         return false;
     }
-    if (connections::openLocal()) {
+    QString error;
+    const connections::LocalOpen opened = connections::openLocalFile(&error);
+    m_localFileInUse = opened == connections::LocalOpen::InUse;
+    if (opened == connections::LocalOpen::Opened) {
         state().Stan_polaczenia = 0;
         state().Polaczono = 1;
         setCaptionState(QStringLiteral("Połączenie do lokalnej bazy danych wykonano z powodzeniem"),
@@ -232,7 +235,12 @@ bool TForm1::Polaczenie_do_bazy_JET()
         startup->setLoadingVisible(true);
         return true;
     }
-    connectionFailed(2, QStringLiteral("BŁĄD! Nie udało się połączyć z bazą danych..."), false);
+    qWarning("Local database: %s", qPrintable(error));
+    connectionFailed(2,
+                     m_localFileInUse
+                         ? QStringLiteral("BŁĄD! Plik bazy danych jest używany przez inny program...")
+                         : QStringLiteral("BŁĄD! Nie udało się połączyć z bazą danych..."),
+                     false);
     return false;
 }
 
@@ -458,6 +466,17 @@ void TForm1::Timer1Timer()
     case 2:
         if (iniProblem) {
             Dialogs::Okno_Komunikatu(iniProblem->caption, iniProblem->text, 2);
+            break;
+        }
+        // A file another program holds is sound: reinstalling would not help, closing that program does.
+        if (m_localFileInUse) {
+            Dialogs::Okno_Komunikatu(
+                QStringLiteral("Baza danych w użyciu..."),
+                QStringLiteral("Plik bazy danych Kestrov Vandel jest używany przez inny program:") +
+                    format::CRLF + programPath(QLatin1String(connections::LocalFileName)) + format::CRLF +
+                    QStringLiteral("Zamknij ten program lub poczekaj, aż skończy pracę z plikiem, i uruchom "
+                                   "ponownie Kestrov Vandel"),
+                2);
             break;
         }
         Dialogs::Okno_Komunikatu(

@@ -156,6 +156,7 @@ private:
     QLabel* m_status[3] = {};
     QString m_caption; // the window title while a service's notice replaces it
     bool m_activatedOnce = false;
+    bool m_localFileInUse = false; // the local file was held by another program at the start-up
     bool m_tasksConnected = false; // a page built from now on connects its own actions
 };
 

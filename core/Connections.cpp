@@ -45,6 +45,18 @@ QString identifierQuoted(const QString& name)
     return QLatin1Char('`') + n.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
 }
 
+// SQLite's primary result codes SQLITE_BUSY and SQLITE_LOCKED; the driver may hand extended codes,
+// which keep the primary one in their low byte.
+constexpr int SqliteBusy = 5;
+constexpr int SqliteLocked = 6;
+
+LocalOpen failureOf(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == SqliteBusy || code == SqliteLocked) ? LocalOpen::InUse : LocalOpen::Damaged;
+}
+
 QString hostedSchemaScript()
 {
     QFile f(QStringLiteral(":/db/hosted.sql"));
@@ -109,13 +121,13 @@ bool localFileExists()
     return QFileInfo::exists(programPath(QLatin1String(LocalFileName)));
 }
 
-bool openLocal(QString* error)
+LocalOpen openLocalFile(QString* error)
 {
     closeLocal();
     const QString path = programPath(QLatin1String(LocalFileName));
     if (!QFileInfo::exists(path)) {
         setError(error, QStringLiteral("Brak pliku ") + path);
-        return false;
+        return LocalOpen::Missing;
     }
     // The file keeps the mail password the program needs in clear: only its owner may read it.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -124,17 +136,24 @@ bool openLocal(QString* error)
     d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!d.open()) {
         setError(error, d.lastError().text());
-        return false;
+        return failureOf(d.lastError());
     }
-    // SQLite opens any file lazily; reading the catalogue tells a database from a damaged file.
+    // SQLite opens any file lazily; reading the catalogue tells a database from a damaged file, and
+    // waits out another program's lock for the busy timeout.
     QSqlQuery q(d);
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
-        setError(error, q.lastError().text());
+        const QSqlError e = q.lastError();
+        setError(error, e.text());
         q.finish();
         d.close();
-        return false;
+        return failureOf(e);
     }
-    return true;
+    return LocalOpen::Opened;
+}
+
+bool openLocal(QString* error)
+{
+    return openLocalFile(error) == LocalOpen::Opened;
 }
 
 void configure(QSqlDatabase& d, const HostedSettings& s)

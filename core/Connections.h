@@ -26,7 +26,17 @@ namespace connections {
 
 inline constexpr char LocalFileName[] = "KSTV.db";
 
+// What opening the local database file found.
+enum class LocalOpen {
+    Opened,
+    Missing,
+    InUse,  // another program holds the file locked (SQLite's busy or locked) past the busy timeout
+    Damaged // anything else SQLite cannot read: not a database, damaged, unreadable
+};
+
 // Opens the local database file of the program folder. A missing file is never created.
+LocalOpen openLocalFile(QString* error = nullptr);
+// The same, true when the file opened.
 bool openLocal(QString* error = nullptr);
 bool localFileExists();
 

@@ -109,8 +109,13 @@ bool matches(const QVariant& stored, const QString& typed)
     return hash.trimmed().isEmpty() ? typed.isEmpty() : passwords::verify(hash, typed);
 }
 
-const QString LoginWhere = QStringLiteral(
-    " FROM Users WHERE Head_ID=:head AND Nazwa=:nazwa AND User_Wersja='R' AND COALESCE(Blokuj,0)=0");
+// The row of a user who may log in, picked by name.
+const QString LoginRow =
+    QStringLiteral(" WHERE Head_ID=:head AND Nazwa=:nazwa AND User_Wersja='R' AND COALESCE(Blokuj,0)=0");
+const QString LoginWhere = QStringLiteral(" FROM Users") + LoginRow;
+
+// The oldest reminder stamp that still holds the next one back, on the server's clock.
+const QString ReminderLimit = QStringLiteral("NOW() - INTERVAL %1 MINUTE").arg(users::ReminderMinutes);
 
 QDate passwordDate()
 {
@@ -270,6 +275,38 @@ bool setTemporaryPassword(const QString& name, const QString& typed)
         .bind(QStringLiteral(":nazwa"), text(name))
         .exec();
     return q.rowsAffected() > 0;
+}
+
+QString recentReminder(const QString& name)
+{
+    Sql q(db::hosted(), QStringLiteral("SELECT MAX(Haslo_tymczasowe_wyslane)") + LoginWhere +
+                            QStringLiteral(" AND Haslo_tymczasowe_wyslane > ") + ReminderLimit);
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name));
+    return q.scalar().toString();
+}
+
+QString claimReminder(const QString& name)
+{
+    Sql claim(db::hosted(), QStringLiteral("UPDATE Users SET Haslo_tymczasowe_wyslane=CAST(NOW() AS CHAR)") +
+                                LoginRow +
+                                QStringLiteral(" AND (Haslo_tymczasowe_wyslane IS NULL OR "
+                                               "Haslo_tymczasowe_wyslane <= ") +
+                                ReminderLimit + QLatin1Char(')'));
+    claim.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name)).exec();
+    if (claim.rowsAffected() <= 0)
+        return QString();
+    // Nobody else can take the turn for the next quarter hour, so the stamp read is this one.
+    return recentReminder(name);
+}
+
+void releaseReminder(const QString& name, const QString& stamp)
+{
+    Sql q(db::hosted(), QStringLiteral("UPDATE Users SET Haslo_tymczasowe_wyslane=NULL") + LoginRow +
+                            QStringLiteral(" AND Haslo_tymczasowe_wyslane=:wyslane"));
+    q.bind(QStringLiteral(":head"), accountId())
+        .bind(QStringLiteral(":nazwa"), text(name))
+        .bind(QStringLiteral(":wyslane"), stamp)
+        .exec();
 }
 
 bool accountPasswordEmpty()

@@ -80,6 +80,22 @@ bool loginExists(const QString& name);
 // temporary one; false when there is no such user. Throws DbError.
 bool setTemporaryPassword(const QString& name, const QString& typed);
 
+// At most one reminder mail goes to a user per this many minutes, however many installations ask.
+inline constexpr int ReminderMinutes = 15;
+
+// When the last reminder mail went to that user ("yyyy-MM-dd HH:mm:ss", the hosted server's clock),
+// while it is less than ReminderMinutes old; empty when a new one may go. Throws DbError.
+QString recentReminder(const QString& name);
+
+// Takes the user's turn for a reminder mail, in one statement, so that of requests made at once only
+// one passes: the stamp written, or empty while the last one is less than ReminderMinutes old (or
+// there is no such user). Throws DbError.
+QString claimReminder(const QString& name);
+
+// Gives back a turn taken with `stamp` whose mail did not go, so that the user may ask again at once.
+// Throws DbError.
+void releaseReminder(const QString& name, const QString& stamp);
+
 // Whether the working state's account has an empty password (none stored, or the hash of an empty
 // text). Throws DbError.
 bool accountPasswordEmpty();

@@ -77,6 +77,8 @@ CREATE TABLE IF NOT EXISTS `Jednostka_OSP` (
 -- members (Cz), actions (Ak), equipment (SP/Sp): Add, Edt, Del, RO, LOCK.
 -- Haslo_tymczasowe holds the hash of a mailed temporary password, valid
 -- beside Haslo until Haslo_tymczasowe_do ("yyyy-MM-dd HH:mm:ss", server time).
+-- Haslo_tymczasowe_wyslane is when the last one was mailed (server time):
+-- the next mail to the user waits a quarter of an hour after it.
 CREATE TABLE IF NOT EXISTS `Users` (
   `id` INT NOT NULL AUTO_INCREMENT,
   `Head_ID` INT NULL,
@@ -107,6 +109,7 @@ CREATE TABLE IF NOT EXISTS `Users` (
   `Sp_Lock_Data` TINYINT NULL DEFAULT 0,
   `Haslo_tymczasowe` VARCHAR(255) NULL,
   `Haslo_tymczasowe_do` VARCHAR(19) NULL,
+  `Haslo_tymczasowe_wyslane` VARCHAR(19) NULL,
   PRIMARY KEY (`id`),
   KEY `ix_Users_Head_ID` (`Head_ID`, `Nazwa`),
   KEY `ix_Users_NIP_ID` (`NIP_ID`, `Nazwa`)

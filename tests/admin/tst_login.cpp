@@ -121,6 +121,7 @@ private slots:
     void temporaryPasswordBesideTheOldOne_data();
     void temporaryPasswordBesideTheOldOne();
     void forgottenPasswordMailFailureKeepsThePassword();
+    void forgottenPasswordOnceAQuarterHour();
     void temporaryPasswords();
     void leavingEndsTheProgram();
     void screenshot();
@@ -915,8 +916,9 @@ void TestLogin::temporaryPasswordBesideTheOldOne_data()
     QTest::newRow("temporary used twice") << QStringList{"temporary", "temporary"} << QList<bool>{true, true};
     QTest::newRow("temporary after a day")
         << QStringList{"expire", "temporary", "old"} << QList<bool>{false, true};
-    QTest::newRow("asked for twice: the later one counts")
-        << QStringList{"ask again", "temporary", "second", "old"} << QList<bool>{false, true, false};
+    QTest::newRow("asked for again after a quarter hour: the later one counts")
+        << QStringList{"quarter hour", "ask again", "temporary", "second", "old"}
+        << QList<bool>{false, true, false};
 }
 
 // Nobody at the login dialog can lock a user out: the old password keeps working until the mailed
@@ -936,6 +938,12 @@ void TestLogin::temporaryPasswordBesideTheOldOne()
         if (step == "expire") {
             database->exec("UPDATE Users SET Haslo_tymczasowe_do=CAST(NOW() - INTERVAL 1 MINUTE AS CHAR) "
                            "WHERE Nazwa='Jan'");
+            continue;
+        }
+        if (step == "quarter hour") {
+            database->exec(
+                "UPDATE Users SET Haslo_tymczasowe_wyslane=CAST(NOW() - INTERVAL 15 MINUTE AS CHAR) "
+                "WHERE Nazwa='Jan'");
             continue;
         }
         if (step == "ask again") {
@@ -979,6 +987,102 @@ void TestLogin::forgottenPasswordMailFailureKeepsThePassword()
     QCOMPARE(Dialogs::shown().at(1).icon, QMessageBox::Critical);
     QCOMPARE(storedHash("Jan"), before);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+    // No mail went, so nothing holds the next request back.
+    QCOMPARE(database->count("Users", "Nazwa='Jan' AND Haslo_tymczasowe_wyslane IS NULL"), 1);
+}
+
+// However often it is asked for, one mail goes per quarter hour, and the temporary password it carried
+// stays the one that logs in.
+void TestLogin::forgottenPasswordOnceAQuarterHour()
+{
+    testenv::SmtpOptions options;
+    options.user = "przypomnienie";
+    options.password = "smtp-haslo";
+    testenv::SmtpServer smtp(options);
+    configureReminder(smtp.host(), smtp.port(), "smtp-haslo", smtp.caFile());
+    addUser("Adam", "adam-haslo");
+    addUser("Jan", "stare-haslo");
+    const QRegularExpression mailed("Hasło tymczasowe do Kestrov Vandel: <b>([A-Za-z0-9]{12})</b>");
+
+    auto d = openDialog();
+    child<QComboBox>(d.get(), "cmb_users")->setCurrentText("Jan");
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    QTest::mouseClick(child<QPushButton>(d.get(), "Zapomnialem_hasla"), Qt::LeftButton);
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown().at(1).caption, QString("Prośba wysłana..."));
+    QTRY_COMPARE(smtp.messages().size(), 1);
+    const QString first = mailed.match(smtp.messages().at(0).body).captured(1);
+    QVERIFY(!first.isEmpty());
+    QSqlQuery temporaryHash(db::hosted());
+    QVERIFY(temporaryHash.exec("SELECT Haslo_tymczasowe FROM Users WHERE Nazwa='Jan'") &&
+            temporaryHash.next());
+    const QString firstHash = temporaryHash.value(0).toString();
+    QVERIFY(passwords::verify(firstHash, first));
+
+    // Asked again at once, by someone who would say yes: no mail goes, and without a question the
+    // dialog says when the last one went.
+    Dialogs::clearShown();
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    QTest::mouseClick(child<QPushButton>(d.get(), "Zapomnialem_hasla"), Qt::LeftButton);
+    QCOMPARE(smtp.messages().size(), 1);
+    Dialogs::clearAnswers();
+    // The time of the mail is the server's, and it is kept with the user in the hosted database.
+    QSqlQuery q(db::hosted());
+    QVERIFY(q.exec("SELECT Haslo_tymczasowe_wyslane, Haslo_tymczasowe_wyslane BETWEEN NOW() - INTERVAL 1 "
+                   "MINUTE AND NOW() FROM Users WHERE Nazwa='Jan'") &&
+            q.next());
+    const QDateTime sent = QDateTime::fromString(q.value(0).toString(), "yyyy-MM-dd HH:mm:ss");
+    QVERIFY2(sent.isValid(), qPrintable(q.value(0).toString()));
+    QCOMPARE(q.value(1).toInt(), 1);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Hasło już wysłane..."));
+    QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
+    QCOMPARE(Dialogs::shown().at(0).text,
+             "Ostatnie hasło tymczasowe dla konta: Jan wysłano " + sent.toString("yyyy-MM-dd") + " o godz. " +
+                 sent.toString("HH:mm") +
+                 ".\r\nSprawdź pocztę pod adresem: [zarzad@osp.test], także folder niechcianych wiadomości. "
+                 "Kolejne hasło tymczasowe można zamówić od godz. " +
+                 sent.addSecs(15 * 60 + 59).toString("HH:mm") + ".");
+
+    // A request from another installation that passed its dialog's look at the same moment is held
+    // back by the database itself.
+    const std::optional<login::ReminderSettings> settings = login::reminderSettings(QString());
+    QVERIFY(settings);
+    QString lastSent;
+    QCOMPARE(login::sendTemporaryPassword(*settings, "Jan", AccountName, AccountMail, nullptr, &lastSent),
+             login::Reminder::SentRecently);
+    QCOMPARE(lastSent, sent.toString("yyyy-MM-dd HH:mm:ss"));
+    QCOMPARE(smtp.messages().size(), 1);
+    // The other user of the account has a turn of his own.
+    QCOMPARE(login::sendTemporaryPassword(*settings, "Adam", AccountName, AccountMail),
+             login::Reminder::Sent);
+    QTRY_COMPARE(smtp.messages().size(), 2);
+
+    QVERIFY(temporaryHash.exec("SELECT Haslo_tymczasowe FROM Users WHERE Nazwa='Jan'") &&
+            temporaryHash.next());
+    QCOMPARE(temporaryHash.value(0).toString(), firstHash);
+    Dialogs::clearShown();
+    logIn(d.get(), first);
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QCOMPARE(state().Uzytkownik, QString("Jan"));
+
+    // A quarter of an hour later a new one goes.
+    database->exec("UPDATE Users SET Haslo_tymczasowe_wyslane=CAST(NOW() - INTERVAL 15 MINUTE AS CHAR) "
+                   "WHERE Nazwa='Jan'");
+    state().Uzytkownik.clear();
+    d = openDialog();
+    child<QComboBox>(d.get(), "cmb_users")->setCurrentText("Jan");
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    QTest::mouseClick(child<QPushButton>(d.get(), "Zapomnialem_hasla"), Qt::LeftButton);
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown().at(1).caption, QString("Prośba wysłana..."));
+    QTRY_COMPARE(smtp.messages().size(), 3);
+    const QString second = mailed.match(smtp.messages().at(2).body).captured(1);
+    QVERIFY(!second.isEmpty() && second != first);
+    Dialogs::clearShown();
+    logIn(d.get(), second);
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QCOMPARE(state().Uzytkownik, QString("Jan"));
 }
 
 void TestLogin::temporaryPasswords()

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -77,6 +78,26 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
+}
+
+// Another program holding the SQLite file at `path`: a child process that takes an EXCLUSIVE lock
+// (in a transaction, or for good in exclusive locking mode after a write) and keeps it until its
+// input closes.
+void holdLocked(QProcess& holder, const QString& path, bool exclusiveMode)
+{
+    const QString script = QStringLiteral("import sqlite3, sys\n"
+                                          "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                          "if sys.argv[2] == 'mode':\n"
+                                          "    c.execute('PRAGMA locking_mode=EXCLUSIVE')\n"
+                                          "    c.execute('UPDATE KSTV_Key SET id=id')\n"
+                                          "else:\n"
+                                          "    c.execute('BEGIN EXCLUSIVE')\n"
+                                          "print('locked', flush=True)\n"
+                                          "sys.stdin.read()\n");
+    holder.start("python3", {"-c", script, path, exclusiveMode ? "mode" : "transaction"});
+    QVERIFY(holder.waitForStarted());
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
 }
 
 // Logs in through the login dialog as soon as it shows, with the given password.
@@ -296,6 +317,20 @@ void TestStartup::endStates_data()
                "Ponowna instalacja Kestrov Vandel powinna naprawić problem"
         << "BŁĄD! Nie udało się połączyć z bazą danych..." << alwaysLocked + QStringList{"Administracja1"}
         << missingOnly << false << true << false;
+    // A sound file that another program holds locked: reinstalling would not help, so the window says
+    // which file is taken, and the loading page says the same.
+    const QString inUseText = "Plik bazy danych Kestrov Vandel jest używany przez inny program:" + crlf +
+                              "{db}" + crlf +
+                              "Zamknij ten program lub poczekaj, aż skończy pracę z plikiem, i uruchom "
+                              "ponownie Kestrov Vandel";
+    QTest::newRow("local file in another program's transaction")
+        << "locked-local-file" << 2 << 0 << "Baza danych w użyciu..." << inUseText
+        << "BŁĄD! Plik bazy danych jest używany przez inny program..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    QTest::newRow("local file held by another program in exclusive mode")
+        << "exclusive-local-file" << 2 << 0 << "Baza danych w użyciu..." << inUseText
+        << "BŁĄD! Plik bazy danych jest używany przez inny program..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
     QTest::newRow("server unreachable")
         << "unreachable" << 3 << 0 << "Problem z połączeniem..."
         << "Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel" + crlf +
@@ -375,8 +410,12 @@ void TestStartup::endStates()
     std::unique_ptr<gui::NextModal> login;
     if (setup == "damaged-local-file")
         writeFile(folder->file("KSTV.db"), QByteArray(4096, 'x'));
-    if (setup == "unreachable" || setup.startsWith("no-") || setup == "damaged-local-file")
+    if (setup == "unreachable" || setup.startsWith("no-") || setup.endsWith("-local-file"))
         folder->useUnreachableServer();
+    const QString localFile = folder->file("KSTV.db");
+    QProcess lockHolder;
+    if (setup == "locked-local-file" || setup == "exclusive-local-file")
+        holdLocked(lockHolder, localFile, setup == "exclusive-local-file");
     if (setup == "no-account")
         folder->useDatabase(database->name());
     if (setup == "missing-account-row") {
@@ -403,6 +442,7 @@ void TestStartup::endStates()
         writeFile(ini, "\xEF\xBB\xBF[baza]\r\nsocket=" + testenv::testSocket().toUtf8() +
                            "\r\ndatabase=" + database->name().toUtf8() + "\r\nuser_name=root\r\n");
     text.replace("{ini}", ini);
+    text.replace("{db}", localFile);
     QTemporaryDir session;
     QLocalServer waiting;
     const QByteArray sessionBefore = qgetenv("XDG_RUNTIME_DIR");
@@ -484,6 +524,14 @@ void TestStartup::endStates()
     }
     if (setup == "missing-account-row")
         QCOMPARE(w.findChild<QLabel*>("et_OSP")->text(), QString("Brak danych..."));
+    if (lockHolder.state() != QProcess::NotRunning) {
+        // Once the other program lets go, the file opens as it was.
+        lockHolder.closeWriteChannel();
+        QVERIFY(lockHolder.waitForFinished(10000));
+        QVERIFY(connections::openLocal());
+        QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
+        connections::closeLocal();
+    }
     if (setup.endsWith("-settings"))
         QVERIFY(!QFileInfo::exists(folder->file("mysql")));
     if (setup == "open-server-folder")

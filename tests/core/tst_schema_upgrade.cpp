@@ -115,6 +115,10 @@ void TestSchemaUpgrade::olderDatabaseGetsWhatItLacks_data()
                        "'B')",
                        "ALTER TABLE Czlonkowie DROP COLUMN Ost_Edit"}
         << QStringList{"Czlonkowie.Ost_Edit"} << QStringList{"Akcje.ix_Akcje_Rok"};
+    // Where the login keeps the time of the last password reminder, for every installation alike.
+    QTest::newRow("the reminder's time added since")
+        << QStringList{"ALTER TABLE Users DROP COLUMN Haslo_tymczasowe_wyslane"}
+        << QStringList{"Users.Haslo_tymczasowe_wyslane"} << QStringList{"Akcje.ix_Akcje_Rok"};
     QTest::newRow("a table added since")
         << QStringList{"DROP TABLE Zarzad_szcz"} << QStringList{"Zarzad_szcz.id"}
         << QStringList{"Akcje.ix_Akcje_Rok"};
