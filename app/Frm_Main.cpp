@@ -1,5 +1,6 @@
 #include "Frm_Main.h"
 
+#include "AccessibleNames.h"
 #include "ActionsPage.h"
 #include "AddressMap.h"
 #include "BoardPage.h"
@@ -689,7 +690,7 @@ QProgressBar* TForm1::progressBar()
 void TForm1::showProgressPanel(const QString& caption)
 {
     ui->Panel_Progress->hide();
-    ui->Panel_Progress_caption->setText(caption);
+    accessible::relabel(ui->Panel_Progress_caption, caption);
     const int height = ui->Panel_Progress->height();
     ui->Panel_Progress->setGeometry(ui->Panel_L->width() + 30, ui->centralwidget->height() / 2 - height,
                                     ui->PC1->width() - 60, height);

@@ -1,5 +1,6 @@
 #include "StartupPage.h"
 
+#include "AccessibleNames.h"
 #include "ui_StartupPage.h"
 
 StartupPage::StartupPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::StartupPage>())
@@ -22,8 +23,8 @@ void StartupPage::setLoadingVisible(bool visible)
 
 void StartupPage::setStage(int stage, const QString& what)
 {
-    ui->et_akcja->setText(QStringLiteral("Akcja: Ładowanie danych [%1] z [9]").arg(stage));
-    ui->et_akcja2->setText(what);
+    accessible::relabel(ui->et_akcja, QStringLiteral("Akcja: Ładowanie danych [%1] z [9]").arg(stage));
+    accessible::relabel(ui->et_akcja2, what);
     ui->Pasek->setValue(stage);
     ui->Pasek2->setValue(0);
     ui->et_akcja->repaint();

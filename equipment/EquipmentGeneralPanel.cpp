@@ -1,5 +1,6 @@
 #include "EquipmentGeneralPanel.h"
 
+#include "AccessibleNames.h"
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Format.h"
@@ -107,12 +108,12 @@ void EquipmentGeneralPanel::showKind(bool picked)
     const bool vehicle = k == equipment::VehicleKind;
     // A kind the user picks shows the captions with their trailing blanks.
     if (vehicle)
-        ui->et_nr_rejestracyjny->setText(picked ? VehicleRegistration + QLatin1Char(' ')
-                                                : VehicleRegistration);
+        accessible::relabel(ui->et_nr_rejestracyjny,
+                            picked ? VehicleRegistration + QLatin1Char(' ') : VehicleRegistration);
     else
-        ui->et_nr_rejestracyjny->setText(picked ? OtherRegistration + QStringLiteral("  ")
-                                                : OtherRegistration);
-    ui->et_nr_urzadzenia->setText(vehicle ? VehicleDevice : OtherDevice);
+        accessible::relabel(ui->et_nr_rejestracyjny,
+                            picked ? OtherRegistration + QStringLiteral("  ") : OtherRegistration);
+    accessible::relabel(ui->et_nr_urzadzenia, vehicle ? VehicleDevice : OtherDevice);
 }
 
 QString EquipmentGeneralPanel::name() const

@@ -1,5 +1,6 @@
 #include "FuelSettlementPage.h"
 
+#include "AccessibleNames.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Db.h"
@@ -36,8 +37,8 @@ void FuelSettlementPage::enter(const QString& fuelState)
     clearInputs();
     ui->stary_stan_paliwa->setText(fuelState.trimmed() == fuel::NoData ? QStringLiteral("0,00") : fuelState);
     const bool vehicle = isVehicle();
-    ui->et_tan2->setText(vehicle ? QStringLiteral("Czas pracy urządzeń specjalnych (min):")
-                                 : QStringLiteral("Czas pracy (min):"));
+    accessible::relabel(ui->et_tan2, vehicle ? QStringLiteral("Czas pracy urządzeń specjalnych (min):")
+                                             : QStringLiteral("Czas pracy (min):"));
     for (QWidget* w : std::initializer_list<QWidget*>{ui->et_tan4, ui->tan4, ui->wtan4})
         w->setVisible(vehicle);
     ui->Panel_nowe_roz->setText(QStringLiteral("Nowe rozliczenie paliwa dla: ") + itemCaption());

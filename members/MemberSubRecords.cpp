@@ -1,5 +1,6 @@
 #include "MemberSubRecords.h"
 
+#include "AccessibleNames.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Dialogs.h"
@@ -378,30 +379,30 @@ void MemberSubRecords::layOutPanel()
         ui->cmb_odznacz->setEditText(typed);
     }
 
+    accessible::setBuddy(ui->et1, training     ? static_cast<QWidget*>(ui->cmb1)
+                                  : decoration ? static_cast<QWidget*>(ui->cmb_odznacz)
+                                               : ui->Edit1);
     switch (k) {
     case SubRecordKind::Equipment:
-        ui->et1->setText(QStringLiteral("Nazwa"));
-        ui->et2->setText(QStringLiteral("Ilość"));
-        ui->et3->setText(QStringLiteral("Data pobrania"));
+        accessible::relabel(ui->et1, QStringLiteral("Nazwa"));
+        accessible::relabel(ui->et2, QStringLiteral("Ilość"));
+        accessible::relabel(ui->et3, QStringLiteral("Data pobrania"));
         break;
     case SubRecordKind::Training:
-        ui->et1->setText(QStringLiteral("Typ szkolenia"));
-        ui->et2->setText(QStringLiteral("Wynik:"));
-        ui->et3->setText(QStringLiteral("Data szkolenia"));
+        accessible::relabel(ui->et1, QStringLiteral("Typ szkolenia"));
+        accessible::relabel(ui->et2, QStringLiteral("Wynik:"));
+        accessible::relabel(ui->et3, QStringLiteral("Data szkolenia"));
         break;
     case SubRecordKind::Decoration:
-        ui->et1->setText(QStringLiteral("Typ odznaczenia"));
-        ui->et3->setText(QStringLiteral("Data odznaczenia"));
+        accessible::relabel(ui->et1, QStringLiteral("Typ odznaczenia"));
+        accessible::relabel(ui->et3, QStringLiteral("Data odznaczenia"));
         break;
     case SubRecordKind::Due:
-        ui->et1->setText(QStringLiteral("Typ składki"));
-        ui->et2->setText(QStringLiteral("Kwota składki"));
-        ui->et3->setText(QStringLiteral("Data składki"));
+        accessible::relabel(ui->et1, QStringLiteral("Typ składki"));
+        accessible::relabel(ui->et2, QStringLiteral("Kwota składki"));
+        accessible::relabel(ui->et3, QStringLiteral("Data składki"));
         break;
     }
-    ui->et1->setBuddy(training     ? static_cast<QWidget*>(ui->cmb1)
-                      : decoration ? static_cast<QWidget*>(ui->cmb_odznacz)
-                                   : ui->Edit1);
 }
 
 void MemberSubRecords::openPanel()

@@ -2,6 +2,7 @@
 
 #include "MemberStatistics.h"
 
+#include "AccessibleNames.h"
 #include "BusyCursor.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -241,26 +242,26 @@ void MembersPage::cmb_filtr_czlonekChange()
     ui->et_od_do_czlonek->setVisible(filter != FilterAll);
     switch (filter) {
     case FilterSurname:
-        ui->et_od_do_czlonek->setText(QStringLiteral("Wpisz nazwisko...:"));
-        ui->et_od_do_czlonek->setBuddy(ui->edt_szukaj_czlonek);
+        accessible::setBuddy(ui->et_od_do_czlonek, ui->edt_szukaj_czlonek);
+        accessible::relabel(ui->et_od_do_czlonek, QStringLiteral("Wpisz nazwisko...:"));
         ui->edt_szukaj_czlonek->setFocus();
         break;
     case FilterServiceStart:
-        ui->et_od_do_czlonek->setText(QStringLiteral("od:"));
-        ui->et_od_do_czlonek->setBuddy(ui->data_od_czlonek);
+        accessible::setBuddy(ui->et_od_do_czlonek, ui->data_od_czlonek);
+        accessible::relabel(ui->et_od_do_czlonek, QStringLiteral("od:"));
         ui->data_od_czlonek->setFocus();
         break;
     case FilterKind:
-        ui->et_od_do_czlonek->setText(QStringLiteral("Wybierz rodzaj..."));
-        ui->et_od_do_czlonek->setBuddy(ui->cmb_rodzaj);
+        accessible::setBuddy(ui->et_od_do_czlonek, ui->cmb_rodzaj);
+        accessible::relabel(ui->et_od_do_czlonek, QStringLiteral("Wybierz rodzaj..."));
         if (ui->cmb_rodzaj->count() == 0)
             ui->cmb_rodzaj->addItems(state().Lista_rodzajow_czlonkow);
         if (ui->cmb_rodzaj->currentIndex() < 0 && ui->cmb_rodzaj->count() > 0)
             ui->cmb_rodzaj->setCurrentIndex(0);
         break;
     case FilterSex:
-        ui->et_od_do_czlonek->setText(QStringLiteral("Wybierz płeć..."));
-        ui->et_od_do_czlonek->setBuddy(ui->cmb_plec);
+        accessible::setBuddy(ui->et_od_do_czlonek, ui->cmb_plec);
+        accessible::relabel(ui->et_od_do_czlonek, QStringLiteral("Wybierz płeć..."));
         ui->cmb_plec->setCurrentIndex(0);
         break;
     default:

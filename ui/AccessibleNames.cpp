@@ -69,6 +69,18 @@ void nameInputs(QWidget* root)
         nameBuddy(label);
 }
 
+void relabel(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    nameBuddy(label);
+}
+
+void setBuddy(QLabel* label, QWidget* input)
+{
+    label->setBuddy(input);
+    nameBuddy(label);
+}
+
 void followLabels()
 {
     static LabelFollower* follower = nullptr;

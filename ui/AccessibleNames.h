@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 // Screen readers call an input by its accessible name: every input that a label introduces (the
@@ -13,6 +14,12 @@ QString nameOfLabel(const QString& labelText);
 
 // Names the inputs of every label under `root` that has a buddy.
 void nameInputs(QWidget* root);
+
+// A label's new text, and the name its input takes from it. Forms that relabel an input while they
+// are shown go through here, so that a screen reader hears the label on screen, not an earlier one.
+void relabel(QLabel* label, const QString& text);
+// The label introduces `input` from now on; the input takes the label's name.
+void setBuddy(QLabel* label, QWidget* input);
 
 // Keeps the names current in every window of the program: each window as it is shown, and an
 // input again when it takes the focus (forms change their labels' texts after showing).

@@ -11,6 +11,7 @@
 #include "Frm_Logowanie.h"
 #include "Frm_Main.h"
 #include "Frm_Nowy_czlonek.h"
+#include "Frm_Nowy_sprzet.h"
 #include "Frm_Raporty.h"
 #include "Frm_Rozlicz_akcje.h"
 #include "Frm_Rozliczenie_czasu.h"
@@ -18,12 +19,16 @@
 #include "Frm_Users.h"
 #include "Frm_Ustawienia.h"
 #include "Frm_Zestawienie_roczne.h"
+#include "FuelStore.h"
 #include "FuelWindow.h"
 #include "GuiDriver.h"
+#include "MembersPage.h"
 #include "TestEnv.h"
 #include "WebViews.h"
+#include "WorkingState.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -49,6 +54,8 @@ private slots:
     void labelTextNamesItsInput();
     void everyFormNamesItsInputsByTheirLabels_data();
     void everyFormNamesItsInputsByTheirLabels();
+    void relabelledInputsTakeTheirLabelsNames_data();
+    void relabelledInputsTakeTheirLabelsNames();
     void everyRadioSetKeepsItsChoice_data();
     void everyRadioSetKeepsItsChoice();
     void webViewsRunAsRoot_data();
@@ -277,6 +284,104 @@ void TestApplication::everyFormNamesItsInputsByTheirLabels()
     QVERIFY(named > 0);
     if (!input.isEmpty())
         QCOMPARE(w->findChild<QWidget*>(input)->accessibleName(), name);
+}
+
+void TestApplication::relabelledInputsTakeTheirLabelsNames_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("input"); // one input checked by name, with the name it must have
+    QTest::addColumn<QString>("name");
+    QTest::newRow("members page filtered by kind") << "members:3"
+                                                   << "cmb_rodzaj"
+                                                   << "Wybierz rodzaj...";
+    QTest::newRow("members page filtered by sex") << "members:4"
+                                                  << "cmb_plec"
+                                                  << "Wybierz płeć...";
+    QTest::newRow("equipment editor, other equipment picked") << "equipment:2"
+                                                              << "nr_urzadzenia"
+                                                              << "Nr urządzenia / seryjny";
+    QTest::newRow("equipment editor, vehicle picked") << "equipment:0"
+                                                      << "nr_urzadzenia"
+                                                      << "Nr urządzenia / Nr operacyjny";
+    QTest::newRow("fuel window, settlement of motor equipment") << "fuel"
+                                                                << "tan2"
+                                                                << "Czas pracy (min)";
+    QTest::newRow("main window, progress of a list load") << "progress"
+                                                          << "Progress"
+                                                          << "Ładowanie członków. Proszę czekać...";
+}
+
+// A form that relabels an input while it is on screen renames the input with it, whether or not the
+// input has the focus.
+void TestApplication::relabelledInputsTakeTheirLabelsNames()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, input);
+    QFETCH(QString, name);
+    WorkingState& s = state();
+    std::unique_ptr<QWidget> w;
+    std::function<void()> relabel;
+    if (step.startsWith("members:") || step == "progress") {
+        auto* main = new TForm1;
+        w.reset(main);
+        // Its first activation without the start-up sequence.
+        s.Zamykanie = 1;
+        main->FormActivate();
+        s.Zamykanie = 0;
+        relabel = [main, step] {
+            if (step == "progress") {
+                main->showProgressPanel("Ładowanie członków. Proszę czekać...");
+                return;
+            }
+            auto* filter = gui::child<QComboBox>(main->members, "cmb_filtr_czlonek");
+            filter->setCurrentIndex(step.section(':', 1).toInt());
+            emit filter->activated(filter->currentIndex());
+        };
+    } else if (step.startsWith("equipment:")) {
+        auto* editor = new TF_Nowy_sprzet;
+        const int kind = step.section(':', 1).toInt();
+        // The editor opens on the other kind than the one picked.
+        editor->prepareNew(kind == 0 ? 2 : 0);
+        w.reset(editor);
+        relabel = [editor, kind] {
+            auto* kinds = gui::child<QComboBox>(editor, "cmb_typ");
+            kinds->setCurrentIndex(kind);
+            emit kinds->activated(kind);
+        };
+    } else {
+        // A main window of an earlier row closed the connections as it went.
+        openDatabases(HostedAndLocal);
+        database->exec("DELETE FROM Sprzety");
+        database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Nr_rejestracyjny,Rozruch_sprzet,"
+                       "Czas_na_godz_sprzet,Praca_na_postoju) VALUES ('1111111111',502,1,'Pompa Niagara','',"
+                       "'','0,2','2','1')");
+        s.NIP_ID = "1111111111";
+        s.unitActive = true;
+        s.Polaczono = 1;
+        ::setRights(RightsArea::Equipment, "11100");
+        const std::optional<FuelItem> item = fuel_store::item(s.NIP_ID, 502);
+        QVERIFY(item);
+        std::unique_ptr<TF_Tankowania_sp> fuel = Wczytaj_normy(nullptr, *item);
+        TF_Tankowania_sp* window = fuel.get();
+        w = std::move(fuel);
+        relabel = [window] { window->P_NClick(); };
+    }
+    w->show();
+    QVERIFY(gui::activate(w.get()));
+    // The window has named its inputs as it showed.
+    QTRY_VERIFY(!gui::child<QWidget>(w.get(), input)->accessibleName().isEmpty());
+
+    relabel();
+
+    QCOMPARE(gui::child<QWidget>(w.get(), input)->accessibleName(), name);
+    for (const QLabel* label : w->findChildren<QLabel*>()) {
+        if (!label->buddy() || label->textFormat() == Qt::RichText ||
+            accessible::nameOfLabel(label->text()).isEmpty())
+            continue;
+        QVERIFY2(label->buddy()->accessibleName() == accessible::nameOfLabel(label->text()),
+                 qPrintable(label->objectName() + ": " + label->buddy()->accessibleName()));
+    }
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -259,6 +260,8 @@ private slots:
     void failedWriteKeepsTheInput();
     void changedOrDeletedElsewhere_data();
     void changedOrDeletedElsewhere();
+    void entryPanelNamesItsInputs_data();
+    void entryPanelNamesItsInputs();
     void printsTheList_data();
     void printsTheList();
     void listSortsOnItsOwn();
@@ -272,6 +275,8 @@ private:
 
 void TestMemberSubRecords::initTestCase()
 {
+    // As the program does: every window names its inputs as it shows.
+    accessible::followLabels();
     startProgram("member_subrecords");
     openMainWindow(Window::constructed(HostedAndLocal));
 }
@@ -1218,6 +1223,56 @@ void TestMemberSubRecords::changedOrDeletedElsewhere()
              stored == "Hełm strażacki" ? 1 : 0);
     if (!stored.isEmpty())
         QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonek_Wyposazenie WHERE Nazwa='" + stored + "'").toInt(), 1);
+}
+
+// --- what a screen reader hears ---------------------------------------------------------------------------
+
+void TestMemberSubRecords::entryPanelNamesItsInputs_data()
+{
+    QTest::addColumn<QString>("before"); // the category whose panel was open before
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QStringList>("names"); // input=name of the inputs the panel shows
+    QTest::newRow("trainings after decorations")
+        << "odznaczenia"
+        << "szkolenia"
+        << QStringList{"cmb1=Typ szkolenia", "Edit2=Wynik", "Data1=Data szkolenia", "Uwagi2=Uwagi"};
+    QTest::newRow("equipment after trainings")
+        << "szkolenia"
+        << "wyposazenie" << QStringList{"Edit1=Nazwa", "Edit2=Ilość", "Data1=Data pobrania", "Uwagi2=Uwagi"};
+    QTest::newRow("decorations after dues")
+        << "skladki"
+        << "odznaczenia"
+        << QStringList{"cmb_odznacz=Typ odznaczenia", "Data1=Data odznaczenia", "Uwagi2=Uwagi"};
+    QTest::newRow("dues after equipment")
+        << "wyposazenie"
+        << "skladki"
+        << QStringList{"Edit1=Typ składki", "Edit2=Kwota składki", "Data1=Data składki", "Uwagi2=Uwagi"};
+}
+
+// The entry panel relabels its inputs for each list; each input is called by the label it shows, not
+// by the one of the list shown before.
+void TestMemberSubRecords::entryPanelNamesItsInputs()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, category);
+    QFETCH(QStringList, names);
+    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
+        child<QPushButton>(ed, before)->click();
+        trigger(ed, "Nowy_inne");
+        child<QPushButton>(ed, "Anuluj_Inne")->click();
+        child<QPushButton>(ed, category)->click();
+        trigger(ed, "Nowy_inne");
+        QVERIFY(panelOpen(ed));
+        for (const QString& entry : names) {
+            QWidget* input = child<QWidget>(ed, entry.section('=', 0, 0));
+            QVERIFY2(input->isVisible(), qPrintable(entry));
+            QCOMPARE(input->accessibleName(), entry.section('=', 1));
+        }
+        for (const QLabel* label : child<QWidget>(ed, "editFields")->findChildren<QLabel*>()) {
+            if (label->buddy() && label->isVisible())
+                QCOMPARE(label->buddy()->accessibleName(), accessible::nameOfLabel(label->text()));
+        }
+    }));
 }
 
 // --- printing ---------------------------------------------------------------------------------------------
