@@ -352,6 +352,9 @@ void TForm1::Ladowanie_danych()
         setProgress(3, QStringLiteral("Słowniki Rodzaje szkoleń"));
         s.Lista_szkolen = startup::trainingKinds();
 
+        setProgress(5, QStringLiteral("Ładowanie szablonów"));
+        page<TemplatesPage>()->Zaladuj_szablony(startup->stepBar());
+
         setProgress(8, QStringLiteral("Ładowanie rodzajów Interwencji"));
         actions->resetKindFilter();
         for (const QString& k : startup::actionKinds()) {
@@ -405,11 +408,6 @@ void TForm1::Timer1Timer()
             s.Podpowiadaj_miasto = QFile::exists(programPath(QStringLiteral("pkod.dat"))) ? 1 : 0;
             Odczyt_Ustawien();
             Ladowanie_danych();
-            try {
-                page<TemplatesPage>()->Zaladuj_szablony(startup->stepBar());
-            } catch (const DbError& e) {
-                showStartupError(e);
-            }
 
             // Nobody works without logging in: a cancelled login ends the program here. An account id
             // without its account row gets no login: it would create an administrator of nothing.

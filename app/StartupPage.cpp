@@ -25,8 +25,8 @@ void StartupPage::setStage(int stage, const QString& what)
 {
     accessible::relabel(ui->et_akcja, QStringLiteral("Akcja: Ładowanie danych [%1] z [9]").arg(stage));
     accessible::relabel(ui->et_akcja2, what);
-    ui->Pasek->setValue(stage);
     ui->Pasek2->setValue(0);
+    ui->Pasek->setValue(stage);
     ui->et_akcja->repaint();
     ui->et_akcja2->repaint();
 }

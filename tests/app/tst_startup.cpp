@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "Connections.h"
 #include "DashboardCounts.h"
 #include "Db.h"
@@ -27,6 +28,7 @@
 #include <QLocalServer>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -134,6 +136,7 @@ private slots:
     void desktopDateFormatAsksNothing();
     void endStates_data();
     void endStates();
+    void loadingStages();
     void accountIdFromHeadIdDat_data();
     void accountIdFromHeadIdDat();
     void startupRunsOnceAndNotWhileClosing();
@@ -547,6 +550,68 @@ void TestStartup::endStates()
         QCOMPARE(QFile::permissions(ini) & others, QFile::Permissions());
         QVERIFY(QFile::permissions(ini) & QFile::ReadOwner);
     }
+}
+
+// The loading page shows the stages 1, 2, 3, 5 and 8 of nine in turn, and the templates list fills
+// while stage 5 is shown.
+void TestStartup::loadingStages()
+{
+    folder = std::make_unique<testenv::ProgramFolder>(true);
+    folder->useDatabase(database->name());
+    database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41)");
+    addUser(41, "Jan", "tajne");
+    setInstallationAccount(41);
+    QVERIFY(connections::openLocal());
+    QVERIFY(QDir().mkpath(folder->file("Szablony")));
+    for (const QString& file : {QStringLiteral("umowa.odt"), QStringLiteral("wniosek.odt")}) {
+        writeFile(folder->file("Szablony/" + file), "wzór");
+        Sql(db::local(), "INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES (:f, :o)")
+            .bind(":f", file)
+            .bind(":o", file)
+            .exec();
+    }
+    connections::closeLocal();
+    const auto login = logInWhenAsked("tajne");
+
+    TForm1 w;
+    auto* stageBar = w.findChild<QProgressBar*>("Pasek");
+    auto* stepBar = w.findChild<QProgressBar*>("Pasek2");
+    auto* stage = w.findChild<QLabel*>("et_akcja");
+    auto* what = w.findChild<QLabel*>("et_akcja2");
+    QVERIFY(stageBar && stepBar && stage && what);
+    QStringList stages;
+    QStringList misnamed; // bars that a screen reader would call by an earlier stage
+    QStringList templateSteps;
+    connect(stageBar, &QProgressBar::valueChanged, this, [&](int value) {
+        if (value <= 0)
+            return;
+        stages << QString::number(value) + " " + stage->text() + " | " + what->text() + " | " +
+                      QString::number(stepBar->value());
+        if (stageBar->accessibleName() != accessible::nameOfLabel(stage->text()) ||
+            stepBar->accessibleName() != accessible::nameOfLabel(what->text()))
+            misnamed << stageBar->accessibleName() + " / " + stepBar->accessibleName();
+    });
+    connect(stepBar, &QProgressBar::valueChanged, this, [&](int value) {
+        if (value > 0 && what->text() == "Ładowanie szablonów")
+            templateSteps << stage->text();
+    });
+    runStartup(w);
+
+    QCOMPARE(stages, (QStringList{
+                         "1 Akcja: Ładowanie danych [1] z [9] | Jednostka OSP | 0",
+                         "2 Akcja: Ładowanie danych [2] z [9] | Słowniki Rodzaje członków OSP | 0",
+                         "3 Akcja: Ładowanie danych [3] z [9] | Słowniki Rodzaje szkoleń | 0",
+                         "5 Akcja: Ładowanie danych [5] z [9] | Ładowanie szablonów | 0",
+                         "8 Akcja: Ładowanie danych [8] z [9] | Ładowanie rodzajów Interwencji | 0",
+                     }));
+    QCOMPARE(misnamed, QStringList());
+    QCOMPARE(templateSteps,
+             (QStringList{"Akcja: Ładowanie danych [5] z [9]", "Akcja: Ładowanie danych [5] z [9]"}));
+    QCOMPARE(gui::rows(w.findChild<QTreeWidget*>("Lista_szablony"), 2),
+             (QStringList{"umowa.odt", "wniosek.odt"}));
+    QCOMPARE(stageBar->value(), 0);
+    QCOMPARE(stepBar->value(), 0);
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
 }
 
 void TestStartup::accountIdFromHeadIdDat_data()
