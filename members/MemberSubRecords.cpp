@@ -5,9 +5,9 @@
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Format.h"
+#include "Frm_Export.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Helpers.h"
-#include "ListPrintout.h"
 #include "Rights.h"
 #include "SaveGuard.h"
 #include "WorkingState.h"
@@ -17,8 +17,6 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QPixmap>
-
-#include <stdexcept>
 
 using namespace colours;
 
@@ -83,7 +81,7 @@ QString dateText(const QDate& d)
     return d.toString(format::Date);
 }
 
-QString printHeader(SubRecordKind kind)
+QString exportHeader(SubRecordKind kind)
 {
     switch (kind) {
     case SubRecordKind::Equipment:
@@ -751,12 +749,7 @@ void MemberSubRecords::drukuj_inneClick()
                                  QStringLiteral("Nie mam czego drukować - eksportować. Lista jest pusta"), 0);
         return;
     }
-    try {
-        ListPrintout::print(ui->Lista_inne, printHeader(kind()) + m_memberName);
-    } catch (const std::runtime_error& e) {
-        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd wydruku..."),
-                            QString::fromStdString(e.what()));
-    }
+    TF_Export::showFor(window(), ListTable::of(ui->Lista_inne), exportHeader(kind()) + m_memberName);
 }
 
 // --- field aids ------------------------------------------------------------------------------------------

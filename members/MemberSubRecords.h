@@ -30,7 +30,7 @@ public:
     void setSaveButton(const QAbstractButton* save);
 
     // Shows the start page for the stored member `memberId`, named "<surname> <first name>" in the
-    // printouts of his lists.
+    // headers of his lists' exports.
     void enter(int memberId, const QString& memberName);
     // Back to the start page with the edit panel closed, an empty list and every category offered:
     // for another member, another page of the editor, or the editor closing.

@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "Frm_Export.h"
 #include "Frm_Main.h"
 #include "Frm_Nowy_czlonek.h"
 #include "GuiDriver.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -262,8 +264,8 @@ private slots:
     void changedOrDeletedElsewhere();
     void entryPanelNamesItsInputs_data();
     void entryPanelNamesItsInputs();
-    void printsTheList_data();
-    void printsTheList();
+    void exportsTheList_data();
+    void exportsTheList();
     void listSortsOnItsOwn();
     void screenshot();
 
@@ -1275,9 +1277,9 @@ void TestMemberSubRecords::entryPanelNamesItsInputs()
     }));
 }
 
-// --- printing ---------------------------------------------------------------------------------------------
+// --- exporting --------------------------------------------------------------------------------------------
 
-void TestMemberSubRecords::printsTheList_data()
+void TestMemberSubRecords::exportsTheList_data()
 {
     QTest::addColumn<QString>("category");
     QTest::addColumn<bool>("empty");
@@ -1287,12 +1289,14 @@ void TestMemberSubRecords::printsTheList_data()
     QTest::newRow("no decorations") << "odznaczenia" << true << "";
     QTest::newRow("no dues") << "skladki" << true << "";
     QTest::newRow("equipment") << "wyposazenie" << false << "Wyposażenie: Kowalski Jan";
+    QTest::newRow("trainings") << "szkolenia" << false << "Lista szkoleń: Kowalski Jan";
+    QTest::newRow("decorations") << "odznaczenia" << false << "Odznaczenia: Kowalski Jan";
     QTest::newRow("dues") << "skladki" << false << "Lista składek: Kowalski Jan";
 }
 
-// An empty list is not printed; a list is printed as the user sees it, its stored texts shown as
-// text, whatever they hold.
-void TestMemberSubRecords::printsTheList()
+// An empty list is refused with the notice; any other opens the export dialog over the editor with
+// the list's header, columns and rows, and the dialog writes it, its stored texts shown as text.
+void TestMemberSubRecords::exportsTheList()
 {
     QFETCH(QString, category);
     QFETCH(bool, empty);
@@ -1302,20 +1306,41 @@ void TestMemberSubRecords::printsTheList()
              {"Czlonek_Wyposazenie", "Czlonek_Szkolenia", "Czlonek_Odznaczenia", "Czlonek_Skladki"})
             database->exec(QStringLiteral("DELETE FROM ") + table);
     } else {
-        database->exec("UPDATE Czlonek_Wyposazenie SET Uwagi='<b>rozmiar</b> 44 & \"szeroki\"\nnowe' "
-                       "WHERE Nazwa='Buty specjalne'");
-        database->exec("UPDATE Czlonek_Skladki SET Uwagi='<script>x</script>' WHERE Kwota=30");
+        for (const char* table :
+             {"Czlonek_Wyposazenie", "Czlonek_Szkolenia", "Czlonek_Odznaczenia", "Czlonek_Skladki"})
+            database->exec(QStringLiteral("UPDATE ") + table +
+                           " SET Uwagi='<b>rozmiar</b> 44 & \"szeroki\"' WHERE id_czlonek=101 AND NIP_ID='" +
+                           Unit + "' ORDER BY id LIMIT 1");
     }
     const QString path = folder->file("tmp_obj/report.htm");
     QFile::remove(path);
-    ListView::setColouring(false, QColor());
 
+    bool exported = false;
     QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
         child<QPushButton>(ed, category)->click();
-        trigger(ed, "drukuj_inne");
+        const QTreeWidget* shown = list(ed);
+        exported = gui::whileShown<TF_Export>(
+            [&] { trigger(ed, "drukuj_inne"); },
+            [&](TF_Export* d) {
+                QCOMPARE(d->parentWidget(), ed);
+                QCOMPARE(child<QLineEdit>(d, "naglowek")->text(), header);
+                QCOMPARE(d->list().columns.size(), shown->columnCount());
+                for (int c = 0; c < shown->columnCount(); ++c)
+                    QCOMPARE(d->list().columns.at(c).caption, shown->headerItem()->text(c));
+                QCOMPARE(d->list().rows.size(), shown->topLevelItemCount());
+                for (int r = 0; r < shown->topLevelItemCount(); ++r) {
+                    for (int c = 0; c < shown->columnCount(); ++c)
+                        QCOMPARE(d->list().text(r, c), shown->topLevelItem(r)->text(c));
+                }
+                QVERIFY(child<QRadioButton>(d, "r_html_ex")->isChecked());
+                gui::click(child<QPushButton>(d, "Dalej_export"));
+                gui::click(child<QPushButton>(d, "Dalej_export"));
+                QVERIFY(!d->isVisible());
+            });
     }));
 
     if (empty) {
+        QVERIFY(!exported);
         QCOMPARE(Dialogs::shown().size(), 1);
         const Dialogs::Shown s = Dialogs::shown().first();
         QCOMPARE(s.kind, Dialogs::Kind::MessageWindow);
@@ -1327,47 +1352,14 @@ void TestMemberSubRecords::printsTheList()
         return;
     }
 
+    QVERIFY(exported);
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(Launcher::calls().size(), 1);
-    QCOMPARE(Launcher::calls().first().verb, QString("print"));
-    QCOMPARE(Launcher::calls().first().target, path);
+    QCOMPARE(Launcher::calls().first().verb, QString("open"));
     const QByteArray bytes = testenv::fileBytes(path);
-    QVERIFY(bytes.startsWith(Documents::toWindows1250(Documents::head())));
-    QVERIFY(bytes.contains("charset=windows-1250"));
-    QVERIFY(!bytes.contains("\n\n") && bytes.count('\n') == bytes.count("\r\n"));
-    QVERIFY(bytes.endsWith("</body>\r\n</html>\r\n"));
-
-    const auto cell = [](const QString& align, const QString& text) {
-        return "<td class=\"b1\"><font size=2 color=black><div align=" + align + ">" + text +
-               "</div></font></td>";
-    };
-    const auto caption = [](const QString& align, const QString& text) {
-        return "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div align=" + align + "><b>" +
-               text + "</b></div></font></td>";
-    };
-    QStringList table{"<div align=center><font size=3><b>" + header + "</b></font></div>",
-                      "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
-                      "<tr>"};
-    if (category == "wyposazenie") {
-        table << caption("left", "Nazwa") << caption("left", "Data pobrania") << caption("right", "Ilość")
-              << caption("left", "Uwagi") << "</tr>"
-              << "<tr>" << cell("left", "Hełm") << cell("left", "2019-03-01") << cell("right", "1")
-              << cell("left", "") << "</tr>"
-              << "<tr>" << cell("left", "Buty specjalne") << cell("left", "2021-05-10") << cell("right", "2")
-              << cell("left", "&lt;b&gt;rozmiar&lt;/b&gt; 44 &amp; &quot;szeroki&quot;<br>nowe") << "</tr>";
-    } else {
-        table << caption("left", "Typ składki") << caption("left", "Data składki")
-              << caption("right", "Kwota") << caption("left", "Uwagi") << "</tr>"
-              << "<tr>" << cell("left", "Składka roczna") << cell("left", "2023-01-15")
-              << cell("right", "1 234,56") << cell("left", "") << "</tr>"
-              << "<tr>" << cell("left", "Składka roczna") << cell("left", "2024-01-15")
-              << cell("right", "30,00") << cell("left", "&lt;script&gt;x&lt;/script&gt;") << "</tr>";
-    }
-    table << "</table><br>"
-          << "<hr>"
-          << "<div align=left><b><font size=1>Pozycji na liście: 2</font></b></div>";
-    const QByteArray expected = Documents::encodeLines(table);
-    QVERIFY2(bytes.contains(expected), bytes.constData());
+    QVERIFY(bytes.contains(Documents::toWindows1250(header)));
+    QVERIFY2(bytes.contains("&lt;b&gt;rozmiar&lt;/b&gt; 44 &amp; &quot;szeroki&quot;"), bytes.constData());
+    QVERIFY(!bytes.contains("<b>rozmiar</b>"));
 }
 
 // --- looks ------------------------------------------------------------------------------------------------
