@@ -101,6 +101,7 @@ public:
     void runTask(int option) override { Wykonaj_zadanie(option); }
     void showPage(Page* page) override;
     void showDesktop() override;
+    void returnToDesktop() override { Cofnij_Pulpit1Click(); }
     // The pages built so far.
     QList<Page*> pages() const override;
     Page* pageOfType(const std::type_info& type) const override;

@@ -561,14 +561,16 @@ void TForm1::Pomoc2Click()
 void TForm1::Cofnij_Pulpit1Click()
 {
     BusyCursor busy;
+    if (auto* shown = qobject_cast<Page*>(ui->PC1->currentWidget()))
+        shown->leaveShown();
     closeOptionList();
+    reminders::Odwieprzypomnienia1Click(desktop);
     ui->ToolBar1->show();
     for (Page* page : pages())
         page->leave();
     ui->PC1->setCurrentWidget(desktop);
     setStatus(2, QString());
     setStatus(1, OnDesktopStatus);
-    reminders::Odwieprzypomnienia1Click(desktop);
 }
 
 void TForm1::resizeEvent(QResizeEvent* e)

@@ -213,6 +213,12 @@ void NewsPage::ukryj_rssClick(bool pressed)
     }
 }
 
+void NewsPage::leaveShown()
+{
+    if (m_web)
+        m_web->setUrl(QUrl(QStringLiteral("about:blank")));
+}
+
 void NewsPage::Cofnij_webClick()
 {
     // With no page to go back to nothing happens.

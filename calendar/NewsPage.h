@@ -24,6 +24,8 @@ public:
     QTimer Timer_RSS; // slides the list panel up 20 pixels a tick
 
     void fitColumns(int width, int height) override;
+    // The browser is sent to an empty page: the page left behind would go on running.
+    void leaveShown() override;
     // Option 26 and the e-mail notices of option 15, which have no page of their own.
     // They reach the page through the shell, so the page need not exist yet.
     static QList<tasks::Task> taskRows();

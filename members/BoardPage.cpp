@@ -255,7 +255,7 @@ void BoardPage::Zapisz_zarzadClick()
     if (update) {
         enableCommands();
         if (Shell* shell = Shell::get())
-            shell->showDesktop();
+            shell->returnToDesktop();
         return;
     }
     m_boardId = z.id;

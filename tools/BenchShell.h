@@ -42,6 +42,7 @@ public:
     void showPage(Page*) override {}
     QList<Page*> pages() const override { return {m_page}; }
     void showDesktop() override {}
+    void returnToDesktop() override {}
     QProgressBar* progressBar() override { return m_bar; }
     void showProgressPanel(const QString& caption) override;
     void hideProgressPanel() override;

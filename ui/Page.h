@@ -23,6 +23,8 @@ public:
     virtual QLineEdit* searchEdit() const { return nullptr; }
     // Called when the user goes back to the desktop with "Cofnij".
     virtual void leave() {}
+    // Called first on the page on screen when the user goes back to the desktop with "Cofnij".
+    virtual void leaveShown() {}
     // The objectName of the page that Esc returns to; empty for the desktop.
     virtual QString escapeTo() const { return {}; }
     // The stretching columns take what the width of the pages leaves them.

@@ -31,6 +31,10 @@ public:
     virtual QList<Page*> pages() const = 0;
     // Back to the desktop page.
     virtual void showDesktop() = 0;
+    // Back to the desktop as "Idź do Pulpit" goes: the page on screen left, the option list closed,
+    // the reminders searched again, the tool bar and the search edits reset, the desktop named in the
+    // status bar.
+    virtual void returnToDesktop() = 0;
     // The progress bar of long list loads, and the panel that shows it over the pages.
     virtual QProgressBar* progressBar() = 0;
     virtual void showProgressPanel(const QString& caption) = 0;

@@ -1,17 +1,24 @@
 // The keys of the main window, its help, the desktop's panels and lists, and the return to the desktop.
 #include "ActionsPage.h"
+#include "BoardPage.h"
 #include "Connections.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
 #include "Frm_Main.h"
 #include "Helpers.h"
+#include "HttpServer.h"
 #include "Launcher.h"
 #include "LogPage.h"
 #include "MembersPage.h"
 #include "NavigationTest.h"
+#include "NewsPage.h"
 #include "PageList.h"
+#include "WebEngineEnv.h"
+#include "WebView.h"
+#include "WebViews.h"
 #include "WorkingState.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -21,6 +28,7 @@
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QtTest>
 
 using namespace navigation;
@@ -40,7 +48,10 @@ private slots:
     void xmlGlance_data();
     void xmlGlance();
     void internetCheckNotice();
+    void returnToDesktop_data();
     void returnToDesktop();
+    void desktopNamedInTheStatusBar();
+    void returnFromTheNewsPageEmptiesItsBrowser();
     void logsYearCombo();
     void remindersToggle_data();
     void remindersToggle();
@@ -274,42 +285,114 @@ void TestNavigationDesktop::internetCheckNotice()
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
+void TestNavigationDesktop::returnToDesktop_data()
+{
+    QTest::addColumn<QString>("how"); // "Idź do Pulpit", or "Zapisz" of the board page
+    QTest::addColumn<int>("page");
+    QTest::newRow("Idź do Pulpit from the actions page") << "Cofnij_Pulpit1" << 5;
+    QTest::newRow("Idź do Pulpit from the templates page") << "Cofnij_Pulpit1" << 6;
+    QTest::newRow("Idź do Pulpit from the board") << "Cofnij_Pulpit1" << 2;
+    QTest::newRow("saving an existing board") << "Zapisz_zarzad" << 2;
+}
+
+// Every way back to the desktop takes the same steps: the option list closed with its logo and grey
+// groups, the reminders searched again, the tool bar shown, the search edits emptied, the desktop
+// named in the status bar.
 void TestNavigationDesktop::returnToDesktop()
 {
+    QFETCH(QString, how);
+    QFETCH(int, page);
+    database->exec("DELETE FROM Zarzad");
+    database->exec("INSERT INTO Zarzad (NIP_ID, Prezes, Naczelnik, Data_rej) VALUES ('" + Unit +
+                   "', 'Jan Prezes', 'Adam Naczelnik', '2020-01-01')");
     auto w = window(1, true);
+    state().giveFullRights();
+    state().Przypomnienia = 1;
+    state().Ile_dni = 7;
     QTest::mouseClick(gui::child<QPushButton>(w, "p2"), Qt::LeftButton);
-    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(5);
+    if (page == 2)
+        w->Wykonaj_zadanie(2);
+    else
+        gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(page);
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), page);
+    QVERIFY(!gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
+    QVERIFY(gui::child<QPushButton>(w, "p2")->property("wybrany").toBool());
     gui::child<QToolBar>(w, "ToolBar1")->hide();
-    for (QLineEdit* e :
-         {w->findChild<QLineEdit*>("znajdz_sprzet"), gui::child<QLineEdit>(w->members, "znajdz_czlonek"),
-          gui::child<QLineEdit>(w->actions, "znajdz_akcje"), w->findChild<QLineEdit*>("znajdz_zawody")})
+    const QList<QLineEdit*> searchEdits{
+        w->findChild<QLineEdit*>("znajdz_sprzet"), gui::child<QLineEdit>(w->members, "znajdz_czlonek"),
+        gui::child<QLineEdit>(w->actions, "znajdz_akcje"), w->findChild<QLineEdit*>("znajdz_zawody")};
+    for (QLineEdit* e : searchEdits)
         e->setText("Kowal");
-    w->setStatus(1, "Jesteś w Akcjach-wyjazdach");
+    w->setStatus(1, "przed");
+    w->setStatus(2, "przed");
+    // A reminder found before: the search finds none now.
+    auto* reminders = gui::child<QTreeWidget>(w->desktop, "Lista_przypom");
+    new QTreeWidgetItem(reminders, QStringList{"IN (1)", "Badania Lekarskie", "Uwaga! [1] osobie", "TAK"});
+    gui::child<QLabel>(w->desktop, "Panel_przyp_nag")->setText("Przypomnień: 1");
 
-    gui::child<QAction>(w, "Cofnij_Pulpit1")->trigger();
+    if (how == "Zapisz_zarzad")
+        gui::click(w->findChild<BoardPage*>(), how);
+    else
+        gui::child<QAction>(w, how)->trigger();
 
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
     QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), 0);
-    QCOMPARE(w->statusPanel(1)->text(), OnDesktop);
-    QCOMPARE(w->statusPanel(2)->text(), QString());
-    QVERIFY(!gui::child<QToolBar>(w, "ToolBar1")->isHidden());
     QVERIFY(gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
     QVERIFY(!gui::child<QLabel>(w, "Image_logo")->isHidden());
     QCOMPARE(gui::child<QLabel>(w, "Panel3")->text(), QString("Menu opcji"));
-    QVERIFY(!gui::child<QPushButton>(w, "p2")->property("wybrany").toBool());
-    for (QLineEdit* e :
-         {w->findChild<QLineEdit*>("znajdz_sprzet"), gui::child<QLineEdit>(w->members, "znajdz_czlonek"),
-          gui::child<QLineEdit>(w->actions, "znajdz_akcje"), w->findChild<QLineEdit*>("znajdz_zawody")}) {
+    for (const char* group : {"p1", "p2", "p3", "p4", "P5", "Panel_wsz"})
+        QVERIFY2(!gui::child<QPushButton>(w, group)->property("wybrany").toBool(), group);
+    QCOMPARE(reminders->topLevelItemCount(), 0);
+    QCOMPARE(gui::child<QLabel>(w->desktop, "Panel_przyp_nag")->text(), QString("Przypomnień: 0"));
+    QVERIFY(!gui::child<QToolBar>(w, "ToolBar1")->isHidden());
+    for (QLineEdit* e : searchEdits) {
         QVERIFY(e->text().isEmpty());
         QCOMPARE(e->placeholderText(), QString("Znajdź na liście [Ctrl+z]"));
     }
-    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(w->statusPanel(1)->text(), OnDesktop);
+    QCOMPARE(w->statusPanel(2)->text(), QString());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+    if (how == "Zapisz_zarzad")
+        QCOMPARE(database->count("Zarzad", "Prezes='Jan Prezes' AND Ost_Edit IS NOT NULL"), 1);
+}
 
-    // Changing to the desktop in any way names it in the status bar.
+// Changing to the desktop in any way names it in the status bar.
+void TestNavigationDesktop::desktopNamedInTheStatusBar()
+{
+    auto w = window(1, true);
     gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(4);
     w->setStatus(1, QString());
     gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(0);
     QCOMPARE(w->statusPanel(1)->text(), OnDesktop);
+}
+
+// Going back to the desktop from the news page empties its browser, so that the page shown there
+// stops; from any other page the browser keeps its page.
+void TestNavigationDesktop::returnFromTheNewsPageEmptiesItsBrowser()
+{
+    allowWebViewsForUser();
+    testenv::findWebModule();
+    testenv::HttpServer http;
+    http.put("a.html", "<html><body>Zbiórka jednostki</body></html>");
+    const QUrl article(http.origin() + "/a.html");
+    auto w = window(1, true);
+    NewsPage* news = w->news;
+    gui::child<QCheckBox>(news, "ch_IE")->setChecked(false);
+    gui::child<QCheckBox>(news, "ch_autoukrywanie")->setChecked(false);
+    auto* titles = gui::child<QTreeWidget>(news, "Lista_RSS");
+    titles->setCurrentItem(new QTreeWidgetItem(titles, QStringList{"Zbiórka", article.toString()}));
+    news->Lista_RSSClick();
+    QVERIFY(news->web());
+    QTRY_COMPARE(news->web()->url(), article);
+
+    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(3);
+    gui::child<QAction>(w, "Cofnij_Pulpit1")->trigger();
+    QCOMPARE(news->web()->url(), article);
+
+    w->showPage(news);
+    gui::child<QAction>(w, "Cofnij_Pulpit1")->trigger();
+    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), 0);
+    QTRY_COMPARE(news->web()->url(), QUrl("about:blank"));
 }
 
 void TestNavigationDesktop::logsYearCombo()
