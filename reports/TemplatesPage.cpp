@@ -161,13 +161,13 @@ void TemplatesPage::Odswiez_szablonClick()
 
 void TemplatesPage::Szblonydokumentw1Click()
 {
-    if (ui->Lista_szablony->topLevelItemCount() == 0) {
+    if (ui->Lista_szablony->topLevelItemCount() == 0)
         Odswiez_szablonClick();
-        return;
+    if (Shell* shell = Shell::get()) {
+        shell->showPage(this);
+        shell->setStatus(1, QStringLiteral("Jesteś w: Szablony"));
     }
     showCount();
-    if (Shell* shell = Shell::get())
-        shell->showPage(this);
 }
 
 void TemplatesPage::nowy_szablonClick()

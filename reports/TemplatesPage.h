@@ -27,7 +27,8 @@ public:
     void Zaladuj_szablony(QProgressBar* bar);
     // "Odśwież": reloads the list with the shell's bar and shows the page.
     void Odswiez_szablonClick();
-    // The menu entries: the page as it is, or reloaded first while the list is empty.
+    // Option 16 and the menu entries: the page as it is, or reloaded first while the list is empty,
+    // named in the status bar with its count.
     void Szblonydokumentw1Click();
     void nowy_szablonClick();
     void Usun_szablonClick();

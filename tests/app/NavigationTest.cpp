@@ -338,6 +338,7 @@ void NavigationTest::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
     } else if (kind == "szablony") {
         // The templates page, loaded from the (empty) table.
         QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), 6);
+        QCOMPARE(w.statusPanel(1)->text(), QString("Jesteś w: Szablony"));
     } else if (kind == "strona") {
         QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), arg.section(':', 0, 0).toInt());
         QCOMPARE(w.statusPanel(1)->text(), arg.section(':', 1));

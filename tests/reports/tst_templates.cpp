@@ -167,9 +167,12 @@ void TestTemplates::listsRowsWhoseFileIsInTheFolder()
     writeFile(inFolder("regulamin.pdf"), "r");
     addRow("regulamin.pdf", "Regulamin");
     PC1->setCurrentIndex(0);
+    window->setStatus(2, QString());
     window->findChild<QAction*>("Szablonydokumentow1")->trigger();
     QCOMPARE(list()->topLevelItemCount(), 2);
     QCOMPARE(PC1->currentWidget(), window->findChild<TemplatesPage*>());
+    QCOMPARE(window->statusPanel(1)->text(), QString("Jesteś w: Szablony"));
+    QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 2"));
 
     gui::child<QAction>(window->findChild<TemplatesPage*>(), "Odswiez_szablon")->trigger();
     QCOMPARE(gui::rows(list(), 1),
