@@ -73,7 +73,8 @@ void UpdateNotice::startWorker()
                           [this](const QString& why) {
                               qInfo("Update check: %s", qPrintable(why));
                               checkFailed();
-                          }});
+                          }},
+                         checkTimeLimit);
 }
 
 void UpdateNotice::updateFound()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UpdateCheck.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,6 +21,8 @@ public:
 
     // Blinks the notice (300 ms) and watches the check (1000 ms).
     QTimer Timer_akt, Timer_akt2;
+    // What a check started from here may take before it ends as a failure.
+    std::chrono::milliseconds checkTimeLimit = update::CheckTimeLimit;
 
     // The start-up's step: with the check switched on and a unit active, arms the watchdog and
     // starts the worker (outside the connected states only when the Internet is reachable). True

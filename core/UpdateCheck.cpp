@@ -3,6 +3,7 @@
 #include "Ini.h"
 #include "Net.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
 
@@ -92,7 +93,8 @@ bool requiresTls(const Server& server)
     return !server.password.isEmpty() || !server.caFile.isEmpty();
 }
 
-bool fetchVersionFile(const Server& server, const QString& localPath, QString* error, qint64 maxBytes)
+bool fetchVersionFile(const Server& server, const QString& localPath, QString* error, qint64 maxBytes,
+                      std::chrono::milliseconds timeLimit)
 {
     net::curlReady();
 
@@ -148,18 +150,24 @@ bool fetchVersionFile(const Server& server, const QString& localPath, QString* e
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, StallSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, StallSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeLimit.count()));
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
     Download download{&file, maxBytes};
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &download);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
 
+    QElapsedTimer took;
+    took.start();
     const CURLcode result = curl_easy_perform(c);
     file.close();
     if (result != CURLE_OK) {
         file.remove();
         if (download.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             fail(error, QStringLiteral("the version file is larger than %1 bytes").arg(maxBytes));
+        else if (result == CURLE_OPERATION_TIMEDOUT && took.elapsed() >= timeLimit.count())
+            fail(error, QStringLiteral("the update check did not end within %1 s")
+                            .arg(QString::number(timeLimit.count() / 1000.0)));
         else
             fail(error, QString::fromUtf8(detail[0] ? detail : curl_easy_strerror(result)));
         return false;
@@ -169,16 +177,17 @@ bool fetchVersionFile(const Server& server, const QString& localPath, QString* e
 
 } // namespace update
 
-TAktualizacje::TAktualizacje(const update::Server& server, const QString& localPath, int ownBuild)
-    : m_server(server), m_localPath(localPath), m_ownBuild(ownBuild)
+TAktualizacje::TAktualizacje(const update::Server& server, const QString& localPath, int ownBuild,
+                             std::chrono::milliseconds timeLimit)
+    : m_server(server), m_localPath(localPath), m_ownBuild(ownBuild), m_timeLimit(timeLimit)
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
 void TAktualizacje::start(const update::Server& server, const QString& localPath, int ownBuild,
-                          const Handover& handover)
+                          const Handover& handover, std::chrono::milliseconds timeLimit)
 {
-    auto* worker = new TAktualizacje(server, localPath, ownBuild);
+    auto* worker = new TAktualizacje(server, localPath, ownBuild, timeLimit);
     connect(worker, &TAktualizacje::updateFound, handover.context, handover.updateFound);
     connect(worker, &TAktualizacje::noUpdate, handover.context, handover.noUpdate);
     connect(worker, &TAktualizacje::checkFailed, handover.context, handover.checkFailed);
@@ -191,7 +200,8 @@ void TAktualizacje::run()
 {
     try {
         QString why;
-        if (!update::fetchVersionFile(m_server, m_localPath, &why)) {
+        if (!update::fetchVersionFile(m_server, m_localPath, &why, update::MaxVersionFileBytes,
+                                      m_timeLimit)) {
             emit checkFailed(why);
             return;
         }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QThread>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -47,6 +48,10 @@ public:
 inline constexpr qint64 MaxVersionFileBytes = 16 * 1024;
 inline constexpr qint64 MaxVersionLineBytes = 256;
 
+// The whole check (connecting, the login, the transfer) ends by then: a server that answers or sends
+// slowly enough would otherwise keep the worker and its connection for hours.
+inline constexpr std::chrono::seconds CheckTimeLimit{30};
+
 // Reads the first line of the version file: "OK" when it names a build newer than `ownBuild`, else
 // "BRAK" (also for an empty file and for "BRAK"). The file is deleted whatever it holds; a line that
 // is no build number, or longer than MaxVersionLineBytes with its line end, throws VersionFileError.
@@ -59,9 +64,11 @@ bool requiresTls(const Server& server);
 
 // Downloads the version file from the server into `localPath`. False with the reason in `error`
 // when the server cannot be reached, refuses the login, has no version file, sends more than
-// `maxBytes` or offers no TLS where requiresTls(); no partial file is left behind then.
+// `maxBytes`, offers no TLS where requiresTls() or has not delivered the file within `timeLimit`
+// (the transfer is ended then); no partial file is left behind.
 bool fetchVersionFile(const Server& server, const QString& localPath, QString* error = nullptr,
-                      qint64 maxBytes = MaxVersionFileBytes);
+                      qint64 maxBytes = MaxVersionFileBytes,
+                      std::chrono::milliseconds timeLimit = CheckTimeLimit);
 
 } // namespace update
 
@@ -82,9 +89,10 @@ public:
         std::function<void(const QString&)> checkFailed;
     };
 
-    // Starts a worker for this server; the local copy goes to `localPath`.
+    // Starts a worker for this server; the local copy goes to `localPath`. A check that has not ended
+    // within `timeLimit` fails.
     static void start(const update::Server& server, const QString& localPath, int ownBuild,
-                      const Handover& handover);
+                      const Handover& handover, std::chrono::milliseconds timeLimit = update::CheckTimeLimit);
 
 signals:
     void updateFound();
@@ -95,9 +103,11 @@ protected:
     void run() override;
 
 private:
-    TAktualizacje(const update::Server& server, const QString& localPath, int ownBuild);
+    TAktualizacje(const update::Server& server, const QString& localPath, int ownBuild,
+                  std::chrono::milliseconds timeLimit);
 
     const update::Server m_server;
     const QString m_localPath;
     const int m_ownBuild;
+    const std::chrono::milliseconds m_timeLimit;
 };

@@ -128,10 +128,13 @@ private:
 
 // Looks over the raw input before the reader gets it, for what the reader would only notice after
 // paying for it: the attributes of one element (the reader checks them for doubles pairwise once
-// the tag ends) and the characters that text and attribute values expand into (the reader gathers a
-// whole value, entities expanded, before handing it on). Markup is followed closely enough to know
-// where text, attribute values, comments, CDATA sections and the document type declaration lie; a
-// malformed file is left to the reader to report.
+// the tag ends) and the characters that text, attribute values, comments, processing instructions
+// and CDATA sections expand into (the reader gathers a whole value, entities expanded, before
+// handing it on). It also tells where the comment, processing instruction or CDATA section it is in
+// began: the reader, handed such a token in pieces, reads it again from its start with every piece.
+// Markup is followed closely enough to know where text, attribute values, comments, processing
+// instructions, CDATA sections and the document type declaration lie; a malformed file is left to
+// the reader to report.
 class Scanner
 {
 public:
@@ -143,12 +146,17 @@ public:
     Stop stop = Stop::None;
     qint64 line = 1;
 
+    // Where the comment, processing instruction or CDATA section that the scan ended in began: the
+    // offset of its "<" in the whole input; -1 when the scan ended outside one.
+    qint64 unfinishedToken() const { return m_tokenAt; }
+
     // Scans `data` from `from` on and returns where it stopped: at the end, just after the end of the
     // document type declaration (the entities are known from there on) or at the character that
-    // breaks a limit (`stop` tells which).
+    // breaks a limit (`stop` tells which). `data` continues the input where the last scan stopped.
     qsizetype scan(const QByteArray& data, qsizetype from)
     {
         stop = Stop::None;
+        const qint64 base = m_offset - from; // the offset of data[0] in the whole input
         const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
         const qsizetype size = data.size();
         if (m_width == 0)
@@ -170,10 +178,12 @@ public:
             }
             if (unit == u'\n')
                 ++line;
+            m_unitEnd = base + i;
             take(unit);
             if (stop != Stop::None)
-                return i;
+                break;
         }
+        m_offset = base + i;
         return i;
     }
 
@@ -230,6 +240,20 @@ private:
         count(1);
     }
 
+    // Enters a comment, processing instruction or CDATA section whose opening, "<" included, was the
+    // last `opening` characters.
+    void enterToken(State state, int opening)
+    {
+        m_state = state;
+        m_tokenAt = m_unitEnd - qint64(opening) * m_width;
+    }
+
+    void leaveToken(State state)
+    {
+        m_state = state;
+        m_tokenAt = -1;
+    }
+
     void startReference(State back)
     {
         m_back = back;
@@ -268,7 +292,7 @@ private:
             if (u == u'/') {
                 m_state = State::EndTag;
             } else if (u == u'?') {
-                m_state = State::Pi;
+                enterToken(State::Pi, 2);
             } else if (u == u'!') {
                 m_bang.clear();
                 m_state = State::Bang;
@@ -302,16 +326,18 @@ private:
             break;
         case State::Pi:
             if (u == u'>' && (m_recent & 0xFF00) == (u'?' << 8))
-                m_state = State::Text;
+                leaveToken(State::Text);
+            else
+                countUnit(u);
             break;
         case State::Bang: {
             m_bang += u < 0x80 ? char(u) : '\x01';
             static const QByteArray comment("--"), cdata("[CDATA[");
             if (m_bang == comment) {
                 m_recent = 0;
-                m_state = State::Comment;
+                enterToken(State::Comment, 4);
             } else if (m_bang == cdata) {
-                m_state = State::CData;
+                enterToken(State::CData, 9);
             } else if (!comment.startsWith(m_bang) && !cdata.startsWith(m_bang)) {
                 // Any other declaration; only the document type's can occur before the root.
                 m_brackets = m_bang.startsWith('[') ? 1 : 0;
@@ -322,11 +348,13 @@ private:
         }
         case State::Comment:
             if ((m_recent & 0xFFFFFF) == ((u'-' << 16) | (u'-' << 8) | u'>'))
-                m_state = State::Text;
+                leaveToken(State::Text);
+            else
+                countUnit(u);
             break;
         case State::CData:
             if ((m_recent & 0xFFFFFF) == ((u']' << 16) | (u']' << 8) | u'>'))
-                m_state = State::Text;
+                leaveToken(State::Text);
             else
                 countUnit(u);
             break;
@@ -343,7 +371,7 @@ private:
                 stop = Stop::DoctypeEnd;
             } else if (m_recent == ((u'<' << 24) | (u'!' << 16) | (u'-' << 8) | u'-')) {
                 m_recent = 0;
-                m_state = State::DoctypeComment;
+                enterToken(State::DoctypeComment, 4);
             }
             break;
         case State::DoctypeQuote:
@@ -352,7 +380,9 @@ private:
             break;
         case State::DoctypeComment:
             if ((m_recent & 0xFFFFFF) == ((u'-' << 16) | (u'-' << 8) | u'>'))
-                m_state = State::Doctype;
+                leaveToken(State::Doctype);
+            else
+                countUnit(u);
             break;
         case State::Ref:
             if (u == u';') {
@@ -387,6 +417,9 @@ private:
     int m_brackets = 0;
     int m_attributes = 0;
     qsizetype m_expanded = 0;
+    qint64 m_offset = 0;   // bytes of the input scanned
+    qint64 m_unitEnd = 0;  // the offset just after the character being taken
+    qint64 m_tokenAt = -1; // see unfinishedToken()
 };
 
 class Builder
@@ -581,7 +614,30 @@ LoadResult parse(QIODevice& input, const Progress& progress, const Limits& limit
         }
     };
 
+    // Scanned input the reader has not been given yet: an unfinished comment, processing instruction
+    // or CDATA section waits here until its end has been scanned, so that the reader reads it once.
+    QByteArray held;
+    qint64 handed = 0;
+    // Where the comment, processing instruction or CDATA section that the reader was left inside
+    // began, when it began in what the reader had been handed; -1 otherwise.
+    qint64 readerInToken = -1;
     Read state = Read::MoreInput;
+    const auto hand = [&](qsizetype bytes) {
+        if (readerInToken >= 0)
+            result.rereadBytes += handed - readerInToken;
+        if (bytes == held.size()) {
+            reader.addData(held);
+            held.clear();
+        } else {
+            reader.addData(held.first(bytes));
+            held.remove(0, bytes);
+        }
+        handed += bytes;
+        state = readTokens();
+        const qint64 token = scanner.unfinishedToken();
+        readerInToken = token >= 0 && token < handed ? token : -1;
+    };
+
     while (state == Read::MoreInput) {
         const QByteArray chunk = input.read(ChunkBytes);
         if (chunk.isEmpty())
@@ -595,10 +651,13 @@ LoadResult parse(QIODevice& input, const Progress& progress, const Limits& limit
                 return fail(attributesError(limits, scanner.line));
             if (scanner.stop == Scanner::Stop::Text)
                 return fail(textError(limits, scanner.line));
-            reader.addData(chunk.mid(from, upTo - from));
+            held.append(chunk.constData() + from, upTo - from);
             consumed += upTo - from;
             from = upTo;
-            state = readTokens();
+            const qint64 waiting =
+                scanner.unfinishedToken() < 0 ? 0 : consumed - std::max(scanner.unfinishedToken(), handed);
+            if (held.size() > waiting)
+                hand(held.size() - waiting);
             if (scanner.stop == Scanner::Stop::DoctypeEnd)
                 scanner.entities.doctypeEnded();
         }
@@ -609,7 +668,7 @@ LoadResult parse(QIODevice& input, const Progress& progress, const Limits& limit
     }
     // The input has ended: a document still open is cut short (an empty file is one too).
     if (state == Read::MoreInput)
-        state = readTokens();
+        hand(held.size());
     if (result.cancelled)
         return cancel();
     if (!builder.error.isEmpty())

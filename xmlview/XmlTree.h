@@ -41,6 +41,11 @@ struct LoadResult
     XmlTree tree;
     QString error; // empty when the document was read
     bool cancelled = false;
+    // The bytes the XML reader read again: a comment, processing instruction or CDATA section handed
+    // to it in pieces is read anew from its start with every piece, which makes one huge token cost
+    // time that grows with the square of its size. (Text and attribute values it reads on from where
+    // it stopped.)
+    qint64 rereadBytes = 0;
 };
 
 // Called now and then with the share of the input read (0-100); returning false stops the reading.
@@ -54,8 +59,9 @@ using Progress = std::function<bool(int percent)>;
 struct Limits
 {
     int depth = 256;                   // elements nested in one another, the root included
-    qsizetype text = 64 * 1024 * 1024; // characters of text and attribute values, entities expanded,
-                                       // and of the text copy
+    qsizetype text = 64 * 1024 * 1024; // characters of text, attribute values, comments, processing
+                                       // instructions and CDATA sections, entities expanded, and of
+                                       // the text copy
     int attributes = 1000;             // attributes of one element
 };
 

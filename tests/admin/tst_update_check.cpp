@@ -79,6 +79,8 @@ private slots:
     void noticeBlinksSixTimesPerRun();
     void stalledServerAsksOnce_data();
     void stalledServerAsksOnce();
+    void slowServerEndsWithinTheLimit_data();
+    void slowServerEndsWithinTheLimit();
     void updater_data();
     void updater();
     void updatePageLink_data();
@@ -453,6 +455,52 @@ void TestUpdateCheck::stalledServerAsksOnce()
     QCOMPARE(ended[0][0].toInt(), int(Failure));
     QCOMPARE(Dialogs::shown().size(), shown.size());
     QVERIFY(notice.isHidden());
+}
+
+void TestUpdateCheck::slowServerEndsWithinTheLimit_data()
+{
+    QTest::addColumn<bool>("trickle");          // else the server never answers
+    QTest::addColumn<QStringList>("serverSaw"); // lines of the server's log, in this order
+    QTest::newRow("no answer at all") << false << QStringList{"CONNECT", "CLOSED"};
+    QTest::newRow("the version file at 2 bytes a second")
+        << true << QStringList{"RETR kstv_update.dat", "INCOMPLETE kstv_update.dat", "CLOSED"};
+}
+
+// However slowly the server answers or sends, the whole check ends within its time limit as a
+// failure, and the client leaves the server: nothing goes on in the background.
+void TestUpdateCheck::slowServerEndsWithinTheLimit()
+{
+    QFETCH(bool, trickle);
+    QFETCH(QStringList, serverSaw);
+    testenv::FtpOptions options;
+    options.stall = !trickle;
+    options.trickle = trickle;
+    testenv::FtpServer ftp(options);
+    // A version file within its bounds that takes minutes at that pace.
+    ftp.putFile("aktualizacje/kstv_update.dat", "2400\r\n" + QByteArray(200, ' ') + "\r\n");
+    useServer(ftp.port());
+
+    QLabel notice;
+    notice.hide();
+    UpdateNotice updates(&notice);
+    updates.checkTimeLimit = std::chrono::seconds(2);
+    QSignalSpy ended(&updates, &UpdateNotice::checkEnded);
+    QTest::ignoreMessage(QtInfoMsg, "Update check: the update check did not end within 2 s");
+    QVERIFY(updates.startAfterStartup());
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(ended[0][0].toInt(), int(Failure));
+    QVERIFY(notice.isHidden());
+    QVERIFY(!updates.Timer_akt2.isActive());
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(!QFile::exists(folder->file("tmp.dat")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(ftp.commands().contains("CLOSED"), 10000);
+    const QStringList commands = ftp.commands();
+    qsizetype from = 0;
+    for (const QString& line : serverSaw) {
+        from = commands.indexOf(line, from);
+        QVERIFY2(from >= 0, qPrintable(line + " not in " + commands.join(" / ")));
+    }
 }
 
 void TestUpdateCheck::updater_data()

@@ -34,6 +34,8 @@ FtpServer::FtpServer(const FtpOptions& options) : m_options(options)
         arguments << QStringLiteral("--user") << m_options.user;
     if (m_options.stall)
         arguments << QStringLiteral("--stall");
+    if (m_options.trickle)
+        arguments << QStringLiteral("--trickle");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KESTROV_FTP_PASSWORD"), m_options.password);

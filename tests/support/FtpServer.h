@@ -16,7 +16,8 @@ struct FtpOptions
 {
     QString user; // empty: anonymous login
     QString password;
-    bool stall = false; // accepts connections and never answers
+    bool stall = false;   // accepts connections and never answers
+    bool trickle = false; // sends the contents of files at 2 bytes a second
 };
 
 class FtpServer
@@ -32,7 +33,9 @@ public:
     // Puts a file into the served folder (folders on the way are made).
     void putFile(const QString& relative, const QByteArray& content);
     // The commands received so far, oldest first ("USER anonymous", "CWD aktualizacje", ...); a
-    // password is logged as the bare word "PASS". A stalling server logs "CONNECT" per connection.
+    // password is logged as the bare word "PASS". "CLOSED" marks the end of a client's connection,
+    // "INCOMPLETE <file>" a download the client broke off. A stalling server logs "CONNECT" per
+    // connection.
     QStringList commands() const;
     // Ends the server; a stalled client sees its connection closed.
     void stop();

@@ -70,6 +70,9 @@ private slots:
     void limits();
     void hostileFilesAtDefaultLimits_data();
     void hostileFilesAtDefaultLimits();
+    void hugeTokenIsReadOnce_data();
+    void hugeTokenIsReadOnce();
+    void cancelled_data();
     void cancelled();
     void textCopy();
     void find_data();
@@ -184,6 +187,7 @@ void TestXmlTree::errors_data()
     QTest::newRow("two roots") << QByteArray("<a/><b/>");
     QTest::newRow("undeclared prefix") << QByteArray("<p:a/>");
     QTest::newRow("not XML") << QByteArray("Nazwisko;Imię\r\nNowak;Jan\r\n");
+    QTest::newRow("comment never closed") << QByteArray("<a><!-- uwaga </a>");
 }
 
 void TestXmlTree::errors()
@@ -240,6 +244,24 @@ void TestXmlTree::limits_data()
         << withEntity(hundred, "<a><!-- &e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e; <b x=1 y=2 z=3 v=4 w=5 u=6> -->"
                                "<![CDATA[ <c a=1 b=2 c=3 d=4 e=5 f=6> ]]>&e;</a>")
         << QString();
+    QTest::newRow("comment past the limit")
+        << "<a>\n<!--" + QByteArray(1100, 'c') + "--></a>"
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 znaków (wiersz 2)";
+    QTest::newRow("processing instruction past the limit")
+        << "<a>\n<?pi " + QByteArray(1100, 'p') + "?></a>"
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 znaków (wiersz 2)";
+    QTest::newRow("CDATA section past the limit")
+        << "<a>\n<![CDATA[" + QByteArray(1100, 'd') + "]]></a>"
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 znaków (wiersz 2)";
+    QTest::newRow("comment in the document type declaration past the limit")
+        << "<!DOCTYPE a [\n<!--" + QByteArray(1100, 'c') + "-->]>\n<a/>"
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 znaków (wiersz 2)";
+    QTest::newRow("comments and instructions adding up past the limit")
+        << "<a>" + repeated("<!--" + QByteArray(90, 'c') + "--><?pi " + QByteArray(90, 'p') + "?>\n", 6) +
+               "</a>"
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 1000 znaków (wiersz 6)";
+    QTest::newRow("comment and instruction within the limit")
+        << "<a><!--" + QByteArray(450, 'c') + "--><?pi " + QByteArray(450, 'p') + "?></a>" << QString();
     // Every line of the text copy carries a tab per level: many small elements add up too.
     QTest::newRow("text copy past the limit")
         << "<a><b>" + repeated("<c/>", 300) + "</b></a>"
@@ -281,6 +303,9 @@ void TestXmlTree::hostileFilesAtDefaultLimits_data()
     QTest::newRow("200,000 attributes")
         << many + "/>"
         << "Przekroczony limit atrybutów: element ma ponad 1000 atrybutów (wiersz 1)";
+    QTest::newRow("a comment of 70 MB")
+        << "<a><!--" + QByteArray(70 * 1024 * 1024, 'c') + "--></a>"
+        << "Przekroczony limit tekstu: dokument rozwija się do ponad 64 MB (wiersz 1)";
 }
 
 // The small files that once took gigabytes or minutes are refused at the limits the viewer uses,
@@ -298,10 +323,58 @@ void TestXmlTree::hostileFilesAtDefaultLimits()
     QVERIFY2(grown < 256 * 1024, qPrintable(QString("reading took %1 kB more").arg(grown)));
 }
 
-// A false from the progress stops the reading at once, leaving no tree.
+void TestXmlTree::hugeTokenIsReadOnce_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("text"); // the text copy
+
+    const QByteArray body(2 * 1024 * 1024, 'x');
+    const QString bodyText = QString::fromLatin1(body);
+    QTest::newRow("comment") << "<a><!--" + body + "--></a>"
+                             << "a";
+    QTest::newRow("processing instruction") << "<a><?pi " + body + "?></a>"
+                                            << "a";
+    QTest::newRow("CDATA section") << "<a><![CDATA[" + body + "]]></a>"
+                                   << "a = " + bodyText;
+    QTest::newRow("comment in the document type declaration") << "<!DOCTYPE a [<!--" + body + "-->]><a/>"
+                                                              << "a";
+    const QString utf16 = "<a><!--" + bodyText + QStringLiteral("--><b>żółw</b></a>");
+    QTest::newRow("comment, UTF-16") << "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(utf16.utf16()),
+                                                                utf16.size() * 2)
+                                     << QStringLiteral("a\n\tb = żółw");
+    // Tokens beginning and ending everywhere, also across the places where the input is cut up.
+    QTest::newRow("many comments") << "<a>" + repeated("<!--" + QByteArray(997, 'c') + "-->", 3000) + "</a>"
+                                   << "a";
+    QTest::newRow("many CDATA sections")
+        << "<a>" + repeated("<![CDATA[" + QByteArray(999, 'd') + "]]>", 3000) + "</a>"
+        << "a = " + QString(3000 * 999, u'd');
+}
+
+// A document that is one huge token loads in time that grows with its size: the XML reader reads no
+// part of a token again. Reading the token anew for every piece of the input that arrives would
+// here take the reader through the input some seventeen times, and a file twice as large twice as
+// often.
+void TestXmlTree::hugeTokenIsReadOnce()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, text);
+    const LoadResult r = parseWith(xml, Limits{});
+    QCOMPARE(r.error, QString());
+    QCOMPARE(r.tree.text, text);
+    QCOMPARE(r.rereadBytes, qint64(0));
+}
+
+void TestXmlTree::cancelled_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::newRow("many elements") << "<a>" + repeated("<b>tekst</b>", 50000) + "</a>";
+    QTest::newRow("one huge comment") << "<a><!--" + QByteArray(4 * 1024 * 1024, 'c') + "--></a>";
+}
+
+// A false from the progress stops the reading at once, leaving no tree, also inside one huge token.
 void TestXmlTree::cancelled()
 {
-    const QByteArray xml = "<a>" + repeated("<b>tekst</b>", 50000) + "</a>";
+    QFETCH(QByteArray, xml);
     int calls = 0;
     QBuffer in;
     in.setData(xml);
