@@ -8,7 +8,11 @@
 #include "SaveGuard.h"
 #include "WorkingState.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDate>
+#include <QIODevice>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -257,6 +261,33 @@ QList<ActionEquipmentRow> ActionStore::equipment(const QString& nip, int actionI
     return rows;
 }
 
+QByteArray ActionStore::listsFingerprint(const QString& nip, int actionId) const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&](const QString& statement) {
+        Sql q(m_db, statement);
+        q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":akcja"), actionId).exec();
+        const int columns = q.query().record().count();
+        QByteArray row;
+        while (q.next()) {
+            row.clear();
+            QDataStream out(&row, QIODevice::WriteOnly);
+            for (int c = 0; c < columns; ++c)
+                out << q.value(c);
+            hash.addData(row);
+        }
+        // The two lists stay apart: a row cannot pass from one to the other unnoticed.
+        hash.addData(QByteArrayView("|"));
+    };
+    add(QStringLiteral(
+        "SELECT id,id_czlonek,Data_wyjazdu,Godz_wyjazdu,Data_przyjazdu,Godz_przyjazdu,Suma_Godzin,"
+        "Suma_Minut,Sprzet,Ekwiwalent FROM Akcje_czlonkowie WHERE NIP_ID=:nip AND "
+        "id_akcji=:akcja ORDER BY id"));
+    add(QStringLiteral(
+        "SELECT id,id_sprzet FROM Akcje_sprzety WHERE NIP_ID=:nip AND id_akcji=:akcja ORDER BY id"));
+    return hash.result();
+}
+
 // --- writing ---------------------------------------------------------------------------------------
 
 int ActionStore::insert(Akcja& a)
@@ -435,10 +466,13 @@ ActionStore::Outcome ActionStore::save(ActionSave& s, SaveGuard& guard)
             return Outcome::Saved;
         });
     }
+    const SaveGuard::ReadBeside readLists = [&] { return listsFingerprint(s.action.NIP_ID, s.action.id); };
     if (!s.writeAction) {
-        // The action's row stands for its lists: they are written over the action's stamp too, so
-        // that a change made to them elsewhere meanwhile is asked about, not overwritten.
-        switch (guard.saveBeside(m_db, [&] { writeLists(s); })) {
+        // The action's row stands for its lists: they are written over the action's stamp and the
+        // lists as loaded, so that a change made to them elsewhere meanwhile is asked about, not
+        // overwritten.
+        switch (guard.saveBeside(
+            m_db, [&] { writeLists(s); }, readLists)) {
         case SaveGuard::Outcome::Saved:
             return Outcome::Saved;
         case SaveGuard::Outcome::Declined:
@@ -449,8 +483,9 @@ ActionStore::Outcome ActionStore::save(ActionSave& s, SaveGuard& guard)
         return Outcome::Gone;
     }
     Akcja written = s.action;
-    const SaveGuard::Outcome o =
-        guard.save(m_db, [&](const std::optional<QString>& expected, const QString& stamp) {
+    const SaveGuard::Outcome o = guard.save(
+        m_db,
+        [&](const std::optional<QString>& expected, const QString& stamp) {
             written.Ost_Edit = stamp;
             written.Rok = action::yearOf(written.Data_wyjazdu);
             const int rows = update(written, expected);
@@ -459,7 +494,8 @@ ActionStore::Outcome ActionStore::save(ActionSave& s, SaveGuard& guard)
             moveYear(written);
             writeLists(s);
             return rows;
-        });
+        },
+        readLists);
     switch (o) {
     case SaveGuard::Outcome::Saved:
         s.action = written;

@@ -3,6 +3,7 @@
 #include "ActionRows.h"
 #include "Db.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -97,6 +98,12 @@ public:
     StoredParticipants participants(const QString& nip, int actionId, const ParticipantRow& action) const;
     QList<ActionEquipmentRow> equipment(const QString& nip, int actionId) const;
 
+    // A fingerprint of the participant and equipment rows of the action as stored: which rows there
+    // are and the values of them that a save writes (times, vehicle, allowance). Writing only the
+    // lists leaves the action's stamp as it was, so a save compares this with the fingerprint its
+    // editor loaded to tell that the lists were saved elsewhere meanwhile.
+    QByteArray listsFingerprint(const QString& nip, int actionId) const;
+
     enum class Outcome {
         Saved,
         NoId,     // no id could be had for a new action; nothing was written
@@ -106,10 +113,11 @@ public:
 
     // Writes the action with its participants and equipment in one transaction: all of it or
     // nothing. A new action (id 0) takes its id from the AKCJA counter and gets s.action.id,
-    // Data_rej and Rok; an existing one is written over the stamp `guard` remembers, with its Rok
-    // and the Rok of its participants and equipment following the departure date. When only its
-    // lists are written (writeAction false), the action's row keeps its stamp, but the lists are
-    // written only over the remembered one, as the row would be. Stored
+    // Data_rej and Rok; an existing one is written over the stamp `guard` remembers and over the
+    // lists as its editor loaded them (their fingerprint in `guard`), with its Rok and the Rok of
+    // its participants and equipment following the departure date. When only its lists are
+    // written (writeAction false), the action's row keeps its stamp, but the lists are written only
+    // over the remembered stamp and lists, as the row would be. Stored
     // participants are updated, new ones inserted; only new equipment rows are inserted. The years
     // of the departure and the arrival are recorded as data years of the unit, each once. A
     // deadlock reported by the server runs the transaction again. Throws DbError after the rollback.

@@ -234,10 +234,12 @@ void TF_Nowa_Akcja::load()
     bool badDates = false;
     m_filling = true;
     try {
+        // The reads share one snapshot, so that the stamp and the fingerprint of the lists the save
+        // compares are those of the rows shown.
+        DbTransaction snapshot(db::hosted());
         found = ActionStore().load(state().NIP_ID, ui->id->text().toInt());
         if (found) {
             const Akcja& a = *found;
-            m_guard.loaded(a.NIP_ID, a.id, a.Ost_Edit);
             m_data->showAction(a);
             ui->klodka->setLocked(a.Blokada != 0);
             ui->Uwagi->setPlainText(a.Uwagi.trimmed());
@@ -250,6 +252,7 @@ void TF_Nowa_Akcja::load()
             laduj_Uczestnikow();
             badDates = m_badDates;
             laduj_Sprzety();
+            m_guard.loaded(a.NIP_ID, a.id, a.Ost_Edit, ActionStore().listsFingerprint(a.NIP_ID, a.id));
         }
     } catch (const DbError& e) {
         error = describeDbError(e);

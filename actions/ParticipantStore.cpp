@@ -1,5 +1,6 @@
 #include "ParticipantStore.h"
 
+#include "ActionStore.h"
 #include "Retry.h"
 
 #include <functional>
@@ -43,7 +44,8 @@ void bindTimes(Sql& q, const Times& t)
 
 // Runs `change` in a transaction that stamps the action's row before it: the action stands for its
 // lists. `change` returns what it found and whether it changed a row; a write that changed nothing
-// is rolled back and leaves the stamp alone. The editor that made the change takes the new stamp.
+// is rolled back and leaves the stamp alone. The editor that made the change takes the new stamp
+// and the lists as changed.
 template <class Result>
 Result stamped(QSqlDatabase database, const QString& nip, int actionId, SaveGuard* editor,
                const std::function<std::pair<Result, bool>()>& change)
@@ -54,7 +56,12 @@ Result stamped(QSqlDatabase database, const QString& nip, int actionId, SaveGuar
         DbTransaction tx(database);
         // The action's row is locked first, as the editor's save locks it before its lists.
         restamp = SaveGuard::stampRow(database, QStringLiteral("Akcje"), nip, actionId);
+        const ActionStore lists(database);
+        if (restamp && editor)
+            restamp->besideBefore = lists.listsFingerprint(nip, actionId);
         const std::pair<Result, bool> done = change();
+        if (restamp && editor && done.second)
+            restamp->besideAfter = lists.listsFingerprint(nip, actionId);
         if (done.second)
             tx.commit();
         else

@@ -51,11 +51,13 @@ SaveGuard::SaveGuard(const QString& table) : m_table(table)
     Q_ASSERT(isTableName(table));
 }
 
-void SaveGuard::loaded(const QString& nip, int id, const std::optional<QString>& stamp)
+void SaveGuard::loaded(const QString& nip, int id, const std::optional<QString>& stamp,
+                       const QByteArray& beside)
 {
     m_nip = nip;
     m_id = id;
     m_stamp = stamp;
+    m_beside = beside;
 }
 
 QString SaveGuard::question(const std::optional<QString>& otherStamp)
@@ -82,25 +84,64 @@ bool SaveGuard::readStamp(QSqlDatabase database, std::optional<QString>* stamp) 
     return true;
 }
 
-SaveGuard::Outcome SaveGuard::save(QSqlDatabase database, const Write& write)
+SaveGuard::Found SaveGuard::lockAndCompare(QSqlDatabase database, const std::optional<QString>& expected,
+                                           const QByteArray& beside, const ReadBeside& readBeside,
+                                           Stored* stored) const
+{
+    // Compared by the server, as a save's `Ost_Edit <=> :expected` compares.
+    Sql q(database, QStringLiteral("SELECT Ost_Edit, Ost_Edit <=> :expected FROM ") + m_table +
+                        QStringLiteral(" WHERE NIP_ID=:nip AND id=:id FOR UPDATE"));
+    q.bind(QStringLiteral(":expected"),
+           expected ? QVariant(*expected) : QVariant(QMetaType::fromType<QString>()))
+        .bind(QStringLiteral(":nip"), m_nip)
+        .bind(QStringLiteral(":id"), m_id)
+        .exec();
+    if (!q.next())
+        return Found::Missing;
+    const QVariant stamp = q.value(0);
+    stored->stamp = stamp.isNull() ? std::nullopt : std::optional<QString>(stamp.toString());
+    stored->stampMoved = q.value(1).toInt() != 1;
+    q.query().finish();
+    // Read with the row locked: a writer of the rows beside it locks the row first, so none is
+    // halfway through.
+    stored->beside = readBeside();
+    return stored->stampMoved || stored->beside != beside ? Found::ChangedElsewhere : Found::AsLoaded;
+}
+
+SaveGuard::Outcome SaveGuard::save(QSqlDatabase database, const Write& write, const ReadBeside& readBeside)
 {
     Q_ASSERT(!DbTransaction::active(database));
     std::optional<QString> expected = m_stamp;
+    QByteArray beside = m_beside;
     for (;;) {
-        std::optional<QString> found;
+        Stored found;
         // A conflict rolls the whole attempt back; running it again finds any save that won meanwhile.
-        // Saved or Gone; nothing when another save has stamped the row since.
+        // Saved or Gone; nothing when another save has changed the row since.
         const std::optional<Outcome> done = retryingDeadlocks([&]() -> std::optional<Outcome> {
             DbTransaction tx(database);
+            if (readBeside) {
+                switch (lockAndCompare(database, expected, beside, readBeside, &found)) {
+                case Found::Missing:
+                    return Outcome::Gone;
+                case Found::ChangedElsewhere:
+                    return std::nullopt;
+                case Found::AsLoaded:
+                    break;
+                }
+            }
             const QString stamp = nextStamp(expected, QDateTime::currentDateTime());
             // Only 0 means "not written"; a driver that cannot count is taken at its word.
             if (write(expected, stamp) != 0) {
+                const QByteArray written = readBeside ? readBeside() : QByteArray();
                 tx.commit();
                 m_stamp = stamp;
+                m_beside = written;
                 return Outcome::Saved;
             }
-            if (!readStamp(database, &found))
+            if (!readStamp(database, &found.stamp))
                 return Outcome::Gone;
+            found.stampMoved = true;
+            found.beside = beside;
             return std::nullopt;
         });
         // The transaction is over: no lock is held while the user thinks.
@@ -108,50 +149,51 @@ SaveGuard::Outcome SaveGuard::save(QSqlDatabase database, const Write& write)
             return *done;
         if (!overwrite(found))
             return Outcome::Declined;
-        expected = found;
+        expected = found.stamp;
+        beside = found.beside;
     }
 }
 
-bool SaveGuard::overwrite(const std::optional<QString>& found)
+bool SaveGuard::overwrite(const Stored& found)
 {
     NormalCursor normal;
-    return notices::Okno_Komunikatu(QuestionCaption, question(found), 5) == 1;
+    // When only the rows beside it changed, the row still carries the stamp the editor showed.
+    return notices::Okno_Komunikatu(QuestionCaption, question(found.stampMoved ? found.stamp : std::nullopt),
+                                    5) == 1;
 }
 
-SaveGuard::Outcome SaveGuard::saveBeside(QSqlDatabase database, const std::function<void()>& write)
+SaveGuard::Outcome SaveGuard::saveBeside(QSqlDatabase database, const std::function<void()>& write,
+                                         const ReadBeside& readBeside)
 {
     Q_ASSERT(!DbTransaction::active(database));
+    Q_ASSERT(readBeside);
     std::optional<QString> expected = m_stamp;
+    QByteArray beside = m_beside;
     for (;;) {
-        std::optional<QString> found;
+        Stored found;
         const std::optional<Outcome> done = retryingDeadlocks([&]() -> std::optional<Outcome> {
             DbTransaction tx(database);
-            // Compared by the server, as a save's `Ost_Edit <=> :expected` compares.
-            Sql q(database, QStringLiteral("SELECT Ost_Edit, Ost_Edit <=> :expected FROM ") + m_table +
-                                QStringLiteral(" WHERE NIP_ID=:nip AND id=:id FOR UPDATE"));
-            q.bind(QStringLiteral(":expected"),
-                   expected ? QVariant(*expected) : QVariant(QMetaType::fromType<QString>()))
-                .bind(QStringLiteral(":nip"), m_nip)
-                .bind(QStringLiteral(":id"), m_id)
-                .exec();
-            if (!q.next())
+            switch (lockAndCompare(database, expected, beside, readBeside, &found)) {
+            case Found::Missing:
                 return Outcome::Gone;
-            if (q.value(1).toInt() != 1) {
-                const QVariant stamp = q.value(0);
-                found = stamp.isNull() ? std::nullopt : std::optional<QString>(stamp.toString());
+            case Found::ChangedElsewhere:
                 return std::nullopt;
+            case Found::AsLoaded:
+                break;
             }
-            q.query().finish();
             write();
+            const QByteArray written = readBeside();
             tx.commit();
             m_stamp = expected;
+            m_beside = written;
             return Outcome::Saved;
         });
         if (done)
             return *done;
         if (!overwrite(found))
             return Outcome::Declined;
-        expected = found;
+        expected = found.stamp;
+        beside = found.beside;
     }
 }
 
@@ -183,6 +225,8 @@ void SaveGuard::ownChange(const Restamp& r)
 {
     if (m_stamp == r.before)
         m_stamp = r.after;
+    if (m_beside == r.besideBefore)
+        m_beside = r.besideAfter;
 }
 
 QString SaveGuard::nextStamp(const std::optional<QString>& current, const QDateTime& now)

@@ -56,6 +56,66 @@ void fillNew(TF_Nowa_Akcja* ed)
     QVERIFY(pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"Nowak Jan"}, Vehicle));
 }
 
+// Sets the allowance mark of the participant of that name as the user does.
+void setAllowance(TF_Nowa_Akcja* ed, const QString& name, bool on)
+{
+    QTreeWidget* list = gui::child<QTreeWidget>(ed, "Lista_uczestnik");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(participant_column::Name) == name) {
+            list->topLevelItem(i)->setCheckState(participant_column::Allowance,
+                                                 on ? Qt::Checked : Qt::Unchecked);
+            return;
+        }
+    }
+    QFAIL(qPrintable("no participant " + name));
+}
+
+// What one of two editors of the same action changes.
+enum class ListChange { KowalskiTicked, NowakUnticked, PumpAdded };
+
+void make(TF_Nowa_Akcja* ed, ListChange change)
+{
+    switch (change) {
+    case ListChange::KowalskiTicked:
+        setAllowance(ed, "Kowalski Piotr", true);
+        break;
+    case ListChange::NowakUnticked:
+        setAllowance(ed, "Nowak Jan", false);
+        break;
+    case ListChange::PumpAdded:
+        QVERIFY(pick(gui::child<QPushButton>(ed, "Nowy_sprzet"), {"Pompa Tohatsu"}));
+        break;
+    }
+}
+
+// The unit's action with its lists as stored, every column of every row.
+QStringList storedWithLists()
+{
+    QStringList rows;
+    const auto add = [&rows](const QSqlRecord& r) {
+        QStringList values;
+        for (int i = 0; i < r.count(); ++i)
+            values << (r.isNull(i) ? QString("NULL") : r.value(i).toString());
+        rows << values.join('|');
+    };
+    add(storedAction(Action));
+    for (const QSqlRecord& r : participants(Action))
+        add(r);
+    for (const QSqlRecord& r : equipment(Action))
+        add(r);
+    return rows;
+}
+
+// The allowance of the stored participant of that member.
+int storedAllowance(int memberId)
+{
+    for (const QSqlRecord& r : participants(Action)) {
+        if (r.value("id_czlonek").toInt() == memberId)
+            return r.value("Ekwiwalent").toInt();
+    }
+    return -1;
+}
+
 // The other unit's action of the same id and its participant, as the fixture stored them.
 void verifyOtherUnitUntouched()
 {
@@ -72,6 +132,8 @@ void verifyOtherUnitUntouched()
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ListChange)
 
 class TestActionSave : public QObject, public GuiTestBase
 {
@@ -102,6 +164,8 @@ private slots:
     void deletedElsewhere();
     void changedElsewhere_data();
     void changedElsewhere();
+    void listsChangedInAnotherEditor_data();
+    void listsChangedInAnotherEditor();
     void statementsStayInTheirUnitAndAction();
     void editedRowOnTheActionsPage();
     void savedRowShowsTheAddressAsTyped_data();
@@ -614,6 +678,77 @@ void TestActionSave::changedElsewhere()
         QVERIFY(a.value("Ost_Edit").toString() > otherStamp);
     else
         QCOMPARE(a.value("Ost_Edit").toString(), otherStamp);
+}
+
+void TestActionSave::listsChangedInAnotherEditor_data()
+{
+    QTest::addColumn<ListChange>("changeA");
+    QTest::addColumn<ListChange>("changeB");
+    QTest::addColumn<bool>("overwrite");
+    // After "yes": the allowances of Nowak and Kowalski, the equipment rows, and whether editor A's
+    // save stamped the action (it writes the action's row only when the action itself changed).
+    QTest::addColumn<QList<int>>("allowances");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<bool>("stampedByA");
+
+    const auto rows = [](const char* name, ListChange a, ListChange b, const QList<int>& allowances,
+                         int items, bool stampedByA) {
+        QTest::newRow(qPrintable(QString(name) + ", kept"))
+            << a << b << false << allowances << items << stampedByA;
+        QTest::newRow(qPrintable(QString(name) + ", overwritten"))
+            << a << b << true << allowances << items << stampedByA;
+    };
+    rows("allowance against allowance", ListChange::KowalskiTicked, ListChange::NowakUnticked, {1, 1}, 1,
+         false);
+    rows("item added against allowance", ListChange::PumpAdded, ListChange::NowakUnticked, {1, 0}, 2, true);
+    rows("allowance against item added", ListChange::KowalskiTicked, ListChange::PumpAdded, {1, 1}, 2, false);
+}
+
+// Two editors hold the action: A changes its lists, B changes them too and saves, then A saves. A
+// is asked before it writes over B's lists, even when neither stamped the action (allowance ticks
+// alone leave its row unwritten): "no" keeps B's save and A stays open, "yes" writes A's lists.
+void TestActionSave::listsChangedInAnotherEditor()
+{
+    QFETCH(ListChange, changeA);
+    QFETCH(ListChange, changeB);
+    QFETCH(bool, overwrite);
+    QFETCH(QList<int>, allowances);
+    QFETCH(int, items);
+    QFETCH(bool, stampedByA);
+    QStringList afterB;
+    QString stampAfterB;
+    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* a) {
+        make(a, changeA);
+        QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* b) {
+            make(b, changeB);
+            gui::click(gui::child<QPushButton>(b, "Zapisz"));
+            QVERIFY(!b->isVisible());
+        }));
+        QVERIFY(Dialogs::shown().isEmpty());
+        afterB = storedWithLists();
+        stampAfterB = storedAction(Action).value("Ost_Edit").toString();
+        activate(a);
+        Dialogs::queueAnswer(overwrite ? 1 : 0);
+        gui::click(gui::child<QPushButton>(a, "Zapisz"));
+        const QList<Dialogs::Shown> asked = boxes(SaveGuard::QuestionCaption);
+        QCOMPARE(asked.size(), 1);
+        // The stamp is named only when B's save moved it.
+        QCOMPARE(
+            asked[0].text,
+            SaveGuard::question(stampAfterB == Stamp ? std::nullopt : std::optional<QString>(stampAfterB)));
+        QCOMPARE(a->isVisible(), !overwrite);
+    }));
+    if (!overwrite) {
+        QCOMPARE(storedWithLists(), afterB);
+        return;
+    }
+    QCOMPARE(QList<int>({storedAllowance(11), storedAllowance(12)}), allowances);
+    QCOMPARE(equipment(Action).size(), items);
+    const QString stamp = storedAction(Action).value("Ost_Edit").toString();
+    if (stampedByA)
+        QVERIFY(stamp > stampAfterB);
+    else
+        QCOMPARE(stamp, stampAfterB);
 }
 
 void TestActionSave::statementsStayInTheirUnitAndAction()
