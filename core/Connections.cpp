@@ -182,10 +182,16 @@ void configure(QSqlDatabase& d, const HostedSettings& s)
 bool setSessionMode(QSqlDatabase& d, QString* error)
 {
     QSqlQuery q(d);
-    if (q.exec(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(SessionSqlMode))))
-        return true;
-    setError(error, q.lastError().text());
-    return false;
+    for (const QString& statement :
+         {QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(SessionSqlMode)),
+          QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL %1")
+              .arg(QLatin1String(SessionIsolation))}) {
+        if (!q.exec(statement)) {
+            setError(error, q.lastError().text());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool openHosted(QString* error)

@@ -52,7 +52,13 @@ void configure(QSqlDatabase& d, const HostedSettings& s);
 // refused rather than cut; backslash escapes on and plain quoting, whatever the server's own setting.
 inline constexpr char SessionSqlMode[] = "STRICT_TRANS_TABLES,STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
                                          "NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION";
-// Gives the session of the open connection `d` that mode. False with the server's message.
+// The isolation of every transaction of the program, whatever the server's default. The writes
+// rely on it: a statement that deletes a year's rows keeps new rows of that year out until its
+// transaction ends, so that no participant outlives its action, and the reads of one transaction
+// see one snapshot.
+inline constexpr char SessionIsolation[] = "REPEATABLE READ";
+// Gives the session of the open connection `d` that mode and isolation. False with the server's
+// message.
 bool setSessionMode(QSqlDatabase& d, QString* error = nullptr);
 
 void closeLocal();

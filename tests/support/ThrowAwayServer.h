@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A MariaDB server of one test program's own, for what the shared test server cannot show (a
+// server configured otherwise): a fresh data folder and a Unix socket in a temporary folder, root
+// without a password, no network. Stopped and removed with the object, and told to stop should the
+// test program die.
+class ThrowAwayServer
+{
+public:
+    // Starts the server with the shared server's options and `options` after them, and waits until
+    // it answers; error() tells why it did not.
+    explicit ThrowAwayServer(const QStringList& options);
+    ~ThrowAwayServer();
+    ThrowAwayServer(const ThrowAwayServer&) = delete;
+    ThrowAwayServer& operator=(const ThrowAwayServer&) = delete;
+
+    bool running() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QString socket() const { return m_dir.filePath(QStringLiteral("mysqld.sock")); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    QString m_error;
+};
