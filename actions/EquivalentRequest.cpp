@@ -364,6 +364,21 @@ void discard(Variant variant)
     QFile::remove(Documents::documentPath(fileName(variant)));
 }
 
+void clearLeftovers(const QDateTime& now)
+{
+    for (const Variant variant : {Variant::Settlement, Variant::TimeAccounting}) {
+        const QString path = Documents::documentPath(fileName(variant));
+        const QFileInfo info(path);
+        if (info.exists() && info.lastModified().secsTo(now) >= LoadGraceSeconds)
+            QFile::remove(path);
+    }
+}
+
+void clearLeftovers()
+{
+    clearLeftovers(QDateTime::currentDateTime());
+}
+
 bool wordProcessorAvailable()
 {
     return Launcher::hasApplicationFor(S("odt"));
@@ -381,8 +396,9 @@ QString produce(const Request& request, Output output)
     const QString path = writeLines(lines, request.variant);
     if (output == Output::Printout) {
         if (imprimo::exists()) {
-            // Imprimo reads the file after it starts: the file stays until discard().
-            imprimo::start(path, imprimo::PreviewLandscape);
+            // Imprimo reads the file some time after it starts, perhaps after the window has closed.
+            if (!imprimo::start(path, imprimo::PreviewLandscape + QStringList{imprimo::RemoveAfterLoad}))
+                QFile::remove(path);
         } else {
             // The default printer has the document once print() returns; the bank accounts in it
             // are not left behind.

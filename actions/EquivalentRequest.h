@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -112,19 +113,29 @@ QString wordFileName(Variant variant);
 // the full path. Throws std::runtime_error when the file cannot be written.
 QString writeLines(const QStringList& lines, Variant variant);
 
-// Deletes the variant's printout from tmp_obj: its window does so when it closes, so that the bank
-// accounts in it stay on disk no longer than the printing program needs them.
+// Deletes the variant's printout from tmp_obj, as its window does before writing the next one.
 void discard(Variant variant);
+
+// How long a printout handed to Imprimo is left for it to load: Imprimo removes it once read, within
+// a second as a rule; one still there after this time belongs to an Imprimo that never loaded it.
+inline constexpr int LoadGraceSeconds = 60;
+
+// Deletes the printouts of both variants left in tmp_obj, except one written less than
+// LoadGraceSeconds before `now`, which an Imprimo may still have to load. The program calls it when
+// it starts and when it ends.
+void clearLeftovers(const QDateTime& now);
+void clearLeftovers();
 
 // Is there a word processor to open the .odt document (the desktop has an application for it)?
 bool wordProcessorAvailable();
 
-// Builds the document, writes it and hands it on: the printout goes to Imprimo with "0" "TAK" (the
-// file stays for Imprimo until discard()), or, when Imprimo is missing, to the default printer, after
-// which the file is deleted; the word-processor output becomes an .odt with the
-// product name, the makers' line and "Wydrukowano: <today>" in its page header, the .htm file is
-// deleted and the .odt opened on the desktop. Returns the path of the file handed on. Throws
-// std::runtime_error when a file cannot be written; nothing is handed on then.
+// Builds the document, writes it and hands it on: the printout goes to Imprimo with "0" "TAK" and
+// --remove-after-load, so that Imprimo deletes the file, with its bank accounts, once it has read it,
+// whenever the window closes (the file is deleted at once should Imprimo not start); when Imprimo is
+// missing it goes to the default printer, after which the file is deleted; the word-processor output
+// becomes an .odt with the product name, the makers' line and "Wydrukowano: <today>" in its page
+// header, the .htm file is deleted and the .odt opened on the desktop. Returns the path of the file
+// handed on. Throws std::runtime_error when a file cannot be written; nothing is handed on then.
 QString produce(const Request& request, Output output);
 
 // The word processor's document: the HTML lines as an OpenDocument text whose page header holds

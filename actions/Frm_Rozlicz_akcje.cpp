@@ -88,10 +88,7 @@ TF_Rozlicz_akcje::TF_Rozlicz_akcje(TF_Nowa_Akcja* editor)
     m_changed = false;
 }
 
-TF_Rozlicz_akcje::~TF_Rozlicz_akcje()
-{
-    equivalent::discard(equivalent::Variant::Settlement);
-}
+TF_Rozlicz_akcje::~TF_Rozlicz_akcje() = default;
 
 void TF_Rozlicz_akcje::fillList(bool editorTicks)
 {
@@ -351,12 +348,6 @@ void TF_Rozlicz_akcje::keyPressEvent(QKeyEvent* e)
         return;
     }
     QDialog::keyPressEvent(e);
-}
-
-void TF_Rozlicz_akcje::done(int r)
-{
-    equivalent::discard(equivalent::Variant::Settlement);
-    QDialog::done(r);
 }
 
 void openSettlement(TF_Nowa_Akcja* editor)

@@ -69,8 +69,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    // The printout with the participants' bank accounts goes with the window.
-    void done(int r) override;
 
 private:
     std::unique_ptr<Ui::TF_Rozlicz_akcje> ui;

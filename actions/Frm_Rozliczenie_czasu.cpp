@@ -132,8 +132,6 @@ TF_Rozliczenie_czasu::~TF_Rozliczenie_czasu()
         m_control.finish();
         m_thread->wait();
     }
-    // The printout holds members' bank accounts: it stays only while the window that made it lives.
-    equivalent::discard(equivalent::Variant::TimeAccounting);
 }
 
 void openTimeAccounting(QWidget* owner)

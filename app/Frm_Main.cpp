@@ -12,6 +12,7 @@
 #include "Dialogs.h"
 #include "EmbeddedServer.h"
 #include "EquipmentPage.h"
+#include "EquivalentRequest.h"
 #include "Format.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Mapa.h"
@@ -126,6 +127,8 @@ TForm1::TForm1(QWidget* parent, Pages pages) : QMainWindow(parent), ui(std::make
     QToolTip::setPalette(tips);
 
     QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
+    // Settlement printouts with bank accounts that an earlier run's Imprimo never loaded.
+    equivalent::clearLeftovers();
     // The dictionaries menu holds only the maintenance entry of the producer view.
     ui->Sowniki1->menuAction()->setVisible(ui->Add_dictionary->isVisible());
     connect(ui->Add_dictionary, &QAction::visibleChanged, this,
@@ -141,6 +144,7 @@ TForm1::TForm1(QWidget* parent, Pages pages) : QMainWindow(parent), ui(std::make
 TForm1::~TForm1()
 {
     QFile::remove(programPath(QStringLiteral("Message.dat")));
+    equivalent::clearLeftovers();
     connections::closeHosted();
     connections::closeLocal();
     EmbeddedServer::instance().stop();

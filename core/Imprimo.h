@@ -15,6 +15,9 @@ inline const QStringList PreviewLandscapeJoined{QStringLiteral("0,TAK")};
 inline const QStringList PrintNow{QStringLiteral("1")};
 inline const QStringList PrintPortrait{QStringLiteral("1"), QStringLiteral("NIE")};
 inline const QStringList NoCodes{};
+// After the codes: Imprimo deletes the document once it has read it. Imprimo deletes only a file in
+// tmp_obj of its program folder.
+inline const QString RemoveAfterLoad = QStringLiteral("--remove-after-load");
 
 QString programPath();
 bool exists();

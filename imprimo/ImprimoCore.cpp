@@ -1,17 +1,27 @@
 #include "ImprimoCore.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
-#include <QTextDocument>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace imprimo {
 
@@ -214,6 +224,16 @@ QString withTablesFlattenedBeyond(const QString& html, int maxDepth)
     return out;
 }
 
+bool isSmallRegularFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_size <= MaxLinkedFileSize;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 } // namespace
 
 Request parseArguments(const QStringList& args)
@@ -228,6 +248,8 @@ Request parseArguments(const QStringList& args)
                 return request;
             }
             request.pdfPath = args.at(++i);
+        } else if (arg == u"--remove-after-load") {
+            request.removeAfterLoad = true;
         } else if (!haveDocument) {
             // The path is taken whole: folder names may hold commas and blanks.
             request.document = unquoted(arg);
@@ -280,12 +302,86 @@ DecodedDocument decodeDocument(const QByteArray& data)
     return {cp1250.decode(data), QStringLiteral("windows-1250")};
 }
 
-bool loadDocument(QTextDocument& doc, const QString& path, QString* error)
+std::optional<QByteArray> readLinkedFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened: opening a device alone may already do something.
+    struct stat st;
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !isSmallRegularFile(st))
+        return std::nullopt;
+    // O_NONBLOCK keeps the open from waiting for a writer should a pipe have taken the name since.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &st) != 0 || !isSmallRegularFile(st))
+        return std::nullopt;
+    QByteArray data;
+    data.reserve(qsizetype(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return data;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        // A file that grows while it is read is read no further than the limit.
+        if (data.size() + n > MaxLinkedFileSize)
+            return std::nullopt;
+        data.append(buffer, n);
+    }
+}
+
+QVariant Document::loadResource(int type, const QUrl& name)
+{
+    // The copy that printing lays out has no base URL and asks us with the name as written, so the
+    // name is resolved against the document's folder here.
+    const QUrl url = baseUrl().resolved(name);
+    const QString key = QString::number(type) + u' ' + url.toString();
+    if (const auto known = m_loaded.constFind(key); known != m_loaded.cend())
+        return *known;
+
+    // Only local files are read; a remote reference fetches nothing.
+    std::optional<QByteArray> bytes;
+    if (url.isLocalFile())
+        bytes = readLinkedFile(url.toLocalFile());
+
+    QVariant loaded;
+    if (type == QTextDocument::ImageResource) {
+        QImage image;
+        if (bytes)
+            image.loadFromData(*bytes);
+        // Without a picture Qt would read the name once more itself, with no bound, and print a
+        // broken-picture icon when that fails too: one transparent pixel leaves the place empty.
+        if (image.isNull()) {
+            image = QImage(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+        }
+        loaded = image;
+    } else if (type == QTextDocument::StyleSheetResource) {
+        loaded = bytes ? QString::fromUtf8(*bytes) : QString();
+    } else {
+        loaded = bytes.value_or(QByteArray());
+    }
+    // Layout and every printed page ask again; the file is read once.
+    m_loaded.insert(key, loaded);
+    return loaded;
+}
+
+bool loadDocument(Document& doc, const QString& path, QString* error, FileIdentity* read)
 {
     QFile file(path);
     if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Nie można otworzyć dokumentu: ") + path;
         return false;
+    }
+    if (read) {
+        struct stat st;
+        if (::fstat(file.handle(), &st) == 0)
+            *read = {quint64(st.st_dev), quint64(st.st_ino)};
     }
     const DecodedDocument decoded = decodeDocument(file.readAll());
 
@@ -300,6 +396,54 @@ bool loadDocument(QTextDocument& doc, const QString& path, QString* error)
     return true;
 }
 
+QString programFolder()
+{
+    const QString home = qEnvironmentVariable("KESTROV_HOME");
+    if (!home.isEmpty())
+        return QDir(home).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+bool removeLoadedDocument(const QString& path, const FileIdentity& read, const QString& folder,
+                          QString* error)
+{
+    const QString notRemoved = QStringLiteral("Nie usunięto dokumentu %1: %2").arg(path);
+    const QFileInfo info(path);
+    struct stat folderStat;
+    if (::lstat(QFile::encodeName(folder).constData(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {
+        *error = notRemoved.arg(QStringLiteral("folder %1 nie istnieje albo jest dowiązaniem").arg(folder));
+        return false;
+    }
+    // The folder is opened and compared by identity, so no spelling of the path (.., links) can
+    // lead the removal elsewhere; the file is then looked at and removed by its name in that folder.
+    const int dir =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        *error = notRemoved.arg(systemError(errno));
+        return false;
+    }
+    const auto closeFolder = qScopeGuard([dir] { ::close(dir); });
+    struct stat dirStat;
+    if (::fstat(dir, &dirStat) != 0 || dirStat.st_dev != folderStat.st_dev ||
+        dirStat.st_ino != folderStat.st_ino) {
+        *error = notRemoved.arg(QStringLiteral("dokument nie leży w folderze %1").arg(folder));
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(info.fileName());
+    struct stat fileStat;
+    if (name.isEmpty() || ::fstatat(dir, name.constData(), &fileStat, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(fileStat.st_mode) || quint64(fileStat.st_dev) != read.device ||
+        quint64(fileStat.st_ino) != read.inode) {
+        *error = notRemoved.arg(QStringLiteral("to nie jest zwykły plik, który został wczytany"));
+        return false;
+    }
+    if (::unlinkat(dir, name.constData(), 0) != 0) {
+        *error = notRemoved.arg(systemError(errno));
+        return false;
+    }
+    return true;
+}
+
 void setUpPrinter(QPrinter& printer, bool landscape, const QString& docName)
 {
     printer.setPageSize(QPageSize(QPageSize::A4));
@@ -309,21 +453,35 @@ void setUpPrinter(QPrinter& printer, bool landscape, const QString& docName)
 
 bool printToPdf(const QTextDocument& doc, const QString& pdfPath, bool landscape, QString* error)
 {
-    // Opening the file ourselves first gives the user the system's reason when it cannot be written.
-    QFile out(pdfPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QSaveFile out(pdfPath);
+    if (!out.open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("Nie można zapisać pliku PDF: %1 (%2)").arg(pdfPath, out.errorString());
         return false;
     }
-    out.close();
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfPath);
-    setUpPrinter(printer, landscape, documentTitle(doc));
-    doc.print(&printer);
-    if (printer.printerState() == QPrinter::Error || QFileInfo(pdfPath).size() == 0) {
-        *error = QStringLiteral("Nie udało się zapisać dokumentu do pliku PDF: ") + pdfPath;
+    {
+        // The printer only lends its page layout and resolution: a writer on our own file is what
+        // tells whether every byte was written.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        setUpPrinter(printer, landscape, documentTitle(doc));
+        QPdfWriter writer(&out);
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setTitle(printer.docName());
+        doc.print(&writer);
+    }
+    QString reason;
+    if (!out.flush() || out.error() != QFileDevice::NoError)
+        reason = out.errorString();
+    else if (out.size() == 0)
+        reason = QStringLiteral("nic nie zostało zapisane");
+    else if (::fsync(out.handle()) != 0)
+        reason = systemError(errno);
+    else if (!out.commit())
+        reason = out.errorString();
+    if (!reason.isEmpty()) {
+        // Not committed, the temporary file goes with `out`; an earlier file at pdfPath stays.
+        *error = QStringLiteral("Nie udało się zapisać dokumentu do pliku PDF: %1 (%2)").arg(pdfPath, reason);
         return false;
     }
     return true;

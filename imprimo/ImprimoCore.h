@@ -1,16 +1,18 @@
 #pragma once
 
 // The parts of Imprimo that need no window: reading the command line, decoding a document by its
-// charset, and printing a loaded document to PDF or to the default printer. main.cpp only wires
-// them to the application and the preview window.
+// charset, loading what it links to, and printing a loaded document to PDF or to the default printer.
+// main.cpp only wires them to the application and the preview window.
 
 #include <QByteArray>
+#include <QHash>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QString>
 #include <QStringList>
+#include <QTextDocument>
 
-class QTextDocument;
+#include <optional>
 
 namespace imprimo {
 
@@ -23,13 +25,16 @@ struct Request
     // the paper and can still turn the page, and most printouts and help pages are portrait.
     Mode mode = Mode::Preview;
     bool landscape = false;
-    QString pdfPath;     // set by --pdf: write this file instead of previewing or printing
+    QString pdfPath; // set by --pdf: write this file instead of previewing or printing
+    // Set by --remove-after-load: the main program hands over a document that holds personal data and
+    // leaves its removal to us, once read (see removeLoadedDocument).
+    bool removeAfterLoad = false;
     QStringList ignored; // codes that mean nothing to us; reported, but they do not stop the printout
     QString error;       // set when the command line cannot be used at all
 };
 
 // Arguments without the program name: the document, then "0"/"1" and "TAK"/"NIE" as separate
-// arguments or joined by a comma in one, and "--pdf OUT.pdf" anywhere.
+// arguments or joined by a comma in one, and "--pdf OUT.pdf" and "--remove-after-load" anywhere.
 Request parseArguments(const QStringList& args);
 
 struct DecodedDocument
@@ -45,13 +50,57 @@ QString declaredCharset(const QByteArray& data);
 // UTF-8, else Windows-1250, the code page of the documents the main program writes.
 DecodedDocument decodeDocument(const QByteArray& data);
 
+// The largest picture or style sheet a document may link to.
+inline constexpr qint64 MaxLinkedFileSize = 16 * 1024 * 1024;
+
+// The bytes of a file a document links to: a regular file (or a link to one) of at most
+// MaxLinkedFileSize bytes. Nothing for a pipe, a device, a folder or a larger file: reading those
+// could wait for ever or never end.
+std::optional<QByteArray> readLinkedFile(const QString& path);
+
+// A document whose pictures and style sheets come only from local files readLinkedFile() accepts;
+// nothing is fetched from the network. A picture that cannot be had prints as empty space.
+class Document : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    QHash<QString, QVariant> m_loaded; // by the resource's type and URL
+};
+
+// Which file was read: its device and inode, so that only that file is removed afterwards.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
 // Reads and decodes the file and sets it as the document's HTML, with relative links resolved against
-// the file's folder. On failure returns false with the user's message in *error.
-bool loadDocument(QTextDocument& doc, const QString& path, QString* error);
+// the file's folder; *read, when given, receives the identity of the file read. On failure returns
+// false with the user's message in *error.
+bool loadDocument(Document& doc, const QString& path, QString* error, FileIdentity* read = nullptr);
+
+// The program folder Imprimo belongs to, found as the main program finds its own: $KESTROV_HOME when
+// set, else the folder of this executable.
+QString programFolder();
+
+// Removes the document read from `path` once it is loaded, as --remove-after-load asks: only a regular
+// file (not a link) directly inside `folder`, the program's tmp_obj, which is a folder and not a link
+// itself, and only while it is still the file that was read (the main program may have written the
+// next document under the same name meanwhile). Anything else stays; false with the reason in *error.
+bool removeLoadedDocument(const QString& path, const FileIdentity& read, const QString& folder,
+                          QString* error);
 
 // A4 in the given orientation; the name is what print queues and PDF readers show.
 void setUpPrinter(QPrinter& printer, bool landscape, const QString& docName);
 
+// Writes the PDF into a temporary file beside pdfPath and puts it in place only once every byte is on
+// the disk, so a full disk leaves neither a broken file nor the temporary one; an earlier file of that
+// name stays as it was.
 bool printToPdf(const QTextDocument& doc, const QString& pdfPath, bool landscape, QString* error);
 bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* error);
 

@@ -5,17 +5,18 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTextDocument>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-const char usage[] = "Użycie: Imprimo DOKUMENT [0|1] [TAK|NIE] [--pdf PLIK.pdf]\n"
+const char usage[] = "Użycie: Imprimo DOKUMENT [0|1] [TAK|NIE] [--pdf PLIK.pdf] [--remove-after-load]\n"
                      "  0 - podgląd wydruku (domyślnie), 1 - wydruk na drukarce domyślnej\n"
                      "  TAK - strona pozioma, NIE - strona pionowa (domyślnie)\n"
-                     "  --pdf PLIK.pdf - zapis do pliku PDF bez otwierania okna";
+                     "  --pdf PLIK.pdf - zapis do pliku PDF bez otwierania okna\n"
+                     "  --remove-after-load - usunięcie wczytanego dokumentu z folderu tmp_obj programu";
 
 bool wantsPdf(int argc, char** argv)
 {
@@ -52,6 +53,10 @@ int fail(const imprimo::Request& request, const QString& message, int exitCode)
 
 int main(int argc, char* argv[])
 {
+    // A file size limit then fails the write, which is reported and cleaned up, instead of ending the
+    // program half way through the file.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Saving a PDF opens no window, so it must not depend on a display being there.
     if (wantsPdf(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -65,10 +70,15 @@ int main(int argc, char* argv[])
     for (const QString& code : request.ignored)
         toStderr(QStringLiteral("Imprimo: pominięto nieznany parametr: ") + code);
 
-    QTextDocument doc;
+    imprimo::Document doc;
     QString error;
-    if (!imprimo::loadDocument(doc, request.document, &error))
+    imprimo::FileIdentity read;
+    if (!imprimo::loadDocument(doc, request.document, &error, &read))
         return fail(request, error, 1);
+    if (request.removeAfterLoad &&
+        !imprimo::removeLoadedDocument(request.document, read,
+                                       imprimo::programFolder() + QStringLiteral("/tmp_obj"), &error))
+        toStderr(QStringLiteral("Imprimo: ") + error);
 
     if (!request.pdfPath.isEmpty()) {
         if (!imprimo::printToPdf(doc, request.pdfPath, request.landscape, &error))

@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QTextDocument>
 
 namespace Dialogs {
 namespace {
@@ -51,7 +50,7 @@ QMessageBox::Icon boxIcon(notices::Icon icon)
 
 bool printOnDefaultPrinter(const QString& path)
 {
-    QTextDocument doc;
+    imprimo::Document doc;
     QString error;
     return imprimo::loadDocument(doc, path, &error) && imprimo::printToDefaultPrinter(doc, false, &error);
 }

@@ -6,6 +6,8 @@
 #include "WorkingState.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTest>
@@ -478,9 +480,10 @@ private slots:
         QVERIFY(!documentLines(t, Output::Printout, Footer).join('\n').contains("Uwagi"));
     }
 
-    // The printout goes to Imprimo with "0" "TAK", the file staying for Imprimo until the window
-    // discards it; without Imprimo it goes to the default printer and the file, with the bank
-    // accounts in it, is deleted once printed. A request written again replaces the earlier file.
+    // The printout goes to Imprimo with "0" "TAK" and the order to remove the file once read, or is
+    // removed at once when Imprimo does not start; without Imprimo it goes to the default printer and
+    // the file, with the bank accounts in it, is deleted once printed. A request written again
+    // replaces the earlier file.
     void printout()
     {
         testenv::ProgramFolder folder(false);
@@ -499,7 +502,7 @@ private slots:
         QCOMPARE(path, stale);
         QCOMPARE(Launcher::calls().size(), 1);
         QCOMPARE(Launcher::calls().first().verb, QString("start"));
-        QCOMPARE(Launcher::calls().first().arguments, QStringList({path, "0", "TAK"}));
+        QCOMPARE(Launcher::calls().first().arguments, QStringList({path, "0", "TAK", "--remove-after-load"}));
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray bytes = written.readAll();
@@ -511,6 +514,12 @@ private slots:
         QVERIFY(bytes.contains("Ilo\x9c\xe6 akcji")); // "Ilość" in Windows-1250
         QVERIFY(!bytes.contains("\n\n"));
         discard(Variant::Settlement);
+        QVERIFY(!QFile::exists(path));
+
+        // An Imprimo that is not a program does not start: nobody would ever remove the file.
+        Launcher::setRecording(false);
+        path = produce(settlementFixture(), Output::Printout);
+        Launcher::setRecording(true);
         QVERIFY(!QFile::exists(path));
 
         Launcher::clearCalls();
@@ -613,6 +622,38 @@ private slots:
         }
         QVERIFY2(texts.value("styles.xml").contains(headerKept), qPrintable(texts.value("styles.xml")));
         QVERIFY2(texts.value("content.xml").contains(bodyKept), qPrintable(texts.value("content.xml")));
+    }
+
+    // The requests left in tmp_obj go, of both kinds, unless written so recently that an Imprimo may
+    // still be loading it.
+    void clearLeftovers_data()
+    {
+        QTest::addColumn<qint64>("age"); // seconds since the file was written
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("just handed to Imprimo") << qint64(0) << true;
+        QTest::newRow("a second before the grace ends") << qint64(LoadGraceSeconds - 1) << true;
+        QTest::newRow("when the grace ends") << qint64(LoadGraceSeconds) << false;
+        QTest::newRow("from a day before") << qint64(24 * 3600) << false;
+    }
+    void clearLeftovers()
+    {
+        QFETCH(qint64, age);
+        QFETCH(bool, kept);
+        testenv::ProgramFolder folder(false);
+        QVERIFY(QDir().mkpath(folder.file("tmp_obj")));
+        const QDateTime now = QDateTime::currentDateTime();
+        const QStringList names{"tmp_obj/cur_akcja.htm", "tmp_obj/rozliczenie_akcji.htm",
+                                "tmp_obj/zarzad.htm"};
+        for (const QString& name : names) {
+            QFile file(folder.file(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
+        }
+        equivalent::clearLeftovers(now);
+        QCOMPARE(QFile::exists(folder.file(names[0])), kept);
+        QCOMPARE(QFile::exists(folder.file(names[1])), kept);
+        // Other printouts are none of its business.
+        QVERIFY(QFile::exists(folder.file(names[2])));
     }
 
     // The word processor's head stops at "<body>": no product line and no print footer.

@@ -11,10 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
@@ -106,6 +108,33 @@ void withSettlement(const std::function<void(TF_Nowa_Akcja*, TF_Rozlicz_akcje*)>
     }));
 }
 
+// Runs the real Imprimo on what the program passed to it, printing into `pdf` instead of showing a
+// preview; the PDF's text, or an empty text when Imprimo failed.
+QString printedByImprimo(const QStringList& arguments, const QString& pdf)
+{
+    QProcess imprimo;
+    imprimo.start(qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo",
+                  arguments + QStringList{"--pdf", pdf});
+    if (!imprimo.waitForFinished(60000) || imprimo.exitStatus() != QProcess::NormalExit ||
+        imprimo.exitCode() != 0)
+        return QString();
+    QProcess text;
+    text.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    text.waitForFinished(30000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// A request left in tmp_obj, last written `age` seconds ago.
+void leaveRequest(const QString& name, qint64 age)
+{
+    const QString path = Documents::documentPath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><body>12 3456 7890</body></html>");
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+}
+
 } // namespace
 
 class TestSettlement : public QObject, public GuiTestBase
@@ -136,7 +165,9 @@ private slots:
         s.Ekwiwalent_Godz = 0;
         s.Stawka_ekwiwalentu = -1.0f;
         QFile::remove(settlement::optionsPath());
-        // Imprimo present: the printout stays in tmp_obj until the window closes.
+        // No Imprimo runs here to remove the printouts of earlier tests.
+        QFile::remove(Documents::documentPath("cur_akcja.htm"));
+        // Imprimo present: the printout goes to it.
         QFile imprimoProgram(folder->file("Imprimo"));
         QVERIFY(imprimoProgram.open(QIODevice::WriteOnly));
     }
@@ -221,12 +252,35 @@ private slots:
             QVERIFY(Dialogs::shown().isEmpty());
             QCOMPARE(tableRows(document()), rows);
             QCOMPARE(Launcher::calls().size(), 1);
-            QCOMPARE(Launcher::calls().first().arguments.mid(1), QStringList({"0", "TAK"}));
+            QCOMPARE(Launcher::calls().first().arguments.mid(1),
+                     QStringList({"0", "TAK", "--remove-after-load"}));
             QVERIFY(w->isVisible());
             QVERIFY(gui::child<QPlainTextEdit>(w, "Memo1")->toPlainText().contains("WNIOSEK"));
         });
-        // The printout with the bank accounts goes with the window.
-        QVERIFY(!QFile::exists(Documents::documentPath("cur_akcja.htm")));
+    }
+
+    // "Drukuj" and the window closed at once: the request, with its bank accounts, waits in tmp_obj
+    // for Imprimo, which removes it once it has read it.
+    void printoutWaitsForImprimo()
+    {
+        Launcher::Call call;
+        withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
+            gui::click(gui::child<QPushButton>(w, "Drukuj"));
+            QCOMPARE(Launcher::calls().size(), 1);
+            call = Launcher::calls().first();
+            gui::click(gui::child<QPushButton>(w, "Anuluj"));
+            QVERIFY(!w->isVisible());
+        });
+        const QString path = Documents::documentPath("cur_akcja.htm");
+        QCOMPARE(call.verb, QString("start"));
+        QCOMPARE(call.target, folder->file("Imprimo"));
+        QCOMPARE(call.arguments, QStringList({path, "0", "TAK", "--remove-after-load"}));
+        QVERIFY(QFile::exists(path));
+
+        const QString text = printedByImprimo(call.arguments, folder->file("wniosek.pdf"));
+        QVERIFY2(text.contains("WNIOSEK") && text.contains("Nowak Jan") && text.contains("12 3456 7890"),
+                 qPrintable(text));
+        QVERIFY(!QFile::exists(path));
     }
 
     // The stored times count, not the editor's unsaved ones; a participant added since the last save
@@ -545,6 +599,24 @@ private slots:
         o.rateText = "dwa";
         settlement::write(o, settlement::TimeAccountingLines);
         QCOMPARE(optionsBytes(), QByteArray("\r\n1\r\n0\r\n1\r\n1\r\nobca linia\r\n"));
+    }
+
+    // Requests whose Imprimo never loaded them go when the program ends and when it starts; one just
+    // handed to Imprimo is left to it. Last: it ends the program and starts it anew.
+    void clearsLeftoversWhenTheProgramEndsAndStarts()
+    {
+        const QString settlement = Documents::documentPath("cur_akcja.htm");
+        const QString time = Documents::documentPath("rozliczenie_akcji.htm");
+        leaveRequest("cur_akcja.htm", 24 * 3600);
+        leaveRequest("rozliczenie_akcji.htm", 0);
+        main.reset();
+        QVERIFY(!QFile::exists(settlement));
+        QVERIFY(QFile::exists(time));
+
+        leaveRequest("cur_akcja.htm", equivalent::LoadGraceSeconds);
+        openMainWindow();
+        QVERIFY(!QFile::exists(settlement));
+        QVERIFY(QFile::exists(time));
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -94,6 +95,22 @@ QString summaryRow(const QString& time, int count, const QString& amount)
            time + "</div></b></td><td><b><div align=center>" + QString::number(count) + "</div></b></td>" +
            (amount.isEmpty() ? QString("</tr>")
                              : "<td><b><div align=center>" + amount + "</div></b></td></tr>");
+}
+
+// Runs the real Imprimo on what the program passed to it, printing into `pdf` instead of showing a
+// preview; the PDF's text, or an empty text when Imprimo failed.
+QString printedByImprimo(const QStringList& arguments, const QString& pdf)
+{
+    QProcess imprimo;
+    imprimo.start(qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo",
+                  arguments + QStringList{"--pdf", pdf});
+    if (!imprimo.waitForFinished(60000) || imprimo.exitStatus() != QProcess::NormalExit ||
+        imprimo.exitCode() != 0)
+        return QString();
+    QProcess text;
+    text.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    text.waitForFinished(30000);
+    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 QString requestPath()
@@ -451,12 +468,18 @@ void TestTimeAccounting::printsTheRequest()
             "Obcy Tomasz - brak w rejestrze członków jednostki\r\nZieliński Piotr - brak daty urodzenia"));
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls()[0].verb, QString("start"));
-    QCOMPARE(Launcher::calls()[0].arguments, QStringList({requestPath(), "0", "TAK"}));
+    QCOMPARE(Launcher::calls()[0].arguments, QStringList({requestPath(), "0", "TAK", "--remove-after-load"}));
     QVERIFY(!w->running());
     QVERIFY(w->isVisible());
 
-    // The members' bank accounts do not outlive the window in tmp_obj.
+    // The window closed at once: the request waits for Imprimo, which removes it, with the members'
+    // bank accounts, once it has read it.
+    gui::click(gui::child<QPushButton>(w, "Anuluj"));
     w.reset();
+    QVERIFY(QFile::exists(requestPath()));
+    const QString text = printedByImprimo(Launcher::calls()[0].arguments, folder->file("wniosek.pdf"));
+    QVERIFY2(text.contains("WNIOSEK") && text.contains("MARZEC 2023") && text.contains("Nowak Anna"),
+             qPrintable(text));
     QVERIFY(!QFile::exists(requestPath()));
 }
 

@@ -13,6 +13,11 @@
 #include <QTextTable>
 #include <QtTest>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using imprimo::Mode;
 
 namespace {
@@ -29,12 +34,16 @@ QString imprimoPath()
     return qEnvironmentVariable("KESTROV_BUILD_HOME") + QStringLiteral("/Imprimo");
 }
 
-// The program under test gets this process's environment, forced to the offscreen platform.
-Run runImprimo(const QStringList& args, const QString& workDir)
+// The program under test gets this process's environment, forced to the offscreen platform;
+// `prepare` may change the process further before it starts.
+Run runImprimo(const QStringList& args, const QString& workDir,
+               const std::function<void(QProcess&, QProcessEnvironment&)>& prepare = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (prepare)
+        prepare(process, env);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workDir);
     process.start(imprimoPath(), args);
@@ -66,6 +75,26 @@ QStringList withPaths(QStringList args, const QString& doc, const QString& pdf)
 QString fixture()
 {
     return QFINDTESTDATA("data/zarzad-cp1250.htm");
+}
+
+// The pictures of a PDF as "WIDTHxHEIGHT", one for each picture and each transparency mask.
+QStringList pictureSizes(const QString& pdf)
+{
+    QStringList sizes;
+    // Two header lines, then per picture: page, number, type, width, height, ...
+    for (const QString& line : runTool(QStringLiteral("pdfimages"), {"-list", pdf}).split(u'\n').mid(2)) {
+        const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+        if (columns.size() > 4)
+            sizes << columns.at(3) + u'x' + columns.at(4);
+    }
+    return sizes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // How deep the tables of the document nest in one another.
@@ -108,9 +137,17 @@ private slots:
     void savesPdfWithPolishText_data();
     void savesPdfWithPolishText();
     void findsPicturesBesideDocument();
+    void printsLinkedPicturesOnlyFromSmallRegularFiles_data();
+    void printsLinkedPicturesOnlyFromSmallRegularFiles();
     void reportsFailures_data();
     void reportsFailures();
     void reportsMissingDefaultPrinter();
+    void reportsAPdfCutShort_data();
+    void reportsAPdfCutShort();
+
+    void removesTheDocumentOnlyFromTmpObj_data();
+    void removesTheDocumentOnlyFromTmpObj();
+    void leavesADocumentWrittenAfterItWasRead();
 
 private:
     QTemporaryDir tmp;
@@ -140,32 +177,42 @@ void TestImprimo::parsesArguments_data()
     QTest::addColumn<bool>("landscape");
     QTest::addColumn<QString>("pdf");
     QTest::addColumn<QStringList>("ignored");
+    QTest::addColumn<bool>("removeAfterLoad");
 
     const QString doc = QStringLiteral("/opt/kestrov/tmp_obj/zarzad.htm");
-    QTest::newRow("0 NIE") << QStringList{doc, "0", "NIE"} << doc << false << false << "" << QStringList();
-    QTest::newRow("0 TAK") << QStringList{doc, "0", "TAK"} << doc << false << true << "" << QStringList();
+    QTest::newRow("0 NIE") << QStringList{doc, "0", "NIE"} << doc << false << false << "" << QStringList()
+                           << false;
+    QTest::newRow("0 TAK") << QStringList{doc, "0", "TAK"} << doc << false << true << "" << QStringList()
+                           << false;
     QTest::newRow("0,TAK as one argument")
-        << QStringList{doc, "0,TAK"} << doc << false << true << "" << QStringList();
-    QTest::newRow("1 alone") << QStringList{doc, "1"} << doc << true << false << "" << QStringList();
-    QTest::newRow("1 NIE") << QStringList{doc, "1", "NIE"} << doc << true << false << "" << QStringList();
+        << QStringList{doc, "0,TAK"} << doc << false << true << "" << QStringList() << false;
+    QTest::newRow("1 alone") << QStringList{doc, "1"} << doc << true << false << "" << QStringList() << false;
+    QTest::newRow("1 NIE") << QStringList{doc, "1", "NIE"} << doc << true << false << "" << QStringList()
+                           << false;
     QTest::newRow("no codes: preview, portrait")
-        << QStringList{doc} << doc << false << false << "" << QStringList();
+        << QStringList{doc} << doc << false << false << "" << QStringList() << false;
     QTest::newRow("orientation alone")
-        << QStringList{doc, "TAK"} << doc << false << true << "" << QStringList();
+        << QStringList{doc, "TAK"} << doc << false << true << "" << QStringList() << false;
     QTest::newRow("lower case codes")
-        << QStringList{doc, "1", "tak"} << doc << true << true << "" << QStringList();
+        << QStringList{doc, "1", "tak"} << doc << true << true << "" << QStringList() << false;
     // A launcher that bypasses the shell hands the quotes over with the values.
-    QTest::newRow("quotes kept by the launcher")
-        << QStringList{"\"" + doc + "\"", "\"0\",\"TAK\""} << doc << false << true << "" << QStringList();
+    QTest::newRow("quotes kept by the launcher") << QStringList{"\"" + doc + "\"", "\"0\",\"TAK\""} << doc
+                                                 << false << true << "" << QStringList() << false;
     QTest::newRow("blanks and comma in the path")
         << QStringList{"/home/jan/Dokumenty, stare/Zarząd OSP.htm", "0", "TAK"}
-        << "/home/jan/Dokumenty, stare/Zarząd OSP.htm" << false << true << "" << QStringList();
+        << "/home/jan/Dokumenty, stare/Zarząd OSP.htm" << false << true << "" << QStringList() << false;
     QTest::newRow("--pdf first") << QStringList{"--pdf", "/tmp/out.pdf", doc, "0", "TAK"} << doc << false
-                                 << true << "/tmp/out.pdf" << QStringList();
+                                 << true << "/tmp/out.pdf" << QStringList() << false;
     QTest::newRow("--pdf between codes") << QStringList{doc, "1", "--pdf", "/tmp/o u t.pdf", "TAK"} << doc
-                                         << true << true << "/tmp/o u t.pdf" << QStringList();
+                                         << true << true << "/tmp/o u t.pdf" << QStringList() << false;
+    QTest::newRow("--remove-after-load after the codes")
+        << QStringList{doc, "0", "TAK", "--remove-after-load"} << doc << false << true << "" << QStringList()
+        << true;
+    QTest::newRow("--remove-after-load with --pdf")
+        << QStringList{"--remove-after-load", doc, "--pdf", "/tmp/out.pdf"} << doc << false << false
+        << "/tmp/out.pdf" << QStringList() << true;
     QTest::newRow("unknown code is skipped")
-        << QStringList{doc, "2", "TAK"} << doc << false << true << "" << QStringList{"2"};
+        << QStringList{doc, "2", "TAK"} << doc << false << true << "" << QStringList{"2"} << false;
 }
 
 void TestImprimo::parsesArguments()
@@ -176,6 +223,7 @@ void TestImprimo::parsesArguments()
     QFETCH(bool, landscape);
     QFETCH(QString, pdf);
     QFETCH(QStringList, ignored);
+    QFETCH(bool, removeAfterLoad);
 
     const imprimo::Request r = imprimo::parseArguments(args);
     QCOMPARE(r.error, QString());
@@ -184,6 +232,7 @@ void TestImprimo::parsesArguments()
     QCOMPARE(r.landscape, landscape);
     QCOMPARE(r.pdfPath, pdf);
     QCOMPARE(r.ignored, ignored);
+    QCOMPARE(r.removeAfterLoad, removeAfterLoad);
 }
 
 void TestImprimo::rejectsUnusableArguments_data()
@@ -259,7 +308,7 @@ void TestImprimo::missingDocumentIsReported()
 {
     const QString missing = tmp.filePath(QStringLiteral("brak/zarzad.htm"));
     for (const QString& path : {missing, tmp.path()}) {
-        QTextDocument doc;
+        imprimo::Document doc;
         QString error;
         QVERIFY(!imprimo::loadDocument(doc, path, &error));
         QCOMPARE(error, QStringLiteral("Nie można otworzyć dokumentu: ") + path);
@@ -269,7 +318,7 @@ void TestImprimo::missingDocumentIsReported()
 void TestImprimo::keepsTableBorders()
 {
     // The printouts' sheet, wrapped in <!-- --> as the program writes it, draws the borders of class b1.
-    QTextDocument doc;
+    imprimo::Document doc;
     QString error;
     QVERIFY2(imprimo::loadDocument(doc, fixture(), &error), qPrintable(error));
     const QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
@@ -293,7 +342,7 @@ void TestImprimo::opensTheRowOfACellAfterAClosedRow()
                "<td>Pobrano:</td><td>60,00</td></tr>\r\n<TR><td>Zużyto:</td><td>80,00</td></TR></table>"
                "<p>Zestawienie</p></body></html>");
     file.close();
-    QTextDocument doc;
+    imprimo::Document doc;
     QString error;
     QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
     const QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
@@ -327,7 +376,7 @@ void TestImprimo::ignoresEndTagsOfElementsNotOpenInTheCell()
                "<tr><td>Kowalski Jan</td><td>Naczelnik</td><td>1975-01-20</td></tr>\r\n"
                "</table></div><p>Koniec</p></body></html>");
     file.close();
-    QTextDocument doc;
+    imprimo::Document doc;
     QString error;
     QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
     const QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
@@ -370,7 +419,7 @@ void TestImprimo::readsEntitiesWithoutSemicolon()
                "content=\"text/html;charset=windows-1250\"></head><body>" +
                body + "</body></html>");
     file.close();
-    QTextDocument doc;
+    imprimo::Document doc;
     QString error;
     QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
     QCOMPARE(doc.toRawText(), text);
@@ -420,7 +469,7 @@ void TestImprimo::flattensTablesNestedTooDeep()
     }
     QVERIFY(text.contains(QStringLiteral("Stopka")));
 
-    QTextDocument doc;
+    imprimo::Document doc;
     QString error;
     QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
     QCOMPARE(tableDepth(doc.rootFrame()), tables);
@@ -436,7 +485,7 @@ void TestImprimo::previewShowsPagesInOrientation_data()
 void TestImprimo::previewShowsPagesInOrientation()
 {
     QFETCH(bool, landscape);
-    QTextDocument doc;
+    imprimo::Document doc;
     QString error;
     QVERIFY2(imprimo::loadDocument(doc, fixture(), &error), qPrintable(error));
 
@@ -517,6 +566,86 @@ void TestImprimo::findsPicturesBesideDocument()
                 .contains(QRegularExpression(QStringLiteral("Title: +herb.htm\n"))));
 }
 
+void TestImprimo::printsLinkedPicturesOnlyFromSmallRegularFiles_data()
+{
+    QTest::addColumn<QString>("link");   // the markup, %1 standing for the linked name
+    QTest::addColumn<QString>("kind");   // what lies there: a picture, one padded, a pipe, a link, a path
+    QTest::addColumn<QString>("target"); // the padded size, the link's target, or the path itself
+    QTest::addColumn<bool>("printed");
+
+    const QString picture = QStringLiteral("<img src=\"%1\" width=\"40\" height=\"40\">");
+    const QString sheet = QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">");
+    const QString limit = QString::number(imprimo::MaxLinkedFileSize);
+    const QString overLimit = QString::number(imprimo::MaxLinkedFileSize + 1);
+    QTest::newRow("small picture") << picture << "picture"
+                                   << "" << true;
+    QTest::newRow("picture of the largest size") << picture << "padded" << limit << true;
+    QTest::newRow("picture one byte too large") << picture << "padded" << overLimit << false;
+    QTest::newRow("pipe") << picture << "pipe"
+                          << "" << false;
+    QTest::newRow("/dev/zero") << picture << "path"
+                               << "/dev/zero" << false;
+    QTest::newRow("/dev/urandom") << picture << "path"
+                                  << "/dev/urandom" << false;
+    QTest::newRow("link to /dev/zero") << picture << "link"
+                                       << "/dev/zero" << false;
+    QTest::newRow("remote picture") << picture << "path"
+                                    << "http://127.0.0.1:9/herb.png" << false;
+    QTest::newRow("style sheet from a pipe") << sheet << "pipe"
+                                             << "" << false;
+}
+
+// A picture comes only from a regular file of at most 16 MB; anything else prints as empty space, in
+// bounded time, and the rest of the document prints all the same.
+void TestImprimo::printsLinkedPicturesOnlyFromSmallRegularFiles()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, kind);
+    QFETCH(QString, target);
+    QFETCH(bool, printed);
+    const QString folder =
+        tmp.filePath(QStringLiteral("obrazki-") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString linked = folder + QStringLiteral("/herb.png");
+    QString name = QStringLiteral("herb.png");
+    if (kind == u"picture" || kind == u"padded") {
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(linked));
+        // A picture reader stops at the picture's end; the zeros after it only make the file larger.
+        if (kind == u"padded")
+            QVERIFY(QFile::resize(linked, target.toLongLong()));
+    } else if (kind == u"pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(linked).constData(), 0600), 0);
+    } else if (kind == u"link") {
+        QVERIFY(QFile::link(target, linked));
+    } else {
+        name = target;
+    }
+    const QString doc = folder + QStringLiteral("/dokument.htm");
+    const bool inHead = link.startsWith(u"<link");
+    writeFile(doc, ("<html><head><meta charset=\"utf-8\">" + (inHead ? link.arg(name) : QString()) +
+                    "</head><body><p>Przed obrazkiem</p>" + (inHead ? QString() : link.arg(name)) +
+                    "<p>Po obrazku</p></body></html>")
+                       .toUtf8());
+    const QString pdf = folder + QStringLiteral("/dokument.pdf");
+
+    const Run run = runImprimo({doc, "0", "NIE", "--pdf", pdf}, tmp.path());
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
+    QVERIFY2(text.contains(QStringLiteral("Przed obrazkiem")) && text.contains(QStringLiteral("Po obrazku")),
+             qPrintable(text));
+    const QStringList sizes = pictureSizes(pdf);
+    if (printed) {
+        QVERIFY2(sizes.contains(QStringLiteral("40x40")), qPrintable(sizes.join(u' ')));
+    } else {
+        // At most the empty place holder: no picture, no broken-picture icon.
+        for (const QString& size : sizes)
+            QCOMPARE(size, QStringLiteral("1x1"));
+    }
+}
+
 void TestImprimo::reportsFailures_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -557,6 +686,159 @@ void TestImprimo::reportsMissingDefaultPrinter()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errorOutput.contains(QStringLiteral("Brak domyślnej drukarki.")),
              qPrintable(run.errorOutput));
+}
+
+void TestImprimo::reportsAPdfCutShort_data()
+{
+    QTest::addColumn<bool>("ignoreSignal"); // else the limit's signal is left to Imprimo
+    QTest::addColumn<bool>("earlierPdf");
+    QTest::newRow("disk full, signal ignored") << true << false;
+    QTest::newRow("disk full, signal left to Imprimo") << false << false;
+    QTest::newRow("disk full, an earlier PDF at the name") << true << true;
+}
+
+// A disk that fills up while the PDF is written: the file size limit of the child process makes
+// every write past 8 KB fail, as a full disk would. Imprimo says so and fails; nothing broken is left
+// at the name or beside it, and an earlier file of that name stays as it was.
+void TestImprimo::reportsAPdfCutShort()
+{
+    QFETCH(bool, ignoreSignal);
+    QFETCH(bool, earlierPdf);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString pdf = out.filePath(QStringLiteral("zarzad.pdf"));
+    const QByteArray earlier("%PDF-1.4 wcześniejszy wydruk");
+    if (earlierPdf)
+        writeFile(pdf, earlier);
+
+    constexpr rlim_t FileLimit = 8 * 1024;
+    const Run run = runImprimo({fixture(), "0", "NIE", "--pdf", pdf}, tmp.path(),
+                               [ignoreSignal](QProcess& process, QProcessEnvironment&) {
+                                   process.setChildProcessModifier([ignoreSignal] {
+                                       const rlimit limit{FileLimit, FileLimit};
+                                       ::setrlimit(RLIMIT_FSIZE, &limit);
+                                       if (ignoreSignal)
+                                           ::signal(SIGXFSZ, SIG_IGN);
+                                   });
+                               });
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errorOutput.contains(QStringLiteral("Nie udało się zapisać dokumentu do pliku PDF: ") + pdf),
+             qPrintable(run.errorOutput));
+    const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (earlierPdf) {
+        QCOMPARE(left, QStringList{QStringLiteral("zarzad.pdf")});
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+    } else {
+        QCOMPARE(left, QStringList());
+    }
+
+    // Without the limit the same document is larger than it, so the limit did cut it short.
+    const Run full = runImprimo({fixture(), "0", "NIE", "--pdf", pdf}, tmp.path());
+    QVERIFY2(full.finished && full.exitCode == 0, qPrintable(full.errorOutput));
+    QVERIFY(QFileInfo(pdf).size() > qint64(FileLimit));
+}
+
+void TestImprimo::removesTheDocumentOnlyFromTmpObj_data()
+{
+    QTest::addColumn<QString>("passed"); // the document's path under the program folder
+    QTest::addColumn<QString>("layout"); // "", or the link that stands at `passed` or for tmp_obj
+    QTest::addColumn<bool>("asked");     // --remove-after-load given
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("in tmp_obj") << "tmp_obj/wniosek.htm"
+                                << "" << true << true;
+    QTest::newRow("in tmp_obj, not asked") << "tmp_obj/wniosek.htm"
+                                           << "" << false << false;
+    QTest::newRow("beside tmp_obj") << "wniosek.htm"
+                                    << "" << true << false;
+    QTest::newRow("in a folder inside tmp_obj") << "tmp_obj/inne/wniosek.htm"
+                                                << "" << true << false;
+    QTest::newRow("beside tmp_obj, named through it") << "tmp_obj/../wniosek.htm"
+                                                      << "" << true << false;
+    QTest::newRow("link in tmp_obj to a file elsewhere") << "tmp_obj/wniosek.htm"
+                                                         << "document link" << true << false;
+    QTest::newRow("tmp_obj a link to another folder") << "tmp_obj/wniosek.htm"
+                                                      << "folder link" << true << false;
+}
+
+// --remove-after-load removes the document once read, but only a file of the program's tmp_obj
+// folder: the document prints wherever it lies, and anything else stays.
+void TestImprimo::removesTheDocumentOnlyFromTmpObj()
+{
+    QFETCH(QString, passed);
+    QFETCH(QString, layout);
+    QFETCH(bool, asked);
+    QFETCH(bool, removed);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QDir dir(home.path());
+    const QString path = home.filePath(passed);
+    const QByteArray bytes("<html><head><meta charset=\"utf-8\"></head><body><p>Wniosek o wypłatę</p>"
+                           "</body></html>");
+    QString file = QDir::cleanPath(path);
+    if (layout == u"folder link") {
+        QVERIFY(dir.mkpath(QStringLiteral("inne")));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("inne")), home.filePath(QStringLiteral("tmp_obj"))));
+        file = home.filePath(QStringLiteral("inne/wniosek.htm"));
+    } else {
+        QVERIFY(dir.mkpath(QStringLiteral("tmp_obj")));
+    }
+    if (layout == u"document link") {
+        file = home.filePath(QStringLiteral("dane.htm"));
+        QVERIFY(QFile::link(file, path));
+    }
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    writeFile(file, bytes);
+
+    const QString pdf = home.filePath(QStringLiteral("wniosek.pdf"));
+    QStringList args{path, "--pdf", pdf};
+    if (asked)
+        args << QStringLiteral("--remove-after-load");
+    const Run run = runImprimo(args, tmp.path(), [&home](QProcess&, QProcessEnvironment& env) {
+        env.insert(QStringLiteral("KESTROV_HOME"), home.path());
+    });
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QVERIFY(runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"})
+                .contains(QStringLiteral("Wniosek o wypłatę")));
+    // The path as passed, and the file behind it.
+    QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !removed);
+    QCOMPARE(QFile::exists(file), !removed);
+    QCOMPARE(run.errorOutput.contains(QStringLiteral("Nie usunięto dokumentu")), asked && !removed);
+}
+
+// The main program may write its next request under the same name while Imprimo still reads the
+// first: only the file that was read is removed.
+void TestImprimo::leavesADocumentWrittenAfterItWasRead()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("tmp_obj")));
+    const QString folder = home.filePath(QStringLiteral("tmp_obj"));
+    const QString path = folder + QStringLiteral("/cur_akcja.htm");
+    writeFile(path, "<p>pierwszy</p>");
+    imprimo::Document first;
+    imprimo::FileIdentity read;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(first, path, &error, &read), qPrintable(error));
+
+    // Held open, the first file keeps its inode, so the next one cannot take it over.
+    QFile held(path);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    writeFile(path + QStringLiteral(".new"), "<p>drugi</p>");
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::rename(path + QStringLiteral(".new"), path));
+    QVERIFY(!imprimo::removeLoadedDocument(path, read, folder, &error));
+    QVERIFY(error.startsWith(QStringLiteral("Nie usunięto dokumentu ") + path));
+    QVERIFY(QFile::exists(path));
+
+    imprimo::Document second;
+    QVERIFY2(imprimo::loadDocument(second, path, &error, &read), qPrintable(error));
+    QVERIFY2(imprimo::removeLoadedDocument(path, read, folder, &error), qPrintable(error));
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TestImprimo)
