@@ -6,8 +6,8 @@
 #include "Dialogs.h"
 #include "Documents.h"
 #include "ImageList.h"
-#include "ReferralDocuments.h"
 #include "ReminderList.h"
+#include "ReminderReferral.h"
 #include "Reminders.h"
 #include "Shell.h"
 #include "WorkingState.h"
@@ -178,8 +178,7 @@ void TF_przypomnienia::DrukujClick()
         BusyCursor busy;
         person =
             reminders::referralPerson(state().NIP_ID, row->text(Id).toInt()).value_or(referral::Person{});
-        Documents::Drukuj_HTML(referral::document(referral::Template::Default, person,
-                                                  referral::senderOfState(), QDate::currentDate()),
+        Documents::Drukuj_HTML(reminders::referralDocument(person, referral::senderOfState()),
                                imprimo::PrintNow, true);
     } catch (const DbError& e) {
         failure = describeDbError(e);

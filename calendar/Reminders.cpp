@@ -462,7 +462,7 @@ std::optional<referral::Person> referralPerson(const QString& nip, int id)
 {
     Sql q(db::hosted(),
           QStringLiteral("SELECT Imie, Nazwisko, data_urodzenia, Imie_ojca, PESEL, Adres, Kod, Miasto, "
-                         "Funkcja, Grupa, Miejsce_urodzenia FROM Czlonkowie WHERE NIP_ID=:nip AND id=:id"));
+                         "Funkcja, Grupa FROM Czlonkowie WHERE NIP_ID=:nip AND id=:id"));
     q.bind(QStringLiteral(":nip"), nip).bind(QStringLiteral(":id"), id).exec();
     if (!q.next())
         return std::nullopt;
@@ -478,7 +478,6 @@ std::optional<referral::Person> referralPerson(const QString& nip, int id)
     p.function = q.value(8).toString();
     const QString group = q.value(9).toString();
     p.female = !(group.startsWith(QLatin1Char('M')) || group.startsWith(QLatin1Char('C')));
-    p.birthPlace = q.value(10).toString();
     return p;
 }
 

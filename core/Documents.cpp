@@ -135,7 +135,8 @@ QByteArray documentBytes(const HtmlDocument& doc, const QString& footer)
     lines.reserve(doc.body.size() + 3);
     lines << head(doc.credit) + footer;
     lines << doc.body;
-    lines << QStringLiteral("</body>") << QStringLiteral("</html>");
+    if (doc.closed)
+        lines << QStringLiteral("</body>") << QStringLiteral("</html>");
     return encodeHtmlLines(lines);
 }
 

@@ -7,9 +7,9 @@
 #include <QStringList>
 
 // The HTML printouts and help pages of the program. Every printout is written the same way: the
-// standard head, the print footer, the body lines, "</body>" and "</html>", in Windows-1250 (other
-// characters as numeric references) with CR LF after every line, into tmp_obj of the program folder; then it
-// goes to Imprimo, or to the default printer when Imprimo is missing.
+// standard head, the print footer, the body lines, "</body>" and "</html>" (unless `closed` is off), in
+// Windows-1250 (other characters as numeric references) with CR LF after every line, into tmp_obj of the
+// program folder; then it goes to Imprimo, or to the default printer when Imprimo is missing.
 namespace Documents {
 
 // The name and version written into the generator meta tag.
@@ -20,6 +20,7 @@ struct HtmlDocument
     QString name;       // file name in tmp_obj, e.g. "zarzad.htm"
     QStringList body;   // body lines without their line ends
     bool credit = true; // the program's credit line at the top right; the settlement requests go without it
+    bool closed = true; // "</body>" and "</html>" at the end; the reminders' referral goes without them
 };
 
 // The head as one text, from "<html>" to "<body>" and the credit line (or "<body>" and a line break

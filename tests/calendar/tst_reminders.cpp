@@ -1,6 +1,7 @@
 #include "Connections.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
+#include "Documents.h"
 #include "Frm_Main.h"
 #include "Frm_Nowa_notatka.h"
 #include "Frm_Nowy_czlonek.h"
@@ -9,6 +10,7 @@
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "ImageList.h"
+#include "Launcher.h"
 #include "ReminderList.h"
 #include "Reminders.h"
 #include "TestEnv.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStringDecoder>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWidget>
@@ -129,6 +132,8 @@ private slots:
     void detailRows();
     void detailOpensTheMemberAndRefreshesTheDesktop();
     void detailEquipmentRights();
+    void detailReferralOnlyForMedical();
+    void detailReferral_data();
     void detailReferral();
 
     // the all-reminders window
@@ -169,6 +174,12 @@ void TestReminders::initTestCase()
            ",1,0," + q(day(-3)));
     member(Unit, 19, "Iwan", ", ma_uprawnienia, Przypominaj_uprawnienia, D_uprawnienia",
            ",1,1," + q(day(10)));
+    // Printed from the detail window: no reminder of her own, stored texts with HTML's characters.
+    database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Imie_ojca, Grupa, data_urodzenia, "
+                   "Adres, Kod, Miasto, PESEL, Funkcja) VALUES (" +
+                   q(Unit) +
+                   ", 20, 'Żak', 'Ola', ' ', 'Dziewczyna', '2001-02-03', 'ul. <Polna> & 3', '32-650', "
+                   "'Kęty', '01220312345', 'Ratowniczka')");
     // The same id in another unit, due: nothing of it reaches this unit's reminders.
     member(OtherUnit, 11, "Obcy", medical, ",1," + q(day(-1)));
     database->exec(
@@ -446,7 +457,7 @@ void TestReminders::detailEquipmentRights()
     QCOMPARE(Dialogs::shown()[0].caption, QString("Odmowa dostępu!"));
 }
 
-void TestReminders::detailReferral()
+void TestReminders::detailReferralOnlyForMedical()
 {
     const QString path = folder->file("tmp_obj/bad_lekarskie.htm");
     QFile::remove(path);
@@ -455,17 +466,152 @@ void TestReminders::detailReferral()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].text, QString("Wydruk dostępny tylko dla Badań lekarskich"));
     QVERIFY(!QFile::exists(path));
+    QVERIFY(Launcher::calls().isEmpty());
+}
 
-    Dialogs::clearShown();
-    withDetail("IN (12)", "0",
-               [&](TF_przypomnienia* w) { gui::child<QAction>(w, "Drukujskierowanie1")->trigger(); });
+// The referral of the detail window, line by line: the unit's header or its seal line, the man's or
+// the woman's rows, the stored texts escaped; no "</body>" and "</html>" at its end.
+void TestReminders::detailReferral_data()
+{
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<bool>("unitLoaded");
+    QTest::addColumn<QStringList>("sender");
+    QTest::addColumn<QStringList>("person");
+    QTest::addColumn<QString>("memberOf");
+
+    const QString unitCell = "</I></b></font></td><td width=80%><B><font size=1>";
+    QTest::newRow("man, unit header")
+        << "IN (12)" << true
+        << QStringList{"<table width=70% border=0>",
+                       "<tr height=\"3\"><td width=20%><font size=1><b><I>Jednostka:" + unitCell +
+                           "OSP &quot;Ład&quot; &amp; &lt;Kęty&gt;</font></b></div></td></tr>",
+                       "<tr height=\"3\"><td width=20%><font size=1><b><I>Adres:" + unitCell +
+                           "ul. Wąska 1</font></b></div></td></tr>",
+                       "<tr height=\"3\"><td width=20%><font size=1><b><I>Miejscowość:" + unitCell +
+                           "Kęty</font></b></div></td></tr>",
+                       "</table><br>"}
+        << QStringList{"<tr><td width=40%><div align=left><font size=3>Pana:</td><td width=60%><b>Borowy "
+                       "Jan</b></td>"
+                       "</font></div></tr>",
+                       "<tr><td width=40%><div align=left><font size=3>Syn: </td><td "
+                       "width=60%><b>Andrzeja</b> "
+                       "urodzonego dnia: <b>1980-04-05</b></trd></font></div></tr>",
+                       "<tr><td width=40%><div align=left><font size=3>Zamieszkałego w: </td><td "
+                       "width=60%><b>,  </b>"
+                       "</td></font></div></tr>",
+                       "<tr><td width=40%><div align=left><font size=3>Posiadającego numer PESEL: </td><td "
+                       "width=60%><b></b></td></font></div></tr>"}
+        << "<div align=left><font size=3>Pan: <b>Borowy Jan</b> jest członkiem <b>OSP &quot;Ład&quot; &amp; "
+           "&lt;Kęty&gt;</b><br></font></div>";
+    QTest::newRow("woman, seal line")
+        << "IN (20)" << false
+        << QStringList{"<br>",
+                       "<br>",
+                       "<br>",
+                       "<br>",
+                       "<div align=left><font size=1>......................................................"
+                       "..............................</font>",
+                       "<div align=left><font size=1>&nbsp;&nbsp;&nbsp;&nbsp(pieczęć nagłówkowa podmiotu "
+                       "kierującego na badanie)</font></div><br>"}
+        << QStringList{"<tr><td width=40%><div align=left><font size=3>Panią:</td><td width=60%><b>Żak "
+                       "Ola</b></td>"
+                       "</font></div></tr>",
+                       "<tr><td width=40%><div align=left><font size=3>Córka: </td><td width=60%><b>-</b> "
+                       "urodzonego "
+                       "dnia: <b>2001-02-03</b></trd></font></div></tr>",
+                       "<tr><td width=40%><div align=left><font size=3>Zamieszkała w: </td><td "
+                       "width=60%><b>ul. "
+                       "&lt;Polna&gt; &amp; 3, 32-650 Kęty</b></td></font></div></tr>",
+                       "<tr><td width=40%><div align=left><font size=3>Posiadająca numer PESEL: </td><td "
+                       "width=60%><b>01220312345</b></td></font></div></tr>"}
+        << "<div align=left><font size=3>Pani: <b>Żak Ola</b> jest członkiem <b>OSP &quot;Ład&quot; &amp; "
+           "&lt;Kęty&gt;</b><br></font></div>";
+}
+
+void TestReminders::detailReferral()
+{
+    QFETCH(QString, clause);
+    QFETCH(bool, unitLoaded);
+    QFETCH(QStringList, sender);
+    QFETCH(QStringList, person);
+    QFETCH(QString, memberOf);
+    WorkingState& s = state();
+    s.Dane_jednostki = unitLoaded ? 1 : 0;
+    s.nazwa = "OSP \"Ład\" & <Kęty>";
+    s.adres = "ul. Wąska 1";
+    s.miasto = "Kęty";
+    s.Stopka_wydruku = "<div align=right><font size=1>Wydrukowano: 2024-05-06</font></div>";
+    const QString path = folder->file("tmp_obj/bad_lekarskie.htm");
+    QFile::remove(path);
+    QFile imprimo(folder->file("Imprimo"));
+    QVERIFY(imprimo.open(QIODevice::WriteOnly));
+    imprimo.close();
+
+    // The only row is printed without being selected.
+    withDetail(clause, "0", [&](TF_przypomnienia* w) { gui::click(gui::child<QToolButton>(w, "Drukuj")); });
     QVERIFY(Dialogs::shown().isEmpty());
+
+    const QString function = clause == "IN (20)" ? "Ratowniczka" : "";
+    const QStringList lines =
+        QStringList{Documents::head() + s.Stopka_wydruku} + sender +
+        QStringList{
+            "<div align=center><font size=4><B>Skierowanie na okresowe badania lekarskie członka Ochotniczej "
+            "Straży Pożarnej</font></b></div>",
+            "<div align=center><font size=4><B>biorącego bezpośredni udział w działaniach "
+            "ratowniczych</font></b></div><br><br><br><br>",
+            "<div align=left><font size=3>&nbsp;&nbsp;&nbsp;&nbsp;Na podstawie § 4 Rozporządzenia Ministra "
+            "Zdrowia z dnia 30 listopada 2009 roku w sprawie</font></div>",
+            "<div align=left><font size=3>przeprowadzania okresowych bezpłatnych badań lekarskich członka "
+            "ochotniczej straży pożarnej</font></div>",
+            "<div align=left><font size=3>biorącego bezpośredni udział w działaniach ratowniczych (Dz. U. "
+            "2009 "
+            "Nr 210 poz. 1627), kieruję</font></div>",
+            "<div align=center><table border=0 width=90%>"} +
+        person +
+        QStringList{
+            "</div></table>",
+            "<div align=left><font size=3>na okresowe badania lekarskie, których celem jest stwierdzenie "
+            "zdolności osoby do bezpośredniego udziału</font></div>",
+            "<div align=left><font size=3>w działaniach ratowniczych polegających na walce z pożarami, "
+            "klęskami żywiołowymi oraz innymi miejscowymi zagrożeniami przy pomocy specjalistycznego "
+            "sprzętu, "
+            "w tym również sprzętu ochrony dróg oddechowych.</font></div>",
+            "<div align=left><font size=3>&nbsp;&nbsp;&nbsp;&nbsp;Dodatkowo celem okresowych badań "
+            "lekarskich "
+            "jest stwierdzenie zdolności osoby do udziału w szkoleniach ratowniczych, zawodach sportowych, "
+            "zawodach sportowo-pożarniczych oraz ćwiczeniach ratowniczych.<br></font></div>",
+            memberOf,
+            "<div align=left><font size=3>w której pełni funkcję: <b>" + function +
+                "</b> i z powodu udziału w działaniach ratowniczych polegających na walce z "
+                "pożarami,</font></div>",
+            "<div align=left><font size=3>klęskami żywiołowymi oraz innymi miejscowymi zagrożeniami narażony "
+            "jest na czynniki szkodliwe i niebezpieczne dla zdrowia wynikające ze specyfiki tych "
+            "działań.</font></div>"} +
+        QStringList(18, "<br>") +
+        QStringList{"<div align=center><table border=0 width=100%>",
+                    "<tr><td width=50%><font size=1><div "
+                    "align=center>...................................................................</font>"
+                    "</td>",
+                    "<td width=50%><font size=1><div "
+                    "align=center>...................................................................</font>"
+                    "</td></tr>",
+                    "<tr><td width=50%><font size=1><div align=center>(miejscowość i data)</font></td>",
+                    "<td width=50%><font size=1><div align=center>(podpis i pieczęć)</font></td></tr>",
+                    "</div></table>"};
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromLatin1(file.readAll());
-    QVERIFY(text.contains("Pana:"));
-    QVERIFY(text.contains("Borowy&nbsp;Jan"));
-    QVERIFY(text.contains("Andrzeja"));
+    const QStringList written =
+        QStringDecoder("windows-1250").decode(file.readAll()).operator QString().split("\r\n");
+    const QStringList expected = (lines.join("\r\n") + "\r\n").split("\r\n");
+    QCOMPARE(written.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(written.at(i), expected.at(i));
+
+    // Printed at once through Imprimo.
+    QCOMPARE(Launcher::calls().size(), 1);
+    QCOMPARE(Launcher::calls().first().verb, QString("start"));
+    QCOMPARE(Launcher::calls().first().arguments, (QStringList{path, "1"}));
+    QFile::remove(imprimo.fileName());
 }
 
 void TestReminders::withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& act)
