@@ -195,6 +195,7 @@ void ActionEquipmentGroup::stat_paliwoClick()
                 item->name = e.name;
                 item->model = e.model;
                 window = Wczytaj_normy(m_editor, *item);
+                window->showActionFuelState();
             }
         } catch (const DbError& err) {
             error = describeDbError(err);

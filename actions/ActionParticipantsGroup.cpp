@@ -276,6 +276,7 @@ void ActionParticipantsGroup::edit_uczestnikClick()
         return;
     }
     editor->setReadOnly(access == rights::Access::ReadOnly);
+    editor->setHeadingPrefix(QStringLiteral(" Edycja: "));
     editor->exec();
 }
 

@@ -76,6 +76,7 @@ void FuelStartPage::fillNorms(const FuelNorms& n)
 
 void FuelStartPage::fillBalance(const FuelBalance& b)
 {
+    m_balance = b;
     if (!b.last) {
         // Without a fuelling the state is not shown, whatever was settled.
         for (QLineEdit* e : {ui->ost_tankowanie, ui->stan_paliwa, ui->tankowal, ui->stan_licznika})
@@ -86,6 +87,12 @@ void FuelStartPage::fillBalance(const FuelBalance& b)
     ui->stan_paliwa->setText(format::number(fuel::fuelState(b.fuelled, b.settled), fuel::StatePattern));
     ui->tankowal->setText(orNoData(b.last->who));
     ui->stan_licznika->setText(orNoData(b.last->meter));
+}
+
+void FuelStartPage::showStateAsNumber()
+{
+    ui->stan_paliwa->setText(
+        format::number(fuel::fuelState(m_balance.fuelled, m_balance.settled), QStringLiteral("########0.0")));
 }
 
 SettlementNorms FuelStartPage::norms() const

@@ -27,6 +27,9 @@ public:
     void layOutKind(bool vehicle);
     void fillNorms(const FuelNorms& n);
     void fillBalance(const FuelBalance& b);
+    // The fuel state of the balance filled last as a number with one decimal, also for an item never
+    // fuelled, as the action editor shows it.
+    void showStateAsNumber();
 
     SettlementNorms norms() const;
     // A blank norm that a report or a settlement needs: told, with the page shown and its field
@@ -60,4 +63,5 @@ private:
 
     std::unique_ptr<Ui::FuelStartPage> ui;
     bool m_changed = false; // a norm was edited since the last save or activation
+    FuelBalance m_balance;
 };

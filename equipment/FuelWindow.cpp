@@ -130,6 +130,11 @@ std::unique_ptr<TF_Tankowania_sp> Wczytaj_normy(QWidget* owner, const FuelItem& 
     return window;
 }
 
+void TF_Tankowania_sp::showActionFuelState()
+{
+    ui->A_Pocz->showStateAsNumber();
+}
+
 QList<FuelPage*> TF_Tankowania_sp::pages() const
 {
     return {ui->A_Pocz, ui->A_Tankowania, ui->A_Raporty, ui->A_historia, ui->A_Nowe_roz};

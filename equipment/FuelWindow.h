@@ -39,6 +39,9 @@ public:
     // list the window was opened on, or else the item's stored row.
     void catalogueFromEditor(TF_Nowy_sprzet* editor);
     void catalogueFromListRow(const road_card::Numbers& row);
+    // The fuel state as the action editor shows it: what was fuelled less what was settled, with one
+    // decimal, also for an item never fuelled.
+    void showActionFuelState();
 
     // --- handlers ---
     void FormActivate();

@@ -249,7 +249,7 @@ void TF_Nowy_czlonek::FormActivate(bool opening)
     if (!isNew()) {
         setWindowTitle(state().Cz_RO != 0 ? QStringLiteral("Podgląd członka OSP [TYLKO DO ODCZYTU]")
                                           : QStringLiteral("Edycja członka OSP"));
-        ui->Panel_Caption->setText(QStringLiteral("Podgląd: ") + m_personal->surname() + QLatin1Char(' ') +
+        ui->Panel_Caption->setText(m_headingPrefix + m_personal->surname() + QLatin1Char(' ') +
                                    m_personal->firstName());
         for (QWidget* w : {ui->Statystyki, ui->Drukuj, ui->Historia})
             w->setEnabled(true);
@@ -293,6 +293,7 @@ void TF_Nowy_czlonek::done(int r)
     m_record->restoreAll();
     setWindowTitle(NewMemberCaption);
     ui->Panel_Caption->setText(NewMemberCaption);
+    m_headingPrefix = ViewPrefix;
     ui->OK2->hide();
     ui->Uwagi->clear();
     ui->historia->reset();

@@ -60,6 +60,9 @@ public:
     // A read-only opening: nothing can be saved until the editor closes.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
+    // The text before a stored member's name in the header for this opening; closing the editor puts
+    // back "Podgląd: ".
+    void setHeadingPrefix(const QString& prefix) { m_headingPrefix = prefix; }
 
     // The member on the form as a record of the active unit.
     Czlonek fromWidgets() const;
@@ -137,6 +140,8 @@ private:
     bool m_readOnly = false;
     SaveGuard m_guard{QStringLiteral("Czlonkowie")}; // the stored member shown and his stamp
     QString m_servicePrefix;
+    static inline const QString ViewPrefix = QStringLiteral("Podgląd: ");
+    QString m_headingPrefix = ViewPrefix;
 };
 
 // The member editor of the run.

@@ -145,6 +145,7 @@ private slots:
     void memberRecord_data();
     void memberRecord();
     void equipmentRecord();
+    void fuelOfTheActionItem_data();
     void fuelOfTheActionItem();
     void settlementChecks_data();
     void settlementChecks();
@@ -191,6 +192,7 @@ void TestParticipantCommands::removingAStoredParticipantIsAtOnce()
     state().Pisz_logi = 1;
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(selectParticipant(ed, "Nowak Jan") >= 0);
+        QCOMPARE(gui::child<QPushButton>(ed, "Usun_uczestnik")->toolTip(), QString("Usuń uczestnika akcji"));
         Dialogs::queueAnswer(QMessageBox::Yes);
         gui::click(gui::child<QPushButton>(ed, "Usun_uczestnik"));
         const QList<Dialogs::Shown> asked = boxes("Usunięcie...");
@@ -375,17 +377,29 @@ void TestParticipantCommands::memberRecord()
     database->exec(QString("UPDATE Akcje_czlonkowie SET id_czlonek=%1 WHERE NIP_ID='%2' AND id_czlonek=12")
                        .arg(member)
                        .arg(Unit));
-    QString surname;
+    QString surname, heading;
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         selectParticipant(ed, "Kowalski Piotr");
-        const bool shown = gui::whileShown<TF_Nowy_czlonek>(
-            [ed] { gui::child<QAction>(ed, "edit_uczestnik")->trigger(); },
-            [&](TF_Nowy_czlonek* m) { surname = gui::child<QLineEdit>(m, "nazwisko")->text(); });
+        const bool shown =
+            gui::whileShown<TF_Nowy_czlonek>([ed] { gui::child<QAction>(ed, "edit_uczestnik")->trigger(); },
+                                             [&](TF_Nowy_czlonek* m) {
+                                                 surname = gui::child<QLineEdit>(m, "nazwisko")->text();
+                                                 heading = gui::child<QLabel>(m, "Panel_Caption")->text();
+                                             });
         QCOMPARE(shown, opens);
     }));
     const QList<Dialogs::Shown> gone = boxes("Uczestnik akcji usunięty");
     if (opens) {
         QCOMPARE(surname, QString("Kowalski"));
+        QCOMPARE(heading, QString(" Edycja: Kowalski Piotr"));
+        // The next opening from elsewhere is a view again.
+        QVERIFY(gui::whileShown<TF_Nowy_czlonek>(
+            [] {
+                QCOMPARE(loadMember(nullptr, "12", "-1", "Staż: "), MemberLoad::Loaded);
+                memberEditor()->exec();
+            },
+            [&](TF_Nowy_czlonek* m) { heading = gui::child<QLabel>(m, "Panel_Caption")->text(); }));
+        QCOMPARE(heading, QString("Podgląd: Kowalski Piotr"));
         QVERIFY(gone.isEmpty());
     } else {
         QCOMPARE(gone.size(), 1);
@@ -415,23 +429,57 @@ void TestParticipantCommands::equipmentRecord()
         QString("Nie znaleziono w bazie wybranego sprzętu: Jelcz 005\r\nSprzęt został usunięty z bazy!"));
 }
 
+// The fuel window of an action's item shows the fuel state as a number with one decimal, whether or
+// not the item was ever fuelled.
+void TestParticipantCommands::fuelOfTheActionItem_data()
+{
+    QTest::addColumn<bool>("fuelled");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("fuelState");
+    QTest::newRow("never fuelled") << false << "Brak danych..."
+                                   << "0,0";
+    QTest::newRow("fuelled and settled") << true << "2023-12-01"
+                                         << "80,4";
+}
+
 void TestParticipantCommands::fuelOfTheActionItem()
 {
+    QFETCH(bool, fuelled);
+    QFETCH(QString, last);
+    QFETCH(QString, fuelState);
+    database->exec("DELETE FROM Sprzety_Tankowania");
+    database->exec("DELETE FROM Sprzety_rozliczenia");
+    if (fuelled) {
+        insert("Sprzety_Tankowania", {{"NIP_ID", Unit},
+                                      {"id_sprzet", 21},
+                                      {"Data", "2023-12-01"},
+                                      {"Kto_pobral", "Nowak Jan"},
+                                      {"Ilosc", 100.4},
+                                      {"rok", "2023"}});
+        insert("Sprzety_rozliczenia", {{"NIP_ID", Unit},
+                                       {"id_sprzet", 21},
+                                       {"typ", 0},
+                                       {"Data", "2023-12-10"},
+                                       {"Rok", "2023"},
+                                       {"Suma", 20}});
+    }
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(!gui::child<QPushButton>(ed, "rozlicz_paliwo")->isEnabled());
         selectEquipment(ed, "Jelcz 005");
         QVERIFY(gui::child<QPushButton>(ed, "rozlicz_paliwo")->isEnabled());
-        QString caption, last;
+        QString caption, lastShown, stateShown;
         QDate settlementDate;
         QVERIFY(gui::whileShown<TF_Tankowania_sp>(
             [ed] { gui::click(gui::child<QPushButton>(ed, "rozlicz_paliwo")); },
             [&](TF_Tankowania_sp* f) {
                 caption = f->windowTitle();
-                last = gui::child<QLineEdit>(f, "ost_tankowanie")->text();
+                lastShown = gui::child<QLineEdit>(f, "ost_tankowanie")->text();
+                stateShown = gui::child<QLineEdit>(f, "stan_paliwa")->text();
                 settlementDate = gui::child<QDateEdit>(f, "Data_n")->date();
             }));
         QCOMPARE(caption, QString("Zużycie paliwa dla: [Jelcz 005 - GBA]"));
-        QCOMPARE(last, QString("Brak danych..."));
+        QCOMPARE(lastShown, last);
+        QCOMPARE(stateShown, fuelState);
         QCOMPARE(settlementDate, QDate(2023, 12, 31));
         // The item has no norms yet: the new-settlement page says so.
         QCOMPARE(boxes("Wpisz dane...").size(), 1);

@@ -674,6 +674,7 @@ void TestMemberSheet::buttonPrintsTheEditorsMember()
 
     QVERIFY(openMember(Member, [&](TF_Nowy_czlonek* ed) {
         QVERIFY(gui::child<QPushButton>(ed, "Drukuj")->isEnabled());
+        QCOMPARE(gui::child<QPushButton>(ed, "Drukuj")->toolTip(), QString("Drukuj dane członka"));
         Dialogs::clearShown();
         gui::click(ed, "Drukuj");
         QVERIFY(Dialogs::shown().isEmpty());

@@ -18,6 +18,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -1071,6 +1072,8 @@ void TestReferrals::pageLoadsTheWorkingYear()
     const int nameless = addReferral(Unit, 7, "", "", year() + "-03-03", 2, thisYear());
     addReferral(Unit, 8, "Dawny", "Rok", year(-1) + "-05-05", 0, thisYear() - 1);
     addReferral(OtherUnit, 9, "Obcy", "Piotr", year() + "-01-01", 0, thisYear());
+    QCOMPARE(gui::child<QAction>(main->page<MembersPage>(), "Skierowania_czlonek")->toolTip(),
+             QString("Baza zapisanych skierowań na badania"));
     page()->skierowania_bazaClick();
 
     QCOMPARE(gui::child<QStackedWidget>(main, "PC1")->currentWidget(), static_cast<QWidget*>(page()));
