@@ -42,7 +42,9 @@ QString DesktopPage::monthName(int month)
 DesktopPage::DesktopPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::DesktopPage>())
 {
     ui->setupUi(this);
-    ui->Image7->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
+    // The two year tiles open their statistics from a picture, their caption and "inf.".
+    for (QLabel* picture : {ui->Image7, ui->Image9})
+        picture->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
     ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
 
     const QString month = monthName(QDate::currentDate().month());
@@ -82,6 +84,8 @@ DesktopPage::DesktopPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     new ClickFilter(ui->Panel_przyp_nag, [this] { close_przypomClick(); });
     new ClickFilter(ui->Image7, entry("ZestawienieroczneAkcje1"));
     new ClickFilter(ui->Panel_rok_ilosc, entry("ZestawienieroczneAkcje1"));
+    connect(ui->hoursInfo, &QToolButton::clicked, this, entry("stat_godz_rok"));
+    new ClickFilter(ui->Image9, entry("stat_godz_rok"));
     new ClickFilter(ui->Panel_rok_godz, entry("stat_godz_rok"));
     new ClickFilter(ui->et_lic, entry("Oprogramie1"));
 

@@ -180,7 +180,10 @@ TF_Rozliczenie_paliwa::Priced TF_Rozliczenie_paliwa::price(int figure)
     }
     const QString norms[] = {m_norms.per100, m_norms.start, m_norms.perHour, m_norms.standby};
     const int divisors[] = {100, 1, 60, 60};
-    const std::optional<double> rate = fuel::figure(fuel::tidied(norms[figure]));
+    // Nothing used costs nothing, whatever the norm: an optional norm left blank still lets a
+    // settlement with none of that use be saved again.
+    const std::optional<double> rate =
+        *value == 0 ? std::optional<double>(0) : fuel::figure(fuel::tidied(norms[figure]));
     if (!rate) {
         amount->clear();
         return Priced::BadNorm;

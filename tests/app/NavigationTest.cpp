@@ -128,7 +128,9 @@ const QList<Entry> ClickEntries = {
     {"klik:Image7", Check::Warn, "okno:TF_Akcje_Animacja"},
     {"klik:Panel_rok_ilosc", Check::Warn, "okno:TF_Akcje_Animacja"},
     {"klik:animacja", Check::Warn, "okno:TF_Akcje_Animacja"},
+    {"klik:Image9", Check::Warn, "okno:TF_Statystyki"},
     {"klik:Panel_rok_godz", Check::Warn, "okno:TF_Statystyki"},
+    {"klik:hoursInfo", Check::Warn, "okno:TF_Statystyki"},
     {"klik:Powiadomienia", Check::Warn, "okno:TF_Wsz_powiadomeinia"},
     // Options that neither a list nor a menu offers, run by number as the pages run options.
     {"zadanie:0", Check::Ask, "komunikat:Odmowa dostępu!"},

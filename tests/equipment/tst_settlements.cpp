@@ -104,6 +104,8 @@ private slots:
     void editorRights();
     void editorMeetsAnotherSave_data();
     void editorMeetsAnotherSave();
+    void editorBlankOptionalNorm_data();
+    void editorBlankOptionalNorm();
     void fuelStateAfterFuellingsAndSettlements();
     void hostileFiguresRefused_data();
     void hostileFiguresRefused();
@@ -666,6 +668,62 @@ void TestSettlements::editorMeetsAnotherSave()
     }
     QCOMPARE(shown(SaveGuard::QuestionCaption).size(), 1);
     QCOMPARE(settlementRow("id=" + QString::number(id)).value("Ilosc_rozruchow").toDouble(), starts);
+}
+
+// A settlement of an item whose optional norm is blank is saved again, with a new date and lock,
+// as long as the figure of that norm is zero; a figure that needs the blank norm is refused.
+void TestSettlements::editorBlankOptionalNorm_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("norm100");
+    QTest::addColumn<QString>("standbyNorm");
+    QTest::addColumn<QList<double>>("figures"); // km, starts, work, standby, litres
+    QTest::addColumn<QString>("refusal");       // the field the refusal names; empty: saved
+
+    QTest::newRow("standby norm blank, standby 0") << 1 << ""
+                                                   << "" << QList<double>{0, 0, 45, 0, 1.5} << "";
+    QTest::newRow("100-km norm blank, km 0") << 0 << ""
+                                             << "6" << QList<double>{0, 4, 90, 30, 50} << "";
+    QTest::newRow("standby norm blank, standby 30")
+        << 1 << ""
+        << "" << QList<double>{0, 0, 45, 30, 2} << "Praca na postoju";
+    QTest::newRow("100-km norm blank, km 120")
+        << 0 << ""
+        << "6" << QList<double>{120, 4, 90, 30, 50} << "Norma zużycia paliwa";
+}
+
+void TestSettlements::editorBlankOptionalNorm()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, norm100);
+    QFETCH(QString, standbyNorm);
+    QFETCH(QList<double>, figures);
+    QFETCH(QString, refusal);
+    const int item = 504;
+    addItem(item, kind, kind == 0 ? "Star 266" : "Pompa", "PO5", norm100, kind == 0 ? "0,5" : "0,1",
+            kind == 0 ? "30" : "2", standbyNorm);
+    const int id =
+        addSettlement(item, kind, "2024-02-01", figures[0], figures[1], figures[2], figures[3], figures[4]);
+    auto w = open(item);
+    searchSettlements(w.get());
+    QVERIFY(whileEditing(w.get(), [&](TF_Rozliczenie_paliwa* ed) {
+        gui::child<QDateEdit>(ed, "Data")->setDate(day("2024-02-03"));
+        gui::click(gui::child<LockPanel>(ed, "klodka"));
+        ed->ZapiszClick();
+        QCOMPARE(ed->isVisible(), !refusal.isEmpty());
+    }));
+
+    const QList<Dialogs::Shown> refused = shown("Błędne dane...");
+    QCOMPARE(refused.size(), refusal.isEmpty() ? 0 : 1);
+    if (!refusal.isEmpty())
+        QCOMPARE(refused.first().text, "Wpisano błędną nienumeryczną warość w polu [" + refusal + "]");
+    QSqlQuery row = settlementRow("id=" + QString::number(id));
+    QCOMPARE(row.value("Data").toString(), refusal.isEmpty() ? QString("2024-02-03") : QString("2024-02-01"));
+    QCOMPARE(row.value("Blokada").toInt(), refusal.isEmpty() ? 1 : 0);
+    QCOMPARE(QList<double>({row.value("Ilosc_km").toDouble(), row.value("Ilosc_rozruchow").toDouble(),
+                            row.value("Czas_pracy").toDouble(), row.value("Czas_postoju").toDouble(),
+                            row.value("Suma").toDouble()}),
+             figures);
 }
 
 // The state on the start page is always what was fuelled less what was settled, whichever way the
