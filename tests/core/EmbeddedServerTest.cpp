@@ -95,11 +95,9 @@ uid_t ownerOf(const QString& path)
 OpenedSocketFolders::OpenedSocketFolders(const QStringList& ours)
 {
     QString folder = QFileInfo(EmbeddedServer::instance().socketPath()).path();
-    while (std::any_of(ours.begin(), ours.end(),
-                       [&folder](const QString& root) {
-                           return folder == root || folder.startsWith(root + QLatin1Char('/'));
-                       }) ||
-           folder.startsWith(QStringLiteral("/tmp/kestrov-"))) {
+    while (std::any_of(ours.begin(), ours.end(), [&folder](const QString& root) {
+        return folder == root || folder.startsWith(root + QLatin1Char('/'));
+    })) {
         m_changed << qMakePair(folder, modeOf(folder));
         chmod(QFile::encodeName(folder).constData(), 0755);
         folder = QFileInfo(folder).path();

@@ -43,9 +43,8 @@ Run clientLogin(const QString& asUser, const QString& account);
 int modeOf(const QString& path);
 uid_t ownerOf(const QString& path);
 
-// Gives every folder from the socket up to one of `ours` (or up to a /tmp/kestrov-* folder) read and
-// search rights for everybody, as a careless umask or a shared program folder would; puts the old
-// modes back at the end.
+// Gives every folder from the socket up to one of `ours` read and search rights for everybody, as a
+// careless umask or a shared program folder would; puts the old modes back at the end.
 class OpenedSocketFolders
 {
 public:
