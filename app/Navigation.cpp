@@ -138,21 +138,21 @@ void TForm1::registerTasks()
     tasks::clear();
     // The pages' own rows come first: the side-panel groups list options in the table's order.
     tasks::add(m_pages->taskRows());
-    const auto row = [](int number, const char* caption, QList<int> groups, QStringList actions,
+    const auto row = [](int number, const char* caption, QList<int> groups, QStringList actionNames,
                         bool connection, UnitRule unit, std::function<void()> run) {
         Task t;
         t.number = number;
         t.caption = QString::fromUtf8(caption);
         t.groups = std::move(groups);
-        t.actions = std::move(actions);
+        t.actions = std::move(actionNames);
         t.needsConnection = connection;
         t.unit = unit;
         t.run = std::move(run);
         return t;
     };
-    const auto entry = [&row](QStringList actions, bool connection, UnitRule unit,
+    const auto entry = [&row](QStringList actionNames, bool connection, UnitRule unit,
                               std::function<void()> run) {
-        return row(-1, "", {}, std::move(actions), connection, unit, std::move(run));
+        return row(-1, "", {}, std::move(actionNames), connection, unit, std::move(run));
     };
     constexpr bool Conn = true;
     constexpr bool Any = false;

@@ -64,10 +64,10 @@ struct Report
     QList<QStringList> rows;
     QList<RowKind> kinds; // one per row
 
-    void add(RowKind kind, const QStringList& cells)
+    void add(RowKind rowKind, const QStringList& cells)
     {
         rows.append(cells);
-        kinds.append(kind);
+        kinds.append(rowKind);
     }
     int size() const { return int(rows.size()); }
 };

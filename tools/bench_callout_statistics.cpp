@@ -108,8 +108,8 @@ int main(int argc, char** argv)
         w.id->setText(QString::number(Member));
         w.setWindowTitle(QStringLiteral("bench"));
         w.resize(900, 600);
-        QElapsedTimer clock;
-        clock.start();
+        QElapsedTimer shown;
+        shown.start();
         w.show();
         w.Timer1Timer(); // no wait for the window's 100 ms start timer
         while (w.loading())
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         w.findChild<BarChartView*>(QStringLiteral("wykres"))->grab();
         w.findChild<BarChartView*>(QStringLiteral("Wykres2"))->grab();
         status = w.findChild<QLabel*>(QStringLiteral("StatusBar1"))->text();
-        return double(clock.nsecsElapsed()) / 1e6;
+        return double(shown.nsecsElapsed()) / 1e6;
     };
     // The floor: the window's statements run bare.
     const QStringList statements = bench::recordStatements([&] { statistics(); });

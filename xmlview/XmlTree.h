@@ -33,7 +33,7 @@ struct XmlTree
     bool isEmpty() const { return depth.isEmpty(); }
     // The node's text without its indentation.
     QString nodeText(int node) const;
-    int child(int node, int row) const { return children.at(childStart.at(node) + row); }
+    int child(int node, int index) const { return children.at(childStart.at(node) + index); }
 };
 
 struct LoadResult

@@ -738,7 +738,7 @@ void TestActionEditor::screenshot()
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QApplication::processEvents();
         testenv::screenshot(ed, "action_editor");
-        QCOMPARE(ed->objectName(), QString("F_Nowa_Akcja"));
+        QCOMPARE(ed->objectName(), QString("TF_Nowa_Akcja"));
     }));
 }
 

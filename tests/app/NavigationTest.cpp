@@ -301,10 +301,10 @@ void NavigationTest::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
         QCOMPARE(shown[0].caption, QString("Połącz się..."));
         QCOMPARE(shown[0].icon, QMessageBox::Warning);
         if (kind == "pytanie") {
-            QCOMPARE(shown[0].text, Ask);
+            QCOMPARE(shown[0].text, AskText);
             QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
         } else {
-            QCOMPARE(shown[0].text, Warn);
+            QCOMPARE(shown[0].text, WarnText);
             QCOMPARE(shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         }
     } else if (kind == "komunikat") {

@@ -31,10 +31,10 @@ class TForm1;
 namespace navigation {
 
 inline const QString Unit = QStringLiteral("1111111111");
-inline const QString Ask =
+inline const QString AskText =
     QStringLiteral("Musisz połączyć się z którąś z Jednostek OSP\r\nCzy uruchomić okno połączenie do "
                    "jednostki OSP");
-inline const QString Warn = QStringLiteral("Musisz połączyć się z którąś Jednostką OSP");
+inline const QString WarnText = QStringLiteral("Musisz połączyć się z którąś Jednostką OSP");
 inline const QString OnDesktop = QStringLiteral("Jesteś w: PULPIT");
 
 // What an entry checks before its work: nothing, the connection, the connection and a unit with

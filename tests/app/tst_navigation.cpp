@@ -226,7 +226,7 @@ void TestNavigation::groups()
     if (outcome.isEmpty() || outcome == "pytanie") {
         QCOMPARE(Dialogs::shown().size(), outcome.isEmpty() ? 0 : 1);
         if (outcome == "pytanie")
-            QCOMPARE(Dialogs::shown()[0].text, Ask);
+            QCOMPARE(Dialogs::shown()[0].text, AskText);
         QVERIFY(gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
         QVERIFY(!gui::child<QLabel>(w, "Image_logo")->isHidden());
         QCOMPARE(gui::child<QLabel>(w, "Panel3")->text(), QString("Menu opcji"));
@@ -420,7 +420,7 @@ void TestNavigation::enterRunsTheOptionWithoutTheUnitCheck()
     Dialogs::clearShown();
     w->lista_menuClick();
     QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(Dialogs::shown()[0].text, Ask);
+    QCOMPARE(Dialogs::shown()[0].text, AskText);
     QCOMPARE(w->statusPanel(2)->text(), QString());
 }
 
@@ -430,7 +430,7 @@ void TestNavigation::yesOpensTheUnitList()
     Dialogs::queueAnswer(int(QMessageBox::Yes));
     gui::ModalCloser closer;
     QTest::mouseClick(gui::child<QPushButton>(w, "p1"), Qt::LeftButton);
-    QCOMPARE(Dialogs::shown().first().text, Ask);
+    QCOMPARE(Dialogs::shown().first().text, AskText);
     QTRY_COMPARE(closer.classes, QStringList{"TF_Jednostki_OSP"});
     QVERIFY(gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
 }

@@ -562,7 +562,7 @@ void TestNavigationDesktop::resizeSetsColumnWidths()
         return s;
     };
     // No width below 50: the rules give less (or nothing) for narrow windows.
-    const auto rule = [](int w) { return std::max(w, 50); };
+    const auto rule = [](int columnWidth) { return std::max(columnWidth, 50); };
 
     QCOMPARE(gui::child<QTreeWidget>(w->desktop, "Lista_przypom")->columnWidth(2), rule(width - 250 - 260));
     QCOMPARE(w->findChild<QTreeWidget*>("Lista_szablony")->columnWidth(1), rule(width - 250 - 30));
@@ -601,11 +601,11 @@ void TestNavigationDesktop::refreshDesktopCounts()
     }
     if (testenv::testSocket().isEmpty())
         QSKIP("no test database server");
-    testenv::Database database("navigation");
-    folder->useDatabase(database.name());
+    testenv::Database hosted("navigation");
+    folder->useDatabase(hosted.name());
     QVERIFY(connections::openHosted());
     const QString year = QDate::currentDate().toString("yyyy");
-    database.exec(
+    hosted.exec(
         QString("INSERT INTO Akcje (NIP_ID, id, Rok, Data_wyjazdu, Rodzaj_akcji, Suma_godzin, Suma_minut) "
                 "VALUES ('%1', 1, '%2', '%2-01-10', 'Pożar', 2, 40), "
                 "('%1', 2, '%2', '%2-01-11', 'Pożar', 1, 30), "

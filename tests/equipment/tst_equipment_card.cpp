@@ -511,7 +511,7 @@ void TestEquipmentCard::fittingsList()
 
 void TestEquipmentCard::noFittings()
 {
-    gui::ModalCloser closer({"F_Nowy_sprzet"});
+    gui::ModalCloser closer({"TF_Nowy_sprzet"});
     QVERIFY(openItem(104, [&](TF_Nowy_sprzet* ed) {
         gui::click(gui::child<QPushButton>(ed, "wyposarzenie"));
         QCOMPARE(Dialogs::shown().size(), 1);

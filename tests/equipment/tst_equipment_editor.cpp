@@ -811,7 +811,7 @@ void TestEquipmentEditor::changeMarkSurvivesChildWindows()
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
         type(gui::child<QLineEdit>(ed, "Model"), "Po paliwie");
         {
-            gui::ModalCloser closer({"F_Nowy_sprzet"});
+            gui::ModalCloser closer({"TF_Nowy_sprzet"});
             gui::click(gui::child<QPushButton>(ed, "Tankowania"));
             QCOMPARE(closer.classes, QStringList{"TF_Tankowania_sp"});
         }
@@ -826,7 +826,7 @@ void TestEquipmentEditor::changeMarkSurvivesChildWindows()
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
         type(gui::child<QLineEdit>(ed, "Model"), "Po ustawieniach");
         Dialogs::queueAnswer(QMessageBox::Yes);
-        gui::ModalCloser closer({"F_Nowy_sprzet"});
+        gui::ModalCloser closer({"TF_Nowy_sprzet"});
         press(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad"));
         QCOMPARE(closer.classes, QStringList{"TF_Ustawienia"});
         QCOMPARE(closer.groups, QStringList{"2"});
@@ -1320,14 +1320,14 @@ void TestEquipmentEditor::neighbourWindows()
         testenv::recordOutside();
         // The item's callout statistics and the repairs log open over the editor.
         {
-            gui::ModalCloser closer({"F_Nowy_sprzet"});
+            gui::ModalCloser closer({"TF_Nowy_sprzet"});
             gui::click(gui::child<QPushButton>(ed, "Statystyki"));
             QCOMPARE(closer.classes, QStringList{"TF_Sprzet_statystyki"});
             QCOMPARE(closer.captions, QStringList{"Statystka wyjazdów sprzętu: [Star D'Or - 266]"});
             QVERIFY(Dialogs::shown().isEmpty());
         }
         {
-            gui::ModalCloser closer({"F_Nowy_sprzet"});
+            gui::ModalCloser closer({"TF_Nowy_sprzet"});
             gui::click(gui::child<QPushButton>(ed, "drukuj2"));
             QCOMPARE(closer.classes, QStringList{"TF_sprzet_naprawa"});
             QCOMPARE(closer.captions, QStringList{"Szczegóły sprzętu: [Star D'Or - 266]"});
@@ -1378,7 +1378,7 @@ void TestEquipmentEditor::screenshot()
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
         QApplication::processEvents();
         testenv::screenshot(ed, "equipment_editor");
-        QCOMPARE(ed->objectName(), QString("F_Nowy_sprzet"));
+        QCOMPARE(ed->objectName(), QString("TF_Nowy_sprzet"));
     }));
 }
 

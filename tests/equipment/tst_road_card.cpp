@@ -713,9 +713,9 @@ void TestRoadCard::catalogueByOpener()
         changeStored();
         makeCard(w.get());
     } else {
-        auto main = mainWindow();
-        main->Wykonaj_zadanie(11);
-        EquipmentPage* page = main->page<EquipmentPage>();
+        auto window = mainWindow();
+        window->Wykonaj_zadanie(11);
+        EquipmentPage* page = window->page<EquipmentPage>();
         PageList* list = gui::child<PageList>(page, "Lista_sprzet");
         list->setCurrentRow(list->rowOfId(item));
         QVERIFY(list->selectedRow() >= 0);

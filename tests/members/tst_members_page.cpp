@@ -56,22 +56,16 @@ QString born(int years, int daysLater = 0)
     return QDate::currentDate().addYears(-years).addDays(daysLater).toString("yyyy-MM-dd");
 }
 
+// A row of the fixtures; the fields from `function` on have initializers, so a row may leave them out.
 struct Member
 {
-    Member(const QString& nip, int id, const QString& surname, const QString& firstName, const QString& kind,
-           const QString& group, const QString& birthDate, const QString& serviceStart,
-           const QString& function = "Strażak", const QString& town = {}, const QString& mail = {},
-           int functionFlag = 0, const QString& drivingLicence = {})
-        : nip(nip), id(id), surname(surname), firstName(firstName), kind(kind), group(group),
-          birthDate(birthDate), serviceStart(serviceStart), function(function), town(town), mail(mail),
-          functionFlag(functionFlag), drivingLicence(drivingLicence)
-    {
-    }
     QString nip;
-    int id;
-    QString surname, firstName, kind, group, birthDate, serviceStart, function, town, mail;
-    int functionFlag;
-    QString drivingLicence;
+    int id = 0;
+    QString surname, firstName, kind, group, birthDate, serviceStart;
+    QString function = QStringLiteral("Strażak");
+    QString town{}, mail{};
+    int functionFlag = 0;
+    QString drivingLicence{};
 };
 
 QString sqlText(const QString& s)

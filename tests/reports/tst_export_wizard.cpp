@@ -550,9 +550,9 @@ void TestExportWizard::namesAndPeselWithBand()
     QFETCH(QString, index);
     QFETCH(unsigned, fill);
 
-    auto main = mainWindow();
-    loadLists(*main);
-    withWizard(*main, 0, [&](TF_Kreator_eksportu* w) {
+    auto window = mainWindow();
+    loadLists(*window);
+    withWizard(*window, 0, [&](TF_Kreator_eksportu* w) {
         QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), gui::child<QWidget>(w, "A_czlonek"));
         clearPage(w);
         gui::click(gui::child<QCheckBox>(w, "ch_nazwisko"));
@@ -705,11 +705,11 @@ void TestExportWizard::everyColumnInOrder()
     QFETCH(QList<double>, widths);
     QFETCH(QStringList, firstRow);
 
-    auto main = mainWindow();
-    loadLists(*main);
-    const int listed = listOf(*main, page)->rowCount();
+    auto window = mainWindow();
+    loadLists(*window);
+    const int listed = listOf(*window, page)->rowCount();
     QVERIFY(listed >= 2);
-    withWizard(*main, page, [&](TF_Kreator_eksportu* w) {
+    withWizard(*window, page, [&](TF_Kreator_eksportu* w) {
         QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), page);
         const XlsxSheet sheet = exportSheet(w);
         QCOMPARE(sheet.cell(0, 0).text, title);
@@ -723,9 +723,9 @@ void TestExportWizard::everyColumnInOrder()
 
 void TestExportWizard::outsideAreaCentred()
 {
-    auto main = mainWindow();
-    loadLists(*main);
-    withWizard(*main, 2, [&](TF_Kreator_eksportu* w) {
+    auto window = mainWindow();
+    loadLists(*window);
+    withWizard(*window, 2, [&](TF_Kreator_eksportu* w) {
         gui::click(gui::child<QLabel>(w, "Label7")); // "Odznacz wszystko"
         gui::click(gui::child<QCheckBox>(w, "ak_rodzaj"));
         gui::click(gui::child<QCheckBox>(w, "ak_poza_rejonem"));
@@ -747,13 +747,13 @@ void TestExportWizard::outsideAreaCentred()
 void TestExportWizard::recordOfAnotherUnitOrGoneLeavesCellsEmpty()
 {
     addRow("Czlonkowie", Unit, 50, {{"Nazwisko", "Zabłocki"}, {"Imie", "Zenon"}, {"PESEL", "60060612345"}});
-    auto main = mainWindow();
-    loadLists(*main);
-    PageList* list = listOf(*main, 0);
+    auto window = mainWindow();
+    loadLists(*window);
+    PageList* list = listOf(*window, 0);
     QCOMPARE(list->text(list->rowCount() - 1, 1).toString(), QString("Zabłocki"));
     // The record goes after the list was loaded; its row stays in the list.
     database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='1111111111' AND id=50");
-    withWizard(*main, 0, [&](TF_Kreator_eksportu* w) {
+    withWizard(*window, 0, [&](TF_Kreator_eksportu* w) {
         clearPage(w);
         for (QCheckBox* box : {gui::child<QCheckBox>(w, "ch_nazwisko"), gui::child<QCheckBox>(w, "ch_Imie"),
                                gui::child<QCheckBox>(w, "ch_pesel"), gui::child<QCheckBox>(w, "ch_miasto"),
@@ -769,9 +769,9 @@ void TestExportWizard::recordOfAnotherUnitOrGoneLeavesCellsEmpty()
 
 void TestExportWizard::nothingTickedWarns()
 {
-    auto main = mainWindow();
-    loadLists(*main);
-    withWizard(*main, 0, [&](TF_Kreator_eksportu* w) {
+    auto window = mainWindow();
+    loadLists(*window);
+    withWizard(*window, 0, [&](TF_Kreator_eksportu* w) {
         // The equipment page's boxes stay ticked: only the page shown counts.
         clearPage(w);
         QVERIFY(gui::child<QCheckBox>(w, "sp_nazwa")->isChecked());
@@ -790,10 +790,10 @@ void TestExportWizard::nothingTickedWarns()
 
 void TestExportWizard::noSpreadsheetApplication()
 {
-    auto main = mainWindow();
-    loadLists(*main);
+    auto window = mainWindow();
+    loadLists(*window);
     state().Jest_Excel = 0;
-    withWizard(*main, 1, [&](TF_Kreator_eksportu* w) {
+    withWizard(*window, 1, [&](TF_Kreator_eksportu* w) {
         gui::click(gui::child<QPushButton>(w, "Eksportyuj"));
         QVERIFY(w->isVisible());
         QVERIFY(w->exportedFiles().isEmpty());
@@ -810,10 +810,10 @@ void TestExportWizard::noSpreadsheetApplication()
 
 void TestExportWizard::databaseErrorKeepsWizardOpen()
 {
-    auto main = mainWindow();
-    loadLists(*main);
+    auto window = mainWindow();
+    loadLists(*window);
     database->exec("RENAME TABLE Sprzety TO Sprzety_gone");
-    withWizard(*main, 1, [&](TF_Kreator_eksportu* w) {
+    withWizard(*window, 1, [&](TF_Kreator_eksportu* w) {
         gui::click(gui::child<QPushButton>(w, "Eksportyuj"));
         QVERIFY(w->isVisible());
         QVERIFY(w->exportedFiles().isEmpty());
@@ -830,10 +830,10 @@ void TestExportWizard::databaseErrorKeepsWizardOpen()
 
 void TestExportWizard::twoExportsTwoFilesKeptOnClose()
 {
-    auto main = mainWindow();
-    loadLists(*main);
+    auto window = mainWindow();
+    loadLists(*window);
     QStringList files;
-    withWizard(*main, 2, [&](TF_Kreator_eksportu* w) {
+    withWizard(*window, 2, [&](TF_Kreator_eksportu* w) {
         exportSheet(w);
         gui::click(gui::child<QLabel>(w, "Label7"));
         gui::click(gui::child<QCheckBox>(w, "ak_nr"));
@@ -869,10 +869,10 @@ void TestExportWizard::emptyListIsRefused_data()
 void TestExportWizard::emptyListIsRefused()
 {
     QFETCH(QString, action);
-    auto main = mainWindow(EmptyUnit);
-    loadLists(*main);
+    auto window = mainWindow(EmptyUnit);
+    loadLists(*window);
     auto next = gui::NextModal::of<TF_Kreator_eksportu>([](TF_Kreator_eksportu*) {});
-    gui::click(main.get(), action);
+    gui::click(window.get(), action);
     QVERIFY(!next->shown());
     QCOMPARE(Dialogs::shown().size(), 1);
     const Dialogs::Shown s = Dialogs::shown().first();
@@ -896,16 +896,16 @@ void TestExportWizard::pageButtonsOpenTheirPage()
     QFETCH(QString, action);
     QFETCH(int, page);
     QFETCH(QString, firstCell);
-    auto main = mainWindow();
-    loadLists(*main);
+    auto window = mainWindow();
+    loadLists(*window);
     const QStringList pages{"A_czlonek", "A_Sprzet", "A_Akcja"};
     QString shown;
     QString cell;
     QVERIFY(gui::whileShown<TF_Kreator_eksportu>(
-        [&] { gui::click(main.get(), action); },
+        [&] { gui::click(window.get(), action); },
         [&](TF_Kreator_eksportu* w) {
             shown = gui::child<QStackedWidget>(w, "PC1")->currentWidget()->objectName();
-            QCOMPARE(w->parentWidget(), main.get());
+            QCOMPARE(w->parentWidget(), window.get());
             cell = exportSheet(w).cell(2, 0).text;
         }));
     QCOMPARE(shown, pages.at(page));

@@ -222,12 +222,12 @@ void TestLocalDatabase::sendsTheCopyWithoutThePassword()
     QCOMPARE(m.attachments.size(), 1);
     QCOMPARE(m.attachments[0].fileName, QString("KSTV_back.db.zip"));
 
-    const QByteArray database = inflateStream(m.attachments[0].data);
-    QVERIFY(database.startsWith("SQLite format 3"));
-    QVERIFY(!database.contains(Password.toUtf8()));
-    QVERIFY(!database.contains(OldPassword.toUtf8()));
+    const QByteArray sentFile = inflateStream(m.attachments[0].data);
+    QVERIFY(sentFile.startsWith("SQLite format 3"));
+    QVERIFY(!sentFile.contains(Password.toUtf8()));
+    QVERIFY(!sentFile.contains(OldPassword.toUtf8()));
     QTemporaryDir out;
-    writeFile(out.filePath("sent.db"), database);
+    writeFile(out.filePath("sent.db"), sentFile);
     QCOMPARE(readValue(out.filePath("sent.db"), "SELECT Password_SMTP FROM Ustawienia WHERE id=1"),
              QString());
     QCOMPARE(readValue(out.filePath("sent.db"), "SELECT Opis FROM Szablony"), QString("Wzór z bazy"));
