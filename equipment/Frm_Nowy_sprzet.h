@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class RecordEditor;
 namespace Ui {
@@ -24,19 +25,22 @@ public:
     explicit TF_Nowy_sprzet(QWidget* owner = nullptr);
     ~TF_Nowy_sprzet() override;
 
-    // True once anything was edited since the item was opened or last saved.
-    bool Zmieniono = false;
-
     // An empty form for a new item; `kind` (0-2) preselects the kind, any other number none.
     void prepareNew(int kind);
     // Offers the unit's vehicles for mounting. Throws DbError.
     void fillVehicles();
-    // Fills the editor with item `id` of the active unit; `item` is its row in the equipment list
+    // Fills the editor with item `itemId` of the active unit; `item` is its row in the equipment list
     // ("" or "-1": none). False when the unit has no such item. Throws DbError.
-    bool Wczytaj_sprzet(int id, const QString& item);
+    bool Wczytaj_sprzet(int itemId, const QString& item);
     // A read-only opening: the item is shown, nothing can be saved.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
+    // True once anything was edited since the item was opened or last saved.
+    bool isChanged() const { return Zmieniono; }
+    // The stored item's id; none while a new one is not saved yet.
+    std::optional<int> itemId() const { return id; }
+    // The item's row in the equipment list; none when it was opened from elsewhere.
+    std::optional<int> listRow() const { return Item; }
 
     // The item on the form as a record of the active unit.
     Sprzet fromWidgets() const;
@@ -100,6 +104,9 @@ private:
     SaveGuard m_guard{QStringLiteral("Sprzety")};
     // The text the item, as a vehicle, had when loaded.
     QString m_loadedVehicleText;
+    bool Zmieniono = false;
+    std::optional<int> id;
+    std::optional<int> Item;
 };
 
 // The editor while it is open.

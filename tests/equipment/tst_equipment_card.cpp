@@ -431,7 +431,7 @@ void TestEquipmentCard::printingSavesEditsFirst()
         QCOMPARE(captions(), shown);
         // The editor stays open, and keeps what could not be saved.
         QVERIFY(ed->isVisible());
-        QCOMPARE(ed->Zmieniono, unsaved);
+        QCOMPARE(ed->isChanged(), unsaved);
         if (!model.isEmpty())
             QCOMPARE(gui::child<QLineEdit>(ed, "Model")->text(), model);
     }));

@@ -305,7 +305,7 @@ void TestRepairs::opensFromBothPlaces()
                              QString(caption).replace(item == 101 ? "- 005" : "]",
                                                       item == 101 ? "- Nowy model" : " - Nowy model]"));
                 });
-            QVERIFY(ed->Zmieniono);
+            QVERIFY(ed->isChanged());
             QVERIFY(ed->isVisible());
         }));
     QVERIFY(logShown);
