@@ -58,13 +58,13 @@ public:
     bool markMissing();
     void unfold();
 
-    // --- handlers ---
-    void klodkaClick();
-    void Ukryj1Click();
-
 signals:
     // The user picked a kind in the list.
     void kindPicked();
+
+private slots:
+    void klodkaClick();
+    void Ukryj1Click();
 
 private:
     void normaliseNorm();
