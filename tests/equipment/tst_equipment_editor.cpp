@@ -313,7 +313,7 @@ bool TestEquipmentEditor::openItem(int id, const std::function<void(TF_Nowy_sprz
     if (row < 0)
         return false;
     list()->setCurrentRow(row);
-    return whileOpen([this] { page()->edytuj_sprzetClick(); }, act);
+    return whileOpen([this] { gui::child<QAction>(page(), "edytuj_sprzet")->trigger(); }, act);
 }
 
 bool TestEquipmentEditor::openNew(const std::function<void(TF_Nowy_sprzet*)>& act)
