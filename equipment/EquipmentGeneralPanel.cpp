@@ -19,18 +19,6 @@ const QString OtherRegistration = QStringLiteral("Nr rejestracyjny");
 const QString VehicleDevice = QStringLiteral("Nr urządzenia / Nr operacyjny");
 const QString OtherDevice = QStringLiteral("Nr urządzenia / seryjny");
 
-// The meter reading as typed: blanks anywhere are dropped; nothing for a text that is not an integer.
-std::optional<int> meterReading(const QString& typed)
-{
-    QString digits = typed;
-    digits.remove(QLatin1Char(' '));
-    if (digits.isEmpty())
-        return 0;
-    bool ok = false;
-    const int value = digits.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 } // namespace
 
 EquipmentGeneralPanel::EquipmentGeneralPanel(QWidget* parent)
@@ -55,7 +43,7 @@ void EquipmentGeneralPanel::setEditor(RecordEditor* editor)
     m_editor = editor;
     const auto changed = [editor] { editor->markChanged(); };
     for (QLineEdit* e : {ui->Nazwa, ui->Model, ui->Nr_silnika, ui->nr_rejestracyjny, ui->nr_urzadzenia,
-                         ui->Norma_paliwa, ui->nr_inwentarz, ui->Licznik_stan})
+                         ui->Norma_paliwa, ui->nr_inwentarz})
         connect(e, &QLineEdit::textChanged, this, changed);
     connect(ui->cmb_status, &QComboBox::currentTextChanged, this, changed);
     connect(ui->cmb_paliwo, &QComboBox::currentIndexChanged, this, changed);
@@ -176,7 +164,7 @@ void EquipmentGeneralPanel::load(const Sprzet& s)
     ui->Nr_silnika->setText(s.Nr_silnika);
     ui->nr_rejestracyjny->setText(s.Nr_rejestracyjny);
     ui->Norma_paliwa->setText(s.Norma_zuzycia);
-    ui->Licznik_stan->setText(s.Licznik_stan != 0 ? QString::number(s.Licznik_stan) : QString());
+    Licznik_stan = s.Licznik_stan;
     const int fuel = ui->cmb_paliwo->findText(s.Rodzaj_paliwa, Qt::MatchExactly);
     ui->cmb_paliwo->setCurrentIndex(fuel >= 0 ? fuel : ui->cmb_paliwo->findText(QStringLiteral("Mieszane")));
     if (const std::optional<QDate> d = equipment::storedDate(s.Data_produkcji))
@@ -199,14 +187,15 @@ void EquipmentGeneralPanel::write(Sprzet& s) const
     s.Rodzaj_paliwa = ui->cmb_paliwo->currentText();
     s.Blokada_norma = ui->klodka->isLocked() ? 1 : 0;
     s.Nr_inwentarz = ui->nr_inwentarz->text().trimmed();
-    s.Licznik_stan = meterReading(ui->Licznik_stan->text()).value_or(0);
+    s.Licznik_stan = Licznik_stan;
 }
 
 void EquipmentGeneralPanel::clear()
 {
     for (QLineEdit* e : {ui->Nazwa, ui->Model, ui->Nr_silnika, ui->nr_rejestracyjny, ui->nr_urzadzenia,
-                         ui->Norma_paliwa, ui->nr_inwentarz, ui->Licznik_stan})
+                         ui->Norma_paliwa, ui->nr_inwentarz})
         e->clear();
+    Licznik_stan = 0;
     ui->cmb_status->setCurrentIndex(-1);
     ui->cmb_status->setEditText(QString());
 }
@@ -233,12 +222,6 @@ bool EquipmentGeneralPanel::checkNumbers()
             QStringLiteral("Wpisano błędną nienumeryczną warość w polu [Norma zużycia paliwa]") +
                 format::CRLF + QStringLiteral("Wpisz liczbę rzeczywistą..."));
         ui->Norma_paliwa->setFocus();
-        return false;
-    }
-    if (!meterReading(ui->Licznik_stan->text())) {
-        Dialogs::messageBox(window(), QMessageBox::Warning, WrongData,
-                            QStringLiteral("Wpisano błędną nienumeryczną warość w polu [Stan licznika]") +
-                                format::CRLF + QStringLiteral("Wpisz liczbę całkowitą bez spacji"));
         return false;
     }
     return true;

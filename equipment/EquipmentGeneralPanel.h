@@ -41,6 +41,8 @@ public:
     QString inventoryNumber() const;
     QString deviceNumber() const;
     QString deviceNumberCaption() const;
+    // The meter reading, loaded and saved with the item but never shown.
+    int meterReading() const { return Licznik_stan; }
     void focusName();
 
     // The state "W użyciu" of a new item.
@@ -56,17 +58,18 @@ public:
     bool markMissing();
     void unfold();
 
-    // --- handlers ---
-    void klodkaClick();
-    void Ukryj1Click();
-
 signals:
     // The user picked a kind in the list.
     void kindPicked();
+
+private slots:
+    void klodkaClick();
+    void Ukryj1Click();
 
 private:
     void normaliseNorm();
 
     std::unique_ptr<Ui::EquipmentGeneralPanel> ui;
     RecordEditor* m_editor = nullptr;
+    int Licznik_stan = 0;
 };

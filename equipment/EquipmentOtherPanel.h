@@ -46,15 +46,6 @@ public:
     void hideVehicleList();
     void unfold();
 
-    // --- handlers ---
-    void przeglad_doChange();
-    void OC_doChange();
-    void Przypominaj_przegladClick();
-    void przypominaj_OCClick();
-    void ch1Click();
-    void ch_srodek_trwalyClick();
-    void Ukryj2Click();
-
 signals:
     void mountedListRequested();
     // The reminder settings were offered and taken: the editor prepares its captions again.
@@ -62,6 +53,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private slots:
+    void przeglad_doChange();
+    void OC_doChange();
+    void Przypominaj_przegladClick();
+    void przypominaj_OCClick();
+    void ch1Click();
+    void ch_srodek_trwalyClick();
+    void Ukryj2Click();
 
 private:
     void reminderClick(ReminderPanel* panel);

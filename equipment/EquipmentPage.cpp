@@ -111,13 +111,6 @@ PageList* EquipmentPage::list() const
     return ui->Lista_sprzet;
 }
 
-int EquipmentPage::shownKind() const
-{
-    bool ok = false;
-    const int kind = ui->id_sprzet->text().toInt(&ok);
-    return ok ? kind : -1;
-}
-
 void EquipmentPage::open()
 {
     if (ui->Lista_sprzet->rowCount() == 0) {
@@ -172,7 +165,7 @@ void EquipmentPage::Zaladuj_sprzet(int kind)
             error = e.text();
         }
     }
-    ui->id_sprzet->setText(QString::number(kind));
+    id_sprzet = kind;
     shell->showPage(this);
     shell->setStatus(2, QStringLiteral("Sprzętów: ") + QString::number(model->rowCount()));
     shell->setStatus(1, OnEquipmentListStatus);

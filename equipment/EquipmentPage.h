@@ -3,6 +3,7 @@
 #include "Page.h"
 
 #include <memory>
+#include <optional>
 
 class PageList;
 namespace Ui {
@@ -26,16 +27,7 @@ public:
     // 1 motor equipment, 2 other, 3 all, 4 by the chosen letter, 5 fixed assets) and shows the page.
     void Zaladuj_sprzet(int kind);
     // The kind last loaded, -1 before the first load.
-    int shownKind() const;
-
-    void odswiez_sprzetClick();
-    void Lista_alf_spClick();
-    void Usun_sprzetClick();
-    void Nowy_sprzetClick();
-    void edytuj_sprzetClick();
-    void stat_sprzetClick();
-    void NaprawyClick();
-    void TankowaniaClick();
+    int shownKind() const { return id_sprzet.value_or(-1); }
 
     QLineEdit* searchEdit() const override;
     void leave() override;
@@ -46,6 +38,18 @@ public:
     QList<tasks::Task> tasks() override { return taskRows(); }
     void fitColumns(int width, int height) override;
 
+private slots:
+    void odswiez_sprzetClick();
+    void Lista_alf_spClick();
+    void Usun_sprzetClick();
+    void Nowy_sprzetClick();
+    void edytuj_sprzetClick();
+    void stat_sprzetClick();
+    void NaprawyClick();
+    void TankowaniaClick();
+
 private:
     std::unique_ptr<Ui::EquipmentPage> ui;
+    // The kind last loaded.
+    std::optional<int> id_sprzet;
 };

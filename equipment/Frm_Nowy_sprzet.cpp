@@ -36,6 +36,14 @@ namespace {
 
 const QString NewItemCaption = QStringLiteral("Nowy sprzęt...");
 
+// The row of the equipment list as its openers pass it: "" or "-1" for none.
+std::optional<int> listRowOf(const QString& item)
+{
+    bool ok = false;
+    const int row = item.trimmed().toInt(&ok);
+    return ok && row >= 0 ? std::optional<int>(row) : std::nullopt;
+}
+
 } // namespace
 
 // --- the form ----------------------------------------------------------------------------------
@@ -120,8 +128,8 @@ void TF_Nowy_sprzet::prepareNew(int presetKind)
 {
     m_record->setFilling(true);
     ui->flaga->setText(QStringLiteral("0"));
-    ui->Item->clear();
-    ui->id->clear();
+    Item.reset();
+    id.reset();
     ui->Statystyki->setEnabled(false);
     m_general->setKind(presetKind >= equipment::VehicleKind && presetKind <= equipment::OtherKind ? presetKind
                                                                                                   : -1);
@@ -133,17 +141,17 @@ void TF_Nowy_sprzet::fillVehicles()
     m_other->setVehicles(EquipmentStore().vehicles(state().NIP_ID));
 }
 
-bool TF_Nowy_sprzet::Wczytaj_sprzet(int id, const QString& item)
+bool TF_Nowy_sprzet::Wczytaj_sprzet(int itemId, const QString& item)
 {
-    const std::optional<Sprzet> found = EquipmentStore().load(state().NIP_ID, id);
+    const std::optional<Sprzet> found = EquipmentStore().load(state().NIP_ID, itemId);
     if (!found)
         return false;
     const Sprzet& s = *found;
 
     m_record->setFilling(true);
     ui->flaga->setText(QStringLiteral("1"));
-    ui->Item->setText(item);
-    ui->id->setText(QString::number(s.id));
+    Item = listRowOf(item);
+    id = s.id;
     ui->Statystyki->setEnabled(true);
     m_guard.loaded(s.NIP_ID, s.id, s.Ost_Edit);
     ui->Uwagi->setPlainText(s.Uwagi);
@@ -285,7 +293,7 @@ Sprzet TF_Nowy_sprzet::fromWidgets() const
 {
     Sprzet s;
     s.NIP_ID = state().NIP_ID;
-    s.id = ui->id->text().toInt();
+    s.id = id.value_or(0);
     m_general->write(s);
     m_other->write(s);
     s.Uwagi = ui->Uwagi->toPlainText();
@@ -354,7 +362,7 @@ bool TF_Nowy_sprzet::Zapisz_sprzet()
                      equipment::logText(s.Nazwa, s.Model, s.Nr_rejestracyjny));
     if (isNewItem) {
         ui->flaga->setText(QStringLiteral("1"));
-        ui->id->setText(QString::number(s.id));
+        id = s.id;
     }
     m_other->saved(s);
     m_loadedVehicleText =
@@ -375,15 +383,13 @@ void TF_Nowy_sprzet::writeListRow(const Sprzet& s, bool isNewItem)
         return;
     ListModel* model = page->list()->listModel();
     if (isNewItem) {
-        ui->Item->setText(QString::number(EquipmentRow::append(model, s)));
+        Item = EquipmentRow::append(model, s);
         shell->setStatus(2, QStringLiteral("Urządzeń: ") + QString::number(model->rowCount()));
         return;
     }
-    bool ok = false;
-    const int index = ui->Item->text().trimmed().toInt(&ok);
-    if (!ok || index < 0 || !page->isVisibleTo(page->window()))
+    if (!Item || !page->isVisibleTo(page->window()))
         return;
-    const int row = model->rowOfId(s.id, index);
+    const int row = model->rowOfId(s.id, *Item);
     if (row >= 0)
         EquipmentRow::write(model, row, s);
 }
@@ -402,8 +408,8 @@ void TF_Nowy_sprzet::NowyClick()
     BusyCursor busy;
     m_record->setFilling(true);
     ui->flaga->setText(QStringLiteral("0"));
-    ui->Item->clear();
-    ui->id->clear();
+    Item.reset();
+    id.reset();
     ui->Ost_edycja->clear();
     m_loadedVehicleText.clear();
     setWindowTitle(NewItemCaption);
@@ -432,7 +438,7 @@ void TF_Nowy_sprzet::pomocClick()
 
 void TF_Nowy_sprzet::drukuj2Click()
 {
-    openRepairs(this, ui->id->text().toInt(), m_general->name(), m_general->model());
+    openRepairs(this, id.value_or(0), m_general->name(), m_general->model());
     FormActivate(false);
 }
 
@@ -440,7 +446,7 @@ void TF_Nowy_sprzet::TankowaniaClick()
 {
     // The window shows the item as the editor does, the typed norm too.
     FuelItem item;
-    item.id = ui->id->text().toInt();
+    item.id = id.value_or(0);
     item.kind = kind();
     item.name = m_general->name();
     item.model = m_general->model();
@@ -453,7 +459,7 @@ void TF_Nowy_sprzet::TankowaniaClick()
 void TF_Nowy_sprzet::StatystykiClick()
 {
     // The window shows the hourglass from its creation until its load ends.
-    openCalloutStatistics(this, callouts::Subject::Item, ui->id->text().toInt(),
+    openCalloutStatistics(this, callouts::Subject::Item, id.value_or(0),
                           itemStatisticsCaption(m_general->name(), m_general->model()));
 }
 
@@ -469,7 +475,7 @@ void TF_Nowy_sprzet::DrukujClick()
         BusyCursor busy;
         QFile::remove(Documents::documentPath(equipment_card::FileName));
         try {
-            card = equipment_card::read(state().NIP_ID, ui->id->text().toInt(), RecordEditor::remindersOn(),
+            card = equipment_card::read(state().NIP_ID, id.value_or(0), RecordEditor::remindersOn(),
                                         QDate::currentDate());
         } catch (const DbError& e) {
             failure = describeDbError(e);
@@ -501,7 +507,7 @@ void TF_Nowy_sprzet::wyposarzenieClick()
     {
         BusyCursor busy;
         try {
-            items = equipment_card::mountedItems(state().NIP_ID, ui->id->text().toInt(), m_loadedVehicleText);
+            items = equipment_card::mountedItems(state().NIP_ID, id.value_or(0), m_loadedVehicleText);
         } catch (const DbError& e) {
             failure = describeDbError(e);
         }

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class RecordEditor;
 namespace Ui {
@@ -24,22 +25,23 @@ public:
     explicit TF_Nowy_sprzet(QWidget* owner = nullptr);
     ~TF_Nowy_sprzet() override;
 
-    // True once anything was edited since the item was opened or last saved.
-    bool Zmieniono = false;
-
     // An empty form for a new item; `kind` (0-2) preselects the kind, any other number none.
     void prepareNew(int kind);
     // Offers the unit's vehicles for mounting. Throws DbError.
     void fillVehicles();
-    // Fills the editor with item `id` of the active unit; `item` is its row in the equipment list
+    // Fills the editor with item `itemId` of the active unit; `item` is its row in the equipment list
     // ("" or "-1": none). False when the unit has no such item. Throws DbError.
-    bool Wczytaj_sprzet(int id, const QString& item);
+    bool Wczytaj_sprzet(int itemId, const QString& item);
     // A read-only opening: the item is shown, nothing can be saved.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
+    // True once anything was edited since the item was opened or last saved.
+    bool isChanged() const { return Zmieniono; }
+    // The stored item's id; none while a new one is not saved yet.
+    std::optional<int> itemId() const { return id; }
+    // The item's row in the equipment list; none when it was opened from elsewhere.
+    std::optional<int> listRow() const { return Item; }
 
-    // The item on the form as a record of the active unit.
-    Sprzet fromWidgets() const;
     // The save itself. A failed save keeps the editor open with the input and the change mark set.
     // True when the item is stored.
     bool Zapisz_sprzet();
@@ -50,24 +52,17 @@ public:
     QString deviceNumber() const;
     QString deviceNumberCaption() const;
 
-    // --- handlers ---
-    // `opening` is the activation of an opening; a return from one of the editor's own windows
-    // re-prepares the captions but keeps the user's input and the change mark.
-    void FormActivate(bool opening);
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // FormClose: nothing is saved on closing.
+    void done(int r) override;
+
+private slots:
     void ZapiszClick();
     void AnulujClick();
     void NowyClick();
     void cmb_typChange();
-    // Carried out by the panel that holds the control.
-    void przeglad_doChange() { m_other->przeglad_doChange(); }
-    void OC_doChange() { m_other->OC_doChange(); }
-    void Przypominaj_przegladClick() { m_other->Przypominaj_przegladClick(); }
-    void przypominaj_OCClick() { m_other->przypominaj_OCClick(); }
-    void klodkaClick() { m_general->klodkaClick(); }
-    void ch1Click() { m_other->ch1Click(); }
-    void ch_srodek_trwalyClick() { m_other->ch_srodek_trwalyClick(); }
-    void Ukryj1Click() { m_general->Ukryj1Click(); }
-    void Ukryj2Click() { m_other->Ukryj2Click(); }
     void pomocClick();
     void drukuj2Click();
     void TankowaniaClick();
@@ -75,14 +70,13 @@ public:
     void DrukujClick();
     void wyposarzenieClick();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    // FormClose: nothing is saved on closing.
-    void done(int r) override;
-
 private:
+    // `opening` is the activation of an opening; a return from one of the editor's own windows
+    // re-prepares the captions but keeps the user's input and the change mark.
+    void FormActivate(bool opening);
     bool isNew() const;
+    // The item on the form as a record of the active unit.
+    Sprzet fromWidgets() const;
     int kind() const;
     // The labels and the mounting switch of the kind shown; `picked` is the user's own choice.
     void showKind(bool picked);
@@ -100,6 +94,9 @@ private:
     SaveGuard m_guard{QStringLiteral("Sprzety")};
     // The text the item, as a vehicle, had when loaded.
     QString m_loadedVehicleText;
+    bool Zmieniono = false;
+    std::optional<int> id;
+    std::optional<int> Item;
 };
 
 // The editor while it is open.

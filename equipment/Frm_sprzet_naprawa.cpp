@@ -141,11 +141,6 @@ TF_sprzet_naprawa::~TF_sprzet_naprawa()
     restoreCursor();
 }
 
-int TF_sprzet_naprawa::itemId() const
-{
-    return ui->id_sprzet->text().trimmed().toInt();
-}
-
 bool TF_sprzet_naprawa::editing() const
 {
     return !ui->Panel_G->isHidden();
@@ -243,9 +238,9 @@ void TF_sprzet_naprawa::NowyClick()
 {
     if (editing() || !equipment::mayAdd())
         return;
-    ui->flaga->setText(QStringLiteral("0"));
-    ui->id->clear();
-    ui->item->clear();
+    flaga = Entry::New;
+    id.reset();
+    item.reset();
     ui->Rodzaj->clear();
     ui->koszt->setText(QStringLiteral("0,00"));
     ui->ch1->setChecked(false);
@@ -270,9 +265,9 @@ void TF_sprzet_naprawa::EdytujClick()
                                 QStringLiteral("\" tej pozycji nie jest poprawną datą."));
         return;
     }
-    ui->flaga->setText(QStringLiteral("1"));
-    ui->id->setText(row->text(IdColumn));
-    ui->item->setText(QString::number(ui->Lista->indexOfTopLevelItem(row)));
+    flaga = Entry::Edit;
+    id = row->text(IdColumn).trimmed().toInt();
+    item = ui->Lista->indexOfTopLevelItem(row);
     ui->Rodzaj->setText(row->text(KindColumn));
     ui->koszt->setText(row->text(CostColumn).trimmed());
     ui->Data_zd->setDate(date);
@@ -320,7 +315,7 @@ Naprawa TF_sprzet_naprawa::fromWidgets(qint64 cost) const
 {
     Naprawa r;
     r.NIP_ID = state().NIP_ID;
-    r.id = ui->id->text().trimmed().toInt();
+    r.id = id.value_or(0);
     r.id_sprzet = itemId();
     r.Data_rej = dateText(ui->Data_zd->date());
     r.Rodzaj = ui->Rodzaj->text();
@@ -342,7 +337,7 @@ void TF_sprzet_naprawa::OKClick()
         ui->Rodzaj->setFocus();
         return;
     }
-    const bool isNew = ui->flaga->text() == QLatin1String("0");
+    const bool isNew = flaga == Entry::New;
     if (!(isNew ? equipment::mayAdd() : equipment::mayEdit()))
         return;
     const std::optional<qint64> cost = checkedCost();
@@ -386,9 +381,7 @@ void TF_sprzet_naprawa::OKClick()
         return;
     }
     // The edited row shows the input; the status keeps its sum until the list is loaded again.
-    bool ok = false;
-    const int index = ui->item->text().toInt(&ok);
-    QTreeWidgetItem* row = ok ? ui->Lista->topLevelItem(index) : nullptr;
+    QTreeWidgetItem* row = item ? ui->Lista->topLevelItem(*item) : nullptr;
     if (row && row->text(IdColumn) == QString::number(r.id))
         writeRow(row, r, ui->koszt->text());
 }
@@ -502,11 +495,6 @@ bool TF_sprzet_naprawa::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QDialog::eventFilter(watched, e);
-}
-
-void TF_sprzet_naprawa::setItem(int itemId)
-{
-    ui->id_sprzet->setText(QString::number(itemId));
 }
 
 // --- the opener ----------------------------------------------------------------------------------------

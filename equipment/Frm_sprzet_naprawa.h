@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QTreeWidgetItem;
 namespace Ui {
@@ -23,15 +24,27 @@ public:
     explicit TF_sprzet_naprawa(QWidget* owner = nullptr);
     ~TF_sprzet_naprawa() override;
 
+    // What the edit panel does with its input: adds an entry or changes the one chosen.
+    enum class Entry { New, Edit };
+    Q_ENUM(Entry)
+
     // The edit panel is open (an entry is being added or edited).
     bool editing() const;
     // The item whose entries the window shows (id_sprzet).
-    void setItem(int itemId);
+    void setItem(int itemId) { id_sprzet = itemId; }
+    int itemId() const { return id_sprzet; }
+    // The entry the edit panel last opened for, its id (none for a new one) and its list row.
+    Entry entry() const { return flaga; }
+    std::optional<int> entryId() const { return id; }
+    std::optional<int> entryRow() const { return item; }
 
-    // --- handlers ---
-    void FormActivate();
-    void Timer1Timer();
-    void laduj_naprawy();
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void done(int r) override;
+
+private slots:
     void OdswiezClick();
     void NowyClick();
     void EdytujClick();
@@ -43,15 +56,12 @@ public:
     void ZamknijClick();
     void PopupMenu1Popup(const QPoint& pos);
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void done(int r) override;
-
 private:
+    void FormActivate();
+    void Timer1Timer();
+    void laduj_naprawy();
+
     std::unique_ptr<Ui::TF_sprzet_naprawa> ui;
-    int itemId() const;
     void openPanel();
     void closePanel();
     // The cost input without its blanks, as a number; nothing after telling the user what is wrong.
@@ -63,6 +73,10 @@ private:
     ListView::SortState m_sort; // this list's own, not the main window's
     QTimer m_timer;             // Timer1: the list loads just after the window shows
     bool m_cursorSet = false;   // the hourglass of the activation waits for the timer
+    int id_sprzet = 0;
+    Entry flaga = Entry::New;
+    std::optional<int> id;
+    std::optional<int> item;
 };
 
 // Opens the repairs log of item `itemId` of the active unit over `owner`, captioned with the item's

@@ -21,11 +21,11 @@ public:
     void enter(const QString& meter, const QString& fuelState);
     void focusFirst();
 
-    // --- handlers ---
+private slots:
     void odswierzClick();
-    bool Jest_Data_pozniej();
     void Zapisz_tanClick();
 
 private:
+    bool Jest_Data_pozniej();
     std::unique_ptr<Ui::FuelFuellingPage> ui;
 };

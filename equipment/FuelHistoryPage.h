@@ -27,11 +27,13 @@ public:
 
     // --- handlers ---
     void Szukaj_hClick();
-    void Usupozycj1Click();
-    void Drukuj_HClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private slots:
+    void Usupozycj1Click();
+    void Drukuj_HClick();
 
 private:
     std::unique_ptr<Ui::FuelHistoryPage> ui;

@@ -35,20 +35,20 @@ public:
     void enter();
     void activate();
 
-    // --- handlers ---
-    void cmbChange(int index);
-    void Szukaj_rClick();
-    void szukaj_rozliczenClick();
-    void usun_rozliczenieClick();
-    void edytuj_rozliczenieClick();
-    void export_rapClick();
-
 signals:
     // The settlement editor closed over the window, which activates anew.
     void editorClosed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private slots:
+    void cmbChange(int index);
+    void Szukaj_rClick();
+    void szukaj_rozliczenClick();
+    void usun_rozliczenieClick();
+    void edytuj_rozliczenieClick();
+    void export_rapClick();
 
 private:
     // The period of a report; false (told) for a locked module or a reversed period.

@@ -27,13 +27,13 @@ public:
     void setOldFuelState(const QString& text);
     void clearInputs();
 
-    // --- handlers ---
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private slots:
     void tanExit(int input); // tan1Exit .. tan4Exit
     void oblicz_wszystko();
     void Zapisz_tankowanieClick();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void setAmount(QLineEdit* amount, const QString& text, bool bad);

@@ -79,14 +79,15 @@ void FuelStartPage::fillBalance(const FuelBalance& b)
     m_balance = b;
     if (!b.last) {
         // Without a fuelling the state is not shown, whatever was settled.
-        for (QLineEdit* e : {ui->ost_tankowanie, ui->stan_paliwa, ui->tankowal, ui->stan_licznika})
+        for (QLineEdit* e : {ui->ost_tankowanie, ui->stan_paliwa, ui->tankowal})
             e->setText(fuel::NoData);
+        stan_licznika = fuel::NoData;
         return;
     }
     ui->ost_tankowanie->setText(b.last->date);
     ui->stan_paliwa->setText(format::number(fuel::fuelState(b.fuelled, b.settled), fuel::StatePattern));
     ui->tankowal->setText(orNoData(b.last->who));
-    ui->stan_licznika->setText(orNoData(b.last->meter));
+    stan_licznika = orNoData(b.last->meter);
 }
 
 void FuelStartPage::showStateAsNumber()
@@ -174,11 +175,6 @@ bool FuelStartPage::roadCardRates(road_card::Rates& rates)
 QString FuelStartPage::fuelState() const
 {
     return ui->stan_paliwa->text();
-}
-
-QString FuelStartPage::meter() const
-{
-    return ui->stan_licznika->text();
 }
 
 void FuelStartPage::activate()

@@ -39,7 +39,8 @@ public:
     // or one that is no number is told by the field's name, with the page shown; false then.
     bool roadCardRates(road_card::Rates& rates);
     QString fuelState() const;
-    QString meter() const;
+    // The meter reading of the last fuelling, or fuel::NoData.
+    QString meter() const { return stan_licznika; }
 
     // Nothing edited yet: no norm to save.
     void activate();
@@ -64,4 +65,5 @@ private:
     std::unique_ptr<Ui::FuelStartPage> ui;
     bool m_changed = false; // a norm was edited since the last save or activation
     FuelBalance m_balance;
+    QString stan_licznika;
 };

@@ -21,6 +21,7 @@
 #include "ui_FuelWindow.h"
 
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QShowEvent>
 
@@ -150,12 +151,7 @@ void TF_Tankowania_sp::prepare(const FuelItem& item)
     for (FuelPage* page : pages())
         page->setItem(item);
     ui->cmb_typ->setCurrentIndex(item.kind >= 0 && item.kind <= 2 ? item.kind : 2);
-    ui->id->setText(QString::number(item.id));
-    ui->typ->setText(QString::number(item.kind));
     setWindowTitle(QStringLiteral("Zużycie paliwa dla: ") + itemCaption());
-    ui->nazwa_sprzetu->setText(item.name);
-    ui->model->setText(item.model);
-    ui->nr_rej->setText(item.registration);
     // Norms of a read-only user are shown, never saved.
     ui->A_Pocz->prepare(state().Sp_RO != 0 || state().Sp_LOCK != 0);
     ui->A_Pocz->layOutKind(ui->cmb_typ->currentIndex() == 0);
@@ -240,7 +236,7 @@ void TF_Tankowania_sp::catalogueFromListRow(const road_card::Numbers& row)
 
 bool TF_Tankowania_sp::isVehicle() const
 {
-    return ui->typ->text() == QLatin1String("0");
+    return m_item.kind == 0;
 }
 
 QString TF_Tankowania_sp::itemCaption() const
@@ -369,84 +365,11 @@ void TF_Tankowania_sp::P_NClick()
         ui->A_Nowe_roz->focusFirst();
 }
 
-// --- the pages' handlers ----------------------------------------------------------------------
-
-void TF_Tankowania_sp::ZapiszClick()
-{
-    ui->A_Pocz->ZapiszClick();
-}
-
-void TF_Tankowania_sp::Zapisz_tanClick()
-{
-    ui->A_Tankowania->Zapisz_tanClick();
-}
-
-bool TF_Tankowania_sp::Jest_Data_pozniej()
-{
-    return ui->A_Tankowania->Jest_Data_pozniej();
-}
-
-void TF_Tankowania_sp::odswierzClick()
-{
-    ui->A_Tankowania->odswierzClick();
-}
+// --- the pages' handlers ---------------------------------------------------------------------
 
 void TF_Tankowania_sp::Szukaj_hClick()
 {
     ui->A_historia->Szukaj_hClick();
-}
-
-void TF_Tankowania_sp::Usupozycj1Click()
-{
-    ui->A_historia->Usupozycj1Click();
-}
-
-void TF_Tankowania_sp::Drukuj_HClick()
-{
-    if (ui->PC1->currentIndex() == ReportPage)
-        ui->A_Raporty->export_rapClick();
-    else
-        ui->A_historia->Drukuj_HClick();
-}
-
-void TF_Tankowania_sp::tanExit(int input)
-{
-    ui->A_Nowe_roz->tanExit(input);
-}
-
-void TF_Tankowania_sp::oblicz_wszystko()
-{
-    ui->A_Nowe_roz->oblicz_wszystko();
-}
-
-void TF_Tankowania_sp::Zapisz_tankowanieClick()
-{
-    ui->A_Nowe_roz->Zapisz_tankowanieClick();
-}
-
-void TF_Tankowania_sp::cmbChange(int index)
-{
-    ui->A_Raporty->cmbChange(index);
-}
-
-void TF_Tankowania_sp::Szukaj_rClick()
-{
-    ui->A_Raporty->Szukaj_rClick();
-}
-
-void TF_Tankowania_sp::szukaj_rozliczenClick()
-{
-    ui->A_Raporty->szukaj_rozliczenClick();
-}
-
-void TF_Tankowania_sp::usun_rozliczenieClick()
-{
-    ui->A_Raporty->usun_rozliczenieClick();
-}
-
-void TF_Tankowania_sp::edytuj_rozliczenieClick()
-{
-    ui->A_Raporty->edytuj_rozliczenieClick();
 }
 
 // --- road card --------------------------------------------------------------------------------
@@ -456,8 +379,8 @@ road_card::Catalogue TF_Tankowania_sp::roadCardCatalogue() const
 {
     const bool vehicle = isVehicle();
     road_card::Catalogue k;
-    k.name = ui->nazwa_sprzetu->text();
-    k.model = ui->model->text();
+    k.name = m_item.name;
+    k.model = m_item.model;
     const SettlementNorms n = norms();
     k.norm100 = n.per100;
     k.perHour = n.perHour;
@@ -483,7 +406,7 @@ road_card::Catalogue TF_Tankowania_sp::roadCardCatalogue() const
         // Neither the editor nor a list row: the item as stored, with the registration this window
         // was given.
         const std::optional<road_card::Numbers> stored = road_card::storedNumbers(state().NIP_ID, m_item.id);
-        k.registration = ui->nr_rej->text();
+        k.registration = m_item.registration;
         if (stored) {
             k.inventory = stored->inventory;
             k.device = stored->device;

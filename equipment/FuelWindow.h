@@ -17,7 +17,7 @@ class TF_Tankowania_sp;
 // The fuel window of one item: its consumption norms and fuel state, new fuellings with their
 // history, and the fuel settlements. A wizard of five pages driven by the options on its side; each
 // page is a part of its own (FuelStartPage, FuelFuellingPage, FuelReportPage, FuelHistoryPage,
-// FuelSettlementPage) and the window's handlers forward to them.
+// FuelSettlementPage) that handles its own controls.
 class TF_Tankowania_sp : public QDialog
 {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     explicit TF_Tankowania_sp(QWidget* owner);
     ~TF_Tankowania_sp() override;
 
-    // Fills the window for the item: hidden fields, captions, layout of its kind, norms, fuel state.
+    // Fills the window for the item: captions, layout of its kind, norms, fuel state.
     // Throws DbError.
     void prepare(const FuelItem& item);
     const FuelItem& item() const { return m_item; }
@@ -44,29 +44,15 @@ public:
     void showActionFuelState();
 
     // --- handlers ---
+    // Also the return from one of the window's own windows: unsaved norms lapse.
     void FormActivate();
-    void ZapiszClick();
     void P_TClick();
     void P_rClick();
     void P_HClick();
     void P_NClick();
     void CofnijClick();
-    void Zapisz_tanClick();
-    bool Jest_Data_pozniej();
-    void odswierzClick();
+    // The history's search, as its button runs it.
     void Szukaj_hClick();
-    void Usupozycj1Click();
-    void Drukuj_HClick();
-    void Odswierz_tankowanie();
-    void pomocClick();
-    void tanExit(int input); // tan1Exit .. tan4Exit
-    void oblicz_wszystko();
-    void Zapisz_tankowanieClick();
-    void cmbChange(int index);
-    void szukaj_rozliczenClick();
-    void Szukaj_rClick();
-    void usun_rozliczenieClick();
-    void edytuj_rozliczenieClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -74,6 +60,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void pomocClick();
+    void Odswierz_tankowanie();
     QList<FuelPage*> pages() const;
     bool isVehicle() const;
     QString itemCaption() const; // "[name - model]"

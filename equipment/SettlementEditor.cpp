@@ -126,23 +126,23 @@ QLineEdit* TF_Rozliczenie_paliwa::amountField(int figure) const
     return fields[figure];
 }
 
-bool TF_Rozliczenie_paliwa::load(int id, int row, const FuelItem& item, const SettlementNorms& norms,
-                                 bool readOnly)
+bool TF_Rozliczenie_paliwa::load(int settlementId, int row, const FuelItem& fuelItem,
+                                 const SettlementNorms& norms, bool readOnly)
 {
-    const std::optional<Settlement> stored = fuel_store::settlement(state().NIP_ID, id);
+    const std::optional<Settlement> stored = fuel_store::settlement(state().NIP_ID, settlementId);
     if (!stored)
         return false;
     m_settlement = *stored;
-    m_item = item;
+    m_item = fuelItem;
     m_norms = norms;
     m_readOnly = readOnly;
     m_guard.loaded(state().NIP_ID, stored->id, stored->stamp);
 
-    ui->id->setText(QString::number(id));
-    ui->item->setText(QString::number(row));
-    ui->Nazwa->setText(item.name);
-    ui->model->setText(item.model);
-    ui->nr_rej->setText(item.registration);
+    id = settlementId;
+    item = row;
+    ui->Nazwa->setText(fuelItem.name);
+    ui->model->setText(fuelItem.model);
+    ui->nr_rej->setText(fuelItem.registration);
     const QDate date = QDate::fromString(stored->date, format::Date);
     ui->Data->setDate(date.isValid() ? date : QDate::currentDate());
     // The figures as stored, to the last decimal, so that a save leaves them as they are.

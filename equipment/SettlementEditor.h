@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 namespace Ui {
@@ -45,22 +46,29 @@ public:
     explicit TF_Rozliczenie_paliwa(QWidget* owner);
     ~TF_Rozliczenie_paliwa() override;
 
-    // Fills the editor with the settlement `id` of the active unit, shown in row `row` of the fuel
-    // window's list. False when it is no longer stored. Throws DbError.
-    bool load(int id, int row, const FuelItem& item, const SettlementNorms& norms, bool readOnly);
+    // Fills the editor with the settlement `settlementId` of the active unit, shown in row `row` of
+    // the fuel window's list. False when it is no longer stored. Throws DbError.
+    bool load(int settlementId, int row, const FuelItem& fuelItem, const SettlementNorms& norms,
+              bool readOnly);
     // The settlement as the last save stored it.
     const Settlement& saved() const { return m_settlement; }
+    // The settlement loaded and its row in the fuel window's list.
+    std::optional<int> settlementId() const { return id; }
+    std::optional<int> listRow() const { return item; }
 
     // --- handlers ---
+    // Also refuses a read-only user, whose button is disabled.
     void ZapiszClick();
-    void figureExit(int figure); // ile_kmExit, il_rozruchowExit, czas_pracyExit, czas_postojuExit
-    void oblicz_wszystko();
-    void klodkaClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    void klodkaClick();
+
 private:
+    void figureExit(int figure); // ile_kmExit, il_rozruchowExit, czas_pracyExit, czas_postojuExit
+    void oblicz_wszystko();
     std::unique_ptr<Ui::TF_Rozliczenie_paliwa> ui;
     enum class Priced { Blank, Litres, BadFigure, BadNorm };
     Priced price(int figure);
@@ -74,4 +82,6 @@ private:
     SettlementNorms m_norms;
     bool m_readOnly = false;
     SaveGuard m_guard{QStringLiteral("Sprzety_rozliczenia")};
+    std::optional<int> id;
+    std::optional<int> item;
 };

@@ -178,7 +178,7 @@ public:
         editor.show();
         editor.repaint();
         const qint64 ns = clock.nsecsElapsed();
-        if (editor.Zmieniono)
+        if (editor.isChanged())
             bench::fail(QStringLiteral("the editor did not open clean"));
         return ns;
     }

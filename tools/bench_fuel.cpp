@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>

@@ -3,6 +3,7 @@
 #include "ActionsPage.h"
 #include "Connections.h"
 #include "Dialogs.h"
+#include "EquipmentPage.h"
 #include "Frm_Main.h"
 #include "Launcher.h"
 #include "MembersPage.h"
@@ -10,7 +11,6 @@
 #include "WorkingState.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -333,7 +333,7 @@ void NavigationTest::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
         // "sprzet:<kind>:<rows>": the equipment page with the list of that kind.
         QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), 4);
         QCOMPARE(w.statusPanel(1)->text(), QString("Jesteś w: Lista Sprzętów"));
-        QCOMPARE(w.findChild<QLineEdit*>("id_sprzet")->text(), arg.section(':', 0, 0));
+        QCOMPARE(w.page<EquipmentPage>()->shownKind(), arg.section(':', 0, 0).toInt());
     } else if (kind == "akcje") {
         // Option 5: the actions list reloaded and shown.
         QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentWidget(), w.actions);

@@ -334,7 +334,7 @@ void TestCalloutStatistics::itemWithoutActions()
     list->clearSelection();
     list->setCurrentIndex({});
     gui::ModalCloser closer;
-    equipment()->stat_sprzetClick();
+    gui::child<QAction>(equipment(), "Statystykasprzetu1")->trigger();
     QVERIFY(closer.classes.isEmpty());
 }
 
@@ -510,7 +510,7 @@ void TestCalloutStatistics::openers()
         PageList* list = gui::child<PageList>(equipment(), "Lista_sprzet");
         list->setCurrentRow(rowOf(list, Truck));
         QVERIFY(gui::whileShown<TF_Nowy_sprzet>(
-            [&] { equipment()->edytuj_sprzetClick(); },
+            [&] { gui::child<QAction>(equipment(), "edytuj_sprzet")->trigger(); },
             [&](TF_Nowy_sprzet* ed) {
                 editor = ed;
                 QVERIFY(gui::whileShown<TF_Sprzet_statystyki>(

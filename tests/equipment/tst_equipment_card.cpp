@@ -15,6 +15,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 
+#include <QAction>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -253,7 +254,8 @@ bool TestEquipmentCard::openItem(int id, const std::function<void(TF_Nowy_sprzet
         if (list()->text(row, EquipmentRow::Id) == QString::number(id))
             list()->setCurrentRow(row);
     }
-    return gui::whileShown<TF_Nowy_sprzet>([this] { page()->edytuj_sprzetClick(); }, act);
+    return gui::whileShown<TF_Nowy_sprzet>(
+        [this] { gui::child<QAction>(page(), "edytuj_sprzet")->trigger(); }, act);
 }
 
 QByteArray TestEquipmentCard::cardBytes() const
@@ -431,7 +433,7 @@ void TestEquipmentCard::printingSavesEditsFirst()
         QCOMPARE(captions(), shown);
         // The editor stays open, and keeps what could not be saved.
         QVERIFY(ed->isVisible());
-        QCOMPARE(ed->Zmieniono, unsaved);
+        QCOMPARE(ed->isChanged(), unsaved);
         if (!model.isEmpty())
             QCOMPARE(gui::child<QLineEdit>(ed, "Model")->text(), model);
     }));

@@ -313,7 +313,7 @@ bool TestEquipmentEditor::openItem(int id, const std::function<void(TF_Nowy_sprz
     if (row < 0)
         return false;
     list()->setCurrentRow(row);
-    return whileOpen([this] { page()->edytuj_sprzetClick(); }, act);
+    return whileOpen([this] { gui::child<QAction>(page(), "edytuj_sprzet")->trigger(); }, act);
 }
 
 bool TestEquipmentEditor::openNew(const std::function<void(TF_Nowy_sprzet*)>& act)
@@ -529,14 +529,13 @@ void TestEquipmentEditor::loadFillsTheForm()
 {
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
         QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
-        QCOMPARE(gui::child<QLineEdit>(ed, "id")->text(), QString("102"));
-        QCOMPARE(gui::child<QLineEdit>(ed, "Item")->text(), QString::number(listRow(102)));
+        QCOMPARE(ed->itemId(), std::optional<int>(102));
+        QCOMPARE(ed->listRow(), std::optional<int>(listRow(102)));
         QCOMPARE(gui::child<QComboBox>(ed, "cmb_typ")->currentIndex(), 1);
         QVERIFY(!gui::child<QComboBox>(ed, "cmb_typ")->isEnabled());
         // A stored status stays; only a new item starts "W użyciu".
         QCOMPARE(gui::child<QComboBox>(ed, "cmb_status")->currentText(), QString("Wycofany"));
-        QCOMPARE(gui::child<QLineEdit>(ed, "Licznik_stan")->text(), QString("1234"));
-        QVERIFY(gui::child<QLineEdit>(ed, "Licznik_stan")->isHidden());
+        QCOMPARE(gui::child<EquipmentGeneralPanel>(ed, "GroupBox1")->meterReading(), 1234);
         QCOMPARE(gui::child<QLabel>(ed, "Ost_edycja")->text(),
                  QString("Ostatnia edycja: 2024-01-02 10:00:00 "));
         QCOMPARE(gui::child<QLineEdit>(ed, "nr_inwentarz")->text(), QString("INW/7"));
@@ -558,13 +557,12 @@ void TestEquipmentEditor::loadFillsTheForm()
               gui::child<QPushButton>(ed, "Nowy"), gui::child<QPushButton>(ed, "Tankowania"),
               gui::child<QPushButton>(ed, "Statystyki"), gui::child<QPushButton>(ed, "Zapisz")})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        QVERIFY(!ed->Zmieniono);
+        QVERIFY(!ed->isChanged());
     }));
 
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
         QCOMPARE(gui::child<QLabel>(ed, "Ost_edycja")->text(), QString());
-        // A meter reading of 0 shows empty.
-        QCOMPARE(gui::child<QLineEdit>(ed, "Licznik_stan")->text(), QString());
+        QCOMPARE(gui::child<EquipmentGeneralPanel>(ed, "GroupBox1")->meterReading(), 0);
         QCOMPARE(gui::child<QLineEdit>(ed, "Norma_paliwa")->text(), QString("25,5"));
         QVERIFY(gui::child<LockPanel>(ed, "klodka")->isVisible());
         QVERIFY(gui::child<LockPanel>(ed, "klodka")->isLocked());
@@ -619,32 +617,26 @@ void TestEquipmentEditor::validation_data()
     QTest::addColumn<QString>("registration");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("norm");
-    QTest::addColumn<QString>("meter");
     QTest::addColumn<QString>("caption"); // empty: saved
     QTest::addColumn<QStringList>("red");
     const QString fill = "Wypełnij pola...";
     QTest::newRow("blank name") << 1 << "  "
                                 << ""
                                 << "W użyciu"
-                                << ""
                                 << "" << fill << QStringList{"Nazwa"};
     QTest::newRow("vehicle without registration") << 0 << "Jelcz"
                                                   << " "
                                                   << "W użyciu"
-                                                  << ""
                                                   << "" << fill << QStringList{"nr_rejestracyjny"};
     QTest::newRow("no kind") << -1 << "Jelcz"
                              << ""
                              << "W użyciu"
-                             << ""
                              << "" << fill << QStringList{"cmb_typ"};
     QTest::newRow("blank status") << 2 << "Wąż"
                                   << ""
                                   << " "
-                                  << ""
                                   << "" << fill << QStringList{"cmb_status"};
     QTest::newRow("everything missing") << -1 << ""
-                                        << ""
                                         << ""
                                         << ""
                                         << "" << fill << QStringList{"cmb_typ", "Nazwa", "cmb_status"};
@@ -652,26 +644,17 @@ void TestEquipmentEditor::validation_data()
                                        << ""
                                        << "W użyciu"
                                        << "7,5a"
-                                       << ""
                                        << "Błędne dane..." << QStringList{};
-    QTest::newRow("meter not an integer") << 2 << "Wąż"
-                                          << ""
-                                          << "W użyciu"
-                                          << ""
-                                          << "12,5"
-                                          << "Błędne dane..." << QStringList{};
     QTest::newRow("motor without registration saves") << 1 << "Wąż"
                                                       << ""
                                                       << "Na stanie"
                                                       << ""
-                                                      << ""
                                                       << "" << QStringList{};
-    QTest::newRow("meter with blanks saves") << 2 << "Wąż"
-                                             << ""
-                                             << "W użyciu"
-                                             << " 1,5 "
-                                             << " 12 345 "
-                                             << "" << QStringList{};
+    QTest::newRow("norm with blanks saves") << 2 << "Wąż"
+                                            << ""
+                                            << "W użyciu"
+                                            << " 1,5 "
+                                            << "" << QStringList{};
 }
 
 void TestEquipmentEditor::validation()
@@ -681,7 +664,6 @@ void TestEquipmentEditor::validation()
     QFETCH(QString, registration);
     QFETCH(QString, status);
     QFETCH(QString, norm);
-    QFETCH(QString, meter);
     QFETCH(QString, caption);
     QFETCH(QStringList, red);
     const QString fill = "Wypełnij pola...";
@@ -695,7 +677,6 @@ void TestEquipmentEditor::validation()
         gui::child<QLineEdit>(ed, "nr_rejestracyjny")->setText(registration);
         gui::child<QComboBox>(ed, "cmb_status")->setEditText(status);
         gui::child<QLineEdit>(ed, "Norma_paliwa")->setText(norm);
-        gui::child<QLineEdit>(ed, "Licznik_stan")->setText(meter);
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         if (caption.isEmpty()) {
             QVERIFY(!ed->isVisible());
@@ -707,15 +688,11 @@ void TestEquipmentEditor::validation()
         QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Warning);
         if (caption == fill)
             QCOMPARE(Dialogs::shown().at(0).text, QString("Pola zaznaczone na czerwono nie mogą być puste"));
-        else if (!norm.isEmpty())
+        else
             QCOMPARE(
                 Dialogs::shown().at(0).text,
                 QString("Wpisano błędną nienumeryczną warość w polu [Norma zużycia paliwa]\r\nWpisz liczbę "
                         "rzeczywistą..."));
-        else
-            QCOMPARE(Dialogs::shown().at(0).text,
-                     QString("Wpisano błędną nienumeryczną warość w polu [Stan licznika]\r\nWpisz liczbę "
-                             "całkowitą bez spacji"));
         for (const char* field : {"cmb_typ", "nr_rejestracyjny", "Nazwa", "cmb_status"}) {
             QWidget* w = gui::child<QWidget>(ed, field);
             QCOMPARE(w->palette().color(QPalette::Base) == Red, red.contains(field));
@@ -728,8 +705,12 @@ void TestEquipmentEditor::validation()
         QCOMPARE(gui::child<QToolButton>(ed, "Ukryj1")->text(), QString("X"));
     }));
     QCOMPARE(count("Sprzety"), caption.isEmpty() ? 8 : 7);
-    if (caption.isEmpty() && !meter.isEmpty())
-        QCOMPARE(itemRow(CounterStart + 1).value("Licznik_stan").toInt(), 12345);
+    if (caption.isEmpty()) {
+        QCOMPARE(itemRow(CounterStart + 1).value("Norma_zuzycia").toString(),
+                 norm.trimmed().isEmpty() ? QString("0") : norm.trimmed());
+        // A new item has no meter reading.
+        QCOMPARE(itemRow(CounterStart + 1).value("Licznik_stan").toInt(), 0);
+    }
 }
 
 void TestEquipmentEditor::rights_data()
@@ -776,7 +757,7 @@ void TestEquipmentEditor::readOnlySavesThroughNoPath()
     setRights("11110");
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
         type(gui::child<QLineEdit>(ed, "Nazwa"), "Zmieniona");
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
         gui::click(gui::child<QPushButton>(ed, "Nowy"));
         QVERIFY(refusedSP());
         QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
@@ -797,7 +778,7 @@ void TestEquipmentEditor::readOnlySavesThroughNoPath()
 void TestEquipmentEditor::unchangedItemIsNotWritten()
 {
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
-        QVERIFY(!ed->Zmieniono);
+        QVERIFY(!ed->isChanged());
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
@@ -815,7 +796,7 @@ void TestEquipmentEditor::changeMarkSurvivesChildWindows()
             gui::click(gui::child<QPushButton>(ed, "Tankowania"));
             QCOMPARE(closer.classes, QStringList{"TF_Tankowania_sp"});
         }
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
         QCOMPARE(ed->windowTitle(), QString("Edycja sprzęu"));
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
@@ -830,7 +811,7 @@ void TestEquipmentEditor::changeMarkSurvivesChildWindows()
         press(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad"));
         QCOMPARE(closer.classes, QStringList{"TF_Ustawienia"});
         QCOMPARE(closer.groups, QStringList{"2"});
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));
     QCOMPARE(itemRow(101).value("Model").toString(), QString("Po ustawieniach"));
@@ -858,7 +839,7 @@ void TestEquipmentEditor::failedSaveKeepsTheEditorOpen()
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(ed->isVisible());
         QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString("Nie zapisze się"));
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
         QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), newItem ? QString("0") : QString("1"));
         const QList<Dialogs::Shown> errors = boxes("Błąd zapisu...");
         QCOMPARE(errors.size(), 1);
@@ -1043,7 +1024,7 @@ void TestEquipmentEditor::newInsideTheEditorSavesFirst()
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         // The fixed-asset setting stays from the item shown before.
         QVERIFY(gui::child<QCheckBox>(ed, "ch_srodek_trwaly")->isChecked());
-        QVERIFY(!ed->Zmieniono);
+        QVERIFY(!ed->isChanged());
 
         type(gui::child<QLineEdit>(ed, "Nazwa"), "Drugi wóz");
         type(gui::child<QLineEdit>(ed, "nr_rejestracyjny"), "KR 2");
@@ -1096,7 +1077,7 @@ void TestEquipmentEditor::newInsideTheEditorChecksFirst()
         QCOMPARE(Dialogs::shown().at(0).caption, caption);
         // The shown item stays as it is, unsaved and still shown.
         QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
     }));
     const QSqlRecord r = itemRow(103);
     QCOMPARE(r.value("Nazwa").toString(), QString("Drabina D'Artagnan"));
@@ -1171,7 +1152,7 @@ void TestEquipmentEditor::countdownsAndReminderPanels()
         QCOMPARE(gui::child<ReminderPanel>(ed, "przypominaj_OC")->text(), QString("<- Przypominaj - TAK"));
         QCOMPARE(gui::child<QLabel>(ed, "et_OC")->text(), QString("Ubezpieczenie OC wygasło [-5] dni"));
         QCOMPARE(textColour(gui::child<QLabel>(ed, "et_OC")), Red);
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
         press(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad"));
         QCOMPARE(gui::child<ReminderPanel>(ed, "Przypominaj_przeglad")->text(),
                  QString("<- Przypominaj - NIE"));
@@ -1249,7 +1230,7 @@ void TestEquipmentEditor::kindChoice()
         QCOMPARE(gui::child<QComboBox>(ed, "cmb_typ")->currentIndex(), -1);
         QVERIFY(!gui::child<QCheckBox>(ed, "ch1")->isEnabled());
         pickKind(ed, 1);
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
         QCOMPARE(gui::child<QLabel>(ed, "Panel_caption")->text(), QString("Nowy: Sprzęt motorowy"));
         QCOMPARE(gui::child<QLabel>(ed, "et_nr_rejestracyjny")->text(), QString("Nr rejestracyjny  "));
         QCOMPARE(gui::child<QLabel>(ed, "et_nr_urzadzenia")->text(), QString("Nr urządzenia / seryjny"));
@@ -1344,7 +1325,7 @@ void TestEquipmentEditor::neighbourWindows()
         gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(Launcher::calls().size(), 1);
-        QVERIFY(!ed->Zmieniono);
+        QVERIFY(!ed->isChanged());
         QVERIFY(ed->isVisible());
     }));
     QCOMPARE(itemRow(104).value("Model").toString(), QString("Przed wydrukiem"));

@@ -297,7 +297,6 @@ void TestEquipmentPage::kinds()
 
     QCOMPARE(ids(list(*w)), expected);
     QCOMPARE(gui::child<QLabel>(page(*w), "Panel_sprzed_caption")->text(), caption);
-    QCOMPARE(gui::child<QLineEdit>(page(*w), "id_sprzet")->text(), QString::number(kind));
     QCOMPARE(page(*w)->shownKind(), kind);
     QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), page(*w));
     QCOMPARE(w->statusPanel(1)->text(), OnList);
@@ -543,7 +542,7 @@ void TestEquipmentPage::itemDeletedElsewhere()
     database->exec("DELETE FROM Sprzety WHERE id=90");
     gui::ModalCloser closer;
     Dialogs::queueAnswer(QMessageBox::Yes);
-    page(*w)->edytuj_sprzetClick();
+    gui::child<QAction>(page(*w), "edytuj_sprzet")->trigger();
     QVERIFY(closer.classes.isEmpty());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięty wpis"));
@@ -682,7 +681,7 @@ void TestEquipmentPage::deleteRefusedOrDeclined()
     PageList* l = list(*w);
     l->setCurrentRow(rowOf(l, 70));
     Dialogs::queueAnswer(answer);
-    page(*w)->Usun_sprzetClick();
+    gui::child<QAction>(page(*w), "Usun_sprzet")->trigger();
 
     QCOMPARE(refusedSP(), refused);
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -693,7 +692,7 @@ void TestEquipmentPage::deleteRefusedOrDeclined()
     // Without a selected row nothing is asked.
     testenv::recordOutside();
     l->clearSelection();
-    page(*w)->Usun_sprzetClick();
+    gui::child<QAction>(page(*w), "Usun_sprzet")->trigger();
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -730,7 +729,7 @@ void TestEquipmentPage::deleteFailureKeepsEverything()
     Dialogs::queueAnswer(1);
     if (linkLost)
         database->exec(QString("KILL %1").arg(Sql(db::hosted(), "SELECT CONNECTION_ID()").scalar().toInt()));
-    page(*w)->Usun_sprzetClick();
+    gui::child<QAction>(page(*w), "Usun_sprzet")->trigger();
 
     QCOMPARE(Dialogs::shown().size(), 2);
     const Dialogs::Shown error = Dialogs::shown().at(1);

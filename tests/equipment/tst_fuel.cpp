@@ -1,8 +1,10 @@
 #include "DatabaseTestBase.h"
 #include "FuelFixture.h"
+#include "FuelStartPage.h"
 #include "GuiDriver.h"
 #include "Launcher.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -123,7 +125,7 @@ void TestFuel::preparationShowsTheItem()
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(gui::child<QGroupBox>(w.get(), "Panel2")->title(),
              caption.replace("Zużycie paliwa dla:", "Ustawienia rozruchów, zużycia paliwa dla:"));
-    QCOMPARE(gui::child<QLineEdit>(w.get(), "typ")->text(), QString::number(vehicle ? 0 : 1));
+    QCOMPARE(w->item().kind, vehicle ? 0 : 1);
     QCOMPARE(gui::child<QComboBox>(w.get(), "cmb_typ")->currentIndex(), item == Pump ? 1 : 0);
     QCOMPARE(gui::child<QLineEdit>(w.get(), "norma")->isVisible(), vehicle);
     QCOMPARE(gui::child<QLabel>(w.get(), "et_norma")->isVisible(), vehicle);
@@ -140,7 +142,7 @@ void TestFuel::preparationShowsTheItem()
     QCOMPARE(QStringList({gui::child<QLineEdit>(w.get(), "ost_tankowanie")->text(),
                           gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(),
                           gui::child<QLineEdit>(w.get(), "tankowal")->text(),
-                          gui::child<QLineEdit>(w.get(), "stan_licznika")->text()}),
+                          gui::child<FuelStartPage>(w.get(), "A_Pocz")->meter()}),
              state);
     QCOMPARE(gui::child<QLabel>(w.get(), "et_stan_paliwa")->text(),
              "Stan paliwa na " + QDate::currentDate().toString("yyyy-MM-dd") + ":");
@@ -186,7 +188,7 @@ void TestFuel::laterFuellingRefused()
         gui::child<QTreeWidget>(w.get(), "Lista_h")
             ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItem(0));
         Dialogs::queueAnswer(int(QMessageBox::Yes));
-        w->Usupozycj1Click();
+        gui::child<QAction>(w.get(), "Usupozycj1")->trigger();
     }
     QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 0);
     Dialogs::clearShown();
@@ -268,7 +270,7 @@ void TestFuel::newFuellingIsStoredAndShown()
     QCOMPARE(gui::child<QLineEdit>(w.get(), "ost_tankowanie")->text(), QString("2024-06-01"));
     QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("75,50"));
     QCOMPARE(gui::child<QLineEdit>(w.get(), "tankowal")->text(), QString("Wiśniewski Piotr"));
-    QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_licznika")->text(), QString("15480"));
+    QCOMPARE(gui::child<FuelStartPage>(w.get(), "A_Pocz")->meter(), QString("15480"));
     // Invoice and quantity are cleared for the next fuelling; date, member and payer stay.
     QVERIFY(gui::child<QLineEdit>(w.get(), "faktura")->text().isEmpty());
     QVERIFY(gui::child<QLineEdit>(w.get(), "ilosc")->text().isEmpty());
@@ -386,7 +388,7 @@ void TestFuel::unsavedNormsLapseOnActivation()
     // Coming back from a child window of the fuel window.
     w->FormActivate();
     QVERIFY(!gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
-    w->ZapiszClick();
+    gui::child<FuelStartPage>(w.get(), "A_Pocz")->ZapiszClick();
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(scalar("SELECT Rozruch_samochod FROM Sprzety WHERE NIP_ID='1111111111' AND id=501").toString(),
              QString("0,5"));
@@ -559,7 +561,7 @@ void TestFuel::rightsOfEveryPath()
         QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), allowed ? 2 : 1);
     } else if (path == "fuelling delete") {
         Dialogs::queueAnswer(int(QMessageBox::Yes));
-        w->Usupozycj1Click();
+        gui::child<QAction>(w.get(), "Usupozycj1")->trigger();
         QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), allowed ? 0 : 1);
     } else if (path == "norms save") {
         gui::child<QPushButton>(w.get(), "Zapisz")->click();

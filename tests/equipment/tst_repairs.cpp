@@ -279,7 +279,7 @@ void TestRepairs::opensFromBothPlaces()
     const auto checkLog = [&](TF_sprzet_naprawa* w) {
         QTRY_COMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), status);
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(gui::child<QLineEdit>(w, "id_sprzet")->text(), QString::number(item));
+        QCOMPARE(w->itemId(), item);
         QVERIFY(gui::child<QFrame>(w, "Panel_G")->isHidden());
         QCOMPARE(w->objectName(), QString("F_sprzet_naprawa"));
     };
@@ -291,7 +291,7 @@ void TestRepairs::opensFromBothPlaces()
     }
     bool logShown = false;
     QVERIFY(gui::whileShown<TF_Nowy_sprzet>(
-        [this] { page()->edytuj_sprzetClick(); },
+        [this] { gui::child<QAction>(page(), "edytuj_sprzet")->trigger(); },
         [&](TF_Nowy_sprzet* ed) {
             // An edit made before the log opened is still the editor's.
             gui::type(gui::child<QLineEdit>(ed, "Model"), "Nowy model");
@@ -305,7 +305,7 @@ void TestRepairs::opensFromBothPlaces()
                              QString(caption).replace(item == 101 ? "- 005" : "]",
                                                       item == 101 ? "- Nowy model" : " - Nowy model]"));
                 });
-            QVERIFY(ed->Zmieniono);
+            QVERIFY(ed->isChanged());
             QVERIFY(ed->isVisible());
         }));
     QVERIFY(logShown);
@@ -316,7 +316,7 @@ void TestRepairs::pageWithoutRowOpensNothing()
     list()->clearSelection();
     list()->setCurrentIndex(QModelIndex());
     gui::ModalCloser closer;
-    page()->NaprawyClick();
+    gui::child<QAction>(page(), "Naprawyserwisy1")->trigger();
     QVERIFY(closer.classes.isEmpty());
     QVERIFY(Dialogs::shown().isEmpty());
 }
@@ -361,7 +361,7 @@ void TestRepairs::emptyItem()
     QVERIFY(withLog(102, [&](TF_sprzet_naprawa* w) {
         QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 0);
         QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 0 / Koszt: 0,00"));
-        w->EksportClick();
+        gui::child<QAction>(w, "Eksport")->trigger();
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
         QCOMPARE(Dialogs::shown().at(0).text,
@@ -408,7 +408,7 @@ void TestRepairs::addsAnEntry()
         QVERIFY(gui::child<QFrame>(w, "Panel_G")->isVisible());
         QVERIFY(!Lista->isEnabled());
         QVERIFY(!ToolBar1->isEnabled());
-        QCOMPARE(gui::child<QLineEdit>(w, "flaga")->text(), QString("0"));
+        QCOMPARE(w->entry(), TF_sprzet_naprawa::Entry::New);
         auto* koszt = gui::child<QLineEdit>(w, "koszt");
         QCOMPARE(koszt->text(), QString("0,00"));
         auto* ch1 = gui::child<QCheckBox>(w, "ch1");
@@ -475,7 +475,7 @@ void TestRepairs::refusesACostThatIsNoNumber()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        w->NowyClick();
+        gui::child<QAction>(w, "Nowy")->trigger();
         typeInto(gui::child<QLineEdit>(w, "Rodzaj"), "Naprawa");
         typeInto(gui::child<QLineEdit>(w, "koszt"), typed);
         gui::click(gui::child<QPushButton>(w, "OK"));
@@ -496,7 +496,7 @@ void TestRepairs::refusesACostThatIsNoNumber()
     // A blank kind is refused before the cost is looked at.
     Dialogs::clearShown();
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        w->NowyClick();
+        gui::child<QAction>(w, "Nowy")->trigger();
         typeInto(gui::child<QLineEdit>(w, "Rodzaj"), "   ");
         typeInto(gui::child<QLineEdit>(w, "koszt"), typed);
         gui::click(gui::child<QPushButton>(w, "OK"));
@@ -517,9 +517,9 @@ void TestRepairs::editsAnEntry()
         QTest::keyClick(l, Qt::Key_Return);
         auto* Panel_G = gui::child<QFrame>(w, "Panel_G");
         QVERIFY(Panel_G->isVisible());
-        QCOMPARE(gui::child<QLineEdit>(w, "flaga")->text(), QString("1"));
-        QCOMPARE(gui::child<QLineEdit>(w, "id")->text(), QString::number(tyres));
-        QCOMPARE(gui::child<QLineEdit>(w, "item")->text(), QString("1"));
+        QCOMPARE(w->entry(), TF_sprzet_naprawa::Entry::Edit);
+        QCOMPARE(w->entryId(), std::optional<int>(tyres));
+        QCOMPARE(w->entryRow(), std::optional<int>(1));
         QCOMPARE(gui::child<QLineEdit>(w, "Rodzaj")->text(), QString("Wymiana opon"));
         QCOMPARE(gui::child<QLineEdit>(w, "koszt")->text(), QString("1 234,50"));
         QCOMPARE(gui::child<QDateEdit>(w, "Data_zd")->date(), QDate(2024, 3, 1));
@@ -542,7 +542,7 @@ void TestRepairs::editsAnEntry()
 
         // Saving an entry unchanged is no failure, though the server counts no changed row.
         l->setCurrentItem(rowOfKind(l, "Wymiana opon"));
-        w->EdytujClick();
+        gui::child<QAction>(w, "Edytuj")->trigger();
         gui::click(gui::child<QPushButton>(w, "OK"));
         QVERIFY(Dialogs::shown().isEmpty());
         QVERIFY(Panel_G->isHidden());
@@ -602,7 +602,7 @@ void TestRepairs::goneElsewhere()
         QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         l->setCurrentItem(rowOfKind(l, "Wymiana opon"));
         if (operation == "edit") {
-            w->EdytujClick();
+            gui::child<QAction>(w, "Edytuj")->trigger();
             auto* Rodzaj = gui::child<QLineEdit>(w, "Rodzaj");
             typeInto(Rodzaj, "Po usunięciu");
             database->exec("DELETE FROM Sprzety_szcz WHERE id=" + QString::number(tyres));
@@ -614,13 +614,13 @@ void TestRepairs::goneElsewhere()
         } else if (operation == "delete") {
             database->exec("DELETE FROM Sprzety_szcz WHERE id=" + QString::number(tyres));
             Dialogs::queueAnswer(1);
-            w->UsunClick();
+            gui::child<QAction>(w, "Usun")->trigger();
             QCOMPARE(captions(), (QStringList{"Usunięcie...", "Usunięty wpis"}));
             QCOMPARE(l->topLevelItemCount(), 1);
             QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 1"));
         } else {
             database->exec("DELETE FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101");
-            w->NowyClick();
+            gui::child<QAction>(w, "Nowy")->trigger();
             typeInto(gui::child<QLineEdit>(w, "Rodzaj"), "Sierota");
             gui::click(gui::child<QPushButton>(w, "OK"));
             QCOMPARE(captions(), QStringList{"Usunięty wpis"});
@@ -649,9 +649,9 @@ void TestRepairs::failedSaveKeepsThePanelOpen()
         QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         l->setCurrentItem(rowOfKind(l, "Wymiana opon"));
         if (newEntry)
-            w->NowyClick();
+            gui::child<QAction>(w, "Nowy")->trigger();
         else
-            w->EdytujClick();
+            gui::child<QAction>(w, "Edytuj")->trigger();
         typeInto(gui::child<QLineEdit>(w, "Rodzaj"), "Nie zapisze się");
         typeInto(gui::child<QLineEdit>(w, "koszt"), "15,5");
         gui::click(gui::child<QPushButton>(w, "OK"));
@@ -741,7 +741,7 @@ void TestRepairs::keysPopupAndSorting()
         QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         // The popup offers edit and delete only for a selected row.
         l->clearSelection();
-        w->PopupMenu1Popup(QPoint(5, 5));
+        emit l->customContextMenuRequested(QPoint(5, 5));
         QVERIFY(gui::child<QAction>(w, "Nowy1")->isEnabled());
         auto* Edytuj1 = gui::child<QAction>(w, "Edytuj1");
         QVERIFY(!Edytuj1->isEnabled());
@@ -749,7 +749,7 @@ void TestRepairs::keysPopupAndSorting()
         QVERIFY(!Usun1->isEnabled());
         gui::child<QMenu>(w, "PopupMenu1")->hide();
         l->setCurrentItem(l->topLevelItem(0));
-        w->PopupMenu1Popup(QPoint(5, 5));
+        emit l->customContextMenuRequested(QPoint(5, 5));
         QVERIFY(Edytuj1->isEnabled());
         QVERIFY(Usun1->isEnabled());
         QCOMPARE(Edytuj1->text(), QString("Edytuj [Enter]"));
@@ -766,7 +766,7 @@ void TestRepairs::keysPopupAndSorting()
 
         // Esc cancels the panel first, then closes the window.
         l->setCurrentItem(l->topLevelItem(0));
-        w->EdytujClick();
+        gui::child<QAction>(w, "Edytuj")->trigger();
         QVERIFY(gui::child<QFrame>(w, "Panel_G")->isVisible());
         QTest::keyClick(gui::child<QLineEdit>(w, "Rodzaj"), Qt::Key_Escape);
         QVERIFY(gui::child<QFrame>(w, "Panel_G")->isHidden());
@@ -804,7 +804,7 @@ void TestRepairs::screenshot()
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
         gui::child<QTreeWidget>(w, "Lista")
             ->setCurrentItem(gui::child<QTreeWidget>(w, "Lista")->topLevelItem(1));
-        w->EdytujClick();
+        gui::child<QAction>(w, "Edytuj")->trigger();
         QApplication::processEvents();
         testenv::screenshot(w, "repairs");
     }));

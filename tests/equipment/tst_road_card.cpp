@@ -725,7 +725,7 @@ void TestRoadCard::catalogueByOpener()
                 [&] { gui::child<QAction>(page, "Zuzyciepaliwa1")->trigger(); }, makeCard));
         } else {
             QVERIFY(gui::whileShown<TF_Nowy_sprzet>(
-                [&] { page->edytuj_sprzetClick(); },
+                [&] { gui::child<QAction>(page, "edytuj_sprzet")->trigger(); },
                 [&](TF_Nowy_sprzet* ed) {
                     gui::type(gui::child<QLineEdit>(ed, "nr_inwentarz"), "INW-2 & <nowy>");
                     QVERIFY(gui::whileShown<TF_Tankowania_sp>(

@@ -4,6 +4,7 @@
 #include "SaveGuard.h"
 #include "SettlementEditor.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -131,14 +132,15 @@ bool TestSettlements::whileEditing(TF_Tankowania_sp* w,
 {
     gui::child<QTreeWidget>(w, "Lista_roz")
         ->setCurrentItem(gui::child<QTreeWidget>(w, "Lista_roz")->topLevelItem(0));
-    return gui::whileShown<TF_Rozliczenie_paliwa>([w] { w->edytuj_rozliczenieClick(); },
-                                                  [act](TF_Rozliczenie_paliwa* ed) {
-                                                      // Leaving a field needs the editor to be the active
-                                                      // window.
-                                                      QApplication::setActiveWindow(ed);
-                                                      QVERIFY(QTest::qWaitForWindowActive(ed));
-                                                      act(ed);
-                                                  });
+    return gui::whileShown<TF_Rozliczenie_paliwa>(
+        [w] { gui::child<QAction>(w, "edytuj_rozliczenie")->trigger(); },
+        [act](TF_Rozliczenie_paliwa* ed) {
+            // Leaving a field needs the editor to be the active
+            // window.
+            QApplication::setActiveWindow(ed);
+            QVERIFY(QTest::qWaitForWindowActive(ed));
+            act(ed);
+        });
 }
 
 void TestSettlements::workedExample_data()
@@ -266,7 +268,7 @@ void TestSettlements::typedFigureCountsWithoutLeaving()
     // 120 km typed and saved straight away, the sum already showing.
     gui::child<QLineEdit>(w.get(), "tan4")->setFocus();
     QTest::keyClicks(gui::child<QLineEdit>(w.get(), "tan4"), "120");
-    w->Zapisz_tankowanieClick();
+    gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
     QSqlQuery row = settlementRow("id_sprzet=501");
     QCOMPARE(row.value("Ilosc_km").toDouble(), 120.0);
     QCOMPARE(row.value("Suma").toDouble(), 32.0);
@@ -479,7 +481,7 @@ void TestSettlements::rightsOfEveryPath()
         gui::child<QTreeWidget>(w.get(), "Lista_roz")
             ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0));
         Dialogs::queueAnswer(int(QMessageBox::Yes));
-        w->usun_rozliczenieClick();
+        gui::child<QAction>(w.get(), "usun_rozliczenie")->trigger();
         QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), allowed ? 0 : 1);
     } else if (path == "settlement search") {
         gui::child<QTreeWidget>(w.get(), "Lista_roz")->clear();
@@ -504,8 +506,8 @@ void TestSettlements::editorKeepsUntouchedFiguresExact()
         QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString("Star 244"));
         QCOMPARE(gui::child<QLineEdit>(ed, "model")->text(), QString("GBA"));
         QCOMPARE(gui::child<QLineEdit>(ed, "nr_rej")->text(), QString("KR 1234"));
-        QCOMPARE(gui::child<QLineEdit>(ed, "id")->text(), QString::number(id));
-        QCOMPARE(gui::child<QLineEdit>(ed, "item")->text(), QString("0"));
+        QCOMPARE(ed->settlementId(), std::optional<int>(id));
+        QCOMPARE(ed->listRow(), std::optional<int>(0));
         QCOMPARE(gui::child<QDateEdit>(ed, "Data")->date(), day("2024-02-01"));
         QCOMPARE(QStringList({gui::child<QLineEdit>(ed, "ile_km")->text(),
                               gui::child<QLineEdit>(ed, "il_rozruchow")->text(),
@@ -761,7 +763,7 @@ void TestSettlements::fuelStateAfterFuellingsAndSettlements()
     gui::child<QTreeWidget>(w.get(), "Lista_roz")
         ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0));
     Dialogs::queueAnswer(int(QMessageBox::Yes));
-    w->usun_rozliczenieClick();
+    gui::child<QAction>(w.get(), "usun_rozliczenie")->trigger();
     QCOMPARE(gui::child<QLineEdit>(w.get(), "stan_paliwa")->text(), QString("130,40"));
     QCOMPARE(scalar("SELECT SUM(Ilosc) FROM Sprzety_Tankowania WHERE NIP_ID='1111111111'").toDouble(), 130.4);
 }
