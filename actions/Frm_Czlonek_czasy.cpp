@@ -207,7 +207,7 @@ void TF_Czlonek_czasy::ZapiszClick()
         {
             BusyCursor busy;
             try {
-                found = participant_store::saveTimes(state().NIP_ID, m_editor->actionId().toInt(),
+                found = participant_store::saveTimes(state().NIP_ID, m_editor->actionId().value_or(0),
                                                      rowId.toInt(), *t, vehicle, &m_editor->guard());
             } catch (const DbError& e) {
                 error = QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e);
