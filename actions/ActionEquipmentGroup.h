@@ -32,16 +32,9 @@ public:
     // A locked action's equipment cannot be added.
     void setLocked(bool locked);
 
-    // --- handlers ---
-    void Nowy_sprzetClick();
-    // A stored row is deleted from the database at once, before and apart from the editor's save.
-    void Usun_sprzetClick();
-    void edit_sprzet2Click();
+    // The fuel window of the selected item, on a new settlement dated by the action's departure;
+    // the editor's `rozlicz_paliwo` runs it too.
     void stat_paliwoClick();
-    // Asks for the assignment of participants to the selected item.
-    void add_usersClick();
-    void Lista_sprzetySelectItem();
-    void Menu_sprzetyPopup(const QPoint& pos);
 
 signals:
     // A command of the user changes the action's lists: the action counts as changed.
@@ -55,6 +48,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // --- handlers ---
+    void Nowy_sprzetClick();
+    // A stored row is deleted from the database at once, before and apart from the editor's save.
+    void Usun_sprzetClick();
+    void edit_sprzet2Click();
+    // Asks for the assignment of participants to the selected item.
+    void add_usersClick();
+    void Lista_sprzetySelectItem();
+    void Menu_sprzetyPopup(const QPoint& pos);
+
     std::unique_ptr<Ui::ActionEquipmentGroup> ui;
     ActionListsHost* m_host = nullptr;
 };

@@ -41,20 +41,10 @@ public:
     // A participant's own times can be edited only in a stored action.
     void setStoredAction(bool stored);
 
-    // --- handlers ---
     // True when no participant has the allowance mark.
     bool Nie_zaznaczono_uczestnik() const;
-    void zaz_wszClick();
-    void odz_wszClick();
-    void Lista_uczestnikDblClick(QTreeWidgetItem* row);
-    void Lista_uczestnikSelectItem();
-    void Menu_uczestnikPopup(const QPoint& pos);
+    // "Nowy" of the group, which the editor's save offers too.
     void nowy_uczestnikClick();
-    // A stored row is deleted from the database at once, before and apart from the editor's save.
-    void Usun_uczestnikClick();
-    void edit_uczestnikClick();
-    // The selected participant's own times and vehicle.
-    void edit_czlClick();
 
 signals:
     // Rows came or went, or a row's texts or mark changed.
@@ -68,6 +58,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // --- handlers ---
+    void zaz_wszClick();
+    void odz_wszClick();
+    void Lista_uczestnikDblClick(QTreeWidgetItem* row);
+    void Lista_uczestnikSelectItem();
+    void Menu_uczestnikPopup(const QPoint& pos);
+    // A stored row is deleted from the database at once, before and apart from the editor's save.
+    void Usun_uczestnikClick();
+    void edit_uczestnikClick();
+    // The selected participant's own times and vehicle.
+    void edit_czlClick();
+
     std::unique_ptr<Ui::ActionParticipantsGroup> ui;
     ActionListsHost* m_host = nullptr;
     bool m_painting = false;

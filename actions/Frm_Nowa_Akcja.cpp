@@ -455,7 +455,7 @@ void TF_Nowa_Akcja::rozlicz_aClick()
             QStringLiteral("Nie można wygenerować rozliczenia, w akcji nie wpisano godzin i minut"));
         return;
     }
-    if (Nie_zaznaczono_uczestnik()) {
+    if (m_participants->Nie_zaznaczono_uczestnik()) {
         Dialogs::messageBox(
             this, QMessageBox::Warning, QStringLiteral("Zaznacz uczestników"),
             QStringLiteral("Nie zaznaczono żadengo uczestnika do wygenerowania rozliczenia akcji"));

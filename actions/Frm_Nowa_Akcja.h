@@ -67,24 +67,16 @@ public:
     // Recomputes the duration into `godz` and `min`; while the times are marked changed, every
     // participant takes the action's times and duration.
     void Oblicz_godziny();
-    // Paints the required fields that are empty red; true when one is.
-    bool Pola_nieuzupelnione() { return m_data->paintMissing(isNew()); }
-    // True when no participant has the allowance mark.
-    bool Nie_zaznaczono_uczestnik() const { return m_participants->Nie_zaznaczono_uczestnik(); }
-    // Both throw DbError.
-    void laduj_Uczestnikow();
-    void laduj_Sprzety();
     // Writes the action with its participants and equipment, all in one transaction, after the
     // checks of a save. A failed save keeps the editor open with the input. True when written.
     bool Zapisz_Akcje();
 
+    // --- what the dialogs over the editor read ---
     // The action on the form as a record of the active unit.
     Akcja fromWidgets() const;
     // The save rule over the action's row, which stands for its lists as well: the commands that
     // write a stored row at once make their change as this editor's own.
     SaveGuard& guard() override { return m_guard; }
-
-    // --- what the groups and the dialogs over the editor read ---
     QTreeWidget* participantList() const { return m_participants->list(); }
     QTreeWidget* equipmentList() const override { return m_equipment->list(); }
     // The stored action's id; empty for a new action until it is saved.
@@ -92,12 +84,18 @@ public:
     // The action's dates, times and duration in the fields of a participant row.
     ParticipantRow actionTimes() const override { return m_data->actionTimes(); }
     QString town() const { return m_data->town(); }
-    // Whether the user may change the lists at all: an editable, unlocked action.
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // FormClose: the change marks go with the window.
+    void done(int r) override;
+
+private:
+    // --- what the list groups ask (ActionListsHost) ---
     bool listsEditable() const override;
-    // As listsEditable, and the right to add; a missing right is told.
     bool mayChangeLists() override;
-    // Runs the deletion of a stored row with the busy cursor; reports a failure, or logs the removal
-    // of `what` and returns true.
     bool removeStoredRow(const std::function<void()>& remove, const QString& what) override;
 
     // --- handlers ---
@@ -110,30 +108,21 @@ public:
     void D_wyjazdChange();
     void D_przyjazdChange();
     void rozlicz_aClick();
-    // The handlers of the groups' commands, for those who hold the editor.
-    void odz_wszClick() { m_participants->odz_wszClick(); }
-    void Usun_uczestnikClick() { m_participants->Usun_uczestnikClick(); }
-    void Usun_sprzetClick() { m_equipment->Usun_sprzetClick(); }
-
     // The action's address and town on the map.
     void MapaClick();
-
-    // --- the report ---
     void DrukujClick();
+
+    // Paints the required fields that are empty red; true when one is.
+    bool Pola_nieuzupelnione() { return m_data->paintMissing(isNew()); }
+    // Both throw DbError.
+    void laduj_Uczestnikow();
+    void laduj_Sprzety();
     // The action's report as the editor shows it, rows added since the last save included.
     action_report::Report report() const;
     // Writes the report into tmp_obj, replacing the previous one; its path. Throws
     // std::runtime_error when the file cannot be written.
     QString Generuj_Raport();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    // FormClose: the change marks go with the window.
-    void done(int r) override;
-
-private:
     QString kindShown() const;
     void markChanged();
     void listsChanged();

@@ -665,9 +665,10 @@ void TestActionEditor::allowanceMarks()
             QCOMPARE(list->topLevelItem(row)->checkState(participant_column::Allowance), Qt::Checked);
             QVERIFY(list->topLevelItem(row)->font(participant_column::Name).bold());
         }
-        QVERIFY(!ed->Nie_zaznaczono_uczestnik());
+        auto* participants = ed->findChild<ActionParticipantsGroup*>();
+        QVERIFY(!participants->Nie_zaznaczono_uczestnik());
         gui::child<QAction>(ed, "odz_wsz")->trigger();
-        QVERIFY(ed->Nie_zaznaczono_uczestnik());
+        QVERIFY(participants->Nie_zaznaczono_uczestnik());
         QVERIFY(!list->topLevelItem(0)->font(participant_column::Name).bold());
         const QPoint onName(list->header()->sectionViewportPosition(participant_column::Name) + 10,
                             list->visualItemRect(list->topLevelItem(1)).center().y());

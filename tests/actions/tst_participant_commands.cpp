@@ -287,8 +287,8 @@ void TestParticipantCommands::removalRights()
         selectEquipment(ed, "Jelcz 005");
         Dialogs::queueAnswer(QMessageBox::Yes);
         Dialogs::queueAnswer(QMessageBox::Yes);
-        ed->Usun_uczestnikClick();
-        ed->Usun_sprzetClick();
+        gui::click(gui::child<QPushButton>(ed, "Usun_uczestnik"));
+        gui::click(gui::child<QPushButton>(ed, "Usun_sprzet"));
         QVERIFY(boxes("Usunięcie...").isEmpty());
         QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItemCount(),
                  participants(action).size());
@@ -521,7 +521,7 @@ void TestParticipantCommands::settlementChecks()
         gui::child<QLineEdit>(ed, "godz")->setText(hours);
         gui::child<QLineEdit>(ed, "min")->setText(minutes);
         if (!ticked)
-            ed->odz_wszClick();
+            gui::child<QAction>(ed, "odz_wsz")->trigger();
         QString opened;
         gui::whileShown<QDialog>([ed] { gui::click(gui::child<QPushButton>(ed, "rozlicz_a")); },
                                  [&](QDialog* d) { opened = d->metaObject()->className(); });
