@@ -13,7 +13,7 @@
 #include "WorkingState.h"
 #include "ui_ActionEquipmentGroup.h"
 
-#include <QDateEdit>
+#include <QDate>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
@@ -214,8 +214,6 @@ void ActionEquipmentGroup::stat_paliwoClick()
         return;
     }
     // A settlement of the action's fuel is dated by its departure.
-    if (auto* settlementDate = fuel->findChild<QDateEdit*>(QStringLiteral("Data_n")))
-        settlementDate->setDate(QDate::fromString(m_host->actionTimes().departureDate, format::Date));
-    fuel->P_NClick();
+    fuel->newSettlementOn(QDate::fromString(m_host->actionTimes().departureDate, format::Date));
     fuel->exec();
 }
