@@ -483,7 +483,7 @@ void TF_Nowa_Akcja::editParticipantTimes(int index)
 void TF_Nowa_Akcja::repairParticipantDates()
 {
     TF_Naprawa_daty_akcja dialog(this);
-    dialog.setAction(id ? QString::number(*id) : QString(), m_data->recordNumber(), kindShown());
+    dialog.setAction(id, m_data->recordNumber(), kindShown());
     const ParticipantRow t = actionTimes();
     dialog.setActionTimes({t.departureDate, t.departureTime, t.arrivalDate, t.arrivalTime,
                            t.hours.trimmed().toInt(), t.minutes.trimmed().toInt()});
