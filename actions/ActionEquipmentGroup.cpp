@@ -1,11 +1,11 @@
 #include "ActionEquipmentGroup.h"
 
+#include "ActionListsHost.h"
 #include "BusyCursor.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Frm_Akcje_rozne.h"
-#include "Frm_Nowa_Akcja.h"
 #include "Frm_Nowy_sprzet.h"
 #include "FuelWindow.h"
 #include "ParticipantStore.h"
@@ -13,7 +13,7 @@
 #include "WorkingState.h"
 #include "ui_ActionEquipmentGroup.h"
 
-#include <QDateEdit>
+#include <QDate>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
@@ -52,9 +52,9 @@ ActionEquipmentGroup::~ActionEquipmentGroup()
     ui->Lista_sprzety->disconnect(this);
 }
 
-void ActionEquipmentGroup::setEditor(TF_Nowa_Akcja* editor)
+void ActionEquipmentGroup::setHost(ActionListsHost* host)
 {
-    m_editor = editor;
+    m_host = host;
 }
 
 QTreeWidget* ActionEquipmentGroup::list() const
@@ -116,13 +116,13 @@ bool ActionEquipmentGroup::eventFilter(QObject* watched, QEvent* e)
 
 void ActionEquipmentGroup::Nowy_sprzetClick()
 {
-    if (!m_editor->mayChangeLists())
+    if (!m_host->mayChangeLists())
         return;
-    m_editor->Zmieniono = true;
+    emit changed();
     QList<int> listed;
     for (const ActionEquipmentRow& e : action_rows::equipment(ui->Lista_sprzety))
         listed.append(e.itemId.toInt());
-    TF_Akcje_rozne picker(m_editor);
+    TF_Akcje_rozne picker(window());
     picker.setMode(QStringLiteral("S"));
     picker.setExcluded(listed);
     picker.setTarget(ui->Lista_sprzety, this);
@@ -133,19 +133,19 @@ void ActionEquipmentGroup::Nowy_sprzetClick()
 void ActionEquipmentGroup::Usun_sprzetClick()
 {
     const int index = action_rows::selectedIndex(ui->Lista_sprzety);
-    if (index < 0 || !m_editor->listsEditable() || !rights::canDelete(rights::Area::AK))
+    if (index < 0 || !m_host->listsEditable() || !rights::canDelete(rights::Area::AK))
         return;
     const ActionEquipmentRow e = ActionEquipmentRow::of(ui->Lista_sprzety->topLevelItem(index));
-    if (Dialogs::messageBox(m_editor, QMessageBox::Warning, QStringLiteral("Usunięcie..."),
+    if (Dialogs::messageBox(window(), QMessageBox::Warning, QStringLiteral("Usunięcie..."),
                             QStringLiteral("Czy napewno czcesz usunąć sprzęt: ") + e.name + QLatin1Char('?'),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    m_editor->Zmieniono = true;
-    if (e.isStored() && !m_editor->removeStoredRow(
+    emit changed();
+    if (e.isStored() && !m_host->removeStoredRow(
                             [&] {
                                 participant_store::removeEquipment(state().NIP_ID,
-                                                                   m_editor->actionId().toInt(), e.id.toInt(),
-                                                                   &m_editor->guard());
+                                                                   m_host->actionId().value_or(0),
+                                                                   e.id.toInt(), &m_host->guard());
                             },
                             e.name + QLatin1Char(' ') + e.registration))
         return;
@@ -157,7 +157,7 @@ void ActionEquipmentGroup::Usun_sprzetClick()
 void ActionEquipmentGroup::add_usersClick()
 {
     const int index = action_rows::selectedIndex(ui->Lista_sprzety);
-    if (index < 0 || !m_editor->listsEditable())
+    if (index < 0 || !m_host->listsEditable())
         return;
     emit assignmentRequested(ActionEquipmentRow::of(ui->Lista_sprzety->topLevelItem(index)));
 }
@@ -168,7 +168,7 @@ void ActionEquipmentGroup::edit_sprzet2Click()
     if (index < 0)
         return;
     const ActionEquipmentRow e = ActionEquipmentRow::of(ui->Lista_sprzety->topLevelItem(index));
-    if (openEquipmentItem(m_editor, e.itemId.toInt(), QString()) == EquipmentOpening::Missing)
+    if (openEquipmentItem(window(), e.itemId.toInt(), QString()) == EquipmentOpening::Missing)
         Dialogs::Okno_Komunikatu(QStringLiteral("Sprzęt usunięty"),
                                  QStringLiteral("Nie znaleziono w bazie wybranego sprzętu: ") + e.name +
                                      format::CRLF + QStringLiteral("Sprzęt został usunięty z bazy!"),
@@ -184,7 +184,7 @@ void ActionEquipmentGroup::stat_paliwoClick()
     if (e.itemId.trimmed().isEmpty())
         return;
     std::optional<FuelItem> item;
-    std::unique_ptr<TF_Tankowania_sp> window;
+    std::unique_ptr<TF_Tankowania_sp> fuel;
     QString error;
     {
         BusyCursor busy;
@@ -194,8 +194,8 @@ void ActionEquipmentGroup::stat_paliwoClick()
                 // The kind and the norm are the stored item's; the names those the action shows.
                 item->name = e.name;
                 item->model = e.model;
-                window = Wczytaj_normy(m_editor, *item);
-                window->showActionFuelState();
+                fuel = Wczytaj_normy(window(), *item);
+                fuel->showActionFuelState();
             }
         } catch (const DbError& err) {
             error = describeDbError(err);
@@ -214,8 +214,6 @@ void ActionEquipmentGroup::stat_paliwoClick()
         return;
     }
     // A settlement of the action's fuel is dated by its departure.
-    if (auto* settlementDate = window->findChild<QDateEdit*>(QStringLiteral("Data_n")))
-        settlementDate->setDate(QDate::fromString(m_editor->actionTimes().departureDate, format::Date));
-    window->P_NClick();
-    window->exec();
+    fuel->newSettlementOn(QDate::fromString(m_host->actionTimes().departureDate, format::Date));
+    fuel->exec();
 }

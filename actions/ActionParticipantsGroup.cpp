@@ -1,12 +1,11 @@
 #include "ActionParticipantsGroup.h"
 
+#include "ActionListsHost.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Frm_Akcje_rozne.h"
-#include "Frm_Czlonek_czasy.h"
-#include "Frm_Nowa_Akcja.h"
 #include "Frm_Nowy_czlonek.h"
 #include "ParticipantStore.h"
 #include "Rights.h"
@@ -62,9 +61,9 @@ ActionParticipantsGroup::~ActionParticipantsGroup()
     ui->Lista_uczestnik->disconnect(this);
 }
 
-void ActionParticipantsGroup::setEditor(TF_Nowa_Akcja* editor)
+void ActionParticipantsGroup::setHost(ActionListsHost* host)
 {
-    m_editor = editor;
+    m_host = host;
 }
 
 QTreeWidget* ActionParticipantsGroup::list() const
@@ -205,19 +204,19 @@ bool ActionParticipantsGroup::eventFilter(QObject* watched, QEvent* e)
 
 void ActionParticipantsGroup::nowy_uczestnikClick()
 {
-    if (!m_editor->mayChangeLists())
+    if (!m_host->mayChangeLists())
         return;
-    m_editor->Zmieniono = true;
+    emit changed();
     QList<int> listed;
     for (const ParticipantRow& p : action_rows::participants(ui->Lista_uczestnik))
         listed.append(p.memberId.toInt());
     QStringList vehicles;
-    for (const ActionEquipmentRow& e : action_rows::equipment(m_editor->equipmentList())) {
+    for (const ActionEquipmentRow& e : action_rows::equipment(m_host->equipmentList())) {
         if (e.type == action_rows::VehicleType)
             vehicles.append(e.vehicleText());
     }
-    const ParticipantRow t = m_editor->actionTimes();
-    TF_Akcje_rozne picker(m_editor);
+    const ParticipantRow t = m_host->actionTimes();
+    TF_Akcje_rozne picker(window());
     picker.setMode(QStringLiteral("U"));
     picker.setExcluded(listed);
     picker.setTarget(ui->Lista_uczestnik, this);
@@ -233,20 +232,20 @@ void ActionParticipantsGroup::nowy_uczestnikClick()
 void ActionParticipantsGroup::Usun_uczestnikClick()
 {
     const int index = action_rows::selectedIndex(ui->Lista_uczestnik);
-    if (index < 0 || !m_editor->listsEditable() || !rights::canDelete(rights::Area::AK))
+    if (index < 0 || !m_host->listsEditable() || !rights::canDelete(rights::Area::AK))
         return;
     const ParticipantRow p = ParticipantRow::of(ui->Lista_uczestnik->topLevelItem(index));
-    if (Dialogs::messageBox(m_editor, QMessageBox::Warning, QStringLiteral("Usunięcie..."),
+    if (Dialogs::messageBox(window(), QMessageBox::Warning, QStringLiteral("Usunięcie..."),
                             QStringLiteral("Czy napewno czcesz na stałe usunąć uczestnika akcji: ") + p.name +
                                 QLatin1Char('?'),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    m_editor->Zmieniono = true;
-    if (p.isStored() && !m_editor->removeStoredRow(
+    emit changed();
+    if (p.isStored() && !m_host->removeStoredRow(
                             [&] {
                                 participant_store::removeParticipant(state().NIP_ID,
-                                                                     m_editor->actionId().toInt(),
-                                                                     p.id.toInt(), &m_editor->guard());
+                                                                     m_host->actionId().value_or(0),
+                                                                     p.id.toInt(), &m_host->guard());
                             },
                             p.name + QLatin1Char(' ') + p.born))
         return;
@@ -263,7 +262,7 @@ void ActionParticipantsGroup::edit_uczestnikClick()
     const rights::Access access = rights::open(rights::Area::CZ);
     if (access == rights::Access::Refused)
         return;
-    const MemberLoad load = loadMember(m_editor, p.memberId, QString(), QStringLiteral("Staż: "));
+    const MemberLoad load = loadMember(window(), p.memberId, QString(), QStringLiteral("Staż: "));
     if (load == MemberLoad::Failed)
         return;
     TF_Nowy_czlonek* editor = memberEditor();
@@ -283,18 +282,7 @@ void ActionParticipantsGroup::edit_uczestnikClick()
 void ActionParticipantsGroup::edit_czlClick()
 {
     const int index = action_rows::selectedIndex(ui->Lista_uczestnik);
-    if (index < 0 || !m_editor->listsEditable() || !rights::canEdit(rights::Area::AK))
+    if (index < 0 || !m_host->listsEditable() || !rights::canEdit(rights::Area::AK))
         return;
-    TF_Czlonek_czasy dialog(m_editor);
-    QString error;
-    bool ready = false;
-    {
-        BusyCursor busy;
-        ready = dialog.prepare(index, error);
-    }
-    if (!ready) {
-        Dialogs::messageBox(m_editor, QMessageBox::Critical, QStringLiteral("Błędna data..."), error);
-        return;
-    }
-    dialog.exec();
+    emit timesEditRequested(index);
 }

@@ -8,14 +8,15 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
-class TF_Nowa_Akcja;
+class ActionListsHost;
 namespace Ui {
 class ActionParticipantsGroup;
 }
 
 // The action editor's group of the action's participants: their list with the allowance marks, its
 // buttons and pop-up menu, and the commands on a participant. The editor tells whether the lists
-// may change and owns the action the rows belong to.
+// may change and owns the action the rows belong to (ActionListsHost); the group tells it what the
+// user changed by signals.
 class ActionParticipantsGroup : public QGroupBox
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ public:
     explicit ActionParticipantsGroup(QWidget* parent = nullptr);
     ~ActionParticipantsGroup() override;
 
-    void setEditor(TF_Nowa_Akcja* editor);
+    void setHost(ActionListsHost* host);
     QTreeWidget* list() const;
 
     // The stored participants, replacing the list's rows.
@@ -40,30 +41,36 @@ public:
     // A participant's own times can be edited only in a stored action.
     void setStoredAction(bool stored);
 
-    // --- handlers ---
     // True when no participant has the allowance mark.
     bool Nie_zaznaczono_uczestnik() const;
+    // "Nowy" of the group, which the editor's save offers too.
+    void nowy_uczestnikClick();
+
+signals:
+    // Rows came or went, or a row's texts or mark changed.
+    void listChanged();
+    // A command of the user changes the action's lists: the action counts as changed.
+    void changed();
+    // The participant row `index` is to get its own times and vehicle.
+    void timesEditRequested(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // --- handlers ---
     void zaz_wszClick();
     void odz_wszClick();
     void Lista_uczestnikDblClick(QTreeWidgetItem* row);
     void Lista_uczestnikSelectItem();
     void Menu_uczestnikPopup(const QPoint& pos);
-    void nowy_uczestnikClick();
     // A stored row is deleted from the database at once, before and apart from the editor's save.
     void Usun_uczestnikClick();
     void edit_uczestnikClick();
     // The selected participant's own times and vehicle.
     void edit_czlClick();
 
-signals:
-    // Rows came or went, or a row's texts or mark changed.
-    void listChanged();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
     std::unique_ptr<Ui::ActionParticipantsGroup> ui;
-    TF_Nowa_Akcja* m_editor = nullptr;
+    ActionListsHost* m_host = nullptr;
     bool m_painting = false;
 };

@@ -55,8 +55,8 @@ void AssignParticipantsPanel::offer(const ActionEquipmentRow& item)
     list->addTopLevelItems(rows);
     for (QTreeWidgetItem* row : std::as_const(rows))
         emit list->itemChanged(row, 0);
-    ui->jaki_sprzet->setText(item.name);
-    ui->Jaka_rej->setText(item.registration);
+    jaki_sprzet = item.name;
+    Jaka_rej = item.registration;
     ui->Panel2->setText(QStringLiteral("Przypisz uczestników do sprzętu: ") + item.name);
 }
 
@@ -73,7 +73,7 @@ void AssignParticipantsPanel::showCentred()
 
 void AssignParticipantsPanel::PrzypiszClick()
 {
-    const QString vehicle = ui->jaki_sprzet->text() + QStringLiteral(" - ") + ui->Jaka_rej->text();
+    const QString vehicle = jaki_sprzet + QStringLiteral(" - ") + Jaka_rej;
     QTreeWidget* list = ui->Lista_users;
     for (int i = 0; i < list->topLevelItemCount() && i < m_participants->topLevelItemCount(); ++i) {
         if (list->topLevelItem(i)->checkState(0) == Qt::Checked)

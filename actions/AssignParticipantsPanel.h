@@ -26,15 +26,18 @@ public:
     // Shows the panel over the middle of its parent, with the focus in its list.
     void showCentred();
 
-    // --- handlers ---
-    // The marked participants ride the item: their rows name it as their vehicle.
-    void PrzypiszClick();
+    // "Anuluj": the panel closes; Esc in the editor runs it too.
     void Anuluj_panelClick();
 
 signals:
     void closed();
 
 private:
+    // The marked participants ride the item: their rows name it as their vehicle.
+    void PrzypiszClick();
+
     std::unique_ptr<Ui::AssignParticipantsPanel> ui;
     QTreeWidget* m_participants;
+    QString jaki_sprzet; // the item offered: its name
+    QString Jaka_rej;    // and its registration
 };

@@ -397,10 +397,8 @@ void openYearStatistics(QWidget* owner)
         QString yearCount;
         if (Shell* shell = Shell::get()) {
             // The desktop's count of the year's actions.
-            if (const DesktopPage* desktop = shell->page<DesktopPage>()) {
-                if (const QLabel* count = desktop->findChild<QLabel*>(QStringLiteral("et_stat_r")))
-                    yearCount = count->text();
-            }
+            if (const DesktopPage* desktop = shell->page<DesktopPage>())
+                yearCount = desktop->yearActionCount();
         }
         window->showYearCount(yearCount);
     }

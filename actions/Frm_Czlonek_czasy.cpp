@@ -81,9 +81,11 @@ bool TF_Czlonek_czasy::prepare(int index, QString& error)
 
     const QSignalBlocker b1(ui->D_wyjazd), b2(ui->D_przyjazd);
     ui->Panel_czl->setText(QStringLiteral("Uczestnik: ") + p.name);
-    ui->item->setText(QString::number(index));
-    ui->id->setText(p.id);
-    ui->sprzet->setText(p.vehicle);
+    item = index;
+    bool stored = false;
+    const int rowId = p.id.trimmed().toInt(&stored);
+    id = stored ? std::optional<int>(rowId) : std::nullopt;
+    sprzet = p.vehicle;
     ui->D_wyjazd->setDate(departure);
     ui->godz_wyjazdu->setText(departureTime);
     ui->D_przyjazd->setDate(arrival);
@@ -111,12 +113,12 @@ void TF_Czlonek_czasy::showEvent(QShowEvent* e)
 void TF_Czlonek_czasy::FormActivate()
 {
     // A vehicle no longer among the action's shows no choice and stays stored as it is.
-    ui->cmb_sprzety->setCurrentIndex(ui->cmb_sprzety->findText(ui->sprzet->text(), Qt::MatchExactly));
+    ui->cmb_sprzety->setCurrentIndex(ui->cmb_sprzety->findText(sprzet, Qt::MatchExactly));
 }
 
 void TF_Czlonek_czasy::cmb_sprzetyChange(int index)
 {
-    ui->sprzet->setText(ui->cmb_sprzety->itemText(index));
+    sprzet = ui->cmb_sprzety->itemText(index);
 }
 
 std::optional<participant_store::Times> TF_Czlonek_czasy::times() const
@@ -197,18 +199,17 @@ void TF_Czlonek_czasy::ZapiszClick()
     }
     ui->godz->setText(QString::number(t->hours));
     ui->min->setText(QString::number(t->minutes));
-    const QString vehicle = ui->sprzet->text();
+    const QString vehicle = sprzet;
 
     const bool storedAction = !m_editor->isNew();
-    const QString rowId = ui->id->text().trimmed();
-    if (storedAction && !rowId.isEmpty()) {
+    if (storedAction && id) {
         QString error;
         bool found = true;
         {
             BusyCursor busy;
             try {
-                found = participant_store::saveTimes(state().NIP_ID, m_editor->actionId().toInt(),
-                                                     rowId.toInt(), *t, vehicle, &m_editor->guard());
+                found = participant_store::saveTimes(state().NIP_ID, m_editor->actionId().value_or(0), *id,
+                                                     *t, vehicle, &m_editor->guard());
             } catch (const DbError& e) {
                 error = QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e);
             }
@@ -224,7 +225,7 @@ void TF_Czlonek_czasy::ZapiszClick()
             return;
         }
     }
-    if (QTreeWidgetItem* row = m_editor->participantList()->topLevelItem(ui->item->text().toInt())) {
+    if (QTreeWidgetItem* row = m_editor->participantList()->topLevelItem(item)) {
         row->setText(participant_column::DepartureDate, t->departureDate);
         row->setText(participant_column::DepartureTime, t->departureTime);
         row->setText(participant_column::ArrivalDate, t->arrivalDate);

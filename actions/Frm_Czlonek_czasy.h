@@ -27,13 +27,6 @@ public:
     // date leaves the dialog unfit to show: false, with the reason in `error`.
     bool prepare(int index, QString& error);
 
-    // The duration from the two moments into `godz` and `min`; nothing while a time is blank. A time
-    // that is no time of day is told and the duration stays as it was.
-    void Oblicz_godziny();
-    void ZapiszClick();
-    void FormActivate();
-    void cmb_sprzetyChange(int index);
-
     // The times on the dialog; nothing while a time is no time of day.
     std::optional<participant_store::Times> times() const;
 
@@ -42,11 +35,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // --- handlers ---
+    // The duration from the two moments into `godz` and `min`; nothing while a time is blank. A time
+    // that is no time of day is told and the duration stays as it was.
+    void Oblicz_godziny();
+    void ZapiszClick();
+    void FormActivate();
+    void cmb_sprzetyChange(int index);
+
     std::unique_ptr<Ui::TF_Czlonek_czasy> ui;
     void timeEntered(QLineEdit* field);
     void timeLeft(QLineEdit* field);
 
     TF_Nowa_Akcja* m_editor;
+    int item = -1;         // the participant's row in the editor's list
+    std::optional<int> id; // the participant's stored row; empty for one not yet saved
+    QString sprzet;        // the vehicle he rides
 };
 
 // The dialog while it is open.

@@ -44,9 +44,9 @@ TF_Naprawa_daty_akcja::TF_Naprawa_daty_akcja(QWidget* owner)
 
 TF_Naprawa_daty_akcja::~TF_Naprawa_daty_akcja() = default;
 
-void TF_Naprawa_daty_akcja::setAction(const QString& id, const QString& number, const QString& kind)
+void TF_Naprawa_daty_akcja::setAction(std::optional<int> id, const QString& number, const QString& kind)
 {
-    ui->id->setText(id);
+    this->id = id;
     ui->nr_akcji->setText(number);
     ui->rodzaj->setText(kind);
 }
@@ -57,7 +57,7 @@ void TF_Naprawa_daty_akcja::Button1Click()
     {
         BusyCursor busy;
         try {
-            participant_store::repairDates(state().NIP_ID, ui->id->text().toInt(), m_times);
+            participant_store::repairDates(state().NIP_ID, id.value_or(0), m_times);
         } catch (const DbError& e) {
             error = QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e);
         }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TF_Naprawa_daty_akcja;
@@ -20,13 +21,14 @@ public:
     ~TF_Naprawa_daty_akcja() override;
 
     // The action whose participants the repair rewrites: its id, record number and kind.
-    void setAction(const QString& id, const QString& number, const QString& kind);
+    void setAction(std::optional<int> id, const QString& number, const QString& kind);
     // The action's own times, which the repair writes for every participant.
     void setActionTimes(const participant_store::Times& t) { m_times = t; }
 
+private:
     void Button1Click();
 
-private:
     std::unique_ptr<Ui::TF_Naprawa_daty_akcja> ui;
+    std::optional<int> id;
     participant_store::Times m_times;
 };

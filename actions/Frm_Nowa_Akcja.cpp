@@ -8,6 +8,7 @@
 #include "Documents.h"
 #include "FieldAids.h"
 #include "Format.h"
+#include "Frm_Czlonek_czasy.h"
 #include "Frm_Mapa.h"
 #include "Frm_Naprawa_daty_akcja.h"
 #include "Frm_Rozlicz_akcje.h"
@@ -54,8 +55,8 @@ TF_Nowa_Akcja::TF_Nowa_Akcja(QWidget* owner) : QDialog(owner), ui(std::make_uniq
     m_consumables = ui->GroupBox3;
     m_participants = ui->GroupBox2;
     m_equipment = ui->grupa_sprzet;
-    m_participants->setEditor(this);
-    m_equipment->setEditor(this);
+    m_participants->setHost(this);
+    m_equipment->setHost(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setColour(this, QPalette::Window, White);
     setAutoFillBackground(true);
@@ -69,7 +70,6 @@ TF_Nowa_Akcja::TF_Nowa_Akcja(QWidget* owner) : QDialog(owner), ui(std::make_uniq
     ListView::attach(participantList(), &m_sort);
     ListView::attach(equipmentList(), &m_sort);
 
-    ui->flaga->setText(QStringLiteral("0"));
     ui->klodka->hide();
     ui->rozlicz_paliwo->setEnabled(false);
 
@@ -124,19 +124,24 @@ void TF_Nowa_Akcja::connectParts()
     connect(m_consumables, &ActionConsumablesGroup::changed, this, &TF_Nowa_Akcja::markChanged);
     connect(ui->Uwagi, &QPlainTextEdit::textChanged, this, &TF_Nowa_Akcja::markChanged);
     connect(m_participants, &ActionParticipantsGroup::listChanged, this, &TF_Nowa_Akcja::paintParticipants);
+    connect(m_participants, &ActionParticipantsGroup::changed, this, &TF_Nowa_Akcja::listsChanged);
+    connect(m_participants, &ActionParticipantsGroup::timesEditRequested, this,
+            &TF_Nowa_Akcja::editParticipantTimes);
+    connect(m_equipment, &ActionEquipmentGroup::changed, this, &TF_Nowa_Akcja::listsChanged);
     connect(m_equipment, &ActionEquipmentGroup::selectionShown, ui->rozlicz_paliwo, &QWidget::setEnabled);
     connect(m_equipment, &ActionEquipmentGroup::assignmentRequested, this, &TF_Nowa_Akcja::showAssignment);
-}
-
-bool TF_Nowa_Akcja::isNew() const
-{
-    return ui->flaga->text() == QLatin1String("0");
 }
 
 void TF_Nowa_Akcja::markChanged()
 {
     if (!m_filling)
         Zmieniono = true;
+}
+
+// A command on a list is the user's at any time.
+void TF_Nowa_Akcja::listsChanged()
+{
+    Zmieniono = true;
 }
 
 void TF_Nowa_Akcja::timesChanged()
@@ -152,27 +157,22 @@ void TF_Nowa_Akcja::MapaClick()
     TF_Mapa::open(this, {map_page::actionLine(m_data->address(), m_data->town())});
 }
 
-QString TF_Nowa_Akcja::actionId() const
-{
-    return ui->id->text();
-}
-
 // --- opening -----------------------------------------------------------------------------------------
 
 void TF_Nowa_Akcja::prepareNew()
 {
-    ui->flaga->setText(QStringLiteral("0"));
-    ui->id->clear();
-    ui->Item->clear();
+    flaga = Entry::New;
+    id.reset();
+    Item.reset();
     ui->klodka->hide();
     ui->Ost_Edycja->clear();
 }
 
 void TF_Nowa_Akcja::prepareExisting(int id, int item)
 {
-    ui->flaga->setText(QStringLiteral("1"));
-    ui->id->setText(QString::number(id));
-    ui->Item->setText(item >= 0 ? QString::number(item) : QString());
+    flaga = Entry::Stored;
+    this->id = id;
+    Item = item >= 0 ? std::optional<int>(item) : std::nullopt;
     ui->klodka->show();
     m_loaded = false;
 }
@@ -237,7 +237,7 @@ void TF_Nowa_Akcja::load()
         // The reads share one snapshot, so that the stamp and the fingerprint of the lists the save
         // compares are those of the rows shown.
         DbTransaction snapshot(db::hosted());
-        found = ActionStore().load(state().NIP_ID, ui->id->text().toInt());
+        found = ActionStore().load(state().NIP_ID, id.value_or(0));
         if (found) {
             const Akcja& a = *found;
             m_data->showAction(a);
@@ -290,14 +290,14 @@ void TF_Nowa_Akcja::load()
 void TF_Nowa_Akcja::laduj_Uczestnikow()
 {
     const ActionStore::StoredParticipants p =
-        ActionStore().participants(state().NIP_ID, ui->id->text().toInt(), actionTimes());
+        ActionStore().participants(state().NIP_ID, id.value_or(0), actionTimes());
     m_participants->fill(p.rows);
     m_badDates = p.badDates;
 }
 
 void TF_Nowa_Akcja::laduj_Sprzety()
 {
-    m_equipment->fill(ActionStore().equipment(state().NIP_ID, ui->id->text().toInt()));
+    m_equipment->fill(ActionStore().equipment(state().NIP_ID, id.value_or(0)));
 }
 
 void TF_Nowa_Akcja::done(int r)
@@ -455,7 +455,7 @@ void TF_Nowa_Akcja::rozlicz_aClick()
             QStringLiteral("Nie można wygenerować rozliczenia, w akcji nie wpisano godzin i minut"));
         return;
     }
-    if (Nie_zaznaczono_uczestnik()) {
+    if (m_participants->Nie_zaznaczono_uczestnik()) {
         Dialogs::messageBox(
             this, QMessageBox::Warning, QStringLiteral("Zaznacz uczestników"),
             QStringLiteral("Nie zaznaczono żadengo uczestnika do wygenerowania rozliczenia akcji"));
@@ -464,10 +464,26 @@ void TF_Nowa_Akcja::rozlicz_aClick()
     openSettlement(this);
 }
 
+void TF_Nowa_Akcja::editParticipantTimes(int index)
+{
+    TF_Czlonek_czasy dialog(this);
+    QString error;
+    bool ready = false;
+    {
+        BusyCursor busy;
+        ready = dialog.prepare(index, error);
+    }
+    if (!ready) {
+        Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błędna data..."), error);
+        return;
+    }
+    dialog.exec();
+}
+
 void TF_Nowa_Akcja::repairParticipantDates()
 {
     TF_Naprawa_daty_akcja dialog(this);
-    dialog.setAction(ui->id->text(), m_data->recordNumber(), kindShown());
+    dialog.setAction(id, m_data->recordNumber(), kindShown());
     const ParticipantRow t = actionTimes();
     dialog.setActionTimes({t.departureDate, t.departureTime, t.arrivalDate, t.arrivalTime,
                            t.hours.trimmed().toInt(), t.minutes.trimmed().toInt()});
@@ -554,7 +570,7 @@ Akcja TF_Nowa_Akcja::fromWidgets() const
 {
     Akcja a;
     a.NIP_ID = state().NIP_ID;
-    a.id = isNew() ? 0 : ui->id->text().toInt();
+    a.id = isNew() ? 0 : id.value_or(0);
     m_data->writeTo(a, isNew());
     a.Uczestnikow = participantList()->topLevelItemCount();
     a.Sprzetow = equipmentList()->topLevelItemCount();
@@ -628,7 +644,7 @@ void TF_Nowa_Akcja::afterSave(const ActionSave& s, bool isNewAction)
 {
     const Akcja& a = s.action;
     if (isNewAction) {
-        ui->id->setText(QString::number(a.id));
+        id = a.id;
         m_data->setStoredKind(a.Rodzaj_akcji);
     }
     if (s.writeAction && state().Pisz_logi == 1)
@@ -641,9 +657,7 @@ void TF_Nowa_Akcja::afterSave(const ActionSave& s, bool isNewAction)
         return;
     if (Shell* shell = Shell::get()) {
         if (ActionsPage* page = shell->page<ActionsPage>()) {
-            bool ok = false;
-            const int item = ui->Item->text().trimmed().toInt(&ok);
-            page->actionSaved(ok ? item : -1, a.id, isNewAction, a.Adres_zdarzenia);
+            page->actionSaved(Item.value_or(-1), a.id, isNewAction, a.Adres_zdarzenia);
         }
     }
 }

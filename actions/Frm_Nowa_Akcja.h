@@ -3,6 +3,7 @@
 #include "ActionConsumablesGroup.h"
 #include "ActionDataGroup.h"
 #include "ActionEquipmentGroup.h"
+#include "ActionListsHost.h"
 #include "ActionParticipantsGroup.h"
 #include "ActionReport.h"
 #include "ActionStore.h"
@@ -32,19 +33,22 @@ class TF_Nowa_Akcja;
 // ActionParticipantsGroup, ActionEquipmentGroup, and the AssignParticipantsPanel over them): it
 // holds the header, the notes, the buttons, the edit lock and the change marks, and it loads, saves
 // and prints the action.
-class TF_Nowa_Akcja : public QDialog
+class TF_Nowa_Akcja : public QDialog, private ActionListsHost
 {
     Q_OBJECT
 public:
     explicit TF_Nowa_Akcja(QWidget* owner = nullptr);
     ~TF_Nowa_Akcja() override;
 
+    // `flaga`: a new action, or one stored before the window opened.
+    enum class Entry { New, Stored };
+
     // True once anything of the action or its lists was changed since the window showed or the
     // action was loaded; an existing action's own row is written only then.
-    bool Zmieniono = false;
+    bool isChanged() const { return Zmieniono; }
     // True once a date or time of the action was changed: every new duration then goes to every
     // participant too.
-    bool Zmieniono_czasy = false;
+    bool timesMarkedChanged() const { return Zmieniono_czasy; }
 
     // --- set by the opener before showing ---
     void prepareNew();
@@ -53,7 +57,9 @@ public:
     // A read-only opening: nothing can be changed or saved.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
-    bool isNew() const;
+    bool isNew() const { return flaga == Entry::New; }
+    // The action's row in the actions list, which a save rewrites; empty for none.
+    std::optional<int> listRow() const { return Item; }
 
     // Whether the stored action has been read (a new action counts as read).
     bool isLoaded() const { return m_loaded; }
@@ -61,38 +67,36 @@ public:
     // Recomputes the duration into `godz` and `min`; while the times are marked changed, every
     // participant takes the action's times and duration.
     void Oblicz_godziny();
-    // Paints the required fields that are empty red; true when one is.
-    bool Pola_nieuzupelnione() { return m_data->paintMissing(isNew()); }
-    // True when no participant has the allowance mark.
-    bool Nie_zaznaczono_uczestnik() const { return m_participants->Nie_zaznaczono_uczestnik(); }
-    // Both throw DbError.
-    void laduj_Uczestnikow();
-    void laduj_Sprzety();
     // Writes the action with its participants and equipment, all in one transaction, after the
     // checks of a save. A failed save keeps the editor open with the input. True when written.
     bool Zapisz_Akcje();
 
+    // --- what the dialogs over the editor read ---
     // The action on the form as a record of the active unit.
     Akcja fromWidgets() const;
     // The save rule over the action's row, which stands for its lists as well: the commands that
     // write a stored row at once make their change as this editor's own.
-    SaveGuard& guard() { return m_guard; }
-
-    // --- what the groups and the dialogs over the editor read ---
+    SaveGuard& guard() override { return m_guard; }
     QTreeWidget* participantList() const { return m_participants->list(); }
-    QTreeWidget* equipmentList() const { return m_equipment->list(); }
-    // The stored action's id as its hidden field holds it; empty for a new action.
-    QString actionId() const;
+    QTreeWidget* equipmentList() const override { return m_equipment->list(); }
+    // The stored action's id; empty for a new action until it is saved.
+    std::optional<int> actionId() const override { return id; }
     // The action's dates, times and duration in the fields of a participant row.
-    ParticipantRow actionTimes() const { return m_data->actionTimes(); }
+    ParticipantRow actionTimes() const override { return m_data->actionTimes(); }
     QString town() const { return m_data->town(); }
-    // Whether the user may change the lists at all: an editable, unlocked action.
-    bool listsEditable() const;
-    // As listsEditable, and the right to add; a missing right is told.
-    bool mayChangeLists();
-    // Runs the deletion of a stored row with the busy cursor; reports a failure, or logs the removal
-    // of `what` and returns true.
-    bool removeStoredRow(const std::function<void()>& remove, const QString& what);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // FormClose: the change marks go with the window.
+    void done(int r) override;
+
+private:
+    // --- what the list groups ask (ActionListsHost) ---
+    bool listsEditable() const override;
+    bool mayChangeLists() override;
+    bool removeStoredRow(const std::function<void()>& remove, const QString& what) override;
 
     // --- handlers ---
     void FormShow();
@@ -104,32 +108,24 @@ public:
     void D_wyjazdChange();
     void D_przyjazdChange();
     void rozlicz_aClick();
-    // The handlers of the groups' commands, for those who hold the editor.
-    void odz_wszClick() { m_participants->odz_wszClick(); }
-    void Usun_uczestnikClick() { m_participants->Usun_uczestnikClick(); }
-    void Usun_sprzetClick() { m_equipment->Usun_sprzetClick(); }
-
     // The action's address and town on the map.
     void MapaClick();
-
-    // --- the report ---
     void DrukujClick();
+
+    // Paints the required fields that are empty red; true when one is.
+    bool Pola_nieuzupelnione() { return m_data->paintMissing(isNew()); }
+    // Both throw DbError.
+    void laduj_Uczestnikow();
+    void laduj_Sprzety();
     // The action's report as the editor shows it, rows added since the last save included.
     action_report::Report report() const;
     // Writes the report into tmp_obj, replacing the previous one; its path. Throws
     // std::runtime_error when the file cannot be written.
     QString Generuj_Raport();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    // FormClose: the change marks go with the window.
-    void done(int r) override;
-
-private:
     QString kindShown() const;
     void markChanged();
+    void listsChanged();
     void timesChanged();
     void connectParts();
     void load();
@@ -137,6 +133,7 @@ private:
     void applyEditLock();
     void showAssignment(const ActionEquipmentRow& item);
     void showAssignmentPanel(bool on);
+    void editParticipantTimes(int index);
     void repairParticipantDates();
     void afterSave(const ActionSave& s, bool isNewAction);
 
@@ -146,6 +143,11 @@ private:
     ActionParticipantsGroup* m_participants = nullptr;
     ActionEquipmentGroup* m_equipment = nullptr;
     AssignParticipantsPanel* m_assign = nullptr;
+    Entry flaga = Entry::New;
+    std::optional<int> id;   // the stored action's; a new one's once it is saved
+    std::optional<int> Item; // the action's row in the actions list
+    bool Zmieniono = false;
+    bool Zmieniono_czasy = false;
     bool m_filling = false; // the program, not the user, is filling the form
     bool m_readOnly = false;
     bool m_loaded = false;

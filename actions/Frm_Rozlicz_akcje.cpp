@@ -66,7 +66,8 @@ TF_Rozlicz_akcje::TF_Rozlicz_akcje(TF_Nowa_Akcja* editor)
         const Akcja action = editor->fromWidgets();
         const ParticipantRow times = editor->actionTimes();
         m_rows = action_rows::participants(editor->participantList());
-        m_actionId = editor->actionId().trimmed();
+        if (const std::optional<int> id = editor->actionId())
+            m_actionId = QString::number(*id);
         m_recordNumber = action.Nr_ewidencyjny_akcji;
         m_kind = action.Rodzaj_akcji;
         m_town = editor->town();

@@ -105,6 +105,11 @@ void DesktopPage::Laduj_Statystyke_wyjazdow()
     ui->et_godz_r->setText(year.timeText());
 }
 
+QString DesktopPage::yearActionCount() const
+{
+    return ui->et_stat_r->text();
+}
+
 void DesktopPage::Odwiestatystyk1Click()
 {
     if (state().Polaczono != 1)

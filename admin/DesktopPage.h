@@ -20,6 +20,8 @@ public:
 
     // The counts of the active unit in the working year: this month and the whole year.
     void Laduj_Statystyke_wyjazdow();
+    // The year's count of actions as the desktop shows it.
+    QString yearActionCount() const;
     void Odwiestatystyk1Click();
 
     // The reminders header as the reminders switch leaves it: grey while on; while off purple with

@@ -351,6 +351,13 @@ void TF_Tankowania_sp::P_HClick()
     showPage(HistoryPage, ui->P_H);
 }
 
+void TF_Tankowania_sp::newSettlementOn(const QDate& date)
+{
+    if (auto* settlementDate = ui->A_Nowe_roz->findChild<QDateEdit*>(QStringLiteral("Data_n")))
+        settlementDate->setDate(date);
+    P_NClick();
+}
+
 void TF_Tankowania_sp::P_NClick()
 {
     if (isVehicle() && ui->A_Pocz->refusedBlankNorm())

@@ -42,6 +42,8 @@ public:
     // The fuel state as the action editor shows it: what was fuelled less what was settled, with one
     // decimal, also for an item never fuelled.
     void showActionFuelState();
+    // The new-settlement page as "P_N" opens it, the settlement dated `date`.
+    void newSettlementOn(const QDate& date);
 
     // --- handlers ---
     // Also the return from one of the window's own windows: unsaved norms lapse.

@@ -219,7 +219,7 @@ int main(int argc, char** argv)
                     fillLists(e);
                 },
                 i == 0 ? &newStatements : nullptr);
-            id = ed.actionId().toInt();
+            id = ed.actionId().value_or(0);
             if (t < 0)
                 ++failed;
             else if (i > 0)

@@ -234,7 +234,7 @@ void TestActionEditor::dateChangeWithABlankTimeKeepsTheDuration()
             ->setDate(gui::child<QDateEdit>(ed, "D_przyjazd")->date().addDays(1));
         QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("2"));
         QCOMPARE(gui::child<QLineEdit>(ed, "min")->text(), QString("0"));
-        QVERIFY(ed->Zmieniono_czasy);
+        QVERIFY(ed->timesMarkedChanged());
     }));
 }
 
@@ -290,7 +290,7 @@ void TestActionEditor::newActionForm()
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
         QCOMPARE(ed->windowTitle(), QString(" Nowa akcja - wyjazd..."));
         QCOMPARE(gui::child<QLabel>(ed, "pan")->text(), QString(" Nowa akcja - wyjazd..."));
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("0"));
+        QVERIFY(ed->isNew());
         QVERIFY(gui::child<QLabel>(ed, "Ost_Edycja")->text().isEmpty());
         QVERIFY(!gui::child<LockPanel>(ed, "klodka")->isVisible());
         QVERIFY(!gui::child<QComboBox>(ed, "cmb_Interwencje")->isVisible());
@@ -319,8 +319,8 @@ void TestActionEditor::newActionForm()
         QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("0"));
         QCOMPARE(gui::child<QLineEdit>(ed, "min")->text(), QString("0"));
         QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox2")->title(), QString(" Uczestnicy akcji "));
-        QVERIFY(!ed->Zmieniono);
-        QVERIFY(ed->Zmieniono_czasy);
+        QVERIFY(!ed->isChanged());
+        QVERIFY(ed->timesMarkedChanged());
         // Choosing a kind leads on to its description.
         chooseKind(ed, "pożar");
         QCOMPARE(QApplication::focusWidget(), gui::child<QLineEdit>(ed, "Interwencje_opis"));
@@ -361,8 +361,8 @@ void TestActionEditor::loadFillsTheForm()
         QVERIFY(gui::child<QPushButton>(ed, "Drukuj")->isEnabled());
         QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox2")->title(), QString(" Uczestnicy akcji: [2]"));
         QCOMPARE(gui::child<QGroupBox>(ed, "grupa_sprzet")->title(), QString("  Sprzęt : [1]"));
-        QVERIFY(!ed->Zmieniono);
-        QVERIFY(!ed->Zmieniono_czasy);
+        QVERIFY(!ed->isChanged());
+        QVERIFY(!ed->timesMarkedChanged());
 
         QTreeWidget* list = gui::child<QTreeWidget>(ed, "Lista_uczestnik");
         QCOMPARE(list->topLevelItemCount(), 2);
@@ -413,7 +413,7 @@ void TestActionEditor::participantsFollowTheActionTimes()
 {
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         gui::child<QDateEdit>(ed, "D_wyjazd")->setDate(QDate(2023, 12, 30));
-        QVERIFY(ed->Zmieniono_czasy);
+        QVERIFY(ed->timesMarkedChanged());
         QCOMPARE(gui::child<QLineEdit>(ed, "godz")->text(), QString("27"));
         for (int row : {0, 1}) {
             QCOMPARE(cell(ed, row, participant_column::DepartureDate), QString("2023-12-30"));
@@ -632,7 +632,7 @@ void TestActionEditor::editLock()
         QCOMPARE(gui::child<LockPanel>(ed, "klodka")->text(), QString("Blokada edycji - NIE"));
         QVERIFY(!gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji")->isReadOnly());
         QVERIFY(gui::child<QPushButton>(ed, "nowy_uczestnik")->isEnabled());
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
         typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), "ODBL");
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
@@ -665,9 +665,10 @@ void TestActionEditor::allowanceMarks()
             QCOMPARE(list->topLevelItem(row)->checkState(participant_column::Allowance), Qt::Checked);
             QVERIFY(list->topLevelItem(row)->font(participant_column::Name).bold());
         }
-        QVERIFY(!ed->Nie_zaznaczono_uczestnik());
+        auto* participants = ed->findChild<ActionParticipantsGroup*>();
+        QVERIFY(!participants->Nie_zaznaczono_uczestnik());
         gui::child<QAction>(ed, "odz_wsz")->trigger();
-        QVERIFY(ed->Nie_zaznaczono_uczestnik());
+        QVERIFY(participants->Nie_zaznaczono_uczestnik());
         QVERIFY(!list->topLevelItem(0)->font(participant_column::Name).bold());
         const QPoint onName(list->header()->sectionViewportPosition(participant_column::Name) + 10,
                             list->visualItemRect(list->topLevelItem(1)).center().y());
@@ -676,7 +677,7 @@ void TestActionEditor::allowanceMarks()
         QCOMPARE(list->topLevelItem(1)->checkState(participant_column::Allowance), Qt::Checked);
         QCOMPARE(list->topLevelItem(0)->checkState(participant_column::Allowance), Qt::Unchecked);
         // The allowance is the participants' matter, not a change of the action's own row.
-        QVERIFY(!ed->Zmieniono);
+        QVERIFY(!ed->isChanged());
     }));
 }
 

@@ -311,7 +311,7 @@ void TestActionReport::printFromTheEditor()
         QVERIFY(
             pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"O'Brien Anna"}, "Jelcz 005 - KR 12345"));
         gui::child<QPlainTextEdit>(ed, "Uwagi")->setPlainText("Nowa <uwaga>");
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
         gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QVERIFY(ed->isVisible());
         QVERIFY(Dialogs::shown().isEmpty());

@@ -445,7 +445,7 @@ void TestActionSave::onlyAnAllowanceLeavesTheActionRow()
         gui::child<QTreeWidget>(ed, "Lista_uczestnik")
             ->topLevelItem(1)
             ->setCheckState(participant_column::Allowance, Qt::Checked);
-        QVERIFY(!ed->Zmieniono);
+        QVERIFY(!ed->isChanged());
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
@@ -535,8 +535,8 @@ void TestActionSave::failedStepRollsBack()
         }
         // The editor keeps the input; once the server takes it, the same save goes through.
         QVERIFY(ed->isVisible());
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), newAction ? QString("0") : QString("1"));
-        QVERIFY(ed->Zmieniono);
+        QCOMPARE(ed->isNew(), newAction);
+        QVERIFY(ed->isChanged());
         database->exec("DROP TRIGGER awaria");
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
@@ -586,7 +586,7 @@ void TestActionSave::lostConnectionIsToldInTheProgramsWords()
                      !failed[0].text.contains("Lost connection"),
                  qPrintable(failed[0].text));
         QVERIFY(ed->isVisible());
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
@@ -786,7 +786,7 @@ void TestActionSave::editedRowOnTheActionsPage()
     list->setCurrentRow(row);
     QVERIFY(withEditor([this] { page()->edytuj_akcjaClick(); },
                        [&](TF_Nowa_Akcja* ed) {
-                           QCOMPARE(gui::child<QLineEdit>(ed, "Item")->text(), QString::number(row));
+                           QCOMPARE(ed->listRow(), std::optional<int>(row));
                            typeTime(ed, gui::child<QLineEdit>(ed, "godz_przyjazdu"), "03:05");
                            gui::click(gui::child<QPushButton>(ed, "Zapisz"));
                            QVERIFY(!ed->isVisible());

@@ -705,10 +705,12 @@ void TestActionsPage::editorOpeners()
     else
         l->clearSelection();
     l->setFocus();
-    QStringList seen;
+    bool isNew = false;
+    std::optional<int> id, item;
     auto next = gui::NextModal::of<TF_Nowa_Akcja>([&](TF_Nowa_Akcja* e) {
-        seen << gui::child<QLineEdit>(e, "flaga")->text() << gui::child<QLineEdit>(e, "id")->text()
-             << gui::child<QLineEdit>(e, "Item")->text();
+        isNew = e->isNew();
+        id = e->actionId();
+        item = e->listRow();
     });
     if (how == "dwuklik") {
         // The first click of the two presses the row, the second one opens it.
@@ -722,10 +724,13 @@ void TestActionsPage::editorOpeners()
     }
 
     QCOMPARE(next->shown(), !flaga.isEmpty());
-    if (flaga == "1")
-        QCOMPARE(seen, (QStringList{"1", "104", QString::number(row)}));
-    else if (flaga == "0")
-        QCOMPARE(seen.value(0), QString("0"));
+    if (flaga == "1") {
+        QVERIFY(!isNew);
+        QCOMPARE(id, std::optional<int>(104));
+        QCOMPARE(item, std::optional<int>(row));
+    } else if (flaga == "0") {
+        QVERIFY(isNew);
+    }
     QVERIFY(Dialogs::shown().isEmpty());
 }
 

@@ -201,7 +201,7 @@ void TestParticipantCommands::removingAStoredParticipantIsAtOnce()
         QCOMPARE(gui::rows(gui::child<QTreeWidget>(ed, "Lista_uczestnik"), participant_column::Name),
                  QStringList{"Kowalski Piotr"});
         QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox2")->title(), QString(" Uczestnicy akcji: [1]"));
-        QVERIFY(ed->Zmieniono);
+        QVERIFY(ed->isChanged());
         // Closing without a save keeps the removal.
         gui::click(gui::child<QPushButton>(ed, "Anuluj"));
     }));
@@ -221,7 +221,7 @@ void TestParticipantCommands::removingAskedAndUnsaved()
         Dialogs::queueAnswer(QMessageBox::No);
         gui::click(gui::child<QPushButton>(ed, "Usun_uczestnik"));
         QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItemCount(), 2);
-        QVERIFY(!ed->Zmieniono);
+        QVERIFY(!ed->isChanged());
         // A participant added since the editor opened is asked about and leaves only the list.
         QVERIFY(pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"O'Brien Anna"}));
         QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItemCount(), 3);
@@ -287,8 +287,8 @@ void TestParticipantCommands::removalRights()
         selectEquipment(ed, "Jelcz 005");
         Dialogs::queueAnswer(QMessageBox::Yes);
         Dialogs::queueAnswer(QMessageBox::Yes);
-        ed->Usun_uczestnikClick();
-        ed->Usun_sprzetClick();
+        gui::click(gui::child<QPushButton>(ed, "Usun_uczestnik"));
+        gui::click(gui::child<QPushButton>(ed, "Usun_sprzet"));
         QVERIFY(boxes("Usunięcie...").isEmpty());
         QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItemCount(),
                  participants(action).size());
@@ -521,7 +521,7 @@ void TestParticipantCommands::settlementChecks()
         gui::child<QLineEdit>(ed, "godz")->setText(hours);
         gui::child<QLineEdit>(ed, "min")->setText(minutes);
         if (!ticked)
-            ed->odz_wszClick();
+            gui::child<QAction>(ed, "odz_wsz")->trigger();
         QString opened;
         gui::whileShown<QDialog>([ed] { gui::click(gui::child<QPushButton>(ed, "rozlicz_a")); },
                                  [&](QDialog* d) { opened = d->metaObject()->className(); });
@@ -774,7 +774,7 @@ void TestParticipantCommands::listsChangedElsewhere()
     QString otherStamp;
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         takeAllowance(ed);
-        QVERIFY(!ed->Zmieniono);
+        QVERIFY(!ed->isChanged());
         elsewhere();
         QVERIFY(done());
         otherStamp = actionStamp();

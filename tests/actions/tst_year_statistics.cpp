@@ -373,13 +373,14 @@ void TestYearStatistics::openAction()
     state().Ak_LOCK = rights == "locked";
     state().Ak_Edt = rights != "no edit";
 
-    QString shownId, flag, item;
+    std::optional<int> shownId, item;
+    bool stored = false;
     bool saveEnabled = false;
     auto next = gui::NextModal::of<TF_Nowa_Akcja>([&](TF_Nowa_Akcja* ed) {
         QTRY_VERIFY(ed->isLoaded());
-        shownId = gui::child<QLineEdit>(ed, "id")->text();
-        flag = gui::child<QLineEdit>(ed, "flaga")->text();
-        item = gui::child<QLineEdit>(ed, "Item")->text();
+        shownId = ed->actionId();
+        stored = !ed->isNew();
+        item = ed->listRow();
         saveEnabled = gui::child<QPushButton>(ed, "Zapisz")->isEnabled();
     });
     if (how == "enter") {
@@ -398,9 +399,9 @@ void TestYearStatistics::openAction()
     }
     QCOMPARE(next->shown(), opens);
     if (opens) {
-        QCOMPARE(shownId, QString("3"));
-        QCOMPARE(flag, QString("1"));
-        QVERIFY(item.isEmpty() || item == "-1");
+        QCOMPARE(shownId, std::optional<int>(3));
+        QVERIFY(stored);
+        QCOMPARE(item, std::nullopt);
         QCOMPARE(saveEnabled, rights == "edit");
         QVERIFY(Dialogs::shown().isEmpty());
     } else {
