@@ -51,8 +51,7 @@ TF_Nowy_sprzet::TF_Nowy_sprzet(QWidget* owner) : QDialog(owner), ui(std::make_un
     setColour(ui->Panel_gora, QPalette::WindowText, Navy);
 
     // FormCreate
-    ui->flaga->setText(QStringLiteral("0"));
-    m_record = std::make_unique<RecordEditor>(ui->flaga);
+    m_record = std::make_unique<RecordEditor>();
     connect(m_record.get(), &RecordEditor::changed, this, [this] { Zmieniono = true; });
     m_general->setEditor(m_record.get());
     m_other->setEditor(m_record.get());
@@ -119,7 +118,7 @@ QString TF_Nowy_sprzet::deviceNumberCaption() const
 void TF_Nowy_sprzet::prepareNew(int presetKind)
 {
     m_record->setFilling(true);
-    ui->flaga->setText(QStringLiteral("0"));
+    m_record->setNew(true);
     ui->Item->clear();
     ui->id->clear();
     ui->Statystyki->setEnabled(false);
@@ -141,7 +140,7 @@ bool TF_Nowy_sprzet::Wczytaj_sprzet(int id, const QString& item)
     const Sprzet& s = *found;
 
     m_record->setFilling(true);
-    ui->flaga->setText(QStringLiteral("1"));
+    m_record->setNew(false);
     ui->Item->setText(item);
     ui->id->setText(QString::number(s.id));
     ui->Statystyki->setEnabled(true);
@@ -353,7 +352,7 @@ bool TF_Nowy_sprzet::Zapisz_sprzet()
         logAfterSave(QStringLiteral("Sprzęty"), isNewItem ? QStringLiteral("ADD") : QStringLiteral("EDT"),
                      equipment::logText(s.Nazwa, s.Model, s.Nr_rejestracyjny));
     if (isNewItem) {
-        ui->flaga->setText(QStringLiteral("1"));
+        m_record->setNew(false);
         ui->id->setText(QString::number(s.id));
     }
     m_other->saved(s);
@@ -401,7 +400,7 @@ void TF_Nowy_sprzet::NowyClick()
 
     BusyCursor busy;
     m_record->setFilling(true);
-    ui->flaga->setText(QStringLiteral("0"));
+    m_record->setNew(true);
     ui->Item->clear();
     ui->id->clear();
     ui->Ost_edycja->clear();

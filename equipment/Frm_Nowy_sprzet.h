@@ -37,6 +37,8 @@ public:
     // A read-only opening: the item is shown, nothing can be saved.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
+    // A new item, not yet stored (`flaga`).
+    bool isNew() const;
 
     // The item on the form as a record of the active unit.
     Sprzet fromWidgets() const;
@@ -82,7 +84,6 @@ protected:
     void done(int r) override;
 
 private:
-    bool isNew() const;
     int kind() const;
     // The labels and the mounting switch of the kind shown; `picked` is the user's own choice.
     void showKind(bool picked);

@@ -118,10 +118,9 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     // FormCreate
     m_referrals->setMember([this] { return ui->id->text().toInt(); }, [this] { return referralPerson(); });
     ui->Rok->setText(dateText(QDate::currentDate()).left(4).trimmed());
-    ui->flaga->setText(QStringLiteral("0"));
 
     // The member page's parts share the change mark, the focus aids and the fold buttons.
-    m_record = std::make_unique<RecordEditor>(ui->flaga);
+    m_record = std::make_unique<RecordEditor>();
     connect(m_record.get(), &RecordEditor::changed, this, [this] { Zmiana = 1; });
     m_personal->setEditor(m_record.get());
     m_contact->setEditor(m_record.get());
@@ -179,7 +178,7 @@ void TF_Nowy_czlonek::prepareNew()
     m_record->setFilling(true);
     m_personal->prepareNew();
     m_service->prepareNew();
-    ui->flaga->setText(QStringLiteral("0"));
+    m_record->setNew(true);
     ui->item->clear();
     m_record->setFilling(false);
     m_service->refreshVisibility();
@@ -211,7 +210,7 @@ bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, co
 
     m_service->fillKinds();
     m_record->setFilling(true);
-    ui->flaga->setText(QStringLiteral("1"));
+    m_record->setNew(false);
     ui->Ost_Edycja->setText(c.Ost_Edit ? QStringLiteral("Ostatnia edycja: ") + *c.Ost_Edit + QLatin1Char(' ')
                                        : QString());
     ui->id->setText(QString::number(c.id));
@@ -372,7 +371,7 @@ void TF_Nowy_czlonek::NowyClick()
     m_service->restartNew();
     setWindowTitle(NewMemberCaption);
     ui->Panel_Caption->setText(NewMemberCaption);
-    ui->flaga->setText(QStringLiteral("0"));
+    m_record->setNew(true);
     ui->item->clear();
     ui->id->clear();
     ui->subRecords->reset();
@@ -567,7 +566,7 @@ void TF_Nowy_czlonek::ZapiszClick()
                 state().Lista_dowodcow.append(name);
         }
     }
-    if (ui->flaga->text() != QLatin1String("1") || Zmiana == 1)
+    if (isNew() || Zmiana == 1)
         Zapisz_Czlonka(true);
     else
         accept();
@@ -660,7 +659,7 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
         const QString town = c.Miasto.trimmed();
         if (!town.isEmpty() && !containsIgnoringCase(state().Lista_miast, town))
             state().Lista_miast.append(town);
-        ui->flaga->setText(QStringLiteral("1"));
+        m_record->setNew(false);
         ui->id->setText(QString::number(c.id));
     }
     writeListRow(c, isNewMember);

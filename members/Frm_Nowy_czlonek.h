@@ -60,6 +60,8 @@ public:
     // A read-only opening: nothing can be saved until the editor closes.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
+    // A new member, not yet stored (`flaga`).
+    bool isNew() const;
     // The text before a stored member's name in the header for this opening; closing the editor puts
     // back "Podgląd: ".
     void setHeadingPrefix(const QString& prefix) { m_headingPrefix = prefix; }
@@ -116,7 +118,6 @@ protected:
 private:
     enum class Check { Save, Other, History };
 
-    bool isNew() const;
     void showTab(int page);
     bool checkEmail(bool showFirstTab);
     bool checkRequired(Check check);

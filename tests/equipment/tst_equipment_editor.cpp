@@ -528,7 +528,7 @@ void TestEquipmentEditor::editSavesTheRowInPlace()
 void TestEquipmentEditor::loadFillsTheForm()
 {
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QVERIFY(!ed->isNew());
         QCOMPARE(gui::child<QLineEdit>(ed, "id")->text(), QString("102"));
         QCOMPARE(gui::child<QLineEdit>(ed, "Item")->text(), QString::number(listRow(102)));
         QCOMPARE(gui::child<QComboBox>(ed, "cmb_typ")->currentIndex(), 1);
@@ -779,7 +779,7 @@ void TestEquipmentEditor::readOnlySavesThroughNoPath()
         QVERIFY(ed->Zmieniono);
         gui::click(gui::child<QPushButton>(ed, "Nowy"));
         QVERIFY(refusedSP());
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QVERIFY(!ed->isNew());
         testenv::recordOutside();
         // The card saves unsaved edits first, but not a read-only user's: his card shows the item
         // as stored.
@@ -859,7 +859,7 @@ void TestEquipmentEditor::failedSaveKeepsTheEditorOpen()
         QVERIFY(ed->isVisible());
         QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString("Nie zapisze się"));
         QVERIFY(ed->Zmieniono);
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), newItem ? QString("0") : QString("1"));
+        QCOMPARE(ed->isNew(), newItem);
         const QList<Dialogs::Shown> errors = boxes("Błąd zapisu...");
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].text.startsWith("Błąd zapisu!\r\n"), qPrintable(errors[0].text));
@@ -1023,7 +1023,7 @@ void TestEquipmentEditor::newInsideTheEditorSavesFirst()
         QCOMPARE(itemRow(102).value("Model").toString(), QString("Zapisany przed nowym"));
         QCOMPARE(itemRow(102).value("Samochod_id").toInt(), 101);
 
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("0"));
+        QVERIFY(ed->isNew());
         QCOMPARE(ed->windowTitle(), QString("Nowy sprzęt..."));
         QCOMPARE(gui::child<QLabel>(ed, "Panel_caption")->text(), QString("Nowy sprzęt..."));
         QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString());
@@ -1095,7 +1095,7 @@ void TestEquipmentEditor::newInsideTheEditorChecksFirst()
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).caption, caption);
         // The shown item stays as it is, unsaved and still shown.
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QVERIFY(!ed->isNew());
         QVERIFY(ed->Zmieniono);
     }));
     const QSqlRecord r = itemRow(103);

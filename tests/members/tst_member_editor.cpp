@@ -561,7 +561,7 @@ void TestMemberEditor::newMemberRowFollowsLaterSaves()
     QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
         fillNewMember(ed, "Sowa");
         click(ed, "Inne_ust"); // stores the new member and goes on to the other page
-        QCOMPARE(child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QVERIFY(!ed->isNew());
         click(ed, "OK2");
         type(edit(ed, "funkcja"), "Kierowca");
         click(ed, "Zapisz");
@@ -1043,7 +1043,7 @@ void TestMemberEditor::memberDeletedMeanwhile()
         QCOMPARE(shown.first().text, QString("Wybrany członek OSP został usunięty z bazy"));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(edit(ed, "nazwisko")->text(), QString("Kowalczyk"));
-        QCOMPARE(child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QVERIFY(!ed->isNew());
         QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 0);
         QCOMPARE(ed->Zmiana, 1);
     }));
