@@ -895,12 +895,12 @@ void TestCompetitions::participantDetails()
                                                      << (m->findChild<QPushButton*>("Zapisz")->isEnabled()
                                                              ? "editor"
                                                              : "read-only")
-                                                     << m->findChild<QLineEdit*>("item")->text()
+                                                     << (m->listRow() ? "listed" : "not listed")
                                                      << m->findChild<QLabel*>("et_staz")->text().left(6);
                                              });
         }));
     if (outcome == "editor" || outcome == "read-only") {
-        QCOMPARE(memberWindow, (QStringList{"Nowak", outcome, "", "Staż: "}));
+        QCOMPARE(memberWindow, (QStringList{"Nowak", outcome, "not listed", "Staż: "}));
         QVERIFY(Dialogs::shown().isEmpty());
     } else {
         QVERIFY(memberWindow.isEmpty());
