@@ -59,8 +59,7 @@ TF_Nowy_sprzet::TF_Nowy_sprzet(QWidget* owner) : QDialog(owner), ui(std::make_un
     setColour(ui->Panel_gora, QPalette::WindowText, Navy);
 
     // FormCreate
-    ui->flaga->setText(QStringLiteral("0"));
-    m_record = std::make_unique<RecordEditor>(ui->flaga);
+    m_record = std::make_unique<RecordEditor>();
     connect(m_record.get(), &RecordEditor::changed, this, [this] { Zmieniono = true; });
     m_general->setEditor(m_record.get());
     m_other->setEditor(m_record.get());
@@ -127,7 +126,7 @@ QString TF_Nowy_sprzet::deviceNumberCaption() const
 void TF_Nowy_sprzet::prepareNew(int presetKind)
 {
     m_record->setFilling(true);
-    ui->flaga->setText(QStringLiteral("0"));
+    m_record->setNew(true);
     Item.reset();
     id.reset();
     ui->Statystyki->setEnabled(false);
@@ -149,7 +148,7 @@ bool TF_Nowy_sprzet::Wczytaj_sprzet(int itemId, const QString& item)
     const Sprzet& s = *found;
 
     m_record->setFilling(true);
-    ui->flaga->setText(QStringLiteral("1"));
+    m_record->setNew(false);
     Item = listRowOf(item);
     id = s.id;
     ui->Statystyki->setEnabled(true);
@@ -361,7 +360,7 @@ bool TF_Nowy_sprzet::Zapisz_sprzet()
         logAfterSave(QStringLiteral("Sprzęty"), isNewItem ? QStringLiteral("ADD") : QStringLiteral("EDT"),
                      equipment::logText(s.Nazwa, s.Model, s.Nr_rejestracyjny));
     if (isNewItem) {
-        ui->flaga->setText(QStringLiteral("1"));
+        m_record->setNew(false);
         id = s.id;
     }
     m_other->saved(s);
@@ -407,7 +406,7 @@ void TF_Nowy_sprzet::NowyClick()
 
     BusyCursor busy;
     m_record->setFilling(true);
-    ui->flaga->setText(QStringLiteral("0"));
+    m_record->setNew(true);
     Item.reset();
     id.reset();
     ui->Ost_edycja->clear();

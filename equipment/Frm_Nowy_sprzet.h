@@ -41,6 +41,8 @@ public:
     std::optional<int> itemId() const { return id; }
     // The item's row in the equipment list; none when it was opened from elsewhere.
     std::optional<int> listRow() const { return Item; }
+    // A new item, not yet stored (`flaga`).
+    bool isNew() const;
 
     // The save itself. A failed save keeps the editor open with the input and the change mark set.
     // True when the item is stored.
@@ -74,7 +76,6 @@ private:
     // `opening` is the activation of an opening; a return from one of the editor's own windows
     // re-prepares the captions but keeps the user's input and the change mark.
     void FormActivate(bool opening);
-    bool isNew() const;
     // The item on the form as a record of the active unit.
     Sprzet fromWidgets() const;
     int kind() const;

@@ -69,8 +69,8 @@ BoardPage::BoardPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::Bo
     connect(&stateEvents(), &StateEvents::unitChanged, this, [this] {
         clearList(ui->Lista_zarzad);
         clearFields();
-        ui->id_zarzad->clear();
-        ui->stary_id->clear();
+        id_zarzad.reset();
+        stary_id.reset();
         m_boardId = 0;
     });
 }
@@ -83,6 +83,17 @@ QList<QLineEdit*> BoardPage::functionEdits() const
             ui->sekretarz,      ui->Skarbnik,         ui->Kronikarz,        ui->Gospodarz,
             ui->czlonek_zarzad, ui->czlonek_zarzad2,  ui->czlonek_komisja1, ui->czlonek_komisja2,
             ui->Przewodniczacy, ui->zaPrzewodniczacy, ui->Sekretarz2};
+}
+
+QLabel* BoardPage::captionOf(const QLineEdit* edit) const
+{
+    const QList<QLabel*> captions = {ui->et_Prezes,          ui->et_wcPrezes,         ui->et_naczelnik,
+                                     ui->et_ZaNaczelnik,     ui->et_sekretarz,        ui->et_Skarbnik,
+                                     ui->et_Kronikarz,       ui->et_Gospodarz,        ui->et_czlonek_zarzad,
+                                     ui->et_czlonek_zarzad2, ui->et_czlonek_komisja1, ui->et_czlonek_komisja2,
+                                     ui->et_Przewodniczacy,  ui->et_zaPrzewodniczacy, ui->et_Sekretarz2};
+    const qsizetype f = functionEdits().indexOf(edit);
+    return f >= 0 ? captions.at(f) : nullptr;
 }
 
 void BoardPage::clearFields()
@@ -104,7 +115,7 @@ Zarzad BoardPage::fromWidgets() const
 {
     Zarzad z;
     z.NIP_ID = state().NIP_ID;
-    z.id = ui->id_zarzad->text().toInt();
+    z.id = id_zarzad.value_or(0);
     const QList<QLineEdit*> edits = functionEdits();
     for (int f = 0; f < FunctionCount; ++f)
         z.functions[f] = edits.at(f)->text().trimmed();
@@ -171,8 +182,8 @@ void BoardPage::ZarzadClick()
     } else {
         m_boardId = 0;
     }
-    ui->id_zarzad->setText(m_boardId != 0 ? QString::number(m_boardId) : QString());
-    ui->stary_id->clear();
+    id_zarzad = m_boardId != 0 ? std::optional<int>(m_boardId) : std::nullopt;
+    stary_id.reset();
     setTitle(CurrentBoardTitle, true);
     enableCommands();
     if (Shell* shell = Shell::get()) {
@@ -215,7 +226,7 @@ void BoardPage::Zapisz_zarzadClick()
         }
     }
     Zarzad z = fromWidgets();
-    const bool update = !ui->id_zarzad->text().isEmpty();
+    const bool update = id_zarzad.has_value();
     if (!allowed(update ? Operation::Edit : Operation::Add))
         return;
     SaveGuard::Outcome outcome = SaveGuard::Outcome::Saved;
@@ -231,8 +242,7 @@ void BoardPage::Zapisz_zarzadClick()
                                            return store.update(z, expected);
                                        });
             } else {
-                store.startTerm(z, ui->stary_id->text().toInt(),
-                                ui->Data_zarzad->date().toString(format::Date));
+                store.startTerm(z, stary_id.value_or(0), ui->Data_zarzad->date().toString(format::Date));
             }
         } catch (const DbError& e) {
             error = QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e);
@@ -260,8 +270,8 @@ void BoardPage::Zapisz_zarzadClick()
     }
     m_boardId = z.id;
     m_guard.loaded(z.NIP_ID, z.id, std::nullopt);
-    ui->id_zarzad->setText(QString::number(z.id));
-    ui->stary_id->clear();
+    id_zarzad = z.id;
+    stary_id.reset();
     enableCommands();
     try {
         Laduj_daty_zarzad();
@@ -286,8 +296,10 @@ void BoardPage::Nowy_zarzadClick()
             edit->clear();
     }
     // The next save closes the current term and brings in a new board.
-    ui->stary_id->setText(Znajdz_Stary_ID());
-    ui->id_zarzad->clear();
+    bool found = false;
+    const int current = Znajdz_Stary_ID().toInt(&found);
+    stary_id = found ? std::optional<int>(current) : std::nullopt;
+    id_zarzad.reset();
     ui->memo_zarzad->clear();
     setTitle(CurrentBoardTitle, true);
     ui->Nowy_zarzad->setEnabled(false);
@@ -323,8 +335,8 @@ void BoardPage::PokazaznaczonyZarzd1Click()
     if (shown)
         fill(*shown);
     // A shown term ends a new-term entry: a save from here writes over the unit's board row.
-    ui->stary_id->clear();
-    ui->id_zarzad->setText(m_boardId != 0 ? QString::number(m_boardId) : QString());
+    stary_id.reset();
+    id_zarzad = m_boardId != 0 ? std::optional<int>(m_boardId) : std::nullopt;
     if (row->text(TermTo) != CurrentTermEnd)
         setTitle(QStringLiteral("Zarząd OSP w latach od: ") + row->text(TermFrom) + QStringLiteral(" do: ") +
                      row->text(TermTo),
@@ -349,8 +361,7 @@ void BoardPage::Zmiedaty1Click()
     if (!row || !allowed(Operation::Edit))
         return;
     TF_Zarzad_daty dialog(Shell::parentWindow());
-    dialog.prepare(ui->Lista_zarzad->indexOfTopLevelItem(row), row->text(TermId).toInt(), row->text(TermFrom),
-                   row->text(TermTo));
+    dialog.prepare(row->text(TermId).toInt(), row->text(TermFrom), row->text(TermTo));
     dialog.adjustSize();
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     dialog.move(screen.right() - dialog.width() - 10, QCursor::pos().y() - 10);
@@ -408,8 +419,7 @@ bool BoardPage::eventFilter(QObject* watched, QEvent* e)
     switch (e->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-        focusColours(edit, findChild<QLabel*>(QStringLiteral("et_") + edit->objectName()),
-                     e->type() == QEvent::FocusIn, White);
+        focusColours(edit, captionOf(edit), e->type() == QEvent::FocusIn, White);
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(e)->key();

@@ -28,9 +28,6 @@ public:
     void odswiez_zawodyClick();
     void nowe_zawodyClick();
     void edytuj_zawodyClick();
-    void usun_zawodyClick();
-    void r_zawody_wszClick();
-    void r_zawody_wg_datClick();
 
     // The side panel's group: the page, loaded while its list is empty, with the count.
     void openFromGroup();
@@ -51,6 +48,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void usun_zawodyClick();
+    void r_zawody_wszClick();
+    void r_zawody_wg_datClick();
+
     std::unique_ptr<Ui::CompetitionsPage> ui;
     void enableButtons();
     void showPage(const QString& status);

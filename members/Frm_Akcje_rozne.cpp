@@ -56,12 +56,7 @@ TF_Akcje_rozne::~TF_Akcje_rozne() = default;
 
 void TF_Akcje_rozne::setMode(const QString& code)
 {
-    ui->flaga->setText(code);
-}
-
-std::optional<Mode> TF_Akcje_rozne::mode() const
-{
-    return modeOf(ui->flaga->text());
+    flaga = modeOf(code);
 }
 
 void TF_Akcje_rozne::setExcluded(const QList<int>& ids)

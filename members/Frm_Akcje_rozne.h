@@ -23,8 +23,8 @@ struct ActionTimes
 };
 
 // The element picker: a check list of the unit's members or equipment items from which the user
-// inserts several at once into a list of the window that opened it. The caller writes the mode
-// code into the hidden `flaga` ("U" participants of an action, "S" equipment of an action, "U2"
+// inserts several at once into a list of the window that opened it. The caller gives the mode
+// code (`flaga`: "U" participants of an action, "S" equipment of an action, "U2"
 // participants of a competition), names the ids the receiving list holds already and the list
 // itself, and shows the picker modally. It reads the database once, when shown, and writes nothing.
 class TF_Akcje_rozne : public QDialog
@@ -45,9 +45,13 @@ public:
     void setVehicles(const QStringList& vehicles);
 
     PickerModel* model() const { return m_model; }
-    std::optional<picker::Mode> mode() const;
+    std::optional<picker::Mode> mode() const { return flaga; }
 
-    // --- handlers ---
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
     // Loads the list; runs once, when the picker is first shown.
     void FormActivate();
     void cmb_typChange();
@@ -57,17 +61,13 @@ public:
     bool Nie_MA(qint64 id) const;
     void ListaColumnClick(int column);
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
     std::unique_ptr<Ui::TF_Akcje_rozne> ui;
     void jumpTo(QChar letter);
     void toggle(int row);
     // The column of the receiving list that holds the member's or item's id.
     int targetIdColumn() const;
 
+    std::optional<picker::Mode> flaga; // none for a code that is no mode
     PickerModel* m_model;
     QLabel* m_counter;
     QList<int> m_excluded;

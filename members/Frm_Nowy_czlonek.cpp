@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 TF_Nowy_czlonek* F_Nowy_czlonek = nullptr;
 
@@ -66,10 +67,6 @@ using namespace colours;
 namespace {
 
 const QString NewMemberCaption = QStringLiteral("Nowy członek OSP");
-QString dateText(const QDate& d)
-{
-    return d.toString(format::Date);
-}
 
 // A stored date through the date-text normaliser; blank gives nothing, anything else that is not a
 // date refuses the member.
@@ -116,13 +113,12 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     connect(ui->historia, &ReferralHistory::backRequested, this, &TF_Nowy_czlonek::OK2Click);
 
     // FormCreate
-    m_referrals->setMember([this] { return ui->id->text().toInt(); }, [this] { return referralPerson(); });
-    ui->Rok->setText(dateText(QDate::currentDate()).left(4).trimmed());
-    ui->flaga->setText(QStringLiteral("0"));
+    m_referrals->setMember([this] { return id.value_or(0); }, [this] { return referralPerson(); });
+    Rok = QDate::currentDate().year();
 
     // The member page's parts share the change mark, the focus aids and the fold buttons.
-    m_record = std::make_unique<RecordEditor>(ui->flaga);
-    connect(m_record.get(), &RecordEditor::changed, this, [this] { Zmiana = 1; });
+    m_record = std::make_unique<RecordEditor>();
+    connect(m_record.get(), &RecordEditor::changed, this, [this] { Zmiana = true; });
     m_personal->setEditor(m_record.get());
     m_contact->setEditor(m_record.get());
     m_service->setEditor(m_record.get());
@@ -179,19 +175,20 @@ void TF_Nowy_czlonek::prepareNew()
     m_record->setFilling(true);
     m_personal->prepareNew();
     m_service->prepareNew();
-    ui->flaga->setText(QStringLiteral("0"));
-    ui->item->clear();
+    m_record->setNew(true);
+    item.reset();
     m_record->setFilling(false);
     m_service->refreshVisibility();
 }
 
-bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, const QString& servicePrefix)
+bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& memberId, const QString& row,
+                                      const QString& servicePrefix)
 {
     bool ok = false;
-    const int memberId = id.trimmed().toInt(&ok);
+    const int storedId = memberId.trimmed().toInt(&ok);
     if (!ok)
         return false;
-    const std::optional<Czlonek> found = MemberStore().load(state().NIP_ID, memberId);
+    const std::optional<Czlonek> found = MemberStore().load(state().NIP_ID, storedId);
     if (!found)
         return false;
     const Czlonek& c = *found;
@@ -211,12 +208,13 @@ bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, co
 
     m_service->fillKinds();
     m_record->setFilling(true);
-    ui->flaga->setText(QStringLiteral("1"));
+    m_record->setNew(false);
     ui->Ost_Edycja->setText(c.Ost_Edit ? QStringLiteral("Ostatnia edycja: ") + *c.Ost_Edit + QLatin1Char(' ')
                                        : QString());
-    ui->id->setText(QString::number(c.id));
+    id = c.id;
     m_guard.loaded(c.NIP_ID, c.id, c.Ost_Edit);
-    ui->item->setText(item);
+    const int listed = row.trimmed().toInt(&ok);
+    item = ok && listed >= 0 ? std::optional<int>(listed) : std::nullopt;
     m_servicePrefix = servicePrefix;
 
     m_personal->load(c, born);
@@ -225,7 +223,7 @@ bool TF_Nowy_czlonek::Wczytaj_czlonka(const QString& id, const QString& item, co
     ui->Uwagi->setPlainText(c.Uwagi);
     m_record->setFilling(false);
     m_service->refreshVisibility();
-    Zmiana = 0;
+    Zmiana = false;
     return true;
 }
 
@@ -257,7 +255,7 @@ void TF_Nowy_czlonek::FormActivate(bool opening)
         ui->Nowy->show();
         m_service->showCountdowns();
         if (opening) {
-            Zmiana = 0;
+            Zmiana = false;
             m_personal->focusSurname();
         }
         return;
@@ -306,7 +304,7 @@ void TF_Nowy_czlonek::done(int r)
 
 void TF_Nowy_czlonek::AnulujClick()
 {
-    Zmiana = 0;
+    Zmiana = false;
     reject();
 }
 
@@ -352,7 +350,7 @@ void TF_Nowy_czlonek::NowyClick()
     }
     {
         BusyCursor busy;
-        if (Zmiana == 1 && !Zapisz_Czlonka(false))
+        if (Zmiana && !Zapisz_Czlonka(false))
             return;
     }
     BusyCursor busy;
@@ -372,9 +370,9 @@ void TF_Nowy_czlonek::NowyClick()
     m_service->restartNew();
     setWindowTitle(NewMemberCaption);
     ui->Panel_Caption->setText(NewMemberCaption);
-    ui->flaga->setText(QStringLiteral("0"));
-    ui->item->clear();
-    ui->id->clear();
+    m_record->setNew(true);
+    item.reset();
+    id.reset();
     ui->subRecords->reset();
     m_record->setFilling(false);
     m_service->refreshVisibility();
@@ -419,12 +417,12 @@ void TF_Nowy_czlonek::Inne_ustClick()
     ui->Nowy->show();
     {
         BusyCursor busy;
-        if (Zmiana == 1 && !Zapisz_Czlonka(false)) {
+        if (Zmiana && !Zapisz_Czlonka(false)) {
             showTab(0);
             return;
         }
     }
-    ui->subRecords->enter(isNew() ? 0 : ui->id->text().toInt(),
+    ui->subRecords->enter(isNew() ? 0 : id.value_or(0),
                           m_personal->surname() + QLatin1Char(' ') + m_personal->firstName());
     ui->OK2->show();
     showTab(1);
@@ -442,13 +440,13 @@ void TF_Nowy_czlonek::HistoriaClick()
     ui->Nowy->show();
     {
         BusyCursor busy;
-        if (Zmiana == 1 && !Zapisz_Czlonka(false)) {
+        if (Zmiana && !Zapisz_Czlonka(false)) {
             showTab(0);
             return;
         }
     }
     ui->subRecords->reset();
-    ui->historia->enter(ui->id->text().toInt(), m_personal->surname(), m_personal->firstName());
+    ui->historia->enter(id.value_or(0), m_personal->surname(), m_personal->firstName());
     ui->OK2->show();
     showTab(2);
 }
@@ -460,7 +458,7 @@ void TF_Nowy_czlonek::DrukujClick()
     {
         // A failed save has shown its own message; the sheet then shows what the editor shows.
         BusyCursor busy;
-        if (Zmiana == 1)
+        if (Zmiana)
             Zapisz_Czlonka(false);
     }
     // Nothing is printed unless the whole sheet was written; the failure is told as the program's
@@ -469,7 +467,7 @@ void TF_Nowy_czlonek::DrukujClick()
     {
         BusyCursor busy;
         try {
-            path = member_sheet::Generuj_Raport(sheetFields(), state().NIP_ID, ui->id->text().toInt());
+            path = member_sheet::Generuj_Raport(sheetFields(), state().NIP_ID, id.value_or(0));
         } catch (const DbError& e) {
             failureCaption = QStringLiteral("Błąd zapytania...");
             failure = describeDbError(e);
@@ -506,7 +504,7 @@ referral::Person TF_Nowy_czlonek::referralPerson() const
 
 void TF_Nowy_czlonek::StatystykiClick()
 {
-    memberStatistics().open(this, ui->id->text().toInt(), m_personal->surname(), m_personal->firstName());
+    memberStatistics().open(this, id.value_or(0), m_personal->surname(), m_personal->firstName());
 }
 
 void TF_Nowy_czlonek::MapaClick()
@@ -567,7 +565,7 @@ void TF_Nowy_czlonek::ZapiszClick()
                 state().Lista_dowodcow.append(name);
         }
     }
-    if (ui->flaga->text() != QLatin1String("1") || Zmiana == 1)
+    if (isNew() || Zmiana)
         Zapisz_Czlonka(true);
     else
         accept();
@@ -577,12 +575,12 @@ Czlonek TF_Nowy_czlonek::fromWidgets() const
 {
     Czlonek c;
     c.NIP_ID = state().NIP_ID;
-    c.id = ui->id->text().toInt();
+    c.id = id.value_or(0);
     m_personal->write(c);
     m_contact->write(c);
     m_service->write(c);
     c.Uwagi = ui->Uwagi->toPlainText();
-    c.Rok = ui->Rok->text().toInt();
+    c.Rok = Rok;
     return c;
 }
 
@@ -597,7 +595,7 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
     Czlonek c = fromWidgets();
     const QString tooLong = MemberStore::tooLong(c);
     if (!tooLong.isEmpty()) {
-        Zmiana = 1;
+        Zmiana = true;
         refuseTooLong(tooLong);
         return false;
     }
@@ -632,18 +630,18 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
     }
     // Whatever kept the member from being written, the input stays for another try.
     if (!errorCaption.isEmpty()) {
-        Zmiana = 1;
+        Zmiana = true;
         Dialogs::messageBox(this, QMessageBox::Critical, errorCaption, errorText);
         return false;
     }
     if (outcome == SaveGuard::Outcome::Gone) {
-        Zmiana = 1;
+        Zmiana = true;
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
                             QStringLiteral("Wybrany członek OSP został usunięty z bazy"));
         return false;
     }
     if (outcome == SaveGuard::Outcome::Declined) {
-        Zmiana = 1;
+        Zmiana = true;
         return false;
     }
 
@@ -660,11 +658,11 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
         const QString town = c.Miasto.trimmed();
         if (!town.isEmpty() && !containsIgnoringCase(state().Lista_miast, town))
             state().Lista_miast.append(town);
-        ui->flaga->setText(QStringLiteral("1"));
-        ui->id->setText(QString::number(c.id));
+        m_record->setNew(false);
+        id = c.id;
     }
     writeListRow(c, isNewMember);
-    Zmiana = 0;
+    Zmiana = false;
     if (closeAfterSave)
         accept();
     return true;
@@ -737,14 +735,12 @@ void TF_Nowy_czlonek::writeListRow(const Czlonek& c, bool isNewMember)
     if (isNewMember) {
         // An empty list too: a unit's first member must appear. Later saves in the same opening
         // keep his row up to date.
-        ui->item->setText(QString::number(MemberRow::append(list, c)));
+        item = MemberRow::append(list, c);
         return;
     }
-    bool ok = false;
-    const int index = ui->item->text().trimmed().toInt(&ok);
-    if (!ok || index < 0)
+    if (!item)
         return;
-    const int row = list->rowOfId(c.id, index);
+    const int row = list->rowOfId(c.id, *item);
     if (row >= 0)
         MemberRow::write(list, row, c);
 }

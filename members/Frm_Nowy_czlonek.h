@@ -6,13 +6,13 @@
 #include "MemberServicePanel.h"
 #include "MemberSheet.h"
 #include "MemberStore.h"
-#include "ReminderPanel.h"
 #include "SaveGuard.h"
 
 #include <QDate>
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <stdexcept>
@@ -45,14 +45,11 @@ public:
     explicit TF_Nowy_czlonek(QWidget* parent = nullptr);
     ~TF_Nowy_czlonek() override;
 
-    // 1 when something on the member page changed since the member was opened or last saved.
-    int Zmiana = 0;
-
-    // Fills the editor with the member `id` of the active unit; `item` is the member's row in the
-    // main window's members list ("" or "-1": none) and `servicePrefix` the text before the length
-    // of service. False when the unit has no such member. Throws DbError when the database fails
-    // and BadDate for a stored date that is not a date; the editor is then left as it was.
-    bool Wczytaj_czlonka(const QString& id, const QString& item, const QString& servicePrefix);
+    // Fills the editor with the member `memberId` of the active unit; `row` is the member's row in
+    // the main window's members list ("" or "-1": none) and `servicePrefix` the text before the
+    // length of service. False when the unit has no such member. Throws DbError when the database
+    // fails and BadDate for a stored date that is not a date; the editor is then left as it was.
+    bool Wczytaj_czlonka(const QString& memberId, const QString& row, const QString& servicePrefix);
 
     // Prepares an empty form for a new member (dates today, boxes unticked, reminder panels).
     void prepareNew();
@@ -60,6 +57,13 @@ public:
     // A read-only opening: nothing can be saved until the editor closes.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
+    // A new member, not yet stored (`flaga`).
+    bool isNew() const;
+    // The member's row in the main window's members list; none when he has none.
+    std::optional<int> listRow() const { return item; }
+    // Something on the member page changed since the member was opened or last saved.
+    bool isChanged() const { return Zmiana; }
+    void setChanged(bool on) { Zmiana = on; }
     // The text before a stored member's name in the header for this opening; closing the editor puts
     // back "Podgląd: ".
     void setHeadingPrefix(const QString& prefix) { m_headingPrefix = prefix; }
@@ -71,41 +75,9 @@ public:
     // keeps the editor open with the input and the change mark set. True when the member is stored.
     bool Zapisz_Czlonka(bool closeAfterSave);
 
-    // --- handlers ---
-    void FormActivate(bool opening);
+    // The buttons "Zapisz" and "Drukuj", also for a caller that has no click to give.
     void ZapiszClick();
-    void AnulujClick();
-    void NowyClick();
-    void OK2Click();
-    void PC1Change(int page);
-    void Inne_ustClick();
-    void HistoriaClick();
     void DrukujClick();
-    void StatystykiClick();
-    // The member's street address, postal code and town on the map.
-    void MapaClick();
-    void pomocClick();
-    // Carried out by the part that holds the control.
-    void drukuj_skierowanieClick() { m_referrals->drukuj_skierowanieClick(); }
-    void cmb_szabChange(int index) { m_referrals->cmb_szabChange(index); }
-    void Data_urodzeniaExit() { m_personal->Data_urodzeniaExit(); }
-    void Data_slozbyExit() { m_service->Data_slozbyExit(); }
-    void PESELExit() { m_personal->PESELExit(); }
-    void NIPExit() { m_personal->NIPExit(); }
-    void kodExit() { m_contact->kodExit(); }
-    void Data_bad_lekarskieChange() { m_service->Data_bad_lekarskieChange(); }
-    void Data_bad_psychologChange() { m_service->Data_bad_psychologChange(); }
-    void D_uprawnieniaChange() { m_service->D_uprawnieniaChange(); }
-    void Panel_bad_lekarskieClick(ReminderPanel* panel) { m_service->Panel_bad_lekarskieClick(panel); }
-    void uprawnieniaClick() { m_service->uprawnieniaClick(); }
-    void ch_koniec_sluzbyClick() { m_service->ch_koniec_sluzbyClick(); }
-    void ch_prawo_jazdyClick() { m_service->ch_prawo_jazdyClick(); }
-    void ch_funkcjaClick() { m_service->ch_funkcjaClick(); }
-    void et_mail2Click() { m_contact->et_mail2Click(); }
-    void et_pocztaClick() { m_contact->et_pocztaClick(); }
-    void Ukryj1Click() { m_personal->Ukryj1Click(); }
-    void ukryj2Click() { m_contact->ukryj2Click(); }
-    void ukryj3Click() { m_service->ukryj3Click(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -116,7 +88,18 @@ protected:
 private:
     enum class Check { Save, Other, History };
 
-    bool isNew() const;
+    void FormActivate(bool opening);
+    void AnulujClick();
+    void NowyClick();
+    void OK2Click();
+    void PC1Change(int page);
+    void Inne_ustClick();
+    void HistoriaClick();
+    void StatystykiClick();
+    // The member's street address, postal code and town on the map.
+    void MapaClick();
+    void pomocClick();
+
     void showTab(int page);
     bool checkEmail(bool showFirstTab);
     bool checkRequired(Check check);
@@ -130,6 +113,10 @@ private:
     member_sheet::Fields sheetFields() const; // the member as the data sheet shows him
 
     std::unique_ptr<Ui::TF_Nowy_czlonek> ui;
+    std::optional<int> id;   // the stored member shown
+    std::optional<int> item; // his row in the members list
+    int Rok = 0;             // the year the editor was made, stored with a new member
+    bool Zmiana = false;
     // Goes before the window's controls, so that none of their last events reaches it.
     std::unique_ptr<RecordEditor> m_record;
     MemberPersonalPanel* m_personal;

@@ -64,10 +64,10 @@ void TF_Skierowanie_edit::prepareNew(int memberId, const QString& surname, const
     m_surname = surname;
     m_firstName = firstName;
     setWindowTitle(QStringLiteral("Nowe skierowania na badania"));
-    ui->flaga->setText(QStringLiteral("0"));
-    ui->forma->setText(FromMember);
-    ui->id->clear();
-    ui->Item->clear();
+    flaga = Entry::New;
+    forma = Caller::Member;
+    id.reset();
+    Item = -1;
     ui->cmb_typ->setEnabled(true);
     ui->cmb_typ->setCurrentIndex(0);
     ui->nazwisko->setText(surname + QLatin1Char(' ') + firstName);
@@ -76,15 +76,15 @@ void TF_Skierowanie_edit::prepareNew(int memberId, const QString& surname, const
     ui->Faktura->clear();
 }
 
-void TF_Skierowanie_edit::prepareEdit(const QString& forma, int id, int row, const QString& typeText,
+void TF_Skierowanie_edit::prepareEdit(Caller caller, int referralId, int row, const QString& typeText,
                                       const QString& name, const QString& date, const QString& document,
                                       const QString& invoice)
 {
     setWindowTitle(QStringLiteral("Edycja skierowania na badania"));
-    ui->flaga->setText(QStringLiteral("1"));
-    ui->forma->setText(forma);
-    ui->id->setText(QString::number(id));
-    ui->Item->setText(QString::number(row));
+    flaga = Entry::Edit;
+    forma = caller;
+    id = referralId;
+    Item = row;
     ui->cmb_typ->setCurrentIndex(referral::typeOfText(typeText));
     ui->cmb_typ->setEnabled(false);
     ui->nazwisko->setText(name);
@@ -95,7 +95,7 @@ void TF_Skierowanie_edit::prepareEdit(const QString& forma, int id, int row, con
 
 void TF_Skierowanie_edit::ZapiszClick()
 {
-    const bool isNew = ui->flaga->text() == QLatin1String("0");
+    const bool isNew = flaga == Entry::New;
     Skierowanie r;
     r.NIP_ID = state().NIP_ID;
     r.Data = ui->Data->date().toString(format::Date);
@@ -115,7 +115,7 @@ void TF_Skierowanie_edit::ZapiszClick()
                 r.Typ = ui->cmb_typ->currentIndex();
                 outcome = ReferralStore().add(r);
             } else {
-                r.id = ui->id->text().toInt();
+                r.id = id.value_or(0);
                 outcome = ReferralStore().change(r);
             }
         } catch (const DbError& e) {
@@ -141,13 +141,13 @@ void TF_Skierowanie_edit::ZapiszClick()
 void TF_Skierowanie_edit::followCaller(const Skierowanie& r)
 {
     ReferralHistory* history = historyOf(this);
-    if (ui->flaga->text() == QLatin1String("0")) {
+    if (flaga == Entry::New) {
         if (history)
             history->odswiezClick();
         return;
     }
-    const int row = ui->Item->text().toInt();
-    if (ui->forma->text() == FromPage) {
+    const int row = Item;
+    if (forma == Caller::Page) {
         if (Shell* shell = Shell::get()) {
             if (auto* page = shell->page<ReferralsPage>())
                 page->writeRow(row, r);

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -23,29 +24,36 @@ public:
     ~TF_Skierowanie_edit() override;
 
     // The callers: the member editor's history tab, and the referrals page of the main window.
-    static inline const QString FromMember = QStringLiteral("Czlonek");
-    static inline const QString FromPage = QStringLiteral("Form1");
+    enum class Caller { Member, Page };
 
     // A new referral of member `memberId` (history tab): today's date, the kind to choose.
     void prepareNew(int memberId, const QString& surname, const QString& firstName);
     // The referral `id` shown in row `row` of the caller `forma`, with the row's texts; its kind
     // cannot change.
-    void prepareEdit(const QString& forma, int id, int row, const QString& typeText, const QString& name,
+    void prepareEdit(Caller caller, int referralId, int row, const QString& typeText, const QString& name,
                      const QString& date, const QString& document, const QString& invoice);
 
+    // Writes the referral and closes; a failure is shown and the dialog stays open.
     void ZapiszClick();
-    void AnulujClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    enum class Entry { New, Edit };
+
+    void AnulujClick();
+
     std::unique_ptr<Ui::TF_Skierowanie_edit> ui;
     // The list row of the caller takes the saved values.
     void followCaller(const Skierowanie& r);
     QLabel* labelOf(QLineEdit* field) const;
 
+    Entry flaga = Entry::New;
+    Caller forma = Caller::Member;
+    std::optional<int> id; // the referral edited
+    int Item = -1;         // its row in the caller's list
     int m_memberId = 0;
     QString m_surname, m_firstName;
 };

@@ -33,10 +33,9 @@ TF_Zarzad_daty::TF_Zarzad_daty(QWidget* parent) : QDialog(parent), ui(std::make_
 
 TF_Zarzad_daty::~TF_Zarzad_daty() = default;
 
-void TF_Zarzad_daty::prepare(int row, int idZarzad, const QString& from, const QString& to)
+void TF_Zarzad_daty::prepare(int idZarzad, const QString& from, const QString& to)
 {
-    ui->item->setText(QString::number(row));
-    ui->id->setText(QString::number(idZarzad));
+    id = idZarzad;
     ui->D_od->setDate(dateOf(from));
     const bool current = to == board::CurrentTermEnd;
     ui->d_do->setHidden(current);
@@ -60,7 +59,7 @@ void TF_Zarzad_daty::ZmienClick()
     const std::optional<QString> end = ui->d_do->isHidden() ? std::nullopt : std::optional<QString>(to());
     try {
         BusyCursor busy;
-        BoardStore().changeDates(state().NIP_ID, ui->id->text().toInt(), from(), end);
+        BoardStore().changeDates(state().NIP_ID, id, from(), end);
     } catch (const DbError& e) {
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
                             QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e));

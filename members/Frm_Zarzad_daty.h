@@ -16,20 +16,22 @@ public:
     explicit TF_Zarzad_daty(QWidget* parent = nullptr);
     ~TF_Zarzad_daty() override;
 
-    // The term of row `row` of the terms list, with its dates as the list shows them; an end date
-    // of "---" (the current term) hides the end date.
-    void prepare(int row, int idZarzad, const QString& from, const QString& to);
+    // The term `idZarzad` of the terms list, with its dates as the list shows them; an end date of
+    // "---" (the current term) hides the end date.
+    void prepare(int idZarzad, const QString& from, const QString& to);
+    int termId() const { return id; }
 
     // The dates as the terms list shows them after "Zmień".
     QString from() const;
     QString to() const;
 
-    // Writes the dates and closes; a failure is shown and the dialog stays open.
-    void ZmienClick();
-
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Writes the dates and closes; a failure is shown and the dialog stays open.
+    void ZmienClick();
+
     std::unique_ptr<Ui::TF_Zarzad_daty> ui;
+    int id = 0;
 };

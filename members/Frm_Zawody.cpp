@@ -55,8 +55,6 @@ TF_Zawody::TF_Zawody(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui->miasto->setCurrentIndex(-1);
     ui->miasto->lineEdit()->setMaxLength(150);
     ui->P_karne->setValidator(new QIntValidator(0, 999999, ui->P_karne));
-    ui->flaga->setText(QStringLiteral("0"));
-    ui->Item->setText(QStringLiteral("-1"));
     ui->Lista->setColumnHidden(RowId, true);
     ui->Lista->setColumnHidden(MemberId, true);
     ui->Lista->setColumnWidth(Name, 350);
@@ -111,32 +109,32 @@ TF_Zawody::~TF_Zawody()
 
 bool TF_Zawody::isNew() const
 {
-    return ui->flaga->text() == QLatin1String("0");
+    return flaga == Entry::New;
 }
 
 int TF_Zawody::competitionId() const
 {
-    return ui->id->text().trimmed().toInt();
+    return id.value_or(0);
 }
 
 void TF_Zawody::markChanged()
 {
     if (!m_filling)
-        Zmiana = 1;
+        Zmiana = true;
 }
 
-bool TF_Zawody::loadCompetition(int id, int item)
+bool TF_Zawody::loadCompetition(int competition, int row)
 {
     CompetitionStore store;
-    const std::optional<Zawody> found = store.load(state().NIP_ID, id);
+    const std::optional<Zawody> found = store.load(state().NIP_ID, competition);
     if (!found)
         return false;
-    const QList<Uczestnik> participants = store.participants(state().NIP_ID, id);
+    const QList<Uczestnik> participants = store.participants(state().NIP_ID, competition);
     const Zawody& z = *found;
     m_filling = true;
-    ui->flaga->setText(QStringLiteral("1"));
-    ui->id->setText(QString::number(z.id));
-    ui->Item->setText(QString::number(item));
+    flaga = Entry::Edit;
+    id = z.id;
+    Item = row;
     m_guard.loaded(z.NIP_ID, z.id, z.Ost_Edit);
     const QDate date = QDate::fromString(z.Data_zawodow, format::Date);
     ui->Data->setDate(date.isValid() ? date : QDate::currentDate());
@@ -181,7 +179,7 @@ void TF_Zawody::showEvent(QShowEvent* e)
         ui->Drukuj->setEnabled(false);
         ui->suma_czasow->setText(QStringLiteral("0"));
     }
-    Zmiana = 0;
+    Zmiana = false;
 }
 
 void TF_Zawody::Oblicz_czasy()
@@ -281,7 +279,7 @@ QList<Uczestnik> TF_Zawody::addedParticipants() const
 
 bool TF_Zawody::Zapisz_Zawody()
 {
-    if (!isNew() && Zmiana == 0)
+    if (!isNew() && !Zmiana)
         return true;
     // The overall time is stored as shown.
     ui->suma_czasow->setText(ui->suma_czasow->text().trimmed());
@@ -313,28 +311,28 @@ bool TF_Zawody::Zapisz_Zawody()
     }
     // Whatever kept the competition from being written, the input stays for another try.
     if (!errorText.isEmpty()) {
-        Zmiana = 1;
+        Zmiana = true;
         Dialogs::messageBox(this, QMessageBox::Critical, SaveErrorCaption, errorText);
         return false;
     }
     if (outcome == SaveGuard::Outcome::Gone) {
-        Zmiana = 1;
+        Zmiana = true;
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
                             QStringLiteral("Wybrane zawody zostały usunięte z bazy"));
         return false;
     }
     if (outcome == SaveGuard::Outcome::Declined) {
-        Zmiana = 1;
+        Zmiana = true;
         return false;
     }
     if (isNewCompetition) {
-        ui->id->setText(QString::number(z.id));
-        ui->flaga->setText(QStringLiteral("1"));
+        id = z.id;
+        flaga = Entry::Edit;
     }
     if (state().Pisz_logi == 1)
         logAfterSave(LogKind, isNewCompetition ? QStringLiteral("ADD") : QStringLiteral("EDT"),
                      z.Szczebel + QStringLiteral(" - ") + z.Grupa);
-    Zmiana = 0;
+    Zmiana = false;
     try {
         Laduj_Uczestnicy();
     } catch (const DbError& e) {
@@ -343,7 +341,7 @@ bool TF_Zawody::Zapisz_Zawody()
     }
     if (!isNewCompetition) {
         if (auto* page = Shell::get() ? Shell::get()->page<CompetitionsPage>() : nullptr)
-            page->writeRow(ui->Item->text().toInt(), z);
+            page->writeRow(Item, z);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QTreeWidgetItem;
@@ -24,13 +25,14 @@ public:
     explicit TF_Zawody(QWidget* parent = nullptr);
     ~TF_Zawody() override;
 
-    // 1 when something changed since the competition was opened or last saved; an existing
-    // competition without a change is not written.
-    int Zmiana = 0;
+    // Something changed since the competition was opened or last saved; an existing competition
+    // without a change is not written.
+    bool isChanged() const { return Zmiana; }
 
-    // Fills the editor with competition `id` of the active unit and its participants; `item` is its
-    // row in the competitions list. False when the unit has no such competition. Throws DbError.
-    bool loadCompetition(int id, int item);
+    // Fills the editor with competition `competition` of the active unit and its participants;
+    // `row` is its row in the competitions list. False when the unit has no such competition.
+    // Throws DbError.
+    bool loadCompetition(int competition, int row);
 
     // The competition on the form, as a record of the active unit.
     Zawody fromWidgets() const;
@@ -39,10 +41,17 @@ public:
     // A failure is shown and leaves the editor as it was, with the change mark set. True when the
     // competition is stored.
     bool Zapisz_Zawody();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    enum class Entry { New, Edit };
+
     void Laduj_Uczestnicy();
     void Oblicz_czasy();
-
-    // --- handlers ---
     void ZapiszClick();
     void DrukujClick();
     void pomocClick();
@@ -55,12 +64,6 @@ public:
     void usun_wsz2Click();
     void edit_uczestnikClick();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
     std::unique_ptr<Ui::TF_Zawody> ui;
     bool isNew() const;
     int competitionId() const;
@@ -75,6 +78,10 @@ private:
     void fieldEntered(QObject* field, bool in);
     competition::Sheet sheet() const;
 
+    Entry flaga = Entry::New;
+    std::optional<int> id; // the stored competition shown
+    int Item = -1;         // its row in the competitions list
+    bool Zmiana = false;
     bool m_filling = false;
     bool m_activated = false;
     ListView::SortState m_sort; // the participants list keeps its own

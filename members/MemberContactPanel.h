@@ -47,12 +47,6 @@ public:
     void clearAccount();
     void unfold();
 
-    // --- handlers ---
-    void kodExit();
-    void et_mail2Click();
-    void et_pocztaClick();
-    void ukryj2Click();
-
 signals:
     // The settings were shown: the editor prepares its captions again.
     void settingsShown();
@@ -61,6 +55,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void kodExit();
+    void et_mail2Click();
+    void et_pocztaClick();
+    void ukryj2Click();
+
     std::unique_ptr<Ui::MemberContactPanel> ui;
     RecordEditor* m_editor = nullptr;
 };

@@ -48,13 +48,12 @@ public:
     bool markMissing(bool withFather);
     void unfold();
 
-    // --- handlers ---
+private:
     void Data_urodzeniaExit();
     void PESELExit();
     void NIPExit();
     void Ukryj1Click();
 
-private:
     std::unique_ptr<Ui::MemberPersonalPanel> ui;
     RecordEditor* m_editor = nullptr;
 };

@@ -29,11 +29,10 @@ public:
     // The settings remember the template chosen last.
     void rememberTemplate();
 
-    // --- handlers ---
+private:
     void drukuj_skierowanieClick();
     void cmb_szabChange(int index);
 
-private:
     // The printout of the template recorded for the member and the computer's year.
     referral::Outcome Zapisz_Skierowanie(referral::Template t);
 

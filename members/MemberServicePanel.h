@@ -61,7 +61,14 @@ public:
     bool markMissing();
     void unfold();
 
-    // --- handlers ---
+signals:
+    // The reminder settings were offered and taken: the editor prepares its captions again.
+    void settingsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
     void Data_slozbyExit();
     void Data_bad_lekarskieChange();
     void Data_bad_psychologChange();
@@ -73,14 +80,6 @@ public:
     void ch_funkcjaClick();
     void ukryj3Click();
 
-signals:
-    // The reminder settings were offered and taken: the editor prepares its captions again.
-    void settingsChanged();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
     void setPanels(ReminderPanel::State panelState, bool byClick);
 
     std::unique_ptr<Ui::MemberServicePanel> ui;

@@ -150,8 +150,8 @@ void MemberSubRecords::reset()
     ui->Lista_inne->clear();
     ui->Lista_inne->setColumnCount(1);
     ui->Lista_inne->setHeaderLabels({QString()});
-    ui->typ_inne->clear();
-    ui->item2->clear();
+    typ_inne.reset();
+    item2.reset();
     ui->panel_inne_g->setText(QStringLiteral("Opcja: "));
     ui->StatusBar1->clear();
     ui->PC_inne->setCurrentIndex(0);
@@ -171,7 +171,7 @@ void MemberSubRecords::enableCategories()
 
 SubRecordKind MemberSubRecords::kind() const
 {
-    return static_cast<SubRecordKind>(qBound(0, ui->typ_inne->text().toInt(), 3));
+    return typ_inne.value_or(SubRecordKind::Equipment);
 }
 
 QPushButton* MemberSubRecords::categoryButton(SubRecordKind kind) const
@@ -215,7 +215,7 @@ void MemberSubRecords::choose(SubRecordKind kind)
 {
     QPushButton* chosen = categoryButton(kind);
     ui->panel_inne_g->setText(QStringLiteral("Opcja: ") + chosen->text());
-    ui->typ_inne->setText(QString::number(static_cast<int>(kind)));
+    typ_inne = kind;
     for (QPushButton* b : {ui->wyposazenie, ui->szkolenia, ui->odznaczenia, ui->skladki})
         b->setEnabled(b != chosen);
     Laduj_Inne();
@@ -319,7 +319,7 @@ void MemberSubRecords::showCount(bool afterDelete)
 
 void MemberSubRecords::Odswiez_inneClick()
 {
-    if (editing() || ui->typ_inne->text().isEmpty())
+    if (editing() || !typ_inne)
         return;
     choose(kind());
 }
@@ -421,7 +421,7 @@ void MemberSubRecords::closePanel()
     ui->Lista_inne->setEnabled(true);
     if (!wasEditing)
         return;
-    const bool chosen = !ui->typ_inne->text().isEmpty();
+    const bool chosen = typ_inne.has_value();
     for (QPushButton* b : {ui->wyposazenie, ui->szkolenia, ui->odznaczenia, ui->skladki})
         b->setEnabled(!chosen || b != categoryButton(kind()));
     ui->Lista_inne->setFocus();
@@ -429,7 +429,7 @@ void MemberSubRecords::closePanel()
 
 void MemberSubRecords::Nowy_inneClick()
 {
-    if (editing() || ui->typ_inne->text().isEmpty() || !allowed(Operation::Add))
+    if (editing() || !typ_inne || !allowed(Operation::Add))
         return;
     if (m_memberId <= 0) {
         Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Wpisz dane..."),
@@ -437,8 +437,8 @@ void MemberSubRecords::Nowy_inneClick()
         return;
     }
     ui->Data1->setDate(QDate::currentDate());
-    ui->Id_inne->clear();
-    ui->flaga2->setText(QStringLiteral("0"));
+    Id_inne.reset();
+    flaga2 = Entry::New;
     m_stamp.reset();
     layOutPanel();
     switch (kind()) {
@@ -476,9 +476,11 @@ void MemberSubRecords::edytuj_inneClick()
                                 QStringLiteral("\" tej pozycji nie jest poprawną datą."));
         return;
     }
-    ui->item2->setText(QString::number(ui->Lista_inne->indexOfTopLevelItem(row)));
-    ui->flaga2->setText(QStringLiteral("1"));
-    ui->Id_inne->setText(row->text(0));
+    item2 = ui->Lista_inne->indexOfTopLevelItem(row);
+    flaga2 = Entry::Edit;
+    bool stored = false;
+    const int storedId = row->text(0).trimmed().toInt(&stored);
+    Id_inne = stored ? std::optional<int>(storedId) : std::nullopt;
     const QVariant stamp = row->data(0, StampRole);
     m_stamp = stamp.isNull() ? std::nullopt : std::optional<QString>(stamp.toString());
     layOutPanel();
@@ -529,7 +531,7 @@ void MemberSubRecords::cmb1Change(int index)
 
 void MemberSubRecords::Lista_inneClick()
 {
-    ui->item2->clear();
+    item2.reset();
 }
 
 bool MemberSubRecords::Jest_Odznaczenie() const
@@ -620,7 +622,7 @@ void MemberSubRecords::OK_inneClick()
 {
     if (!editing() || !checkInputs())
         return;
-    const bool isNew = ui->flaga2->text() == QLatin1String("0");
+    const bool isNew = flaga2 == Entry::New;
     if (!allowed(isNew ? Operation::Add : Operation::Edit))
         return;
     const SubRecordKind k = kind();
@@ -658,9 +660,7 @@ void MemberSubRecords::OK_inneClick()
         }
         return;
     }
-    bool ok = false;
-    const int index = ui->item2->text().toInt(&ok);
-    QTreeWidgetItem* row = ok ? ui->Lista_inne->topLevelItem(index) : nullptr;
+    QTreeWidgetItem* row = item2 ? ui->Lista_inne->topLevelItem(*item2) : nullptr;
     if (r.id != 0 && row && row->text(0) == QString::number(r.id)) {
         writeRow(row, r);
         if (k == SubRecordKind::Due)
@@ -670,7 +670,7 @@ void MemberSubRecords::OK_inneClick()
 
 bool MemberSubRecords::saveSubRecord(SubRecord& r)
 {
-    const bool isNew = ui->flaga2->text() == QLatin1String("0");
+    const bool isNew = flaga2 == Entry::New;
     SaveGuard::Outcome outcome = SaveGuard::Outcome::Saved;
     QString failure;
     {
@@ -681,12 +681,11 @@ bool MemberSubRecords::saveSubRecord(SubRecord& r)
                 store.insert(r);
                 return true;
             }
-            bool ok = false;
-            r.id = ui->Id_inne->text().trimmed().toInt(&ok);
-            if (!ok) {
+            if (!Id_inne) {
                 r.id = 0; // an edit of no stored entry writes nothing
                 return true;
             }
+            r.id = *Id_inne;
             SaveGuard guard(SubRecordStore::table(kind()));
             guard.loaded(r.NIP_ID, r.id, m_stamp);
             outcome =
@@ -738,7 +737,7 @@ void MemberSubRecords::usun_inneClick()
         }
     }
     delete row;
-    ui->item2->clear();
+    item2.reset();
     showCount(true);
 }
 

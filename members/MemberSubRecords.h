@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QPushButton;
@@ -39,8 +40,21 @@ public:
     bool editing() const;
     // Offers all four categories again.
     void enableCategories();
+    // The entry the edit panel shows: a stored one, its id and its row in the list.
+    bool editsStored() const { return flaga2 == Entry::Edit; }
+    std::optional<int> editedId() const { return Id_inne; }
+    std::optional<int> editedRow() const { return item2; }
 
-    // --- handlers ---
+    // "Anuluj" of the edit panel, which Esc in the editor gives too.
+    void Anuluj_InneClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    enum class Operation { Add, Edit, Delete };
+    enum class Entry { New, Edit };
+
     void wyposazenieClick();
     void szkoleniaClick();
     void odznaczeniaClick();
@@ -49,7 +63,6 @@ public:
     void Nowy_inneClick();
     void edytuj_inneClick();
     void OK_inneClick();
-    void Anuluj_InneClick();
     void usun_inneClick();
     void Odswiez_inneClick();
     void Panel_KppClick();
@@ -58,12 +71,6 @@ public:
     void Lista_inneClick();
     // The typed decoration is already on the list.
     bool Jest_Odznaczenie() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    enum class Operation { Add, Edit, Delete };
 
     SubRecordKind kind() const;
     QPushButton* categoryButton(SubRecordKind kind) const;
@@ -86,6 +93,10 @@ private:
     const QAbstractButton* m_save = nullptr;
     int m_memberId = 0;
     QString m_memberName;
-    ListView::SortState m_sort;     // this list's own, not the main window's
-    std::optional<QString> m_stamp; // the stamp of the entry being edited, as listed
+    ListView::SortState m_sort;            // this list's own, not the main window's
+    std::optional<QString> m_stamp;        // the stamp of the entry being edited, as listed
+    std::optional<SubRecordKind> typ_inne; // the category chosen; none on the start page
+    Entry flaga2 = Entry::New;
+    std::optional<int> Id_inne; // the stored entry edited
+    std::optional<int> item2;   // its row in the list
 };

@@ -30,14 +30,8 @@ public:
     void Odswiez_czlonekClick();
     void Szukaj_czlonekClick();
     void cmb_filtr_czlonekChange();
-    void Label3Click();
     void cmb_plecChange();
     void cmb_rodzajChange();
-    void Lista_alfabetClick();
-    void usun_czlonekClick();
-    void wyslij_mail_czlonekClick();
-    void stat_czlonekClick();
-    void Nowyczonek1Click();
     void Edytuj_czlonkaClick();
 
     QLineEdit* searchEdit() const override;
@@ -49,5 +43,12 @@ public:
     void fitColumns(int width, int height) override;
 
 private:
+    void Label3Click();
+    void Lista_alfabetClick();
+    void usun_czlonekClick();
+    void wyslij_mail_czlonekClick();
+    void stat_czlonekClick();
+    void Nowyczonek1Click();
+
     std::unique_ptr<Ui::MembersPage> ui;
 };

@@ -131,9 +131,9 @@ void ReferralHistory::Edytuj_skierClick()
         return;
     const QTreeWidgetItem* item = ui->Lista_hist->topLevelItem(row);
     TF_Skierowanie_edit dialog(this);
-    dialog.prepareEdit(TF_Skierowanie_edit::FromMember, item->text(Id).toInt(), row, item->text(TypeColumn),
-                       m_surname + QLatin1Char(' ') + m_firstName, item->text(Date), item->text(Document),
-                       item->text(Invoice));
+    dialog.prepareEdit(TF_Skierowanie_edit::Caller::Member, item->text(Id).toInt(), row,
+                       item->text(TypeColumn), m_surname + QLatin1Char(' ') + m_firstName, item->text(Date),
+                       item->text(Document), item->text(Invoice));
     dialog.exec();
 }
 

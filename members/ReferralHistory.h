@@ -29,10 +29,6 @@ public:
     void reset();
 
     void odswiezClick();
-    void nowe_skierClick();
-    void Edytuj_skierClick();
-    void UsunClick();
-    void EksportujClick();
 
     // The row of referral r.id (looked for at `likelyRow` first) takes r's date and numbers.
     void writeRow(int likelyRow, const Skierowanie& r);
@@ -42,6 +38,11 @@ signals:
     void backRequested();
 
 private:
+    void nowe_skierClick();
+    void Edytuj_skierClick();
+    void UsunClick();
+    void EksportujClick();
+
     std::unique_ptr<Ui::ReferralHistory> ui;
     bool readOnly() const;
     int selectedRow() const;

@@ -168,7 +168,7 @@ void ReferralsPage::edytuj_skierowanieClick()
     if (row < 0 || !referral::mayWrite(referral::Operation::Edit))
         return;
     TF_Skierowanie_edit dialog(this);
-    dialog.prepareEdit(TF_Skierowanie_edit::FromPage, int(list->rowId(row)), row,
+    dialog.prepareEdit(TF_Skierowanie_edit::Caller::Page, int(list->rowId(row)), row,
                        list->text(row, Column::TypeColumn).toString(),
                        list->text(row, Column::Surname).toString() + QLatin1Char(' ') +
                            list->text(row, Column::FirstName).toString(),

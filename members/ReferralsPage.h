@@ -27,9 +27,6 @@ public:
     void odswiez_skierowaniaClick();
     void edytuj_skierowanieClick();
     void usun_skierowanieClick();
-    // "Członkowie": the members page.
-    void pulpit_skierowniaClick();
-    void Eksport_skierowanieClick();
 
     // The header names the working year.
     void showYear();
@@ -42,6 +39,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // "Członkowie": the members page.
+    void pulpit_skierowniaClick();
+    void Eksport_skierowanieClick();
+
     std::unique_ptr<Ui::ReferralsPage> ui;
     void enableButtons();
     void showCount();

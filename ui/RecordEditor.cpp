@@ -7,16 +7,10 @@
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QLabel>
-#include <QLineEdit>
 
 using namespace colours;
 
-RecordEditor::RecordEditor(QLineEdit* flag, QObject* parent) : QObject(parent), m_flag(flag) {}
-
-bool RecordEditor::isNew() const
-{
-    return m_flag->text() == QLatin1String("0");
-}
+RecordEditor::RecordEditor(QObject* parent) : QObject(parent) {}
 
 bool RecordEditor::remindersOn()
 {

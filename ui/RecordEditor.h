@@ -11,21 +11,21 @@
 class QAbstractButton;
 class QDate;
 class QLabel;
-class QLineEdit;
 class QWidget;
 
-// What the record editors (members, equipment) share: the hidden "flaga" field that tells a new
-// record ("0") from a stored one, the mark of the program filling the form, the fold buttons on the
-// corners of the group boxes, the reminders' countdown labels and the focus aids of the fields. One
-// lives in each editor window, which destroys it before its controls; the window's parts are handed
-// it.
+// What the record editors (members, equipment) share: `flaga`, which tells a new record from a
+// stored one, the mark of the program filling the form, the fold buttons on the corners of the group
+// boxes, the reminders' countdown labels and the focus aids of the fields. One lives in each editor
+// window, which destroys it before its controls; the window's parts are handed it.
 class RecordEditor : public QObject
 {
     Q_OBJECT
 public:
-    explicit RecordEditor(QLineEdit* flag, QObject* parent = nullptr);
+    explicit RecordEditor(QObject* parent = nullptr);
 
-    bool isNew() const;
+    // A new record until it is stored or a stored one is loaded.
+    bool isNew() const { return flaga == Flag::New; }
+    void setNew(bool isNew) { flaga = isNew ? Flag::New : Flag::Stored; }
     // Reminders are switched on in the settings.
     static bool remindersOn();
 
@@ -80,7 +80,8 @@ private:
     };
     const Field* field(const QObject* widget) const;
 
-    QLineEdit* m_flag;
+    enum class Flag { New, Stored };
+    Flag flaga = Flag::New;
     bool m_filling = false;
     QList<Field> m_fields;
     QList<std::pair<QWidget*, QAbstractButton*>> m_folds;

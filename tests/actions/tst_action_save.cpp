@@ -354,7 +354,7 @@ void TestActionSave::noParticipantsQuestion()
         gui::child<QComboBox>(ed, "miejsce")->setEditText("Kestrów");
         Dialogs::queueAnswer(int(yes ? QMessageBox::Yes : QMessageBox::No));
         auto picker = gui::NextModal::of<TF_Akcje_rozne>(
-            [](TF_Akcje_rozne* p) { QCOMPARE(gui::child<QLineEdit>(p, "flaga")->text(), QString("U")); });
+            [](TF_Akcje_rozne* p) { QVERIFY(p->mode() == picker::Mode::ActionMembers); });
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         pickerShown = picker->shown();
         QCOMPARE(ed->isVisible(), yes);

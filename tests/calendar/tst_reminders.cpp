@@ -431,17 +431,18 @@ void TestReminders::detailRows()
 
 void TestReminders::detailOpensTheMemberAndRefreshesTheDesktop()
 {
-    QString item, surname;
+    bool listed = true;
+    QString surname;
     withDetail("IN (12)", "0", [&](TF_przypomnienia* w) {
         // The only row is opened without being selected.
         QVERIFY(gui::whileShown<TF_Nowy_czlonek>([w] { gui::click(gui::child<QPushButton>(w, "Pokaz")); },
                                                  [&](TF_Nowy_czlonek* ed) {
-                                                     item = gui::child<QLineEdit>(ed, "item")->text();
+                                                     listed = ed->listRow().has_value();
                                                      surname = gui::child<QLineEdit>(ed, "nazwisko")->text();
                                                  }));
     });
     QCOMPARE(surname, QString("Borowy"));
-    QCOMPARE(item, QString("-1"));
+    QVERIFY(!listed);
     QCOMPARE(remindersList()->topLevelItemCount(), DesktopAt30.size());
 }
 

@@ -528,7 +528,7 @@ void TestEquipmentEditor::editSavesTheRowInPlace()
 void TestEquipmentEditor::loadFillsTheForm()
 {
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QVERIFY(!ed->isNew());
         QCOMPARE(ed->itemId(), std::optional<int>(102));
         QCOMPARE(ed->listRow(), std::optional<int>(listRow(102)));
         QCOMPARE(gui::child<QComboBox>(ed, "cmb_typ")->currentIndex(), 1);
@@ -760,7 +760,7 @@ void TestEquipmentEditor::readOnlySavesThroughNoPath()
         QVERIFY(ed->isChanged());
         gui::click(gui::child<QPushButton>(ed, "Nowy"));
         QVERIFY(refusedSP());
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QVERIFY(!ed->isNew());
         testenv::recordOutside();
         // The card saves unsaved edits first, but not a read-only user's: his card shows the item
         // as stored.
@@ -840,7 +840,7 @@ void TestEquipmentEditor::failedSaveKeepsTheEditorOpen()
         QVERIFY(ed->isVisible());
         QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString("Nie zapisze się"));
         QVERIFY(ed->isChanged());
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), newItem ? QString("0") : QString("1"));
+        QCOMPARE(ed->isNew(), newItem);
         const QList<Dialogs::Shown> errors = boxes("Błąd zapisu...");
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].text.startsWith("Błąd zapisu!\r\n"), qPrintable(errors[0].text));
@@ -1004,7 +1004,7 @@ void TestEquipmentEditor::newInsideTheEditorSavesFirst()
         QCOMPARE(itemRow(102).value("Model").toString(), QString("Zapisany przed nowym"));
         QCOMPARE(itemRow(102).value("Samochod_id").toInt(), 101);
 
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("0"));
+        QVERIFY(ed->isNew());
         QCOMPARE(ed->windowTitle(), QString("Nowy sprzęt..."));
         QCOMPARE(gui::child<QLabel>(ed, "Panel_caption")->text(), QString("Nowy sprzęt..."));
         QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString());
@@ -1076,7 +1076,7 @@ void TestEquipmentEditor::newInsideTheEditorChecksFirst()
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).caption, caption);
         // The shown item stays as it is, unsaved and still shown.
-        QCOMPARE(gui::child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QVERIFY(!ed->isNew());
         QVERIFY(ed->isChanged());
     }));
     const QSqlRecord r = itemRow(103);

@@ -221,7 +221,7 @@ void TestBoard::entries()
     QCOMPARE(gui::child<QLabel>(p, "Panel1")->text(), QString("Obecny Zarząd OSP"));
     QCOMPARE(fieldTexts(p), names("Obecny"));
     QCOMPARE(gui::child<QPlainTextEdit>(p, "memo_zarzad")->toPlainText(), QString("Uwagi obecne"));
-    QCOMPARE(gui::child<QLineEdit>(p, "id_zarzad")->text(), QString("10"));
+    QCOMPARE(p->boardId(), std::optional<int>(10));
     QCOMPARE(gui::rows(gui::child<QTreeWidget>(p, "Lista_zarzad"), -1),
              (QStringList{"5 2010-01-01 2014-12-31", "10 2015-01-01 ---"}));
     QVERIFY(gui::child<QAction>(p, "Zapisz_zarzad")->isEnabled() &&
@@ -264,7 +264,7 @@ void TestBoard::firstBoardBeginsTheFirstTerm()
         QStringList{id + "|" + stored.join('|') + "|  uwagi\nw dwóch liniach |2020-01-15|---|" + today()});
     // The page stays, with the term listed and the printout offered.
     QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), p);
-    QCOMPARE(gui::child<QLineEdit>(p, "id_zarzad")->text(), id);
+    QCOMPARE(p->boardId(), std::optional<int>(id.toInt()));
     QCOMPARE(gui::rows(gui::child<QTreeWidget>(p, "Lista_zarzad"), -1), QStringList{id + " 2020-01-15 ---"});
     QVERIFY(gui::child<QAction>(p, "Drukuj_zarzad")->isEnabled());
 
@@ -316,8 +316,8 @@ void TestBoard::newTermClosesTheCurrentOne()
     QCOMPARE(Dialogs::shown().at(0).buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QCOMPARE(fieldTexts(p), fieldsAfter);
     QCOMPARE(gui::child<QPlainTextEdit>(p, "memo_zarzad")->toPlainText(), QString());
-    QCOMPARE(gui::child<QLineEdit>(p, "stary_id")->text(), QString("10"));
-    QCOMPARE(gui::child<QLineEdit>(p, "id_zarzad")->text(), QString());
+    QCOMPARE(p->oldTermId(), std::optional<int>(10));
+    QVERIFY(!p->boardId());
     QVERIFY(!gui::child<QAction>(p, "Nowy_zarzad")->isEnabled());
     QCOMPARE(p->window()->focusWidget(), gui::child<QLineEdit>(p, "Prezes"));
 
@@ -336,7 +336,7 @@ void TestBoard::newTermClosesTheCurrentOne()
                      id + "|Kolejny 1|2024-02-01|---"}));
     QCOMPARE(gui::rows(gui::child<QTreeWidget>(p, "Lista_zarzad"), 2),
              (QStringList{"2014-12-31", today(), "---"}));
-    QCOMPARE(gui::child<QLineEdit>(p, "stary_id")->text(), QString());
+    QVERIFY(!p->oldTermId());
     QVERIFY(gui::child<QAction>(p, "Nowy_zarzad")->isEnabled());
 
     // The next save only updates the new board.
@@ -354,8 +354,8 @@ void TestBoard::cancelledNewTermChangesNothing()
     gui::click(p, "Nowy_zarzad");
     QCOMPARE(fieldTexts(p), names("Obecny"));
     QCOMPARE(gui::child<QPlainTextEdit>(p, "memo_zarzad")->toPlainText(), QString("Uwagi obecne"));
-    QCOMPARE(gui::child<QLineEdit>(p, "id_zarzad")->text(), QString("10"));
-    QCOMPARE(gui::child<QLineEdit>(p, "stary_id")->text(), QString());
+    QCOMPARE(p->boardId(), std::optional<int>(10));
+    QVERIFY(!p->oldTermId());
     QVERIFY(gui::child<QAction>(p, "Nowy_zarzad")->isEnabled());
     // A save then edits the board of the current term.
     gui::child<QLineEdit>(p, "Prezes")->setText("Poprawiony Prezes");
@@ -386,7 +386,7 @@ void TestBoard::failedNewTermLeavesEverything()
     QCOMPARE(query("SELECT * FROM Zarzad ORDER BY id"), boardBefore);
     QCOMPARE(query("SELECT * FROM Zarzad_szcz ORDER BY id"), termsBefore);
     QCOMPARE(fieldTexts(p), names("Kolejny"));
-    QCOMPARE(gui::child<QLineEdit>(p, "stary_id")->text(), QString("10"));
+    QCOMPARE(p->oldTermId(), std::optional<int>(10));
 
     database->exec("DROP TRIGGER nie_zapisuj_kadencji");
     gui::click(p, "Zapisz_zarzad");
@@ -545,7 +545,7 @@ void TestBoard::changesTermDates()
             auto* d_do = gui::child<QDateEdit>(d, "d_do");
             QCOMPARE(d_do->isVisible(), endShown);
             QCOMPARE(gui::child<QLabel>(d, "et_do")->isVisible(), endShown);
-            QCOMPARE(gui::child<QLineEdit>(d, "id")->text(), id);
+            QCOMPARE(d->termId(), id.toInt());
             gui::child<QDateEdit>(d, "D_od")->setDate(QDate(2010, 2, 2));
             if (endShown) {
                 QCOMPARE(d_do->date(), QDate(2014, 12, 31));

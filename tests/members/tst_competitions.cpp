@@ -530,7 +530,7 @@ void TestCompetitions::openedCompetitionShowsItsRecord()
              QCOMPARE(gui::rows(gui::child<QTreeWidget>(ed, "Lista"), -1),
                       (QStringList{"501 1 Kowalski Jan 1990-01-01", "502 2 Nowak Anna 1992-02-02"}));
              QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox3")->title(), QString(" Uczestników: [2]"));
-             QCOMPARE(ed->Zmiana, 0);
+             QVERIFY(!ed->isChanged());
          }},
         {302,
          [](TF_Zawody* ed) {
@@ -540,7 +540,7 @@ void TestCompetitions::openedCompetitionShowsItsRecord()
              // 2,45 with 2 penalty points, computed again on opening.
              QCOMPARE(gui::child<QLineEdit>(ed, "suma_czasow")->text(), QString("4,45"));
              QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox3")->title(), QString(" Brało udział"));
-             QCOMPARE(ed->Zmiana, 0);
+             QVERIFY(!ed->isChanged());
          }},
     };
     for (const auto& [id, check] : cases) {
@@ -589,7 +589,7 @@ void TestCompetitions::editSavesRowAndNewParticipants()
             QCOMPARE(gui::child<QLineEdit>(ed, "edt_sztafeta")->text(), QString());
             QCOMPARE(gui::child<QLineEdit>(ed, "suma_czasow")->text(), QString("0"));
             addParticipants(ed, {4});
-            QVERIFY(ed->Zmiana == 1);
+            QVERIFY(ed->isChanged());
             // The sheet saves first: the row of the list follows, the editor
             // stays.
             gui::click(ed, "Drukuj");
@@ -653,7 +653,7 @@ void TestCompetitions::failedWriteKeepsEditorOpen()
             stayedOpen = ed->isVisible();
             QCOMPARE(gui::child<QLineEdit>(ed, "miejsce")->text(), QString("zmienione"));
             QCOMPARE(gui::child<QTreeWidget>(ed, "Lista")->topLevelItemCount(), competition ? 3 : 1);
-            QCOMPARE(ed->Zmiana, 1);
+            QVERIFY(ed->isChanged());
             QCOMPARE(Dialogs::shown().size(), 1);
             QCOMPARE(Dialogs::shown().at(0).caption, QString("Błąd zapisu..."));
             QVERIFY(Dialogs::shown().at(0).text.startsWith("Błąd zapisu!\r\n"));
@@ -895,12 +895,12 @@ void TestCompetitions::participantDetails()
                                                      << (m->findChild<QPushButton*>("Zapisz")->isEnabled()
                                                              ? "editor"
                                                              : "read-only")
-                                                     << m->findChild<QLineEdit*>("item")->text()
+                                                     << (m->listRow() ? "listed" : "not listed")
                                                      << m->findChild<QLabel*>("et_staz")->text().left(6);
                                              });
         }));
     if (outcome == "editor" || outcome == "read-only") {
-        QCOMPARE(memberWindow, (QStringList{"Nowak", outcome, "", "Staż: "}));
+        QCOMPARE(memberWindow, (QStringList{"Nowak", outcome, "not listed", "Staż: "}));
         QVERIFY(Dialogs::shown().isEmpty());
     } else {
         QVERIFY(memberWindow.isEmpty());

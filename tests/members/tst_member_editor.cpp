@@ -561,7 +561,7 @@ void TestMemberEditor::newMemberRowFollowsLaterSaves()
     QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
         fillNewMember(ed, "Sowa");
         click(ed, "Inne_ust"); // stores the new member and goes on to the other page
-        QCOMPARE(child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QVERIFY(!ed->isNew());
         click(ed, "OK2");
         type(edit(ed, "funkcja"), "Kierowca");
         click(ed, "Zapisz");
@@ -801,7 +801,7 @@ void TestMemberEditor::unchangedMemberIsNotWritten()
 {
     state().Pisz_logi = 1;
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
-        QCOMPARE(ed->Zmiana, 0);
+        QVERIFY(!ed->isChanged());
         click(ed, "Zapisz");
         QVERIFY(!ed->isVisible());
     }));
@@ -811,12 +811,12 @@ void TestMemberEditor::unchangedMemberIsNotWritten()
     // Opening after a change that was cancelled starts unchanged again.
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         type(edit(ed, "Imie2"), "Paweł");
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
         QTest::keyClick(ed, Qt::Key_Escape);
         QVERIFY(!ed->isVisible());
     }));
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
-        QCOMPARE(ed->Zmiana, 0);
+        QVERIFY(!ed->isChanged());
         QCOMPARE(edit(ed, "Imie2")->text(), QString());
     }));
     QVERIFY(memberRow(101).value("Ost_Edit").isNull());
@@ -831,7 +831,7 @@ void TestMemberEditor::changeMarkSurvivesChildWindows()
         closeSettingsWhenShown(&settings);
         QTest::mouseClick(child<QLabel>(ed, "et_poczta"), Qt::LeftButton);
         QVERIFY(settings);
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
 
         // The grey reminder panel offers the settings too.
         auto* panel = child<ReminderPanel>(ed, "Panel_bad_lekarskie");
@@ -844,7 +844,7 @@ void TestMemberEditor::changeMarkSurvivesChildWindows()
         QVERIFY(settings);
         QCOMPARE(boxes("Ustaw przypomnienia...").size(), 1);
         QCOMPARE(panel->text(), QString("Nie ustawiono..."));
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
         QCOMPARE(edit(ed, "nazwisko")->text(), QString("Kowalczyk"));
         click(ed, "Zapisz");
         QVERIFY(!ed->isVisible());
@@ -879,11 +879,11 @@ void TestMemberEditor::otherPageSavesOnlyAChange()
             click(ed, "OK2");
         } else if (scenario == "new unmarked") {
             fillNewMember(ed, "Sowa");
-            ed->Zmiana = 0; // the form says nothing changed, whatever it holds
+            ed->setChanged(false); // the form says nothing changed, whatever it holds
         }
         click(ed, "Inne_ust");
         QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 1);
-        QCOMPARE(ed->Zmiana, 0);
+        QVERIFY(!ed->isChanged());
         QVERIFY(Dialogs::shown().isEmpty());
     };
     QVERIFY(scenario.startsWith("new") ? openNew(act) : openMember(101, act));
@@ -927,7 +927,7 @@ void TestMemberEditor::failedSaveKeepsTheEditorOpen()
         dropped = true;
         click(ed, "Zapisz");
         QVERIFY(ed->isVisible());
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
         QCOMPARE(edit(ed, "nazwisko")->text(), newMember ? QString("Bąk") : QString("Kowalewski"));
         const QList<Dialogs::Shown> shown =
             boxes(newMember ? "Błąd zapisu nowego rekordu" : "Błąd zapisu edycji...");
@@ -975,7 +975,7 @@ void TestMemberEditor::lostConnectionIsToldInTheProgramsWords()
         database->exec(QString("KILL %1").arg(scalar("SELECT CONNECTION_ID()").toInt()));
         click(ed, "Zapisz");
         QVERIFY(ed->isVisible());
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
         const QList<Dialogs::Shown> shown =
             boxes(newMember ? "Błąd zapisu nowego rekordu" : "Błąd zapisu edycji...");
         QCOMPARE(shown.size(), 1);
@@ -1043,9 +1043,9 @@ void TestMemberEditor::memberDeletedMeanwhile()
         QCOMPARE(shown.first().text, QString("Wybrany członek OSP został usunięty z bazy"));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(edit(ed, "nazwisko")->text(), QString("Kowalczyk"));
-        QCOMPARE(child<QLineEdit>(ed, "flaga")->text(), QString("1"));
+        QVERIFY(!ed->isNew());
         QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 0);
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
     }));
     QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE NIP_ID='1111111111'").toInt(), 2);
     QCOMPARE(logRows(), 0);
@@ -1103,7 +1103,7 @@ void TestMemberEditor::memberChangedMeanwhile()
         QCOMPARE(ed->isVisible(), answer == 0);
         if (answer == 0) {
             QCOMPARE(edit(ed, "nazwisko")->text(), QString("Kowalczyk"));
-            QCOMPARE(ed->Zmiana, 1);
+            QVERIFY(ed->isChanged());
         }
     }));
     const QSqlRecord r = memberRow(101);
@@ -1177,7 +1177,7 @@ void TestMemberEditor::notesMustFitTheirColumn()
         QCOMPARE(refusal.icon, QMessageBox::Warning);
         QCOMPARE(notes->toPlainText(), note);
         QCOMPARE(ed->focusWidget(), static_cast<QWidget*>(notes));
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
     }));
     QCOMPARE(memberRow(101).value("Uwagi").toString(), saved ? note : QString());
 }
@@ -1232,7 +1232,7 @@ void TestMemberEditor::driverRefusalNamesTheField()
                  newMember ? QString("Błąd zapisu nowego rekordu") : QString("Błąd zapisu edycji..."));
         QVERIFY2(refusal.text.contains("\"" + named + "\""), qPrintable(refusal.text));
         QVERIFY2(!refusal.text.contains("column"), qPrintable(refusal.text));
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
     };
     QVERIFY(newMember ? openNew(act) : openMember(101, act));
     QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE NIP_ID='1111111111'").toInt(), 3);
@@ -1391,7 +1391,7 @@ void TestMemberEditor::countdownsOnChangeAndPanels()
         auto* label = child<QLabel>(ed, "et_lekarskie");
         QCOMPARE(label->text(), QString("Bad. Lekarskie za: 100 dni"));
         child<QDateEdit>(ed, "Data_bad_lekarskie")->setDate(today().addDays(-2));
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
         QCOMPARE(label->text(), QString("Wygasłe Bad. lekarskie [-2] dni"));
         QCOMPARE(textColour(label), Red);
 
@@ -1550,7 +1550,7 @@ void TestMemberEditor::laterModulesSaySo()
         type(edit(ed, "Imie2"), "Paweł");
         click(ed, "Inne_ust");
         QCOMPARE(memberRow(101).value("Imie2").toString(), QString("Paweł"));
-        QCOMPARE(ed->Zmiana, 0);
+        QVERIFY(!ed->isChanged());
         QCOMPARE(pages->currentIndex(), 1);
         QVERIFY(child<QPushButton>(ed, "OK2")->isVisible());
         QTest::keyClick(ed, Qt::Key_Escape);

@@ -721,11 +721,11 @@ void TestMemberSheet::unsavedEditsComeFirst()
     QVERIFY(openMember(Member, [&](TF_Nowy_czlonek* ed) {
         type(gui::child<QLineEdit>(ed, "nazwisko"), "Kowalewski");
         type(gui::child<QLineEdit>(ed, "miasto"), "Żywiec");
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
         Dialogs::clearShown();
         gui::click(ed, "Drukuj");
         QVERIFY(ed->isVisible());
-        QCOMPARE(ed->Zmiana, saveFails ? 1 : 0);
+        QCOMPARE(ed->isChanged(), saveFails);
         QCOMPARE(boxes("Błąd zapisu edycji...").size(), saveFails ? 1 : 0);
         QCOMPARE(Dialogs::shown().size(), saveFails ? 1 : 0);
     }));

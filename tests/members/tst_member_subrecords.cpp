@@ -10,6 +10,7 @@
 #include "GuiTestBase.h"
 #include "Launcher.h"
 #include "ListView.h"
+#include "MemberSubRecords.h"
 #include "MembersPage.h"
 #include "PageList.h"
 #include "SaveGuard.h"
@@ -673,9 +674,10 @@ void TestMemberSubRecords::editsAnEntry()
         QTest::mouseClick(list(ed)->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list(ed)->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(panelOpen(ed));
-        QCOMPARE(child<QLineEdit>(ed, "flaga2")->text(), QString("1"));
-        QCOMPARE(child<QLineEdit>(ed, "Id_inne")->text(), item->text(0));
-        QCOMPARE(child<QLineEdit>(ed, "item2")->text(), QString::number(index));
+        const MemberSubRecords* sub = child<MemberSubRecords>(ed, "subRecords");
+        QVERIFY(sub->editsStored());
+        QCOMPARE(sub->editedId(), std::optional<int>(item->text(0).toInt()));
+        QCOMPARE(sub->editedRow(), std::optional<int>(index));
         const QString firstShown = category == "szkolenia" ? child<QComboBox>(ed, "cmb1")->currentText()
                                    : category == "odznaczenia"
                                        ? child<QComboBox>(ed, "cmb_odznacz")->currentText()

@@ -981,7 +981,7 @@ void TestReferrals::historyEntryRules()
             QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Warning);
         }
         if (entered)
-            QCOMPARE(ed->Zmiana, 0);
+            QVERIFY(!ed->isChanged());
     }));
     QSqlQuery q(db::hosted());
     QVERIFY(q.exec("SELECT Imie2 FROM Czlonkowie WHERE NIP_ID='" + Unit + "' AND id=101") && q.next());
@@ -1342,9 +1342,9 @@ void TestReferrals::rowThatIsNotTheUnits()
 void TestReferrals::smallEditorHandlers()
 {
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
-        QCOMPARE(ed->Zmiana, 0);
+        QVERIFY(!ed->isChanged());
         gui::type(ed, "nr_legitymacji", "L-5");
-        QCOMPARE(ed->Zmiana, 1);
+        QVERIFY(ed->isChanged());
 
         auto* fold = child<QToolButton>(ed, "ukryj3");
         auto* funkcja = child<QLineEdit>(ed, "funkcja");
