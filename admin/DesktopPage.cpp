@@ -167,6 +167,31 @@ void DesktopPage::expandReminders()
     ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
 }
 
+QTreeWidget* DesktopPage::reminderList() const
+{
+    return ui->Lista_przypom;
+}
+
+QLabel* DesktopPage::reminderHeader() const
+{
+    return ui->Panel_przyp_nag;
+}
+
+QAction* DesktopPage::reminderDetailsAction() const
+{
+    return ui->przypom_szcz;
+}
+
+QAction* DesktopPage::reminderRefreshAction() const
+{
+    return ui->Odwieprzypomnienia1;
+}
+
+QMenu* DesktopPage::reminderMenu() const
+{
+    return ui->Menu_przypom;
+}
+
 void DesktopPage::close_przypomClick()
 {
     WorkingState& s = state();

@@ -4,6 +4,11 @@
 
 #include <memory>
 
+class QAction;
+class QLabel;
+class QMenu;
+class QTreeWidget;
+
 class QVBoxLayout;
 namespace Ui {
 class DesktopPage;
@@ -32,6 +37,12 @@ public:
     void collapseReminders(int height);
     void expandReminders();
     void close_przypomClick();
+    // The reminder panel's controls, which the reminder list fills and connects.
+    QTreeWidget* reminderList() const;
+    QLabel* reminderHeader() const;
+    QAction* reminderDetailsAction() const;
+    QAction* reminderRefreshAction() const;
+    QMenu* reminderMenu() const;
 
     // The tiles of the account's units and the clicks on them.
     QWidget* tileBox() const;

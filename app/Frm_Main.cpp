@@ -444,8 +444,10 @@ void TForm1::Timer1Timer()
                 setStatus(0, QStringLiteral("Rok: ") + s.Rok_roboczy);
                 ui->et_rok->setText(QStringLiteral("Rok: ") + s.Rok_roboczy);
                 // A referrals page built later shows the year itself.
-                if (auto* referrals = findChild<QLabel*>(QStringLiteral("Panel_skierowania")))
-                    referrals->setText(QStringLiteral("Skierowania na badania w roku: ") + s.Rok_roboczy);
+                for (Page* built : pages()) {
+                    if (auto* referrals = qobject_cast<ReferralsPage*>(built))
+                        referrals->showYear();
+                }
                 try {
                     // The unit switch has built the list already; building it again keeps one entry per year.
                     Laduj_Lista_Archiwow(s.NIP_ID);

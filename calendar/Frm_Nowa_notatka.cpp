@@ -59,6 +59,11 @@ TF_Nowa_notatka::TF_Nowa_notatka(QWidget* parent)
 
 TF_Nowa_notatka::~TF_Nowa_notatka() = default;
 
+void TF_Nowa_notatka::disableDelete()
+{
+    ui->usun->setEnabled(false);
+}
+
 void TF_Nowa_notatka::prepare(const QString& date, const QString& flaga, const QString& column,
                               const QString& row, const QString& day)
 {

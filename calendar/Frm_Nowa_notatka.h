@@ -23,6 +23,8 @@ public:
 
     // The hidden fields every caller sets: the day "yyyy-MM-dd", "0" new or "1" existing note, and
     // the calendar cell (column, row, day text) or empty texts.
+    // "Usuń" off: the note opened from the reminders is edited, not deleted, there.
+    void disableDelete();
     void prepare(const QString& date, const QString& flaga, const QString& column = QString(),
                  const QString& row = QString(), const QString& day = QString());
 

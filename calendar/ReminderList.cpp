@@ -28,15 +28,9 @@ namespace {
 
 enum Column { Clause = 0, KindText = 1, Message = 2, Up = 3 };
 
-// The desktop's reminder controls by their names.
-template <class T> T* named(const DesktopPage* desktop, const char* name)
-{
-    return desktop->findChild<T*>(QLatin1String(name));
-}
-
 QTreeWidget* reminderList(const DesktopPage* desktop)
 {
-    return named<QTreeWidget>(desktop, "Lista_przypom");
+    return desktop->reminderList();
 }
 
 // Enter on the list opens the row, as the pop-up's first item does.
@@ -68,7 +62,7 @@ void showEndState(DesktopPage* desktop)
 {
     const int rows = reminderList(desktop)->topLevelItemCount();
     const QString count = QStringLiteral("Przypomnień: ") + QString::number(rows);
-    named<QLabel>(desktop, "Panel_przyp_nag")->setText(count);
+    desktop->reminderHeader()->setText(count);
     if (Shell* shell = Shell::get())
         shell->setStatus(2, count);
     if (rows == 0)
@@ -83,26 +77,25 @@ void openNote(QWidget* owner, const QString& date)
 {
     TF_Nowa_notatka dialog(owner);
     dialog.prepare(date, QStringLiteral("1"));
-    if (auto* usun = dialog.findChild<QWidget*>(QStringLiteral("usun")))
-        usun->setEnabled(false);
+    dialog.disableDelete();
     dialog.exec();
 }
 
 void attachDesktop(DesktopPage* desktop)
 {
     QTreeWidget* list = reminderList(desktop);
-    QAction* details = named<QAction>(desktop, "przypom_szcz");
+    QAction* details = desktop->reminderDetailsAction();
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(true);
     QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
                      [list](int column) { ListView::sortByColumn(list, &Page::sortState(), column); });
 
-    QObject::connect(named<QAction>(desktop, "Odwieprzypomnienia1"), &QAction::triggered, desktop,
+    QObject::connect(desktop->reminderRefreshAction(), &QAction::triggered, desktop,
                      [desktop] { Odwieprzypomnienia1Click(desktop); });
     QObject::connect(details, &QAction::triggered, desktop, [desktop] { przypom_szczClick(desktop); });
     QObject::connect(list, &QTreeWidget::itemDoubleClicked, desktop,
                      [desktop] { przypom_szczClick(desktop); });
-    QObject::connect(named<QMenu>(desktop, "Menu_przypom"), &QMenu::aboutToShow, desktop,
+    QObject::connect(desktop->reminderMenu(), &QMenu::aboutToShow, desktop,
                      [list, details] { details->setEnabled(!list->selectedItems().isEmpty()); });
     new EnterFilter(list, desktop);
 

@@ -54,6 +54,11 @@ void FuelSettlementPage::setOldFuelState(const QString& text)
     ui->stary_stan_paliwa->setText(text);
 }
 
+void FuelSettlementPage::setSettlementDate(const QDate& date)
+{
+    ui->Data_n->setDate(date);
+}
+
 void FuelSettlementPage::clearInputs()
 {
     for (QLineEdit* e :

@@ -26,6 +26,8 @@ public:
     void focusFirst();
     void setOldFuelState(const QString& text);
     void clearInputs();
+    // The date the new settlement is made on.
+    void setSettlementDate(const QDate& date);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -353,8 +353,7 @@ void TF_Tankowania_sp::P_HClick()
 
 void TF_Tankowania_sp::newSettlementOn(const QDate& date)
 {
-    if (auto* settlementDate = ui->A_Nowe_roz->findChild<QDateEdit*>(QStringLiteral("Data_n")))
-        settlementDate->setDate(date);
+    ui->A_Nowe_roz->setSettlementDate(date);
     P_NClick();
 }
 
