@@ -44,9 +44,9 @@ TF_Naprawa_daty_akcja::TF_Naprawa_daty_akcja(QWidget* owner)
 
 TF_Naprawa_daty_akcja::~TF_Naprawa_daty_akcja() = default;
 
-void TF_Naprawa_daty_akcja::setAction(std::optional<int> id, const QString& number, const QString& kind)
+void TF_Naprawa_daty_akcja::setAction(std::optional<int> actionId, const QString& number, const QString& kind)
 {
-    this->id = id;
+    id = actionId;
     ui->nr_akcji->setText(number);
     ui->rodzaj->setText(kind);
 }

@@ -21,7 +21,7 @@ public:
     ~TF_Naprawa_daty_akcja() override;
 
     // The action whose participants the repair rewrites: its id, record number and kind.
-    void setAction(std::optional<int> id, const QString& number, const QString& kind);
+    void setAction(std::optional<int> actionId, const QString& number, const QString& kind);
     // The action's own times, which the repair writes for every participant.
     void setActionTimes(const participant_store::Times& t) { m_times = t; }
 

@@ -168,10 +168,10 @@ void TF_Nowa_Akcja::prepareNew()
     ui->Ost_Edycja->clear();
 }
 
-void TF_Nowa_Akcja::prepareExisting(int id, int item)
+void TF_Nowa_Akcja::prepareExisting(int actionId, int item)
 {
     flaga = Entry::Stored;
-    this->id = id;
+    id = actionId;
     Item = item >= 0 ? std::optional<int>(item) : std::nullopt;
     ui->klodka->show();
     m_loaded = false;

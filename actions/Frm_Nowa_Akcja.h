@@ -53,7 +53,7 @@ public:
     // --- set by the opener before showing ---
     void prepareNew();
     // `item` is the action's row in the actions list, -1 for none.
-    void prepareExisting(int id, int item);
+    void prepareExisting(int actionId, int item);
     // A read-only opening: nothing can be changed or saved.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }

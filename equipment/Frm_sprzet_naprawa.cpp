@@ -397,13 +397,13 @@ void TF_sprzet_naprawa::UsunClick()
         Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
                                  QStringLiteral("Czy napewno czcesz na stałe usunąć wpis?"), 4) == 1;
     if (yes) {
-        const QString id = row->text(IdColumn).trimmed();
+        const QString rowId = row->text(IdColumn).trimmed();
         bool removed = true;
         QString failure;
-        if (!id.isEmpty()) {
+        if (!rowId.isEmpty()) {
             BusyCursor busy;
             try {
-                removed = RepairStore().remove(state().NIP_ID, id.toInt());
+                removed = RepairStore().remove(state().NIP_ID, rowId.toInt());
             } catch (const DbError& e) {
                 failure = describeDbError(e);
             }
