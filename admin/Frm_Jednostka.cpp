@@ -24,7 +24,6 @@
 
 #include <QKeyEvent>
 #include <QTime>
-#include <QTreeWidget>
 
 #include <array>
 
@@ -751,16 +750,8 @@ void TF_Jednostka::saveUnit()
                       QStringLiteral("Jednostka OSP nie istnieje w bazie danych Twojego konta."));
         return;
     }
-    if (F_Jednostki_OSP) {
-        auto* list = F_Jednostki_OSP->findChild<QTreeWidget*>(QStringLiteral("Lista"));
-        for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = list->topLevelItem(i);
-            if (row->text(TF_Jednostki_OSP::Id) != QString::number(unitId))
-                continue;
-            row->setText(TF_Jednostki_OSP::Name, d.Nazwa);
-            row->setText(TF_Jednostki_OSP::Town, d.Kod + QLatin1Char(' ') + d.Miasto);
-        }
-    }
+    if (F_Jednostki_OSP)
+        F_Jednostki_OSP->showUnitData(unitId, d.Nazwa, d.Kod + QLatin1Char(' ') + d.Miasto);
     // The header and the working state show the active unit as it is now stored.
     if (!nip->isEmpty() && *nip == f->NIP_ID)
         switchUnit(*nip);

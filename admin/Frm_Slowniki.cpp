@@ -9,10 +9,9 @@
 #include "Encoding.h"
 #include "Format.h"
 #include "ListKeys.h"
-#include "Page.h"
 #include "Rights.h"
 #include "SaveGuard.h"
-#include "Shell.h"
+#include "ShellEvents.h"
 #include "WorkingState.h"
 #include "ui_Frm_Slowniki.h"
 
@@ -248,7 +247,7 @@ void TF_Slowniki::OKClick()
         if (isNew) {
             dictionaries::addMemberKind(text);
             emit added(text);
-            offerToMembersPage(text);
+            emit shellEvents().memberKindAdded(text);
             loadList();
         } else {
             const dictionaries::Entry loaded = entryOf(row);
@@ -320,19 +319,6 @@ void TF_Slowniki::UsunClick()
 void TF_Slowniki::PomocClick()
 {
     Documents::dictionaryHelp();
-}
-
-void TF_Slowniki::offerToMembersPage(const QString& text)
-{
-    Shell* shell = Shell::get();
-    if (!shell)
-        return;
-    for (Page* page : shell->pages()) {
-        // An empty filter is filled from the working state's kinds on first use, the new one included.
-        auto* kinds = page->findChild<QComboBox*>(QStringLiteral("cmb_rodzaj"));
-        if (kinds && kinds->count() > 0)
-            kinds->addItem(text);
-    }
 }
 
 void TF_Slowniki::keyPressEvent(QKeyEvent* e)

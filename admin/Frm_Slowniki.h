@@ -67,8 +67,6 @@ private:
     void setEditing(bool on);
     void showCount();
     QTreeWidgetItem* selectedRow() const;
-    // The members page's kind filter takes a new kind once it has been filled.
-    static void offerToMembersPage(const QString& text);
 
     QTimer Timer1; // the deferred first load after the window shows
     Kind Typ = Kind::MemberKinds;
