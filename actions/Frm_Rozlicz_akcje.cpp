@@ -55,6 +55,7 @@ TF_Rozlicz_akcje::TF_Rozlicz_akcje(TF_Nowa_Akcja* editor)
     connect(ui->Lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row) { paintRow(row); });
     connect(ui->Lista, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { listMenu->popup(ui->Lista->viewport()->mapToGlobal(pos)); });
+    ch_kasaClick(); // the rate edit shows only while "Dodaj ekwiwalent" is ticked
     connect(ui->ch_kasa, &QCheckBox::toggled, this, &TF_Rozlicz_akcje::ch_kasaClick);
     for (QCheckBox* box : {ui->ch1, ui->ch_rozszerzony, ui->ch_suma, ui->ch_klauzula})
         connect(box, &QCheckBox::clicked, this, &TF_Rozlicz_akcje::markChanged);
@@ -73,8 +74,8 @@ TF_Rozlicz_akcje::TF_Rozlicz_akcje(TF_Nowa_Akcja* editor)
         m_town = editor->town();
         m_departure = times.departureDate;
         m_arrival = times.arrivalDate;
-        ui->godz->setText(times.hours);
-        ui->Min->setText(times.minutes);
+        godz = times.hours;
+        Min = times.minutes;
     }
     const QString number = m_recordNumber.trimmed();
     setWindowTitle(number.isEmpty() ? Caption + m_kind : Caption + m_kind + QStringLiteral(" - ") + number);

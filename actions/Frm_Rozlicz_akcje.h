@@ -31,13 +31,6 @@ public:
     explicit TF_Rozlicz_akcje(TF_Nowa_Akcja* editor);
     ~TF_Rozlicz_akcje() override;
 
-    // The options file into the controls and the main window's copy; a bad line is reported.
-    void Kwota_Odczyt();
-    // Cleans the rate text in its edit, writes the five lines and updates the main window's copy.
-    void Kwota_Zapisz();
-    // True when no row of Lista is ticked.
-    bool Nie_zaznaczono() const;
-
     // The options as the controls hold them.
     settlement::Options options() const;
     // The request the controls and the chosen participants make, with the rate in grosze (used only
@@ -49,8 +42,15 @@ public:
     bool optionsChanged() const { return m_changed; }
     // The participants the window settles: the editor's rows in list order.
     const QList<ParticipantRow>& participants() const { return m_rows; }
+    // The action's time taken from the editor: its hours and minutes as the editor shows them.
+    QString actionHours() const { return godz; }
+    QString actionMinutes() const { return Min; }
 
-    // --- handlers ---
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private slots:
     void DrukujClick();
     void AnulujClick();
     void r_wszClick();
@@ -61,23 +61,25 @@ public:
     void ch_kasaClick();
     void kwotaExit();
 
+private:
+    std::unique_ptr<Ui::TF_Rozlicz_akcje> ui;
+    // The options file into the controls and the main window's copy; a bad line is reported.
+    void Kwota_Odczyt();
+    // Cleans the rate text in its edit, writes the five lines and updates the main window's copy.
+    void Kwota_Zapisz();
+    // True when no row of Lista is ticked.
+    bool Nie_zaznaczono() const;
     // The pop-up menu of Lista: "Zaznacz wszystkie", "Odznacz wszystkie".
     QMenu* listMenu = nullptr;
     QAction* zaz_all = nullptr;
     QAction* odz_wsz = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    std::unique_ptr<Ui::TF_Rozlicz_akcje> ui;
     void fillList(bool editorTicks);
     void paintRow(QTreeWidgetItem* row);
     void markChanged();
 
     QList<ParticipantRow> m_rows; // the editor's participants, in its list order
     QString m_actionId, m_recordNumber, m_kind, m_town, m_departure, m_arrival;
+    QString godz, Min; // the action's time, as the editor shows it
     bool m_changed = false;
     bool m_filling = false;
 };

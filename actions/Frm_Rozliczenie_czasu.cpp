@@ -179,9 +179,9 @@ void TF_Rozliczenie_czasu::FormActivate()
     } else {
         ui->ch1->setChecked(true);
         ui->ch1->setEnabled(true);
-        ui->jedn_Nazwa->setText(s.nazwa);
-        ui->jedn_Adres->setText(s.adres);
-        ui->jedn_Miasto->setText(s.kod + QLatin1Char(' ') + s.miasto);
+        jedn.jedn_Nazwa = s.nazwa;
+        jedn.jedn_Adres = s.adres;
+        jedn.jedn_Miasto = s.kod + QLatin1Char(' ') + s.miasto;
     }
 }
 
@@ -511,8 +511,8 @@ void TF_Rozliczenie_czasu::finishRun(equivalent::Output output)
     r.clause = true;
     r.amounts = m_rate.has_value();
     r.wholeHours = s.Ekwiwalent_Godz == 1;
-    r.unitName = ui->jedn_Nazwa->text();
-    r.unitAddress = ui->jedn_Adres->text();
+    r.unitName = jedn.jedn_Nazwa;
+    r.unitAddress = jedn.jedn_Adres;
     r.unitPostalCode = s.kod;
     r.unitTown = s.miasto;
     r.period = periodText();

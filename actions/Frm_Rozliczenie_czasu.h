@@ -28,17 +28,13 @@ public:
     explicit TF_Rozliczenie_czasu(QWidget* parent = nullptr);
     ~TF_Rozliczenie_czasu() override;
 
-    void Kwota_Odczyt();
-    void Kwota_Zapisz();
-    void Laduj_Akcje();
-    bool Zaznaczono_akcje() const;
-    bool Jest_Zaznaczona_Akcja(const QString& kind) const;
-
-    void DrukujClick();
-    void SpeedButton1Click();
-    void AnulujClick();
-    void btn_StopClick();
-    void odsClick();
+    // The unit's data the request's header prints, taken from the active unit when the window opens.
+    struct Jednostka
+    {
+        QString jedn_Nazwa;
+        QString jedn_Adres;
+        QString jedn_Miasto; // postal code and town
+    };
 
     // A run is under way (between "Drukuj" or "Eksport do MS Word" and its document or message).
     bool running() const { return m_thread != nullptr; }
@@ -46,6 +42,8 @@ public:
     int optionsChanged() const { return m_changed; }
     // The members of the last run, in the order of the request's rows.
     const time_accounting::Result& lastResult() const { return m_result; }
+    // The unit's data for the request's header; empty when the unit has no name.
+    const Jednostka& unit() const { return jedn; }
 
 signals:
     // A run has ended: with a document, a message or after a stop.
@@ -57,8 +55,20 @@ protected:
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    void DrukujClick();
+    void SpeedButton1Click();
+    void AnulujClick();
+    void btn_StopClick();
+    void odsClick();
+
 private:
     std::unique_ptr<Ui::TF_Rozliczenie_czasu> ui;
+    void Kwota_Odczyt();
+    void Kwota_Zapisz();
+    void Laduj_Akcje();
+    bool Zaznaczono_akcje() const;
+    bool Jest_Zaznaczona_Akcja(const QString& kind) const;
     void FormActivate();
     void periodModeChanged();
     void kindsModeChanged();
@@ -80,6 +90,7 @@ private:
     QMenu* m_kindsMenu = nullptr;
     int m_changed = 0;
     int m_blinks = 0;
+    Jednostka jedn;
 
     // The run on the worker thread and what it shares with the window.
     std::unique_ptr<QThread> m_thread;

@@ -24,7 +24,6 @@
 
 #include <QKeyEvent>
 #include <QTime>
-#include <QTreeWidget>
 
 #include <array>
 
@@ -44,11 +43,19 @@ using namespace colours;
 
 namespace {
 
-const QString ModeAccount = QStringLiteral("R");
-const QString ModeNewUnit = QStringLiteral("NN");
-const QString ModeEditUnit = QStringLiteral("NE");
-const QString FlagNew = QStringLiteral("0");
-const QString FlagEdit = QStringLiteral("1");
+constexpr auto ModeAccount = TF_Jednostka::Mode::Account;
+constexpr auto ModeNewUnit = TF_Jednostka::Mode::NewUnit;
+constexpr auto ModeEditUnit = TF_Jednostka::Mode::EditUnit;
+constexpr auto FlagNew = TF_Jednostka::Entry::New;
+constexpr auto FlagEdit = TF_Jednostka::Entry::Edit;
+
+// An id held as text (the working state's account id): empty when it is not a number.
+std::optional<int> idOf(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
 const QString ExampleMail = QStringLiteral("zarzad.osp@example.com");
 const QString SaveErrorCaption = QStringLiteral("Błąd zapisu nowego rekordu");
 const QString AdministratorName = QStringLiteral("Administrator");
@@ -109,6 +116,9 @@ TF_Jednostka::TF_Jednostka(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     ui->cmb_woj->addItems(Provinces);
     ui->cmb_woj->setCurrentIndex(1);
     maskWithHashes(ui->Haslo);
+    // The user name and the password show only when an account or a unit is registered.
+    ui->Nazwa_User->hide();
+    ui->Haslo->hide();
     setColour(ui->et_pas, QPalette::WindowText, Blue);
 
     for (QWidget* w :
@@ -132,16 +142,6 @@ TF_Jednostka::~TF_Jednostka()
         F_Jednostka = nullptr;
 }
 
-QString TF_Jednostka::kind() const
-{
-    return ui->Typ->text();
-}
-
-QString TF_Jednostka::flag() const
-{
-    return ui->flaga->text();
-}
-
 bool TF_Jednostka::registering() const
 {
     return kind() == ModeAccount && flag() == FlagNew;
@@ -155,19 +155,19 @@ void TF_Jednostka::selectProvince(const QString& name)
 
 void TF_Jednostka::prepareAccount(const QString& headId)
 {
-    ui->Typ->setText(ModeAccount);
+    Typ = ModeAccount;
     ui->Zapisz->show();
     std::optional<unit_store::Details> a;
     if (!headId.trimmed().isEmpty())
         a = unit_store::loadAccount(headId);
     if (!a) {
-        ui->flaga->setText(FlagNew);
-        ui->id->clear();
+        flaga = FlagNew;
+        id.reset();
         selectProvince(QString());
         return;
     }
-    ui->flaga->setText(FlagEdit);
-    ui->id->setText(headId.trimmed());
+    flaga = FlagEdit;
+    id = idOf(headId);
     ui->nazwa->setText(a->Nazwa);
     ui->Ulica->setText(a->Adres);
     ui->kod->setText(a->Kod);
@@ -180,12 +180,12 @@ void TF_Jednostka::prepareAccount(const QString& headId)
 
 void TF_Jednostka::prepareNewUnit(const QString& province)
 {
-    ui->Typ->setText(ModeNewUnit);
-    ui->flaga->setText(FlagNew);
+    Typ = ModeNewUnit;
+    flaga = FlagNew;
     ui->Nazwa_User->setText(QStringLiteral("Admin-OSP"));
     ui->Zapisz->show();
     selectProvince(province);
-    ui->id->setText(state().HEAD_ID);
+    id = idOf(state().HEAD_ID);
 }
 
 bool TF_Jednostka::prepareUnitEdit(int unitId)
@@ -193,9 +193,9 @@ bool TF_Jednostka::prepareUnitEdit(int unitId)
     const std::optional<unit_store::Unit> j = unit_store::loadUnit(unitId, state().HEAD_ID);
     if (!j)
         return false;
-    ui->Typ->setText(ModeEditUnit);
-    ui->flaga->setText(FlagEdit);
-    ui->id->setText(QString::number(j->id_osp));
+    Typ = ModeEditUnit;
+    flaga = FlagEdit;
+    id = j->id_osp;
     ui->nazwa->setText(Popraw_polskie_znaki(j->details.Nazwa).trimmed());
     ui->Ulica->setText(j->details.Adres);
     ui->kod->setText(j->details.Kod);
@@ -600,7 +600,7 @@ void TF_Jednostka::saveRegistration()
     const unit_store::Details d = fromWidgets();
     const QString previousHead = f->HEAD_ID;
     const RightsSnapshot rights(f);
-    int id = -1;
+    int newId = -1;
     try {
         BusyCursor busy;
         // The local file is the installation's only record of its account: one it cannot take
@@ -611,14 +611,14 @@ void TF_Jednostka::saveRegistration()
         const QString time = QTime::currentTime().toString(format::TimeSeconds);
         // The account row, its administrator and the id counter are one write.
         DbTransaction tx(db::hosted());
-        id = Nastepne_ID(QStringLiteral("HEAD_ID"));
-        if (id != -1) {
-            unit_store::insertAccount(id, d, hash, date, time);
+        newId = Nastepne_ID(QStringLiteral("HEAD_ID"));
+        if (newId != -1) {
+            unit_store::insertAccount(newId, d, hash, date, time);
             // The user writer files the administrator under the working state's account.
-            f->HEAD_ID = QString::number(id);
-            Add_New_User(true, true, users::Password::ofAccount(), QString(), d.Nazwa, ModeAccount, d.NIP,
-                         false);
-            local.run([id] { unit_store::storeInstallationAccount(id); });
+            f->HEAD_ID = QString::number(newId);
+            Add_New_User(true, true, users::Password::ofAccount(), QString(), d.Nazwa, QStringLiteral("R"),
+                         d.NIP, false);
+            local.run([newId] { unit_store::storeInstallationAccount(newId); });
             tx.commit();
             local.commit();
         }
@@ -628,7 +628,7 @@ void TF_Jednostka::saveRegistration()
         showSaveError(e);
         return;
     }
-    if (id == -1) {
+    if (newId == -1) {
         Dialogs::messageBox(
             this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
             QStringLiteral("Wystąpił błąd zapisu danych do bazy danych! Operacja zapisu została "
@@ -736,7 +736,7 @@ void TF_Jednostka::saveUnit()
         return;
     WorkingState* f = &state();
     const unit_store::Details d = fromWidgets();
-    const int unitId = ui->id->text().toInt();
+    const int unitId = id.value_or(0);
     std::optional<QString> nip;
     try {
         BusyCursor busy;
@@ -750,16 +750,8 @@ void TF_Jednostka::saveUnit()
                       QStringLiteral("Jednostka OSP nie istnieje w bazie danych Twojego konta."));
         return;
     }
-    if (F_Jednostki_OSP) {
-        auto* list = F_Jednostki_OSP->findChild<QTreeWidget*>(QStringLiteral("Lista"));
-        for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = list->topLevelItem(i);
-            if (row->text(TF_Jednostki_OSP::Id) != ui->id->text())
-                continue;
-            row->setText(TF_Jednostki_OSP::Name, d.Nazwa);
-            row->setText(TF_Jednostki_OSP::Town, d.Kod + QLatin1Char(' ') + d.Miasto);
-        }
-    }
+    if (F_Jednostki_OSP)
+        F_Jednostki_OSP->showUnitData(unitId, d.Nazwa, d.Kod + QLatin1Char(' ') + d.Miasto);
     // The header and the working state show the active unit as it is now stored.
     if (!nip->isEmpty() && *nip == f->NIP_ID)
         switchUnit(*nip);

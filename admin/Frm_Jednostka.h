@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -14,13 +15,18 @@ namespace Ui {
 class TF_Jednostka;
 }
 
-// The editor of the managing account and of its units. The mode lives in the hidden edits `Typ`
-// and `flaga`: "R"/"0" registers the account, "R"/"1" edits it, "NN"/"0" creates a unit, "NE"/"1"
-// edits a unit. `id` holds the account id, or the unit's id_osp when a unit is edited.
+// The editor of the managing account and of its units. The mode is `Typ` with `flaga`: Account/New
+// registers the account, Account/Edit edits it, NewUnit/New creates a unit, EditUnit/Edit edits a
+// unit. `id` holds the account id, or the unit's id_osp when a unit is edited.
 class TF_Jednostka : public QDialog
 {
     Q_OBJECT
 public:
+    enum class Mode { Account, NewUnit, EditUnit }; // `Typ` "R", "NN", "NE"
+    enum class Entry { New, Edit };                 // `flaga` "0", "1"
+    Q_ENUM(Mode)
+    Q_ENUM(Entry)
+
     explicit TF_Jednostka(QWidget* parent = nullptr);
     ~TF_Jednostka() override;
 
@@ -38,19 +44,11 @@ public:
     // The unit's password is not loaded. Throws DbError.
     bool prepareUnitEdit(int unitId);
 
-    QString kind() const;
-    QString flag() const;
+    Mode kind() const { return Typ; }
+    Entry flag() const { return flaga; }
+    // The account's id, or the unit's id_osp when a unit is edited; empty while registering.
+    std::optional<int> recordId() const { return id; }
     bool registering() const; // registering the account
-
-    void FormActivate();
-    void ZapiszClick();
-    void AnulujClick();
-    void pomocClick();
-    void about_kstvClick();
-    void et_pasClick();
-    void NIPEnter();
-    void NIPExit();
-    void kodExit();
 
     // Prepares the form for its mode before it is laid out and shown.
     void setVisible(bool visible) override;
@@ -62,8 +60,19 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    void ZapiszClick();
+    void AnulujClick();
+    void pomocClick();
+    void about_kstvClick();
+    void et_pasClick();
+    void NIPEnter();
+    void NIPExit();
+    void kodExit();
+
 private:
     std::unique_ptr<Ui::TF_Jednostka> ui;
+    void FormActivate();
     bool validate();
     bool mailAccepted();
     bool nipAccepted();
@@ -83,6 +92,9 @@ private:
     void setFieldColour(QWidget* field, const QColor& colour);
     void setLabelColour(QLabel* label, const QColor& colour);
 
+    Mode Typ = Mode::Account;
+    Entry flaga = Entry::New;
+    std::optional<int> id;
     bool m_postalCodeChanged = false;
     QString m_nipRejected; // the complete tax number whose refusal was just shown
 };

@@ -9,13 +9,13 @@
 #include "ImageList.h"
 #include "Rights.h"
 #include "Shell.h"
+#include "ShellEvents.h"
 #include "UnitList.h"
 #include "UnitSwitch.h"
 #include "UnitTile.h"
 #include "WorkingState.h"
 #include "ui_Frm_Jednostki_OSP.h"
 
-#include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -27,7 +27,6 @@ TF_Jednostki_OSP* F_Jednostki_OSP = nullptr;
 namespace {
 
 const QString Caption = QStringLiteral("Wybierz jednostkę do połączenia...");
-const QString YearPrefix = QStringLiteral("Rok: ");
 
 // Rows with some air, so that a name is easy to hit.
 class RowDelegate : public QStyledItemDelegate
@@ -344,6 +343,18 @@ void TF_Jednostki_OSP::AnulujClick()
         done(QDialog::Rejected);
 }
 
+void TF_Jednostki_OSP::showUnitData(int unitId, const QString& name, const QString& town)
+{
+    const QString id = QString::number(unitId);
+    for (int i = 0; i < ui->Lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = ui->Lista->topLevelItem(i);
+        if (row->text(Id) != id)
+            continue;
+        row->setText(Name, name);
+        row->setText(Town, town);
+    }
+}
+
 void TF_Jednostki_OSP::reject()
 {
     AnulujClick();
@@ -353,11 +364,7 @@ void TF_Jednostki_OSP::done(int result)
 {
     Timer1.stop();
     // The header's year caption without a year gets the current one.
-    if (QLabel* year = Shell::parentWindow()
-                           ? Shell::parentWindow()->findChild<QLabel*>(QStringLiteral("et_rok"))
-                           : nullptr;
-        year && year->text() == YearPrefix)
-        year->setText(YearPrefix + QDate::currentDate().toString(format::Date).left(4));
+    emit shellEvents().unitListClosed();
     QDialog::done(result);
 }
 

@@ -41,6 +41,9 @@ public:
 
     // Marks the row of the unit `nip` as the connected one.
     void markConnected(const QString& nip);
+    // The row of the unit `unitId` (its id_osp) shows the unit's stored name and its postal code
+    // and town.
+    void showUnitData(int unitId, const QString& name, const QString& town);
 
 public slots:
     void reject() override; // Esc: as "Anuluj"

@@ -67,11 +67,6 @@ QComboBox* TF_Logowanie::userList() const
     return ui->cmb_users;
 }
 
-void TF_Logowanie::setFlaga(const QString& text)
-{
-    ui->flaga->setText(text);
-}
-
 void TF_Logowanie::showEvent(QShowEvent* e)
 {
     if (const QScreen* s = screen())

@@ -24,17 +24,9 @@ public:
     void addUserName(const QString& name);
     // The user list (cmb_users), which the login start fills.
     QComboBox* userList() const;
-    // The hidden mark `flaga`.
-    void setFlaga(const QString& text);
-
-    void FormActivate();
-    void OKClick();
-    void AnulujClick();
-    void Zapomnialem_haslaClick();
-    void pomocClick();
-    void about_kstvClick();
-    void et_passClick();
-    void cmb_usersChange();
+    // The mark `flaga`: set when the program's start shows the dialog.
+    void setFlaga(bool on) { flaga = on; }
+    bool shownAtStart() const { return flaga; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -43,8 +35,18 @@ protected:
     // Closing the window asks as the Anuluj button does.
     void reject() override;
 
+private slots:
+    void OKClick();
+    void AnulujClick();
+    void Zapomnialem_haslaClick();
+    void pomocClick();
+    void about_kstvClick();
+    void et_passClick();
+    void cmb_usersChange();
+
 private:
     std::unique_ptr<Ui::TF_Logowanie> ui;
+    void FormActivate();
     void hasloChange();
     // After wrong passwords the chosen user may have to wait: OK waits with a countdown.
     void refreshWait();
@@ -53,6 +55,7 @@ private:
     void showSentRecently(const QString& name, const QString& address, const QString& lastSent);
 
     QTimer* m_waitTimer;
+    bool flaga = false;
 };
 
 // The login dialog while it is shown; the user writer adds new users of the account to its list.

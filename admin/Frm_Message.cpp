@@ -6,6 +6,7 @@
 #include "ui_Frm_Message.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int MessageDelay = 300;
 const QString TimerName = QStringLiteral("Timer_Message");
+// The timer of the main window it was made for; gone with that window.
+QPointer<QTimer> g_timer;
 
 } // namespace
 
@@ -53,15 +56,21 @@ void TF_Message::armTimer()
     QWidget* main = Shell::parentWindow();
     if (!main || !QFile::exists(messageFile()))
         return;
-    auto* timer = main->findChild<QTimer*>(TimerName, Qt::FindDirectChildrenOnly);
-    if (!timer) {
+    QTimer* timer = g_timer;
+    if (!timer || timer->parent() != main) {
         timer = new QTimer(main);
+        g_timer = timer;
         timer->setObjectName(TimerName);
         timer->setInterval(MessageDelay);
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, main, [main] { Timer_MessageTimer(main); });
     }
     timer->start();
+}
+
+QTimer* TF_Message::messageTimer()
+{
+    return g_timer;
 }
 
 void TF_Message::Timer_MessageTimer(QWidget* owner)

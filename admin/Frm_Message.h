@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace Ui {
 class TF_Message;
 }
@@ -23,9 +25,11 @@ public:
 
     // The message file in the program folder.
     static QString messageFile();
-    // When the message file exists, arms the main window's one-shot timer Timer_Message (300 ms),
-    // whose tick shows the message.
+    // When the message file exists, arms the one-shot timer Timer_Message (300 ms) that the main
+    // window owns, whose tick shows the message.
     static void armTimer();
+    // That timer, once armTimer() has made it for the main window of the moment; else null.
+    static QTimer* messageTimer();
     // The timer's tick: the message window over `owner`, modal.
     static void Timer_MessageTimer(QWidget* owner);
 

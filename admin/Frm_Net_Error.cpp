@@ -151,7 +151,7 @@ QLabel* TF_Net_Error::errorPicture(int line) const
 
 void TF_Net_Error::showEvent(QShowEvent* e)
 {
-    if (ui->id_error->text().isEmpty()) {
+    if (!id_error) {
         ui->user_error->clear();
         ui->napraw_blad->hide();
     } else {
@@ -267,11 +267,11 @@ void TF_Net_Error::summarize()
     if (m_failures > 0) {
         ui->Panel1->setText(QStringLiteral("Nie wszystkie testy wypadły pomyślnie!"));
         ui->Panel1->setStyleSheet(QStringLiteral("color: red;"));
-        ui->czy_zamknac->setText(QStringLiteral("1"));
+        czy_zamknac = true;
     } else {
         ui->Panel1->setText(QStringLiteral("Wszystkie testy wypadły pomyślnie..."));
         ui->Panel1->setStyleSheet(QStringLiteral("color: %1;").arg(Green.name()));
-        ui->czy_zamknac->setText(QStringLiteral("0"));
+        czy_zamknac = false;
     }
     QApplication::restoreOverrideCursor();
     m_cursor = false;
@@ -310,7 +310,7 @@ void TF_Net_Error::AnulujClick()
 {
     if (m_running)
         return;
-    if (ui->czy_zamknac->text() != QLatin1String("1")) {
+    if (!czy_zamknac) {
         done(QDialog::Rejected);
         return;
     }
@@ -330,33 +330,32 @@ void TF_Net_Error::reject()
 void TF_Net_Error::prepareTest()
 {
     ui->GroupBox1->show();
-    ui->czy_zamknac->setText(QStringLiteral("0"));
+    czy_zamknac = false;
 }
 
 void TF_Net_Error::prepareError(const QString& error, bool askToEnd)
 {
     ui->Panel1->setText(QStringLiteral("Błąd: ") + error);
-    ui->czy_zamknac->setText(askToEnd ? QStringLiteral("1") : QStringLiteral("0"));
+    czy_zamknac = askToEnd;
 }
 
 void TF_Net_Error::offerRepair(int memberId, const QString& memberName)
 {
     ui->GroupBox1->hide();
     if (memberId > 0) {
-        ui->id_error->setText(QString::number(memberId));
+        id_error = memberId;
         ui->user_error->setText(memberName);
     } else {
-        ui->id_error->clear();
+        id_error.reset();
         ui->user_error->clear();
     }
 }
 
 void TF_Net_Error::napraw_bladClick()
 {
-    bool ok = false;
-    const int id = ui->id_error->text().toInt(&ok);
-    if (m_running || !ok)
+    if (m_running || !id_error)
         return;
+    const int id = *id_error;
     member_dates::Report r;
     try {
         BusyCursor busy;

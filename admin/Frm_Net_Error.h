@@ -5,6 +5,7 @@
 #include <QPair>
 
 #include <memory>
+#include <optional>
 
 #include <functional>
 
@@ -27,18 +28,17 @@ public:
     ~TF_Net_Error() override;
 
     // Set up before showing: the connection test (GroupBox1 shown); a load error in Panel1, with
-    // czy_zamknac "1" when leaving asks whether to end the program; the member whose dates failed
+    // czy_zamknac set when leaving asks whether to end the program; the member whose dates failed
     // (id_error, user_error; 0 clears them), with GroupBox1 hidden.
     void prepareTest();
     void prepareError(const QString& error, bool askToEnd);
     void offerRepair(int memberId, const QString& memberName);
 
-    void TestClick();
-    void napraw_bladClick();
-    void AnulujClick();
-    // The explanation of a failed line (1-3).
-    void Img_eClick(int line);
     bool isTesting() const { return m_running; }
+    // Leaving the window asks whether to end the program (`czy_zamknac`).
+    bool asksToEnd() const { return czy_zamknac; }
+    // The member whose dates "Spróbuj naprawić błąd" repairs (`id_error`); empty when none is offered.
+    std::optional<int> memberToRepair() const { return id_error; }
 
     // The pauses that let the user follow the test line by line, in ms; tests set them to 0.
     static void setPauses(int first, int next);
@@ -52,6 +52,13 @@ protected:
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    void TestClick();
+    void napraw_bladClick();
+    void AnulujClick();
+    // The explanation of a failed line (1-3).
+    void Img_eClick(int line);
+
 private:
     std::unique_ptr<Ui::TF_Net_Error> ui;
     QLabel* lineLabel(int line) const;
@@ -63,6 +70,8 @@ private:
     void summarize();
     void nextStep();
 
+    bool czy_zamknac = true;
+    std::optional<int> id_error; // the member whose dates could not be read
     bool m_running = false;
     bool m_cursor = false;
     int m_failures = 0;

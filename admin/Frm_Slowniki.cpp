@@ -9,10 +9,9 @@
 #include "Encoding.h"
 #include "Format.h"
 #include "ListKeys.h"
-#include "Page.h"
 #include "Rights.h"
 #include "SaveGuard.h"
-#include "Shell.h"
+#include "ShellEvents.h"
 #include "WorkingState.h"
 #include "ui_Frm_Slowniki.h"
 
@@ -28,7 +27,6 @@ enum Column { IdColumn, TextColumn };
 constexpr int StoredRole = Qt::UserRole;
 constexpr int NullRole = Qt::UserRole + 1;
 
-const QString NewEntry = QStringLiteral("-1");
 // The refusal names the database module: the dictionaries are shared by every installation.
 const char* const WriteRight = "DB";
 
@@ -113,11 +111,6 @@ void TF_Slowniki::showEvent(QShowEvent* e)
         FormActivate();
 }
 
-void TF_Slowniki::setTyp(const QString& kind)
-{
-    ui->Typ->setText(kind);
-}
-
 void TF_Slowniki::FormActivate()
 {
     setWindowTitle(QStringLiteral("Słowniki: Rodzaje członków"));
@@ -199,7 +192,7 @@ void TF_Slowniki::NowyClick()
     if (!rights::admin(WriteRight))
         return;
     ui->Edit1->clear();
-    ui->id->setText(NewEntry);
+    id.reset();
     showPanel(QStringLiteral("  Nowy element..."));
 }
 
@@ -210,7 +203,7 @@ void TF_Slowniki::EdytujClick()
         return;
     if (!rights::admin(WriteRight))
         return;
-    ui->id->setText(row->text(IdColumn));
+    id = row->text(IdColumn).toInt();
     ui->Edit1->setText(row->text(TextColumn));
     showPanel(QStringLiteral("  Edycja elementu..."));
 }
@@ -228,7 +221,7 @@ void TF_Slowniki::OKClick()
     }
     if (!rights::admin(WriteRight))
         return;
-    const bool isNew = ui->id->text() == NewEntry;
+    const bool isNew = !id.has_value();
     if (isNew) {
         const QString lower = text.toLower();
         for (int i = 0; i < ui->Lista->topLevelItemCount(); ++i) {
@@ -244,7 +237,7 @@ void TF_Slowniki::OKClick()
     QTreeWidgetItem* row = nullptr;
     if (!isNew) {
         const QList<QTreeWidgetItem*> found =
-            ui->Lista->findItems(ui->id->text(), Qt::MatchExactly, IdColumn);
+            ui->Lista->findItems(QString::number(*id), Qt::MatchExactly, IdColumn);
         row = found.isEmpty() ? nullptr : found.first();
         if (!row)
             return;
@@ -254,7 +247,7 @@ void TF_Slowniki::OKClick()
         if (isNew) {
             dictionaries::addMemberKind(text);
             emit added(text);
-            offerToMembersPage(text);
+            emit shellEvents().memberKindAdded(text);
             loadList();
         } else {
             const dictionaries::Entry loaded = entryOf(row);
@@ -328,19 +321,6 @@ void TF_Slowniki::PomocClick()
     Documents::dictionaryHelp();
 }
 
-void TF_Slowniki::offerToMembersPage(const QString& text)
-{
-    Shell* shell = Shell::get();
-    if (!shell)
-        return;
-    for (Page* page : shell->pages()) {
-        // An empty filter is filled from the working state's kinds on first use, the new one included.
-        auto* kinds = page->findChild<QComboBox*>(QStringLiteral("cmb_rodzaj"));
-        if (kinds && kinds->count() > 0)
-            kinds->addItem(text);
-    }
-}
-
 void TF_Slowniki::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
@@ -373,7 +353,7 @@ bool TF_Slowniki::eventFilter(QObject* watched, QEvent* e)
 void openMemberKinds(QWidget* owner, QComboBox* groups)
 {
     TF_Slowniki form(owner);
-    form.setTyp(QStringLiteral("S"));
+    form.setTyp(TF_Slowniki::Kind::MemberKinds);
     if (groups)
         QObject::connect(&form, &TF_Slowniki::added, groups,
                          [groups](const QString& text) { groups->addItem(text); });

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QMenu;
@@ -14,10 +15,10 @@ namespace Ui {
 class TF_Slowniki;
 }
 
-// The dictionary window: the member kinds that every unit shares (hidden `Typ` "S"). Anyone may
-// read them; only an administrator adds, renames and deletes, since a change reaches every
-// installation. The list's rows carry the id as caption and the trimmed text; the edit panel
-// `Panel_edit` takes a new text (`id` "-1") or the new text of a row (`id` its id).
+// The dictionary window: the member kinds that every unit shares (`Typ` "S"). Anyone may read them;
+// only an administrator adds, renames and deletes, since a change reaches every installation. The
+// list's rows carry the id as caption and the trimmed text; the edit panel `Panel_edit` takes a new
+// text (`id` empty) or the new text of a row (`id` its id).
 class TF_Slowniki : public QDialog
 {
     Q_OBJECT
@@ -25,21 +26,17 @@ public:
     explicit TF_Slowniki(QWidget* parent = nullptr);
     ~TF_Slowniki() override;
 
-    QTimer Timer1; // the deferred first load after the window shows
+    enum class Kind { MemberKinds }; // `Typ` "S"
+    Q_ENUM(Kind)
 
-    // The hidden kind of dictionary `Typ`.
-    void setTyp(const QString& kind);
+    // The kind of dictionary `Typ`.
+    void setTyp(Kind kind) { Typ = kind; }
+    Kind kind() const { return Typ; }
+    // The entry the edit panel holds: empty for a new one, else the row's id.
+    std::optional<int> entryId() const { return id; }
 
-    void FormActivate();
-    void Timer1Timer();
     // Reads the list anew and rebuilds the working state's member kinds from it.
     void loadList();
-    void NowyClick();
-    void EdytujClick();
-    void OKClick();
-    void AnulujClick();
-    void UsunClick();
-    void PomocClick();
 
     // The list's pop-up menu.
     QMenu* popup() const { return m_popup; }
@@ -53,16 +50,27 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    void Timer1Timer();
+    void NowyClick();
+    void EdytujClick();
+    void OKClick();
+    void AnulujClick();
+    void UsunClick();
+    void PomocClick();
+
 private:
     std::unique_ptr<Ui::TF_Slowniki> ui;
+    void FormActivate();
     void showPanel(const QString& header);
     void hidePanel();
     void setEditing(bool on);
     void showCount();
     QTreeWidgetItem* selectedRow() const;
-    // The members page's kind filter takes a new kind once it has been filled.
-    static void offerToMembersPage(const QString& text);
 
+    QTimer Timer1; // the deferred first load after the window shows
+    Kind Typ = Kind::MemberKinds;
+    std::optional<int> id;
     QMenu* m_popup = nullptr;
     ListView::SortState m_sort;
     bool m_canWrite = false;

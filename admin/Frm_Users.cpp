@@ -24,10 +24,10 @@ using namespace colours;
 
 namespace {
 
-const QString ModeNew = QStringLiteral("NU");
-const QString ModeList = QStringLiteral("ZAZ");
-const QString ModeEdit = QStringLiteral("EDT");
-const QString ModePassword = QStringLiteral("PAS");
+constexpr auto ModeNew = TF_Users::Mode::New;
+constexpr auto ModeList = TF_Users::Mode::List;
+constexpr auto ModeEdit = TF_Users::Mode::Edit;
+constexpr auto ModePassword = TF_Users::Mode::Password;
 
 const QString CaptionNew = QStringLiteral("Nowy");
 const QString CaptionManage = QStringLiteral("Zarządzaj");
@@ -192,9 +192,9 @@ TF_Users::~TF_Users()
         F_Users = nullptr;
 }
 
-void TF_Users::prepareMode(const QString& m)
+void TF_Users::prepareMode(Mode m)
 {
-    ui->flaga->setText(m);
+    flaga = m;
     // Only the list offers blocking a user.
     if (m != ModeList)
         ui->ch_blok_user->setChecked(false);
@@ -211,11 +211,6 @@ void TF_Users::prepareMode(const QString& m)
     ui->PageControl1->updateGeometry();
     setFixedSize(sizeHint());
     ui->user_gmina->hide();
-}
-
-QString TF_Users::mode() const
-{
-    return ui->flaga->text();
 }
 
 users::Filter TF_Users::filter() const
@@ -257,7 +252,7 @@ void TF_Users::selectUnit(const QString& name)
 {
     const int index = name.isEmpty() ? -1 : ui->cmb_OSP->findText(name, Qt::MatchExactly);
     ui->cmb_OSP->setCurrentIndex(index);
-    ui->NIP->setText(unitIdAt(index));
+    NIP = unitIdAt(index);
 }
 
 void TF_Users::setNameEditable(bool editable)
@@ -281,12 +276,12 @@ void TF_Users::setRightsGroupReadOnly(bool readOnly)
 
 void TF_Users::FormActivate()
 {
-    ui->NIP->clear();
+    NIP.clear();
     fillUnits();
-    if (ui->NIP->text().isEmpty() && ui->cmb_OSP->currentIndex() >= 0)
-        ui->NIP->setText(unitIdAt(ui->cmb_OSP->currentIndex()));
+    if (NIP.isEmpty() && ui->cmb_OSP->currentIndex() >= 0)
+        NIP = unitIdAt(ui->cmb_OSP->currentIndex());
 
-    const QString m = mode();
+    const std::optional<Mode> m = flaga;
     if (m == ModeNew) {
         ui->GroupBox4->hide();
         setWindowTitle(QStringLiteral("Nowy użytkownik..."));
@@ -319,7 +314,7 @@ void TF_Users::Timer1Timer()
 {
     Timer1.stop();
     BusyCursor busy;
-    const QString m = mode();
+    const std::optional<Mode> m = flaga;
     ui->Grupa1->setVisible(m != ModePassword);
     if (m == ModeList) {
         Odswiez_Users();
@@ -334,7 +329,7 @@ void TF_Users::Timer1Timer()
 void TF_Users::Edit_User()
 {
     const std::optional<users::User> u = users::userByName(state().Uzytkownik);
-    ui->id->setText(u ? QString::number(u->id) : QString());
+    id = u ? std::optional<int>(u->id) : std::nullopt;
     ui->Nazwa_user->setText(u ? u->Nazwa : state().Uzytkownik);
     ui->Haslo->clear();
     ui->haslo2->clear();
@@ -388,8 +383,8 @@ void TF_Users::NowyClick()
         if (ui->Lista->topLevelItemCount() == 0)
             Odswiez_Users(filter());
         ui->Nowy->setText(CaptionNew);
-        ui->flaga->setText(ModeList);
-        ui->id->clear();
+        flaga = ModeList;
+        id.reset();
         ui->Edytuj->show();
         ui->Zapisz->hide();
         ui->PageControl1->setCurrentWidget(ui->A_zaz);
@@ -417,8 +412,8 @@ void TF_Users::NowyClick()
     showPasswordNote(false);
     ui->PageControl1->setCurrentWidget(ui->A_Nowy);
     ui->Edytuj->hide();
-    ui->flaga->setText(ModeNew);
-    ui->id->clear();
+    flaga = ModeNew;
+    id.reset();
     ui->Zapisz->show();
     setRightsGroupReadOnly(false);
     ui->Nowy->setText(CaptionManage);
@@ -436,7 +431,7 @@ void TF_Users::EdytujClick()
     const QTreeWidgetItem* row = selected.first();
     BusyCursor busy;
     setNameEditable(false);
-    ui->id->setText(row->text(users_list::Id));
+    id = row->text(users_list::Id).toInt();
     ui->Nazwa_user->setText(row->text(users_list::Name));
     ui->Haslo->clear();
     ui->haslo2->clear();
@@ -456,7 +451,7 @@ void TF_Users::EdytujClick()
         ui->user_gmina->setEnabled(true);
     }
     if (row->text(users_list::U) == QLatin1String("N")) {
-        ui->NIP->clear();
+        NIP.clear();
         ui->user_gmina->setChecked(false);
         fillUnits();
         selectUnit(m_rowUnit);
@@ -489,7 +484,7 @@ void TF_Users::EdytujClick()
 
 void TF_Users::ListaDblClick()
 {
-    ui->flaga->setText(ModeEdit);
+    flaga = ModeEdit;
     EdytujClick();
 }
 
@@ -528,9 +523,9 @@ void TF_Users::applyKind()
     ui->cmb_OSP->setVisible(!forMunicipality);
     ui->et_osp->setVisible(!forMunicipality);
     if (forMunicipality)
-        ui->NIP->clear();
-    else if (ui->NIP->text().isEmpty() && ui->cmb_OSP->currentIndex() >= 0)
-        ui->NIP->setText(unitIdAt(ui->cmb_OSP->currentIndex()));
+        NIP.clear();
+    else if (NIP.isEmpty() && ui->cmb_OSP->currentIndex() >= 0)
+        NIP = unitIdAt(ui->cmb_OSP->currentIndex());
 }
 
 void TF_Users::user_gminaClick()
@@ -540,7 +535,7 @@ void TF_Users::user_gminaClick()
 
 void TF_Users::cmb_OSPChange(int index)
 {
-    ui->NIP->setText(unitIdAt(index));
+    NIP = unitIdAt(index);
 }
 
 void TF_Users::ch_blok_userClick(bool checked)
@@ -577,7 +572,7 @@ void TF_Users::HasloChange()
 
 bool TF_Users::validate()
 {
-    const QString m = mode();
+    const std::optional<Mode> m = flaga;
     bool painted = false;
     const auto paintBlank = [&painted](QLineEdit* e) {
         if (!e->text().trimmed().isEmpty())
@@ -651,7 +646,7 @@ void TF_Users::ZapiszClick()
 {
     if (!validate())
         return;
-    const QString m = mode();
+    const std::optional<Mode> m = flaga;
     const QString typedPassword = ui->Haslo->text();
     const auto refuse = [this](const QString& caption, const QString& text, QWidget* focus) {
         Dialogs::messageBox(this, QMessageBox::Warning, caption, text);
@@ -668,7 +663,7 @@ void TF_Users::ZapiszClick()
     if (m == ModePassword) {
         if (passwordsDiffer())
             return;
-        if (ui->id->text().isEmpty()) {
+        if (!id) {
             refuse(QStringLiteral("Brak konta..."),
                    QStringLiteral("Nie znaleziono konta użytkownika: ") + ui->Nazwa_user->text(),
                    ui->Zamknij);
@@ -676,7 +671,7 @@ void TF_Users::ZapiszClick()
         }
         {
             BusyCursor busy;
-            users::setOwnPassword(ui->id->text().toInt(), typedPassword, state().Czy_admin != 0);
+            users::setOwnPassword(*id, typedPassword, state().Czy_admin != 0);
         }
         accept();
         return;
@@ -690,7 +685,7 @@ void TF_Users::ZapiszClick()
         bool duplicate = false;
         {
             BusyCursor busy;
-            duplicate = Jest_User(ui->NIP->text(), name);
+            duplicate = Jest_User(NIP, name);
             // The login picks a row by name among the account's users of kind "R", whatever their
             // unit identifier, so a new one must not share a name with any of them.
             if (!duplicate && forMunicipality) {
@@ -716,8 +711,8 @@ void TF_Users::ZapiszClick()
         isNew || !typedPassword.isEmpty() ? users::Password::plain(typedPassword) : users::Password::keep();
     {
         BusyCursor busy;
-        Add_New_User(isNew, false, password, ui->id->text(), unit,
-                     forMunicipality ? QStringLiteral("R") : QStringLiteral("N"), ui->NIP->text(),
+        Add_New_User(isNew, false, password, id ? QString::number(*id) : QString(), unit,
+                     forMunicipality ? QStringLiteral("R") : QStringLiteral("N"), NIP,
                      ui->ch_blok_user->isChecked(), name, rightsFromPanels());
     }
     accept();

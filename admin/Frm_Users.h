@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 #include <array>
 
@@ -23,37 +24,29 @@ class TF_Users;
 }
 
 // The users form: an administrator creates, lists, edits, blocks and deletes the users of the
-// managing account and sets their rights; any user changes his own password. The mode lives in
-// the hidden edit `flaga`: "NU" new user, "ZAZ" the list, "EDT" a listed user, "PAS" own password.
+// managing account and sets their rights; any user changes his own password. The mode is `flaga`:
+// "NU" new user, "ZAZ" the list, "EDT" a listed user, "PAS" own password; empty until it is set.
 class TF_Users : public QDialog
 {
     Q_OBJECT
 public:
+    enum class Mode { New, List, Edit, Password }; // `flaga` "NU", "ZAZ", "EDT", "PAS"
+    Q_ENUM(Mode)
+
     explicit TF_Users(QWidget* parent = nullptr);
     ~TF_Users() override;
 
     QTimer Timer1;        // the deferred load after the form is shown
     QTimer Timer_licznik; // blinks the rights group of an area left without any right
 
-    // Sets the mode ("NU", "ZAZ", "PAS") as the menu entries open the form: blocking is offered
+    // Sets the mode (New, List, Password) as the menu entries open the form: blocking is offered
     // only with the list; an own password change shows neither the kind, the unit nor the rights.
-    void prepareMode(const QString& mode);
-
-    void FormActivate();
-    void Timer1Timer();
-    void Timer_licznikTimer();
-    void Edit_User();
-    void Odswiez_Users(users::Filter filter = users::Filter::All);
-    void NowyClick();
-    void EdytujClick();
-    void ListaDblClick();
-    void ZapiszClick();
-    void Del_UserClick();
-    void user_gminaClick();
-    void cmb_OSPChange(int index);
-    void ch_blok_userClick(bool checked);
-    void et_pasClick();
-    void HasloChange();
+    void prepareMode(Mode mode);
+    std::optional<Mode> mode() const { return flaga; }
+    // The user being edited (`id`): empty for a new user or while the list is shown.
+    std::optional<int> userId() const { return id; }
+    // The unit the user belongs to (`NIP`): the chosen unit's NIP_ID, empty for the whole account.
+    QString unitId() const { return NIP; }
 
     // The list's pop-up menu.
     QMenu* popup() const { return m_popup; }
@@ -66,9 +59,25 @@ protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    void Timer1Timer();
+    void Timer_licznikTimer();
+    void NowyClick();
+    void EdytujClick();
+    void ListaDblClick();
+    void ZapiszClick();
+    void Del_UserClick();
+    void user_gminaClick();
+    void cmb_OSPChange(int index);
+    void ch_blok_userClick(bool checked);
+    void et_pasClick();
+    void HasloChange();
+
 private:
     std::unique_ptr<Ui::TF_Users> ui;
-    QString mode() const;
+    void FormActivate();
+    void Edit_User();
+    void Odswiez_Users(users::Filter filter = users::Filter::All);
     void fillUnits();
     void selectUnit(const QString& name);
     void applyKind();
@@ -88,6 +97,9 @@ private:
     QGroupBox* m_blinking = nullptr;
     int m_ticks = 0;
     QString m_rowUnit; // the unit name of the edited row
+    std::optional<Mode> flaga;
+    std::optional<int> id;
+    QString NIP;
 };
 
 // The users form while it is open.

@@ -29,20 +29,21 @@ public:
     // postal hint; any other code blinks nothing.
     int showOnGroup(const QString& code);
 
-    void FormActivate();
-    void Timer1Timer();
-    void ZapiszClick();
-    void Zmien_kolorClick();
-    void ch_aktualizacjeClick();
-    void PomocClick();
-
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void done(int r) override;
 
+private slots:
+    void Timer1Timer();
+    void ZapiszClick();
+    void Zmien_kolorClick();
+    void ch_aktualizacjeClick();
+    void PomocClick();
+
 private:
+    void FormActivate();
     bool validate();
     QGroupBox* highlightedGroup() const;
     void stopHighlight();

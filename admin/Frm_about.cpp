@@ -21,6 +21,7 @@ TF_about::TF_about(QWidget* parent, const QString& nipId, QAction* producerEntry
     ui->logo_dystrybucja->setPixmap(QPixmap(QStringLiteral(":/pictures/logo_maly.png")));
     ui->logo_producent->setPixmap(QPixmap(QStringLiteral(":/pictures/logo_maly.png")));
     ui->NIP_ID->setText(nipId);
+    ui->NIP_ID->hide(); // the active unit's id shows only in the producer view
 
     m_links = {ui->link_www, ui->link_mail, ui->link_producent};
     for (QLabel* link : m_links)

@@ -26,14 +26,15 @@ public:
     // The build number from a build line " Kompilacja (Build): 2343"; 0 when it holds none.
     static int buildNumber(const QString& buildLine);
 
-    void et_dyskDblClick();
-    void WylogujClick();
-
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void done(int r) override;
+
+private slots:
+    void et_dyskDblClick();
+    void WylogujClick();
 
 private:
     bool producerOn() const;

@@ -236,7 +236,7 @@ bool showLogin(QWidget* parent)
             QStringLiteral("Błąd zapytania..."),
             QStringLiteral("Wystąpił niespodziewany błąd: ") + QStringLiteral("\r\n") + e.text(), 2);
     }
-    dialog.setFlaga(QStringLiteral("1"));
+    dialog.setFlaga(true);
     // Callers may hold the busy cursor; the person at the keyboard gets the normal one.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int result = dialog.exec();

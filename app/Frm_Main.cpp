@@ -32,6 +32,7 @@
 #include "ReferralsPage.h"
 #include "ReminderList.h"
 #include "Settings.h"
+#include "ShellEvents.h"
 #include "StartupLoad.h"
 #include "StartupPage.h"
 #include "Tasks.h"
@@ -627,6 +628,11 @@ void TForm1::buildPages(Pages pages)
     connect(&events, &StateEvents::workingYearChanged, this, [this](const QString& year) {
         setStatus(0, QStringLiteral("Rok: ") + year);
         ui->et_rok->setText(QStringLiteral("Rok: ") + year);
+    });
+    connect(&shellEvents(), &ShellEvents::unitListClosed, this, [this] {
+        const QString prefix = QStringLiteral("Rok: ");
+        if (ui->et_rok->text() == prefix)
+            ui->et_rok->setText(prefix + QDate::currentDate().toString(format::Date).left(4));
     });
     connect(&events, &StateEvents::workingNotice, this, [this](const QString& text) {
         // The notice stands in the title and the status bar while the work blocks the event loop.

@@ -21,6 +21,7 @@
 #include "Records.h"
 #include "Rights.h"
 #include "Shell.h"
+#include "ShellEvents.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_MembersPage.h"
@@ -98,6 +99,11 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(ui->edt_szukaj_czlonek, &QLineEdit::returnPressed, this, &MembersPage::Szukaj_czlonekClick);
     connect(ui->cmb_filtr_czlonek, &QComboBox::activated, this, &MembersPage::cmb_filtr_czlonekChange);
     connect(ui->cmb_rodzaj, &QComboBox::activated, this, &MembersPage::cmb_rodzajChange);
+    // An empty kind filter is filled from the working state's kinds on first use, the new one included.
+    connect(&shellEvents(), &ShellEvents::memberKindAdded, this, [this](const QString& kind) {
+        if (ui->cmb_rodzaj->count() > 0)
+            ui->cmb_rodzaj->addItem(kind);
+    });
     connect(ui->cmb_plec, &QComboBox::activated, this, &MembersPage::cmb_plecChange);
     new ClickFilter(
         ui->Label3, [this] { Label3Click(); }, false);

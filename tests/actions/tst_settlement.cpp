@@ -192,8 +192,10 @@ private slots:
                                              cell(ed, 1, participant_column::Name),
                                              cell(ed, 2, participant_column::Name)}));
                 QCOMPARE(ticks.join(""), QString("101"));
-                QCOMPARE(gui::child<QLineEdit>(w, "godz")->text(),
+                QCOMPARE(w->actionHours(),
                          gui::child<QLineEdit>(ed->findChild<ActionDataGroup*>(), "godz")->text());
+                QCOMPARE(w->actionMinutes(),
+                         gui::child<QLineEdit>(ed->findChild<ActionDataGroup*>(), "min")->text());
                 QVERIFY(gui::child<QTreeWidget>(w, "Lista")->isHidden());
                 gui::click(gui::child<QPushButton>(w, "Anuluj"));
             });
@@ -393,15 +395,15 @@ private slots:
                      QString("Nie zaznaczono żadengo uczestnika do wygenerowania rozliczenia akcji"));
             QVERIFY(!QFile::exists(Documents::documentPath("cur_akcja.htm")));
 
-            w->ListaDblClick(list->topLevelItem(1));
+            emit list->itemDoubleClicked(list->topLevelItem(1), 1);
             QCOMPARE(ticks(), QString("010"));
             QVERIFY(list->topLevelItem(1)->font(1).bold());
             QVERIFY(!list->topLevelItem(0)->font(1).bold());
-            w->odz_wsz->trigger();
+            gui::child<QAction>(w, "odz_wsz")->trigger();
             QCOMPARE(ticks(), QString("000"));
-            w->zaz_all->trigger();
+            gui::child<QAction>(w, "zaz_all")->trigger();
             QCOMPARE(ticks(), QString("101"));
-            w->ListaDblClick(list->topLevelItem(0));
+            emit list->itemDoubleClicked(list->topLevelItem(0), 1);
             Dialogs::clearShown();
             gui::click(gui::child<QPushButton>(w, "Drukuj"));
             QVERIFY(Dialogs::shown().isEmpty());

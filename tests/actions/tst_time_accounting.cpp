@@ -621,10 +621,11 @@ void TestTimeAccounting::stopQuestionWhileRunning()
     // No second run, no closing while it runs.
     QVERIFY(!Drukuj->isEnabled());
     QVERIFY(!gui::child<QPushButton>(w, "SpeedButton1")->isEnabled());
-    w->DrukujClick();
-    w->SpeedButton1Click();
+    // Even a click that reaches a disabled button's handler starts nothing and does not close.
+    emit Drukuj->clicked();
+    emit gui::child<QPushButton>(w, "SpeedButton1")->clicked();
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    w->AnulujClick();
+    emit gui::child<QPushButton>(w, "Anuluj")->clicked();
     QVERIFY(w->isVisible());
 
     Dialogs::queueAnswer(answer);
@@ -691,7 +692,7 @@ void TestTimeAccounting::openingOptions()
     QCOMPARE(gui::child<QCheckBox>(w, "ch_suma")->isChecked(), summary);
     // The unit header follows the unit's name whatever the file says.
     QVERIFY(gui::child<QCheckBox>(w, "ch1")->isChecked());
-    QCOMPARE(gui::child<QLineEdit>(w, "jedn_Miasto")->text(), QString("00-950 Kestrów"));
+    QCOMPARE(w->unit().jedn_Miasto, QString("00-950 Kestrów"));
     if (amounts) {
         QCOMPARE(gui::child<QCheckBox>(w, "ch_roboczo_godzina")->text(),
                  "Dodaj ekwiwalent" + QString(24, ' ') + "zł/h");

@@ -198,7 +198,7 @@ void TestDictionaries::cleanup()
 std::unique_ptr<TF_Slowniki> TestDictionaries::openWindow()
 {
     auto f = std::make_unique<TF_Slowniki>(main.get());
-    gui::child<QLineEdit>(f, "Typ")->setText("S");
+    f->setTyp(TF_Slowniki::Kind::MemberKinds);
     f->show();
     if (!QTest::qWaitFor(
             [&] {
@@ -291,7 +291,7 @@ void TestDictionaries::addsEntry()
     auto f = openWindow();
     click(gui::child<QToolButton>(f, "Nowy"));
     QCOMPARE(gui::child<QLabel>(f, "et_naglowek")->text(), QString("  Nowy element..."));
-    QCOMPARE(gui::child<QLineEdit>(f, "id")->text(), QString("-1"));
+    QVERIFY(!f->entryId().has_value());
     QVERIFY(!gui::child<QTreeWidget>(f, "Lista")->isEnabled());
     QVERIFY(!gui::child<QFrame>(f, "ToolBar1")->isEnabled());
     auto* Edit1 = gui::child<QLineEdit>(f, "Edit1");
@@ -343,7 +343,7 @@ void TestDictionaries::newKindReachesTheOpenLists()
     QVERIFY(gui::whileShown<TF_Slowniki>([&] { click(&editor, "odswiez"); },
                                          [&](TF_Slowniki* f) {
                                              QCOMPARE(f->parent(), &editor);
-                                             QCOMPARE(gui::child<QLineEdit>(f, "Typ")->text(), QString("S"));
+                                             QCOMPARE(f->kind(), TF_Slowniki::Kind::MemberKinds);
                                              QTRY_COMPARE(
                                                  gui::child<QStackedWidget>(f, "pages")->currentWidget(),
                                                  gui::child<QWidget>(f, "listPage"));
@@ -399,7 +399,7 @@ void TestDictionaries::renamesEntry()
     selectRow(*f, row);
     click(gui::child<QToolButton>(f, "Edytuj"));
     QCOMPARE(gui::child<QLabel>(f, "et_naglowek")->text(), QString("  Edycja elementu..."));
-    QCOMPARE(gui::child<QLineEdit>(f, "id")->text(), QString::number(id));
+    QCOMPARE(f->entryId(), std::optional(id));
     QCOMPARE(gui::child<QLineEdit>(f, "Edit1")->text(), row);
     type(gui::child<QLineEdit>(f, "Edit1"), typed);
     click(gui::child<QPushButton>(f, "OK"));
@@ -561,14 +561,14 @@ void TestDictionaries::onlyAdministratorsChangeEntries()
     QVERIFY(Dialogs::shown().isEmpty());
 
     // A path around the disabled buttons is refused too.
-    f->NowyClick();
+    emit gui::child<QToolButton>(f, "Nowy")->clicked();
     QCOMPARE(lastCaption(), Refusal);
     QVERIFY(Dialogs::shown().last().text.endsWith("Baza danych Kestrov"));
     QVERIFY(gui::child<QFrame>(f, "Panel_edit")->isHidden());
 
     // Rights taken away while the panel is open: the save is refused.
     state().Czy_admin = 1;
-    f->NowyClick();
+    emit gui::child<QToolButton>(f, "Nowy")->clicked();
     type(gui::child<QLineEdit>(f, "Edit1"), "Seniorzy");
     state().Czy_admin = 0;
     Dialogs::clearShown();

@@ -335,7 +335,7 @@ void TestNetError::windowTests()
         folder->useUnreachableServer();
     main = mainWindow(unit);
     TF_Net_Error w(main.get());
-    gui::child<QLineEdit>(&w, "czy_zamknac")->setText("0");
+    w.prepareTest();
     w.show();
     QCOMPARE(gui::child<QLabel>(&w, "Panel1")->text(), QString("Przeprowadź testy połączenia..."));
     QSignalSpy finished(&w, &TF_Net_Error::testsFinished);
@@ -360,11 +360,11 @@ void TestNetError::windowTests()
     if (failedLines.isEmpty()) {
         QCOMPARE(gui::child<QLabel>(&w, "Panel1")->text(), QString("Wszystkie testy wypadły pomyślnie..."));
         QVERIFY(gui::child<QLabel>(&w, "Panel1")->styleSheet().contains("#008000"));
-        QCOMPARE(gui::child<QLineEdit>(&w, "czy_zamknac")->text(), QString("0"));
+        QVERIFY(!w.asksToEnd());
     } else {
         QCOMPARE(gui::child<QLabel>(&w, "Panel1")->text(), QString("Nie wszystkie testy wypadły pomyślnie!"));
         QVERIFY(gui::child<QLabel>(&w, "Panel1")->styleSheet().contains("red"));
-        QCOMPARE(gui::child<QLineEdit>(&w, "czy_zamknac")->text(), QString("1"));
+        QVERIFY(w.asksToEnd());
     }
     QCOMPARE(db::hosted().isOpen(), serverUp);
     QVERIFY(Dialogs::shown().isEmpty());
@@ -399,28 +399,23 @@ void TestNetError::windowTests()
 
 void TestNetError::leaving_data()
 {
-    QTest::addColumn<QString>("askOnLeaving");
+    QTest::addColumn<bool>("askOnLeaving");
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<int>("result"); // -1: the window stays open
-    QTest::newRow("nothing to fear") << "0"
-                                     << "Anuluj" << 0 << false << int(QDialog::Rejected);
-    QTest::newRow("nothing to fear, Escape") << "0"
-                                             << "Escape" << 0 << false << int(QDialog::Rejected);
-    QTest::newRow("keeps working") << "1"
-                                   << "Anuluj" << int(QMessageBox::No) << true << -1;
+    QTest::newRow("nothing to fear") << false << "Anuluj" << 0 << false << int(QDialog::Rejected);
+    QTest::newRow("nothing to fear, Escape") << false << "Escape" << 0 << false << int(QDialog::Rejected);
+    QTest::newRow("keeps working") << true << "Anuluj" << int(QMessageBox::No) << true << -1;
     QTest::newRow("ends the program")
-        << "1"
-        << "Anuluj" << int(QMessageBox::Yes) << true << TF_Net_Error::EndProgramResult;
+        << true << "Anuluj" << int(QMessageBox::Yes) << true << TF_Net_Error::EndProgramResult;
     QTest::newRow("ends the program, Escape")
-        << "1"
-        << "Escape" << int(QMessageBox::Yes) << true << TF_Net_Error::EndProgramResult;
+        << true << "Escape" << int(QMessageBox::Yes) << true << TF_Net_Error::EndProgramResult;
 }
 
 void TestNetError::leaving()
 {
-    QFETCH(QString, askOnLeaving);
+    QFETCH(bool, askOnLeaving);
     QFETCH(QString, how);
     QFETCH(int, answer);
     QFETCH(bool, asked);
@@ -428,7 +423,7 @@ void TestNetError::leaving()
 
     TF_Net_Error w;
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    gui::child<QLineEdit>(&w, "czy_zamknac")->setText(askOnLeaving);
+    w.prepareError(QStringLiteral("brak połączenia"), askOnLeaving);
     w.show();
     Dialogs::queueAnswer(answer);
     if (how == "Escape")
@@ -458,24 +453,19 @@ void TestNetError::openings_data()
     QTest::addColumn<bool>("testsShown");
     QTest::addColumn<bool>("repairOffered");
     QTest::addColumn<QString>("member");
-    QTest::addColumn<QString>("askOnLeaving");
+    QTest::addColumn<bool>("askOnLeaving");
     QTest::addColumn<QString>("panel");
     QTest::newRow("menu") << "menu"
-                          << "" << true << false << ""
-                          << "0"
-                          << "Przeprowadź testy połączenia...";
+                          << "" << true << false << "" << false << "Przeprowadź testy połączenia...";
     QTest::newRow("equipment list") << "list"
-                                    << "Lost connection to server" << true << false << ""
-                                    << "1"
+                                    << "Lost connection to server" << true << false << "" << true
                                     << "Błąd: Lost connection to server";
     QTest::newRow("members list, a date")
-        << "members" << member_dates::errorText("12.3.1980") << false << true << "Nowak Jan"
-        << "0"
+        << "members" << member_dates::errorText("12.3.1980") << false << true << "Nowak Jan" << false
         << "Błąd: '12.3.1980' is not a valid date";
-    QTest::newRow("members list, another error") << "members"
-                                                 << "Lost connection to server" << false << false << ""
-                                                 << "0"
-                                                 << "Błąd: Lost connection to server";
+    QTest::newRow("members list, another error")
+        << "members"
+        << "Lost connection to server" << false << false << "" << false << "Błąd: Lost connection to server";
 }
 
 void TestNetError::openings()
@@ -485,7 +475,7 @@ void TestNetError::openings()
     QFETCH(bool, testsShown);
     QFETCH(bool, repairOffered);
     QFETCH(QString, member);
-    QFETCH(QString, askOnLeaving);
+    QFETCH(bool, askOnLeaving);
     QFETCH(QString, panel);
 
     main = mainWindow(UnitA);
@@ -494,8 +484,9 @@ void TestNetError::openings()
     {
         bool shown = false;
         QWidget* parent = nullptr;
-        QString title, member, idError, askOnLeaving, panel;
-        bool tests = false, testButton = false, repair = false;
+        QString title, member, panel;
+        std::optional<int> idError;
+        bool askOnLeaving = false, tests = false, testButton = false, repair = false;
     } seen;
     const auto window = gui::NextModal::of<TF_Net_Error>([&seen](TF_Net_Error* w) {
         seen.shown = true;
@@ -505,8 +496,8 @@ void TestNetError::openings()
         seen.testButton = gui::child<QPushButton>(w, "Test")->isVisible();
         seen.repair = gui::child<QPushButton>(w, "napraw_blad")->isVisible();
         seen.member = gui::child<QLabel>(w, "user_error")->text();
-        seen.idError = gui::child<QLineEdit>(w, "id_error")->text();
-        seen.askOnLeaving = gui::child<QLineEdit>(w, "czy_zamknac")->text();
+        seen.idError = w->memberToRepair();
+        seen.askOnLeaving = w->asksToEnd();
         seen.panel = gui::child<QLabel>(w, "Panel1")->text();
         if (seen.repair)
             testenv::screenshot(w, "Frm_Net_Error_daty");
@@ -527,11 +518,11 @@ void TestNetError::openings()
     QVERIFY(seen.testButton);
     QCOMPARE(seen.repair, repairOffered);
     QCOMPARE(seen.member, member);
-    QCOMPARE(seen.idError, repairOffered ? QString("7") : QString());
+    QCOMPARE(seen.idError, repairOffered ? std::optional(7) : std::nullopt);
     QCOMPARE(seen.askOnLeaving, askOnLeaving);
     QCOMPARE(seen.panel, panel);
     QVERIFY(main->findChildren<TF_Net_Error*>().isEmpty());
-    QCOMPARE(state().Zamykanie, askOnLeaving == "1" ? 1 : 0);
+    QCOMPARE(state().Zamykanie, askOnLeaving ? 1 : 0);
 }
 
 void TestNetError::dateRule_data()
@@ -617,9 +608,9 @@ void TestNetError::repairFromTheWindow()
     main = mainWindow(UnitA);
 
     TF_Net_Error w(main.get());
-    gui::child<QLineEdit>(&w, "id_error")->setText("1");
-    gui::child<QLabel>(&w, "user_error")->setText("Nowak Jan");
-    gui::child<QLineEdit>(&w, "czy_zamknac")->setText("0");
+    // As the members list opens it for a member whose dates cannot be read.
+    w.prepareError(member_dates::errorText("12.3.1980"), false);
+    w.offerRepair(1, QStringLiteral("Nowak Jan"));
     w.show();
     QVERIFY(gui::child<QPushButton>(&w, "napraw_blad")->isVisible());
 

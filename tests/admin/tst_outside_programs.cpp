@@ -200,8 +200,9 @@ void TestOutsidePrograms::messageFileShownOnceAfterOk()
 
     // Gone: arming again leaves the timer off.
     TF_Message::armTimer();
-    auto* timer = w->findChild<QTimer*>("Timer_Message");
+    QTimer* timer = TF_Message::messageTimer();
     QVERIFY(timer);
+    QCOMPARE(timer->parent(), static_cast<QObject*>(w.get()));
     QVERIFY(!timer->isActive());
 }
 

@@ -153,8 +153,8 @@ void fill(TF_Jednostka* f, const Entry& w)
         if (e->isEnabled() && !e->isReadOnly() && !e->isHidden())
             type(e, text);
     }
-    // Typing a postal code looks up its town; the test's town stands.
-    f->kodExit();
+    // Leaving the postal code looks up its town; the test's town stands.
+    QVERIFY(gui::leave(child<QLineEdit>(f, "kod"), child<QLineEdit>(f, "Miasto")));
     child<QLineEdit>(f, "Miasto")->setText(w.town);
 }
 
@@ -788,7 +788,7 @@ void TestUnitEditor::editsUnit()
         QCOMPARE(gui::child<QComboBox>(f, "cmb_woj")->currentText(), QString("MAZOWIECKIE"));
         type(gui::child<QLineEdit>(f, "nazwa"), "OSP Łomianki-Dąbrowa");
         type(gui::child<QLineEdit>(f, "kod"), "05400");
-        f->kodExit();
+        QVERIFY(gui::leave(gui::child<QLineEdit>(f, "kod"), gui::child<QLineEdit>(f, "Miasto")));
         type(gui::child<QLineEdit>(f, "mail"), "");
         QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
     });
@@ -933,7 +933,7 @@ void TestUnitEditor::validation()
     const int accounts = database->count("Jednostki_Head");
     const QString unitName = value("SELECT Nazwa FROM Jednostka_OSP").toString();
 
-    f->ZapiszClick();
+    gui::click(child<QPushButton>(f.get(), "Zapisz"));
     if (mode == "R0" && red.size() > 1)
         testenv::screenshot(f.get(), "unit-editor-required-fields");
 
@@ -991,7 +991,7 @@ void TestUnitEditor::leavingNip()
         QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
         // The focus goes back into the field; saving does not repeat the refusal.
         QTRY_VERIFY(NIP->hasFocus());
-        f->ZapiszClick();
+        gui::click(child<QPushButton>(f, "Zapisz"));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(database->count("Jednostki_Head"), 0);
     } else {

@@ -2,6 +2,7 @@
 #include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
+#include "Frm_Jednostka.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
@@ -540,29 +541,45 @@ void TestUnitList::editorsNeedTheAdministrator()
 void TestUnitList::editorsOpenForTheAdministrator_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QStringList>("state"); // Typ, flaga, id, nazwa
-    QTest::newRow("new unit") << "Nowa_OSP" << QStringList{"NN", "0", "41", ""};
-    QTest::newRow("edit unit") << "edit_osp" << QStringList{"NE", "1", "", "OSP Beta"};
+    QTest::addColumn<TF_Jednostka::Mode>("kind");
+    QTest::addColumn<TF_Jednostka::Entry>("entry");
+    QTest::addColumn<int>("id"); // -1: the selected row's id_osp
+    QTest::addColumn<QString>("name");
+    QTest::newRow("new unit") << "Nowa_OSP" << TF_Jednostka::Mode::NewUnit << TF_Jednostka::Entry::New << 41
+                              << "";
+    QTest::newRow("edit unit") << "edit_osp" << TF_Jednostka::Mode::EditUnit << TF_Jednostka::Entry::Edit
+                               << -1 << "OSP Beta";
 }
 
 void TestUnitList::editorsOpenForTheAdministrator()
 {
     QFETCH(QString, button);
-    QFETCH(QStringList, state);
+    QFETCH(TF_Jednostka::Mode, kind);
+    QFETCH(TF_Jednostka::Entry, entry);
+    QFETCH(int, id);
+    QFETCH(QString, name);
     TF_Jednostki_OSP* list = shownList();
     select(list, Beta);
-    if (state.at(2).isEmpty())
-        state[2] = child<QTreeWidget>(list, "Lista")->currentItem()->text(TF_Jednostki_OSP::Id);
-    QStringList seen;
-    QTimer::singleShot(0, [&seen] {
-        auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (id == -1)
+        id = child<QTreeWidget>(list, "Lista")->currentItem()->text(TF_Jednostki_OSP::Id).toInt();
+    std::optional<TF_Jednostka::Mode> seenKind;
+    std::optional<TF_Jednostka::Entry> seenEntry;
+    std::optional<int> seenId;
+    QString seenName;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TF_Jednostka*>(QApplication::activeModalWidget());
         QVERIFY(editor);
-        for (const char* field : {"Typ", "flaga", "id", "nazwa"})
-            seen << editor->findChild<QLineEdit*>(field)->text();
+        seenKind = editor->kind();
+        seenEntry = editor->flag();
+        seenId = editor->recordId();
+        seenName = child<QLineEdit>(editor, "nazwa")->text();
         editor->reject();
     });
     QTest::mouseClick(list->findChild<QPushButton*>(button), Qt::LeftButton);
-    QCOMPARE(seen, state);
+    QCOMPARE(seenKind, std::optional(kind));
+    QCOMPARE(seenEntry, std::optional(entry));
+    QCOMPARE(seenId, std::optional(id));
+    QCOMPARE(seenName, name);
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(list->isVisible());
 }

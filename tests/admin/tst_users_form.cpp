@@ -124,6 +124,28 @@ QColor base(QWidget* w)
     return w->palette().color(QPalette::Base);
 }
 
+// The form's modes under the codes the menu entries and the tables of cases use.
+const std::pair<const char*, TF_Users::Mode> ModeCodes[] = {{"NU", TF_Users::Mode::New},
+                                                            {"ZAZ", TF_Users::Mode::List},
+                                                            {"EDT", TF_Users::Mode::Edit},
+                                                            {"PAS", TF_Users::Mode::Password}};
+
+TF_Users::Mode modeOf(const QString& code)
+{
+    for (const auto& [c, m] : ModeCodes)
+        if (code == QLatin1String(c))
+            return m;
+    qFatal("no mode %s", qPrintable(code));
+}
+
+QString codeOf(std::optional<TF_Users::Mode> mode)
+{
+    for (const auto& [c, m] : ModeCodes)
+        if (mode == m)
+            return QString::fromLatin1(c);
+    return QString();
+}
+
 } // namespace
 
 class TestUsersForm : public QObject, public GuiTestBase
@@ -262,7 +284,7 @@ void TestUsersForm::cleanup()
 std::unique_ptr<TF_Users> TestUsersForm::openForm(const QString& mode)
 {
     auto f = std::make_unique<TF_Users>(main.get());
-    f->prepareMode(mode);
+    f->prepareMode(modeOf(mode));
     f->show();
     auto* pages = child<QStackedWidget>(f.get(), "PageControl1");
     const QString page = mode == "ZAZ" ? "A_zaz" : "A_Nowy";
@@ -737,8 +759,8 @@ void TestUsersForm::editorShowsTheListedUser()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(pages->currentWidget()->objectName(), QString("A_Nowy"));
-    QCOMPARE(child<QLineEdit>(f.get(), "flaga")->text(), QString("EDT"));
-    QCOMPARE(child<QLineEdit>(f.get(), "id")->text(), ola->text(users_list::Id));
+    QCOMPARE(f->mode(), std::optional(TF_Users::Mode::Edit));
+    QCOMPARE(f->userId(), std::optional(ola->text(users_list::Id).toInt()));
     auto* name = child<QLineEdit>(f.get(), "Nazwa_user");
     QCOMPARE(name->text(), QString("ola"));
     QVERIFY(name->isReadOnly());
@@ -747,7 +769,7 @@ void TestUsersForm::editorShowsTheListedUser()
     QVERIFY(!child<QCheckBox>(f.get(), "user_gmina")->isChecked());
     QVERIFY(!cmb->isHidden());
     QCOMPARE(cmb->currentText(), Lipowo);
-    QCOMPARE(child<QLineEdit>(f.get(), "NIP")->text(), LipowoId);
+    QCOMPARE(f->unitId(), LipowoId);
     QVERIFY(blockBox->isChecked());
     QCOMPARE(blockBox->palette().color(QPalette::WindowText), Red);
     QCOMPARE(panelStates(*f), QString("00010 00010 00010"));
@@ -766,7 +788,7 @@ void TestUsersForm::editorShowsTheListedUser()
     QCOMPARE(name->text(), QString("jan"));
     QVERIFY(child<QCheckBox>(f.get(), "user_gmina")->isChecked());
     QVERIFY(cmb->isHidden());
-    QVERIFY(child<QLineEdit>(f.get(), "NIP")->text().isEmpty());
+    QVERIFY(f->unitId().isEmpty());
     QVERIFY(!blockBox->isChecked());
     QCOMPARE(blockBox->palette().color(QPalette::WindowText), QColor(0, 0, 0));
     QCOMPARE(panelStates(*f), QString("10010 11000 00001"));
@@ -1056,7 +1078,7 @@ void TestUsersForm::entriesOpenTheirModes()
     const auto record = [&](TF_Users* f) {
         auto* pages = child<QStackedWidget>(f, "PageControl1");
         QVERIFY(QTest::qWaitFor([&] { return pages->currentWidget()->objectName() != "A_Pocz"; }, 5000));
-        mode = child<QLineEdit>(f, "flaga")->text();
+        mode = codeOf(f->mode());
         page = child<QStackedWidget>(f, "PageControl1")->currentWidget()->objectName();
         title = f->windowTitle();
         blockHidden = child<QCheckBox>(f, "ch_blok_user")->isHidden();
@@ -1121,7 +1143,7 @@ void TestUsersForm::userManagementNeedsTheAdministrator()
         Order_UsersClick(main.get());
     } else {
         f = openForm("PAS");
-        f->NowyClick();
+        emit child<QPushButton>(f.get(), "Nowy")->clicked();
     }
     QCoreApplication::processEvents();
     QVERIFY(!opened);
@@ -1132,7 +1154,7 @@ void TestUsersForm::userManagementNeedsTheAdministrator()
     QCOMPARE(s.text, QString("Zarządzać użytkownikami może tylko i wyłącznie użytkownik zalogowany na koncie "
                              "Administrator Gminy"));
     if (f) {
-        QCOMPARE(child<QLineEdit>(f.get(), "flaga")->text(), QString("PAS"));
+        QCOMPARE(f->mode(), std::optional(TF_Users::Mode::Password));
         f->reject();
     }
 }
@@ -1149,7 +1171,7 @@ void TestUsersForm::modeSwitchButton()
     child<QAction>(f.get(), "Tylko_OSP")->trigger();
     click(child<RightsPanel>(f.get(), "cz_lock"));
     click(newButton);
-    QCOMPARE(child<QLineEdit>(f.get(), "flaga")->text(), QString("NU"));
+    QCOMPARE(f->mode(), std::optional(TF_Users::Mode::New));
     QCOMPARE(pages->currentWidget()->objectName(), QString("A_Nowy"));
     QCOMPARE(newButton->text(), QString("Zarządzaj"));
     QCOMPARE(f->windowTitle(), QString("Nowy użytkownik..."));
@@ -1162,10 +1184,10 @@ void TestUsersForm::modeSwitchButton()
 
     list->clear();
     click(newButton);
-    QCOMPARE(child<QLineEdit>(f.get(), "flaga")->text(), QString("ZAZ"));
+    QCOMPARE(f->mode(), std::optional(TF_Users::Mode::List));
     QCOMPARE(pages->currentWidget()->objectName(), QString("A_zaz"));
     QCOMPARE(f->windowTitle(), QString("Zarządzaj użytkownikami..."));
-    QVERIFY(child<QLineEdit>(f.get(), "id")->text().isEmpty());
+    QVERIFY(!f->userId().has_value());
     // An empty list is read again with the filter still marked.
     QCOMPARE(gui::rows(list, users_list::Name), (QStringList{"ola", "piotr"}));
 

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Frm_Export.h"
 #include "Frm_Main.h"
+#include "Frm_Net_Error.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "Helpers.h"
@@ -183,9 +184,14 @@ public:
                 return;
             QHash<QString, QString> seen;
             seen["class"] = QString::fromLatin1(modal->metaObject()->className());
-            for (const char* name : {"Panel1", "user_error", "id_error", "czy_zamknac", "fraza"}) {
+            for (const char* name : {"Panel1", "user_error", "fraza"}) {
                 if (QWidget* w = modal->findChild<QWidget*>(name))
                     seen[name] = w->property("text").toString();
+            }
+            if (auto* net = qobject_cast<TF_Net_Error*>(modal)) {
+                const std::optional<int> id = net->memberToRepair();
+                seen["id_error"] = id ? QString::number(*id) : QString();
+                seen["czy_zamknac"] = net->asksToEnd() ? "1" : "0";
             }
             if (QWidget* repair = modal->findChild<QWidget*>("napraw_blad"))
                 seen["napraw_blad"] = repair->isVisibleTo(modal) ? "visible" : "hidden";

@@ -1,0 +1,7 @@
+#include "ShellEvents.h"
+
+ShellEvents& shellEvents()
+{
+    static ShellEvents events;
+    return events;
+}
