@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
@@ -106,22 +105,6 @@ void withSettlement(const std::function<void(TF_Nowa_Akcja*, TF_Rozlicz_akcje*)>
         gui::click(gui::child<QPushButton>(ed, "rozlicz_a"));
         QVERIFY(next->shown());
     }));
-}
-
-// Runs the real Imprimo on what the program passed to it, printing into `pdf` instead of showing a
-// preview; the PDF's text, or an empty text when Imprimo failed.
-QString printedByImprimo(const QStringList& arguments, const QString& pdf)
-{
-    QProcess imprimo;
-    imprimo.start(qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo",
-                  arguments + QStringList{"--pdf", pdf});
-    if (!imprimo.waitForFinished(60000) || imprimo.exitStatus() != QProcess::NormalExit ||
-        imprimo.exitCode() != 0)
-        return QString();
-    QProcess text;
-    text.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
-    text.waitForFinished(30000);
-    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 // A request left in tmp_obj, last written `age` seconds ago.
@@ -279,7 +262,7 @@ private slots:
         QCOMPARE(call.arguments, QStringList({path, "0", "TAK", "--remove-after-load"}));
         QVERIFY(QFile::exists(path));
 
-        const QString text = printedByImprimo(call.arguments, folder->file("wniosek.pdf"));
+        const QString text = testenv::printedByImprimo(call.arguments, folder->file("wniosek.pdf"));
         QVERIFY2(text.contains("WNIOSEK") && text.contains("Nowak Jan") && text.contains("12 3456 7890"),
                  qPrintable(text));
         QVERIFY(!QFile::exists(path));

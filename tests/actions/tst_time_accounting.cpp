@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -95,22 +94,6 @@ QString summaryRow(const QString& time, int count, const QString& amount)
            time + "</div></b></td><td><b><div align=center>" + QString::number(count) + "</div></b></td>" +
            (amount.isEmpty() ? QString("</tr>")
                              : "<td><b><div align=center>" + amount + "</div></b></td></tr>");
-}
-
-// Runs the real Imprimo on what the program passed to it, printing into `pdf` instead of showing a
-// preview; the PDF's text, or an empty text when Imprimo failed.
-QString printedByImprimo(const QStringList& arguments, const QString& pdf)
-{
-    QProcess imprimo;
-    imprimo.start(qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo",
-                  arguments + QStringList{"--pdf", pdf});
-    if (!imprimo.waitForFinished(60000) || imprimo.exitStatus() != QProcess::NormalExit ||
-        imprimo.exitCode() != 0)
-        return QString();
-    QProcess text;
-    text.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
-    text.waitForFinished(30000);
-    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 QString requestPath()
@@ -477,7 +460,8 @@ void TestTimeAccounting::printsTheRequest()
     gui::click(gui::child<QPushButton>(w, "Anuluj"));
     w.reset();
     QVERIFY(QFile::exists(requestPath()));
-    const QString text = printedByImprimo(Launcher::calls()[0].arguments, folder->file("wniosek.pdf"));
+    const QString text =
+        testenv::printedByImprimo(Launcher::calls()[0].arguments, folder->file("wniosek.pdf"));
     QVERIFY2(text.contains("WNIOSEK") && text.contains("MARZEC 2023") && text.contains("Nowak Anna"),
              qPrintable(text));
     QVERIFY(!QFile::exists(requestPath()));

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -56,6 +57,21 @@ QString testSocket()
     if (s.isEmpty())
         qFatal("KESTROV_TEST_SOCKET is not set: run the tests through scripts/test");
     return s;
+}
+
+QString printedByImprimo(const QStringList& arguments, const QString& pdf)
+{
+    QProcess imprimo;
+    imprimo.start(qEnvironmentVariable("KESTROV_BUILD_HOME") + QStringLiteral("/Imprimo"),
+                  arguments + QStringList{QStringLiteral("--pdf"), pdf});
+    if (!imprimo.waitForFinished(60000) || imprimo.exitStatus() != QProcess::NormalExit ||
+        imprimo.exitCode() != 0)
+        return QString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 void screenshot(QWidget* widget, const QString& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -74,6 +75,9 @@ long peakMemoryKb();
 bool resetPeakMemory();
 
 // Saves a picture of the widget as <name>.png in $KESTROV_SCREENSHOTS, when that is set.
+// Runs the real Imprimo on what the program passed to it, printing into `pdf` instead of showing a
+// preview; the PDF's text (by pdftotext), or an empty text when Imprimo failed.
+QString printedByImprimo(const QStringList& arguments, const QString& pdf);
 void screenshot(QWidget* widget, const QString& name);
 
 } // namespace testenv
