@@ -30,6 +30,9 @@
 
 namespace kit {
 
+using testenv::boxes;
+using testenv::insertRow;
+
 inline const QString Unit = QStringLiteral("1111111111");
 inline const QString OtherUnit = QStringLiteral("2222222222");
 // The stored action of the unit: from 31 December 2023 22:00 to 1 January 2024 01:30.
@@ -38,20 +41,6 @@ constexpr int Action = 501;
 constexpr int LockedAction = 502;
 constexpr int CounterStart = 700;
 inline const QString Stamp = QStringLiteral("2024-01-02 10:00:00");
-
-inline void insert(const QString& table, const QVariantMap& row)
-{
-    QStringList placeholders;
-    for (const QString& column : row.keys())
-        placeholders << ":" + column;
-    QSqlQuery q(db::hosted());
-    q.prepare("INSERT INTO " + table + " (" + row.keys().join(',') + ") VALUES (" + placeholders.join(',') +
-              ")");
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        q.bindValue(":" + it.key(), it.value());
-    if (!q.exec())
-        qFatal("cannot add a row of %s", qPrintable(table));
-}
 
 inline QList<QSqlRecord> records(const QString& sql)
 {
@@ -93,26 +82,6 @@ inline int count(const QString& table, const QString& where = {})
         .toInt();
 }
 
-inline QList<Dialogs::Shown> boxes(const QString& caption)
-{
-    QList<Dialogs::Shown> out;
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.caption == caption)
-            out.append(s);
-    }
-    return out;
-}
-
-inline bool refusedAK()
-{
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
-            s.text.contains("Akcje - Wyjazdy"))
-            return true;
-    }
-    return false;
-}
-
 // The fixture every test starts from: three members and three items of the unit, the action across
 // the year's end with two participants (the second stored without times of his own) and a vehicle,
 // a locked action, and the same action id in another unit.
@@ -126,42 +95,42 @@ inline void fillDatabase(const testenv::Database& d)
     d.exec(QString("UPDATE MAX_ID SET Akcja=%1 WHERE id=1").arg(CounterStart));
     forgetIdBlocks();
 
-    insert("Czlonkowie", {{"NIP_ID", Unit},
-                          {"id", 11},
-                          {"Nazwisko", "Nowak"},
-                          {"Imie", "Jan"},
-                          {"Funkcja", "Strażak"},
-                          {"data_urodzenia", "1980-05-01"},
-                          {"Imie_ojca", "Adam"}});
-    insert("Czlonkowie", {{"NIP_ID", Unit},
-                          {"id", 12},
-                          {"Nazwisko", "Kowalski"},
-                          {"Imie", "Piotr"},
-                          {"Funkcja", "Naczelnik"},
-                          {"data_urodzenia", "1975-02-03"},
-                          {"Imie_ojca", "Jerzy"}});
-    insert("Czlonkowie", {{"NIP_ID", Unit},
-                          {"id", 13},
-                          {"Nazwisko", "O'Brien"},
-                          {"Imie", "Anna"},
-                          {"Funkcja", "Ratownik"},
-                          {"data_urodzenia", "1990-07-08"},
-                          {"Imie_ojca", "Sean"}});
-    insert("Czlonkowie", {{"NIP_ID", OtherUnit}, {"id", 14}, {"Nazwisko", "Obcy"}, {"Imie", "Jan"}});
-    insert("Sprzety", {{"NIP_ID", Unit},
-                       {"id", 21},
-                       {"Typ", 0},
-                       {"Nazwa", "Jelcz 005"},
-                       {"Model", "GBA"},
-                       {"Nr_rejestracyjny", "KR 12345"}});
-    insert("Sprzety",
-           {{"NIP_ID", Unit}, {"id", 22}, {"Typ", 1}, {"Nazwa", "Pompa Tohatsu"}, {"Model", "VC82"}});
-    insert("Sprzety", {{"NIP_ID", Unit},
-                       {"id", 23},
-                       {"Typ", 0},
-                       {"Nazwa", "Star D'Or"},
-                       {"Model", "266"},
-                       {"Nr_rejestracyjny", "KR 0'12"}});
+    insertRow("Czlonkowie", {{"NIP_ID", Unit},
+                             {"id", 11},
+                             {"Nazwisko", "Nowak"},
+                             {"Imie", "Jan"},
+                             {"Funkcja", "Strażak"},
+                             {"data_urodzenia", "1980-05-01"},
+                             {"Imie_ojca", "Adam"}});
+    insertRow("Czlonkowie", {{"NIP_ID", Unit},
+                             {"id", 12},
+                             {"Nazwisko", "Kowalski"},
+                             {"Imie", "Piotr"},
+                             {"Funkcja", "Naczelnik"},
+                             {"data_urodzenia", "1975-02-03"},
+                             {"Imie_ojca", "Jerzy"}});
+    insertRow("Czlonkowie", {{"NIP_ID", Unit},
+                             {"id", 13},
+                             {"Nazwisko", "O'Brien"},
+                             {"Imie", "Anna"},
+                             {"Funkcja", "Ratownik"},
+                             {"data_urodzenia", "1990-07-08"},
+                             {"Imie_ojca", "Sean"}});
+    insertRow("Czlonkowie", {{"NIP_ID", OtherUnit}, {"id", 14}, {"Nazwisko", "Obcy"}, {"Imie", "Jan"}});
+    insertRow("Sprzety", {{"NIP_ID", Unit},
+                          {"id", 21},
+                          {"Typ", 0},
+                          {"Nazwa", "Jelcz 005"},
+                          {"Model", "GBA"},
+                          {"Nr_rejestracyjny", "KR 12345"}});
+    insertRow("Sprzety",
+              {{"NIP_ID", Unit}, {"id", 22}, {"Typ", 1}, {"Nazwa", "Pompa Tohatsu"}, {"Model", "VC82"}});
+    insertRow("Sprzety", {{"NIP_ID", Unit},
+                          {"id", 23},
+                          {"Typ", 0},
+                          {"Nazwa", "Star D'Or"},
+                          {"Model", "266"},
+                          {"Nr_rejestracyjny", "KR 0'12"}});
 
     const QVariantMap stored{{"NIP_ID", Unit},
                              {"id", Action},
@@ -190,57 +159,57 @@ inline void fillDatabase(const testenv::Database& d)
                              {"Sintan_il", 0},
                              {"poza_rejon", 1},
                              {"Ost_Edit", Stamp}};
-    insert("Akcje", stored);
+    insertRow("Akcje", stored);
     QVariantMap locked = stored;
     locked.insert("id", LockedAction);
     locked.insert("Blokada", 1);
     locked.insert("Nr_ewidencyjny_akcji", "ZAMK");
-    insert("Akcje", locked);
+    insertRow("Akcje", locked);
     QVariantMap foreign = stored;
     foreign.insert("NIP_ID", OtherUnit);
     foreign.insert("Nr_ewidencyjny_akcji", "OBCA");
-    insert("Akcje", foreign);
+    insertRow("Akcje", foreign);
 
     // The first participant with times of his own, the second without any.
-    insert("Akcje_czlonkowie", {{"NIP_ID", Unit},
+    insertRow("Akcje_czlonkowie", {{"NIP_ID", Unit},
+                                   {"id_akcji", Action},
+                                   {"id_czlonek", 11},
+                                   {"Nazwisko_Imie", "Nowak Jan"},
+                                   {"Rok", "2023"},
+                                   {"Urodzony", "1980-05-01"},
+                                   {"Funkcja", "Strażak"},
+                                   {"Imie_ojca", "Adam"},
+                                   {"Data_wyjazdu", "2023-12-31"},
+                                   {"Godz_wyjazdu", "23:00"},
+                                   {"Data_przyjazdu", "2024-01-01"},
+                                   {"Godz_przyjazdu", "01:30"},
+                                   {"Suma_Godzin", 2},
+                                   {"Suma_Minut", 30},
+                                   {"Sprzet", "Jelcz 005 - KR 12345"},
+                                   {"Ekwiwalent", 1}});
+    insertRow("Akcje_czlonkowie", {{"NIP_ID", Unit},
+                                   {"id_akcji", Action},
+                                   {"id_czlonek", 12},
+                                   {"Nazwisko_Imie", "Kowalski Piotr"},
+                                   {"Rok", "2023"},
+                                   {"Funkcja", "Naczelnik"},
+                                   {"Ekwiwalent", 0}});
+    insertRow("Akcje_czlonkowie", {{"NIP_ID", OtherUnit},
+                                   {"id_akcji", Action},
+                                   {"id_czlonek", 14},
+                                   {"Nazwisko_Imie", "Obcy Jan"},
+                                   {"Rok", "2023"},
+                                   {"Data_wyjazdu", "2023-12-31"},
+                                   {"Ekwiwalent", 0}});
+    insertRow("Akcje_sprzety", {{"NIP_ID", Unit},
                                 {"id_akcji", Action},
-                                {"id_czlonek", 11},
-                                {"Nazwisko_Imie", "Nowak Jan"},
+                                {"id_sprzet", 21},
+                                {"Nazwa", "Jelcz 005"},
+                                {"Model", "GBA"},
+                                {"Typ", "Samochód"},
                                 {"Rok", "2023"},
-                                {"Urodzony", "1980-05-01"},
-                                {"Funkcja", "Strażak"},
-                                {"Imie_ojca", "Adam"},
-                                {"Data_wyjazdu", "2023-12-31"},
-                                {"Godz_wyjazdu", "23:00"},
-                                {"Data_przyjazdu", "2024-01-01"},
-                                {"Godz_przyjazdu", "01:30"},
-                                {"Suma_Godzin", 2},
-                                {"Suma_Minut", 30},
-                                {"Sprzet", "Jelcz 005 - KR 12345"},
-                                {"Ekwiwalent", 1}});
-    insert("Akcje_czlonkowie", {{"NIP_ID", Unit},
-                                {"id_akcji", Action},
-                                {"id_czlonek", 12},
-                                {"Nazwisko_Imie", "Kowalski Piotr"},
-                                {"Rok", "2023"},
-                                {"Funkcja", "Naczelnik"},
-                                {"Ekwiwalent", 0}});
-    insert("Akcje_czlonkowie", {{"NIP_ID", OtherUnit},
-                                {"id_akcji", Action},
-                                {"id_czlonek", 14},
-                                {"Nazwisko_Imie", "Obcy Jan"},
-                                {"Rok", "2023"},
-                                {"Data_wyjazdu", "2023-12-31"},
-                                {"Ekwiwalent", 0}});
-    insert("Akcje_sprzety", {{"NIP_ID", Unit},
-                             {"id_akcji", Action},
-                             {"id_sprzet", 21},
-                             {"Nazwa", "Jelcz 005"},
-                             {"Model", "GBA"},
-                             {"Typ", "Samochód"},
-                             {"Rok", "2023"},
-                             {"Nr_rejestracyjny", "KR 12345"}});
-    insert("Archiwa", {{"NIP_ID", Unit}, {"Rok", "2023"}});
+                                {"Nr_rejestracyjny", "KR 12345"}});
+    insertRow("Archiwa", {{"NIP_ID", Unit}, {"Rok", "2023"}});
 }
 
 // The working state of a logged-in user of the unit with every right of the actions.
@@ -277,7 +246,7 @@ inline void activate(QWidget* w)
 // editor is closed afterwards if `act` left it open. False when no editor was shown.
 inline bool withEditor(const std::function<void()>& open, const std::function<void(TF_Nowa_Akcja*)>& act)
 {
-    return GuiTestBase::whileOpen(open, [&act](TF_Nowa_Akcja* ed) {
+    return gui::whileActive<TF_Nowa_Akcja>(open, [&act](TF_Nowa_Akcja* ed) {
         QTRY_VERIFY(ed->isLoaded() || !ed->isVisible());
         if (ed->isVisible())
             act(ed);

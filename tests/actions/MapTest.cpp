@@ -13,7 +13,7 @@ void MapTest::initTestCase()
     startProgram("map");
     folder->setIni("Mapa/Host", stub->origin());
     folder->setIni("Mapa/Key", "klucz testowy");
-    openMainWindow();
+    openMainWindow({.startup = Startup::HeldBack});
 }
 
 void MapTest::cleanupTestCase()
@@ -36,20 +36,20 @@ void MapTest::addActions()
             address = Awkward;
         if (i == 3)
             address.clear(); // an action without an address
-        insert("Akcje", {{"NIP_ID", Unit},
-                         {"id", 600 + i},
-                         {"Nr_ewidencyjny_akcji", QStringLiteral("%1/2023").arg(i)},
-                         {"Rok", "2023"},
-                         {"Rodzaj_akcji", i % 2 ? "pożar" : "miejscowe zagrożenie"},
-                         {"Lokalizacja", QStringLiteral("Miejsce %1").arg(i)},
-                         {"Miasto", i == 2 ? AwkwardTown : QStringLiteral("Kestrów")},
-                         {"Data_wyjazdu", QStringLiteral("2023-02-%1").arg(i, 2, 10, QChar('0'))},
-                         {"Godz_wyjazdu", "10:00"},
-                         {"Data_przyjazdu", QStringLiteral("2023-02-%1").arg(i, 2, 10, QChar('0'))},
-                         {"Godz_przyjazdu", "11:00"},
-                         {"Adres_zdarzenia", address},
-                         {"Blokada", 0},
-                         {"Ost_Edit", Stamp}});
+        insertRow("Akcje", {{"NIP_ID", Unit},
+                            {"id", 600 + i},
+                            {"Nr_ewidencyjny_akcji", QStringLiteral("%1/2023").arg(i)},
+                            {"Rok", "2023"},
+                            {"Rodzaj_akcji", i % 2 ? "pożar" : "miejscowe zagrożenie"},
+                            {"Lokalizacja", QStringLiteral("Miejsce %1").arg(i)},
+                            {"Miasto", i == 2 ? AwkwardTown : QStringLiteral("Kestrów")},
+                            {"Data_wyjazdu", QStringLiteral("2023-02-%1").arg(i, 2, 10, QChar('0'))},
+                            {"Godz_wyjazdu", "10:00"},
+                            {"Data_przyjazdu", QStringLiteral("2023-02-%1").arg(i, 2, 10, QChar('0'))},
+                            {"Godz_przyjazdu", "11:00"},
+                            {"Adres_zdarzenia", address},
+                            {"Blokada", 0},
+                            {"Ost_Edit", Stamp}});
     }
 }
 

@@ -81,7 +81,7 @@ private slots:
 void TestActionEditor::initTestCase()
 {
     startProgram("action_editor");
-    openMainWindow();
+    openMainWindow({.startup = Startup::HeldBack});
 }
 
 void TestActionEditor::cleanupTestCase()
@@ -570,7 +570,7 @@ void TestActionEditor::rights()
                                              : QString(" Edycja akcji - wyjazdu"));
     });
     QCOMPARE(shown, opensStored);
-    QCOMPARE(refusedAK(), !opensStored);
+    QCOMPARE(refused(RightsArea::Actions), !opensStored);
 
     // A new action: from the editor's opener, the actions page and option 4 of the task table.
     auto* page = main->page<ActionsPage>();
@@ -585,7 +585,7 @@ void TestActionEditor::rights()
                                 QVERIFY(gui::child<QPushButton>(ed, "Zapisz")->isEnabled());
                             }),
                  opensNew);
-        QCOMPARE(refusedAK(), !opensNew);
+        QCOMPARE(refused(RightsArea::Actions), !opensNew);
     }
 }
 
@@ -603,7 +603,7 @@ void TestActionEditor::readOnlyChangesNothing()
         QTest::keyClick(ed, Qt::Key_F2);
         QVERIFY(ed->isVisible());
         QVERIFY(!ed->Zapisz_Akcje());
-        QVERIFY(refusedAK());
+        QVERIFY(refused(RightsArea::Actions));
     }));
     QCOMPARE(storedAction(Action).value("Ost_Edit").toString(), Stamp);
     QCOMPARE(storedAction(Action).value("Blokada").toInt(), 0);

@@ -182,7 +182,7 @@ private slots:
 void TestActionReport::initTestCase()
 {
     startProgram("action_report");
-    openMainWindow();
+    openMainWindow({.startup = Startup::HeldBack});
 }
 
 void TestActionReport::cleanupTestCase()

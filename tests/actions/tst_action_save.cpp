@@ -178,7 +178,7 @@ private:
 void TestActionSave::initTestCase()
 {
     startProgram("action_save");
-    openMainWindow();
+    openMainWindow({.startup = Startup::HeldBack});
 }
 
 void TestActionSave::cleanupTestCase()

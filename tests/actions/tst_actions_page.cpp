@@ -51,15 +51,7 @@ void addAction(const QString& nip, int id, const QVariantMap& values)
     row.insert("id", id);
     if (!row.contains("Data_przyjazdu"))
         row.insert("Data_przyjazdu", row.value("Data_wyjazdu"));
-    QStringList placeholders;
-    for (const QString& column : row.keys())
-        placeholders << ":" + column;
-    QSqlQuery q(db::hosted());
-    q.prepare("INSERT INTO Akcje (" + row.keys().join(',') + ") VALUES (" + placeholders.join(',') + ")");
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        q.bindValue(":" + it.key(), it.value());
-    if (!q.exec())
-        qFatal("cannot add action %d", id);
+    testenv::insertRow("Akcje", row);
 }
 
 // Two participants and one item of equipment of an action.
@@ -161,16 +153,6 @@ int rowOf(const PageList* list, int id)
     return list->rowOfId(id);
 }
 
-bool refusedAK()
-{
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
-            s.text.contains("Akcje - Wyjazdy"))
-            return true;
-    }
-    return false;
-}
-
 // Chooses a kind in the kind filter as the user does; a kind the list has not met yet is put there
 // first, as the dictionaries window does.
 void chooseKind(QComboBox* kinds, const QString& kind)
@@ -266,7 +248,7 @@ void TestActionsPage::cleanup()
 
 std::unique_ptr<TForm1> TestActionsPage::mainWindow(const QString& nip)
 {
-    auto w = newMainWindow();
+    auto w = newMainWindow({.startup = Startup::HeldBack});
     state().Polaczono = 1;
     state().NIP_ID = nip;
     state().unitActive = true;
@@ -812,7 +794,7 @@ void TestActionsPage::deleteRefusedDeclinedOrUnselected_data()
     QTest::addColumn<QString>("rights"); // Add Edt Del RO LOCK
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("selected");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("refusal");
     QTest::addColumn<int>("shown");
     QTest::newRow("no delete right") << "11000" << 1 << true << true << 1;
     QTest::newRow("read-only") << "11110" << 1 << true << true << 1;
@@ -827,7 +809,7 @@ void TestActionsPage::deleteRefusedDeclinedOrUnselected()
     QFETCH(QString, rights);
     QFETCH(int, answer);
     QFETCH(bool, selected);
-    QFETCH(bool, refused);
+    QFETCH(bool, refusal);
     QFETCH(int, shown);
     addAction(Unit, 170, {{"Rodzaj_akcji", "Zostaje"}, {"Data_wyjazdu", "2010-11-02"}});
     addDependents(*database, Unit, 170);
@@ -847,7 +829,7 @@ void TestActionsPage::deleteRefusedDeclinedOrUnselected()
     Dialogs::queueAnswer(answer);
     p->usun_akcjaClick();
 
-    QCOMPARE(refusedAK(), refused);
+    QCOMPARE(refused(RightsArea::Actions), refusal);
     QCOMPARE(Dialogs::shown().size(), shown);
     QCOMPARE(database->count("Akcje", "id=170"), 1);
     QCOMPARE(dependents(*database, Unit, 170), 3);

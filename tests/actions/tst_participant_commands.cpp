@@ -168,7 +168,7 @@ private slots:
 void TestParticipantCommands::initTestCase()
 {
     startProgram("participant_commands");
-    openMainWindow();
+    openMainWindow({.startup = Startup::HeldBack});
 }
 
 void TestParticipantCommands::cleanupTestCase()
@@ -258,7 +258,7 @@ void TestParticipantCommands::removalRights_data()
 {
     QTest::addColumn<QString>("rights");
     QTest::addColumn<int>("action");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("refusal");
     QTest::newRow("no delete right") << "11000" << Action << true;
     QTest::newRow("read-only user") << "11110" << Action << false;
     QTest::newRow("locked action") << "11100" << LockedAction << false;
@@ -268,20 +268,20 @@ void TestParticipantCommands::removalRights()
 {
     QFETCH(QString, rights);
     QFETCH(int, action);
-    QFETCH(bool, refused);
+    QFETCH(bool, refusal);
     setRights(rights);
-    insert("Akcje_czlonkowie", {{"NIP_ID", Unit},
+    insertRow("Akcje_czlonkowie", {{"NIP_ID", Unit},
+                                   {"id_akcji", LockedAction},
+                                   {"id_czlonek", 11},
+                                   {"Nazwisko_Imie", "Nowak Jan"},
+                                   {"Rok", "2023"},
+                                   {"Ekwiwalent", 0}});
+    insertRow("Akcje_sprzety", {{"NIP_ID", Unit},
                                 {"id_akcji", LockedAction},
-                                {"id_czlonek", 11},
-                                {"Nazwisko_Imie", "Nowak Jan"},
-                                {"Rok", "2023"},
-                                {"Ekwiwalent", 0}});
-    insert("Akcje_sprzety", {{"NIP_ID", Unit},
-                             {"id_akcji", LockedAction},
-                             {"id_sprzet", 21},
-                             {"Nazwa", "Jelcz 005"},
-                             {"Typ", "Samochód"},
-                             {"Rok", "2023"}});
+                                {"id_sprzet", 21},
+                                {"Nazwa", "Jelcz 005"},
+                                {"Typ", "Samochód"},
+                                {"Rok", "2023"}});
     QVERIFY(withStored(action, [&](TF_Nowa_Akcja* ed) {
         selectParticipant(ed, "Nowak Jan");
         selectEquipment(ed, "Jelcz 005");
@@ -293,7 +293,7 @@ void TestParticipantCommands::removalRights()
         QCOMPARE(gui::child<QTreeWidget>(ed, "Lista_uczestnik")->topLevelItemCount(),
                  participants(action).size());
     }));
-    QCOMPARE(refusedAK(), refused);
+    QCOMPARE(refused(RightsArea::Actions), refusal);
     QCOMPARE(participants(action).size(), action == Action ? 2 : 1);
     QCOMPARE(kit::equipment(action).size(), 1);
 }
@@ -302,14 +302,14 @@ void TestParticipantCommands::removalRights()
 
 void TestParticipantCommands::assignmentPanel()
 {
-    insert("Akcje_sprzety", {{"NIP_ID", Unit},
-                             {"id_akcji", Action},
-                             {"id_sprzet", 23},
-                             {"Nazwa", "Star D'Or"},
-                             {"Model", "266"},
-                             {"Typ", "Samochód"},
-                             {"Rok", "2023"},
-                             {"Nr_rejestracyjny", "KR 0'12"}});
+    insertRow("Akcje_sprzety", {{"NIP_ID", Unit},
+                                {"id_akcji", Action},
+                                {"id_sprzet", 23},
+                                {"Nazwa", "Star D'Or"},
+                                {"Model", "266"},
+                                {"Typ", "Samochód"},
+                                {"Rok", "2023"},
+                                {"Nr_rejestracyjny", "KR 0'12"}});
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QFrame* panel = gui::child<QFrame>(ed, "panel_Users");
         QTreeWidget* users = gui::child<QTreeWidget>(ed, "Lista_users");
@@ -450,18 +450,18 @@ void TestParticipantCommands::fuelOfTheActionItem()
     database->exec("DELETE FROM Sprzety_Tankowania");
     database->exec("DELETE FROM Sprzety_rozliczenia");
     if (fuelled) {
-        insert("Sprzety_Tankowania", {{"NIP_ID", Unit},
-                                      {"id_sprzet", 21},
-                                      {"Data", "2023-12-01"},
-                                      {"Kto_pobral", "Nowak Jan"},
-                                      {"Ilosc", 100.4},
-                                      {"rok", "2023"}});
-        insert("Sprzety_rozliczenia", {{"NIP_ID", Unit},
-                                       {"id_sprzet", 21},
-                                       {"typ", 0},
-                                       {"Data", "2023-12-10"},
-                                       {"Rok", "2023"},
-                                       {"Suma", 20}});
+        insertRow("Sprzety_Tankowania", {{"NIP_ID", Unit},
+                                         {"id_sprzet", 21},
+                                         {"Data", "2023-12-01"},
+                                         {"Kto_pobral", "Nowak Jan"},
+                                         {"Ilosc", 100.4},
+                                         {"rok", "2023"}});
+        insertRow("Sprzety_rozliczenia", {{"NIP_ID", Unit},
+                                          {"id_sprzet", 21},
+                                          {"typ", 0},
+                                          {"Data", "2023-12-10"},
+                                          {"Rok", "2023"},
+                                          {"Suma", 20}});
     }
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(!gui::child<QPushButton>(ed, "rozlicz_paliwo")->isEnabled());

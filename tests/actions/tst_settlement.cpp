@@ -32,15 +32,15 @@ const QString Warning = QStringLiteral("Zaznacz uczestników");
 void fillParticipants(const testenv::Database& d)
 {
     d.exec("UPDATE Czlonkowie SET Konto_bankowe='12 3456 7890' WHERE id=11");
-    insert("Akcje_czlonkowie", {{"NIP_ID", Unit},
-                                {"id_akcji", Action},
-                                {"id_czlonek", 13},
-                                {"Nazwisko_Imie", "O'Brien Anna"},
-                                {"Rok", "2023"},
-                                {"Urodzony", "1990-07-08"},
-                                {"Suma_Godzin", 1},
-                                {"Suma_Minut", 1},
-                                {"Ekwiwalent", 1}});
+    insertRow("Akcje_czlonkowie", {{"NIP_ID", Unit},
+                                   {"id_akcji", Action},
+                                   {"id_czlonek", 13},
+                                   {"Nazwisko_Imie", "O'Brien Anna"},
+                                   {"Rok", "2023"},
+                                   {"Urodzony", "1990-07-08"},
+                                   {"Suma_Godzin", 1},
+                                   {"Suma_Minut", 1},
+                                   {"Ekwiwalent", 1}});
 }
 
 QString readAll(const QString& path)
@@ -131,7 +131,7 @@ private slots:
     void initTestCase()
     {
         startProgram("settlement");
-        openMainWindow();
+        openMainWindow({.startup = Startup::HeldBack});
     }
     void cleanupTestCase() { finishProgram(); }
     void init()
@@ -599,7 +599,7 @@ private slots:
         QVERIFY(QFile::exists(time));
 
         leaveRequest("cur_akcja.htm", equivalent::LoadGraceSeconds);
-        openMainWindow();
+        openMainWindow({.startup = Startup::HeldBack});
         QVERIFY(!QFile::exists(settlement));
         QVERIFY(QFile::exists(time));
     }

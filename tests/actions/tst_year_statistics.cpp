@@ -52,15 +52,7 @@ void addAction(const QString& nip, int id, const QString& year, const QString& d
                     {"Rodzaj_akcji", "pożar"}};
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         row.insert(it.key(), it.value());
-    QStringList placeholders;
-    for (const QString& column : row.keys())
-        placeholders << ":" + column;
-    QSqlQuery q(db::hosted());
-    q.prepare("INSERT INTO Akcje (" + row.keys().join(',') + ") VALUES (" + placeholders.join(',') + ")");
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        q.bindValue(":" + it.key(), it.value());
-    if (!q.exec())
-        qFatal("cannot add action %d", id);
+    testenv::insertRow("Akcje", row);
 }
 
 // 2010: six actions in March (one of a kind with an apostrophe) and three in May, and one whose
@@ -145,7 +137,7 @@ void TestYearStatistics::initTestCase()
 
 void TestYearStatistics::init()
 {
-    mainWindow = newMainWindow({.size = {}, .connect = NoDatabase});
+    mainWindow = newMainWindow({.startup = Startup::HeldBack, .size = {}, .connect = NoDatabase});
     reopenDatabases();
     state().Polaczono = 1;
     state().NIP_ID = Unit;

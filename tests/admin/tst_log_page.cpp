@@ -138,7 +138,7 @@ void TestLogPage::init()
 
 std::unique_ptr<TForm1> TestLogPage::mainWindow()
 {
-    auto w = newMainWindow();
+    auto w = newMainWindow({.startup = Startup::HeldBack});
     state().Polaczono = 1;
     state().HEAD_ID = Account;
     state().NIP_ID = "1111111111";

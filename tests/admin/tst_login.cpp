@@ -148,7 +148,7 @@ void TestLogin::initTestCase()
     startProgram("login");
     // Showing the window must not run the start-up sequence: these tests drive the login themselves.
     // Its first activation is used up while the closing flag holds it back.
-    openMainWindow({.shown = false, .size = {}});
+    openMainWindow({.startup = Startup::HeldBack, .shown = false, .size = {}});
 }
 
 void TestLogin::cleanupTestCase()

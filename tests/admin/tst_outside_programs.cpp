@@ -82,7 +82,7 @@ void TestOutsidePrograms::cleanup()
 
 std::unique_ptr<TForm1> TestOutsidePrograms::mainWindow()
 {
-    auto w = newMainWindow({.size = {}, .connect = NoDatabase});
+    auto w = newMainWindow({.startup = Startup::HeldBack, .size = {}, .connect = NoDatabase});
     testenv::recordOutside();
     return w;
 }

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "EquipmentPage.h"
 #include "Frm_Main.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "MembersPage.h"
 #include "PageList.h"
@@ -219,9 +220,7 @@ std::unique_ptr<TForm1> NavigationTest::window(int connected, bool unit)
 {
     auto w = std::make_unique<TForm1>();
     // The first activation without the start-up sequence: these tests set the state themselves.
-    state().Zamykanie = 1;
-    w->FormActivate();
-    state().Zamykanie = 0;
+    GuiTestBase::holdBackStartup(*w);
     w->resize(1200, 800);
     w->show();
     state().Polaczono = connected;

@@ -22,6 +22,7 @@
 #include "FuelStore.h"
 #include "FuelWindow.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "MembersPage.h"
 #include "TestEnv.h"
 #include "WebViews.h"
@@ -325,9 +326,7 @@ void TestApplication::relabelledInputsTakeTheirLabelsNames()
         auto* main = new TForm1;
         w.reset(main);
         // Its first activation without the start-up sequence.
-        s.Zamykanie = 1;
-        main->FormActivate();
-        s.Zamykanie = 0;
+        GuiTestBase::holdBackStartup(*main);
         relabel = [main, step] {
             if (step == "progress") {
                 main->showProgressPanel("Ładowanie członków. Proszę czekać...");

@@ -89,7 +89,7 @@ void TestNewsFeed::cleanup()
 
 std::unique_ptr<TForm1> TestNewsFeed::window()
 {
-    auto w = newMainWindow({.size = {1200, 800}});
+    auto w = newMainWindow({.startup = Startup::HeldBack, .size = {1200, 800}});
     state().Polaczono = 1;
     gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(0);
     testenv::recordOutside();

@@ -153,7 +153,7 @@ private:
 void TestReminders::initTestCase()
 {
     startProgram("reminders");
-    openMainWindow();
+    openMainWindow({.startup = Startup::HeldBack});
 
     const auto member = [this](const QString& nip, int id, const QString& surname, const QString& columns,
                                const QString& values) {

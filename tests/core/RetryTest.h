@@ -19,10 +19,7 @@ inline const QString Unit = QStringLiteral("1234567890");
 inline const QString ConnectionLost = QStringLiteral("Utracono połączenie z serwerem bazy danych.");
 inline const QString Conflict = QStringLiteral("Te same dane zmienia właśnie inne stanowisko.");
 
-inline QVariant scalar(const QString& statement)
-{
-    return Sql(db::hosted(), statement).scalar();
-}
+using testenv::scalar;
 
 } // namespace retry_test
 

@@ -21,6 +21,8 @@
 
 namespace {
 
+using testenv::runTool;
+
 const QByteArray HeadWithCredit =
     "<html>\r\n"
     "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\">"
@@ -69,19 +71,6 @@ bool hasBareLineFeed(const QByteArray& bytes)
 QString helpSource(const QString& page)
 {
     return qEnvironmentVariable("KESTROV_SOURCE_DIR") + QStringLiteral("/resources/help/") + page;
-}
-
-QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    const bool finished = process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
 }
 
 } // namespace

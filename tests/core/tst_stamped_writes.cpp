@@ -22,10 +22,7 @@ const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
 const QString Stamp = QStringLiteral("2024-01-02 10:00:00");
 
-QVariant scalar(const QString& statement)
-{
-    return Sql(db::hosted(), statement).scalar();
-}
+using testenv::scalar;
 
 std::optional<QString> stampOf(const QString& table, int id, const QString& nip = Unit)
 {

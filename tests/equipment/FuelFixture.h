@@ -21,6 +21,9 @@
 
 namespace fuel_fixture {
 
+using testenv::boxes;
+using testenv::scalar;
+
 inline const QString Unit = QStringLiteral("1111111111");
 inline const QString OtherUnit = QStringLiteral("2222222222");
 
@@ -40,12 +43,6 @@ inline QSqlQuery run(const QString& sql, const QVariantMap& values = {})
     if (!q.exec())
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     return q;
-}
-
-inline QVariant scalar(const QString& sql, const QVariantMap& values = {})
-{
-    QSqlQuery q = run(sql, values);
-    return q.next() ? q.value(0) : QVariant();
 }
 
 inline void addItem(int id, int kind, const QString& name, const QString& model, const QString& norm100,
@@ -170,26 +167,6 @@ inline void typeAndLeave(QLineEdit* field, const QString& text, QWidget* next)
             QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
     next->setFocus();
-}
-
-inline QList<Dialogs::Shown> shown(const QString& caption)
-{
-    QList<Dialogs::Shown> out;
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.caption == caption)
-            out.append(s);
-    }
-    return out;
-}
-
-inline bool refusedSP()
-{
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.kind == Dialogs::Kind::MessageWindow && s.caption == QStringLiteral("Odmowa dostępu!") &&
-            s.text.contains(QStringLiteral("Sprzęty")))
-            return true;
-    }
-    return false;
 }
 
 } // namespace fuel_fixture

@@ -152,7 +152,7 @@ private:
 void TestCalloutStatistics::initTestCase()
 {
     startProgram("callout_statistics");
-    openMainWindow({.connect = HostedAndLocal});
+    openMainWindow({.startup = Startup::HeldBack, .connect = HostedAndLocal});
 
     exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie) VALUES (?,?,'Żółkiewski','Stanisław')",
          {Unit, Member});

@@ -34,6 +34,8 @@
 
 namespace {
 
+using testenv::runTool;
+
 const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
 const QString Footer = QStringLiteral("<div align=right><font size=1>Wydrukowano: 2024-01-01</font></div>");
@@ -65,10 +67,7 @@ void addItem(const QString& nip, int id, const QVariantMap& values)
         row.insert(it.key(), it.value());
     row.insert("NIP_ID", nip);
     row.insert("id", id);
-    QStringList placeholders;
-    for (const QString& column : row.keys())
-        placeholders << ":" + column;
-    exec("INSERT INTO Sprzety (" + row.keys().join(',') + ") VALUES (" + placeholders.join(',') + ")", row);
+    testenv::insertRow("Sprzety", row);
 }
 
 void addRepair(const QString& nip, int item, const QString& date, const QString& kind, const QString& cost,
@@ -121,19 +120,6 @@ QString smallCell(const QString& text, const QString& attributes = {})
 const QString DataTable =
     "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=90% class=\"b1\">";
 
-QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    const bool finished = process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
-
 QStringList captions()
 {
     QStringList out;
@@ -176,7 +162,7 @@ private:
 void TestEquipmentCard::initTestCase()
 {
     startProgram("equipment_card");
-    openMainWindow({.connect = HostedAndLocal});
+    openMainWindow({.startup = Startup::HeldBack, .connect = HostedAndLocal});
 }
 
 void TestEquipmentCard::cleanupTestCase()

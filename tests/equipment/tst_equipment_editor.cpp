@@ -41,6 +41,10 @@
 
 namespace {
 
+using gui::type;
+using testenv::boxes;
+using testenv::scalar;
+
 const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
 const int CounterStart = 300;
@@ -64,19 +68,6 @@ QString dateText(const QDate& d)
 QColor textColour(QWidget* w)
 {
     return w->palette().color(QPalette::WindowText);
-}
-
-// Types key by key; Polish letters go as text, QTest's key codes cover Latin-1 only.
-void type(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->clear();
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(e, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
 }
 
 // A click on a panel that acts as a switch.
@@ -115,15 +106,7 @@ void addItem(const QString& nip, int id, const QVariantMap& values)
         row.insert(it.key(), it.value());
     row.insert("NIP_ID", nip);
     row.insert("id", id);
-    QStringList placeholders;
-    for (const QString& column : row.keys())
-        placeholders << ":" + column;
-    QSqlQuery q(db::hosted());
-    q.prepare("INSERT INTO Sprzety (" + row.keys().join(',') + ") VALUES (" + placeholders.join(',') + ")");
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        q.bindValue(":" + it.key(), it.value());
-    if (!q.exec())
-        qFatal("cannot add item %d", id);
+    testenv::insertRow("Sprzety", row);
 }
 
 QSqlRecord itemRow(int id, const QString& nip = Unit)
@@ -137,38 +120,10 @@ QSqlRecord itemRow(int id, const QString& nip = Unit)
     return q.record();
 }
 
-QVariant scalar(const QString& sql)
-{
-    QSqlQuery q(db::hosted());
-    if (!q.exec(sql) || !q.next())
-        return {};
-    return q.value(0);
-}
-
 int count(const QString& table, const QString& where = {})
 {
     return scalar("SELECT COUNT(*) FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where))
         .toInt();
-}
-
-QList<Dialogs::Shown> boxes(const QString& caption)
-{
-    QList<Dialogs::Shown> out;
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.caption == caption)
-            out.append(s);
-    }
-    return out;
-}
-
-bool refusedSP()
-{
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
-            s.text.contains("Sprzęty"))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -233,7 +188,7 @@ private:
 void TestEquipmentEditor::initTestCase()
 {
     startProgram("equipment_editor");
-    openMainWindow({.connect = HostedAndLocal});
+    openMainWindow({.startup = Startup::HeldBack, .connect = HostedAndLocal});
 }
 
 void TestEquipmentEditor::cleanupTestCase()
@@ -313,12 +268,14 @@ bool TestEquipmentEditor::openItem(int id, const std::function<void(TF_Nowy_sprz
     if (row < 0)
         return false;
     list()->setCurrentRow(row);
-    return whileOpen([this] { gui::child<QAction>(page(), "edytuj_sprzet")->trigger(); }, act);
+    return gui::whileActive<TF_Nowy_sprzet>(
+        [this] { gui::child<QAction>(page(), "edytuj_sprzet")->trigger(); }, act);
 }
 
 bool TestEquipmentEditor::openNew(const std::function<void(TF_Nowy_sprzet*)>& act)
 {
-    return whileOpen([this] { gui::child<QAction>(page(), "Nowy_sprzet")->trigger(); }, act);
+    return gui::whileActive<TF_Nowy_sprzet>([this] { gui::child<QAction>(page(), "Nowy_sprzet")->trigger(); },
+                                            act);
 }
 
 int TestEquipmentEditor::listRow(int id) const
@@ -742,14 +699,15 @@ void TestEquipmentEditor::rights()
                  (readOnly ? QString("Podgląd: ") : QString("Edycja: ")) + "Jelcz 005");
     });
     QCOMPARE(shown, opensItem);
-    QCOMPARE(refusedSP(), !opensItem);
+    QCOMPARE(refused(RightsArea::Equipment), !opensItem);
 
     // Option 7 of the task table, as the pages run it.
     testenv::recordOutside();
-    QCOMPARE(whileOpen([this] { main->runTask(7); },
-                       [](TF_Nowy_sprzet* ed) { QCOMPARE(ed->windowTitle(), QString("Nowy sprzęt...")); }),
+    QCOMPARE(gui::whileActive<TF_Nowy_sprzet>(
+                 [this] { main->runTask(7); },
+                 [](TF_Nowy_sprzet* ed) { QCOMPARE(ed->windowTitle(), QString("Nowy sprzęt...")); }),
              opensNew);
-    QCOMPARE(refusedSP(), !opensNew);
+    QCOMPARE(refused(RightsArea::Equipment), !opensNew);
 }
 
 void TestEquipmentEditor::readOnlySavesThroughNoPath()
@@ -759,7 +717,7 @@ void TestEquipmentEditor::readOnlySavesThroughNoPath()
         type(gui::child<QLineEdit>(ed, "Nazwa"), "Zmieniona");
         QVERIFY(ed->isChanged());
         gui::click(gui::child<QPushButton>(ed, "Nowy"));
-        QVERIFY(refusedSP());
+        QVERIFY(refused(RightsArea::Equipment));
         QVERIFY(!ed->isNew());
         testenv::recordOutside();
         // The card saves unsaved edits first, but not a read-only user's: his card shows the item
@@ -768,7 +726,7 @@ void TestEquipmentEditor::readOnlySavesThroughNoPath()
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(Launcher::calls().size(), 1);
         QVERIFY(!ed->Zapisz_sprzet());
-        QVERIFY(refusedSP());
+        QVERIFY(refused(RightsArea::Equipment));
         QTest::keyClick(gui::child<QLineEdit>(ed, "Nazwa"), Qt::Key_Return);
     }));
     QCOMPARE(itemRow(102).value("Nazwa").toString(), QString("Pompa Tohatsu"));
@@ -1336,11 +1294,11 @@ void TestEquipmentEditor::editsFromOutsideTheListLeaveItAlone()
     // Opened by another window (no list row) while the page is shown.
     gui::child<QStackedWidget>(main, "PC1")->setCurrentWidget(page());
     const QStringList before = gui::rows(list());
-    QVERIFY(whileOpen([] { openEquipmentItem(Shell::parentWindow(), 102, "-1"); },
-                      [&](TF_Nowy_sprzet* ed) {
-                          type(gui::child<QLineEdit>(ed, "Nazwa"), "Z przypomnień");
-                          gui::click(gui::child<QPushButton>(ed, "Zapisz"));
-                      }));
+    QVERIFY(gui::whileActive<TF_Nowy_sprzet>([] { openEquipmentItem(Shell::parentWindow(), 102, "-1"); },
+                                             [&](TF_Nowy_sprzet* ed) {
+                                                 type(gui::child<QLineEdit>(ed, "Nazwa"), "Z przypomnień");
+                                                 gui::click(gui::child<QPushButton>(ed, "Zapisz"));
+                                             }));
     QCOMPARE(itemRow(102).value("Nazwa").toString(), QString("Z przypomnień"));
     QCOMPARE(gui::rows(list()), before);
 

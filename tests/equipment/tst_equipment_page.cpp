@@ -43,15 +43,7 @@ void addItem(const QString& nip, int id, const QVariantMap& values)
         row.insert(it.key(), it.value());
     row.insert("NIP_ID", nip);
     row.insert("id", id);
-    QStringList placeholders;
-    for (const QString& column : row.keys())
-        placeholders << ":" + column;
-    QSqlQuery q(db::hosted());
-    q.prepare("INSERT INTO Sprzety (" + row.keys().join(',') + ") VALUES (" + placeholders.join(',') + ")");
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        q.bindValue(":" + it.key(), it.value());
-    if (!q.exec())
-        qFatal("cannot add item %d", id);
+    testenv::insertRow("Sprzety", row);
 }
 
 // The unit of the list cases: two vehicles (one with an apostrophe in its name and registration,
@@ -101,16 +93,6 @@ int rowOf(const PageList* list, int id)
             return row;
     }
     return -1;
-}
-
-bool refusedSP()
-{
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
-            s.text.contains("Sprzęty"))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -193,7 +175,7 @@ void TestEquipmentPage::cleanup()
 
 std::unique_ptr<TForm1> TestEquipmentPage::mainWindow(const QString& nip)
 {
-    auto w = newMainWindow();
+    auto w = newMainWindow({.startup = Startup::HeldBack});
     state().Polaczono = 1;
     state().NIP_ID = nip;
     state().unitActive = true;
@@ -657,7 +639,7 @@ void TestEquipmentPage::deleteRefusedOrDeclined_data()
 {
     QTest::addColumn<QString>("rights"); // Add Edt Del RO LOCK
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("refusal");
     QTest::newRow("no delete right") << "11000" << 1 << true;
     QTest::newRow("read-only") << "11110" << 1 << true;
     QTest::newRow("locked") << "11101" << 1 << true;
@@ -668,7 +650,7 @@ void TestEquipmentPage::deleteRefusedOrDeclined()
 {
     QFETCH(QString, rights);
     QFETCH(int, answer);
-    QFETCH(bool, refused);
+    QFETCH(bool, refusal);
     addItem(Unit, 70, {{"Nazwa", "Zostaje"}});
     addDependents(Unit, 70);
     auto w = mainWindow();
@@ -683,7 +665,7 @@ void TestEquipmentPage::deleteRefusedOrDeclined()
     Dialogs::queueAnswer(answer);
     gui::child<QAction>(page(*w), "Usun_sprzet")->trigger();
 
-    QCOMPARE(refusedSP(), refused);
+    QCOMPARE(refused(RightsArea::Equipment), refusal);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(database->count("Sprzety", "id=70"), 1);
     QCOMPARE(dependents(Unit, 70), 5);

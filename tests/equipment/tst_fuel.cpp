@@ -159,12 +159,12 @@ void TestFuel::laterFuellingRefused()
     // The same day as the newest fuelling is allowed.
     fuel(w.get(), "2024-05-10", "10");
     QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111' AND Data='2024-05-10'"), 2);
-    QCOMPARE(shown("Komunikat...").size(), 1);
+    QCOMPARE(boxes("Komunikat...").size(), 1);
 
     // An earlier day is refused, whichever payer or year the later fuelling has.
     Dialogs::clearShown();
     fuel(w.get(), "2024-05-09", "15");
-    const QList<Dialogs::Shown> refusal = shown("Odmowa zapisu...");
+    const QList<Dialogs::Shown> refusal = boxes("Odmowa zapisu...");
     QCOMPARE(refusal.size(), 1);
     QCOMPARE(refusal.first().icon, QMessageBox::Critical);
     QCOMPARE(
@@ -193,7 +193,7 @@ void TestFuel::laterFuellingRefused()
     QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 0);
     Dialogs::clearShown();
     fuel(w.get(), "2024-05-09", "15");
-    QVERIFY(shown("Odmowa zapisu...").isEmpty());
+    QVERIFY(boxes("Odmowa zapisu...").isEmpty());
     QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111' AND Data='2024-05-09'"), 1);
 }
 
@@ -224,7 +224,7 @@ void TestFuel::quantityMustBeADecimalComma()
         QCOMPARE(scalar("SELECT Ilosc FROM Sprzety_Tankowania WHERE NIP_ID='1111111111'").toDouble(), stored);
         return;
     }
-    const QList<Dialogs::Shown> warning = shown("Błędne dane...");
+    const QList<Dialogs::Shown> warning = boxes("Błędne dane...");
     QCOMPARE(warning.size(), 1);
     QCOMPARE(warning.first().icon, QMessageBox::Warning);
     QCOMPARE(warning.first().text, QString("Wpisano błędną nienumeryczną warość w polu [Zatankowano ilość]"));
@@ -259,8 +259,8 @@ void TestFuel::newFuellingIsStoredAndShown()
     QCOMPARE(q.value(4).toString(), QString("2019"));
     QCOMPARE(q.value(5).toInt(), 2);
     QCOMPARE(q.value(6).toString(), QString("15480"));
-    QCOMPARE(shown("Komunikat...").size(), 1);
-    QCOMPARE(shown("Komunikat...").first().text, QString("Zapisano nowe tankowanie sprzętu z powodzeniem"));
+    QCOMPARE(boxes("Komunikat...").size(), 1);
+    QCOMPARE(boxes("Komunikat...").first().text, QString("Zapisano nowe tankowanie sprzętu z powodzeniem"));
     QCOMPARE(
         scalar("SELECT Opis FROM Logi WHERE Typ='Sprzęt - Tankowanie' AND Operacja='Dodanie'").toString(),
         QString("Star 244-GBA. Ilość: 55,5. Faktura: FV/2024/06. Tankował(2): Wiśniewski Piotr"));
@@ -359,8 +359,8 @@ void TestFuel::normsSave()
     QVERIFY(q.next());
     QCOMPARE(QStringList({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}), stored);
     if (message.isEmpty()) {
-        QCOMPARE(shown("Komunikat...").size(), 1);
-        QCOMPARE(shown("Komunikat...").first().text, QString("Zapisano zmiany z powodzeniem"));
+        QCOMPARE(boxes("Komunikat...").size(), 1);
+        QCOMPARE(boxes("Komunikat...").first().text, QString("Zapisano zmiany z powodzeniem"));
         QCOMPARE(QStringList({gui::child<QLineEdit>(w.get(), "Rozruch")->text(), perHour->text(),
                               gui::child<QLineEdit>(w.get(), "Praca_na_postoju")->text()}),
                  stored);
@@ -370,8 +370,8 @@ void TestFuel::normsSave()
         gui::child<QPushButton>(w.get(), "Zapisz")->click();
         QVERIFY(Dialogs::shown().isEmpty());
     } else {
-        QCOMPARE(shown("Błędne dane...").size(), 1);
-        QCOMPARE(shown("Błędne dane...").first().text, message);
+        QCOMPARE(boxes("Błędne dane...").size(), 1);
+        QCOMPARE(boxes("Błędne dane...").first().text, message);
         QVERIFY(gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
     }
     // The other unit's item of the same id keeps its norms.
@@ -461,7 +461,7 @@ void TestFuel::historyDatesReversed()
     gui::child<QDateEdit>(w.get(), "DH1")->setDate(day("2024-04-01"));
     gui::child<QDateEdit>(w.get(), "DH2")->setDate(day("2024-03-01"));
     gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
-    const QList<Dialogs::Shown> warning = shown("Błędne parametry dat...");
+    const QList<Dialogs::Shown> warning = boxes("Błędne parametry dat...");
     QCOMPARE(warning.size(), 1);
     QCOMPARE(warning.first().text, QString("Data początkowa jest większa niż data końcowa!"));
     QCOMPARE(warning.first().icon, QMessageBox::Warning);
@@ -485,7 +485,7 @@ void TestFuel::deleteFuelling()
     // "No" keeps everything.
     Dialogs::queueAnswer(int(QMessageBox::No));
     QTest::keyClick(gui::child<QTreeWidget>(w.get(), "Lista_h"), Qt::Key_Delete);
-    const QList<Dialogs::Shown> question = shown("Usunięcie...");
+    const QList<Dialogs::Shown> question = boxes("Usunięcie...");
     QCOMPARE(question.size(), 1);
     QCOMPARE(question.first().text, QString("Czy napewno chcesz usunąć zaznaczony wpis?"));
     QCOMPARE(question.first().icon, QMessageBox::Warning);
@@ -573,7 +573,7 @@ void TestFuel::rightsOfEveryPath()
         gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
         QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItemCount(), allowed ? 1 : 0);
     }
-    QCOMPARE(refusedSP(), !allowed);
+    QCOMPARE(refused(RightsArea::Equipment), !allowed);
 
     // A read-only or locked user sees the norms but cannot change them.
     auto readOnly = open(Vehicle);
@@ -599,7 +599,7 @@ void TestFuel::openerReadsTheItem()
     database->exec("DELETE FROM Sprzety WHERE NIP_ID='1111111111' AND id=503");
     QVERIFY(
         !gui::whileShown<TF_Tankowania_sp>([] { openFuelWindow(nullptr, Spare); }, [](TF_Tankowania_sp*) {}));
-    const QList<Dialogs::Shown> gone = shown("Sprzęt usunięty");
+    const QList<Dialogs::Shown> gone = boxes("Sprzęt usunięty");
     QCOMPARE(gone.size(), 1);
     QCOMPARE(gone.first().windowKind, 2);
 }

@@ -112,7 +112,7 @@ private:
 void TestMaterialsStatistics::initTestCase()
 {
     startProgram("materials_statistics");
-    openMainWindow({.connect = HostedAndLocal});
+    openMainWindow({.startup = Startup::HeldBack, .connect = HostedAndLocal});
 
     // 2023: 12 and 3 m3 of water in two actions; fractions that round; a day of 2024 on its own;
     // another unit's water that must not count.

@@ -123,16 +123,6 @@ QTreeWidgetItem* rowOfKind(const QTreeWidget* list, const QString& kind)
     return nullptr;
 }
 
-bool refusedSP()
-{
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
-            s.text.contains("Sprzęty"))
-            return true;
-    }
-    return false;
-}
-
 QStringList captions()
 {
     QStringList out;
@@ -196,7 +186,7 @@ private:
 void TestRepairs::initTestCase()
 {
     startProgram("repairs");
-    openMainWindow({.connect = HostedAndLocal});
+    openMainWindow({.startup = Startup::HeldBack, .connect = HostedAndLocal});
 }
 
 void TestRepairs::cleanupTestCase()
@@ -714,7 +704,7 @@ void TestRepairs::rights()
             gui::child<QAction>(w, "Edytuj")->trigger();
         else
             gui::child<QAction>(w, "Usun")->trigger();
-        QCOMPARE(refusedSP(), !allowed);
+        QCOMPARE(refused(RightsArea::Equipment), !allowed);
         if (operation == "delete") {
             QCOMPARE(l->topLevelItemCount(), allowed ? 1 : 2);
         } else {
@@ -730,7 +720,7 @@ void TestRepairs::rights()
     list()->setCurrentRow(listRow(101));
     gui::child<QAction>(page(), "Naprawyserwisy1")->trigger();
     QVERIFY(closer.classes.isEmpty());
-    QVERIFY(refusedSP());
+    QVERIFY(refused(RightsArea::Equipment));
 }
 
 // --- keys, popup, sorting ---------------------------------------------------------------------------

@@ -31,6 +31,8 @@ using namespace fuel_fixture;
 
 namespace {
 
+using testenv::runTool;
+
 // The fixture's vehicle of the worked example (the name Vehicle is taken by the equipment store).
 constexpr int Car = fuel_fixture::Vehicle;
 
@@ -108,19 +110,6 @@ QStringList catalogue(const QStringList& lines)
             out << m.captured(1) + QStringLiteral(": ") + m.captured(2);
     }
     return out;
-}
-
-QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    const bool finished = process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
 }
 
 } // namespace
@@ -208,7 +197,7 @@ void TestRoadCard::workedExample(double storedSum)
 
 std::unique_ptr<TForm1> TestRoadCard::mainWindow()
 {
-    auto w = newMainWindow();
+    auto w = newMainWindow({.startup = Startup::HeldBack});
     setUpUnit(*database);
     return w;
 }
@@ -561,7 +550,7 @@ void TestRoadCard::refusals()
     QCOMPARE(Dialogs::shown().size(), 1);
     const Dialogs::Shown shown = Dialogs::shown().first();
     if (rights.endsWith('1')) {
-        QVERIFY(refusedSP());
+        QVERIFY(refused(RightsArea::Equipment));
     } else if (field.isEmpty()) {
         QCOMPARE(shown.caption, QString("Błędne parametry dat..."));
         QCOMPARE(shown.text, message);

@@ -183,8 +183,8 @@ void TestSettlements::workedExample()
     QCOMPARE(textColour(gui::child<QLineEdit>(w.get(), "edt_calosc")), colour);
 
     gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
-    QCOMPARE(shown("Komunikat...").size(), 1);
-    QCOMPARE(shown("Komunikat...").first().text, QString("Zapisano nowe rozliczenie paliwa z powodzeniem"));
+    QCOMPARE(boxes("Komunikat...").size(), 1);
+    QCOMPARE(boxes("Komunikat...").first().text, QString("Zapisano nowe rozliczenie paliwa z powodzeniem"));
     QSqlQuery row = settlementRow("id_sprzet=501");
     QCOMPARE(row.value("typ").toInt(), 0);
     QCOMPARE(row.value("Data").toString(), QString("2023-12-28"));
@@ -249,7 +249,7 @@ void TestSettlements::figuresTidiedOrRefused()
 
     gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
     QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
-    const QList<Dialogs::Shown> warning = shown("Błędne dane...");
+    const QList<Dialogs::Shown> warning = boxes("Błędne dane...");
     QCOMPARE(warning.size(), 1);
     QCOMPARE(warning.first().text,
              QString("Wpisano błędną nienumeryczną warość w polu [Czas pracy urządzeń specjalnych (min)]"));
@@ -281,7 +281,7 @@ void TestSettlements::nothingToSave()
     // The hidden kilometres of equipment do not count.
     gui::child<QLineEdit>(w.get(), "tan4")->setText("50");
     gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
-    const QList<Dialogs::Shown> notice = shown("Komunikat...");
+    const QList<Dialogs::Shown> notice = boxes("Komunikat...");
     QCOMPARE(notice.size(), 1);
     QCOMPARE(notice.first().text, QString("Nie mam czego zapisać! Wszystkie pola są puste"));
     QCOMPARE(notice.first().icon, QMessageBox::Information);
@@ -315,7 +315,7 @@ void TestSettlements::missingNormsKeepThePageClosed()
         w->P_HClick();
         Dialogs::clearShown();
         opener();
-        const QList<Dialogs::Shown> notice = shown("Wpisz dane...");
+        const QList<Dialogs::Shown> notice = boxes("Wpisz dane...");
         QCOMPARE(notice.size(), 1);
         QCOMPARE(notice.first().text, message);
         QCOMPARE(notice.first().icon, QMessageBox::Information);
@@ -393,7 +393,7 @@ void TestSettlements::settlementSearch()
     gui::child<QDateEdit>(w.get(), "D1")->setDate(day("2020-01-01"));
     gui::child<QDateEdit>(w.get(), "D2")->setDate(day("2020-12-31"));
     gui::child<QPushButton>(w.get(), "szukaj_rozliczen")->click();
-    const QList<Dialogs::Shown> none = shown("Brak danych...");
+    const QList<Dialogs::Shown> none = boxes("Brak danych...");
     QCOMPARE(none.size(), 1);
     QVERIFY(none.first().text.startsWith(
         "We wskazanym przedziale dat, nie znaleziono żadnych wpisów zużycia paliwa dla: ["));
@@ -402,7 +402,7 @@ void TestSettlements::settlementSearch()
     // Reversed dates are refused.
     gui::child<QDateEdit>(w.get(), "D1")->setDate(day("2021-01-01"));
     gui::child<QPushButton>(w.get(), "szukaj_rozliczen")->click();
-    QCOMPARE(shown("Błędne parametry dat...").size(), 1);
+    QCOMPARE(boxes("Błędne parametry dat...").size(), 1);
 }
 
 void TestSettlements::deleteSettlement()
@@ -417,8 +417,8 @@ void TestSettlements::deleteSettlement()
         ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0));
     Dialogs::queueAnswer(int(QMessageBox::No));
     QTest::keyClick(gui::child<QTreeWidget>(w.get(), "Lista_roz"), Qt::Key_Delete);
-    QCOMPARE(shown("Usunięcie...").size(), 1);
-    QCOMPARE(shown("Usunięcie...").first().text, QString("Czy na pewno chcesz usunąć zaznaczony wpis?"));
+    QCOMPARE(boxes("Usunięcie...").size(), 1);
+    QCOMPARE(boxes("Usunięcie...").first().text, QString("Czy na pewno chcesz usunąć zaznaczony wpis?"));
     QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 1);
 
     Dialogs::queueAnswer(int(QMessageBox::Yes));
@@ -488,7 +488,7 @@ void TestSettlements::rightsOfEveryPath()
         gui::child<QPushButton>(w.get(), "szukaj_rozliczen")->click();
         QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItemCount(), allowed ? 1 : 0);
     }
-    QCOMPARE(refusedSP(), !allowed);
+    QCOMPARE(refused(RightsArea::Equipment), !allowed);
 }
 
 // Figures stored with more decimals than the lists show, a sum that today's norms would not give
@@ -591,8 +591,8 @@ void TestSettlements::editorPricesChangedFigures()
         gui::child<QLineEdit>(ed, "il_rozruchow")->clear();
         ed->ZapiszClick();
         QVERIFY(ed->isVisible());
-        QCOMPARE(shown("Błędne dane...").size(), 1);
-        QCOMPARE(shown("Błędne dane...").first().text,
+        QCOMPARE(boxes("Błędne dane...").size(), 1);
+        QCOMPARE(boxes("Błędne dane...").first().text,
                  QString("Wpisano błędną nienumeryczną warość w polu [Ilość rozruchów]"));
     }));
     QCOMPARE(settlementRow("id=" + QString::number(id)).value("Ilosc_rozruchow").toDouble(), 4.0);
@@ -626,7 +626,7 @@ void TestSettlements::editorRights()
         ed->ZapiszClick();
     });
     QCOMPARE(shownEditor, outcome != "refused");
-    QCOMPARE(refusedSP(), outcome != "opens");
+    QCOMPARE(refused(RightsArea::Equipment), outcome != "opens");
     QCOMPARE(settlementRow("id=" + QString::number(id)).value("Ilosc_rozruchow").toDouble(),
              outcome == "opens" ? 8.0 : 4.0);
 }
@@ -664,11 +664,11 @@ void TestSettlements::editorMeetsAnotherSave()
         QCOMPARE(gui::child<QLineEdit>(ed, "il_rozruchow")->text(), QString("6"));
     }));
     if (elsewhere == "deleted") {
-        QCOMPARE(shown("Usunięty wpis").size(), 1);
+        QCOMPARE(boxes("Usunięty wpis").size(), 1);
         QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
         return;
     }
-    QCOMPARE(shown(SaveGuard::QuestionCaption).size(), 1);
+    QCOMPARE(boxes(SaveGuard::QuestionCaption).size(), 1);
     QCOMPARE(settlementRow("id=" + QString::number(id)).value("Ilosc_rozruchow").toDouble(), starts);
 }
 
@@ -715,7 +715,7 @@ void TestSettlements::editorBlankOptionalNorm()
         QCOMPARE(ed->isVisible(), !refusal.isEmpty());
     }));
 
-    const QList<Dialogs::Shown> refused = shown("Błędne dane...");
+    const QList<Dialogs::Shown> refused = boxes("Błędne dane...");
     QCOMPARE(refused.size(), refusal.isEmpty() ? 0 : 1);
     if (!refusal.isEmpty())
         QCOMPARE(refused.first().text, "Wpisano błędną nienumeryczną warość w polu [" + refusal + "]");
@@ -863,11 +863,11 @@ void TestSettlements::hostileFiguresRefused()
         }));
     }
 
-    const QList<Dialogs::Shown> warning = shown("Błędne dane...");
+    const QList<Dialogs::Shown> warning = boxes("Błędne dane...");
     QCOMPARE(warning.size(), 1);
     QCOMPARE(warning.first().icon, QMessageBox::Warning);
     QCOMPARE(warning.first().text, "Wpisano błędną nienumeryczną warość w polu [" + name + "]");
-    QVERIFY(shown("Komunikat...").isEmpty());
+    QVERIFY(boxes("Komunikat...").isEmpty());
 
     // Nothing stored: the fuellings, the settlement and the norms are as they were.
     QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 2);

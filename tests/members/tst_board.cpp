@@ -173,7 +173,7 @@ void TestBoard::cleanup()
 
 std::unique_ptr<TForm1> TestBoard::mainWindow(const QString& nip)
 {
-    auto w = newMainWindow();
+    auto w = newMainWindow({.startup = Startup::HeldBack});
     state().Polaczono = 1;
     state().NIP_ID = nip;
     state().unitActive = true;

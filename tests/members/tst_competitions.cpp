@@ -43,6 +43,8 @@
 
 namespace {
 
+using gui::type;
+
 const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
 const QStringList Groups = {"Drużyna A", "Drużyna B", "MDP"};
@@ -95,24 +97,6 @@ QStringList participantRows(int competition)
         out << cells.join('|');
     }
     return out;
-}
-
-// Types key by key; Polish letters go as text, QTest's key codes covering Latin-1 only.
-void type(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->clear();
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(e, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-void type(const QObject* root, const QString& name, const QString& text)
-{
-    type(gui::child<QLineEdit>(root, name), text);
 }
 
 // Ticks the members of these ids in the picker and inserts them.
@@ -237,7 +221,7 @@ void TestCompetitions::cleanup()
 
 std::unique_ptr<TForm1> TestCompetitions::mainWindow()
 {
-    auto w = newMainWindow();
+    auto w = newMainWindow({.startup = Startup::HeldBack});
     state().Polaczono = 1;
     state().NIP_ID = Unit;
     state().unitActive = true;

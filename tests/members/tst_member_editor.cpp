@@ -41,6 +41,10 @@
 
 namespace {
 
+using gui::type;
+using testenv::boxes;
+using testenv::scalar;
+
 const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
 const QStringList Kinds{QStringLiteral("Członek czynny"), QStringLiteral("Członek wspierający"),
@@ -86,19 +90,6 @@ QColor textColour(QWidget* w)
     return w->palette().color(QPalette::WindowText);
 }
 
-void type(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->clear();
-    for (const QChar ch : text) {
-        // Polish letters are typed as text; QTest's key codes cover Latin-1 only.
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(e, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
 // Moves the focus out of `from`, as a click into another field does.
 void leave(TF_Nowy_czlonek* ed, QWidget* from)
 {
@@ -131,16 +122,7 @@ void addMember(const QString& nip, int id, const QVariantMap& values)
         row.insert(it.key(), it.value());
     row.insert("NIP_ID", nip);
     row.insert("id", id);
-    QStringList placeholders;
-    for (const QString& column : row.keys())
-        placeholders.append(QLatin1Char(':') + column);
-    QSqlQuery q(db::hosted());
-    q.prepare(QStringLiteral("INSERT INTO Czlonkowie (") + row.keys().join(',') +
-              QStringLiteral(") VALUES (") + placeholders.join(',') + QLatin1Char(')'));
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
-        qFatal("cannot add member %d", id);
+    testenv::insertRow("Czlonkowie", row);
 }
 
 QSqlRecord memberRow(int id, const QString& nip = Unit)
@@ -154,37 +136,9 @@ QSqlRecord memberRow(int id, const QString& nip = Unit)
     return q.record();
 }
 
-QVariant scalar(const QString& sql)
-{
-    QSqlQuery q(db::hosted());
-    if (!q.exec(sql) || !q.next())
-        return {};
-    return q.value(0);
-}
-
 int logRows()
 {
     return scalar(QStringLiteral("SELECT COUNT(*) FROM Logi")).toInt();
-}
-
-QList<Dialogs::Shown> boxes(const QString& caption)
-{
-    QList<Dialogs::Shown> out;
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.caption == caption)
-            out.append(s);
-    }
-    return out;
-}
-
-bool refusedCZ()
-{
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
-            s.text.contains("Członkowie OSP"))
-            return true;
-    }
-    return false;
 }
 
 // Closes the settings form as soon as one of the editor's fields opens it.
@@ -327,12 +281,13 @@ bool TestMemberEditor::openMember(int id, const std::function<void(TF_Nowy_czlon
     if (row < 0)
         return false;
     list()->setCurrentRow(row);
-    return whileOpen([this] { main->members->Edytuj_czlonkaClick(); }, act);
+    return gui::whileActive<TF_Nowy_czlonek>([this] { main->members->Edytuj_czlonkaClick(); }, act);
 }
 
 bool TestMemberEditor::openNew(const std::function<void(TF_Nowy_czlonek*)>& act)
 {
-    return whileOpen([this] { gui::child<QAction>(main->members, "Nowyczonek1")->trigger(); }, act);
+    return gui::whileActive<TF_Nowy_czlonek>(
+        [this] { gui::child<QAction>(main->members, "Nowyczonek1")->trigger(); }, act);
 }
 
 PageList* TestMemberEditor::list() const
@@ -745,13 +700,13 @@ void TestMemberEditor::rights()
                                                  : QString("Edycja członka OSP"));
         });
         QCOMPARE(opened, shown);
-        QCOMPARE(refusedCZ(), !shown);
+        QCOMPARE(refused(RightsArea::Members), !shown);
     }
     setRights("11100");
     Dialogs::clearShown();
     QVERIFY(openMember(101,
                        [&](TF_Nowy_czlonek* ed) { QVERIFY(child<QPushButton>(ed, "Zapisz")->isEnabled()); }));
-    QVERIFY(!refusedCZ());
+    QVERIFY(!refused(RightsArea::Members));
 }
 
 void TestMemberEditor::readOnlySavesThroughNoPath()
@@ -763,12 +718,12 @@ void TestMemberEditor::readOnlySavesThroughNoPath()
         for (const QString& button : {"Inne_ust", "Drukuj", "Nowy", "Historia"}) {
             Dialogs::clearShown();
             click(ed, button);
-            QVERIFY2(refusedCZ(), qPrintable(button));
+            QVERIFY2(refused(RightsArea::Members), qPrintable(button));
             QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 0);
         }
         Dialogs::clearShown();
         ed->ZapiszClick();
-        QVERIFY(refusedCZ());
+        QVERIFY(refused(RightsArea::Members));
         QVERIFY(ed->isVisible());
         QCOMPARE(edit(ed, "nazwisko")->text(), QString("Zmieniony"));
     }));
@@ -781,7 +736,7 @@ void TestMemberEditor::newMemberNeedsAUnitAndTheAddRight()
 {
     setRights("01100");
     QVERIFY(!openNew([](TF_Nowy_czlonek*) {}));
-    QVERIFY(refusedCZ());
+    QVERIFY(refused(RightsArea::Members));
 
     setRights("11100");
     Dialogs::clearShown();
@@ -792,7 +747,7 @@ void TestMemberEditor::newMemberNeedsAUnitAndTheAddRight()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, QString("Musisz połączyć się z którąś z Jednostek OSP\r\nCzy uruchomić okno "
                                          "połączenie do jednostki OSP"));
-    QVERIFY(!refusedCZ());
+    QVERIFY(!refused(RightsArea::Members));
 }
 
 // --- the change mark --------------------------------------------------------------------------------

@@ -28,6 +28,10 @@
 
 namespace {
 
+using gui::type;
+using testenv::boxes;
+using testenv::runTool;
+
 const QString Unit = QStringLiteral("1111111111");
 const QString Footer = QStringLiteral("<div align=right><font size=1>Wydrukowano: 2024-01-01</font></div>");
 const int Member = 501;
@@ -128,43 +132,6 @@ QStringList sheetLines(const QByteArray& bytes)
 {
     QStringDecoder decoder("windows-1250");
     return QString(decoder.decode(bytes)).split(QStringLiteral("\r\n"));
-}
-
-// Types into an edit key by key; Polish letters go as text, since QTest's key codes cover Latin-1
-// only.
-void type(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->clear();
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(e, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-QList<Dialogs::Shown> boxes(const QString& caption)
-{
-    QList<Dialogs::Shown> out;
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.caption == caption)
-            out.append(s);
-    }
-    return out;
-}
-
-QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    const bool finished = process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
 }
 
 } // namespace

@@ -43,6 +43,9 @@
 
 namespace {
 
+using testenv::boxes;
+using testenv::scalar;
+
 const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
 // The training kinds a new database ships with, as the start-up loads them.
@@ -201,34 +204,6 @@ QSqlRecord entry(const QString& table, const QString& column, const QString& val
     return q.record();
 }
 
-QVariant scalar(const QString& sql)
-{
-    QSqlQuery q(db::hosted());
-    if (!q.exec(sql) || !q.next())
-        return {};
-    return q.value(0);
-}
-
-QList<Dialogs::Shown> boxes(const QString& caption)
-{
-    QList<Dialogs::Shown> out;
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.caption == caption)
-            out.append(s);
-    }
-    return out;
-}
-
-bool refusedCZ()
-{
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
-            s.text.contains("Członkowie OSP"))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 class TestMemberSubRecords : public QObject, public GuiTestBase
@@ -358,12 +333,12 @@ bool TestMemberSubRecords::onSubRecords(int id, const std::function<void(TF_Nowy
         if (members->text(row, 0) == QString::number(id))
             members->setCurrentRow(row);
     }
-    return whileOpen([this] { main->members->Edytuj_czlonkaClick(); },
-                     [&](TF_Nowy_czlonek* ed) {
-                         child<QPushButton>(ed, "Inne_ust")->click();
-                         QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 1);
-                         act(ed);
-                     });
+    return gui::whileActive<TF_Nowy_czlonek>([this] { main->members->Edytuj_czlonkaClick(); },
+                                             [&](TF_Nowy_czlonek* ed) {
+                                                 child<QPushButton>(ed, "Inne_ust")->click();
+                                                 QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 1);
+                                                 act(ed);
+                                             });
 }
 
 // --- reaching the page and its lists -------------------------------------------------------------------
@@ -382,49 +357,50 @@ void TestMemberSubRecords::reachedAsAUserWould()
     QFETCH(bool, byTab);
     PageList* members = main->members->findChild<PageList*>("lista_czlonek");
     members->setCurrentRow(0);
-    QVERIFY(whileOpen([this] { main->members->Edytuj_czlonkaClick(); },
-                      [&](TF_Nowy_czlonek* ed) {
-                          auto* pages = child<QTabWidget>(ed, "PC1");
-                          auto* inner = child<QStackedWidget>(ed, "PC_inne");
-                          const auto enter = [&] {
-                              if (byTab) {
-                                  QTabBar* tabs = pages->tabBar();
-                                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-                              } else {
-                                  child<QPushButton>(ed, "Inne_ust")->click();
-                              }
-                          };
-                          enter();
-                          QCOMPARE(pages->currentIndex(), 1);
-                          QCOMPARE(inner->currentIndex(), 0);
-                          QCOMPARE(list(ed)->topLevelItemCount(), 0);
-                          QVERIFY(child<QPushButton>(ed, "OK2")->isVisible());
+    QVERIFY(gui::whileActive<TF_Nowy_czlonek>(
+        [this] { main->members->Edytuj_czlonkaClick(); },
+        [&](TF_Nowy_czlonek* ed) {
+            auto* pages = child<QTabWidget>(ed, "PC1");
+            auto* inner = child<QStackedWidget>(ed, "PC_inne");
+            const auto enter = [&] {
+                if (byTab) {
+                    QTabBar* tabs = pages->tabBar();
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+                } else {
+                    child<QPushButton>(ed, "Inne_ust")->click();
+                }
+            };
+            enter();
+            QCOMPARE(pages->currentIndex(), 1);
+            QCOMPARE(inner->currentIndex(), 0);
+            QCOMPARE(list(ed)->topLevelItemCount(), 0);
+            QVERIFY(child<QPushButton>(ed, "OK2")->isVisible());
 
-                          child<QPushButton>(ed, "szkolenia")->click();
-                          QCOMPARE(inner->currentIndex(), 1);
-                          QCOMPARE(child<QLabel>(ed, "panel_inne_g")->text(), QString("Opcja: Szkolenia"));
-                          QCOMPARE(list(ed)->topLevelItemCount(), 2);
-                          QVERIFY(!child<QPushButton>(ed, "szkolenia")->isEnabled());
-                          QVERIFY(child<QPushButton>(ed, "skladki")->isEnabled());
+            child<QPushButton>(ed, "szkolenia")->click();
+            QCOMPARE(inner->currentIndex(), 1);
+            QCOMPARE(child<QLabel>(ed, "panel_inne_g")->text(), QString("Opcja: Szkolenia"));
+            QCOMPARE(list(ed)->topLevelItemCount(), 2);
+            QVERIFY(!child<QPushButton>(ed, "szkolenia")->isEnabled());
+            QVERIFY(child<QPushButton>(ed, "skladki")->isEnabled());
 
-                          trigger(ed, "Nowy_inne");
-                          QVERIFY(panelOpen(ed));
-                          QVERIFY(!list(ed)->isEnabled());
-                          QVERIFY(!child<QToolBar>(ed, "ToolBar1")->isEnabled());
-                          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                          QVERIFY(!panelOpen(ed));
-                          QVERIFY(list(ed)->isEnabled());
-                          QCOMPARE(pages->currentIndex(), 1);
-                          QTest::keyClick(ed, Qt::Key_Escape);
-                          QCOMPARE(pages->currentIndex(), 0);
-                          QVERIFY(ed->isVisible());
+            trigger(ed, "Nowy_inne");
+            QVERIFY(panelOpen(ed));
+            QVERIFY(!list(ed)->isEnabled());
+            QVERIFY(!child<QToolBar>(ed, "ToolBar1")->isEnabled());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!panelOpen(ed));
+            QVERIFY(list(ed)->isEnabled());
+            QCOMPARE(pages->currentIndex(), 1);
+            QTest::keyClick(ed, Qt::Key_Escape);
+            QCOMPARE(pages->currentIndex(), 0);
+            QVERIFY(ed->isVisible());
 
-                          enter();
-                          QCOMPARE(inner->currentIndex(), 0);
-                          QCOMPARE(list(ed)->topLevelItemCount(), 0);
-                          for (const char* category : {"wyposazenie", "szkolenia", "odznaczenia", "skladki"})
-                              QVERIFY(child<QPushButton>(ed, category)->isEnabled());
-                      }));
+            enter();
+            QCOMPARE(inner->currentIndex(), 0);
+            QCOMPARE(list(ed)->topLevelItemCount(), 0);
+            for (const char* category : {"wyposazenie", "szkolenia", "odznaczenia", "skladki"})
+                QVERIFY(child<QPushButton>(ed, category)->isEnabled());
+        }));
     QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonek_Szkolenia").toInt(), 2);
     QVERIFY(Dialogs::shown().isEmpty());
 }
@@ -1099,7 +1075,7 @@ void TestMemberSubRecords::rights()
             if (operation != "delete")
                 QCOMPARE(panelOpen(ed), done);
         }
-        QCOMPARE(refusedCZ(), refusal);
+        QCOMPARE(refused(RightsArea::Members), refusal);
         if (!refusal && !done)
             QVERIFY(Dialogs::shown().isEmpty());
     }));

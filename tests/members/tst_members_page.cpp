@@ -296,7 +296,7 @@ void TestMembersPage::cleanup()
 
 std::unique_ptr<TForm1> TestMembersPage::mainWindow(const QString& nip)
 {
-    auto w = newMainWindow();
+    auto w = newMainWindow({.startup = Startup::HeldBack});
     state().Polaczono = 1;
     state().NIP_ID = nip;
     state().unitActive = true;

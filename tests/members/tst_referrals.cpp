@@ -42,6 +42,11 @@
 
 namespace {
 
+using gui::type;
+using testenv::boxes;
+using testenv::fileBytes;
+using testenv::runTool;
+
 const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
 const QString Footer =
@@ -163,58 +168,6 @@ QStringList referralsOf(const QString& nip)
     return out;
 }
 
-QList<Dialogs::Shown> boxes(const QString& caption)
-{
-    QList<Dialogs::Shown> out;
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.caption == caption)
-            out.append(s);
-    }
-    return out;
-}
-
-bool refusedCZ()
-{
-    for (const Dialogs::Shown& s : Dialogs::shown()) {
-        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
-            s.text.contains("Członkowie OSP"))
-            return true;
-    }
-    return false;
-}
-
-// Types key by key; Polish letters go in as text, as QTest's key codes cover Latin-1 only.
-void type(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->clear();
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(e, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    const bool finished = process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
-
 } // namespace
 
 class TestReferrals : public QObject, public GuiTestBase
@@ -277,7 +230,7 @@ private:
 void TestReferrals::initTestCase()
 {
     startProgram("referrals");
-    openMainWindow();
+    openMainWindow({.startup = Startup::HeldBack});
 }
 
 void TestReferrals::cleanupTestCase()
@@ -344,7 +297,7 @@ bool TestReferrals::openMember(int id, const std::function<void(TF_Nowy_czlonek*
     if (!ed->Wczytaj_czlonka(QString::number(id), "-1", QString()))
         return false;
     ed->setReadOnly(state().Cz_RO != 0);
-    return whileOpen([ed] { ed->exec(); }, act);
+    return gui::whileActive<TF_Nowy_czlonek>([ed] { ed->exec(); }, act);
 }
 
 void TestReferrals::printTemplate(TF_Nowy_czlonek* ed, int index)
@@ -703,7 +656,7 @@ void TestReferrals::printingNeedsTheRights()
         child<QCheckBox>(ed, "ch_badania")->setChecked(true);
         setRights(printWith);
         printTemplate(ed, 0);
-        QVERIFY(refusedCZ());
+        QVERIFY(refused(RightsArea::Members));
         QVERIFY(Launcher::calls().isEmpty());
         QVERIFY(!QFile::exists(folder->file("tmp_obj/bad_lekarskie.htm")));
 
@@ -872,7 +825,7 @@ void TestReferrals::historyRights_data()
     QTest::addColumn<QString>("openWith"); // Add Edt Del RO LOCK at opening
     QTest::addColumn<QString>("actWith");  // and while acting
     QTest::addColumn<QString>("action");
-    QTest::addColumn<bool>("refused");  // the refusal is shown
+    QTest::addColumn<bool>("refusal");  // the refusal is shown
     QTest::addColumn<bool>("proceeds"); // the dialog or the question comes
     QTest::newRow("read-only: new refused") << "11110"
                                             << "11110"
@@ -911,7 +864,7 @@ void TestReferrals::historyRights()
     QFETCH(QString, openWith);
     QFETCH(QString, actWith);
     QFETCH(QString, action);
-    QFETCH(bool, refused);
+    QFETCH(bool, refusal);
     QFETCH(bool, proceeds);
     addReferral(Unit, 101, "Kowalski", "Jan", "2023-05-01", 1, 2023);
     setRights(openWith);
@@ -923,10 +876,10 @@ void TestReferrals::historyRights()
         Dialogs::clearShown();
         const bool dialog = gui::whileShown<TF_Skierowanie_edit>([&] { gui::click(ed, action); },
                                                                  [](TF_Skierowanie_edit*) {});
-        QCOMPARE(refusedCZ(), refused);
+        QCOMPARE(refused(RightsArea::Members), refusal);
         QCOMPARE(dialog || !boxes("Usunięcie...").isEmpty(), proceeds);
         if (!proceeds)
-            QCOMPARE(Dialogs::shown().size(), refused ? 1 : 0);
+            QCOMPARE(Dialogs::shown().size(), refusal ? 1 : 0);
         QCOMPARE(list->topLevelItemCount(), 1);
     }));
     QCOMPARE(referralsOf(Unit).size(), 1);
@@ -990,15 +943,16 @@ void TestReferrals::historyEntryRules()
     // A new member has no history: choosing the tab loads nothing.
     TF_Nowy_czlonek* ed = memberEditor();
     ed->prepareNew();
-    QVERIFY(whileOpen([ed] { ed->exec(); },
-                      [&](TF_Nowy_czlonek* e) {
-                          for (const char* name : {"nazwisko", "Imie", "funkcja"})
-                              gui::type(e, name, "Nowy");
-                          QVERIFY(!child<QPushButton>(e, "Historia")->isEnabled());
-                          child<QTabWidget>(e, "PC1")->setCurrentIndex(2);
-                          QCOMPARE(child<QTabWidget>(e, "PC1")->currentIndex(), 0);
-                          QCOMPARE(child<QTreeWidget>(e, "Lista_hist")->topLevelItemCount(), 0);
-                      }));
+    QVERIFY(gui::whileActive<TF_Nowy_czlonek>(
+        [ed] { ed->exec(); },
+        [&](TF_Nowy_czlonek* e) {
+            for (const char* name : {"nazwisko", "Imie", "funkcja"})
+                gui::type(e, name, "Nowy");
+            QVERIFY(!child<QPushButton>(e, "Historia")->isEnabled());
+            child<QTabWidget>(e, "PC1")->setCurrentIndex(2);
+            QCOMPARE(child<QTabWidget>(e, "PC1")->currentIndex(), 0);
+            QCOMPARE(child<QTreeWidget>(e, "Lista_hist")->topLevelItemCount(), 0);
+        }));
 }
 
 void TestReferrals::historyExport()
@@ -1236,7 +1190,7 @@ void TestReferrals::pageRights_data()
 {
     QTest::addColumn<QString>("rights"); // Add Edt Del RO LOCK
     QTest::addColumn<QString>("action");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("refusal");
     QTest::newRow("edit: locked") << "11101"
                                   << "edytuj_skierowanie" << true;
     QTest::newRow("edit: read-only") << "11110"
@@ -1259,16 +1213,16 @@ void TestReferrals::pageRights()
 {
     QFETCH(QString, rights);
     QFETCH(QString, action);
-    QFETCH(bool, refused);
+    QFETCH(bool, refusal);
     const int id = addReferral(Unit, 6, "Adamski", "Jan", year() + "-01-15", 0, thisYear());
     page()->skierowania_bazaClick();
     pageList()->setCurrentRow(0);
     setRights(rights);
     const bool dialog = gui::whileShown<TF_Skierowanie_edit>([&] { gui::click(page(), action); },
                                                              [](TF_Skierowanie_edit*) {});
-    QCOMPARE(refusedCZ(), refused);
-    QCOMPARE(dialog || !boxes("Usunięcie...").isEmpty(), !refused);
-    if (refused)
+    QCOMPARE(refused(RightsArea::Members), refusal);
+    QCOMPARE(dialog || !boxes("Usunięcie...").isEmpty(), !refusal);
+    if (refusal)
         QCOMPARE(Dialogs::shown().size(), 1);
     QVERIFY(!referralRow(id).isEmpty());
     QCOMPARE(pageList()->rowCount(), 1);

@@ -10,6 +10,7 @@
 #include "Frm_Main.h"
 #include "Frm_Raporty.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "PageList.h"
 #include "ReferralsPage.h"
 #include "TestEnv.h"
@@ -511,9 +512,7 @@ void TestDataYears::yearWithoutActionsIsRed()
 void TestDataYears::yearsWithoutActionsAreRedFromTheMenu()
 {
     TForm1 main;
-    state().Zamykanie = 1;
-    main.FormActivate();
-    state().Zamykanie = 0;
+    GuiTestBase::holdBackStartup(main);
     main.show();
     init();
     // Actions of 2021, 2023 and 2024: none in 2022, nor from 2025 to last year.
@@ -576,9 +575,7 @@ void TestDataYears::switchingTheYear()
     QFETCH(QString, year);
     QFETCH(int, rows);
     TForm1 main;
-    state().Zamykanie = 1;
-    main.FormActivate();
-    state().Zamykanie = 0;
+    GuiTestBase::holdBackStartup(main);
     main.show();
     // The main window starts from a fresh working state.
     init();

@@ -46,16 +46,7 @@ void addRow(const QString& table, const QString& nip, int id, const QVariantMap&
     QVariantMap row = values;
     row.insert("NIP_ID", nip);
     row.insert("id", id);
-    QStringList placeholders;
-    for (const QString& column : row.keys())
-        placeholders << ":" + column;
-    QSqlQuery q(db::hosted());
-    q.prepare("INSERT INTO " + table + " (" + row.keys().join(',') + ") VALUES (" + placeholders.join(',') +
-              ")");
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        q.bindValue(":" + it.key(), it.value());
-    if (!q.exec())
-        qFatal("cannot add %s %d", qPrintable(table), id);
+    testenv::insertRow(table, row);
 }
 
 // The unit's members sort Adamski, Bąk, Cieślak, Dudek, Ember. Adamski has every exported field and
@@ -288,7 +279,7 @@ void TestExportWizard::cleanup()
 
 std::unique_ptr<TForm1> TestExportWizard::mainWindow(const QString& nip)
 {
-    auto w = newMainWindow();
+    auto w = newMainWindow({.startup = Startup::HeldBack});
     state().Polaczono = 1;
     state().NIP_ID = nip;
     state().unitActive = true;

@@ -5,6 +5,7 @@
 #include "Frm_Main.h"
 #include "Frm_kompresja_pl.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "LocalDatabase.h"
 #include "Maintenance.h"
 #include "SmtpServer.h"
@@ -504,9 +505,7 @@ void TestLocalDatabase::clearingTemporaryFiles()
 void TestLocalDatabase::administratorEntriesOpenTheirFeatures()
 {
     TForm1 w;
-    state().Zamykanie = 1;
-    w.FormActivate();
-    state().Zamykanie = 0;
+    GuiTestBase::holdBackStartup(w);
     state().Czy_admin = 1;
     testenv::recordOutside();
 

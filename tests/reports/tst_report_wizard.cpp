@@ -6,6 +6,7 @@
 #include "Frm_Main.h"
 #include "Frm_Raporty.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "Launcher.h"
 #include "ReportFixture.h"
 #include "Reports.h"
@@ -710,9 +711,7 @@ void TestReportWizard::help()
 void TestReportWizard::yearListSwitchesTheWorkingYear()
 {
     TForm1 main;
-    state().Zamykanie = 1;
-    main.FormActivate();
-    state().Zamykanie = 0;
+    GuiTestBase::holdBackStartup(main);
     main.show();
     // The main window starts from a fresh working state.
     init();

@@ -103,7 +103,7 @@ void TestTemplates::cleanup()
 // The main window on its desktop, connected, as the entries find it.
 void TestTemplates::openWindow()
 {
-    window = newMainWindow({.size = {1200, 800}, .connect = NoDatabase});
+    window = newMainWindow({.startup = Startup::HeldBack, .size = {1200, 800}, .connect = NoDatabase});
     state().Polaczono = 1;
     gui::child<QStackedWidget>(window, "PC1")->setCurrentIndex(0);
     testenv::recordOutside();

@@ -2,6 +2,7 @@
 
 #include "Connections.h"
 #include "Db.h"
+#include "Dialogs.h"
 #include "WorkingState.h"
 
 void setRights(RightsArea area, const QString& digits)
@@ -14,6 +15,19 @@ void setRights(RightsArea area, const QString& digits)
         qFatal("rights are five digits (Add Edt Del RO LOCK), not %s", qPrintable(digits));
     for (int i = 0; i < 5; ++i)
         *rights[static_cast<int>(area)][i] = digits.at(i) == QLatin1Char('1');
+}
+
+bool refused(RightsArea area)
+{
+    // The area as the message names it, in the order of RightsArea.
+    static const char* const names[] = {"Członkowie OSP", "Akcje - Wyjazdy", "Sprzęty"};
+    const QString name = QString::fromUtf8(names[static_cast<int>(area)]);
+    for (const Dialogs::Shown& s : Dialogs::shown()) {
+        if (s.kind == Dialogs::Kind::MessageWindow && s.windowKind == 2 && s.caption == "Odmowa dostępu!" &&
+            s.text.contains(name))
+            return true;
+    }
+    return false;
 }
 
 DatabaseTestBase::~DatabaseTestBase() = default;

@@ -12,6 +12,8 @@ enum class RightsArea { Members, Actions, Equipment };
 // Gives the logged-in user the rights of one area as five digits in the order Add Edt Del RO LOCK:
 // setRights(RightsArea::Members, "11100").
 void setRights(RightsArea area, const QString& digits);
+// Whether the "Odmowa dostępu!" message window was shown for the records of this area.
+bool refused(RightsArea area);
 
 // What the tests that run against the test databases share: a program folder whose settings name a
 // database of its own on the test server, the program's connections to the hosted and local

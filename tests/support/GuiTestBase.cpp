@@ -10,14 +10,18 @@ void GuiTestBase::finishProgram()
     DatabaseTestBase::finishProgram();
 }
 
+void GuiTestBase::holdBackStartup(TForm1& w)
+{
+    state().Zamykanie = 1;
+    w.FormActivate();
+    state().Zamykanie = 0;
+}
+
 std::unique_ptr<TForm1> GuiTestBase::newMainWindow(const Window& how)
 {
     auto w = std::make_unique<TForm1>();
-    if (how.activated) {
-        state().Zamykanie = 1;
-        w->FormActivate();
-        state().Zamykanie = 0;
-    }
+    if (how.startup == Startup::HeldBack)
+        holdBackStartup(*w);
     if (how.size.isValid())
         w->resize(how.size);
     if (how.shown)

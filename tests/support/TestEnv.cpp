@@ -88,6 +88,55 @@ void cheapPasswordHashes(bool on)
            : ProgramCost;
 }
 
+QList<Dialogs::Shown> boxes(const QString& caption)
+{
+    QList<Dialogs::Shown> out;
+    for (const Dialogs::Shown& s : Dialogs::shown()) {
+        if (s.caption == caption)
+            out.append(s);
+    }
+    return out;
+}
+
+QVariant scalar(const QString& sql, const QVariantMap& values)
+{
+    QSqlQuery q(db::hosted());
+    q.prepare(sql);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void insertRow(const QString& table, const QVariantMap& row)
+{
+    QStringList placeholders;
+    for (const QString& column : row.keys())
+        placeholders << QLatin1Char(':') + column;
+    QSqlQuery q(db::hosted());
+    q.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+              row.keys().join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+              placeholders.join(QLatin1Char(',')) + QLatin1Char(')'));
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        qFatal("cannot add a row of %s: %s", qPrintable(table), qPrintable(q.lastError().text()));
+}
+
+QString runTool(const QString& program, const QStringList& args, int* exitCode)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    const bool finished = process.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);

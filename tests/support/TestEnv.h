@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Dialogs.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,6 +21,23 @@ void recordOutside();
 // Every test program linking this harness starts with it on, so that storing passwords costs the
 // tests next to nothing; verifying reads the cost from the hash and accepts both.
 void cheapPasswordHashes(bool on);
+
+// The recorded message windows and boxes with this caption, in the order they were shown.
+QList<Dialogs::Shown> boxes(const QString& caption);
+
+// The first value of the first row `sql` gives on the hosted connection, `values` bound by name
+// (":name" for the key "name"); null when it gives no row. A statement that fails ends the test
+// program with the server's message, since every later check would read nothing.
+QVariant scalar(const QString& sql, const QVariantMap& values = {});
+
+// Runs an outside program on the offscreen platform and waits for it (a minute at most): what it
+// wrote to its output and error output. `exitCode`, when given, receives its exit code, or -1
+// when it did not end normally in time.
+QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr);
+
+// Adds a row to a hosted table, a value for each column named; a row the server refuses ends the
+// test program with its message.
+void insertRow(const QString& table, const QVariantMap& row);
 
 // The bytes of a file as written; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
