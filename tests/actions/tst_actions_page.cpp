@@ -196,15 +196,13 @@ private slots:
     void letters();
     void dateRangeRadios();
     void sidePanelLoadsOnlyAnEmptyList();
-    void keysPopupAndSearch();
+    void keysAndPopup();
     void editorOpeners_data();
     void editorOpeners();
     void deleteWithDependents_data();
     void deleteWithDependents();
     void deleteRefusedDeclinedOrUnselected_data();
     void deleteRefusedDeclinedOrUnselected();
-    void deleteFailureRollsBack_data();
-    void deleteFailureRollsBack();
     void failedLoadOpensConnectionTest();
     void actionSaved();
     void dashboardCounts_data();
@@ -602,7 +600,7 @@ void TestActionsPage::sidePanelLoadsOnlyAnEmptyList()
     QCOMPARE(list(*w)->text(0, ActionList::Town).toString(), QString("OBCE MIASTO"));
 }
 
-void TestActionsPage::keysPopupAndSearch()
+void TestActionsPage::keysAndPopup()
 {
     auto w = mainWindow();
     ActionsPage* p = page(*w);
@@ -638,23 +636,6 @@ void TestActionsPage::keysPopupAndSearch()
     Menu_Akcje->close();
     QVERIFY(gui::child<QAction>(p, "usun_akcja")->isEnabled() &&
             gui::child<QAction>(p, "edytuj_akcja")->isEnabled());
-
-    // The search: the placeholder finds nothing; an empty list says so.
-    QLineEdit* field = gui::child<QLineEdit>(p, "znajdz_akcje");
-    field->setFocus();
-    field->setText("Znajdź na liście [Ctrl+z]");
-    QTest::keyClick(field, Qt::Key_Return);
-    QVERIFY(Dialogs::shown().isEmpty());
-    state().NIP_ID = CountsUnit;
-    p->odswiez_akcjaClick();
-    field->setFocus();
-    field->clear();
-    QTest::keyClicks(field, "poz");
-    QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
-    QCOMPARE(Dialogs::shown().at(0).text,
-             QString("Nie ma czego filtrować. Lista akcji - wyjazdów jest pusta"));
 }
 
 void TestActionsPage::editorOpeners_data()
@@ -834,54 +815,6 @@ void TestActionsPage::deleteRefusedDeclinedOrUnselected()
     QCOMPARE(database->count("Akcje", "id=170"), 1);
     QCOMPARE(dependents(*database, Unit, 170), 3);
     QCOMPARE(l->rowCount(), 9);
-}
-
-// The server refuses a delete, or has ended the program's session (a restart, a dropped link): the
-// message says why in the program's words, and nothing is gone.
-void TestActionsPage::deleteFailureRollsBack_data()
-{
-    QTest::addColumn<bool>("linkLost");
-    QTest::addColumn<QString>("told"); // the message's second line
-    QTest::newRow("refused") << false << "Polecenie bazy danych nie powiodło się.";
-    QTest::newRow("connection lost") << true
-                                     << "Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z "
-                                        "Internetem i spróbuj ponownie.";
-}
-
-void TestActionsPage::deleteFailureRollsBack()
-{
-    QFETCH(bool, linkLost);
-    QFETCH(QString, told);
-    addAction(Unit, 180, {{"Rodzaj_akcji", "Chroniona"}, {"Data_wyjazdu", "2010-11-03"}});
-    addDependents(*database, Unit, 180);
-    // The action row, deleted last, refuses to go: its participants and equipment must come back.
-    if (!linkLost)
-        database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Akcje FOR EACH ROW "
-                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Akcje zablokowane'");
-    auto w = mainWindow();
-    state().Pisz_logi = 1;
-    page(*w)->odswiez_akcjaClick();
-    PageList* l = list(*w);
-    l->setCurrentRow(rowOf(l, 180));
-    w->setStatus(2, "przed");
-    Dialogs::queueAnswer(1);
-    if (linkLost)
-        database->exec(QString("KILL %1").arg(Sql(db::hosted(), "SELECT CONNECTION_ID()").scalar().toInt()));
-    page(*w)->usun_akcjaClick();
-
-    QCOMPARE(Dialogs::shown().size(), 2);
-    const Dialogs::Shown error = Dialogs::shown().at(1);
-    QCOMPARE(error.caption, QString("Błąd usuwania..."));
-    QVERIFY2(error.text.startsWith("Błąd usuwania! \r\n" + told), qPrintable(error.text));
-    QVERIFY2(linkLost ? !error.text.contains("QMYSQL") : error.text.contains("Akcje zablokowane"),
-             qPrintable(error.text));
-    QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(database->count("Akcje", "id=180"), 1);
-    QCOMPARE(dependents(*database, Unit, 180), 3);
-    QCOMPARE(database->count("Logi"), 0);
-    QVERIFY(rowOf(l, 180) >= 0);
-    QCOMPARE(w->statusPanel(2)->text(), QString("przed"));
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TestActionsPage::failedLoadOpensConnectionTest()

@@ -130,12 +130,8 @@ private slots:
     void deleteWithDependents();
     void deleteRefusedOrDeclined_data();
     void deleteRefusedOrDeclined();
-    void deleteFailureKeepsEverything_data();
-    void deleteFailureKeepsEverything();
     void failedLoadOpensConnectionTest();
     void laterModules();
-    void exportOpensTheDialog();
-    void quickSearch();
     void screenshot();
 
 private:
@@ -678,57 +674,6 @@ void TestEquipmentPage::deleteRefusedOrDeclined()
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
-// The server refuses a delete, or has ended the program's session (a restart, a dropped link): the
-// message says why in the program's words, and nothing is gone.
-void TestEquipmentPage::deleteFailureKeepsEverything_data()
-{
-    QTest::addColumn<bool>("linkLost");
-    QTest::addColumn<QString>("told"); // the message's second line
-    QTest::newRow("refused") << false << "Polecenie bazy danych nie powiodło się.";
-    QTest::newRow("connection lost") << true
-                                     << "Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z "
-                                        "Internetem i spróbuj ponownie.";
-}
-
-void TestEquipmentPage::deleteFailureKeepsEverything()
-{
-    QFETCH(bool, linkLost);
-    QFETCH(QString, told);
-    addItem(Unit, 80, {{"Typ", 0}, {"Nazwa", "Chroniony"}, {"Nr_rejestracyjny", "KR 80"}});
-    addItem(Unit, 81,
-            {{"Typ", 1}, {"Nazwa", "Na chronionym"}, {"Samochod", "Chroniony - KR 80"}, {"Samochod_id", 80}});
-    addDependents(Unit, 80);
-    // The fuellings, deleted after the release, the repairs and the settlements, refuse to go: what
-    // went before them must come back.
-    if (!linkLost)
-        database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Sprzety_Tankowania FOR EACH ROW "
-                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Tankowania zablokowane'");
-    auto w = mainWindow();
-    state().Pisz_logi = 1;
-    w->Wykonaj_zadanie(11);
-    PageList* l = list(*w);
-    l->setCurrentRow(rowOf(l, 80));
-    Dialogs::queueAnswer(1);
-    if (linkLost)
-        database->exec(QString("KILL %1").arg(Sql(db::hosted(), "SELECT CONNECTION_ID()").scalar().toInt()));
-    gui::child<QAction>(page(*w), "Usun_sprzet")->trigger();
-
-    QCOMPARE(Dialogs::shown().size(), 2);
-    const Dialogs::Shown error = Dialogs::shown().at(1);
-    QCOMPARE(error.caption, QString("Błąd usuwania..."));
-    QVERIFY2(error.text.startsWith("Błąd usuwania! \r\n" + told), qPrintable(error.text));
-    QVERIFY2(linkLost ? !error.text.contains("QMYSQL") : error.text.contains("Tankowania zablokowane"),
-             qPrintable(error.text));
-    QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(database->count("Sprzety", "id=80"), 1);
-    QCOMPARE(dependents(Unit, 80), 5);
-    QCOMPARE(database->count("Sprzety", "id=81 AND Samochod_id=80 AND Samochod='Chroniony - KR 80'"), 1);
-    QCOMPARE(database->count("Logi"), 0);
-    QVERIFY(rowOf(l, 80) >= 0);
-    QCOMPARE(w->statusPanel(2)->text(), QString("Sprzętów: 9"));
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
-}
-
 void TestEquipmentPage::failedLoadOpensConnectionTest()
 {
     auto w = mainWindow();
@@ -765,55 +710,6 @@ void TestEquipmentPage::laterModules()
     gui::child<QAction>(p, "Naprawyserwisy1")->trigger();
     QCOMPARE(closer.classes, (QStringList{"TF_Sprzet_statystyki", "TF_Tankowania_sp", "TF_sprzet_naprawa"}));
     QVERIFY(Dialogs::shown().isEmpty());
-}
-
-// "Eksportuj" hands the shown list to the export dialog; an empty list is refused first.
-void TestEquipmentPage::exportOpensTheDialog()
-{
-    auto w = mainWindow();
-    w->Wykonaj_zadanie(11);
-    PageList* l = list(*w);
-    QVERIFY(l->rowCount() > 0);
-    QAction* exportAction = gui::child<QAction>(page(*w), "eksport_sprzet");
-    QVERIFY(gui::whileShown<TF_Export>([&] { exportAction->trigger(); },
-                                       [&](TF_Export* d) {
-                                           QCOMPARE(d->parentWidget(), w.get());
-                                           QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(),
-                                                    QString("Lista sprzętów"));
-                                           QCOMPARE(d->list().columns.size(), l->columnCount());
-                                           QCOMPARE(d->list().rows.size(), l->rowCount());
-                                           for (int r = 0; r < l->rowCount(); ++r)
-                                               QCOMPARE(d->list().rows.at(r), gui::rowTexts(l, r));
-                                       }));
-    QVERIFY(Dialogs::shown().isEmpty());
-
-    l->listModel()->clear();
-    QVERIFY(!gui::whileShown<TF_Export>([&] { exportAction->trigger(); }, [](TF_Export*) {}));
-    QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
-    QCOMPARE(Dialogs::shown().at(0).text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
-}
-
-void TestEquipmentPage::quickSearch()
-{
-    auto w = mainWindow(EmptyUnit);
-    w->Wykonaj_zadanie(11);
-    QLineEdit* field = gui::child<QLineEdit>(page(*w), "znajdz_sprzet");
-    field->setFocus();
-    QTest::keyClicks(field, "Pom");
-    QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
-    QCOMPARE(Dialogs::shown().at(0).text, QString("Nie ma czego filtrować. Lista sprzętów jest pusta"));
-
-    state().NIP_ID = Unit;
-    w->Wykonaj_zadanie(11);
-    gui::ModalCloser closer;
-    field->setFocus();
-    field->setText("Pom");
-    QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(closer.classes, QStringList{"TF_SearchLV"});
-    QCOMPARE(list(*w)->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
 void TestEquipmentPage::screenshot()

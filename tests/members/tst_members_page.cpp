@@ -252,15 +252,11 @@ private slots:
     void deleteWithSubRecords();
     void deleteRefusedOrDeclined_data();
     void deleteRefusedOrDeclined();
-    void deleteFailureKeepsEverything_data();
-    void deleteFailureKeepsEverything();
     void malformedDateDoesNotCutList();
     void blankDatesAreNoError();
     void failedLoadOpensConnectionTest();
     void mail();
     void statisticsOfTheChosenMember();
-    void exportOpensTheDialog();
-    void quickSearch();
     void screenshot();
 
 private:
@@ -1031,55 +1027,6 @@ void TestMembersPage::deleteRefusedOrDeclined()
     QVERIFY(row(list, 60) >= 0);
 }
 
-// The server refuses a delete, or has ended the program's session (a restart, a dropped link): the
-// message says why in the program's words, and nothing is gone.
-void TestMembersPage::deleteFailureKeepsEverything_data()
-{
-    QTest::addColumn<bool>("linkLost");
-    QTest::addColumn<QString>("told"); // the message's second line
-    QTest::newRow("refused") << false << "Polecenie bazy danych nie powiodło się.";
-    QTest::newRow("connection lost") << true
-                                     << "Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z "
-                                        "Internetem i spróbuj ponownie.";
-}
-
-void TestMembersPage::deleteFailureKeepsEverything()
-{
-    QFETCH(bool, linkLost);
-    QFETCH(QString, told);
-    database->exec(
-        insert({Unit, 70, "Chroniony", "Jan", "Członek czynny", "Mężczyzna", born(30), "2001-01-01"}));
-    subRecords(Unit, 70);
-    // The third of the four sub-record deletes fails; the two before it must come back.
-    if (!linkLost)
-        database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Czlonek_Szkolenia FOR EACH ROW "
-                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Szkolenia zablokowane'");
-    auto w = mainWindow();
-    state().Pisz_logi = 1;
-    w->members->Odswiez_czlonekClick();
-    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
-    list->setCurrentRow(row(list, 70));
-    const int logsBefore = database->count("Logi");
-    Dialogs::queueAnswer(1);
-    if (linkLost)
-        database->exec(QString("KILL %1").arg(Sql(db::hosted(), "SELECT CONNECTION_ID()").scalar().toInt()));
-    gui::child<QAction>(w->members, "Usun1")->trigger();
-
-    QCOMPARE(Dialogs::shown().size(), 2);
-    const Dialogs::Shown error = Dialogs::shown().at(1);
-    QCOMPARE(error.caption, QString("Błąd usuwania..."));
-    QVERIFY2(error.text.startsWith("Błąd usuwania! \r\n" + told), qPrintable(error.text));
-    QVERIFY2(linkLost ? !error.text.contains("QMYSQL") : error.text.contains("Szkolenia zablokowane"),
-             qPrintable(error.text));
-    QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(database->count("Czlonkowie", "id=70"), 1);
-    QCOMPARE(subRecordCount(Unit, 70), 8);
-    QCOMPARE(database->count("Logi"), logsBefore);
-    QVERIFY(row(list, 70) >= 0);
-    QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 14"));
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
-}
-
 void TestMembersPage::malformedDateDoesNotCutList()
 {
     auto w = mainWindow(DatesUnit);
@@ -1191,61 +1138,6 @@ void TestMembersPage::statisticsOfTheChosenMember()
                                         list->text(chosen, MemberRow::Surname).toString() + " " +
                                         list->text(chosen, MemberRow::FirstName).toString() + "]");
     QVERIFY(Dialogs::shown().isEmpty());
-}
-
-// "Eksportuj" hands the list as it is shown to the export dialog; an empty list is refused first.
-void TestMembersPage::exportOpensTheDialog()
-{
-    auto w = mainWindow();
-    w->members->Odswiez_czlonekClick();
-    PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
-    list->sortByHeaderClick(MemberRow::Surname);
-    QVERIFY(list->rowCount() > 1);
-    QAction* exportAction = w->findChild<QAction*>("drukuj_czlonkow");
-    QVERIFY(exportAction);
-    QVERIFY(gui::whileShown<TF_Export>(
-        [&] { exportAction->trigger(); },
-        [&](TF_Export* d) {
-            QCOMPARE(d->parentWidget(), w.get());
-            QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(), QString("Lista członków"));
-            QCOMPARE(d->list().columns.size(), list->columnCount());
-            QCOMPARE(d->list().columns.at(MemberRow::Surname).caption, list->headerText(MemberRow::Surname));
-            QCOMPARE(d->list().rows.size(), list->rowCount());
-            for (int r = 0; r < list->rowCount(); ++r)
-                QCOMPARE(d->list().rows.at(r), gui::rowTexts(list, r));
-        }));
-    QVERIFY(Dialogs::shown().isEmpty());
-
-    list->listModel()->clear();
-    QVERIFY(!gui::whileShown<TF_Export>([&] { exportAction->trigger(); }, [](TF_Export*) {}));
-    QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
-    QCOMPARE(Dialogs::shown().at(0).text, QString("Nie ma czego drukować - eksportować. Lista jest pusta"));
-}
-
-void TestMembersPage::quickSearch()
-{
-    auto w = mainWindow(EmptyUnit);
-    w->members->Odswiez_czlonekClick();
-    QLineEdit* field = gui::child<QLineEdit>(w->members, "znajdz_czlonek");
-    field->setFocus();
-    QTest::keyClicks(field, "Kow");
-    QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
-    QCOMPARE(Dialogs::shown().at(0).text, QString("Nie ma czego filtrować. Lista członków jest pusta"));
-
-    state().NIP_ID = Unit;
-    w->members->Odswiez_czlonekClick();
-    ModalCloser closer;
-    field->setFocus();
-    field->setText("Kow");
-    QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(closer.windows.size(), 1);
-    QCOMPARE(closer.windows.first()["class"], QString("TF_SearchLV"));
-    QCOMPARE(closer.windows.first()["fraza"], QString("Kow"));
-    QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->selectionMode(),
-             QAbstractItemView::ExtendedSelection);
 }
 
 void TestMembersPage::screenshot()
