@@ -327,7 +327,7 @@ bool TestMemberEditor::openMember(int id, const std::function<void(TF_Nowy_czlon
     if (row < 0)
         return false;
     list()->setCurrentRow(row);
-    return whileOpen([this] { main->members->Edytuj_czlonkaClick(); }, act);
+    return whileOpen([this] { gui::click(main->members, "Edytuj_czlonka"); }, act);
 }
 
 bool TestMemberEditor::openNew(const std::function<void(TF_Nowy_czlonek*)>& act)
