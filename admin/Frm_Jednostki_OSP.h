@@ -28,16 +28,9 @@ public:
     // Columns of the list: caption id_osp, NIP_ID (shown as the connected mark), name, NIP, town.
     enum Column { Id, NipId, Name, Nip, Town };
 
-    void FormActivate();
-    void Timer1Timer();
     // Reloads the list, the main window's unit names and ids, and the desktop tiles.
     void Odwielist1Click();
     void Odswiez_Kafelki();
-    void ZalogujClick();
-    void Nowa_OSPClick();
-    void edit_ospClick();
-    void AnulujClick();
-    void ListaClick();
 
     // Marks the row of the unit `nip` as the connected one.
     void markConnected(const QString& nip);
@@ -54,8 +47,17 @@ protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
+private slots:
+    void Timer1Timer();
+    void ZalogujClick();
+    void Nowa_OSPClick();
+    void edit_ospClick();
+    void AnulujClick();
+    void ListaClick();
+
 private:
     std::unique_ptr<Ui::TF_Jednostki_OSP> ui;
+    void FormActivate();
     QTreeWidgetItem* selectedRow() const;
     void showLoading(bool on);
 };

@@ -91,7 +91,7 @@ int TF_Ustawienia::showPlain()
 int TF_Ustawienia::showOnGroup(const QString& code)
 {
     Licznik_migania = 0;
-    ui->ktora_grupa->setText(code);
+    ktora_grupa = code;
     Timer1.start();
     return exec();
 }
@@ -135,7 +135,7 @@ void TF_Ustawienia::FormActivate()
 
 QGroupBox* TF_Ustawienia::highlightedGroup() const
 {
-    const QString code = ui->ktora_grupa->text();
+    const QString& code = ktora_grupa;
     if (code == QLatin1String("2"))
         return ui->GroupBox2;
     if (code == QLatin1String("3"))
@@ -334,7 +334,7 @@ void TF_Ustawienia::done(int r)
 {
     Timer1.stop();
     Licznik_migania = 0;
-    ui->ktora_grupa->clear();
+    ktora_grupa.clear();
     for (QLineEdit* e : {ui->mail, ui->user_name, ui->host, ui->Password})
         setColour(e, QPalette::Base, windowColour());
     for (QGroupBox* g : {ui->GroupBox2, ui->GroupBox4, ui->GroupBox5})

@@ -16,6 +16,8 @@ class TF_Ustawienia;
 class TF_Ustawienia : public QDialog
 {
     Q_OBJECT
+    // Read by the tests' window closer, which knows the form only as a QDialog.
+    Q_PROPERTY(QString ktora_grupa READ highlightCode)
 public:
     explicit TF_Ustawienia(QWidget* parent = nullptr);
     ~TF_Ustawienia() override;
@@ -28,6 +30,8 @@ public:
     // Shows it modally with a group blinking: "2" reminders, "3" outgoing mail, "4" start-up and
     // postal hint; any other code blinks nothing.
     int showOnGroup(const QString& code);
+    // The code of the group the form was opened on; empty for a plain opening.
+    const QString& highlightCode() const { return ktora_grupa; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -49,6 +53,7 @@ private:
     void stopHighlight();
 
     std::unique_ptr<Ui::TF_Ustawienia> ui;
+    QString ktora_grupa;
 };
 
 // The settings form of the run, owned by the main window.

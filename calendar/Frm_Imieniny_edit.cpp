@@ -15,7 +15,6 @@ TF_Imieniny_edit::TF_Imieniny_edit(QWidget* parent)
     ui->setupUi(this);
     // No buttons in the title bar: the window closes by its own buttons and keys.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    ui->id->hide();
     ui->data->setDate(QDate::currentDate());
     ui->edytor->setStyleSheet(QStringLiteral("QLineEdit:focus { background-color: rgb(255, 255, 204); }"));
     Timer1.setSingleShot(true);
@@ -53,13 +52,13 @@ void TF_Imieniny_edit::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     busy(true);
-    ui->id->setText(calendar::nameDayKey(ui->data->date()));
+    id = calendar::nameDayKey(ui->data->date());
     Timer1.start();
 }
 
 void TF_Imieniny_edit::dataChange()
 {
-    ui->id->setText(calendar::nameDayKey(ui->data->date()));
+    id = calendar::nameDayKey(ui->data->date());
     busy(true);
     Timer1.start();
 }
@@ -68,7 +67,7 @@ void TF_Imieniny_edit::Timer1Timer()
 {
     Timer1.stop();
     try {
-        const std::optional<calendar::NameDay> day = calendar::nameDay(ui->id->text());
+        const std::optional<calendar::NameDay> day = calendar::nameDay(id);
         ui->edytor->setText(day ? day->Urudzeni.trimmed() : QString());
     } catch (const DbError& e) {
         busy(false);
@@ -83,7 +82,7 @@ void TF_Imieniny_edit::ZapiszClick()
 {
     try {
         BusyCursor busy;
-        calendar::setImportantDate(ui->id->text(), ui->edytor->text());
+        calendar::setImportantDate(id, ui->edytor->text());
     } catch (const DbError& e) {
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),
                             QStringLiteral("Błąd zapisu!") + format::CRLF + describeDbError(e));

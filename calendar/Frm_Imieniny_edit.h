@@ -23,17 +23,22 @@ public:
 
     QTimer Timer1;
 
-    void dataChange();
-    void Timer1Timer();
-    // Stores the text for the picked day and closes; a failure keeps the editor open.
-    void ZapiszClick();
+    // The key of the picked day ("-MM-dd"), under which its text is stored.
+    const QString& dayKey() const { return id; }
 
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
+private slots:
+    void dataChange();
+    void Timer1Timer();
+    // Stores the text for the picked day and closes; a failure keeps the editor open.
+    void ZapiszClick();
+
 private:
     std::unique_ptr<Ui::TF_Imieniny_edit> ui;
+    QString id;
     // The busy cursor while a day is being read, set once however often the date changes.
     void busy(bool on);
     bool m_busy = false;

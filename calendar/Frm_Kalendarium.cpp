@@ -389,8 +389,8 @@ void TF_Kalendarium::NotatkaClick()
     const QString date =
         m_year + QLatin1Char('-') + twoDigits(cursorMonth()) + QLatin1Char('-') + twoDigits(day.toInt());
     TF_Nowa_notatka dialog(this);
-    dialog.prepare(date, hasNoteMark(text) ? QStringLiteral("1") : QStringLiteral("0"),
-                   QString::number(column), QString::number(row), day);
+    dialog.prepare(date, hasNoteMark(text) ? TF_Nowa_notatka::Entry::Edit : TF_Nowa_notatka::Entry::New,
+                   column, row, day);
     dialog.exec();
     if (!dialog.saved() && dialog.noteMissing())
         noteGone(date);

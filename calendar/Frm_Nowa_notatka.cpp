@@ -34,11 +34,7 @@ TF_Nowa_notatka::TF_Nowa_notatka(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    for (QWidget* hidden :
-         {static_cast<QWidget*>(ui->Data), static_cast<QWidget*>(ui->Flaga), static_cast<QWidget*>(ui->aCol),
-          static_cast<QWidget*>(ui->ARow), static_cast<QWidget*>(ui->SG_Liczba),
-          static_cast<QWidget*>(ui->item), static_cast<QWidget*>(ui->usun)})
-        hidden->hide();
+    ui->usun->hide();
     ui->cmb_prio->setCurrentIndex(-1);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Nowa_notatka::ZapiszClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
@@ -64,14 +60,14 @@ void TF_Nowa_notatka::disableDelete()
     ui->usun->setEnabled(false);
 }
 
-void TF_Nowa_notatka::prepare(const QString& date, const QString& flaga, const QString& column,
-                              const QString& row, const QString& day)
+void TF_Nowa_notatka::prepare(const QString& date, Entry flaga, std::optional<int> column,
+                              std::optional<int> row, const QString& day)
 {
-    ui->Data->setText(date);
-    ui->Flaga->setText(flaga);
-    ui->aCol->setText(column);
-    ui->ARow->setText(row);
-    ui->SG_Liczba->setText(day);
+    Data = date;
+    Flaga = flaga;
+    aCol = column;
+    ARow = row;
+    SG_Liczba = day;
 }
 
 void TF_Nowa_notatka::showEvent(QShowEvent* e)
@@ -86,23 +82,19 @@ void TF_Nowa_notatka::showEvent(QShowEvent* e)
 void TF_Nowa_notatka::FormActivate()
 {
     QString suffix;
-    const QString column = ui->aCol->text();
-    if (!column.isEmpty()) {
-        const int c = column.toInt();
-        if (c >= 0 && c < 7)
-            suffix = QString::fromUtf8(DayNames[c]);
-    }
-    ui->Zapisz->setEnabled(!column.isEmpty());
+    if (aCol && *aCol >= 0 && *aCol < 7)
+        suffix = QString::fromUtf8(DayNames[*aCol]);
+    ui->Zapisz->setEnabled(aCol.has_value());
     m_note = Note{};
-    m_note.Data = ui->Data->text().trimmed();
-    if (ui->Flaga->text() != QLatin1String("0")) {
+    m_note.Data = Data.trimmed();
+    if (Flaga == Entry::Edit) {
         BusyCursor busy;
         Laduj_Notatke();
         setWindowTitle(QStringLiteral("Edycja notatki..."));
-        ui->Panel1->setText(QStringLiteral("Notatka z dnia: ") + ui->Data->text() + suffix);
+        ui->Panel1->setText(QStringLiteral("Notatka z dnia: ") + Data + suffix);
     } else {
         setWindowTitle(QStringLiteral("Nowa notatka..."));
-        ui->Panel1->setText(QStringLiteral("Nowa notatka na dzień: ") + ui->Data->text() + suffix);
+        ui->Panel1->setText(QStringLiteral("Nowa notatka na dzień: ") + Data + suffix);
         ui->cmb_prio->setCurrentIndex(0);
     }
     if (state().Ile_dni == 0)
@@ -113,7 +105,7 @@ void TF_Nowa_notatka::FormActivate()
 
 void TF_Nowa_notatka::Laduj_Notatke()
 {
-    const std::optional<Note> stored = NoteStore().load(state().NIP_ID, ui->Data->text().trimmed());
+    const std::optional<Note> stored = NoteStore().load(state().NIP_ID, Data.trimmed());
     if (!stored) {
         m_missing = true;
         return;
@@ -176,7 +168,7 @@ void TF_Nowa_notatka::ZapiszClick()
         return;
     }
     const Switch reminder = reminderSwitch();
-    m_note.Data = ui->Data->text().trimmed();
+    m_note.Data = Data.trimmed();
     m_note.Notatka = text;
     m_note.Czy_przypominaj = reminder == Switch::On ? 1 : 0;
     m_note.Priorytet = qMax(0, ui->cmb_prio->currentIndex());
@@ -194,10 +186,9 @@ void TF_Nowa_notatka::ZapiszClick()
     m_saved = true;
     m_missing = false;
 
-    if (F_Kalendarium && !ui->aCol->text().isEmpty()) {
-        const bool cell = !ui->aCol->text().isEmpty() && !ui->ARow->text().isEmpty();
-        F_Kalendarium->noteStored(m_note.Data, text, cell ? ui->aCol->text().toInt() : -1,
-                                  cell ? ui->ARow->text().toInt() : -1, ui->SG_Liczba->text());
+    if (F_Kalendarium && aCol) {
+        const bool cell = ARow.has_value();
+        F_Kalendarium->noteStored(m_note.Data, text, cell ? *aCol : -1, cell ? *ARow : -1, SG_Liczba);
     }
     if (reminder != Switch::NotAvailable) {
         if (DesktopPage* desktop = Shell::get() ? Shell::get()->page<DesktopPage>() : nullptr) {

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TF_Nowa_notatka;
@@ -21,21 +22,16 @@ public:
     explicit TF_Nowa_notatka(QWidget* parent = nullptr);
     ~TF_Nowa_notatka() override;
 
-    // The hidden fields every caller sets: the day "yyyy-MM-dd", "0" new or "1" existing note, and
-    // the calendar cell (column, row, day text) or empty texts.
+    enum class Entry { New, Edit }; // `Flaga` "0" / "1"
+
+    // What every caller sets: the day "yyyy-MM-dd", a new or an existing note, and the calendar
+    // cell (column, row, day text) or none.
+    void prepare(const QString& date, Entry flaga, std::optional<int> column = std::nullopt,
+                 std::optional<int> row = std::nullopt, const QString& day = QString());
+    // The day of the note, "yyyy-MM-dd".
+    const QString& date() const { return Data; }
     // "Usuń" off: the note opened from the reminders is edited, not deleted, there.
     void disableDelete();
-    void prepare(const QString& date, const QString& flaga, const QString& column = QString(),
-                 const QString& row = QString(), const QString& day = QString());
-
-    // Prepares the dialog; runs when it is shown.
-    void FormActivate();
-    void Laduj_Notatke();
-    void przypomClick();
-    // Validates, stores, brings the calendar and the reminders up to date and closes; a failure keeps
-    // the dialog open with the typed note.
-    void ZapiszClick();
-    void Memo1KeyPress();
 
     bool saved() const { return m_saved; }
     // An existing note was asked for and the unit has no note for that day (deleted elsewhere).
@@ -49,9 +45,25 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    void przypomClick();
+    // Validates, stores, brings the calendar and the reminders up to date and closes; a failure keeps
+    // the dialog open with the typed note.
+    void ZapiszClick();
+
 private:
     std::unique_ptr<Ui::TF_Nowa_notatka> ui;
+    // Prepares the dialog; runs when it is shown.
+    void FormActivate();
+    void Laduj_Notatke();
+    void Memo1KeyPress();
     void setSwitch(Switch s, bool onOpening = false);
+
+    QString Data;
+    Entry Flaga = Entry::New;
+    std::optional<int> aCol;
+    std::optional<int> ARow;
+    QString SG_Liczba;
 
     calendar::Note m_note;
     SaveGuard m_guard{QStringLiteral("Kalendarium")};

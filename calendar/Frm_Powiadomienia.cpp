@@ -200,7 +200,7 @@ void TF_Powiadomienia::SpeedButton1Click()
 
     BusyCursor busy;
     for (QTreeWidgetItem* row : ticked) {
-        ui->mail_do->setText(row->text(AddressColumn));
+        mail_do = row->text(AddressColumn);
         Wyslij_Mail();
     }
     report(QStringLiteral("KONIEC RAPORTU WYSYŁANIA"));
@@ -214,7 +214,7 @@ bool TF_Powiadomienia::Wyslij_Mail()
     c.lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     c.attachment = ui->Zal->text();
     c.priority = ui->cmb_prio->currentIndex();
-    const QString address = ui->mail_do->text();
+    const QString& address = mail_do;
     QString error;
     const bool sent =
         mail::send(notifications::account(), notifications::message(c, state().Email_SMTP, address), &error);

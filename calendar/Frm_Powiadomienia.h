@@ -27,13 +27,6 @@ public:
 
     QTimer Timer1; // the deferred load of the member list
 
-    void Laduj_maile();
-    // Sends the composition to the address in `mail_do` and writes its report lines.
-    bool Wyslij_Mail();
-    void SpeedButton1Click();
-    void szukaj_zalClick();
-    void pomocClick();
-
     QMenu* popup() const { return m_popup; }
 
 protected:
@@ -42,12 +35,21 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    void SpeedButton1Click();
+    void szukaj_zalClick();
+    void pomocClick();
+
 private:
     std::unique_ptr<Ui::TF_Powiadomienia> ui;
+    void Laduj_maile();
+    // Sends the composition to the address in `mail_do` and writes its report lines.
+    bool Wyslij_Mail();
     void Timer1Timer();
     void setTicked(QTreeWidgetItem* row, bool ticked);
     void tickAll(int how);
     void report(const QString& line);
 
     QMenu* m_popup = nullptr;
+    QString mail_do; // the address of the mail being sent
 };

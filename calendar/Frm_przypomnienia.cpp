@@ -60,8 +60,8 @@ void TF_przypomnienia::open(QWidget* owner, const QString& clause, const QString
     bool edited = false;
     {
         TF_przypomnienia window(owner);
-        window.ui->klauzula->setText(clause);
-        window.ui->typ->setText(code);
+        window.klauzula = clause;
+        window.typ = code.toInt();
         window.exec();
         edited = window.editorOpened();
     }
@@ -91,7 +91,7 @@ void TF_przypomnienia::FormActivate()
 {
     m_editorOpened = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString caption = reminders::detailCaption(ui->typ->text().toInt());
+    const QString caption = reminders::detailCaption(typ);
     if (!caption.isEmpty())
         ui->Panel_typ->setText(caption);
     Timer1.start();
@@ -100,14 +100,14 @@ void TF_przypomnienia::FormActivate()
 void TF_przypomnienia::Timer1Timer()
 {
     Timer1.stop();
-    if (!ui->klauzula->text().isEmpty())
+    if (!klauzula.isEmpty())
         Laduj_przypomnienia();
     QApplication::restoreOverrideCursor();
 }
 
 void TF_przypomnienia::Laduj_przypomnienia()
 {
-    const int code = ui->typ->text().toInt();
+    const int code = typ;
     const QStringList headers = reminders::detailHeaders(code);
     ui->Lista->headerItem()->setText(First, headers.at(0));
     ui->Lista->headerItem()->setText(Second, headers.at(1));
@@ -115,7 +115,7 @@ void TF_przypomnienia::Laduj_przypomnienia()
     QList<reminders::DetailRow> rows;
     QString failure;
     // The clause comes from the desktop list; only whole numbers reach the statement.
-    const std::optional<QList<int>> ids = reminders::idsOf(ui->klauzula->text());
+    const std::optional<QList<int>> ids = reminders::idsOf(klauzula);
     if (ids) {
         try {
             rows = reminders::detailRows(code, state().NIP_ID, *ids, QDate::currentDate());
@@ -151,7 +151,7 @@ void TF_przypomnienia::PokazClick()
     const QTreeWidgetItem* row = chosenRow();
     if (!row)
         return;
-    const int code = ui->typ->text().toInt();
+    const int code = typ;
     const int id = row->text(Id).toInt();
     m_editorOpened = true;
     if (code == 2 || code == 4)

@@ -25,14 +25,6 @@ public:
     // it closes, refreshes the desktop reminders when an editor was opened from it.
     static void open(QWidget* owner, const QString& clause, const QString& code);
 
-    void FormActivate();
-    void Timer1Timer();
-    void Laduj_przypomnienia();
-    void PokazClick();
-    void DrukujClick();
-    void ListaClick();
-    void PopupMenu1Popup();
-
     // Whether an editor was opened since the window was shown.
     bool editorOpened() const { return m_editorOpened; }
 
@@ -43,12 +35,23 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    void Timer1Timer();
+    void PokazClick();
+    void DrukujClick();
+    void ListaClick();
+    void PopupMenu1Popup();
+
 private:
     std::unique_ptr<Ui::TF_przypomnienia> ui;
+    void FormActivate();
+    void Laduj_przypomnienia();
     // The row "Pokaż" and the referral act on: the only row, else the selected one.
     QTreeWidgetItem* chosenRow() const;
 
     QTimer Timer1;
+    QString klauzula; // the ids of the desktop row, "IN (...)"
+    int typ = 0;      // its kind code
     ListView::SortState m_sort;
     bool m_editorOpened = false;
 };

@@ -76,7 +76,7 @@ void showEndState(DesktopPage* desktop)
 void openNote(QWidget* owner, const QString& date)
 {
     TF_Nowa_notatka dialog(owner);
-    dialog.prepare(date, QStringLiteral("1"));
+    dialog.prepare(date, TF_Nowa_notatka::Entry::Edit);
     dialog.disableDelete();
     dialog.exec();
 }

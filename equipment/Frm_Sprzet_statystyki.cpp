@@ -16,7 +16,6 @@
 #include <QBarSet>
 #include <QHorizontalBarSeries>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QValueAxis>
 
 namespace {
@@ -28,14 +27,6 @@ const QString Back = QStringLiteral("< Cofnij");
 
 enum { ListLp, ListCount, ListYear, ListHours };
 enum { TreeId, TreeType, TreeRegistry };
-
-QLineEdit* hiddenField(QWidget* owner, const QString& name)
-{
-    auto* edit = new QLineEdit(owner);
-    edit->setObjectName(name);
-    edit->hide();
-    return edit;
-}
 
 // A bar chart with one series of one set, titled, without a legend, with value marks.
 void setUpChart(BarChartView* view, const QString& title, QAbstractBarSeries* series, bool view3D)
@@ -109,10 +100,6 @@ TF_Sprzet_statystyki::TF_Sprzet_statystyki(QWidget* owner)
     ui->setupUi(this);
     QApplication::setOverrideCursor(Qt::WaitCursor); // restored when the load ends
     m_cursorSet = true;
-    typ = hiddenField(this, QStringLiteral("typ"));
-    id = hiddenField(this, QStringLiteral("id"));
-    rok = hiddenField(this, QStringLiteral("rok"));
-    id_akcji = hiddenField(this, QStringLiteral("id_akcji"));
     ui->PageControl1->setCurrentIndex(0);
     ui->btn_Stop->hide();
 
@@ -162,9 +149,10 @@ TF_Sprzet_statystyki::~TF_Sprzet_statystyki()
         QApplication::restoreOverrideCursor();
 }
 
-callouts::Subject TF_Sprzet_statystyki::subject() const
+void TF_Sprzet_statystyki::setSubject(callouts::Subject subject, int subjectId)
 {
-    return typ->text() == QStringLiteral("SP") ? callouts::Subject::Item : callouts::Subject::Member;
+    typ = subject;
+    id = subjectId;
 }
 
 void TF_Sprzet_statystyki::showEvent(QShowEvent* e)
@@ -188,6 +176,11 @@ void TF_Sprzet_statystyki::setLoadingText(const QString& text)
 }
 
 void TF_Sprzet_statystyki::Timer1Timer()
+{
+    loadNow();
+}
+
+void TF_Sprzet_statystyki::loadNow()
 {
     m_timer.stop();
     ui->StatusBar1->setText(QStringLiteral("Ładowanie danych..."));
@@ -241,7 +234,7 @@ void TF_Sprzet_statystyki::stage1Step()
         m_byYear.clear();
         try {
             const QList<callouts::Action> all =
-                callouts::Store(db::hosted()).actions(state().NIP_ID, subject(), id->text().toInt());
+                callouts::Store(db::hosted()).actions(state().NIP_ID, subject(), id);
             m_actions.reserve(all.size());
             for (const callouts::Action& a : all)
                 m_byYear[a.year].append(a);
@@ -268,7 +261,7 @@ void TF_Sprzet_statystyki::stage2()
     QList<callouts::YearCount> years;
     if (!m_stop) {
         try {
-            years = callouts::Store(db::hosted()).yearCounts(state().NIP_ID, subject(), id->text().toInt());
+            years = callouts::Store(db::hosted()).yearCounts(state().NIP_ID, subject(), id);
         } catch (const DbError&) {
             finish();
             throw;
@@ -329,13 +322,13 @@ void TF_Sprzet_statystyki::btn_StopClick()
 
 void TF_Sprzet_statystyki::ListaClick()
 {
-    id_akcji->clear();
+    id_akcji.reset();
     const QList<QTreeWidgetItem*> chosen = ui->Lista->selectedItems();
     if (chosen.isEmpty())
         return;
     ui->Panel_szcz->hide();
-    rok->setText(chosen.first()->text(ListYear));
-    const int year = rok->text().toInt();
+    rok = chosen.first()->text(ListYear);
+    const int year = rok.toInt();
     ui->Drzewo->clear();
     int count = 0;
     for (const callouts::Action& a : std::as_const(m_actions)) {
@@ -361,17 +354,19 @@ void TF_Sprzet_statystyki::DrzewoClick()
         return;
     BusyCursor busy;
     ui->Panel->clear();
-    id_akcji->setText(chosen.first()->text(TreeId));
-    if (id_akcji->text().trimmed().isEmpty()) {
+    const QString action = chosen.first()->text(TreeId);
+    if (action.trimmed().isEmpty()) {
+        id_akcji.reset();
         ui->Panel_szcz->hide();
         return;
     }
+    id_akcji = action.toInt();
     ui->Panel->setText(QStringLiteral(" Szczegóły akcji - wyjazdu: ") + chosen.first()->text(TreeType) +
-                       QStringLiteral("\\") + rok->text() + QStringLiteral(" - ") + id_akcji->text());
+                       QStringLiteral("\\") + rok + QStringLiteral(" - ") + action);
     ui->Panel_szcz->show();
     callouts::ActionDetails d;
     try {
-        if (!callouts::Store(db::hosted()).details(state().NIP_ID, id_akcji->text().toInt(), rok->text(), d))
+        if (!callouts::Store(db::hosted()).details(state().NIP_ID, *id_akcji, rok, d))
             return;
     } catch (const DbError&) {
         Dialogs::messageBox(
@@ -483,8 +478,7 @@ void TF_Sprzet_statystyki::ResetZoomClick()
 void openCalloutStatistics(QWidget* owner, callouts::Subject subject, int subjectId, const QString& caption)
 {
     TF_Sprzet_statystyki window(owner);
-    window.typ->setText(subject == callouts::Subject::Item ? QStringLiteral("SP") : QStringLiteral("CZ"));
-    window.id->setText(QString::number(subjectId));
+    window.setSubject(subject, subjectId);
     window.setWindowTitle(caption);
     window.exec();
 }

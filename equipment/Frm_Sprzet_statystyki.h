@@ -7,9 +7,9 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class BarChartView;
-class QLineEdit;
 namespace Ui {
 class TF_Sprzet_statystyki;
 }
@@ -25,19 +25,28 @@ public:
     explicit TF_Sprzet_statystyki(QWidget* owner = nullptr);
     ~TF_Sprzet_statystyki() override;
 
-    // Hidden fields: the opener's `typ` ("SP"/"CZ") and `id`; the chosen year and action.
-    QLineEdit* typ = nullptr;
-    QLineEdit* id = nullptr;
-    QLineEdit* rok = nullptr;
-    QLineEdit* id_akcji = nullptr;
+    // Whose actions the window counts: an equipment item or a member, by id; set before it shows.
+    void setSubject(callouts::Subject subject, int subjectId);
+    callouts::Subject subject() const { return typ; }
+    int subjectId() const { return id; }
+    // The year chosen in the list and the action chosen in its tree (none while no action is).
+    const QString& year() const { return rok; }
+    std::optional<int> action() const { return id_akcji; }
 
     bool loading() const { return m_loading; }
+    // Starts the load at once, without waiting for the window's start timer.
+    void loadNow();
 
-    // --- handlers ---
-    void FormActivate();
+signals:
+    // The load ended (finished or stopped).
+    void loaded();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private slots:
     void Timer1Timer();
-    void Laduj_rok();
-    void Laduj_Statystyke();
     void btn_StopClick();
     void ListaClick();
     void DrzewoClick();
@@ -50,23 +59,21 @@ public:
     void ZoomOutClick();
     void ResetZoomClick();
 
-signals:
-    // The load ended (finished or stopped).
-    void loaded();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     std::unique_ptr<Ui::TF_Sprzet_statystyki> ui;
-    callouts::Subject subject() const;
+    void FormActivate();
+    void Laduj_rok();
+    void Laduj_Statystyke();
     BarChartView* shownChart() const;
     void stage1Step();
     void stage2();
     void finish();
     void setLoadingText(const QString& text);
 
+    callouts::Subject typ = callouts::Subject::Member; // "SP" / "CZ"
+    int id = 0;
+    QString rok;
+    std::optional<int> id_akcji;
     QTimer m_timer; // Timer1: the load starts just after the window shows
     QTimer m_step;  // one year of the first stage per tick
     bool m_loading = false;

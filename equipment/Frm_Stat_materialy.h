@@ -22,7 +22,7 @@ public:
     // The period the controls now choose.
     materials::Period chosenPeriod() const;
 
-    // --- handlers ---
+private slots:
     void r_rokClick();
     void r_miesClick();
     void r_datyClick();

@@ -55,6 +55,9 @@ TF_Zawody::TF_Zawody(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui->miasto->setCurrentIndex(-1);
     ui->miasto->lineEdit()->setMaxLength(150);
     ui->P_karne->setValidator(new QIntValidator(0, 999999, ui->P_karne));
+    // A time is asked for only while its kind of competition is ticked.
+    showTime(ui->r_sztafeta->isChecked(), ui->et_sztafeta, ui->edt_sztafeta);
+    showTime(ui->r_bojowe->isChecked(), ui->et_bojowe, ui->edt_bojowe);
     ui->Lista->setColumnHidden(RowId, true);
     ui->Lista->setColumnHidden(MemberId, true);
     ui->Lista->setColumnWidth(Name, 350);

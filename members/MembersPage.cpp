@@ -68,6 +68,15 @@ void enableButtons(Ui::MembersPage* ui)
     ui->usun_czlonek->setEnabled(hasRow);
 }
 
+// The filter's fields show only for the filter chosen in cmb_filtr_czlonek.
+void hideFilterFields(Ui::MembersPage* ui)
+{
+    for (QWidget* field : std::initializer_list<QWidget*>{ui->et_od_do_czlonek, ui->et_do_czlonek,
+                                                          ui->edt_szukaj_czlonek, ui->data_od_czlonek,
+                                                          ui->data_do_czlonek, ui->cmb_rodzaj, ui->cmb_plec})
+        field->hide();
+}
+
 void showMemberCount(const PageList* list)
 {
     Shell::get()->setStatus(2, MemberCountLabel + QString::number(list->rowCount()));
@@ -88,6 +97,7 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     ui->data_od_czlonek->setDate(today);
     ui->data_do_czlonek->setDate(today);
     ui->cmb_filtr_czlonek->setCurrentIndex(0);
+    hideFilterFields(ui.get());
     PageList* list = ui->lista_czlonek;
     MemberRow::setUp(list->listModel());
     list->setColumnWidths({0, 180, 110, 220, 150, 90, 90, 90, 200});
@@ -197,10 +207,7 @@ void MembersPage::Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFi
 void MembersPage::Odswiez_czlonekClick()
 {
     ui->cmb_filtr_czlonek->setCurrentIndex(FilterAll);
-    for (QWidget* field : std::initializer_list<QWidget*>{ui->et_od_do_czlonek, ui->et_do_czlonek,
-                                                          ui->edt_szukaj_czlonek, ui->data_od_czlonek,
-                                                          ui->data_do_czlonek, ui->cmb_rodzaj, ui->cmb_plec})
-        field->hide();
+    hideFilterFields(ui.get());
     Zaladuj_czlonkow(Shell::get()->progressBar(), true);
     showMemberCount(ui->lista_czlonek);
     Shell::get()->setStatus(1, OnMembersListStatus);

@@ -27,12 +27,6 @@ public:
     // Fills lista_czlonek with the active unit's members, all of them ordered by surname when
     // `filter` is null, else those the filter selects. Rebuilds the commander and driver lists.
     void Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFilter* filter = nullptr);
-    void Odswiez_czlonekClick();
-    void Szukaj_czlonekClick();
-    void cmb_filtr_czlonekChange();
-    void cmb_plecChange();
-    void cmb_rodzajChange();
-    void Edytuj_czlonkaClick();
 
     QLineEdit* searchEdit() const override;
     void leave() override;
@@ -41,6 +35,14 @@ public:
     static QList<tasks::Task> taskRows();
     QList<tasks::Task> tasks() override { return taskRows(); }
     void fitColumns(int width, int height) override;
+
+private slots:
+    void Odswiez_czlonekClick();
+    void Szukaj_czlonekClick();
+    void cmb_filtr_czlonekChange();
+    void cmb_plecChange();
+    void cmb_rodzajChange();
+    void Edytuj_czlonkaClick();
 
 private:
     void Label3Click();

@@ -91,7 +91,6 @@ TF_Kreator_eksportu::TF_Kreator_eksportu(QWidget* owner)
         new ClickFilter(panel, [this, panel] { chooseColour(panel); });
     }
     chooseColour(ui->p_ziel);
-    ui->indeks->hide();
 
     connect(ui->ch1, &QCheckBox::toggled, this, &TF_Kreator_eksportu::ch1Click);
     connect(ui->Eksportyuj, &QPushButton::clicked, this, &TF_Kreator_eksportu::EksportyujClick);
@@ -188,7 +187,7 @@ void TF_Kreator_eksportu::chooseColour(QFrame* chosen)
 {
     for (QFrame* panel : colourPanels())
         panel->setFrameStyle(panel == chosen ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
-    ui->indeks->setText(QString::number(colourIndexOf(chosen->objectName())));
+    indeks = colourIndexOf(chosen->objectName());
 }
 
 void TF_Kreator_eksportu::EksportyujClick()
@@ -217,7 +216,7 @@ void TF_Kreator_eksportu::EksportyujClick()
         if (fieldBoxes.at(i)->isChecked())
             request.fields.append(i);
     }
-    request.band = ui->ch1->isChecked() ? ui->indeks->text().toInt() : 0;
+    request.band = ui->ch1->isChecked() ? indeks : 0;
     request.unitName = state().accountCaption;
     request.nip = state().NIP_ID;
 

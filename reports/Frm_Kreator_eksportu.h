@@ -38,12 +38,8 @@ public:
 
     // True when a check box of the current page's groups is ticked.
     bool Zaznaczone_obj() const;
-    // Writes the current page's sheet into a new file and opens it.
-    void EksportyujClick();
-    // Shows or hides the colour panels with ch1.
-    void ch1Click();
-    // The band colour of a clicked panel.
-    void chooseColour(QFrame* panel);
+    // The colour index of the chosen panel, used for every second row while ch1 is ticked.
+    int bandIndex() const { return indeks; }
 
     // The files the exports of this wizard wrote, oldest first.
     const QStringList& exportedFiles() const { return m_files; }
@@ -55,8 +51,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    // Writes the current page's sheet into a new file and opens it.
+    void EksportyujClick();
+    // Shows or hides the colour panels with ch1.
+    void ch1Click();
+
 private:
     std::unique_ptr<Ui::TF_Kreator_eksportu> ui;
+    // The band colour of a clicked panel.
+    void chooseColour(QFrame* panel);
     export_sheets::Kind currentKind() const;
     // The check boxes of a kind's page, in the order of its fields.
     QList<QCheckBox*> boxes(export_sheets::Kind kind) const;
@@ -65,6 +69,7 @@ private:
     // Ticks or clears every check box of a group.
     void tickGroup(QGroupBox* group, bool on);
 
+    int indeks = 35;
     const PageList* m_list = nullptr;
     QStringList m_files;
     // The "Zaznacz wszystko" / "Odznacz wszystko" links and the group each acts on.

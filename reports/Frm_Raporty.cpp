@@ -187,14 +187,19 @@ void TF_Raporty::FormActivate()
 {
     const bool unitData = state().Dane_jednostki == 1;
     if (unitData) {
-        ui->Jedn_nazwa->setText(state().nazwa);
-        ui->jedn_Adres->setText(state().adres);
-        ui->jedn_Miasto->setText(state().miasto);
+        Jedn_nazwa = state().nazwa;
+        jedn_Adres = state().adres;
+        jedn_Miasto = state().miasto;
     } else {
         ui->ch1->setChecked(false);
     }
     ui->ch1->setEnabled(unitData);
     ui->Label1->setEnabled(unitData);
+}
+
+report_printouts::UnitHeader TF_Raporty::unitHeader() const
+{
+    return {ui->ch1->isEnabled() && ui->ch1->isChecked(), Jedn_nazwa, jedn_Adres, jedn_Miasto};
 }
 
 void TF_Raporty::layOutPeriodFrom()
@@ -528,7 +533,7 @@ void TF_Raporty::Zaladuj_raport(const reports::Choice& c)
     if (!complete)
         return;
     showReport();
-    ui->naglowek->setText(m_report.title);
+    naglowek = m_report.title;
     ui->Panel_wynik->show();
     ui->PC1->setCurrentIndex(ResultPage);
 }
@@ -583,9 +588,7 @@ void TF_Raporty::DrukujClick()
     if (!report_printouts::printable(m_report.kind))
         return;
     BusyCursor busy;
-    const report_printouts::UnitHeader header{ui->ch1->isEnabled() && ui->ch1->isChecked(),
-                                              ui->Jedn_nazwa->text(), ui->jedn_Adres->text(),
-                                              ui->jedn_Miasto->text()};
+    const report_printouts::UnitHeader header = unitHeader();
     ui->Pasek2->setMaximum(m_report.size());
     try {
         const Documents::HtmlDocument doc =
@@ -613,7 +616,7 @@ void TF_Raporty::EksportClick()
                             QStringLiteral("Nie ma czego eksportować. Lista jest pusta"));
         return;
     }
-    TF_Export::showFor(this, ListTable::of(ui->Lista), ui->naglowek->text());
+    TF_Export::showFor(this, ListTable::of(ui->Lista), naglowek);
 }
 
 void TF_Raporty::pomocClick()

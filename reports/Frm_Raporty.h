@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportPrintouts.h"
 #include "Reports.h"
 
 #include <QDialog>
@@ -32,14 +33,29 @@ public:
     // The choice as the controls now make it (kind 0 while no report is chosen).
     reports::Choice choice() const;
 
-    // --- handlers ---
-    void FormActivate();
+    // The title of the report last loaded completely, the heading of its export.
+    const QString& header() const { return naglowek; }
+    // The unit's data for the printout's head, as the form took them when it was shown.
+    report_printouts::UnitHeader unitHeader() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private slots:
     void DalejClick();
     void CofnijClick();
     void DrukujClick();
     void EksportClick();
     void pomocClick();
     void cmbChange(int index);
+    void dateChanged(); // d1Change, d2Change
+    void Odwielist1Click();
+    void Laduj_Akcje();
+
+private:
+    std::unique_ptr<Ui::TF_Raporty> ui;
+    void FormActivate();
     void reportChosen(int kind); // r1Click .. r6Click
     void r_wszClick();
     void r_datyClick();
@@ -47,17 +63,7 @@ public:
     void r_wybr_pracClick();
     void r_ak_wszClick();
     void r_ak_wybrClick();
-    void dateChanged(); // d1Change, d2Change
-    void Odwielist1Click();
-    void Laduj_Akcje();
     void setAllTicks(int how); // 1 tick all, 0 untick all, -1 invert
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    std::unique_ptr<Ui::TF_Raporty> ui;
     // The period's caption keeps blanks where the first date stands: they are widened to the date
     // field and the field is laid over them, after "od:" and before "do:".
     void layOutPeriodFrom();
@@ -70,6 +76,10 @@ private:
     bool anyTicked() const;
 
     reports::Report m_report;
+    QString naglowek;
+    QString Jedn_nazwa;
+    QString jedn_Adres;
+    QString jedn_Miasto;
     QMenu* m_menuPrac = nullptr;
     QMenu* m_menuAk = nullptr;
     QMenu* m_menu = nullptr;

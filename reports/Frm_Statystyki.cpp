@@ -234,7 +234,7 @@ void TF_Statystyki::stat_godz_rokClick(QWidget* owner)
         BusyCursor busy;
         window = std::make_unique<TF_Statystyki>(owner);
         window->setWindowTitle(Running);
-        window->ui->opcja->setText(QStringLiteral("3"));
+        window->opcja = true;
         window->paintPanels(window->ui->P2);
     }
     window->exec();
@@ -248,7 +248,7 @@ void TF_Statystyki::showEvent(QShowEvent* e)
 
 void TF_Statystyki::FormActivate()
 {
-    if (!ui->opcja->text().isEmpty())
+    if (opcja)
         m_timer1.start();
 }
 
@@ -257,7 +257,7 @@ void TF_Statystyki::FormActivate()
 void TF_Statystyki::Timer1Timer()
 {
     m_timer1.stop();
-    ui->opcja->clear();
+    opcja = false;
     chooseStatistic(Hours, false);
 }
 
@@ -302,7 +302,7 @@ void TF_Statystyki::chooseStatistic(int statistic, bool paint)
     setWindowTitle(Running);
     ui->Panel3->setText(statistic == Years ? QStringLiteral("Statystyka: Akcji wyjazdów na przełomie lat")
                                            : QStringLiteral("Statystyka: ") + chosen->text());
-    ui->id->setText(QString::number(statistic));
+    id = statistic;
     ui->Generuj->setEnabled(true);
     // The opener of the dashboard has painted its panel already; the others are reset either way.
     if (paint) {
@@ -322,7 +322,7 @@ void TF_Statystyki::chooseStatistic(int statistic, bool paint)
 
 void TF_Statystyki::GenerujClick()
 {
-    const int statistic = ui->id->text().toInt();
+    const int statistic = id;
     if (!panel(statistic))
         return;
     ui->pasek->show();

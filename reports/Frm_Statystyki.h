@@ -47,22 +47,15 @@ public:
     // The chart of the page now shown (the month chart on the start page).
     BarChartView* shownChart() const;
 
-    // --- handlers ---
-    void FormActivate();
-    void Timer1Timer();
-    void statisticClick(int statistic); // P1Click .. P5Click
-    void GenerujClick();
-    void cmbChange(int index);
-    void ModelujClick();
-    void linie_3dClick();
-    void ch_etykietyClick();
-    void ZapiszClick();
-    void DrukujClick();
-    void zoomClick(double factor);
-    void resetClick();
+    // The statistic shown last (a Statistic), 0 before the first.
+    int statistic() const { return id; }
+    // Whether the dashboard's statistic still waits for the window's first showing.
+    bool dashboardPending() const { return opcja; }
+
+    // The town of a clicked bar is selected in the list.
     void wykres2ClickSeries(int index);
+    // "Drukuj / Eksportuj listę" of a list's pop-up menu.
     void exportList(QTreeWidget* list); // DrukujEksportujlist1Click
-    void pomocClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -71,8 +64,23 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
+private slots:
+    void Timer1Timer();
+    void GenerujClick();
+    void cmbChange(int index);
+    void ModelujClick();
+    void linie_3dClick();
+    void ch_etykietyClick();
+    void ZapiszClick();
+    void DrukujClick();
+    void resetClick();
+    void pomocClick();
+
 private:
     std::unique_ptr<Ui::TF_Statystyki> ui;
+    void FormActivate();
+    void statisticClick(int statistic); // P1Click .. P5Click
+    void zoomClick(double factor);
     QPushButton* panel(int statistic) const;
     void paintPanels(const QPushButton* chosen);
     void chooseStatistic(int statistic, bool paint);
@@ -83,6 +91,8 @@ private:
     void fitLayout();
     void closeChartOptions();
 
+    int id = 0;
+    bool opcja = false;
     QTimer m_timer1; // Timer1: the dashboard's statistic runs just after the window shows
     QLineSeries* m_line = nullptr;
     QBarSet* m_towns = nullptr;

@@ -40,7 +40,6 @@ void showWorking(QLabel* label)
 TF_kompresja_pl::TF_kompresja_pl(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_kompresja_pl>())
 {
     ui->setupUi(this);
-    ui->flaga->hide();
     ui->Memo1->hide();
     ui->Memo1->setPlainText(QStringLiteral("Sprawdzenie bazy danych Kestrov\n"));
     connect(ui->Wyslij, &QPushButton::clicked, this, &TF_kompresja_pl::WyslijClick);
@@ -54,7 +53,6 @@ TF_kompresja_pl::~TF_kompresja_pl() = default;
 void TF_kompresja_pl::analiza_bazyClick(QWidget* owner)
 {
     TF_kompresja_pl form(owner);
-    form.ui->flaga->setText(QStringLiteral("0"));
     form.exec();
 }
 

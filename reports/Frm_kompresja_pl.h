@@ -20,17 +20,18 @@ public:
     // The menu entry "Wyślij bazę do analizy...": the window over `owner`, modal, freed after.
     static void analiza_bazyClick(QWidget* owner);
 
-    void FormActivate();
-    void portExit();
-    void WyslijClick();
-    // Sends the mail with the attachment; false with the reason in *error.
-    bool wyslij_mail(const QString& attachment, QString* error);
-    void pomocClick();
-
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
+private slots:
+    void portExit();
+    void WyslijClick();
+    void pomocClick();
+
 private:
     std::unique_ptr<Ui::TF_kompresja_pl> ui;
+    void FormActivate();
+    // Sends the mail with the attachment; false with the reason in *error.
+    bool wyslij_mail(const QString& attachment, QString* error);
 };

@@ -104,14 +104,13 @@ int main(int argc, char** argv)
     // From showing the window until both charts are painted; the status line it ends with.
     const auto statistics = [&status] {
         TF_Sprzet_statystyki w;
-        w.typ->setText(QStringLiteral("CZ"));
-        w.id->setText(QString::number(Member));
+        w.setSubject(callouts::Subject::Member, Member);
         w.setWindowTitle(QStringLiteral("bench"));
         w.resize(900, 600);
         QElapsedTimer shown;
         shown.start();
         w.show();
-        w.Timer1Timer(); // no wait for the window's 100 ms start timer
+        w.loadNow(); // no wait for the window's 100 ms start timer
         while (w.loading())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         w.findChild<BarChartView*>(QStringLiteral("wykres"))->grab();

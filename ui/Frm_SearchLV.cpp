@@ -146,7 +146,7 @@ bool TF_SearchLV::search(PageList* list, const QString& phrase, const QString& e
     {
         BusyCursor busy;
         dialog = std::make_unique<TF_SearchLV>(parent);
-        dialog->ui->fraza->setText(phrase);
+        dialog->fraza = phrase;
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         dialog->Lista_zrodlowa = list;
     }
@@ -178,7 +178,7 @@ void TF_SearchLV::start()
 {
     if (!Lista_zrodlowa)
         return;
-    const QString phrase = ui->fraza->text();
+    const QString phrase = fraza;
     ui->Panel->setText(QStringLiteral("Szukam frazy. Czekaj..."));
     ui->et_fraza->setText(QStringLiteral("Fraza: ") + phrase);
     ui->Pasek1->setRange(0, Lista_zrodlowa->columnCount());
@@ -200,7 +200,7 @@ void TF_SearchLV::nextColumn()
 
 void TF_SearchLV::searchSlice()
 {
-    const QString phrase = ui->fraza->text();
+    const QString phrase = fraza;
     const int columns = Lista_zrodlowa->columnCount();
     const int rows = Lista_zrodlowa->rowCount();
     for (int budget = RowsPerSlice; budget > 0;) {
@@ -234,7 +234,7 @@ void TF_SearchLV::finish()
 {
     m_timer.stop();
     m_running = false;
-    const QString phrase = ui->fraza->text();
+    const QString phrase = fraza;
     if (ui->Lista->topLevelItemCount() == 0) {
         if (m_stop) {
             ui->et_fraza->clear();
@@ -284,7 +284,7 @@ void TF_SearchLV::apply()
         return;
     {
         BusyCursor busy;
-        Lista_zrodlowa->keepRowsContaining(chosen->text(0).toInt(), ui->fraza->text());
+        Lista_zrodlowa->keepRowsContaining(chosen->text(0).toInt(), fraza);
     }
     accept();
 }

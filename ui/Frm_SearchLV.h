@@ -47,9 +47,9 @@ public:
     static void attachQuickSearch(QLineEdit* field, PageList* list, search_list::ListPage page,
                                   QWidget* parent);
 
-    // The button: "STOP" while searching, "Zastosuj" with results, "Anuluj" without.
-    void AnulujClick();
-    void apply();
+    // The phrase searched for; set before the dialog is shown.
+    void setPhrase(const QString& phrase) { fraza = phrase; }
+    const QString& phrase() const { return fraza; }
     bool searching() const { return m_running; }
 
 signals:
@@ -61,6 +61,11 @@ protected:
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+private slots:
+    // The button: "STOP" while searching, "Zastosuj" with results, "Anuluj" without.
+    void AnulujClick();
+    void apply();
+
 private:
     std::unique_ptr<Ui::TF_SearchLV> ui;
     void start();
@@ -68,6 +73,7 @@ private:
     void finish();
     void nextColumn();
 
+    QString fraza;
     QTimer m_timer;
     bool m_started = false;
     bool m_running = false;

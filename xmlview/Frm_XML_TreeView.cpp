@@ -163,7 +163,7 @@ void TF_XML_TreeView::useArguments(const QStringList& arguments)
     const QString path = arguments.first();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    ui->plik->setText(path);
+    plik = path;
     setWindowTitle(QStringLiteral("Plik: ") + path);
 }
 
@@ -186,7 +186,7 @@ void TF_XML_TreeView::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     ui->PC1->setCurrentIndex(0);
-    if (!ui->plik->text().isEmpty())
+    if (!plik.isEmpty())
         load(Entry::Shown);
 }
 
@@ -205,7 +205,7 @@ void TF_XML_TreeView::load(Entry entry)
     m_textFilled = false;
 
     auto job = std::make_shared<LoadJob>();
-    const QString path = ui->plik->text();
+    const QString path = plik;
     const QString copyPath = textCopyPath();
     m_cancel = false;
     m_progress = 0;
@@ -301,7 +301,7 @@ void TF_XML_TreeView::Laduj_XMLClick()
         Dialogs::openFileName(this, QStringLiteral("Otwórz plik XML"), programFolder(), filter);
     if (path.isEmpty())
         return;
-    ui->plik->setText(path);
+    plik = path;
     setWindowTitle(QStringLiteral("Plik: ") + path);
     load(Entry::Opened);
 }
@@ -345,7 +345,7 @@ void TF_XML_TreeView::dropFiles(const QStringList& paths)
                             QStringLiteral("Wybrany plik nie jest plikiem XML"));
         return;
     }
-    ui->plik->setText(file.filePath());
+    plik = file.filePath();
     setWindowTitle(file.filePath());
     load(Entry::Dropped);
 }
@@ -470,7 +470,7 @@ void TF_XML_TreeView::markInText()
 
 void TF_XML_TreeView::Zapisz_XMLClick()
 {
-    const QString shown = ui->plik->text();
+    const QString shown = plik;
     if (shown.isEmpty() || isLoading())
         return;
     const bool treePage = !onTextPage();
@@ -505,7 +505,7 @@ void TF_XML_TreeView::Zapisz_XMLClick()
         return;
     }
     if (treePage) {
-        ui->plik->setText(target);
+        plik = target;
         setWindowTitle(QStringLiteral("Plik: ") + target);
     }
 }
@@ -522,7 +522,7 @@ void TF_XML_TreeView::drukuj_XMLClick()
     QTextDocument doc;
     doc.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     doc.setPlainText(printableText());
-    doc.setMetaInformation(QTextDocument::DocumentTitle, QFileInfo(ui->plik->text()).fileName());
+    doc.setMetaInformation(QTextDocument::DocumentTitle, QFileInfo(plik).fileName());
     QString error;
     bool ok;
     {

@@ -29,17 +29,8 @@ public:
     // existing file, is loaded when the window shows; the rest is ignored.
     void useArguments(const QStringList& arguments);
 
-    // Handlers with the names of their controls.
-    void Laduj_XMLClick();
-    void Zapisz_XMLClick();
-    void drukuj_XMLClick();
-    void rozwin_drzewoClick();
-    void zwin_drzewoClick();
-    void szukaj_XMLClick();
-    void dropFiles(const QStringList& paths);
-    // "Anuluj" while a file loads: the reading stops and the window stays empty.
-    void cancelLoad();
-
+    // The file the window shows or loads; empty before the first.
+    const QString& shownFile() const { return plik; }
     bool isLoading() const { return m_worker != nullptr; }
     const xmlview::XmlTree* tree() const { return m_model->tree(); }
     QString textCopyPath() const;
@@ -56,7 +47,20 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+private slots:
+    // Handlers with the names of their controls.
+    void Laduj_XMLClick();
+    void Zapisz_XMLClick();
+    void drukuj_XMLClick();
+    void rozwin_drzewoClick();
+    void zwin_drzewoClick();
+    void szukaj_XMLClick();
+    // "Anuluj" while a file loads: the reading stops and the window stays empty.
+    void cancelLoad();
+
 private:
+    void dropFiles(const QStringList& paths);
+
     // Who asked for the file decides how a failed read is reported.
     enum class Entry { Shown, Opened, Dropped };
 
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<Ui::TF_XML_TreeView> ui;
     xmlview::XmlTreeModel* m_model;
     QMenu* menu_xml;
+    QString plik;
     bool m_shownOnce = false;
     bool m_textFilled = false;
 

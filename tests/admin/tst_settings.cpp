@@ -803,15 +803,15 @@ void TestSettings::opensFromToolBarAndMenu()
     QString caption;
     TF_Ustawienia* first = nullptr;
     for (int round = 0; round < 2; ++round) {
-        QVERIFY(
-            gui::whileShown<TF_Ustawienia>([&] { entry->trigger(); },
-                                           [&](TF_Ustawienia* f) {
-                                               caption = f->windowTitle();
-                                               QCOMPARE(f, F_Ustawienia);
-                                               QCOMPARE(f->parentWidget(), static_cast<QWidget*>(w.get()));
-                                               QVERIFY(child<QLineEdit>(f, "ktora_grupa")->text().isEmpty());
-                                               QVERIFY(!f->Timer1.isActive());
-                                           }));
+        QVERIFY(gui::whileShown<TF_Ustawienia>([&] { entry->trigger(); },
+                                               [&](TF_Ustawienia* f) {
+                                                   caption = f->windowTitle();
+                                                   QCOMPARE(f, F_Ustawienia);
+                                                   QCOMPARE(f->parentWidget(),
+                                                            static_cast<QWidget*>(w.get()));
+                                                   QVERIFY(f->highlightCode().isEmpty());
+                                                   QVERIFY(!f->Timer1.isActive());
+                                               }));
         if (!first)
             first = F_Ustawienia;
         QCOMPARE(F_Ustawienia, first); // created once, shown again
@@ -896,7 +896,7 @@ void TestSettings::groupBlinks()
     // Closing empties the group selector: a plain opening blinks nothing.
     QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
                                            [&](TF_Ustawienia* f) {
-                                               QVERIFY(child<QLineEdit>(f, "ktora_grupa")->text().isEmpty());
+                                               QVERIFY(f->highlightCode().isEmpty());
                                                QVERIFY(!f->Timer1.isActive());
                                                QCOMPARE(groupColour(f, qPrintable(group)), White);
                                            }));

@@ -430,7 +430,7 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
 {
     TF_Jednostki_OSP* list = shownList();
     select(list, Alfa);
-    list->ZalogujClick();
+    gui::click(list, "Zaloguj");
     QCOMPARE(state().NIP_ID, Alfa);
 
     // The members list is not reloaded: a row added meanwhile stays.
@@ -438,7 +438,7 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
     const int alfaMembers = child<PageList>(w.get(), "lista_czlonek")->rowCount();
     list->show();
     select(list, Alfa);
-    list->ZalogujClick();
+    gui::click(list, "Zaloguj");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().caption, QString("Komunikat..."));
     QCOMPARE(Dialogs::shown().first().text, QString("Jesteś już zalogowany do Jednostki: OSP Alfa"));
@@ -449,7 +449,7 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
     // Without a selected row nothing happens.
     Dialogs::clearShown();
     child<QTreeWidget>(list, "Lista")->clearSelection();
-    list->ZalogujClick();
+    gui::click(list, "Zaloguj");
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(list->isVisible());
 }
@@ -497,7 +497,7 @@ void TestUnitList::dateFormatQuestion()
     TF_Jednostki_OSP* list = shownList();
     select(list, Beta);
     Dialogs::queueAnswer(answer);
-    list->ZalogujClick();
+    gui::click(list, "Zaloguj");
 
     QVERIFY(!Dialogs::shown().isEmpty());
     const Dialogs::Shown question = Dialogs::shown().first();
@@ -604,7 +604,7 @@ void TestUnitList::cancel()
     TF_Jednostki_OSP* list = shownList();
     if (unitActive) {
         select(list, Alfa);
-        list->ZalogujClick();
+        gui::click(list, "Zaloguj");
         list->show();
     }
     child<QLabel>(w.get(), "et_rok")->setText("Rok: ");

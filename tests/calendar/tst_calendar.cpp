@@ -330,9 +330,9 @@ void TestCalendar::newNoteIsStoredAndShownInPlace()
             gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText(text + "ponad");
             gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText(text);
             gui::child<QComboBox>(d, "cmb_prio")->setCurrentIndex(1);
-            d->przypomClick();
+            gui::click(d, "przypom");
             QCOMPARE(gui::child<QLabel>(d, "przypom")->text(), QString("Przypominaj notatkę - TAK"));
-            d->ZapiszClick();
+            gui::click(d, "Zapisz");
             QVERIFY(!d->isVisible());
         }));
     QCOMPARE(query("SELECT NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet FROM Kalendarium"),
@@ -350,8 +350,8 @@ void TestCalendar::newNoteIsStoredAndShownInPlace()
             QCOMPARE(gui::child<QPlainTextEdit>(d, "Memo1")->toPlainText(), text);
             QCOMPARE(gui::child<QLabel>(d, "przypom")->text(), QString(" Przypominaj notatkę - TAK"));
             gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Zmieniona");
-            d->przypomClick();
-            d->ZapiszClick();
+            gui::click(d, "przypom");
+            gui::click(d, "Zapisz");
         }));
     QCOMPARE(query("SELECT Notatka, Czy_przypominaj, Priorytet FROM Kalendarium"),
              QStringList({"Zmieniona|0|1"}));
@@ -367,7 +367,7 @@ void TestCalendar::noteDialogRefusals()
     // An empty note is not stored and the dialog stays open.
     QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
                                              [&](TF_Nowa_notatka* d) {
-                                                 d->ZapiszClick();
+                                                 gui::click(d, "Zapisz");
                                                  QVERIFY(d->isVisible());
                                              }));
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -377,7 +377,7 @@ void TestCalendar::noteDialogRefusals()
 
     // Opened from a reminder window: the note shows, but cannot be saved, and no day name.
     TF_Nowa_notatka d;
-    d.prepare("2024-04-11", "1");
+    d.prepare("2024-04-11", TF_Nowa_notatka::Entry::Edit);
     d.show();
     QCOMPARE(gui::child<QPlainTextEdit>(&d, "Memo1")->toPlainText(), QString("Zapisana"));
     QCOMPARE(gui::child<QLabel>(&d, "Panel1")->text(), QString("Notatka z dnia: 2024-04-11"));
@@ -395,10 +395,10 @@ void TestCalendar::noteChangedElsewhereAsksBeforeOverwriting()
                                                      "UPDATE Kalendarium SET Notatka='Obca zmiana', "
                                                      "Ost_Edit='2024-04-15 10:00:00'");
                                                  gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Moja");
-                                                 d->ZapiszClick(); // "no": nothing written, still open
+                                                 gui::click(d, "Zapisz"); // "no": nothing written, still open
                                                  QVERIFY(d->isVisible());
                                                  Dialogs::queueAnswer(1);
-                                                 d->ZapiszClick();
+                                                 gui::click(d, "Zapisz");
                                                  QVERIFY(!d->isVisible());
                                              }));
     QCOMPARE(Dialogs::shown().size(), 2);
@@ -414,7 +414,7 @@ void TestCalendar::noteChangedElsewhereAsksBeforeOverwriting()
             note(Unit, "2024-04-16", "Z innego stanowiska");
             gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Moja nowa");
             Dialogs::queueAnswer(1);
-            d->ZapiszClick();
+            gui::click(d, "Zapisz");
         }));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(query("SELECT Notatka FROM Kalendarium WHERE Data='2024-04-16'"), QStringList({"Moja nowa"}));
@@ -432,7 +432,7 @@ void TestCalendar::noteDeletedElsewhereIsStoredAgainOrUnmarked()
         [&](TF_Nowa_notatka* d) {
             database->exec("DELETE FROM Kalendarium WHERE Data='2024-04-17'");
             gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Zachowana");
-            d->ZapiszClick();
+            gui::click(d, "Zapisz");
             QVERIFY(!d->isVisible());
         }));
     QCOMPARE(query("SELECT Notatka, Rok FROM Kalendarium WHERE Data='2024-04-17'"),
@@ -458,10 +458,10 @@ void TestCalendar::remindersSwitchWithoutDaysAhead()
         [&] { cal->NotatkaClick(); },
         [&](TF_Nowa_notatka* d) {
             QCOMPARE(gui::child<QLabel>(d, "przypom")->text(), QString("Nie ustawiono Przypominania"));
-            d->przypomClick();
+            gui::click(d, "przypom");
             QVERIFY(d->reminderSwitch() == TF_Nowa_notatka::Switch::NotAvailable);
             gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Bez przypomnienia");
-            d->ZapiszClick();
+            gui::click(d, "Zapisz");
         }));
     QCOMPARE(query("SELECT Czy_przypominaj, Priorytet FROM Kalendarium"), QStringList({"0|0"}));
 }
@@ -675,12 +675,12 @@ void TestCalendar::importantDateEditor()
         TF_Imieniny_edit editor;
         editor.show();
         gui::child<QDateEdit>(&editor, "data")->setDate(QDate(2024, 2, 29));
-        QCOMPARE(gui::child<QLineEdit>(&editor, "id")->text(), QString("-02-29"));
+        QCOMPARE(editor.dayKey(), QString("-02-29"));
         QTRY_VERIFY(!editor.Timer1.isActive());
         QVERIFY(gui::child<QLineEdit>(&editor, "edytor")->text().isEmpty());
         gui::type(gui::child<QLineEdit>(&editor, "edytor"), "Rocznica założenia OSP - 100 lat!");
         QCOMPARE(gui::child<QLineEdit>(&editor, "edytor")->text().size(), 30);
-        editor.ZapiszClick();
+        gui::click(&editor, "Zapisz");
         QVERIFY(!editor.isVisible());
     }
     auto cal = openCalendar("2028", 2);
@@ -697,7 +697,7 @@ void TestCalendar::importantDateEditor()
         QTRY_COMPARE(gui::child<QLineEdit>(&editor, "edytor")->text(),
                      QString("Rocznica założenia OSP - 100 l"));
         gui::child<QLineEdit>(&editor, "edytor")->clear();
-        editor.ZapiszClick();
+        gui::click(&editor, "Zapisz");
     }
     cal->SG1Click();
     QCOMPARE(gui::child<QLabel>(cal, "wazne")->text(), QString("Imieniny - 2028-02-29"));

@@ -361,7 +361,7 @@ void TestReminders::calendarRowOpensTheNote()
     QVERIFY(gui::whileShown<TF_Nowa_notatka>(
         [this] { gui::child<QAction>(main->desktop, "przypom_szcz")->trigger(); },
         [&](TF_Nowa_notatka* d) {
-            date = d->findChild<QLineEdit*>("Data") ? d->findChild<QLineEdit*>("Data")->text() : QString();
+            date = d->date();
             deleteEnabled = gui::child<QPushButton>(d, "usun")->isEnabled();
         }));
     QCOMPARE(date, day(0));

@@ -263,7 +263,7 @@ void TestCalloutStatistics::typesCountedByTheirStart()
 
 void TestCalloutStatistics::memberByYearAndType()
 {
-    members()->Odswiez_czlonekClick();
+    gui::click(members(), "Odswiez_czlonek");
     PageList* list = gui::child<PageList>(members(), "lista_czlonek");
     list->setCurrentRow(rowOf(list, Member));
     QVERIFY(withStatistics(
@@ -272,8 +272,8 @@ void TestCalloutStatistics::memberByYearAndType()
             QCOMPARE(w->windowTitle(),
                      QString("Statystka wyjazdów - akcji dla członka: [Żółkiewski Stanisław]"));
             QCOMPARE(gui::child<QLabel>(w, "Panel3")->text(), w->windowTitle());
-            QCOMPARE(w->typ->text(), QString("CZ"));
-            QCOMPARE(w->id->text(), QString::number(Member));
+            QVERIFY(w->subject() == callouts::Subject::Member);
+            QCOMPARE(w->subjectId(), Member);
             QVERIFY(!gui::child<QTreeWidget>(w, "Lista")->isColumnHidden(3));
             // Every year of the member's rows, 2019 too; the other unit's hours are not added.
             QCOMPARE(
@@ -308,7 +308,7 @@ void TestCalloutStatistics::itemFromThePage()
         [&] { gui::child<QAction>(equipment(), "Statystykasprzetu1")->trigger(); },
         [](TF_Sprzet_statystyki* w) {
             QCOMPARE(w->windowTitle(), QString("Statystka wyjazdów sprzętu: [Jelcz - 005]"));
-            QCOMPARE(w->typ->text(), QString("SP"));
+            QVERIFY(w->subject() == callouts::Subject::Item);
             QVERIFY(gui::child<QTreeWidget>(w, "Lista")->isColumnHidden(3));
             QCOMPARE(rowsOf(gui::child<QTreeWidget>(w, "Lista")), (QStringList{"1 1 2022 ", "2 1 2023 "}));
             QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("W sumie: 2"));
@@ -346,7 +346,7 @@ void TestCalloutStatistics::actionListAndDetails()
             QVERIFY(gui::child<QFrame>(w, "Panle_tree")->isHidden());
             auto* Lista = gui::child<QTreeWidget>(w, "Lista");
             Lista->setCurrentItem(Lista->topLevelItem(1)); // 2022
-            QCOMPARE(w->rok->text(), QString("2022"));
+            QCOMPARE(w->year(), QString("2022"));
             QVERIFY(gui::child<QFrame>(w, "Panle_tree")->isVisible());
             QCOMPARE(gui::child<QLabel>(w, "pan_drzewo")->text(), QString("Lista akcji: 2"));
             auto* Drzewo = gui::child<QTreeWidget>(w, "Drzewo");
@@ -358,7 +358,7 @@ void TestCalloutStatistics::actionListAndDetails()
             QVERIFY(Panel_szcz->isHidden());
 
             Drzewo->setCurrentItem(Drzewo->topLevelItem(0));
-            QCOMPARE(w->id_akcji->text(), QString("1"));
+            QCOMPARE(w->action(), std::optional<int>(1));
             QVERIFY(Panel_szcz->isVisible());
             QVERIFY(gui::child<QLabel>(w, "Panel")
                         ->text()
@@ -380,7 +380,7 @@ void TestCalloutStatistics::actionListAndDetails()
             QCOMPARE(Drzewo->topLevelItemCount(), 0);
             QCOMPARE(gui::child<QLabel>(w, "pan_drzewo")->text(), QString("Lista akcji: 0"));
             QVERIFY(Panel_szcz->isHidden());
-            QVERIFY(w->id_akcji->text().isEmpty());
+            QVERIFY(!w->action());
 
             Lista->setCurrentItem(Lista->topLevelItem(2)); // 2023
             QCOMPARE(gui::rows(Drzewo, 1), (QStringList{"Ćwiczenia jednostki ratowniczo-gaśniczej A",
@@ -395,7 +395,7 @@ void TestCalloutStatistics::stopLeavesTheTypeChartEmpty()
         [] { openCalloutStatistics(nullptr, callouts::Subject::Member, Member, "m"); },
         [](TF_Sprzet_statystyki* w) {
             // The load starts now, and "STOP" comes before its first step.
-            w->Timer1Timer();
+            w->loadNow();
             QVERIFY(gui::child<QPushButton>(w, "btn_Stop")->isVisibleTo(w));
             QVERIFY(!gui::child<QPushButton>(w, "Anuluj")->isEnabled());
             gui::click(gui::child<QPushButton>(w, "btn_Stop"));
@@ -406,7 +406,7 @@ void TestCalloutStatistics::stopLeavesTheTypeChartEmpty()
             QVERIFY(gui::child<QPushButton>(w, "Anuluj")->isEnabled());
             QCOMPARE(QApplication::overrideCursor(), nullptr);
             // The next load runs in full, with no year listed twice.
-            w->Timer1Timer();
+            w->loadNow();
             QTRY_VERIFY(!w->loading());
             QCOMPARE(gui::child<QListWidget>(w, "Lista_rok")->count(), 2);
             QCOMPARE(points(gui::child<BarChartView>(w, "Wykres2")).size(), 4);
@@ -494,11 +494,11 @@ void TestCalloutStatistics::openers()
         w->reject();
     };
     if (opener == "member editor") {
-        members()->Odswiez_czlonekClick();
+        gui::click(members(), "Odswiez_czlonek");
         PageList* list = gui::child<PageList>(members(), "lista_czlonek");
         list->setCurrentRow(rowOf(list, Member));
         QVERIFY(gui::whileShown<QDialog>(
-            [&] { members()->Edytuj_czlonkaClick(); },
+            [&] { gui::click(members(), "Edytuj_czlonka"); },
             [&](QDialog* ed) {
                 editor = ed;
                 QVERIFY(gui::whileShown<TF_Sprzet_statystyki>(

@@ -281,7 +281,7 @@ bool TestMemberEditor::openMember(int id, const std::function<void(TF_Nowy_czlon
     if (row < 0)
         return false;
     list()->setCurrentRow(row);
-    return gui::whileActive<TF_Nowy_czlonek>([this] { main->members->Edytuj_czlonkaClick(); }, act);
+    return gui::whileActive<TF_Nowy_czlonek>([this] { gui::click(main->members, "Edytuj_czlonka"); }, act);
 }
 
 bool TestMemberEditor::openNew(const std::function<void(TF_Nowy_czlonek*)>& act)

@@ -254,7 +254,7 @@ bool TestMemberSheet::openMember(int id, const std::function<void(TF_Nowy_czlone
         if (ed->isVisible())
             ed->reject();
     });
-    main->members->Edytuj_czlonkaClick();
+    gui::click(main->members, "Edytuj_czlonka");
     return seen;
 }
 

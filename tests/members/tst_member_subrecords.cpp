@@ -333,7 +333,7 @@ bool TestMemberSubRecords::onSubRecords(int id, const std::function<void(TF_Nowy
         if (members->text(row, 0) == QString::number(id))
             members->setCurrentRow(row);
     }
-    return gui::whileActive<TF_Nowy_czlonek>([this] { main->members->Edytuj_czlonkaClick(); },
+    return gui::whileActive<TF_Nowy_czlonek>([this] { gui::click(main->members, "Edytuj_czlonka"); },
                                              [&](TF_Nowy_czlonek* ed) {
                                                  child<QPushButton>(ed, "Inne_ust")->click();
                                                  QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 1);
@@ -358,7 +358,7 @@ void TestMemberSubRecords::reachedAsAUserWould()
     PageList* members = main->members->findChild<PageList*>("lista_czlonek");
     members->setCurrentRow(0);
     QVERIFY(gui::whileActive<TF_Nowy_czlonek>(
-        [this] { main->members->Edytuj_czlonkaClick(); },
+        [this] { gui::click(main->members, "Edytuj_czlonka"); },
         [&](TF_Nowy_czlonek* ed) {
             auto* pages = child<QTabWidget>(ed, "PC1");
             auto* inner = child<QStackedWidget>(ed, "PC_inne");

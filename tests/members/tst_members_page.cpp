@@ -4,6 +4,7 @@
 #include "Frm_Export.h"
 #include "Frm_Main.h"
 #include "Frm_Net_Error.h"
+#include "Frm_SearchLV.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "Helpers.h"
@@ -171,6 +172,18 @@ bool red(const PageList* list, int id, int column)
     return v.isValid() && v.value<QBrush>().color() == QColor(255, 0, 0);
 }
 
+// Chooses an item of a combo as the user does, which also tells the combo's `activated`.
+void choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void choose(QComboBox* box, const QString& text)
+{
+    choose(box, box->findText(text));
+}
+
 // Closes every modal window that opens while it lives, remembering its class and named texts.
 class ModalCloser
 {
@@ -184,10 +197,12 @@ public:
                 return;
             QHash<QString, QString> seen;
             seen["class"] = QString::fromLatin1(modal->metaObject()->className());
-            for (const char* name : {"Panel1", "user_error", "fraza"}) {
+            for (const char* name : {"Panel1", "user_error"}) {
                 if (QWidget* w = modal->findChild<QWidget*>(name))
                     seen[name] = w->property("text").toString();
             }
+            if (auto* search = qobject_cast<TF_SearchLV*>(modal))
+                seen["fraza"] = search->phrase();
             if (auto* net = qobject_cast<TF_Net_Error*>(modal)) {
                 const std::optional<int> id = net->memberToRepair();
                 seen["id_error"] = id ? QString::number(*id) : QString();
@@ -499,7 +514,7 @@ void TestMembersPage::listsTheUnitWithCount()
     state().Lista_dowodcow = {"Stary Dowódca"};
     gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(2);
     gui::child<QDateEdit>(w->members, "data_od_czlonek")->show();
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
 
     PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     QCOMPARE(sorted(ids(list)), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
@@ -541,7 +556,7 @@ void TestMembersPage::listsTheUnitWithCount()
 void TestMembersPage::emptyUnitLeavesEmptyList()
 {
     auto w = mainWindow(EmptyUnit);
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
     QCOMPARE(w->progressBar()->value(), 0);
@@ -595,12 +610,11 @@ void TestMembersPage::filters()
     QFETCH(QDate, to);
     QFETCH(QList<int>, expected);
     auto w = mainWindow();
-    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(filter);
-    w->members->cmb_filtr_czlonekChange();
+    choose(gui::child<QComboBox>(w->members, "cmb_filtr_czlonek"), filter);
     switch (filter) {
     case 1:
         gui::child<QLineEdit>(w->members, "edt_szukaj_czlonek")->setText(text);
-        w->members->Szukaj_czlonekClick();
+        gui::click(w->members, "Szukaj_czlonek");
         break;
     case 2:
         gui::child<QDateEdit>(w->members, "data_od_czlonek")->setDate(from);
@@ -608,17 +622,15 @@ void TestMembersPage::filters()
         QTest::mouseClick(gui::child<QPushButton>(w->members, "Szukaj_czlonek"), Qt::LeftButton);
         break;
     case 3: // choosing a kind runs the filter
-        gui::child<QComboBox>(w->members, "cmb_rodzaj")->setCurrentText(text);
+        choose(gui::child<QComboBox>(w->members, "cmb_rodzaj"), text);
         QCOMPARE(gui::child<QComboBox>(w->members, "cmb_rodzaj")->currentText(), text);
-        w->members->cmb_rodzajChange();
         break;
     case 4: // choosing a sex runs the filter; "everybody" reloads the unit and hides the combo
-        gui::child<QComboBox>(w->members, "cmb_plec")->setCurrentText(text);
-        w->members->cmb_plecChange();
+        choose(gui::child<QComboBox>(w->members, "cmb_plec"), text);
         QCOMPARE(gui::child<QComboBox>(w->members, "cmb_plec")->isHidden(), text == "Wszyscy członkowie");
         break;
     default:
-        w->members->Szukaj_czlonekClick();
+        gui::click(w->members, "Szukaj_czlonek");
         break;
     }
     QCOMPARE(sorted(ids(gui::child<PageList>(w->members, "lista_czlonek"))), expected);
@@ -630,9 +642,8 @@ void TestMembersPage::filters()
 void TestMembersPage::surnameFilterNeedsText()
 {
     auto w = mainWindow();
-    w->members->Odswiez_czlonekClick();
-    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(1);
-    w->members->cmb_filtr_czlonekChange();
+    gui::click(w->members, "Odswiez_czlonek");
+    choose(gui::child<QComboBox>(w->members, "cmb_filtr_czlonek"), 1);
     gui::child<QLineEdit>(w->members, "edt_szukaj_czlonek")->setText("   ");
     QTest::keyClick(gui::child<QLineEdit>(w->members, "edt_szukaj_czlonek"), Qt::Key_Return);
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -664,8 +675,7 @@ void TestMembersPage::filterPanel()
     QFETCH(QStringList, shown);
     auto w = mainWindow();
     gui::child<QComboBox>(w->members, "cmb_plec")->setCurrentIndex(3);
-    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(filter);
-    w->members->cmb_filtr_czlonekChange();
+    choose(gui::child<QComboBox>(w->members, "cmb_filtr_czlonek"), filter);
     for (const char* name : {"et_od_do_czlonek", "edt_szukaj_czlonek", "data_od_czlonek", "et_do_czlonek",
                              "data_do_czlonek", "cmb_rodzaj", "cmb_plec"})
         QVERIFY2(w->findChild<QWidget*>(name)->isVisible() == shown.contains(name), name);
@@ -684,8 +694,7 @@ void TestMembersPage::filterPanel()
 void TestMembersPage::hideAndShowFilters()
 {
     auto w = mainWindow();
-    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(2);
-    w->members->cmb_filtr_czlonekChange();
+    choose(gui::child<QComboBox>(w->members, "cmb_filtr_czlonek"), 2);
     QCOMPARE(gui::child<QLabel>(w->members, "Label3")->text(), QString("Ukryj filtry"));
     QTest::mouseClick(gui::child<QLabel>(w->members, "Label3"), Qt::LeftButton);
     QCOMPARE(gui::child<QLabel>(w->members, "Label3")->text(), QString("Pokaż filtry"));
@@ -749,7 +758,7 @@ void TestMembersPage::alphabet()
 void TestMembersPage::redRowsByAge()
 {
     auto w = mainWindow();
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     // 17 (a birthday still to come) and 66 are red; 18 and 65 are not; children are red.
     const QHash<int, bool> expected{{2, true}, {3, true},  {4, false}, {6, false},
@@ -783,7 +792,7 @@ void TestMembersPage::sortsByValue()
     QFETCH(int, column);
     QFETCH(QList<int>, ascending);
     auto w = mainWindow();
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     QHeaderView* header = list->header();
     const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
@@ -831,7 +840,7 @@ void TestMembersPage::typeToJump()
     QFETCH(QString, typed);
     QFETCH(QString, surname);
     auto w = mainWindow();
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     // Z to A: the jump goes to the first row from the top, not to the first one loaded.
     list->sortByHeaderClick(MemberRow::Surname);
@@ -870,7 +879,7 @@ void TestMembersPage::typeToJump()
 void TestMembersPage::enablingFollowsSelection()
 {
     auto w = mainWindow();
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     QVERIFY(!gui::child<QAction>(w->members, "Edytuj_czlonka")->isEnabled());
     QVERIFY(!gui::child<QAction>(w->members, "usun_czlonek")->isEnabled());
@@ -958,7 +967,7 @@ void TestMembersPage::deleteWithSubRecords()
 
     auto w = mainWindow();
     state().Pisz_logi = logs;
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     QVERIFY(state().Lista_dowodcow.contains("Usuwany Jan"));
     list->setFocus();
@@ -1013,7 +1022,7 @@ void TestMembersPage::deleteRefusedOrDeclined()
     subRecords(Unit, 60);
     auto w = mainWindow();
     state().Cz_Del = right;
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     list->setCurrentRow(row(list, 60));
     Dialogs::queueAnswer(answer);
@@ -1031,7 +1040,7 @@ void TestMembersPage::malformedDateDoesNotCutList()
 {
     auto w = mainWindow(DatesUnit);
     ModalCloser closer;
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
     QCOMPARE(ids(list), (QList<int>{31, 32, 33, 34, 35}));
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 5"));
@@ -1058,7 +1067,7 @@ void TestMembersPage::blankDatesAreNoError()
 {
     auto w = mainWindow(BlankDatesUnit);
     ModalCloser closer;
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     QCOMPARE(ids(gui::child<PageList>(w->members, "lista_czlonek")), (QList<int>{41, 42}));
     QCOMPARE(cell(gui::child<PageList>(w->members, "lista_czlonek"), 41, MemberRow::Age), QString());
     QCOMPARE(cell(gui::child<PageList>(w->members, "lista_czlonek"), 42, MemberRow::ServiceLength),
@@ -1069,11 +1078,11 @@ void TestMembersPage::blankDatesAreNoError()
 void TestMembersPage::failedLoadOpensConnectionTest()
 {
     auto w = mainWindow();
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 13);
     connections::closeHosted();
     ModalCloser closer;
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
     QCOMPARE(closer.windows.size(), 1);
@@ -1091,7 +1100,7 @@ void TestMembersPage::mail()
     database->exec(insert({Unit, 80, "Zażółć", "Gęślą", "Członek czynny", "Kobieta", born(30), "2001-01-01",
                            "Strażak", "", " żaneta+osp@straż.pl?cc=x@y.pl "}));
     auto w = mainWindow();
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     PageList* list = gui::child<PageList>(w->members, "lista_czlonek");
 
     // Without a selected row nothing happens.
@@ -1123,7 +1132,7 @@ void TestMembersPage::mail()
 void TestMembersPage::statisticsOfTheChosenMember()
 {
     auto w = mainWindow();
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     QAction* a = w->findChild<QAction*>("stat_czlonek");
     QVERIFY(a);
     gui::ModalCloser closer;
@@ -1144,11 +1153,10 @@ void TestMembersPage::screenshot()
 {
     auto w = mainWindow();
     gui::child<QLabel>(w, "et_OSP")->setText("OSP Testowa");
-    w->members->Odswiez_czlonekClick();
+    gui::click(w->members, "Odswiez_czlonek");
     gui::child<PageList>(w->members, "lista_czlonek")
         ->setCurrentRow(row(gui::child<PageList>(w->members, "lista_czlonek"), 4));
-    gui::child<QComboBox>(w->members, "cmb_filtr_czlonek")->setCurrentIndex(2);
-    w->members->cmb_filtr_czlonekChange();
+    choose(gui::child<QComboBox>(w->members, "cmb_filtr_czlonek"), 2);
     QApplication::processEvents();
     QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget()->objectName(), QString("A_czlonek"));
     testenv::screenshot(w.get(), "members_page");

@@ -297,7 +297,7 @@ std::unique_ptr<TForm1> TestExportWizard::mainWindow(const QString& nip)
 
 void TestExportWizard::loadLists(TForm1& w)
 {
-    w.page<MembersPage>()->Odswiez_czlonekClick();
+    gui::click(w.page<MembersPage>(), "Odswiez_czlonek");
     w.page<EquipmentPage>()->Zaladuj_sprzet(EquipmentList::All);
     w.page<ActionsPage>()->Zaladuj_Akcje(w.progressBar());
     testenv::recordOutside();
@@ -450,7 +450,7 @@ void TestExportWizard::checkBoxesOfEveryField()
         }
         QCOMPARE(found, boxes.at(g));
     }
-    QCOMPARE(gui::child<QLineEdit>(&w, "indeks")->text(), QString("35"));
+    QCOMPARE(w.bandIndex(), 35);
     QVERIFY(!gui::child<QCheckBox>(&w, "ch1")->isChecked());
     QCOMPARE(gui::child<QCheckBox>(&w, "ch1")->text(), QString("Koloruj co drugi wiersz"));
 }
@@ -501,7 +501,7 @@ void TestExportWizard::boldTickedCaptionsAndGroupLinks()
     QVERIFY(red->isVisible());
     QCOMPARE(gui::child<QFrame>(&w, "p_ziel")->frameShadow(), QFrame::Sunken);
     gui::click(red);
-    QCOMPARE(gui::child<QLineEdit>(&w, "indeks")->text(), QString("3"));
+    QCOMPARE(w.bandIndex(), 3);
     QCOMPARE(red->frameShadow(), QFrame::Sunken);
     QCOMPARE(gui::child<QFrame>(&w, "p_ziel")->frameShape(), QFrame::NoFrame);
     gui::click(gui::child<QCheckBox>(&w, "ch1"));
@@ -516,29 +516,22 @@ void TestExportWizard::namesAndPeselWithBand_data()
 {
     QTest::addColumn<bool>("band");
     QTest::addColumn<QString>("panel"); // the hint of the panel clicked, empty for none
-    QTest::addColumn<QString>("index");
+    QTest::addColumn<int>("index");
     QTest::addColumn<unsigned>("fill");
-    QTest::newRow("no colour chosen") << true << ""
-                                      << "35" << 0xCCFFCCu;
-    QTest::newRow("Czerwony") << true << "Kolor wiersza - Czerwony"
-                              << "3" << 0xFF0000u;
-    QTest::newRow("Szary") << true << "Kolor wiersza - Szary"
-                           << "15" << 0xC0C0C0u;
-    QTest::newRow("Żółty") << true << "Kolor wiersza - Żółty"
-                           << "6" << 0xFFFF00u;
-    QTest::newRow("Jasno niebieski") << true << "Kolor wiersza - Jasno niebieski"
-                                     << "8" << 0x00FFFFu;
-    QTest::newRow("Seledynowy again") << true << "Kolor wiersza - Seledynowy"
-                                      << "35" << 0xCCFFCCu;
-    QTest::newRow("band off") << false << "Kolor wiersza - Czerwony"
-                              << "3" << 0u;
+    QTest::newRow("no colour chosen") << true << "" << 35 << 0xCCFFCCu;
+    QTest::newRow("Czerwony") << true << "Kolor wiersza - Czerwony" << 3 << 0xFF0000u;
+    QTest::newRow("Szary") << true << "Kolor wiersza - Szary" << 15 << 0xC0C0C0u;
+    QTest::newRow("Żółty") << true << "Kolor wiersza - Żółty" << 6 << 0xFFFF00u;
+    QTest::newRow("Jasno niebieski") << true << "Kolor wiersza - Jasno niebieski" << 8 << 0x00FFFFu;
+    QTest::newRow("Seledynowy again") << true << "Kolor wiersza - Seledynowy" << 35 << 0xCCFFCCu;
+    QTest::newRow("band off") << false << "Kolor wiersza - Czerwony" << 3 << 0u;
 }
 
 void TestExportWizard::namesAndPeselWithBand()
 {
     QFETCH(bool, band);
     QFETCH(QString, panel);
-    QFETCH(QString, index);
+    QFETCH(int, index);
     QFETCH(unsigned, fill);
 
     auto window = mainWindow();
@@ -553,7 +546,7 @@ void TestExportWizard::namesAndPeselWithBand()
             gui::click(colourPanel(w, panel));
         if (!band)
             gui::click(gui::child<QCheckBox>(w, "ch1"));
-        QCOMPARE(gui::child<QLineEdit>(w, "indeks")->text(), index);
+        QCOMPARE(w->bandIndex(), index);
         const XlsxSheet sheet = exportSheet(w);
 
         const XlsxCell title = sheet.cell(0, 0);

@@ -200,7 +200,6 @@ void TestLocalDatabase::sendsTheCopyWithoutThePassword()
             QCOMPARE(gui::child<QLineEdit>(w, "firma")->text(), UnitName);
             QVERIFY(gui::child<QLineEdit>(w, "firma")->isReadOnly());
             QCOMPARE(gui::child<QLineEdit>(w, "port")->text(), QString::number(state().Port_SMTP));
-            QCOMPARE(gui::child<QLineEdit>(w, "flaga")->text(), QString("0"));
             gui::child<QPushButton>(w, "Wyslij")->click();
         });
     QVERIFY(shown);
@@ -322,8 +321,10 @@ void TestLocalDatabase::port()
     QFETCH(QString, kept);
     TF_kompresja_pl w;
     w.show();
-    gui::child<QLineEdit>(&w, "port")->setText(typed);
-    w.portExit();
+    auto* port = gui::child<QLineEdit>(&w, "port");
+    QVERIFY(gui::focus(port));
+    port->setText(typed);
+    QVERIFY(gui::leave(port, gui::child<QLineEdit>(&w, "firma")));
     QCOMPARE(gui::child<QLineEdit>(&w, "port")->text(), kept);
 }
 

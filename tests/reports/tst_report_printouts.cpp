@@ -288,7 +288,7 @@ void TestReportPrintouts::printWritesTheDocumentAndPrintsIt()
     w.show();
     gui::child<QRadioButton>(&w, "r1")->click();
     gui::child<QCheckBox>(&w, "ch1")->setChecked(true);
-    w.DalejClick();
+    gui::click(&w, "Dalej");
     QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), int(TF_Raporty::ResultPage));
     QTest::mouseClick(gui::child<QToolButton>(&w, "Drukuj"), Qt::LeftButton);
     QVERIFY(Dialogs::shown().isEmpty());
@@ -316,7 +316,7 @@ void TestReportPrintouts::imprimoGetsOnlyThePath()
     TF_Raporty w;
     w.show();
     gui::child<QRadioButton>(&w, "r6")->click();
-    w.DalejClick();
+    gui::click(&w, "Dalej");
     gui::child<QAction>(&w, "Drukuj1")->trigger();
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls()[0].verb, QString("start"));
@@ -332,9 +332,9 @@ void TestReportPrintouts::actionsDocumentFailsWithoutWriting()
     TF_Raporty w;
     w.show();
     gui::child<QRadioButton>(&w, "r6")->click();
-    w.DalejClick();
+    gui::click(&w, "Dalej");
     database->exec("RENAME TABLE Akcje_czlonkowie TO Akcje_czlonkowie_x");
-    w.DrukujClick();
+    gui::click(&w, "Drukuj");
     database->exec("RENAME TABLE Akcje_czlonkowie_x TO Akcje_czlonkowie");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));

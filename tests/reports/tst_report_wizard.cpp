@@ -414,7 +414,7 @@ void TestReportWizard::clickingTheChosenReportAgainKeepsIt()
     QVERIFY(gui::child<QRadioButton>(w, "r_ak_wsz")->isChecked());
     next(*w);
     QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Raporty::ResultPage));
-    QCOMPARE(gui::child<QLineEdit>(w, "naglowek")->text(), QString("Składki za okres: Cały rok: 2024"));
+    QCOMPARE(w->header(), QString("Składki za okres: Cały rok: 2024"));
     QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 6);
 }
 
@@ -487,7 +487,7 @@ void TestReportWizard::reportThroughTheWizard()
     auto* PC1 = gui::child<QStackedWidget>(w, "PC1");
     QCOMPARE(PC1->currentIndex(), int(TF_Raporty::ResultPage));
     QVERIFY(!gui::child<QLabel>(w, "Panel_wynik")->isHidden());
-    QCOMPARE(gui::child<QLineEdit>(w, "naglowek")->text(), QString("Składki za okres: Cały rok: 2024"));
+    QCOMPARE(w->header(), QString("Składki za okres: Cały rok: 2024"));
     QTreeWidget* list = gui::child<QTreeWidget>(w, "Lista");
     QCOMPARE(list->headerItem()->text(3), QString("Kwota"));
     QCOMPARE(list->columnWidth(3), 120);
@@ -538,10 +538,9 @@ void TestReportWizard::chosenMembersThroughTheWizard()
     next(*w);
     QCOMPARE(listRows(gui::child<QTreeWidget>(w, "Lista")),
              (QStringList{"Nowak Jan||", "|Srebrny medal|2024-05-01"}));
-    QCOMPARE(gui::child<QLineEdit>(w, "naglowek")->text(),
-             QString("Odznaczenia za okres: Cały rok: 2024 - wybrani członkowie"));
+    QCOMPARE(w->header(), QString("Odznaczenia za okres: Cały rok: 2024 - wybrani członkowie"));
 
-    w->CofnijClick();
+    gui::click(w.get(), "Cofnij");
     gui::child<QAction>(w, "Odwrzaznaczenie1")->trigger();
     QCOMPARE(second->checkState(0), Qt::Unchecked);
     QVERIFY(!second->font(1).bold());
@@ -549,7 +548,7 @@ void TestReportWizard::chosenMembersThroughTheWizard()
     QCOMPARE(listRows(gui::child<QTreeWidget>(w, "Lista")),
              (QStringList{"Nowak Jan||", "|Brązowy Krzyż|2024-03-01", "Adamski Piotr||",
                           "|Złoty medal|2024-02-01", "|Odznaka & <wzorowy>|2024-06-01"}));
-    w->CofnijClick();
+    gui::click(w.get(), "Cofnij");
     gui::child<QAction>(w, "Odznaczwszystkich1")->trigger();
     gui::child<QAction>(w, "Zaznaczwszystkich1")->trigger();
     for (int i = 0; i < members->topLevelItemCount(); ++i)
@@ -614,7 +613,7 @@ void TestReportWizard::trainingLevelLayout()
     QVERIFY(Lista->property("gridLines").toBool());
     QCOMPARE(Lista->topLevelItemCount(), 4);
     QCOMPARE(Lista->columnCount(), 13);
-    w->CofnijClick();
+    gui::click(w.get(), "Cofnij");
     radio(*w, "r1")->click();
     QVERIFY(!gui::child<QToolButton>(w, "Drukuj")->isHidden());
     QVERIFY(gui::child<QAction>(w, "Drukuj1")->isEnabled());
@@ -681,9 +680,9 @@ void TestReportWizard::unitHeaderNeedsUnitData()
     state().miasto = "Gdańsk";
     auto w = wizard();
     QVERIFY(gui::child<QCheckBox>(w, "ch1")->isEnabled());
-    QCOMPARE(gui::child<QLineEdit>(w, "Jedn_nazwa")->text(), QString("OSP Testowa"));
-    QCOMPARE(gui::child<QLineEdit>(w, "jedn_Adres")->text(), QString("Strażacka 1"));
-    QCOMPARE(gui::child<QLineEdit>(w, "jedn_Miasto")->text(), QString("Gdańsk"));
+    QCOMPARE(w->unitHeader().name, QString("OSP Testowa"));
+    QCOMPARE(w->unitHeader().address, QString("Strażacka 1"));
+    QCOMPARE(w->unitHeader().town, QString("Gdańsk"));
     QTest::mouseClick(gui::child<QLabel>(w, "Label1"), Qt::LeftButton);
     QVERIFY(gui::child<QCheckBox>(w, "ch1")->isChecked());
 }
@@ -726,8 +725,8 @@ void TestReportWizard::yearListSwitchesTheWorkingYear()
                                                        QCOMPARE(gui::child<QRadioButton>(w, "r_wsz")->text(),
                                                                 QString("Cały rok: 2023"));
                                                        gui::child<QRadioButton>(w, "r1")->click();
-                                                       w->DalejClick();
-                                                       title = gui::child<QLineEdit>(w, "naglowek")->text();
+                                                       gui::click(w, "Dalej");
+                                                       title = w->header();
                                                        rows = listRows(gui::child<QTreeWidget>(w, "Lista"));
                                                        w->reject();
                                                    });
@@ -748,13 +747,13 @@ void TestReportWizard::workingYearNotAmongTheDataYears()
     QCOMPARE(gui::child<QComboBox>(w, "cmb")->currentText(), QString("2023"));
     radio(*w, "r1")->click();
     next(*w);
-    QCOMPARE(gui::child<QLineEdit>(w, "naglowek")->text(), QString("Odznaczenia za okres: Cały rok: 2023"));
+    QCOMPARE(w->header(), QString("Odznaczenia za okres: Cały rok: 2023"));
     QCOMPARE(listRows(gui::child<QTreeWidget>(w, "Lista")),
              (QStringList{"Nowak Jan||", "|Stary medal|2023-12-31"}));
-    w->CofnijClick();
+    gui::click(w.get(), "Cofnij");
     radio(*w, "r6")->click();
     next(*w);
-    QCOMPARE(gui::child<QLineEdit>(w, "naglowek")->text(), QString("Akcje za okres: Cały rok: 2022"));
+    QCOMPARE(w->header(), QString("Akcje za okres: Cały rok: 2022"));
     QCOMPARE(gui::child<QTreeWidget>(w, "Lista")->topLevelItemCount(), 0);
     QCOMPARE(state().Rok_roboczy, QString("2022"));
 }

@@ -276,7 +276,7 @@ void TestStatistics::actionsPerMonthWithKinds()
     gui::click(gui::child<QPushButton>(w, "P1"));
     QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), int(TF_Statystyki::MonthPage));
     QCOMPARE(w->windowTitle(), QString("Statystyka: Akcji - wyjazdów"));
-    QCOMPARE(gui::child<QLineEdit>(w, "id")->text(), QString("1"));
+    QCOMPARE(w->statistic(), int(TF_Statystyki::Actions));
     QCOMPARE(w->monthSeries()->chart()->title(), QString("Statystyki: Akcji - wyjazdów - [2024]"));
     QCOMPARE(w->monthSeries()->count(), 12);
     COMPARE_VALUES(pointValues(w->monthSeries()), (Values{2, 3, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
@@ -416,9 +416,9 @@ void TestStatistics::dashboardOpensOnWorkedHours()
             values = pointValues(w->monthSeries());
             p2Chosen = gui::child<QPushButton>(w, "P2")->property("wybrany").toBool();
             QCOMPARE(w->windowTitle(), QString("Statystyka: Przepracowanych godzin"));
-            QCOMPARE(gui::child<QLineEdit>(w, "id")->text(), QString("2"));
+            QCOMPARE(w->statistic(), int(TF_Statystyki::Hours));
             // Showing the window again does not run it again.
-            QVERIFY(gui::child<QLineEdit>(w, "opcja")->text().isEmpty());
+            QVERIFY(!w->dashboardPending());
         });
     QVERIFY(shown);
     QCOMPARE(caption, QString("Generowanie statystyki. Czekaj..."));

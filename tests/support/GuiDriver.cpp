@@ -116,8 +116,8 @@ ModalCloser::ModalCloser(const QStringList& leaveAlone)
             return;
         classes << QString::fromLatin1(modal->metaObject()->className());
         captions << modal->windowTitle();
-        if (auto* group = modal->findChild<QLineEdit*>(QStringLiteral("ktora_grupa")))
-            groups << group->text();
+        if (const QVariant group = modal->property("ktora_grupa"); group.isValid())
+            groups << group.toString();
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->done(QDialog::Rejected);
         else

@@ -103,7 +103,7 @@ void TestSearchLV::init()
 void TestSearchLV::search(TF_SearchLV& d, PageList* source, const QString& phrase)
 {
     QSignalSpy done(&d, &TF_SearchLV::searched);
-    gui::child<QLineEdit>(&d, "fraza")->setText(phrase);
+    d.setPhrase(phrase);
     d.Lista_zrodlowa = source;
     d.show();
     QVERIFY(done.wait(5000));
@@ -263,7 +263,7 @@ void TestSearchLV::stop()
     {
         TF_SearchLV d;
         QSignalSpy done(&d, &TF_SearchLV::searched);
-        gui::child<QLineEdit>(&d, "fraza")->setText("Kowal");
+        d.setPhrase("Kowal");
         d.Lista_zrodlowa = &list;
         d.show();
         QCOMPARE(gui::child<QPushButton>(&d, "Anuluj")->text(), QString("STOP"));
@@ -359,7 +359,7 @@ void TestSearchLV::openingFiltersAndKeepsMultipleSelection()
     QString phraseSeen;
     whenSearched([&](TF_SearchLV* d) {
         parentSeen = d->parentWidget();
-        phraseSeen = gui::child<QLineEdit>(d, "fraza")->text();
+        phraseSeen = d->phrase();
         QTest::mouseClick(gui::child<QPushButton>(d, "Anuluj"), Qt::LeftButton);
     });
     QVERIFY(!TF_SearchLV::search(&list, " Kow", search_list::ListPage::Members, &owner));

@@ -177,7 +177,7 @@ void TestXmlViewer::startsEmpty()
         argument.isEmpty() ? QStringList() : QStringList{argument.replace("%DIR", files->path())};
     auto v = viewer(args);
     QCOMPARE(v->windowTitle(), QString("XmlGlance"));
-    QCOMPARE(gui::child<QLineEdit>(v.get(), "plik")->text(), QString());
+    QCOMPARE(v->shownFile(), QString());
     QCOMPARE(gui::child<QTreeView>(v.get(), "Drzewo")->model()->rowCount(), 0);
     QVERIFY(Dialogs::shown().isEmpty());
     // With nothing loaded, search, save and print do nothing.
@@ -271,7 +271,7 @@ void TestXmlViewer::drop()
         QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
     }
     QCOMPARE(tree->model()->rowCount(), loads ? 1 : 0);
-    QCOMPARE(gui::child<QLineEdit>(v.get(), "plik")->text(), loads ? paths.first() : QString());
+    QCOMPARE(v->shownFile(), loads ? paths.first() : QString());
     QCOMPARE(v->windowTitle(), loads ? paths.first() : QString("XmlGlance"));
 }
 
@@ -314,7 +314,7 @@ void TestXmlViewer::failedRead()
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.startsWith(textStart) && box.text.size() > textStart.size(), qPrintable(box.text));
     QCOMPARE(gui::child<QTreeView>(v.get(), "Drzewo")->model()->rowCount(), 0);
-    QCOMPARE(gui::child<QLineEdit>(v.get(), "plik")->text(), bad);
+    QCOMPARE(v->shownFile(), bad);
     QVERIFY(!QFile::exists(v->textCopyPath()));
     gui::child<QTabWidget>(v.get(), "PC1")->setCurrentIndex(1);
     QCOMPARE(gui::child<QPlainTextEdit>(v.get(), "Memo1")->toPlainText(), QString());
@@ -323,7 +323,7 @@ void TestXmlViewer::failedRead()
     Dialogs::clearShown();
     gui::child<QAction>(v.get(), "Laduj_XML")->trigger();
     QVERIFY(!v->isLoading());
-    QCOMPARE(gui::child<QLineEdit>(v.get(), "plik")->text(), bad);
+    QCOMPARE(v->shownFile(), bad);
 }
 
 void TestXmlViewer::search()
@@ -468,14 +468,14 @@ void TestXmlViewer::saveAs()
     QCOMPARE(QDir(targetDir).entryList(QDir::Files | QDir::Hidden).size(),
              chosen.isEmpty() && before.isEmpty() ? 0 : 1);
     if (saved.isEmpty()) {
-        QCOMPARE(gui::child<QLineEdit>(v.get(), "plik")->text(), original);
+        QCOMPARE(v->shownFile(), original);
         if (!before.isEmpty())
             QCOMPARE(readAll(targetDir + "/" + completed), before);
         return;
     }
     const QString target = targetDir + "/" + saved;
     QCOMPARE(readAll(target), Example);
-    QCOMPARE(gui::child<QLineEdit>(v.get(), "plik")->text(), target);
+    QCOMPARE(v->shownFile(), target);
     QCOMPARE(v->windowTitle(), "Plik: " + target);
 }
 
@@ -488,7 +488,7 @@ void TestXmlViewer::saveTextCopy()
     gui::child<QAction>(v.get(), "Zapisz_XML")->trigger();
     QCOMPARE(readAll(files->filePath("tekst.txt")), QByteArray("a\r\n\t[x = \"1\"]\r\n\tb = t\r\n\tc\r\n"));
     QVERIFY(QFile::exists(v->textCopyPath()));
-    QCOMPARE(gui::child<QLineEdit>(v.get(), "plik")->text(), original);
+    QCOMPARE(v->shownFile(), original);
 }
 
 void TestXmlViewer::saveFailure()
@@ -500,7 +500,7 @@ void TestXmlViewer::saveFailure()
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown().at(1).caption, QString("Błąd zapisu..."));
     QCOMPARE(Dialogs::shown().at(1).icon, QMessageBox::Critical);
-    QCOMPARE(gui::child<QLineEdit>(v.get(), "plik")->text(), original);
+    QCOMPARE(v->shownFile(), original);
     QCOMPARE(readAll(original), Example);
 }
 
