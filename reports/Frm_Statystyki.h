@@ -69,7 +69,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void done(int result) override;
     void resizeEvent(QResizeEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     std::unique_ptr<Ui::TF_Statystyki> ui;

@@ -29,7 +29,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     std::unique_ptr<Ui::TF_kompresja_pl> ui;
