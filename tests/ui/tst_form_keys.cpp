@@ -113,13 +113,13 @@ void TestFormKeys::focusRules_data()
     QTest::addColumn<bool>("own");
     QTest::newRow("in by Tab") << true << int(Qt::TabFocusReason) << true << false << true;
     QTest::newRow("in from a popup") << true << int(Qt::PopupFocusReason) << false << false << false;
-    QTest::newRow("in with the window back") << true << int(Qt::ActiveWindowFocusReason) << true << false
-                                             << false;
+    QTest::newRow("in with the window back")
+        << true << int(Qt::ActiveWindowFocusReason) << true << false << false;
     QTest::newRow("out by a click") << false << int(Qt::MouseFocusReason) << false << true << true;
     QTest::newRow("out by Shift+Tab") << false << int(Qt::BacktabFocusReason) << false << true << true;
     QTest::newRow("out to a popup") << false << int(Qt::PopupFocusReason) << false << false << false;
-    QTest::newRow("out to a message box") << false << int(Qt::ActiveWindowFocusReason) << false << false
-                                          << false;
+    QTest::newRow("out to a message box")
+        << false << int(Qt::ActiveWindowFocusReason) << false << false << false;
 }
 
 void TestFormKeys::focusRules()
