@@ -202,8 +202,7 @@ void ActionEquipmentGroup::stat_paliwoClick()
         }
     }
     if (!error.isEmpty()) {
-        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
-                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + error, 2);
+        Dialogs::unexpectedError(error);
         return;
     }
     if (!item) {

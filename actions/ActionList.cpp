@@ -134,14 +134,6 @@ Filter Filter::byLetter(const QString& letter)
     return f;
 }
 
-Sql Query::prepare(QSqlDatabase database) const
-{
-    Sql q(database, sql);
-    for (const auto& [placeholder, value] : values)
-        q.bind(placeholder, value);
-    return q;
-}
-
 Query query(const QString& nip, const QString& year, const Filter& filter)
 {
     Query z;

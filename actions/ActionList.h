@@ -91,14 +91,7 @@ enum StatementColumn {
     ColumnLock,
 };
 
-// A statement with its values; every outside text travels as a bound value.
-struct Query
-{
-    QString sql;
-    QList<std::pair<QString, QVariant>> values;
-
-    Sql prepare(QSqlDatabase database) const;
-};
+using Query = db::Statement;
 
 // The actions of unit `nip` that the filter selects (`year` is the working year), in departure
 // order.

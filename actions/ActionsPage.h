@@ -7,9 +7,12 @@
 
 class PageList;
 class QProgressBar;
+namespace db {
+struct Statement;
+}
 namespace ActionList {
 struct Filter;
-struct Query;
+using Query = db::Statement;
 enum class Style;
 } // namespace ActionList
 namespace Ui {

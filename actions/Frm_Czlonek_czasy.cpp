@@ -5,6 +5,7 @@
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Durations.h"
+#include "FieldAids.h"
 #include "Format.h"
 #include "Frm_Nowa_Akcja.h"
 #include "WorkingState.h"
@@ -173,15 +174,12 @@ void TF_Czlonek_czasy::timeLeft(QLineEdit* field)
 bool TF_Czlonek_czasy::eventFilter(QObject* watched, QEvent* e)
 {
     auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        // A message box or popup taking the focus is not leaving the field.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (e->type() == QEvent::FocusIn)
-                timeEntered(field);
-            else
-                timeLeft(field);
-        }
+    // A message box or popup taking the focus is not leaving the field.
+    if (field && field_aids::ownFocusChange(e)) {
+        if (e->type() == QEvent::FocusIn)
+            timeEntered(field);
+        else
+            timeLeft(field);
     }
     return QDialog::eventFilter(watched, e);
 }

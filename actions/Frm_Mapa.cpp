@@ -174,9 +174,7 @@ void TF_Mapa::runNext()
             answer.typeId() == QMetaType::QString ? answer.toString() : QStringLiteral("Brak strony mapy");
         if (!error.isEmpty()) {
             self->m_passes.removeFirst();
-            Dialogs::Okno_Komunikatu(QStringLiteral("Błąd..."),
-                                     QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + error,
-                                     2);
+            Dialogs::unexpectedError(error, QStringLiteral("Błąd..."));
             if (!self)
                 return;
         }

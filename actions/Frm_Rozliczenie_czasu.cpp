@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "SettlementOptions.h"
 #include "WorkingState.h"
@@ -42,6 +43,7 @@ TF_Rozliczenie_czasu::TF_Rozliczenie_czasu(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TF_Rozliczenie_czasu>())
 {
     ui->setupUi(this);
+    new FormKeys(this, [this] { Documents::Pokaz_pomoc(QStringLiteral("akcje_rozlicz.htm")); });
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
 
@@ -554,16 +556,6 @@ void TF_Rozliczenie_czasu::reject()
     if (running())
         return;
     QDialog::reject();
-}
-
-void TF_Rozliczenie_czasu::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        Documents::Pokaz_pomoc(QStringLiteral("akcje_rozlicz.htm"));
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 bool TF_Rozliczenie_czasu::eventFilter(QObject* watched, QEvent* e)

@@ -118,9 +118,7 @@ void DesktopPage::Odwiestatystyk1Click()
     try {
         Laduj_Statystyke_wyjazdow();
     } catch (const DbError& e) {
-        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
-                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + e.text(),
-                                 2);
+        Dialogs::unexpectedError(e.text());
     }
     ui->Panel_rok_ilosc->setText(QStringLiteral("Wyjazdy - ") + state().Rok_roboczy);
     ui->Panel_rok_godz->setText(QStringLiteral("Czas pracy - ") + state().Rok_roboczy);

@@ -6,6 +6,8 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FieldAids.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_about.h"
@@ -105,6 +107,8 @@ QString digitsOf(const QString& nip)
 TF_Jednostka::TF_Jednostka(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Jednostka>())
 {
     ui->setupUi(this);
+    auto* keys = new FormKeys(this, [this] { pomocClick(); });
+    keys->walkOnEnter([](QWidget*) { return true; });
     // No border icons: the form is left through its own buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -331,45 +335,24 @@ bool TF_Jednostka::eventFilter(QObject* watched, QEvent* e)
         return QDialog::eventFilter(watched, e);
     }
     auto* field = qobject_cast<QWidget*>(watched);
-    switch (e->type()) {
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        break;
+    if (field_aids::isReturnKey(e)) {
+        focusNextChild();
+        return true;
     }
-    case QEvent::FocusIn:
+    if (e->type() == QEvent::FocusIn)
         focusIn(field);
-        break;
-    case QEvent::FocusOut: {
-        // Leaving the window or opening a pop-up is not leaving the field.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            focusOut(field);
-        break;
-    }
-    default:
-        break;
-    }
+    else if (field_aids::left(e))
+        focusOut(field);
     return QDialog::eventFilter(watched, e);
 }
 
 void TF_Jednostka::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
-    case Qt::Key_F1:
-        pomocClick();
-        return;
     case Qt::Key_Escape:
         // The new modes are left only by saving or by "Anuluj".
         if (flag() != FlagNew)
             done(QDialog::Rejected);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        focusNextChild();
         return;
     default:
         QDialog::keyPressEvent(e);

@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FormKeys.h"
 #include "Frm_about.h"
 #include "Login.h"
 #include "Shell.h"
@@ -29,6 +30,7 @@ TF_Logowanie::TF_Logowanie(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TF_Logowanie>()), m_waitTimer(new QTimer(this))
 {
     ui->setupUi(this);
+    new FormKeys(this, [this] { pomocClick(); });
     // No close box: the dialog is left by logging in or by ending the program.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -301,10 +303,6 @@ void TF_Logowanie::setPasswordColour(const QColor& c)
 
 void TF_Logowanie::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_F1) {
-        pomocClick();
-        return;
-    }
     // Esc does not leave the dialog; Anuluj asks first.
     if (e->key() == Qt::Key_Escape) {
         e->accept();

@@ -7,6 +7,7 @@
 #include "Dictionaries.h"
 #include "Documents.h"
 #include "Encoding.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "ListKeys.h"
 #include "Rights.h"
@@ -29,13 +30,6 @@ constexpr int NullRole = Qt::UserRole + 1;
 
 // The refusal names the database module: the dictionaries are shared by every installation.
 const char* const WriteRight = "DB";
-
-void showDbError(const DbError& e)
-{
-    Dialogs::Okno_Komunikatu(
-        QStringLiteral("Błąd zapytania..."),
-        QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
-}
 
 dictionaries::Entry entryOf(const QTreeWidgetItem* row)
 {
@@ -67,6 +61,7 @@ public:
 TF_Slowniki::TF_Slowniki(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Slowniki>())
 {
     ui->setupUi(this);
+    new FormKeys(this, [this] { PomocClick(); });
     Timer1.setSingleShot(true);
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &TF_Slowniki::Timer1Timer);
@@ -138,7 +133,7 @@ void TF_Slowniki::loadList()
         rows = dictionaries::memberKinds();
     } catch (const DbError& e) {
         // The list and the working state's kinds stay as they were.
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     QStringList& kinds = state().Lista_rodzajow_czlonkow;
@@ -280,7 +275,7 @@ void TF_Slowniki::OKClick()
         }
     } catch (const DbError& e) {
         // The panel stays open with the typed text.
-        showDbError(e);
+        Dialogs::showDbError(e);
         ui->Edit1->setFocus();
         return;
     }
@@ -307,7 +302,7 @@ void TF_Slowniki::UsunClick()
         BusyCursor busy;
         dictionaries::removeMemberKind(entry.id);
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     if (!entry.null)
@@ -329,10 +324,6 @@ void TF_Slowniki::keyPressEvent(QKeyEvent* e)
             AnulujClick();
         else
             reject();
-        e->accept();
-        return;
-    case Qt::Key_F1:
-        PomocClick();
         e->accept();
         return;
     default:
@@ -373,7 +364,7 @@ void Add_dictionaryClick(QWidget* owner)
         BusyCursor busy;
         dictionaries::addActionKind(text.trimmed());
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral(" Nowy słownik"),

@@ -1,5 +1,6 @@
 #include "Frm_Ustawienia.h"
 
+#include "FormKeys.h"
 #include "Frm_Users.h"
 
 #include "BusyCursor.h"
@@ -36,6 +37,7 @@ using namespace colours;
 TF_Ustawienia::TF_Ustawienia(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Ustawienia>())
 {
     ui->setupUi(this);
+    new FormKeys(this, [this] { PomocClick(); });
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -181,15 +183,6 @@ bool TF_Ustawienia::eventFilter(QObject* watched, QEvent* e)
         focusColours(static_cast<QWidget*>(watched), nullptr, e->type() == QEvent::FocusIn, windowColour());
     }
     return QDialog::eventFilter(watched, e);
-}
-
-void TF_Ustawienia::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        PomocClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void TF_Ustawienia::PomocClick()

@@ -153,8 +153,7 @@ void LogPage::Szukaj_LogiClick()
             bar->setValue(0);
     }
     if (!error.isEmpty())
-        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
-                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + error, 2);
+        Dialogs::unexpectedError(error);
 }
 
 void LogPage::openFilters(bool open)

@@ -232,9 +232,7 @@ bool showLogin(QWidget* parent)
         Zaladuj_Loginy();
     } catch (const DbError& e) {
         // The dialog still comes up: it is the only way on, or out of the program.
-        Dialogs::Okno_Komunikatu(
-            QStringLiteral("Błąd zapytania..."),
-            QStringLiteral("Wystąpił niespodziewany błąd: ") + QStringLiteral("\r\n") + e.text(), 2);
+        Dialogs::unexpectedError(e.text());
     }
     dialog.setFlaga(true);
     // Callers may hold the busy cursor; the person at the keyboard gets the normal one.

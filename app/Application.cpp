@@ -25,14 +25,10 @@ bool KestrovApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const DbError& e) {
         qWarning("Database error: %s", e.what());
-        Dialogs::Okno_Komunikatu(
-            QStringLiteral("Błąd zapytania..."),
-            QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
+        Dialogs::showDbError(e);
     } catch (const std::exception& e) {
         qWarning("Unexpected error: %s", e.what());
-        Dialogs::Okno_Komunikatu(
-            QStringLiteral("Błąd..."),
-            QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + QString::fromUtf8(e.what()), 2);
+        Dialogs::unexpectedError(QString::fromUtf8(e.what()), QStringLiteral("Błąd..."));
     }
     return false;
 }

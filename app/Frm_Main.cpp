@@ -370,9 +370,7 @@ void TForm1::Ladowanie_danych()
         startup->stepBar()->setValue(0);
     } catch (const DbError& e) {
         QApplication::restoreOverrideCursor();
-        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
-                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + e.text(),
-                                 2);
+        Dialogs::unexpectedError(e.text());
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
 }
@@ -381,9 +379,7 @@ void TForm1::Ladowanie_danych()
 void TForm1::showStartupError(const DbError& e)
 {
     QApplication::restoreOverrideCursor();
-    Dialogs::Okno_Komunikatu(
-        QStringLiteral("Błąd zapytania..."),
-        QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
+    Dialogs::showDbError(e);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 

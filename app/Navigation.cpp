@@ -629,8 +629,7 @@ void TForm1::JednostkaOSP1Click()
         form.prepareAccount(state().HEAD_ID);
     } catch (const DbError& e) {
         // Opening the registration here would create a second account for an installation that has one.
-        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
-                                 QStringLiteral("Wystąpił niespodziewany błąd: \r\n") + e.text(), 2);
+        Dialogs::unexpectedError(e.text());
         return;
     }
     form.exec();

@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "Frm_Kalendarium_fraza.h"
 #include "Frm_Nowa_notatka.h"
@@ -89,6 +90,7 @@ QString twoDigits(int n)
 TF_Kalendarium::TF_Kalendarium(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Kalendarium>())
 {
     ui->setupUi(this);
+    new FormKeys(this, [this] { PomocClick(); });
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ui->Data->hide();
 
@@ -606,10 +608,6 @@ void TF_Kalendarium::keyPressEvent(QKeyEvent* e)
             Anuluj_usunClick();
         else
             reject();
-        return;
-    }
-    if (e->key() == Qt::Key_F1) {
-        PomocClick();
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)

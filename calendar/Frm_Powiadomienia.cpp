@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "Frm_Ustawienia.h"
 #include "Notifications.h"
@@ -29,6 +30,7 @@ TF_Powiadomienia::TF_Powiadomienia(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TF_Powiadomienia>())
 {
     ui->setupUi(this);
+    new FormKeys(this, [this] { pomocClick(); });
     setObjectName(QStringLiteral("F_Powiadomienia"));
     Timer1.setSingleShot(true);
     Timer1.setInterval(100);
@@ -110,9 +112,7 @@ void TF_Powiadomienia::Timer1Timer()
         Laduj_maile();
     } catch (const DbError& e) {
         QGuiApplication::restoreOverrideCursor();
-        Dialogs::Okno_Komunikatu(
-            QStringLiteral("Błąd zapytania..."),
-            QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
+        Dialogs::showDbError(e);
         return;
     }
     QGuiApplication::restoreOverrideCursor();
@@ -232,15 +232,6 @@ void TF_Powiadomienia::szukaj_zalClick()
 void TF_Powiadomienia::pomocClick()
 {
     Documents::Pokaz_pomoc(MailHelp);
-}
-
-void TF_Powiadomienia::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        pomocClick();
-        return;
-    }
-    QDialog::keyPressEvent(e); // Esc closes the form
 }
 
 bool TF_Powiadomienia::eventFilter(QObject* watched, QEvent* e)

@@ -122,11 +122,9 @@ bool NewsPage::odswiez_kanalyClick()
         ui->Lista_RSS->setUpdatesEnabled(true);
         expandWhenCollapsed();
         // What the program's handler of unexpected errors shows.
-        Dialogs::Okno_Komunikatu(
-            QStringLiteral("Błąd..."),
-            QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF +
-                QStringLiteral("Unable to connect to the Internet, make sure you are connected!"),
-            2);
+        Dialogs::unexpectedError(
+            QStringLiteral("Unable to connect to the Internet, make sure you are connected!"),
+            QStringLiteral("Błąd..."));
         return false;
     }
     QFile file(path);

@@ -225,6 +225,14 @@ Sql& Sql::bind(const QString& placeholder, const QVariant& value)
     return *this;
 }
 
+Sql db::Statement::prepare(QSqlDatabase database) const
+{
+    Sql q(database, sql);
+    for (const auto& [placeholder, value] : values)
+        q.bind(placeholder, value);
+    return q;
+}
+
 Sql& Sql::exec()
 {
     if (!m_query.exec())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 // The two connections of the program and a thin layer over Qt SQL that binds every value and
 // turns failures into exceptions carrying the server's message.
@@ -75,6 +77,8 @@ public:
     Sql(QSqlDatabase database, const QString& statement);
 
     Sql& bind(const QString& placeholder, const QVariant& value);
+    // A null QString would be bound as NULL; the text columns take "" for "none" instead.
+    static QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
     // Runs the statement; throws DbError with the driver's message on failure.
     Sql& exec();
 
@@ -93,6 +97,19 @@ private:
     QString m_statement;
     QString m_connection;
 };
+
+namespace db {
+
+// A statement with its values, built before it runs; every outside text travels as a bound value.
+struct Statement
+{
+    QString sql;
+    QList<std::pair<QString, QVariant>> values;
+
+    Sql prepare(QSqlDatabase database) const;
+};
+
+} // namespace db
 
 // Rolls back unless commit() was called.
 class DbTransaction

@@ -115,6 +115,13 @@ QString number(double value, const QString& pattern)
     return layOut(value < 0, integerDigits, fractionDigits, pattern);
 }
 
+QString decimalText(qint64 grosze)
+{
+    const qint64 abs = grosze < 0 ? -grosze : grosze;
+    return (grosze < 0 ? QStringLiteral("-") : QString()) + QString::number(abs / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+}
+
 QString money(qint64 grosze, const QString& pattern)
 {
     const int decimals = decimalsOf(pattern);

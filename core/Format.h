@@ -29,6 +29,9 @@ QString number(double value, const QString& pattern);
 
 // An amount in grosze in a display pattern, exactly (no floating point on the way).
 QString money(qint64 grosze, const QString& pattern);
+// An amount in grosze as the exact decimal text a DECIMAL column takes ("-1234.05"), so that no
+// floating point comes between.
+QString decimalText(qint64 grosze);
 
 // An amount typed with a decimal comma (or point) and optional blanks between digit groups, in
 // grosze; nullopt when the text is not an amount or has more than two decimals.

@@ -5,12 +5,6 @@
 namespace unit_store {
 namespace {
 
-// The columns hold "" for "none"; a null QString would be bound as NULL.
-QString text(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
 // An account id as the INT columns take it; a text that is no number matches no row.
 QVariant accountId(const QString& headId)
 {
@@ -21,14 +15,14 @@ QVariant accountId(const QString& headId)
 
 void bindDetails(Sql& q, const Details& d)
 {
-    q.bind(QStringLiteral(":Nazwa"), text(d.Nazwa))
-        .bind(QStringLiteral(":Adres"), text(d.Adres))
-        .bind(QStringLiteral(":Kod"), text(d.Kod))
-        .bind(QStringLiteral(":Miasto"), text(d.Miasto))
-        .bind(QStringLiteral(":NIP"), text(d.NIP))
-        .bind(QStringLiteral(":e_mail"), text(d.e_mail))
-        .bind(QStringLiteral(":tel"), text(d.tel))
-        .bind(QStringLiteral(":Wojewodztwo"), text(d.Wojewodztwo));
+    q.bind(QStringLiteral(":Nazwa"), Sql::text(d.Nazwa))
+        .bind(QStringLiteral(":Adres"), Sql::text(d.Adres))
+        .bind(QStringLiteral(":Kod"), Sql::text(d.Kod))
+        .bind(QStringLiteral(":Miasto"), Sql::text(d.Miasto))
+        .bind(QStringLiteral(":NIP"), Sql::text(d.NIP))
+        .bind(QStringLiteral(":e_mail"), Sql::text(d.e_mail))
+        .bind(QStringLiteral(":tel"), Sql::text(d.tel))
+        .bind(QStringLiteral(":Wojewodztwo"), Sql::text(d.Wojewodztwo));
 }
 
 Details readDetails(const Sql& q)
@@ -71,10 +65,10 @@ void insertAccount(int id, const Details& d, const QString& passwordHash, const 
         .bind(QStringLiteral(":Head_ID"), id)
         .bind(QStringLiteral(":Int_Head_ID"), id);
     bindDetails(q, d);
-    q.bind(QStringLiteral(":Haslo"), text(passwordHash))
-        .bind(QStringLiteral(":d_ost_log"), text(date))
-        .bind(QStringLiteral(":g_ost_log"), text(time))
-        .bind(QStringLiteral(":Data_rej"), text(date))
+    q.bind(QStringLiteral(":Haslo"), Sql::text(passwordHash))
+        .bind(QStringLiteral(":d_ost_log"), Sql::text(date))
+        .bind(QStringLiteral(":g_ost_log"), Sql::text(time))
+        .bind(QStringLiteral(":Data_rej"), Sql::text(date))
         .exec();
 }
 
@@ -107,7 +101,7 @@ void storeInstallationAccount(int id)
 bool nipTaken(const QString& nipId)
 {
     Sql q(db::hosted(), QStringLiteral("SELECT COUNT(NIP_ID) AS Suma FROM Jednostka_OSP WHERE NIP_ID=:nip"));
-    q.bind(QStringLiteral(":nip"), text(nipId));
+    q.bind(QStringLiteral(":nip"), Sql::text(nipId));
     return q.scalar().toInt() > 0;
 }
 
@@ -120,11 +114,11 @@ int insertUnit(const QString& nipId, const QString& headId, const Details& d, co
               "Wojewodztwo,Ost_Log,Data_rej,Pisz_logi,New_karta_drogowa,Ekwiwalent_Godz) VALUES (:NIP_ID,"
               ":Head_ID,:Nazwa,:Haslo,:Adres,:Kod,:Miasto,:NIP,:e_mail,:tel,:Wojewodztwo,:Ost_Log,"
               ":Data_rej,:Pisz_logi,:New_karta_drogowa,:Ekwiwalent_Godz)"));
-    q.bind(QStringLiteral(":NIP_ID"), text(nipId)).bind(QStringLiteral(":Head_ID"), accountId(headId));
+    q.bind(QStringLiteral(":NIP_ID"), Sql::text(nipId)).bind(QStringLiteral(":Head_ID"), accountId(headId));
     bindDetails(q, d);
-    q.bind(QStringLiteral(":Haslo"), text(passwordHash))
-        .bind(QStringLiteral(":Ost_Log"), text(date))
-        .bind(QStringLiteral(":Data_rej"), text(date))
+    q.bind(QStringLiteral(":Haslo"), Sql::text(passwordHash))
+        .bind(QStringLiteral(":Ost_Log"), Sql::text(date))
+        .bind(QStringLiteral(":Data_rej"), Sql::text(date))
         .bind(QStringLiteral(":Pisz_logi"), s.Pisz_logi)
         .bind(QStringLiteral(":New_karta_drogowa"), s.New_karta_drogowa)
         .bind(QStringLiteral(":Ekwiwalent_Godz"), s.Ekwiwalent_Godz)
@@ -160,17 +154,17 @@ std::optional<QString> updateUnit(int unitId, const QString& headId, const Detai
           QStringLiteral("UPDATE Jednostka_OSP SET Nazwa=:Nazwa,Kod=:Kod,Miasto=:Miasto,Adres=:Adres,"
                          "e_mail=:e_mail,tel=:tel,Wojewodztwo=:Wojewodztwo "
                          "WHERE id_osp=:id AND Head_ID=:head"));
-    q.bind(QStringLiteral(":Nazwa"), text(d.Nazwa))
-        .bind(QStringLiteral(":Kod"), text(d.Kod))
-        .bind(QStringLiteral(":Miasto"), text(d.Miasto))
-        .bind(QStringLiteral(":Adres"), text(d.Adres))
-        .bind(QStringLiteral(":e_mail"), text(d.e_mail))
-        .bind(QStringLiteral(":tel"), text(d.tel))
-        .bind(QStringLiteral(":Wojewodztwo"), text(d.Wojewodztwo))
+    q.bind(QStringLiteral(":Nazwa"), Sql::text(d.Nazwa))
+        .bind(QStringLiteral(":Kod"), Sql::text(d.Kod))
+        .bind(QStringLiteral(":Miasto"), Sql::text(d.Miasto))
+        .bind(QStringLiteral(":Adres"), Sql::text(d.Adres))
+        .bind(QStringLiteral(":e_mail"), Sql::text(d.e_mail))
+        .bind(QStringLiteral(":tel"), Sql::text(d.tel))
+        .bind(QStringLiteral(":Wojewodztwo"), Sql::text(d.Wojewodztwo))
         .bind(QStringLiteral(":id"), unitId)
         .bind(QStringLiteral(":head"), head)
         .exec();
-    return text(nipId);
+    return Sql::text(nipId);
 }
 
 } // namespace unit_store

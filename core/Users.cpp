@@ -91,15 +91,9 @@ QVariant accountId()
     return intOrNull(state().HEAD_ID);
 }
 
-// A null QString would be bound as NULL; the columns hold "" for "none".
-QString text(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
 QString unitId(const QString& nip)
 {
-    return text(QString(nip).remove(QLatin1Char('-')).trimmed());
+    return Sql::text(QString(nip).remove(QLatin1Char('-')).trimmed());
 }
 
 // A stored password matches the typed one; no stored password is the empty password.
@@ -227,7 +221,7 @@ std::optional<User> userByName(const QString& name)
     Sql q(db::hosted(),
           QStringLiteral("SELECT ") + userColumns() +
               QStringLiteral(" FROM Users WHERE Head_ID=:head AND Nazwa=:nazwa ORDER BY Nazwa"));
-    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name)).exec();
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), Sql::text(name)).exec();
     if (!q.next())
         return std::nullopt;
     return readUser(q);
@@ -239,7 +233,7 @@ std::optional<User> checkLogin(const QString& name, const QString& typed)
           QStringLiteral("SELECT Haslo,Haslo_tymczasowe,COALESCE(Haslo_tymczasowe_do > NOW(),0) "
                          "AS tymczasowe_wazne,") +
               userColumns() + LoginWhere + QStringLiteral(" ORDER BY id"));
-    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name)).exec();
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), Sql::text(name)).exec();
     if (!q.next())
         return std::nullopt;
     const User user = readUser(q);
@@ -261,7 +255,7 @@ std::optional<User> checkLogin(const QString& name, const QString& typed)
 bool loginExists(const QString& name)
 {
     Sql q(db::hosted(), QStringLiteral("SELECT COUNT(id)") + LoginWhere);
-    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name));
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), Sql::text(name));
     return q.scalar().toInt() > 0;
 }
 
@@ -272,7 +266,7 @@ bool setTemporaryPassword(const QString& name, const QString& typed)
                                        "AND Nazwa=:nazwa AND User_Wersja='R' AND COALESCE(Blokuj,0)=0"));
     q.bind(QStringLiteral(":Haslo"), passwords::hash(typed))
         .bind(QStringLiteral(":head"), accountId())
-        .bind(QStringLiteral(":nazwa"), text(name))
+        .bind(QStringLiteral(":nazwa"), Sql::text(name))
         .exec();
     return q.rowsAffected() > 0;
 }
@@ -281,7 +275,7 @@ QString recentReminder(const QString& name)
 {
     Sql q(db::hosted(), QStringLiteral("SELECT MAX(Haslo_tymczasowe_wyslane)") + LoginWhere +
                             QStringLiteral(" AND Haslo_tymczasowe_wyslane > ") + ReminderLimit);
-    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name));
+    q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), Sql::text(name));
     return q.scalar().toString();
 }
 
@@ -292,7 +286,7 @@ QString claimReminder(const QString& name)
                                 QStringLiteral(" AND (Haslo_tymczasowe_wyslane IS NULL OR "
                                                "Haslo_tymczasowe_wyslane <= ") +
                                 ReminderLimit + QLatin1Char(')'));
-    claim.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), text(name)).exec();
+    claim.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), Sql::text(name)).exec();
     if (claim.rowsAffected() <= 0)
         return QString();
     // Nobody else can take the turn for the next quarter hour, so the stamp read is this one.
@@ -304,7 +298,7 @@ void releaseReminder(const QString& name, const QString& stamp)
     Sql q(db::hosted(), QStringLiteral("UPDATE Users SET Haslo_tymczasowe_wyslane=NULL") + LoginRow +
                             QStringLiteral(" AND Haslo_tymczasowe_wyslane=:wyslane"));
     q.bind(QStringLiteral(":head"), accountId())
-        .bind(QStringLiteral(":nazwa"), text(name))
+        .bind(QStringLiteral(":nazwa"), Sql::text(name))
         .bind(QStringLiteral(":wyslane"), stamp)
         .exec();
 }
@@ -354,7 +348,7 @@ void Add_New_User(bool isNew, bool administrator, const users::Password& passwor
                   const QString& name, const users::Rights& rights)
 {
     const QVariant head = accountId();
-    const QString stored = administrator ? AdministratorName : text(name);
+    const QString stored = administrator ? AdministratorName : Sql::text(name);
     const users::Rights r = administrator ? users::Rights::full() : rights;
     const QString password = passwordValue(passwordWrite);
     if (isNew && password.isEmpty())
@@ -404,8 +398,8 @@ void Add_New_User(bool isNew, bool administrator, const users::Password& passwor
         q.bind(QStringLiteral(":id"), intOrNull(id));
     }
     bindPassword(q, passwordWrite, head);
-    q.bind(QStringLiteral(":Jednostka_OSP"), text(Popraw_polskie_znaki(unitName).trimmed()));
-    q.bind(QStringLiteral(":User_Wersja"), text(kind));
+    q.bind(QStringLiteral(":Jednostka_OSP"), Sql::text(Popraw_polskie_znaki(unitName).trimmed()));
+    q.bind(QStringLiteral(":User_Wersja"), Sql::text(kind));
     q.bind(QStringLiteral(":Blokuj"), blocked ? 1 : 0);
     q.bind(QStringLiteral(":Data_hasla"), passwordDate().toString(format::Date));
     for (const RightsColumn& c : rightsColumns())
@@ -457,7 +451,7 @@ bool Jest_User(const QString& nip, const QString& name)
           QStringLiteral("SELECT COUNT(id) AS suma FROM Users WHERE NIP_ID=:nip AND Nazwa=:nazwa "
                          "AND Head_ID=:head"));
     q.bind(QStringLiteral(":nip"), unitId(nip))
-        .bind(QStringLiteral(":nazwa"), text(name))
+        .bind(QStringLiteral(":nazwa"), Sql::text(name))
         .bind(QStringLiteral(":head"), accountId());
     return q.scalar().toInt() > 0;
 }

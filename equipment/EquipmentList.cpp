@@ -11,14 +11,6 @@ const QString ByName = QStringLiteral(" ORDER BY Nazwa");
 
 } // namespace
 
-Sql Query::prepare(QSqlDatabase database) const
-{
-    Sql q(database, sql);
-    for (const auto& [placeholder, value] : values)
-        q.bind(placeholder, value);
-    return q;
-}
-
 Query query(const QString& nip, Kind kind, const QString& letter)
 {
     Query z;

@@ -31,14 +31,7 @@ enum Column {
     ColumnStatus,
 };
 
-// A statement with its values; every outside text travels as a bound value.
-struct Query
-{
-    QString sql;
-    QList<std::pair<QString, QVariant>> values;
-
-    Sql prepare(QSqlDatabase database) const;
-};
+using Query = db::Statement;
 
 // The items of unit `nip` of a kind, by name. `letter` is the first letter for ByLetter; an empty
 // letter lists all items.

@@ -1,9 +1,11 @@
 #include "EquipmentOtherPanel.h"
 
 #include "Colours.h"
+#include "FieldAids.h"
 #include "Format.h"
 #include "Frm_Ustawienia.h"
 #include "RecordEditor.h"
+#include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_EquipmentOtherPanel.h"
 
@@ -23,7 +25,7 @@ EquipmentOtherPanel::EquipmentOtherPanel(QWidget* parent)
     ui->setupUi(this);
     for (QLabel* panel :
          {static_cast<QLabel*>(ui->Przypominaj_przeglad), static_cast<QLabel*>(ui->przypominaj_OC)})
-        RecordEditor::setFontLook(panel, true, false);
+        setFontLook(panel, true, false);
     const QDate today = QDate::currentDate();
     for (QDateEdit* d : {ui->przeglad_do, ui->OC_do})
         d->setDate(today);
@@ -348,9 +350,7 @@ bool EquipmentOtherPanel::eventFilter(QObject* watched, QEvent* e)
         break;
     case QEvent::FocusOut: {
         // Leaving the window for another one (a message box, a popup) is not leaving the list.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (w == ui->cmb_samochod && reason != Qt::ActiveWindowFocusReason &&
-            reason != Qt::PopupFocusReason) {
+        if (w == ui->cmb_samochod && field_aids::left(e)) {
             takeVehicle();
             ui->cmb_samochod->hide();
         }
@@ -365,7 +365,7 @@ bool EquipmentOtherPanel::eventFilter(QObject* watched, QEvent* e)
     case QEvent::Enter:
     case QEvent::Leave:
         if (w == ui->Przypominaj_przeglad || w == ui->przypominaj_OC)
-            RecordEditor::setFontLook(w, true, e->type() == QEvent::Enter);
+            setFontLook(w, true, e->type() == QEvent::Enter);
         break;
     default:
         break;

@@ -20,12 +20,6 @@ using Column = std::pair<const char*, QVariant>;
 // Uwagi is a TEXT column: 65 535 bytes.
 constexpr int NotesBytes = 65535;
 
-// A null QString would be bound as NULL; the columns take empty texts instead.
-QVariant t(const QString& s)
-{
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
 QVariant nullableInt(const std::optional<int>& v)
 {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>());
@@ -41,25 +35,25 @@ QList<Column> editedColumns(const Sprzet& s)
 {
     return {
         {"Typ", s.Typ},
-        {"Nazwa", t(s.Nazwa)},
-        {"Model", t(s.Model)},
-        {"Nr_silnika", t(s.Nr_silnika)},
-        {"Nr_urzadzenia", t(s.Nr_urzadzenia)},
-        {"Nr_rejestracyjny", t(s.Nr_rejestracyjny)},
+        {"Nazwa", Sql::text(s.Nazwa)},
+        {"Model", Sql::text(s.Model)},
+        {"Nr_silnika", Sql::text(s.Nr_silnika)},
+        {"Nr_urzadzenia", Sql::text(s.Nr_urzadzenia)},
+        {"Nr_rejestracyjny", Sql::text(s.Nr_rejestracyjny)},
         {"Ilosc", s.Ilosc},
-        {"Data_produkcji", t(s.Data_produkcji)},
-        {"Stan", t(s.Stan)},
+        {"Data_produkcji", Sql::text(s.Data_produkcji)},
+        {"Stan", Sql::text(s.Stan)},
         {"Przypominaj_przeglad", s.Przypominaj_przeglad},
-        {"Przeglad_do", t(s.Przeglad_do)},
-        {"Norma_zuzycia", t(s.Norma_zuzycia)},
-        {"Uwagi", t(s.Uwagi)},
-        {"Rodzaj_paliwa", t(s.Rodzaj_paliwa)},
-        {"Samochod", t(s.Samochod)},
+        {"Przeglad_do", Sql::text(s.Przeglad_do)},
+        {"Norma_zuzycia", Sql::text(s.Norma_zuzycia)},
+        {"Uwagi", Sql::text(s.Uwagi)},
+        {"Rodzaj_paliwa", Sql::text(s.Rodzaj_paliwa)},
+        {"Samochod", Sql::text(s.Samochod)},
         {"Samochod_id", nullableInt(s.Samochod_id)},
         {"przypominaj_OC", s.przypominaj_OC},
-        {"OC_do", t(s.OC_do)},
+        {"OC_do", Sql::text(s.OC_do)},
         {"Blokada_norma", s.Blokada_norma},
-        {"Nr_inwentarz", t(s.Nr_inwentarz)},
+        {"Nr_inwentarz", Sql::text(s.Nr_inwentarz)},
         {"Licznik_stan", s.Licznik_stan},
         {"Srodek_trwaly", s.Srodek_trwaly},
         {"Srodek_wlasciciel", s.Srodek_wlasciciel},
@@ -231,8 +225,10 @@ int EquipmentStore::insert(Sprzet& s)
     s.Data_rej = today.toString(format::Date);
     s.Rok = QString::number(today.year());
 
-    QList<Column> columns{
-        {"NIP_ID", t(s.NIP_ID)}, {"id", s.id}, {"Data_rej", t(s.Data_rej)}, {"Rok", t(s.Rok)}};
+    QList<Column> columns{{"NIP_ID", Sql::text(s.NIP_ID)},
+                          {"id", s.id},
+                          {"Data_rej", Sql::text(s.Data_rej)},
+                          {"Rok", Sql::text(s.Rok)}};
     columns += editedColumns(s);
     QStringList names, placeholders;
     for (const Column& column : std::as_const(columns)) {

@@ -10,6 +10,7 @@
 #include "EquipmentOtherPanel.h"
 #include "EquipmentPage.h"
 #include "EquipmentRow.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "Frm_Sprzet_statystyki.h"
 #include "Frm_Sprzety_wyposarzenie.h"
@@ -51,6 +52,10 @@ std::optional<int> listRowOf(const QString& item)
 TF_Nowy_sprzet::TF_Nowy_sprzet(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Nowy_sprzet>())
 {
     ui->setupUi(this);
+    auto* keys = new FormKeys(this, [this] { pomocClick(); });
+    // Enter walks through the fields like Tab; the notes keep their line breaks.
+    keys->walkOnEnter(
+        [this](QWidget* w) { return w && w != ui->Uwagi && !qobject_cast<QAbstractButton*>(w); });
     m_general = ui->GroupBox1;
     m_other = ui->GroupBox2;
     F_Nowy_sprzet = this;
@@ -235,19 +240,6 @@ void TF_Nowy_sprzet::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Escape:
         AnulujClick();
         return;
-    case Qt::Key_F1:
-        pomocClick();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        // Enter walks through the fields like Tab; the notes keep their line breaks.
-        QWidget* w = focusWidget();
-        if (w && w != ui->Uwagi && !qobject_cast<QAbstractButton*>(w)) {
-            focusNextChild();
-            return;
-        }
-        break;
-    }
     default:
         break;
     }

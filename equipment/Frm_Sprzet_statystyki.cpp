@@ -6,6 +6,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FormKeys.h"
 #include "ImageList.h"
 #include "WorkingState.h"
 #include "ui_Frm_Sprzet_statystyki.h"
@@ -98,6 +99,7 @@ TF_Sprzet_statystyki::TF_Sprzet_statystyki(QWidget* owner)
     : QDialog(owner), ui(std::make_unique<Ui::TF_Sprzet_statystyki>())
 {
     ui->setupUi(this);
+    new FormKeys(this, [this] { pomocClick(); });
     QApplication::setOverrideCursor(Qt::WaitCursor); // restored when the load ends
     m_cursorSet = true;
     ui->PageControl1->setCurrentIndex(0);
@@ -418,10 +420,6 @@ void TF_Sprzet_statystyki::Wyk2Click()
 
 void TF_Sprzet_statystyki::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_F1) {
-        pomocClick();
-        return;
-    }
     if (e->key() == Qt::Key_Escape && ui->PageControl1->currentIndex() != 0) {
         ui->PageControl1->setCurrentIndex(0);
         ui->Wyk->setText(QStringLiteral("Wykres"));

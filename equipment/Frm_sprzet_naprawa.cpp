@@ -4,6 +4,7 @@
 #include "Colours.h"
 #include "Dialogs.h"
 #include "EquipmentStore.h"
+#include "FieldAids.h"
 #include "Format.h"
 #include "Frm_Export.h"
 #include "Helpers.h"
@@ -198,9 +199,7 @@ void TF_sprzet_naprawa::laduj_naprawy()
     ui->StatusBar1->setText(statusText(int(entries.size())) + QStringLiteral(" / Koszt: ") +
                             format::money(repairs::total(entries), repairs::CostPattern));
     if (!failure.isEmpty())
-        Dialogs::Okno_Komunikatu(QStringLiteral("Błąd zapytania..."),
-                                 QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + failure,
-                                 2);
+        Dialogs::unexpectedError(failure);
 }
 
 void TF_sprzet_naprawa::OdswiezClick()
@@ -484,15 +483,12 @@ bool TF_sprzet_naprawa::eventFilter(QObject* watched, QEvent* e)
         }
         return QDialog::eventFilter(watched, e);
     }
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        // Leaving the window for a message box or a popup is not leaving the field.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            const bool in = e->type() == QEvent::FocusIn;
-            const QColor focused =
-                watched == ui->Memo1 ? QApplication::palette().color(QPalette::ToolTipBase) : FocusYellow;
-            setColour(static_cast<QWidget*>(watched), QPalette::Base, in ? focused : White);
-        }
+    // Leaving the window for a message box or a popup is not leaving the field.
+    if (field_aids::ownFocusChange(e)) {
+        const bool in = e->type() == QEvent::FocusIn;
+        const QColor focused =
+            watched == ui->Memo1 ? QApplication::palette().color(QPalette::ToolTipBase) : FocusYellow;
+        setColour(static_cast<QWidget*>(watched), QPalette::Base, in ? focused : White);
     }
     return QDialog::eventFilter(watched, e);
 }

@@ -58,7 +58,7 @@ void FuelFuellingPage::odswierzClick()
         BusyCursor busy;
         names = fuel_store::memberNames(state().NIP_ID);
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     const QString typed = ui->cmb_czlonek->currentText();
@@ -109,7 +109,7 @@ void FuelFuellingPage::Zapisz_tanClick()
         f.meter = ui->ob_stan_licznika->text().trimmed();
         fuel_store::addFuelling(state().NIP_ID, f);
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     if (state().Pisz_logi == 1)

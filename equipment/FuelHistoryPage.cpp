@@ -104,7 +104,7 @@ void FuelHistoryPage::Szukaj_hClick()
         BusyCursor busy;
         rows = fuel_store::fuellings(state().NIP_ID, item().id, from, to, ui->cmb_srodki->currentIndex());
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     ui->pasek_h->setValue(0);
@@ -142,7 +142,7 @@ void FuelHistoryPage::Usupozycj1Click()
         BusyCursor busy;
         fuel_store::deleteFuelling(state().NIP_ID, row->text(0).toInt());
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     if (state().Pisz_logi == 1)

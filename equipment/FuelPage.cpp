@@ -78,11 +78,4 @@ QString wrongNumber(const QString& field)
     return QStringLiteral("Wpisano błędną nienumeryczną warość w polu [") + field + QLatin1Char(']');
 }
 
-void showDbError(const DbError& e)
-{
-    Dialogs::Okno_Komunikatu(
-        QStringLiteral("Błąd zapytania..."),
-        QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
-}
-
 } // namespace fuel_page

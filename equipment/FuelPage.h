@@ -66,6 +66,5 @@ QString listDate(const QString& stored);
 // A write of fuel records: a locked module and a read-only user are refused like a missing right.
 bool mayWrite(int flag);
 QString wrongNumber(const QString& field);
-void showDbError(const DbError& e);
 
 } // namespace fuel_page

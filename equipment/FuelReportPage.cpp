@@ -159,7 +159,7 @@ void FuelReportPage::Szukaj_rClick()
         }
     } catch (const DbError& e) {
         hideProgress();
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     hideProgress();
@@ -224,7 +224,7 @@ void FuelReportPage::szukaj_rozliczenClick()
         BusyCursor busy;
         rows = fuel_store::settlements(state().NIP_ID, item().id, from, to);
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     if (rows.isEmpty()) {
@@ -264,7 +264,7 @@ void FuelReportPage::usun_rozliczenieClick()
         BusyCursor busy;
         fuel_store::deleteSettlement(state().NIP_ID, row->text(0).toInt());
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     if (state().Pisz_logi == 1)
@@ -290,7 +290,7 @@ void FuelReportPage::edytuj_rozliczenieClick()
         found = editor.load(row->text(0).toInt(), ui->Lista_roz->indexOfTopLevelItem(row), item(),
                             m_norms->norms(), access == rights::Access::ReadOnly);
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     if (!found) {

@@ -5,6 +5,7 @@
 #include "Colours.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "FieldAids.h"
 #include "Format.h"
 #include "FuelNumbers.h"
 #include "FuelStartPage.h"
@@ -80,8 +81,7 @@ bool FuelSettlementPage::eventFilter(QObject* watched, QEvent* e)
         if (!field->isReadOnly())
             focusColours(field, nullptr, in, White);
         // A message window or a menu taking the focus is no leaving of the field.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (!in && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (field_aids::left(e))
             tanExit(input);
     }
     return FuelPage::eventFilter(watched, e);
@@ -230,7 +230,7 @@ void FuelSettlementPage::Zapisz_tankowanieClick()
         BusyCursor busy;
         fuel_store::addSettlement(state().NIP_ID, s);
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     if (state().Pisz_logi == 1)

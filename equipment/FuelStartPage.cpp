@@ -4,6 +4,7 @@
 #include "Colours.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "FieldAids.h"
 #include "Format.h"
 #include "FuelNumbers.h"
 #include "WorkingState.h"
@@ -208,8 +209,7 @@ bool FuelStartPage::eventFilter(QObject* watched, QEvent* e)
             focusColours(field, label, in, White);
         }
         // A message window or a menu taking the focus is no leaving of the field.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (!in && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (field_aids::left(e))
             normLeft(field);
     }
     return FuelPage::eventFilter(watched, e);
@@ -258,7 +258,7 @@ void FuelStartPage::ZapiszClick()
         BusyCursor busy;
         fuel_store::saveNorms(state().NIP_ID, item().id, item().kind, n);
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     Dialogs::messageBox(window(), QMessageBox::Information, NoticeCaption,

@@ -17,12 +17,6 @@ QString text(const Sql& q, const char* column)
     return q.value(QLatin1String(column)).toString();
 }
 
-// A null QString would be bound as NULL; the text columns take empty texts instead.
-QVariant t(const QString& s)
-{
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
 QVariant stampValue(const std::optional<QString>& stamp)
 {
     return stamp ? QVariant(*stamp) : QVariant(QMetaType::fromType<QString>());
@@ -102,9 +96,9 @@ void saveNorms(const QString& nip, int id, int kind, const FuelNorms& n)
                                            "Praca_na_postoju=:n3 WHERE NIP_ID=:nip AND id=:id")
                           : QStringLiteral("UPDATE Sprzety SET Rozruch_sprzet=:n1,Czas_na_godz_sprzet=:n2,"
                                            "Praca_na_postoju=:n3 WHERE NIP_ID=:nip AND id=:id"));
-    q.bind(QStringLiteral(":n1"), t(n.start))
-        .bind(QStringLiteral(":n2"), t(n.perHour))
-        .bind(QStringLiteral(":n3"), t(n.standby))
+    q.bind(QStringLiteral(":n1"), Sql::text(n.start))
+        .bind(QStringLiteral(":n2"), Sql::text(n.perHour))
+        .bind(QStringLiteral(":n3"), Sql::text(n.standby))
         .bind(Nip, nip)
         .bind(Id, id)
         .exec();
@@ -162,14 +156,14 @@ void addFuelling(const QString& nip, const Fuelling& f)
               ":Ilosc,:rok,:Kto_kupuje,:stan_licznika)"));
     q.bind(QStringLiteral(":NIP_ID"), nip)
         .bind(QStringLiteral(":id_sprzet"), f.itemId)
-        .bind(QStringLiteral(":Data"), t(f.date))
-        .bind(QStringLiteral(":Nr_faktury"), t(f.invoice))
-        .bind(QStringLiteral(":Kto_pobral"), t(f.who))
+        .bind(QStringLiteral(":Data"), Sql::text(f.date))
+        .bind(QStringLiteral(":Nr_faktury"), Sql::text(f.invoice))
+        .bind(QStringLiteral(":Kto_pobral"), Sql::text(f.who))
         .bind(QStringLiteral(":Ilosc"), f.litres)
-        .bind(QStringLiteral(":rok"), t(f.year))
+        .bind(QStringLiteral(":rok"), Sql::text(f.year))
         .bind(QStringLiteral(":Kto_kupuje"),
               f.payer ? QVariant(*f.payer) : QVariant(QMetaType::fromType<int>()))
-        .bind(QStringLiteral(":stan_licznika"), t(f.meter))
+        .bind(QStringLiteral(":stan_licznika"), Sql::text(f.meter))
         .exec();
 }
 
@@ -220,12 +214,12 @@ int addSettlement(const QString& nip, const Settlement& s)
     q.bind(QStringLiteral(":NIP_ID"), nip)
         .bind(QStringLiteral(":id_sprzet"), s.itemId)
         .bind(QStringLiteral(":typ"), s.kind)
-        .bind(QStringLiteral(":Data"), t(s.date))
+        .bind(QStringLiteral(":Data"), Sql::text(s.date))
         .bind(QStringLiteral(":Ilosc_km"), s.km)
         .bind(QStringLiteral(":Ilosc_rozruchow"), s.starts)
         .bind(QStringLiteral(":Czas_pracy"), s.work)
         .bind(QStringLiteral(":Czas_postoju"), s.standby)
-        .bind(QStringLiteral(":Rok"), t(s.year))
+        .bind(QStringLiteral(":Rok"), Sql::text(s.year))
         .bind(QStringLiteral(":Suma"), s.litres)
         .bind(QStringLiteral(":Blokada"), s.locked)
         .exec();
@@ -266,7 +260,7 @@ int updateSettlement(const QString& nip, const Settlement& s, const std::optiona
               "UPDATE Sprzety_rozliczenia SET Data=:Data,Ilosc_km=:Ilosc_km,Ilosc_rozruchow=:Ilosc_rozruchow,"
               "Czas_pracy=:Czas_pracy,Czas_postoju=:Czas_postoju,Suma=:Suma,Blokada=:Blokada,"
               "Ost_Edit=:stamp WHERE NIP_ID=:nip AND id=:id AND Ost_Edit <=> :expected"));
-    q.bind(QStringLiteral(":Data"), t(s.date))
+    q.bind(QStringLiteral(":Data"), Sql::text(s.date))
         .bind(QStringLiteral(":Ilosc_km"), s.km)
         .bind(QStringLiteral(":Ilosc_rozruchow"), s.starts)
         .bind(QStringLiteral(":Czas_pracy"), s.work)

@@ -167,9 +167,7 @@ void showFuelWindow(QWidget* owner, const FuelItem& item, const std::optional<ro
     try {
         window = Wczytaj_normy(owner, item);
     } catch (const DbError& e) {
-        Dialogs::Okno_Komunikatu(
-            QStringLiteral("Błąd zapytania..."),
-            QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
+        Dialogs::showDbError(e);
         return;
     }
     if (listRow)
@@ -207,9 +205,7 @@ void openFuelWindow(QWidget* owner, int itemId)
         BusyCursor busy;
         item = fuel_store::item(state().NIP_ID, itemId);
     } catch (const DbError& e) {
-        Dialogs::Okno_Komunikatu(
-            QStringLiteral("Błąd zapytania..."),
-            QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
+        Dialogs::showDbError(e);
         return;
     }
     if (!item) {
@@ -264,7 +260,7 @@ void TF_Tankowania_sp::refreshFuel()
     try {
         Odswierz_tankowanie();
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
     }
 }
 

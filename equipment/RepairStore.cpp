@@ -7,29 +7,15 @@ namespace {
 const QString Nip = QStringLiteral(":nip");
 const QString Id = QStringLiteral(":id");
 
-// A null QString would be bound as NULL; the columns take empty texts instead.
-QVariant t(const QString& s)
-{
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
-// The cost as the exact decimal text of the DECIMAL column, so no floating point comes between.
-QString decimalText(qint64 grosze)
-{
-    const qint64 abs = grosze < 0 ? -grosze : grosze;
-    return (grosze < 0 ? QStringLiteral("-") : QString()) + QString::number(abs / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
-}
-
 // The values an insert and an update both write.
 Sql& bindValues(Sql& q, const Naprawa& r)
 {
-    return q.bind(QStringLiteral(":Data_rej"), t(r.Data_rej))
-        .bind(QStringLiteral(":Rodzaj"), t(r.Rodzaj))
-        .bind(QStringLiteral(":Koszt"), decimalText(r.Koszt))
+    return q.bind(QStringLiteral(":Data_rej"), Sql::text(r.Data_rej))
+        .bind(QStringLiteral(":Rodzaj"), Sql::text(r.Rodzaj))
+        .bind(QStringLiteral(":Koszt"), format::decimalText(r.Koszt))
         .bind(QStringLiteral(":Czy_gwarancja"), r.Czy_gwarancja)
-        .bind(QStringLiteral(":Data_gwarancji"), t(r.Data_gwarancji))
-        .bind(QStringLiteral(":Notatka"), t(r.Notatka));
+        .bind(QStringLiteral(":Data_gwarancji"), Sql::text(r.Data_gwarancji))
+        .bind(QStringLiteral(":Notatka"), Sql::text(r.Notatka));
 }
 
 } // namespace
@@ -90,7 +76,11 @@ bool RepairStore::insert(Naprawa& r)
                          "Data_gwarancji,Notatka,Rok) SELECT NIP_ID,id,:Data_rej,:Rodzaj,:Koszt,"
                          ":Czy_gwarancja,:Data_gwarancji,:Notatka,:Rok FROM Sprzety "
                          "WHERE NIP_ID=:nip AND id=:id"));
-    bindValues(q, r).bind(QStringLiteral(":Rok"), t(r.Rok)).bind(Nip, r.NIP_ID).bind(Id, r.id_sprzet).exec();
+    bindValues(q, r)
+        .bind(QStringLiteral(":Rok"), Sql::text(r.Rok))
+        .bind(Nip, r.NIP_ID)
+        .bind(Id, r.id_sprzet)
+        .exec();
     if (q.rowsAffected() != 1)
         return false;
     r.id = q.lastInsertId().toInt();

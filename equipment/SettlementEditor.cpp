@@ -4,10 +4,12 @@
 #include "Colours.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "FieldAids.h"
 #include "Format.h"
 #include "FuelNumbers.h"
 #include "Helpers.h"
 #include "Records.h"
+#include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_SettlementEditor.h"
 
@@ -26,16 +28,6 @@ const QString BadDataCaption = QStringLiteral("Błędne dane...");
 QString wrongNumber(const QString& field)
 {
     return QStringLiteral("Wpisano błędną nienumeryczną warość w polu [") + field + QLatin1Char(']');
-}
-
-void setFontLook(QWidget* w, bool bold, bool underline)
-{
-    QFont f = w->font();
-    if (f.bold() == bold && f.underline() == underline)
-        return;
-    f.setBold(bold);
-    f.setUnderline(underline);
-    w->setFont(f);
 }
 
 } // namespace
@@ -243,8 +235,7 @@ bool TF_Rozliczenie_paliwa::eventFilter(QObject* watched, QEvent* e)
             setColour(field, QPalette::Base, FocusYellow);
         } else if (e->type() == QEvent::FocusOut && !field->isReadOnly()) {
             setColour(field, QPalette::Base, White);
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (field_aids::left(e))
                 figureExit(f);
         }
     }

@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FieldAids.h"
 #include "Format.h"
 #include "Frm_Zarzad_daty.h"
 #include "Helpers.h"
@@ -421,14 +422,12 @@ bool BoardPage::eventFilter(QObject* watched, QEvent* e)
     case QEvent::FocusOut:
         focusColours(edit, captionOf(edit), e->type() == QEvent::FocusIn, White);
         break;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    case QEvent::KeyPress:
+        if (field_aids::isReturnKey(e)) {
             focusNextChild();
             return true;
         }
         break;
-    }
     default:
         break;
     }

@@ -47,7 +47,7 @@ void bindNames(Sql& q, const Zarzad& z)
 {
     for (int f = 0; f < FunctionCount; ++f)
         q.bind(QLatin1Char(':') + QLatin1String(Columns[f]), z.functions[f]);
-    q.bind(QStringLiteral(":Uwagi"), z.Uwagi.isNull() ? QStringLiteral("") : z.Uwagi);
+    q.bind(QStringLiteral(":Uwagi"), Sql::text(z.Uwagi));
 }
 
 QString today()

@@ -110,14 +110,6 @@ QStringList rowTexts(const Zawody& z)
             z.Miasto_zawodow};
 }
 
-Sql Query::prepare(QSqlDatabase database) const
-{
-    Sql q(database, sql);
-    for (const auto& [placeholder, value] : values)
-        q.bind(placeholder, value);
-    return q;
-}
-
 Query listQuery(const QString& nip, const Filter& filter)
 {
     Query z;
@@ -207,12 +199,6 @@ QString today()
     return QDate::currentDate().toString(format::Date);
 }
 
-// A null QString would be bound as NULL; the columns take empty texts instead.
-QVariant t(const QString& s)
-{
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
 // The year a competition belongs to: the year of its date.
 QString yearOf(const Zawody& z)
 {
@@ -222,11 +208,11 @@ QString yearOf(const Zawody& z)
 void bindValues(Sql& q, const Zawody& z)
 {
     q.bind(QStringLiteral(":Rok"), z.Rok)
-        .bind(QStringLiteral(":Miasto_zawodow"), t(z.Miasto_zawodow))
-        .bind(QStringLiteral(":Miejsce"), t(z.Miejsce))
-        .bind(QStringLiteral(":Data_zawodow"), t(z.Data_zawodow))
-        .bind(QStringLiteral(":Szczebel"), t(z.Szczebel))
-        .bind(QStringLiteral(":Grupa"), t(z.Grupa))
+        .bind(QStringLiteral(":Miasto_zawodow"), Sql::text(z.Miasto_zawodow))
+        .bind(QStringLiteral(":Miejsce"), Sql::text(z.Miejsce))
+        .bind(QStringLiteral(":Data_zawodow"), Sql::text(z.Data_zawodow))
+        .bind(QStringLiteral(":Szczebel"), Sql::text(z.Szczebel))
+        .bind(QStringLiteral(":Grupa"), Sql::text(z.Grupa))
         .bind(QStringLiteral(":Czy_sztafeta"), z.Czy_sztafeta ? 1 : 0)
         .bind(QStringLiteral(":Czas_sztafeta"), z.Czy_sztafeta ? QVariant(z.Czas_sztafeta) : QVariant(1))
         .bind(QStringLiteral(":Czy_bojowe"), z.Czy_bojowe ? 1 : 0)
@@ -235,7 +221,7 @@ void bindValues(Sql& q, const Zawody& z)
         .bind(QStringLiteral(":K"), z.K)
         .bind(QStringLiteral(":C"), z.C)
         .bind(QStringLiteral(":D"), z.D)
-        .bind(QStringLiteral(":Uwagi"), t(z.Uwagi))
+        .bind(QStringLiteral(":Uwagi"), Sql::text(z.Uwagi))
         .bind(QStringLiteral(":SUMA_czasow"), z.SUMA_czasow)
         .bind(QStringLiteral(":P_karne"), z.P_karne)
         .bind(QStringLiteral(":nip"), z.NIP_ID)
@@ -361,8 +347,8 @@ void CompetitionStore::insertParticipants(const Zawody& z, const QList<Uczestnik
     for (const Uczestnik& u : added) {
         q.bind(QStringLiteral(":nip"), z.NIP_ID)
             .bind(QStringLiteral(":zaw"), z.id)
-            .bind(QStringLiteral(":Nazwisko_Imie"), t(u.Nazwisko_Imie))
-            .bind(QStringLiteral(":Urodzony"), t(u.Urodzony))
+            .bind(QStringLiteral(":Nazwisko_Imie"), Sql::text(u.Nazwisko_Imie))
+            .bind(QStringLiteral(":Urodzony"), Sql::text(u.Urodzony))
             .bind(QStringLiteral(":Data_rej"), registered)
             .bind(QStringLiteral(":id_czlonek"), u.id_czlonek)
             .bind(QStringLiteral(":Rok"), z.Rok)

@@ -84,13 +84,7 @@ struct Filter
     QDate from, to;
 };
 
-// A statement with its values; every outside text travels as a bound value.
-struct Query
-{
-    QString sql;
-    QList<std::pair<QString, QVariant>> values;
-    Sql prepare(QSqlDatabase database) const;
-};
+using Query = db::Statement;
 Query listQuery(const QString& nip, const Filter& filter);
 // A competition from a row of listQuery.
 Zawody fromListRow(const Sql& q);

@@ -6,6 +6,8 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FieldAids.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "Helpers.h"
 #include "MemberContactPanel.h"
@@ -94,6 +96,9 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TF_Nowy_czlonek>())
 {
     ui->setupUi(this);
+    auto* keys = new FormKeys(this, [this] { pomocClick(); });
+    // Enter walks through the member page like Tab; the notes keep their line breaks.
+    keys->walkOnEnter([this](QWidget* w) { return w && w != ui->Uwagi && ui->A_czlonek->isAncestorOf(w); });
     m_personal = ui->GroupBox1;
     m_contact = ui->GroupBox2;
     m_service = ui->GroupBox3;
@@ -319,19 +324,6 @@ void TF_Nowy_czlonek::keyPressEvent(QKeyEvent* e)
         else
             AnulujClick();
         return;
-    case Qt::Key_F1:
-        pomocClick();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        // Enter walks through the member page like Tab; the notes keep their line breaks.
-        QWidget* w = focusWidget();
-        if (w && w != ui->Uwagi && ui->A_czlonek->isAncestorOf(w)) {
-            focusNextChild();
-            return;
-        }
-        break;
-    }
     default:
         break;
     }
@@ -477,8 +469,7 @@ void TF_Nowy_czlonek::DrukujClick()
         }
     }
     if (!failureCaption.isEmpty()) {
-        Dialogs::Okno_Komunikatu(
-            failureCaption, QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + failure, 2);
+        Dialogs::unexpectedError(failure, failureCaption);
         return;
     }
     Documents::print(path, imprimo::PreviewPortrait);
@@ -688,7 +679,7 @@ QWidget* TF_Nowy_czlonek::fieldOf(const QString& column) const
 QString TF_Nowy_czlonek::fieldName(const QString& column) const
 {
     QWidget* field = fieldOf(column);
-    const QLabel* label = field ? RecordEditor::labelFor(field) : nullptr;
+    const QLabel* label = field ? field_aids::labelFor(field) : nullptr;
     return label ? label->text().remove(QLatin1Char('*')).remove(QLatin1Char(':')).trimmed() : column;
 }
 

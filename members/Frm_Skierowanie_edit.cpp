@@ -4,6 +4,7 @@
 #include "Colours.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "FieldAids.h"
 #include "Format.h"
 #include "Helpers.h"
 #include "ReferralHistory.h"
@@ -176,16 +177,13 @@ QLabel* TF_Skierowanie_edit::labelOf(QLineEdit* field) const
 
 bool TF_Skierowanie_edit::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        // Leaving the window for a message box or a popup is not leaving the field.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            auto* field = static_cast<QLineEdit*>(watched);
-            const bool in = e->type() == QEvent::FocusIn;
-            setColour(field, QPalette::Base,
-                      in ? QApplication::palette().color(QPalette::ToolTipBase) : windowColour());
-            setColour(labelOf(field), QPalette::WindowText, in ? Blue : Black);
-        }
+    // Leaving the window for a message box or a popup is not leaving the field.
+    if (field_aids::ownFocusChange(e)) {
+        auto* field = static_cast<QLineEdit*>(watched);
+        const bool in = e->type() == QEvent::FocusIn;
+        setColour(field, QPalette::Base,
+                  in ? QApplication::palette().color(QPalette::ToolTipBase) : windowColour());
+        setColour(labelOf(field), QPalette::WindowText, in ? Blue : Black);
     }
     return QDialog::eventFilter(watched, e);
 }

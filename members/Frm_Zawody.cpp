@@ -6,6 +6,8 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FieldAids.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "Frm_Akcje_rozne.h"
 #include "Frm_Nowy_czlonek.h"
@@ -43,6 +45,7 @@ constexpr int GrowthWhileCollapsed = 100;
 TF_Zawody::TF_Zawody(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Zawody>())
 {
     ui->setupUi(this);
+    new FormKeys(this, [this] { pomocClick(); });
     F_Zawody = this;
     m_filling = true;
     const QDate today = QDate::currentDate();
@@ -532,9 +535,6 @@ void TF_Zawody::keyPressEvent(QKeyEvent* e)
     case Qt::Key_F2:
         ZapiszClick();
         return;
-    case Qt::Key_F1:
-        pomocClick();
-        return;
     default:
         QDialog::keyPressEvent(e);
     }
@@ -588,8 +588,7 @@ bool TF_Zawody::eventFilter(QObject* watched, QEvent* e)
             }
             break;
         }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && watched != ui->Uwagi &&
-            watched != ui->suma_czasow) {
+        if (field_aids::isReturnKey(e) && watched != ui->Uwagi && watched != ui->suma_czasow) {
             focusNextChild();
             return true;
         }

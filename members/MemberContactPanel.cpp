@@ -9,6 +9,7 @@
 #include "Launcher.h"
 #include "RecordEditor.h"
 #include "ReferralDocuments.h"
+#include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_MemberContactPanel.h"
 
@@ -22,7 +23,7 @@ MemberContactPanel::MemberContactPanel(QWidget* parent)
 {
     ui->setupUi(this);
     setColour(ui->et_mail2, QPalette::WindowText, Blue);
-    RecordEditor::setFontLook(ui->et_mail2, false, true);
+    setFontLook(ui->et_mail2, false, true);
     setColour(ui->et_poczta, QPalette::WindowText, Navy);
     for (QWidget* w : {ui->et_mail2, ui->et_poczta})
         w->installEventFilter(this);
@@ -199,13 +200,13 @@ bool MemberContactPanel::eventFilter(QObject* watched, QEvent* e)
         if (w == ui->et_mail2)
             setColour(ui->et_mail2, QPalette::WindowText, Maroon);
         else
-            RecordEditor::setFontLook(w, w->font().bold(), true);
+            setFontLook(w, w->font().bold(), true);
         break;
     case QEvent::Leave:
         if (w == ui->et_mail2)
             setColour(ui->et_mail2, QPalette::WindowText, Blue);
         else
-            RecordEditor::setFontLook(w, w->font().bold(), false);
+            setFontLook(w, w->font().bold(), false);
         break;
     default:
         break;

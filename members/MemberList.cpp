@@ -108,14 +108,6 @@ Ymd storedForm(const QString& text)
 
 } // namespace
 
-Sql Query::prepare(QSqlDatabase database) const
-{
-    Sql q(database, sql);
-    for (const auto& [placeholder, value] : values)
-        q.bind(placeholder, value);
-    return q;
-}
-
 Query query(const QString& nip, const MemberFilter& filter)
 {
     using K = MemberFilter::Kind;

@@ -62,14 +62,7 @@ enum Column {
     ColumnDrivingLicence,
 };
 
-// A statement with its values; every outside text travels as a bound value.
-struct Query
-{
-    QString sql;
-    QList<std::pair<QString, QVariant>> values;
-
-    Sql prepare(QSqlDatabase database) const;
-};
+using Query = db::Statement;
 
 // The members of unit `nip` that the filter selects, with the list's columns and order.
 Query query(const QString& nip, const MemberFilter& filter);

@@ -6,19 +6,11 @@
 #include "Frm_Ustawienia.h"
 #include "Helpers.h"
 #include "RecordEditor.h"
+#include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_MemberServicePanel.h"
 
 using namespace colours;
-
-namespace {
-
-void setBold(QWidget* w, bool bold, bool underline = false)
-{
-    RecordEditor::setFontLook(w, bold, underline);
-}
-
-} // namespace
 
 MemberServicePanel::MemberServicePanel(QWidget* parent)
     : QGroupBox(parent), ui(std::make_unique<Ui::MemberServicePanel>())
@@ -244,8 +236,8 @@ void MemberServicePanel::refreshVisibility()
 {
     ui->Data_konca_sluzby->setVisible(ui->ch_koniec_sluzby->isChecked());
     ui->grupa_prawo_jazdy->setVisible(ui->ch_prawo_jazdy->isChecked());
-    setBold(ui->ch_prawo_jazdy, ui->ch_prawo_jazdy->isChecked());
-    setBold(ui->ch_funkcja, ui->ch_funkcja->isChecked());
+    setFontLook(ui->ch_prawo_jazdy, ui->ch_prawo_jazdy->isChecked(), false);
+    setFontLook(ui->ch_funkcja, ui->ch_funkcja->isChecked(), false);
 }
 
 void MemberServicePanel::showCountdowns()
@@ -261,7 +253,7 @@ void MemberServicePanel::showCountdowns()
                           QStringLiteral("Uprawnienie wygasa za: "));
     if (u.expired || ui->uprawnienia->state() != ReminderPanel::State::Off) {
         setColour(ui->et_uprawnienia_za, QPalette::WindowText, u.expired ? Red : Navy);
-        setBold(ui->et_uprawnienia_za, false);
+        setFontLook(ui->et_uprawnienia_za, false, false);
         ui->et_uprawnienia_za->setText(u.text);
     }
     RecordEditor::setCountdown(ui->et_lekarskie, ui->Data_bad_lekarskie->date(),
@@ -397,23 +389,23 @@ bool MemberServicePanel::eventFilter(QObject* watched, QEvent* e)
     switch (e->type()) {
     case QEvent::Enter:
         if (watched == medical || watched == psychological) {
-            setBold(static_cast<QWidget*>(watched), true, true);
-            setBold(watched == medical ? psychological : medical, true);
+            setFontLook(static_cast<QWidget*>(watched), true, true);
+            setFontLook(watched == medical ? psychological : medical, true, false);
         }
         break;
     case QEvent::Leave:
         if (watched == medical || watched == psychological) {
-            setBold(medical, true);
-            setBold(psychological, true);
+            setFontLook(medical, true, false);
+            setFontLook(psychological, true, false);
         } else if (watched == this) {
-            setBold(medical, false);
-            setBold(psychological, false);
+            setFontLook(medical, false, false);
+            setFontLook(psychological, false, false);
         }
         break;
     case QEvent::MouseMove:
         if (watched == this) {
-            setBold(medical, true);
-            setBold(psychological, true);
+            setFontLook(medical, true, false);
+            setFontLook(psychological, true, false);
         }
         break;
     default:

@@ -17,49 +17,43 @@ using Column = std::pair<const char*, QVariant>;
 // Uwagi is a TEXT column: 65 535 bytes, up to four a character in utf8mb4.
 constexpr int NotesBytes = 65535;
 
-// A null QString would be bound as NULL; the columns take empty texts instead.
-QVariant t(const QString& s)
-{
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
 // The columns that an edit rewrites, in the order of the table.
 QList<Column> editedColumns(const Czlonek& c)
 {
     return {
-        {"Nazwisko", t(c.Nazwisko)},
-        {"Imie", t(c.Imie)},
-        {"Imie2", t(c.Imie2)},
-        {"Imie_ojca", t(c.Imie_ojca)},
-        {"Rodzaj", t(c.Rodzaj)},
-        {"Grupa", t(c.Grupa)},
-        {"data_urodzenia", t(c.data_urodzenia)},
-        {"Miejsce_urodzenia", t(c.Miejsce_urodzenia)},
-        {"PESEL", t(c.PESEL)},
-        {"NIP", t(c.NIP)},
-        {"Seria_dowod_od", t(c.Seria_dowod_od)},
-        {"Adres", t(c.Adres)},
-        {"Miasto", t(c.Miasto)},
-        {"Kod", t(c.Kod)},
-        {"tel_kom", t(c.tel_kom)},
-        {"tel_stac", t(c.tel_stac)},
-        {"e_mail", t(c.e_mail)},
-        {"Data_rozpoczecia_sluzby", t(c.Data_rozpoczecia_sluzby)},
-        {"Data_konca_sluzby", t(c.Data_konca_sluzby)},
-        {"Data_badania_lekarskie", t(c.Data_badania_lekarskie)},
-        {"Data_bad_przycholog", t(c.Data_bad_przycholog)},
+        {"Nazwisko", Sql::text(c.Nazwisko)},
+        {"Imie", Sql::text(c.Imie)},
+        {"Imie2", Sql::text(c.Imie2)},
+        {"Imie_ojca", Sql::text(c.Imie_ojca)},
+        {"Rodzaj", Sql::text(c.Rodzaj)},
+        {"Grupa", Sql::text(c.Grupa)},
+        {"data_urodzenia", Sql::text(c.data_urodzenia)},
+        {"Miejsce_urodzenia", Sql::text(c.Miejsce_urodzenia)},
+        {"PESEL", Sql::text(c.PESEL)},
+        {"NIP", Sql::text(c.NIP)},
+        {"Seria_dowod_od", Sql::text(c.Seria_dowod_od)},
+        {"Adres", Sql::text(c.Adres)},
+        {"Miasto", Sql::text(c.Miasto)},
+        {"Kod", Sql::text(c.Kod)},
+        {"tel_kom", Sql::text(c.tel_kom)},
+        {"tel_stac", Sql::text(c.tel_stac)},
+        {"e_mail", Sql::text(c.e_mail)},
+        {"Data_rozpoczecia_sluzby", Sql::text(c.Data_rozpoczecia_sluzby)},
+        {"Data_konca_sluzby", Sql::text(c.Data_konca_sluzby)},
+        {"Data_badania_lekarskie", Sql::text(c.Data_badania_lekarskie)},
+        {"Data_bad_przycholog", Sql::text(c.Data_bad_przycholog)},
         {"Przypominaj_bad_lekarskie", c.Przypominaj_bad_lekarskie},
         {"Przypominaj_bad_psycholog", c.Przypominaj_bad_psycholog},
-        {"Funkcja", t(c.Funkcja)},
-        {"Uwagi", t(c.Uwagi)},
-        {"Prawo_jazdy", t(c.Prawo_jazdy)},
-        {"D_uprawnienia", t(c.D_uprawnienia)},
+        {"Funkcja", Sql::text(c.Funkcja)},
+        {"Uwagi", Sql::text(c.Uwagi)},
+        {"Prawo_jazdy", Sql::text(c.Prawo_jazdy)},
+        {"D_uprawnienia", Sql::text(c.D_uprawnienia)},
         {"ma_uprawnienia", c.ma_uprawnienia},
-        {"Nr_zaswiadczenia", t(c.Nr_zaswiadczenia)},
+        {"Nr_zaswiadczenia", Sql::text(c.Nr_zaswiadczenia)},
         {"Przypominaj_uprawnienia", c.Przypominaj_uprawnienia},
         {"ch_funkcja", c.ch_funkcja},
-        {"Konto_bankowe", t(c.Konto_bankowe)},
-        {"Nr_Legitymacji", t(c.Nr_Legitymacji)},
+        {"Konto_bankowe", Sql::text(c.Konto_bankowe)},
+        {"Nr_Legitymacji", Sql::text(c.Nr_Legitymacji)},
     };
 }
 
@@ -194,7 +188,8 @@ int MemberStore::insert(Czlonek& c)
     c.Data_rej = today.toString(format::Date);
     c.Rok = today.year();
 
-    QList<Column> columns{{"NIP_ID", t(c.NIP_ID)}, {"id", c.id}, {"Data_rej", t(c.Data_rej)}, {"Rok", c.Rok}};
+    QList<Column> columns{
+        {"NIP_ID", Sql::text(c.NIP_ID)}, {"id", c.id}, {"Data_rej", Sql::text(c.Data_rej)}, {"Rok", c.Rok}};
     columns += editedColumns(c);
     QStringList names, placeholders;
     for (const Column& column : std::as_const(columns)) {

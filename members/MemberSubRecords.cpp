@@ -4,6 +4,7 @@
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Dialogs.h"
+#include "FieldAids.h"
 #include "Format.h"
 #include "Frm_Export.h"
 #include "Frm_Nowy_czlonek.h"
@@ -247,9 +248,7 @@ void MemberSubRecords::Laduj_Inne()
         BusyCursor busy;
         records = SubRecordStore(k).load(state().NIP_ID, m_memberId);
     } catch (const DbError& e) {
-        Dialogs::Okno_Komunikatu(
-            QStringLiteral("Błąd zapytania..."),
-            QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
+        Dialogs::showDbError(e);
         return;
     }
     {
@@ -766,16 +765,13 @@ void MemberSubRecords::fieldLeft(QWidget* field)
 
 bool MemberSubRecords::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        // Leaving the window for a message box or a popup is not leaving the field.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            auto* field = static_cast<QWidget*>(watched);
-            if (e->type() == QEvent::FocusIn)
-                fieldEntered(field);
-            else
-                fieldLeft(field);
-        }
+    // Leaving the window for a message box or a popup is not leaving the field.
+    if (field_aids::ownFocusChange(e)) {
+        auto* field = static_cast<QWidget*>(watched);
+        if (e->type() == QEvent::FocusIn)
+            fieldEntered(field);
+        else
+            fieldLeft(field);
     }
     return QWidget::eventFilter(watched, e);
 }

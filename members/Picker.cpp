@@ -68,14 +68,6 @@ QList<int> widths(Mode mode)
     return {20, 0, 180, 120, 100, 100};
 }
 
-Sql Statement::prepare(QSqlDatabase database) const
-{
-    Sql q(database, sql);
-    for (const auto& [placeholder, value] : values)
-        q.bind(placeholder, value);
-    return q;
-}
-
 Statement statement(Mode mode, const QString& nip, const QList<int>& excluded)
 {
     Statement s;

@@ -45,12 +45,7 @@ QList<int> widths(Mode mode);
 
 // The unit's members or items without those whose ids are listed; every value bound, one
 // placeholder per id.
-struct Statement
-{
-    QString sql;
-    QList<std::pair<QString, QVariant>> values;
-    Sql prepare(QSqlDatabase database) const;
-};
+using Statement = db::Statement;
 Statement statement(Mode mode, const QString& nip, const QList<int>& excluded);
 
 // "Samochód" for kind 0, "Sprzęt motorowy" for 1, "Inny sprzęt" for any other.

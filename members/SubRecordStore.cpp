@@ -35,42 +35,29 @@ Layout layout(SubRecordKind kind)
     return {"Czlonek_Skladki", "Typ", "Data_skladki", "Data_skladki,id"};
 }
 
-// A null QString would be bound as NULL; the columns take empty texts instead.
-QVariant t(const QString& s)
-{
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
-// An amount in grosze as the exact decimal text the DECIMAL column takes ("-1234.05").
-QString decimalText(qint64 grosze)
-{
-    const qint64 abs = grosze < 0 ? -grosze : grosze;
-    return (grosze < 0 ? QStringLiteral("-") : QString()) + QString::number(abs / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
-}
-
 // The columns an edit rewrites.
 QList<Column> editedColumns(SubRecordKind kind, const SubRecord& r)
 {
     const Layout l = layout(kind);
-    QList<Column> columns{{QLatin1String(l.name), t(r.name)}, {QLatin1String(l.date), t(r.date)}};
+    QList<Column> columns{{QLatin1String(l.name), Sql::text(r.name)},
+                          {QLatin1String(l.date), Sql::text(r.date)}};
     switch (kind) {
     case SubRecordKind::Equipment:
         columns.append({QStringLiteral("Ilosc"), r.Ilosc});
         break;
     case SubRecordKind::Training:
         columns.append({QStringLiteral("id_typ_szkolenia"), r.id_typ_szkolenia});
-        columns.append({QStringLiteral("Wynik"), t(r.Wynik)});
+        columns.append({QStringLiteral("Wynik"), Sql::text(r.Wynik)});
         columns.append({QStringLiteral("Przypominaj"), r.Przypominaj});
         break;
     case SubRecordKind::Decoration:
         break;
     case SubRecordKind::Due:
-        columns.append({QStringLiteral("Kwota"), decimalText(r.Kwota)});
+        columns.append({QStringLiteral("Kwota"), format::decimalText(r.Kwota)});
         break;
     }
-    columns.append({QStringLiteral("Uwagi"), t(r.Uwagi)});
-    columns.append({QStringLiteral("Rok"), t(r.Rok)});
+    columns.append({QStringLiteral("Uwagi"), Sql::text(r.Uwagi)});
+    columns.append({QStringLiteral("Rok"), Sql::text(r.Rok)});
     return columns;
 }
 
@@ -155,9 +142,9 @@ QList<SubRecord> SubRecordStore::load(const QString& nip, int memberId) const
 int SubRecordStore::insert(SubRecord& r)
 {
     r.Data_rej = QDate::currentDate().toString(format::Date);
-    QList<Column> columns{{QStringLiteral("NIP_ID"), t(r.NIP_ID)},
+    QList<Column> columns{{QStringLiteral("NIP_ID"), Sql::text(r.NIP_ID)},
                           {QStringLiteral("id_czlonek"), r.id_czlonek},
-                          {QStringLiteral("Data_rej"), t(r.Data_rej)}};
+                          {QStringLiteral("Data_rej"), Sql::text(r.Data_rej)}};
     columns += editedColumns(m_kind, r);
     QStringList names, placeholders;
     for (const Column& column : std::as_const(columns)) {

@@ -18,13 +18,6 @@ using global_statistics::Figure;
 
 namespace {
 
-void showDbError(const DbError& e)
-{
-    Dialogs::Okno_Komunikatu(
-        QStringLiteral("Błąd zapytania..."),
-        QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
-}
-
 // The managing account from the login: an identifier that is no whole number names no account.
 int account()
 {
@@ -83,7 +76,7 @@ void TF_Global_Statystyki::FormCreate()
     try {
         m_units = global_statistics::Store(db::hosted()).units(account());
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
     }
 }
 
@@ -144,7 +137,7 @@ void TF_Global_Statystyki::GenerujClick()
     } catch (const DbError& e) {
         ui->Lista->clear();
         ui->Lista->setUpdatesEnabled(true);
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     }
     ui->Lista->setUpdatesEnabled(true);

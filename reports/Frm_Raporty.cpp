@@ -45,13 +45,6 @@ void background(QWidget* w, const QColor& c)
 }
 
 // The general display of an unexpected database error.
-void showDbError(const DbError& e)
-{
-    Dialogs::Okno_Komunikatu(
-        QStringLiteral("Błąd zapytania..."),
-        QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
-}
-
 } // namespace
 
 TF_Raporty::TF_Raporty(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Raporty>())
@@ -424,7 +417,7 @@ void TF_Raporty::Odwielist1Click()
         }
         ui->Lista_prac->addTopLevelItems(rows);
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
     }
 }
 
@@ -454,7 +447,7 @@ void TF_Raporty::Laduj_Akcje()
             item->setCheckState(Qt::Unchecked);
         }
     } catch (const DbError& e) {
-        showDbError(e);
+        Dialogs::showDbError(e);
     }
 }
 
@@ -527,7 +520,7 @@ void TF_Raporty::Zaladuj_raport(const reports::Choice& c)
         complete = false;
         showReport();
         ui->Pasek->setValue(0);
-        showDbError(e);
+        Dialogs::showDbError(e);
     }
     ui->Pasek->setValue(0);
     if (!complete)
@@ -598,7 +591,7 @@ void TF_Raporty::DrukujClick()
         Documents::Drukuj_HTML(doc, imprimo::NoCodes, true);
     } catch (const DbError& e) {
         ui->Pasek2->setValue(0);
-        showDbError(e);
+        Dialogs::showDbError(e);
         return;
     } catch (const std::runtime_error& e) {
         ui->Pasek2->setValue(0);

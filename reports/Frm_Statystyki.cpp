@@ -6,6 +6,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "Frm_Chart_opcje.h"
 #include "Frm_Export.h"
@@ -31,13 +32,6 @@
 namespace {
 
 const QString Running = QStringLiteral("Generowanie statystyki. Czekaj...");
-
-void showDbError(const DbError& e)
-{
-    Dialogs::Okno_Komunikatu(
-        QStringLiteral("Błąd zapytania..."),
-        QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
-}
 
 // Charts: white, no legend, titles in bold Arial.
 void setUpChart(BarChartView* view, const QString& title)
@@ -104,6 +98,7 @@ void fillCounts(QTreeWidget* list, const Rows& rows, Caption caption, Count coun
 TF_Statystyki::TF_Statystyki(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Statystyki>())
 {
     ui->setupUi(this);
+    new FormKeys(this, [this] { pomocClick(); });
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
     resize(std::max(width(), 1000), std::max(height(), 680));
@@ -342,7 +337,7 @@ void TF_Statystyki::GenerujClick()
             // The page shown before the run stays; the gauge and the cursor are restored.
             ui->pasek->hide();
             ui->pasek->setValue(0);
-            showDbError(e);
+            Dialogs::showDbError(e);
             return;
         }
         ui->ch_etykiety->show();
@@ -579,15 +574,6 @@ void TF_Statystyki::exportList(QTreeWidget* list)
 void TF_Statystyki::pomocClick()
 {
     Documents::Pokaz_pomoc(QStringLiteral("Statystyki.htm"));
-}
-
-void TF_Statystyki::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        pomocClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void TF_Statystyki::resizeEvent(QResizeEvent* e)

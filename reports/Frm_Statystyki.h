@@ -62,7 +62,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void done(int result) override;
     void resizeEvent(QResizeEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private slots:
     void Timer1Timer();

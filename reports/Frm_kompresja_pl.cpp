@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FormKeys.h"
 #include "LocalDatabase.h"
 #include "Notifications.h"
 #include "ProgramFolder.h"
@@ -40,6 +41,7 @@ void showWorking(QLabel* label)
 TF_kompresja_pl::TF_kompresja_pl(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_kompresja_pl>())
 {
     ui->setupUi(this);
+    new FormKeys(this, [this] { pomocClick(); });
     ui->Memo1->hide();
     ui->Memo1->setPlainText(QStringLiteral("Sprawdzenie bazy danych Kestrov\n"));
     connect(ui->Wyslij, &QPushButton::clicked, this, &TF_kompresja_pl::WyslijClick);
@@ -60,16 +62,6 @@ void TF_kompresja_pl::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     FormActivate();
-}
-
-void TF_kompresja_pl::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        pomocClick();
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void TF_kompresja_pl::FormActivate()

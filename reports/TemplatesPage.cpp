@@ -95,9 +95,7 @@ bool TemplatesPage::guarded(const std::function<void()>& step)
         step();
         return true;
     } catch (const DbError& e) {
-        Dialogs::Okno_Komunikatu(
-            QStringLiteral("Błąd zapytania..."),
-            QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + describeDbError(e), 2);
+        Dialogs::showDbError(e);
         return false;
     }
 }

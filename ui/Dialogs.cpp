@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Db.h"
+#include "Format.h"
 #include "ImprimoCore.h"
 #include "MessageWindow.h"
 #include "Notices.h"
@@ -79,6 +81,16 @@ int Okno_Komunikatu(const QString& caption, const QString& text, int kind)
     }
     MessageWindow w(caption, text, kind, QApplication::activeWindow());
     return w.exec() == 1 ? 1 : 0;
+}
+
+void unexpectedError(const QString& detail, const QString& caption)
+{
+    Okno_Komunikatu(caption, QStringLiteral("Wystąpił niespodziewany błąd: ") + format::CRLF + detail, 2);
+}
+
+void showDbError(const DbError& error)
+{
+    unexpectedError(describeDbError(error));
 }
 
 QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,

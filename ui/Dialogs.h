@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class DbError;
 class QWidget;
 
 // Every message window, message box, input box and file dialog of the program goes through here.
@@ -27,6 +28,11 @@ struct Shown
 // The styled message window: kinds 0 information, 1 missing program or page, 2 error or refusal,
 // 3 the close question, 4 delete and log-out questions, 5 other questions. Returns 1 for "yes".
 int Okno_Komunikatu(const QString& caption, const QString& text, int kind);
+// The error window (kind 2) of a failure the program did not expect: "Wystąpił niespodziewany
+// błąd: " and, on a line of its own, `detail`.
+void unexpectedError(const QString& detail, const QString& caption = QStringLiteral("Błąd zapytania..."));
+// The same for a failed query, told in the words of describeDbError.
+void showDbError(const DbError& error);
 
 QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                                        const QString& text,

@@ -2,6 +2,8 @@
 
 #include "Colours.h"
 #include "Countdown.h"
+#include "FieldAids.h"
+#include "Widgets.h"
 #include "WorkingState.h"
 
 #include <QAbstractButton>
@@ -83,7 +85,7 @@ const RecordEditor::Field* RecordEditor::field(const QObject* widget) const
 
 void RecordEditor::restore(QWidget* widget) const
 {
-    if (QLabel* l = labelFor(widget))
+    if (QLabel* l = field_aids::labelFor(widget))
         setColour(l, QPalette::WindowText, Black);
     if (const Field* f = field(widget); f && f->look.away)
         setColour(widget, QPalette::Base, *f->look.away);
@@ -95,42 +97,19 @@ void RecordEditor::restoreAll() const
         restore(f.widget);
 }
 
-QLabel* RecordEditor::labelFor(QWidget* field)
-{
-    for (QLabel* l : field->window()->findChildren<QLabel*>()) {
-        if (l->buddy() == field)
-            return l;
-    }
-    return nullptr;
-}
-
-void RecordEditor::setFontLook(QWidget* w, bool bold, bool underline)
-{
-    QFont f = w->font();
-    if (f.bold() == bold && f.underline() == underline)
-        return;
-    f.setBold(bold);
-    f.setUnderline(underline);
-    w->setFont(f);
-}
-
 bool RecordEditor::eventFilter(QObject* watched, QEvent* e)
 {
     switch (e->type()) {
     case QEvent::FocusIn:
-        if (const Field* f = field(watched);
-            f && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
-            if (QLabel* l = labelFor(f->widget))
+        if (const Field* f = field(watched); f && field_aids::entered(e)) {
+            if (QLabel* l = field_aids::labelFor(f->widget))
                 setColour(l, QPalette::WindowText, Blue);
             if (f->look.in)
                 setColour(f->widget, QPalette::Base, *f->look.in);
         }
         break;
     case QEvent::FocusOut:
-        if (const Field* f = field(watched)) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-                break;
+        if (const Field* f = field(watched); f && field_aids::left(e)) {
             if (f->left)
                 f->left();
             else

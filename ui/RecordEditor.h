@@ -61,10 +61,6 @@ public:
     void restore(QWidget* field) const;
     void restoreAll() const;
 
-    // The label whose buddy the field is.
-    static QLabel* labelFor(QWidget* field);
-    static void setFontLook(QWidget* w, bool bold, bool underline);
-
 signals:
     void changed();
 

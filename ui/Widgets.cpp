@@ -31,6 +31,16 @@ void setBold(QWidget* widget, bool bold)
     widget->setFont(f);
 }
 
+void setFontLook(QWidget* w, bool bold, bool underline)
+{
+    QFont f = w->font();
+    if (f.bold() == bold && f.underline() == underline)
+        return;
+    f.setBold(bold);
+    f.setUnderline(underline);
+    w->setFont(f);
+}
+
 bool Object_Exists(const QListWidget* checkList, const QString& text)
 {
     if (!checkList)

@@ -26,6 +26,8 @@ private:
 
 // Bold or normal caption font of a widget.
 void setBold(QWidget* widget, bool bold);
+// Bold and underlined or not; the font is left alone when it already looks so.
+void setFontLook(QWidget* w, bool bold, bool underline);
 
 // True when an item of the list, trimmed, equals the trimmed text (case-sensitive).
 bool Object_Exists(const QListWidget* checkList, const QString& text);

@@ -8,6 +8,9 @@ class TestDb : public QObject
 private slots:
     void escapeLike_data();
     void escapeLike();
+    void textNeverBindsNull_data();
+    void textNeverBindsNull();
+    void statementBindsItsValues();
 };
 
 void TestDb::escapeLike_data()
@@ -33,6 +36,57 @@ void TestDb::escapeLike()
     QFETCH(QString, in);
     QFETCH(QString, out);
     QCOMPARE(db::escapeLike(in), out);
+}
+
+void TestDb::textNeverBindsNull_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("null") << QString() << "";
+    QTest::newRow("empty") << QString("") << "";
+    QTest::newRow("blank kept") << QString(" ") << " ";
+    QTest::newRow("text") << QString("Żółć") << "Żółć";
+}
+
+// A throw-away SQLite connection: the column refuses NULL as the hosted text columns do.
+void TestDb::textNeverBindsNull()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, stored);
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "text");
+        d.setDatabaseName(":memory:");
+        QVERIFY(d.open());
+        Sql(d, "CREATE TABLE t (a TEXT NOT NULL)").exec();
+        Sql(d, "INSERT INTO t (a) VALUES (:a)").bind(":a", Sql::text(in)).exec();
+        Sql q(d, "SELECT a FROM t");
+        q.exec();
+        QVERIFY(q.next());
+        QVERIFY(!q.value(0).isNull());
+        QCOMPARE(q.value(0).toString(), stored);
+    }
+    QSqlDatabase::removeDatabase("text");
+}
+
+void TestDb::statementBindsItsValues()
+{
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "statement");
+        d.setDatabaseName(":memory:");
+        QVERIFY(d.open());
+        Sql(d, "CREATE TABLE t (id INTEGER, name TEXT)").exec();
+        Sql(d, "INSERT INTO t VALUES (1, 'Kowal'), (2, 'O''Hara'), (3, 'Nowak')").exec();
+        db::Statement s;
+        s.sql = "SELECT id FROM t WHERE name = :name OR id = :id ORDER BY id";
+        s.values = {{":name", "O'Hara"}, {":id", 3}};
+        Sql q = s.prepare(d);
+        q.exec();
+        QList<int> ids;
+        while (q.next())
+            ids << q.value(0).toInt();
+        QCOMPARE(ids, (QList<int>{2, 3}));
+    }
+    QSqlDatabase::removeDatabase("statement");
 }
 
 QTEST_MAIN(TestDb)

@@ -10,6 +10,8 @@ private slots:
     void number();
     void money_data();
     void money();
+    void decimalText_data();
+    void decimalText();
     void grosze_data();
     void grosze();
     void decimal_data();
@@ -87,6 +89,25 @@ void TestFormat::money()
     QFETCH(QString, pattern);
     QFETCH(QString, shown);
     QCOMPARE(format::money(grosze, pattern), shown);
+}
+
+void TestFormat::decimalText_data()
+{
+    QTest::addColumn<qint64>("grosze");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << "0.00";
+    QTest::newRow("one grosz") << qint64(1) << "0.01";
+    QTest::newRow("no group blanks") << qint64(123405) << "1234.05";
+    QTest::newRow("negative below one") << qint64(-5) << "-0.05";
+    QTest::newRow("negative") << qint64(-123405) << "-1234.05";
+    QTest::newRow("beyond double precision") << qint64(1234567890123456789) << "12345678901234567.89";
+}
+
+void TestFormat::decimalText()
+{
+    QFETCH(qint64, grosze);
+    QFETCH(QString, text);
+    QCOMPARE(format::decimalText(grosze), text);
 }
 
 void TestFormat::grosze_data()

@@ -1,3 +1,4 @@
+#include "Db.h"
 #include "Dialogs.h"
 #include "MessageWindow.h"
 
@@ -16,6 +17,8 @@ private slots:
     void answerIsOneOnlyForYes_data();
     void answerIsOneOnlyForYes();
     void recordingAnswersFromTheQueue();
+    void unexpectedError_data();
+    void unexpectedError();
 };
 
 void TestMessageWindow::buttonsPerKind_data()
@@ -73,6 +76,45 @@ void TestMessageWindow::recordingAnswersFromTheQueue()
     QCOMPARE(Dialogs::messageBox(nullptr, QMessageBox::Warning, "Połącz się...", "?",
                                  QMessageBox::Yes | QMessageBox::No),
              QMessageBox::No);
+}
+
+void TestMessageWindow::unexpectedError_data()
+{
+    QTest::addColumn<bool>("query"); // through showDbError
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("query") << true << "Błąd zapytania..."
+                           << "Lost connection";
+    QTest::newRow("own detail") << false << "Błąd zapytania..."
+                                << "Brak tabeli";
+    QTest::newRow("own caption") << false << "Błąd..."
+                                 << "Unable to connect to the Internet, make sure you are connected!";
+}
+
+void TestMessageWindow::unexpectedError()
+{
+    QFETCH(bool, query);
+    QFETCH(QString, caption);
+    QFETCH(QString, detail);
+    Dialogs::setRecording(true);
+    Dialogs::clearShown();
+    QString shownDetail = detail;
+    if (query) {
+        const DbError e(detail);
+        shownDetail = describeDbError(e);
+        Dialogs::showDbError(e);
+    } else if (caption == "Błąd zapytania...") {
+        Dialogs::unexpectedError(detail);
+    } else {
+        Dialogs::unexpectedError(detail, caption);
+    }
+    QCOMPARE(Dialogs::shown().size(), 1);
+    const Dialogs::Shown& w = Dialogs::shown().first();
+    QCOMPARE(w.kind, Dialogs::Kind::MessageWindow);
+    QCOMPARE(w.windowKind, 2);
+    QCOMPARE(w.caption, caption);
+    QCOMPARE(w.text, "Wystąpił niespodziewany błąd: \r\n" + shownDetail);
+    Dialogs::setRecording(false);
 }
 
 QTEST_MAIN(TestMessageWindow)

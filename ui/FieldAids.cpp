@@ -27,22 +27,32 @@ QWidget* fieldOf(QObject* watched)
     return w;
 }
 
+bool entered(const QEvent* e)
+{
+    return e->type() == QEvent::FocusIn &&
+           static_cast<const QFocusEvent*>(e)->reason() != Qt::PopupFocusReason;
+}
+
+bool ownFocusChange(const QEvent* e)
+{
+    if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(e)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+bool left(const QEvent* e)
+{
+    return e->type() == QEvent::FocusOut && ownFocusChange(e);
+}
+
 Focus focusChange(QObject* watched, const QEvent* e)
 {
     if (fieldOf(watched) != watched)
         return Focus::None;
-    switch (e->type()) {
-    case QEvent::FocusIn:
-        return static_cast<const QFocusEvent*>(e)->reason() != Qt::PopupFocusReason ? Focus::Entered
-                                                                                    : Focus::None;
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<const QFocusEvent*>(e)->reason();
-        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason ? Focus::Left
-                                                                                       : Focus::None;
-    }
-    default:
-        return Focus::None;
-    }
+    if (entered(e))
+        return Focus::Entered;
+    return left(e) ? Focus::Left : Focus::None;
 }
 
 bool isEnterKey(const QEvent* e)
@@ -52,6 +62,14 @@ bool isEnterKey(const QEvent* e)
     const auto* key = static_cast<const QKeyEvent*>(e);
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
            key->modifiers() == Qt::NoModifier;
+}
+
+bool isReturnKey(const QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 QLabel* labelFor(const QWidget* field)

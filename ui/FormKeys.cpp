@@ -1,0 +1,48 @@
+#include "FormKeys.h"
+
+#include "FieldAids.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+// focusNextChild() is protected; a pointer to it taken through a derived class calls it on any widget.
+struct FocusChain : QWidget
+{
+    static void next(QWidget* w) { (w->*&FocusChain::focusNextChild)(); }
+};
+
+} // namespace
+
+FormKeys::FormKeys(QWidget* form, std::function<void()> help)
+    : QObject(form), m_form(form), m_help(std::move(help))
+{
+    form->installEventFilter(this);
+}
+
+void FormKeys::walkOnEnter(std::function<bool(QWidget* focused)> walks)
+{
+    m_walks = std::move(walks);
+}
+
+void FormKeys::focusNext(QWidget* form)
+{
+    FocusChain::next(form);
+}
+
+bool FormKeys::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched != m_form || e->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, e);
+    if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+        if (m_help)
+            m_help();
+        return true;
+    }
+    if (m_walks && field_aids::isReturnKey(e) && m_walks(m_form->focusWidget())) {
+        focusNext(m_form);
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+// The keys the forms share, in one filter on the form: it sees the key presses that none of the
+// form's controls took. F1, whatever the modifiers, opens the form's help; Return or Enter moves on
+// to the next field as Tab does, from the widgets the form names.
+class FormKeys : public QObject
+{
+public:
+    // Installs itself on `form`, which owns it; F1 calls `help`.
+    FormKeys(QWidget* form, std::function<void()> help);
+
+    // Return or Enter moves on from the focused widget where `walks` says so of it; elsewhere the
+    // form's own keys have it (its default button).
+    void walkOnEnter(std::function<bool(QWidget* focused)> walks);
+
+    // Moves the focus on from `form` as Tab does.
+    static void focusNext(QWidget* form);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QWidget* m_form;
+    std::function<void()> m_help;
+    std::function<bool(QWidget*)> m_walks;
+};
