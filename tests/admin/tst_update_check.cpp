@@ -262,8 +262,12 @@ void TestUpdateCheck::oversizedVersionFileFails()
     QVERIFY(!updates.Timer_akt2.isActive());
     QCOMPARE(state().Stan_aktualizacji, 0);
     QVERIFY(!QFile::exists(folder->file("tmp.dat")));
-    QVERIFY2(grown < 16 * 1024, qPrintable(QString("the check took %1 kB more").arg(grown)));
     QVERIFY(Dialogs::shown().isEmpty());
+#ifdef KESTROV_SANITIZE
+    QSKIP("no memory check under AddressSanitizer: its shadow memory, red zones and quarantine of "
+          "freed blocks make the peak say nothing of what the code holds");
+#endif
+    QVERIFY2(grown < 16 * 1024, qPrintable(QString("the check took %1 kB more").arg(grown)));
 }
 
 void TestUpdateCheck::askedEncryptionIsRequired_data()

@@ -320,6 +320,10 @@ void TestXmlTree::hostileFilesAtDefaultLimits()
     const long grown = testenv::peakMemoryKb() - before;
     QCOMPARE(r.error, error);
     QVERIFY(r.tree.isEmpty());
+#ifdef KESTROV_SANITIZE
+    QSKIP("no memory check under AddressSanitizer: its shadow memory, red zones and quarantine of "
+          "freed blocks make the peak say nothing of what the code holds");
+#endif
     QVERIFY2(grown < 256 * 1024, qPrintable(QString("reading took %1 kB more").arg(grown)));
 }
 
