@@ -33,10 +33,10 @@ TF_Rozlicz_akcje::TF_Rozlicz_akcje(TF_Nowa_Akcja* editor)
                    Qt::CustomizeWindowHint);
     m_filling = true;
 
-    listMenu = new QMenu(this);
-    zaz_all = listMenu->addAction(QStringLiteral("Zaznacz wszystkie"));
+    m_listMenu = new QMenu(this);
+    zaz_all = m_listMenu->addAction(QStringLiteral("Zaznacz wszystkie"));
     zaz_all->setObjectName(QStringLiteral("zaz_all"));
-    odz_wsz = listMenu->addAction(QStringLiteral("Odznacz wszystkie"));
+    odz_wsz = m_listMenu->addAction(QStringLiteral("Odznacz wszystkie"));
     odz_wsz->setObjectName(QStringLiteral("odz_wsz"));
 
     ui->Lista->setColumnWidth(Tick, 20);
@@ -54,7 +54,7 @@ TF_Rozlicz_akcje::TF_Rozlicz_akcje(TF_Nowa_Akcja* editor)
             [this](QTreeWidgetItem* row) { ListaDblClick(row); });
     connect(ui->Lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row) { paintRow(row); });
     connect(ui->Lista, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { listMenu->popup(ui->Lista->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint& pos) { m_listMenu->popup(ui->Lista->viewport()->mapToGlobal(pos)); });
     ch_kasaClick(); // the rate edit shows only while "Dodaj ekwiwalent" is ticked
     connect(ui->ch_kasa, &QCheckBox::toggled, this, &TF_Rozlicz_akcje::ch_kasaClick);
     for (QCheckBox* box : {ui->ch1, ui->ch_rozszerzony, ui->ch_suma, ui->ch_klauzula})

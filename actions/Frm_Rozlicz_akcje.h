@@ -70,7 +70,7 @@ private:
     // True when no row of Lista is ticked.
     bool Nie_zaznaczono() const;
     // The pop-up menu of Lista: "Zaznacz wszystkie", "Odznacz wszystkie".
-    QMenu* listMenu = nullptr;
+    QMenu* m_listMenu = nullptr;
     QAction* zaz_all = nullptr;
     QAction* odz_wsz = nullptr;
     void fillList(bool editorTicks);

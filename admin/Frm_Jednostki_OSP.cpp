@@ -83,7 +83,7 @@ TF_Jednostki_OSP::TF_Jednostki_OSP(QWidget* parent)
     ui->Lista->setItemDelegate(new RowDelegate(ui->Lista));
     ui->Lista->setItemDelegateForColumn(NipId, new MarkOnlyDelegate(ui->Lista));
     ui->Lista->header()->setSectionResizeMode(NipId, QHeaderView::Fixed);
-    ListView::attach(ui->Lista, &sortState);
+    ListView::attach(ui->Lista, &m_sortState);
     ui->Lista->installEventFilter(this);
 
     Timer1.setInterval(300);

@@ -23,7 +23,8 @@ public:
     ~TF_Jednostki_OSP() override;
 
     QTimer Timer1; // the deferred first load after the window is shown
-    ListView::SortState sortState;
+    // The list's own sort column and direction, apart from the pages of the main window.
+    const ListView::SortState& sortState() const { return m_sortState; }
 
     // Columns of the list: caption id_osp, NIP_ID (shown as the connected mark), name, NIP, town.
     enum Column { Id, NipId, Name, Nip, Town };
@@ -57,6 +58,7 @@ private slots:
 
 private:
     std::unique_ptr<Ui::TF_Jednostki_OSP> ui;
+    ListView::SortState m_sortState;
     void FormActivate();
     QTreeWidgetItem* selectedRow() const;
     void showLoading(bool on);

@@ -74,7 +74,7 @@ void UpdateNotice::startWorker()
                               qInfo("Update check: %s", qPrintable(why));
                               checkFailed();
                           }},
-                         checkTimeLimit);
+                         m_checkTimeLimit);
 }
 
 void UpdateNotice::updateFound()

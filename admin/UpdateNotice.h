@@ -22,7 +22,7 @@ public:
     // Blinks the notice (300 ms) and watches the check (1000 ms).
     QTimer Timer_akt, Timer_akt2;
     // What a check started from here may take before it ends as a failure.
-    std::chrono::milliseconds checkTimeLimit = update::CheckTimeLimit;
+    void setCheckTimeLimit(std::chrono::milliseconds limit) { m_checkTimeLimit = limit; }
 
     // The start-up's step: with the check switched on and a unit active, arms the watchdog and
     // starts the worker (outside the connected states only when the Internet is reachable). True
@@ -56,4 +56,5 @@ private:
 
     QPointer<QLabel> m_label;
     bool m_blackOnYellow = true;
+    std::chrono::milliseconds m_checkTimeLimit = update::CheckTimeLimit;
 };

@@ -190,7 +190,7 @@ void TForm1::FormActivate()
 
 void TForm1::setCaptionState(const QString& label, const QColor& colour)
 {
-    startup->setCaption(label, colour);
+    m_startup->setCaption(label, colour);
 }
 
 void TForm1::lockAfterFailure(bool localFileMissing, bool hideSidePanel)
@@ -216,7 +216,7 @@ void TForm1::connectionFailed(int connectionState, const QString& message, bool 
     state().Stan_polaczenia = connectionState;
     state().Polaczono = 0;
     setWindowTitle(windowTitle() + ConnectionErrorSuffix);
-    startup->setLoadingVisible(false);
+    m_startup->setLoadingVisible(false);
     setCaptionState(message, Qt::red);
     // A missing file leaves the repair entries and the side panel; a failed connection leaves neither.
     lockAfterFailure(fileMissing, !fileMissing);
@@ -238,7 +238,7 @@ bool TForm1::Polaczenie_do_bazy_JET()
         state().Polaczono = 1;
         setCaptionState(QStringLiteral("Połączenie do lokalnej bazy danych wykonano z powodzeniem"),
                         QColor(0, 0x80, 0));
-        startup->setLoadingVisible(true);
+        m_startup->setLoadingVisible(true);
         return true;
     }
     qWarning("Local database: %s", qPrintable(error));
@@ -265,7 +265,7 @@ bool TForm1::Polaczenie_do_MySQL()
             error = probe.lastError().text();
     }
     if (ok) {
-        startup->setLoadingVisible(true);
+        m_startup->setLoadingVisible(true);
         state().Polaczono = 1;
         return true;
     }
@@ -277,7 +277,7 @@ bool TForm1::Polaczenie_do_MySQL()
 
 void TForm1::setProgress(int stage, const QString& what)
 {
-    startup->setStage(stage, what);
+    m_startup->setStage(stage, what);
 }
 
 void TForm1::Wstaw_Head_ID()
@@ -289,8 +289,8 @@ void TForm1::Wstaw_Head_ID()
 
 void TForm1::Ladowanie_danych()
 {
-    startup->stageBar()->setMaximum(9);
-    startup->stepBar()->setValue(0);
+    m_startup->stageBar()->setMaximum(9);
+    m_startup->stepBar()->setValue(0);
     setProgress(1, QStringLiteral("Jednostka OSP"));
 
     WorkingState& s = state();
@@ -315,7 +315,7 @@ void TForm1::Ladowanie_danych()
 
     try {
         if (!s.HEAD_ID.isEmpty()) {
-            startup->stageBar()->setValue(1);
+            m_startup->stageBar()->setValue(1);
             const startup::Account a = startup::loadAccount(s.HEAD_ID);
             if (!a.found) {
                 s.Stan_polaczenia = 1;
@@ -351,14 +351,14 @@ void TForm1::Ladowanie_danych()
 
         setProgress(2, QStringLiteral("Słowniki Rodzaje członków OSP"));
         s.Lista_rodzajow_czlonkow = startup::memberKinds();
-        startup->stepBar()->setMaximum(std::max<qsizetype>(1, s.Lista_rodzajow_czlonkow.size()));
-        startup->stepBar()->setValue(startup->stepBar()->maximum());
+        m_startup->stepBar()->setMaximum(std::max<qsizetype>(1, s.Lista_rodzajow_czlonkow.size()));
+        m_startup->stepBar()->setValue(m_startup->stepBar()->maximum());
 
         setProgress(3, QStringLiteral("Słowniki Rodzaje szkoleń"));
         s.Lista_szkolen = startup::trainingKinds();
 
         setProgress(5, QStringLiteral("Ładowanie szablonów"));
-        page<TemplatesPage>()->Zaladuj_szablony(startup->stepBar());
+        page<TemplatesPage>()->Zaladuj_szablony(m_startup->stepBar());
 
         setProgress(8, QStringLiteral("Ładowanie rodzajów Interwencji"));
         actions->resetKindFilter();
@@ -366,8 +366,8 @@ void TForm1::Ladowanie_danych()
             if (!s.Lista_rodzajow_akcji.contains(k))
                 s.Lista_rodzajow_akcji.append(k);
         }
-        startup->stageBar()->setValue(0);
-        startup->stepBar()->setValue(0);
+        m_startup->stageBar()->setValue(0);
+        m_startup->stepBar()->setValue(0);
     } catch (const DbError& e) {
         QApplication::restoreOverrideCursor();
         Dialogs::unexpectedError(e.text());
@@ -591,9 +591,9 @@ void TForm1::buildPages(Pages pages)
             page->fitColumns(ui->PC1->width(), ui->PC1->height());
         }
     });
-    startup = new StartupPage;
+    m_startup = new StartupPage;
     m_pages->addOnFirstUse<DesktopPage>();
-    m_pages->add(startup);
+    m_pages->add(m_startup);
     m_pages->addOnFirstUse<BoardPage>();
     m_pages->addOnFirstUse<MembersPage>();
     m_pages->addOnFirstUse<EquipmentPage>();
@@ -605,7 +605,7 @@ void TForm1::buildPages(Pages pages)
     m_pages->addOnFirstUse<LogPage>();
     if (pages == Pages::AllAtOnce)
         m_pages->buildAll();
-    ui->PC1->setCurrentWidget(startup);
+    ui->PC1->setCurrentWidget(m_startup);
 
     connect(&memberStatistics(), &MemberStatistics::requested, this,
             [](QWidget* owner, int memberId, const QString& caption) {

@@ -39,7 +39,7 @@ public:
     explicit TForm1(QWidget* parent = nullptr, Pages pages = Pages::AllAtOnce);
     ~TForm1() override;
 
-    StartupPage* startup = nullptr;
+    StartupPage* m_startup = nullptr;
     // The other pages are built on first use.
     PageOnFirstUse<DesktopPage> desktop{this};
     PageOnFirstUse<MembersPage> members{this};

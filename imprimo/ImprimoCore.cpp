@@ -514,16 +514,16 @@ QString documentTitle(const QTextDocument& doc)
 }
 
 Preview::Preview(const QTextDocument& doc, bool landscape)
-    : printer_(QPrinter::HighResolution), dialog_(&printer_)
+    : m_printer(QPrinter::HighResolution), m_dialog(&m_printer)
 {
     const QString title = documentTitle(doc);
-    setUpPrinter(printer_, landscape, title);
-    dialog_.setWindowTitle(title + QStringLiteral(" - Imprimo"));
-    QObject::connect(&dialog_, &QPrintPreviewDialog::paintRequested, &dialog_,
+    setUpPrinter(m_printer, landscape, title);
+    m_dialog.setWindowTitle(title + QStringLiteral(" - Imprimo"));
+    QObject::connect(&m_dialog, &QPrintPreviewDialog::paintRequested, &m_dialog,
                      [&doc, this](QPrinter* printer) {
                          doc.print(printer);
                          if (printer->printerState() == QPrinter::Error)
-                             QMessageBox::critical(&dialog_, QStringLiteral("Imprimo"),
+                             QMessageBox::critical(&m_dialog, QStringLiteral("Imprimo"),
                                                    QStringLiteral("Drukowanie nie powiodło się."));
                      });
 }

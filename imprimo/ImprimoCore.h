@@ -112,11 +112,11 @@ class Preview
 {
 public:
     Preview(const QTextDocument& doc, bool landscape);
-    QPrintPreviewDialog& dialog() { return dialog_; }
+    QPrintPreviewDialog& dialog() { return m_dialog; }
 
 private:
-    QPrinter printer_;
-    QPrintPreviewDialog dialog_;
+    QPrinter m_printer;
+    QPrintPreviewDialog m_dialog;
 };
 
 } // namespace imprimo

@@ -8,10 +8,10 @@ using namespace map_test;
 
 void MapTest::initTestCase()
 {
-    stub = std::make_unique<testenv::HttpServer>();
-    stub->put("maps/api/js", StubApi);
+    m_stub = std::make_unique<testenv::HttpServer>();
+    m_stub->put("maps/api/js", StubApi);
     startProgram("map");
-    folder->setIni("Mapa/Host", stub->origin());
+    folder->setIni("Mapa/Host", m_stub->origin());
     folder->setIni("Mapa/Key", "klucz testowy");
     openMainWindow({.startup = Startup::HeldBack});
 }

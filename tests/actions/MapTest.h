@@ -140,7 +140,7 @@ protected:
     // again: its list.
     PageList* showActions();
 
-    std::unique_ptr<testenv::HttpServer> stub;
+    std::unique_ptr<testenv::HttpServer> m_stub;
 };
 
 // The main of a map test program: web views allowed for the user running it, the browser module

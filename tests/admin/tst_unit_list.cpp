@@ -703,8 +703,8 @@ void TestUnitList::sortsByItsOwnState()
     emit header->sectionClicked(TF_Jednostki_OSP::Name);
     QCOMPARE(child<QTreeWidget>(list, "Lista")->topLevelItem(0)->text(TF_Jednostki_OSP::Name),
              QString("OSP Beta"));
-    QVERIFY(!list->sortState.Sortuj_rosnaco);
-    QCOMPARE(list->sortState.Kolumna_sortowania, int(TF_Jednostki_OSP::Name));
+    QVERIFY(!list->sortState().Sortuj_rosnaco);
+    QCOMPARE(list->sortState().Kolumna_sortowania, int(TF_Jednostki_OSP::Name));
     // The pages of the main window keep their own direction.
     QVERIFY(!Page::sortState().Sortuj_rosnaco);
     QCOMPARE(Page::sortState().Kolumna_sortowania, 0);

@@ -487,7 +487,7 @@ void TestUpdateCheck::slowServerEndsWithinTheLimit()
     QLabel notice;
     notice.hide();
     UpdateNotice updates(&notice);
-    updates.checkTimeLimit = std::chrono::seconds(2);
+    updates.setCheckTimeLimit(std::chrono::seconds(2));
     QSignalSpy ended(&updates, &UpdateNotice::checkEnded);
     QTest::ignoreMessage(QtInfoMsg, "Update check: the update check did not end within 2 s");
     QVERIFY(updates.startAfterStartup());

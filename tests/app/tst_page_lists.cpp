@@ -64,7 +64,7 @@ const QMap<QString, PageCase>& pages()
          {[](const TForm1* w) -> QWidget* { return w->page<MembersPage>(); },
           [](TForm1* w) {
               gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(3);
-              w->members->Odswiez_czlonekClick();
+              gui::click(w->members, "Odswiez_czlonek");
           },
           "lista_czlonek",
           "Usun1",
@@ -336,9 +336,8 @@ void TestPageLists::quickSearch()
         !gui::whileShown<TF_SearchLV>([&] { QTest::keyClick(field, Qt::Key_Return); }, [](TF_SearchLV*) {}));
     QVERIFY(Dialogs::shown().isEmpty());
     field->setText("Kow");
-    QVERIFY(gui::whileShown<TF_SearchLV>(
-        [&] { QTest::keyClick(field, Qt::Key_Return); },
-        [](TF_SearchLV* d) { QCOMPARE(gui::child<QLineEdit>(d, "fraza")->text(), QString("Kow")); }));
+    QVERIFY(gui::whileShown<TF_SearchLV>([&] { QTest::keyClick(field, Qt::Key_Return); },
+                                         [](TF_SearchLV* d) { QCOMPARE(d->phrase(), QString("Kow")); }));
     QCOMPARE(gui::child<PageList>(c.page(w.get()), c.list)->selectionMode(),
              QAbstractItemView::ExtendedSelection);
     QVERIFY(Dialogs::shown().isEmpty());
