@@ -625,6 +625,7 @@ void TForm1::buildPages(Pages pages)
         setStatus(0, QStringLiteral("Rok: ") + year);
         ui->et_rok->setText(QStringLiteral("Rok: ") + year);
     });
+    connect(&shellEvents(), &ShellEvents::unitListRequested, this, [] { unitListForm()->exec(); });
     connect(&shellEvents(), &ShellEvents::unitListClosed, this, [this] {
         const QString prefix = QStringLiteral("Rok: ");
         if (ui->et_rok->text() == prefix)

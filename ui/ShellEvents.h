@@ -14,6 +14,8 @@ signals:
     // The unit list has closed; a year caption of the header that names no year shows the current
     // one.
     void unitListClosed();
+    // An entry that needs an active unit asks for the unit list; the main window shows it modally.
+    void unitListRequested();
 };
 
 // The one ShellEvents of the program.

@@ -2,7 +2,7 @@
 
 class QWidget;
 
-// The checks an entry of the main window makes before it runs.
+// The checks an entry of the main window makes before it runs (the rules of tasks::UnitRule).
 
 // Connected and a unit active; otherwise (connected) asks whether to open the unit list. False
 // when the entry must not go on.

@@ -2,7 +2,7 @@
 
 #include "Dialogs.h"
 #include "Format.h"
-#include "Frm_Jednostki_OSP.h"
+#include "ShellEvents.h"
 #include "WorkingState.h"
 
 void askForUnit(QWidget* parent)
@@ -11,7 +11,7 @@ void askForUnit(QWidget* parent)
                             QStringLiteral("Musisz połączyć się z którąś z Jednostek OSP") + format::CRLF +
                                 QStringLiteral("Czy uruchomić okno połączenie do jednostki OSP"),
                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-        unitListForm()->exec();
+        emit shellEvents().unitListRequested();
 }
 
 bool requireUnit(QWidget* parent)
