@@ -146,7 +146,10 @@ void TestSettings::cleanup()
 
 std::unique_ptr<TForm1> TestSettings::connectedWindow()
 {
-    auto w = newMainWindow(Window::constructed());
+    // The test opens the databases and sets the working state itself: a window it shows later must
+    // not arm the start-up sequence, whose login would wait for an answer once its timer fired.
+    auto w =
+        newMainWindow({.startup = Startup::HeldBack, .shown = false, .size = QSize(), .connect = NoDatabase});
     if (!w->Polaczenie_do_bazy_JET() || !w->Polaczenie_do_MySQL())
         qFatal("the test databases cannot be reached");
     state().HEAD_ID = "41";
