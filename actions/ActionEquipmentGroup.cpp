@@ -4,6 +4,7 @@
 #include "BusyCursor.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "EquipmentPickerRows.h"
 #include "Format.h"
 #include "Frm_Akcje_rozne.h"
 #include "Frm_Nowy_sprzet.h"
@@ -124,6 +125,7 @@ void ActionEquipmentGroup::Nowy_sprzetClick()
         listed.append(e.itemId.toInt());
     TF_Akcje_rozne picker(window());
     picker.setMode(QStringLiteral("S"));
+    picker.setRows(std::make_unique<picker::EquipmentRows>());
     picker.setExcluded(listed);
     picker.setTarget(ui->Lista_sprzety, this);
     picker.exec();

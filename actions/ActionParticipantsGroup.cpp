@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "Frm_Akcje_rozne.h"
 #include "Frm_Nowy_czlonek.h"
+#include "MemberPickerRows.h"
 #include "ParticipantStore.h"
 #include "Rights.h"
 #include "WorkingState.h"
@@ -218,6 +219,7 @@ void ActionParticipantsGroup::nowy_uczestnikClick()
     const ParticipantRow t = m_host->actionTimes();
     TF_Akcje_rozne picker(window());
     picker.setMode(QStringLiteral("U"));
+    picker.setRows(std::make_unique<picker::MemberRows>());
     picker.setExcluded(listed);
     picker.setTarget(ui->Lista_uczestnik, this);
     picker.setActionTimes(

@@ -57,8 +57,8 @@ namespace equipment {
 // The kinds of Sprzety.Typ.
 enum Kind { VehicleKind = 0, MotorKind = 1, OtherKind = 2 };
 
-// The editor's kind texts ("Samochód", "Sprzęt motorowy", "Inny sprzęt"), by Typ; any other number
-// reads as other equipment.
+// The kind texts of the editor, the card, the mounted items and the element picker ("Samochód",
+// "Sprzęt motorowy", "Inny sprzęt"), by Typ; any other number reads as other equipment.
 QString kindText(int typ);
 
 // The text by which items name the vehicle they are mounted on.

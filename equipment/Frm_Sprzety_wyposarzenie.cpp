@@ -28,10 +28,10 @@ void TF_Sprzety_wyposarzenie::fill(const QString& vehicleName, const QList<Mount
     {
         ListView::Filler rows(ui->Lista);
         for (const MountedItem& m : items) {
-            ListView::Item* row = rows.add({m.Nazwa,
-                                            m.Typ == equipment::MotorKind ? QStringLiteral("Sprzęt motorowy")
-                                                                          : QStringLiteral("Inny sprzęt"),
-                                            m.Model, QString::number(m.Ilosc)});
+            // A vehicle mounted on another reads here as other equipment.
+            const int kind = m.Typ == equipment::VehicleKind ? equipment::OtherKind : m.Typ;
+            ListView::Item* row =
+                rows.add({m.Nazwa, equipment::kindText(kind), m.Model, QString::number(m.Ilosc)});
             row->setTextAlignment(3, Qt::AlignCenter);
         }
     }

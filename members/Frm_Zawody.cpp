@@ -12,6 +12,7 @@
 #include "Frm_Akcje_rozne.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Slowniki.h"
+#include "MemberPickerRows.h"
 #include "Records.h"
 #include "Rights.h"
 #include "Shell.h"
@@ -452,6 +453,7 @@ void TF_Zawody::nowy_uczestnikClick()
         listed.append(ui->Lista->topLevelItem(i)->text(MemberId).toInt());
     TF_Akcje_rozne picker(this);
     picker.setMode(QStringLiteral("U2"));
+    picker.setRows(std::make_unique<picker::MemberRows>());
     picker.setExcluded(listed);
     picker.setTarget(ui->Lista);
     picker.exec();

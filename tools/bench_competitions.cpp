@@ -18,7 +18,7 @@
 #include "Db.h"
 #include "Frm_Akcje_rozne.h"
 #include "Frm_Zawody.h"
-#include "Picker.h"
+#include "MemberPickerRows.h"
 #include "WorkingState.h"
 
 #include <QApplication>
@@ -51,7 +51,7 @@ qint64 bareFetch(const Size& size)
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
-    Sql q = picker::statement(picker::Mode::Competitors, size.unit, {}).prepare(db::hosted());
+    Sql q = picker::MemberRows().statement(size.unit, {}).prepare(db::hosted());
     q.exec();
     qint64 chars = 0;
     int rows = 0;
@@ -75,6 +75,7 @@ qint64 pickerLoad(const Size& size)
     t.start();
     TF_Akcje_rozne p;
     p.setMode(QStringLiteral("U2"));
+    p.setRows(std::make_unique<picker::MemberRows>());
     p.setTarget(&target);
     p.show();
     p.findChild<QTreeView*>(QStringLiteral("Lista"))->viewport()->repaint();

@@ -59,6 +59,11 @@ void TF_Akcje_rozne::setMode(const QString& code)
     flaga = modeOf(code);
 }
 
+void TF_Akcje_rozne::setRows(std::unique_ptr<Rows> rows)
+{
+    m_model->setRows(std::move(rows));
+}
+
 void TF_Akcje_rozne::setExcluded(const QList<int>& ids)
 {
     m_excluded = ids;
@@ -94,7 +99,8 @@ void TF_Akcje_rozne::showEvent(QShowEvent* e)
 void TF_Akcje_rozne::FormActivate()
 {
     const std::optional<Mode> m = mode();
-    if (!m)
+    Rows* rows = m_model->rows();
+    if (!m || !rows)
         return;
     const bool members = offersMembers(*m);
     ui->et_old->setVisible(members);
@@ -103,18 +109,16 @@ void TF_Akcje_rozne::FormActivate()
     ui->Panel2->setFixedHeight(*m == Mode::Equipment ? FilterRowOnly : FilterAndVehicle);
     ui->pan->setText(members ? QStringLiteral("Elementy akcji: Nowy uczestnik")
                              : QStringLiteral("Elementy akcji: Nowy sprzęt"));
-    m_model->setMode(*m);
     QString error;
     {
         BusyCursor busy;
         try {
-            Sql q = statement(*m, state().NIP_ID, m_excluded).prepare(db::hosted());
-            AgeMarks ages(state().Data_serwera, QDate::currentDate().year());
-            m_model->load(q, ages);
+            Sql q = rows->statement(state().NIP_ID, m_excluded).prepare(db::hosted());
+            m_model->load(q);
         } catch (const DbError& e) {
             error = describeDbError(e);
         }
-        const QList<int> columnWidths = widths(*m);
+        const QList<int> columnWidths = rows->widths();
         for (int c = 0; c < columnWidths.size(); ++c) {
             ui->Lista->setColumnHidden(c, columnWidths.at(c) == 0);
             if (columnWidths.at(c) > 0)
@@ -177,18 +181,20 @@ void TF_Akcje_rozne::WstawClick()
             QTreeWidgetItem* item = nullptr;
             switch (*m) {
             case Mode::ActionMembers:
-                item = new ListView::Item({QString(), QString(), cell(Id), cell(Name), cell(MemberBirthDate),
-                                           cell(MemberFunction), cell(Fifth), m_times.departureDate,
+                // The members' birth date, function and father's name.
+                item = new ListView::Item({QString(), QString(), cell(Id), cell(Name), cell(Third),
+                                           cell(Fourth), cell(Fifth), m_times.departureDate,
                                            m_times.departureTime, m_times.arrivalDate, m_times.arrivalTime,
                                            m_times.hours, m_times.minutes, ui->cmb_sprzety->currentText()});
                 item->setCheckState(0, Qt::Checked);
                 break;
             case Mode::Equipment:
+                // The item's kind, model and registration number.
                 item = new ListView::Item(
-                    {QString(), cell(Id), cell(Name), cell(EquipmentType), cell(Fourth), cell(Fifth)});
+                    {QString(), cell(Id), cell(Name), cell(Third), cell(Fourth), cell(Fifth)});
                 break;
             case Mode::Competitors:
-                item = new ListView::Item({QString(), cell(Id), cell(Name), cell(MemberBirthDate)});
+                item = new ListView::Item({QString(), cell(Id), cell(Name), cell(Third)});
                 break;
             }
             // Rows inserted by this press count for the duplicate test of the next rows too.

@@ -1,12 +1,8 @@
 #include "Picker.h"
 
 #include "Encoding.h"
-#include "Format.h"
-#include "Helpers.h"
 #include "ListView.h"
-#include "MemberList.h"
 
-#include <QBrush>
 #include <QFont>
 #include <QSet>
 
@@ -14,22 +10,6 @@
 #include <numeric>
 
 namespace picker {
-namespace {
-
-// The digits of text[from, to) as a number, or -1.
-int digits(const QString& text, int from, int to)
-{
-    int n = 0;
-    for (int i = from; i < to; ++i) {
-        const QChar c = text.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        n = n * 10 + (c.unicode() - '0');
-    }
-    return n;
-}
-
-} // namespace
 
 std::optional<Mode> modeOf(const QString& code)
 {
@@ -42,39 +22,11 @@ std::optional<Mode> modeOf(const QString& code)
     return std::nullopt;
 }
 
-QStringList headers(Mode mode)
+db::Statement unitStatement(const QString& select, const QString& nip, const QList<int>& excluded,
+                            const QString& order)
 {
-    if (offersMembers(mode))
-        return {QString(),
-                QStringLiteral("ID czł"),
-                QStringLiteral("Nazwisko Imię"),
-                QStringLiteral("Urodzony"),
-                QStringLiteral("Funkcja"),
-                QStringLiteral("Imię ojca"),
-                QStringLiteral("Old")};
-    return {QString(),
-            QString(),
-            QStringLiteral("Nazwa"),
-            QStringLiteral("Typ"),
-            QStringLiteral("Model"),
-            QStringLiteral("Nr rejestracyjny")};
-}
-
-QList<int> widths(Mode mode)
-{
-    // The id columns are one pixel wide, that is, not to be seen.
-    if (offersMembers(mode))
-        return {20, 0, 180, 100, 230, 0, 0};
-    return {20, 0, 180, 120, 100, 100};
-}
-
-Statement statement(Mode mode, const QString& nip, const QList<int>& excluded)
-{
-    Statement s;
-    s.sql = offersMembers(mode)
-                ? QStringLiteral("SELECT id,Nazwisko,Imie,Data_urodzenia,Funkcja,Imie_ojca FROM Czlonkowie "
-                                 "WHERE NIP_ID=:nip")
-                : QStringLiteral("SELECT id,Nazwa,Model,Typ,Nr_rejestracyjny FROM Sprzety WHERE NIP_ID=:nip");
+    db::Statement s;
+    s.sql = select;
     s.values.append({QStringLiteral(":nip"), nip});
     if (!excluded.isEmpty()) {
         QStringList placeholders;
@@ -86,21 +38,8 @@ Statement statement(Mode mode, const QString& nip, const QList<int>& excluded)
         }
         s.sql += QStringLiteral(" AND id NOT IN (") + placeholders.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    if (offersMembers(mode))
-        s.sql += QStringLiteral(" ORDER BY Nazwisko,Imie");
+    s.sql += order;
     return s;
-}
-
-QString typeText(int typ)
-{
-    switch (typ) {
-    case 0:
-        return QStringLiteral("Samochód");
-    case 1:
-        return QStringLiteral("Sprzęt motorowy");
-    default:
-        return QStringLiteral("Inny sprzęt");
-    }
 }
 
 bool jumpsToName(QChar c)
@@ -115,72 +54,35 @@ QString counterText(Mode mode, int rows, int ticked)
            QLatin1Char(']');
 }
 
-AgeMarks::AgeMarks(const QString& serverDate, int currentYear)
-    : m_serverDate(serverDate), m_server(QDate::fromString(serverDate.trimmed(), format::Date)),
-      m_year(currentYear)
-{
-}
-
-QString AgeMarks::mark(const QString& stored)
-{
-    const auto old = [this](const QDate& birth) {
-        return MemberList::ageIsRed(Wiek_w_latach(QString(), birth, m_serverDate, m_year));
-    };
-    bool isOld = false;
-    const int y = stored.size() == 10 && stored.at(4) == QLatin1Char('-') && stored.at(7) == QLatin1Char('-')
-                      ? digits(stored, 0, 4)
-                      : -1;
-    const int m = y > 0 ? digits(stored, 5, 7) : -1;
-    const int d = y > 0 ? digits(stored, 8, 10) : -1;
-    if (y > 0 && QDate::isValid(y, m, d) && m_server.isValid()) {
-        // The age depends only on the year and on whether that day of the year has come.
-        const bool before = m_server.month() < m || (m_server.month() == m && m_server.day() < d);
-        const int key = y * 2 + (before ? 1 : 0);
-        auto it = m_byYear.constFind(key);
-        if (it == m_byYear.constEnd())
-            it = m_byYear.insert(key, old(QDate(y, m, d)));
-        isOld = *it;
-    } else if (!stored.trimmed().isEmpty()) {
-        auto it = m_otherForms.constFind(stored);
-        if (it == m_otherForms.constEnd()) {
-            const QDate birth = QDate::fromString(Konwertuj_date(stored.trimmed()), format::Date);
-            it = m_otherForms.insert(stored, birth.isValid() && old(birth));
-        }
-        isOld = *it;
-    }
-    return isOld ? QStringLiteral("T") : QStringLiteral("N");
-}
-
 } // namespace picker
 
 using namespace picker;
 
-PickerModel::PickerModel(QObject* parent) : QAbstractTableModel(parent)
-{
-    setMode(Mode::Competitors);
-}
+PickerModel::PickerModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void PickerModel::setMode(Mode mode)
+PickerModel::~PickerModel() = default;
+
+void PickerModel::setRows(std::unique_ptr<Rows> rows)
 {
     beginResetModel();
-    m_mode = mode;
-    m_headers = headers(mode);
+    m_rows = std::move(rows);
+    m_headers = m_rows ? m_rows->headers() : QStringList();
     m_all.clear();
     m_shown.clear();
-    m_filterTexts.clear();
-    if (!offersMembers(mode))
-        m_filterTexts = {typeText(0), typeText(1), typeText(2)};
+    m_filterTexts = m_rows ? m_rows->filterTexts() : QStringList();
     endResetModel();
 }
 
-void PickerModel::load(Sql& q, AgeMarks& ages)
+void PickerModel::load(Sql& q)
 {
     beginResetModel();
     m_all.clear();
     m_shown.clear();
-    const bool members = offersMembers(m_mode);
-    QSet<QString> functions;
-    if (members)
+    // Without texts of its own the filter offers those of its column, each once.
+    const bool collect = m_rows && m_rows->filterTexts().isEmpty();
+    const int column = m_rows ? m_rows->filterColumn() : Name;
+    QSet<QString> seen;
+    if (collect)
         m_filterTexts.clear();
     const auto finish = [this] {
         m_shown.resize(m_all.size());
@@ -193,23 +95,10 @@ void PickerModel::load(Sql& q, AgeMarks& ages)
             m_all.reserve(q.query().size());
         while (q.next()) {
             Row r;
-            r.cells[Id] = q.value(0).toString();
-            if (members) {
-                r.cells[Name] = q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
-                r.cells[MemberBirthDate] = q.value(3).toString();
-                r.cells[MemberFunction] = q.value(4).toString();
-                r.cells[Fifth] = q.value(5).toString();
-                r.cells[AgeMark] = ages.mark(r.cells[MemberBirthDate]);
-                r.old = r.cells[AgeMark] == QLatin1String("T");
-                if (!functions.contains(r.cells[MemberFunction])) {
-                    functions.insert(r.cells[MemberFunction]);
-                    m_filterTexts.append(r.cells[MemberFunction]);
-                }
-            } else {
-                r.cells[Name] = q.value(1).toString();
-                r.cells[EquipmentType] = typeText(q.value(3).toInt());
-                r.cells[Fourth] = q.value(2).toString();
-                r.cells[Fifth] = q.value(4).toString();
+            r.marked = m_rows && m_rows->read(q, r.cells);
+            if (collect && !seen.contains(r.cells.at(column))) {
+                seen.insert(r.cells.at(column));
+                m_filterTexts.append(r.cells.at(column));
             }
             m_all.append(std::move(r));
         }
@@ -226,7 +115,7 @@ void PickerModel::filter(const QString& text)
     for (Row& r : m_all)
         r.ticked = false;
     m_shown.clear();
-    const int column = offersMembers(m_mode) ? MemberFunction : EquipmentType;
+    const int column = m_rows ? m_rows->filterColumn() : Name;
     for (int i = 0; i < m_all.size(); ++i) {
         if (text == AllRows || m_all.at(i).cells.at(column) == text)
             m_shown.append(i);
@@ -265,9 +154,7 @@ QVariant PickerModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::ForegroundRole:
-        if (offersMembers(m_mode))
-            return QBrush(r.old ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        return {};
+        return m_rows ? m_rows->foreground(r.marked) : QVariant();
     default:
         return {};
     }

@@ -2,9 +2,10 @@
 #include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "EquipmentPickerRows.h"
 #include "Frm_Akcje_rozne.h"
 #include "GuiDriver.h"
-#include "Picker.h"
+#include "MemberPickerRows.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 
@@ -91,6 +92,10 @@ std::unique_ptr<TF_Akcje_rozne> openPicker(const QString& mode, const QList<int>
 {
     auto p = std::make_unique<TF_Akcje_rozne>();
     p->setMode(mode);
+    if (mode == "S")
+        p->setRows(std::make_unique<picker::EquipmentRows>());
+    else
+        p->setRows(std::make_unique<picker::MemberRows>());
     p->setExcluded(excluded);
     p->setTarget(target, group);
     return p;
@@ -132,7 +137,7 @@ QStringList items(const QTreeWidget* list)
 
 } // namespace
 
-class TestPicker : public QObject, public DatabaseTestBase
+class TestMemberPicker : public QObject, public DatabaseTestBase
 {
     Q_OBJECT
 
@@ -142,8 +147,6 @@ private slots:
 
     void ageMarks_data();
     void ageMarks();
-    void jumpsToName_data();
-    void jumpsToName();
 
     void offers_data();
     void offers();
@@ -162,7 +165,7 @@ private slots:
     void screenshot();
 };
 
-void TestPicker::initTestCase()
+void TestMemberPicker::initTestCase()
 {
     startProgram("picker");
     for (const Member& m : members())
@@ -185,7 +188,7 @@ void TestPicker::initTestCase()
     state().Data_serwera = QDate::currentDate().toString("yyyy-MM-dd");
 }
 
-void TestPicker::init()
+void TestMemberPicker::init()
 {
     testenv::recordOutside();
     state().NIP_ID = Unit;
@@ -193,7 +196,7 @@ void TestPicker::init()
 
 // --- the rules, without a window --------------------------------------------------------------------
 
-void TestPicker::ageMarks_data()
+void TestMemberPicker::ageMarks_data()
 {
     QTest::addColumn<QString>("birthDate");
     QTest::addColumn<QString>("mark");
@@ -212,7 +215,7 @@ void TestPicker::ageMarks_data()
                                  << "N";
 }
 
-void TestPicker::ageMarks()
+void TestMemberPicker::ageMarks()
 {
     QFETCH(QString, birthDate);
     QFETCH(QString, mark);
@@ -222,31 +225,9 @@ void TestPicker::ageMarks()
     QCOMPARE(marks.mark(birthDate), mark);
 }
 
-void TestPicker::jumpsToName_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("jumps");
-    QTest::newRow("A (65)") << "A" << true;
-    QTest::newRow("@ (64)") << "@" << false;
-    QTest::newRow("z") << "z" << true;
-    QTest::newRow("ś (156)") << "ś" << true;
-    QTest::newRow("ż (191)") << "ż" << true;
-    QTest::newRow("Ŕ (192)") << "Ŕ" << false;
-    QTest::newRow("ó (243)") << "ó" << false;
-    QTest::newRow("digit") << "7" << false;
-    QTest::newRow("not in the code page") << "Ж" << false;
-}
-
-void TestPicker::jumpsToName()
-{
-    QFETCH(QString, typed);
-    QFETCH(bool, jumps);
-    QCOMPARE(picker::jumpsToName(typed.at(0)), jumps);
-}
-
 // --- the window -------------------------------------------------------------------------------------
 
-void TestPicker::offers_data()
+void TestMemberPicker::offers_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QList<int>>("excluded");
@@ -278,7 +259,7 @@ void TestPicker::offers_data()
                                << "Sprzętów: [3] / Zaznaczonych: [0]" << 24;
 }
 
-void TestPicker::offers()
+void TestMemberPicker::offers()
 {
     QFETCH(QString, mode);
     QFETCH(QList<int>, excluded);
@@ -322,7 +303,7 @@ void TestPicker::offers()
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
-void TestPicker::filterDropsTheTicks()
+void TestMemberPicker::filterDropsTheTicks()
 {
     auto p = openPicker("U2");
     p->show();
@@ -344,7 +325,7 @@ void TestPicker::filterDropsTheTicks()
     QCOMPARE(counter(p.get()), QString("Członków: [9] / Zaznaczonych: [0]"));
 }
 
-void TestPicker::insertsCompetitorsTellingNamesApartById()
+void TestMemberPicker::insertsCompetitorsTellingNamesApartById()
 {
     QTreeWidget target;
     target.setColumnCount(4);
@@ -367,7 +348,7 @@ void TestPicker::insertsCompetitorsTellingNamesApartById()
     QVERIFY(!p->isVisible());
 }
 
-void TestPicker::keptOpenInsertsARowOnce()
+void TestMemberPicker::keptOpenInsertsARowOnce()
 {
     QTreeWidget target;
     target.setColumnCount(4);
@@ -385,7 +366,7 @@ void TestPicker::keptOpenInsertsARowOnce()
     QCOMPARE(m->tickedCount(), 2);
 }
 
-void TestPicker::insertsActionParticipants()
+void TestMemberPicker::insertsActionParticipants()
 {
     QTreeWidget target;
     target.setColumnCount(14);
@@ -417,7 +398,7 @@ void TestPicker::insertsActionParticipants()
     QCOMPARE(group.title(), QString(" Uczestnicy akcji: [2]"));
 }
 
-void TestPicker::insertsEquipmentTellingItemsApartById()
+void TestMemberPicker::insertsEquipmentTellingItemsApartById()
 {
     QTreeWidget target;
     target.setColumnCount(6);
@@ -434,7 +415,7 @@ void TestPicker::insertsEquipmentTellingItemsApartById()
     QCOMPARE(group.title(), QString("  Sprzęt : [4]"));
 }
 
-void TestPicker::nothingLeftToOffer()
+void TestMemberPicker::nothingLeftToOffer()
 {
     QTreeWidget target;
     target.setColumnCount(4);
@@ -452,7 +433,7 @@ void TestPicker::nothingLeftToOffer()
     QCOMPARE(counter(empty.get()), QString("Sprzętów: [0] / Zaznaczonych: [0]"));
 }
 
-void TestPicker::cancelInsertsNothing()
+void TestMemberPicker::cancelInsertsNothing()
 {
     QTreeWidget target;
     target.setColumnCount(4);
@@ -470,7 +451,7 @@ void TestPicker::cancelInsertsNothing()
     QCOMPARE(target.topLevelItemCount(), 0);
 }
 
-void TestPicker::redAndBold()
+void TestMemberPicker::redAndBold()
 {
     auto p = openPicker("U2");
     p->show();
@@ -501,7 +482,7 @@ void TestPicker::redAndBold()
     QVERIFY(!s->model()->index(0, picker::Name).data(Qt::ForegroundRole).isValid());
 }
 
-void TestPicker::tickCommands()
+void TestMemberPicker::tickCommands()
 {
     auto p = openPicker("U2");
     p->show();
@@ -535,7 +516,7 @@ void TestPicker::tickCommands()
     QCOMPARE(commands, (QStringList{"Zaznacz wszystkich", "Odznacz wszystkich", "-", "Odwróć zaznaczenie"}));
 }
 
-void TestPicker::typedLetterJumpsToName()
+void TestMemberPicker::typedLetterJumpsToName()
 {
     auto p = openPicker("U2");
     p->resize(640, 260);
@@ -556,7 +537,7 @@ void TestPicker::typedLetterJumpsToName()
     QCOMPARE(m->text(list->currentIndex().row(), picker::Name), QString("Zając Anna"));
 }
 
-void TestPicker::headerClickSorts()
+void TestMemberPicker::headerClickSorts()
 {
     auto p = openPicker("U2");
     p->show();
@@ -574,7 +555,7 @@ void TestPicker::headerClickSorts()
     QCOMPARE(column(m, picker::Name).last(), QString("Adamski Jan"));
 }
 
-void TestPicker::failedLoadIsReported()
+void TestMemberPicker::failedLoadIsReported()
 {
     database->exec("RENAME TABLE Sprzety TO Sprzety_gdzie_indziej");
     auto p = openPicker("S");
@@ -587,7 +568,7 @@ void TestPicker::failedLoadIsReported()
     QCOMPARE(gui::child<QComboBox>(p, "cmb_typ")->count(), 4);
 }
 
-void TestPicker::screenshot()
+void TestMemberPicker::screenshot()
 {
     auto p = openPicker("U");
     p->setVehicles({"GBA 2/16 - KR 12345"});
@@ -598,5 +579,5 @@ void TestPicker::screenshot()
     testenv::screenshot(p.get(), "picker");
 }
 
-QTEST_MAIN(TestPicker)
-#include "tst_picker.moc"
+QTEST_MAIN(TestMemberPicker)
+#include "tst_member_picker.moc"

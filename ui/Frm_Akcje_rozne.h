@@ -25,8 +25,9 @@ struct ActionTimes
 // The element picker: a check list of the unit's members or equipment items from which the user
 // inserts several at once into a list of the window that opened it. The caller gives the mode
 // code (`flaga`: "U" participants of an action, "S" equipment of an action, "U2"
-// participants of a competition), names the ids the receiving list holds already and the list
-// itself, and shows the picker modally. It reads the database once, when shown, and writes nothing.
+// participants of a competition) and the rows to offer (`picker::Rows`), names the ids the
+// receiving list holds already and the list itself, and shows the picker modally. It reads the database once,
+// when shown, and writes nothing.
 class TF_Akcje_rozne : public QDialog
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
 
     // --- set by the caller before showing ---
     void setMode(const QString& code);
+    // What the list offers: the members' rows in modes "U" and "U2", the items' in mode "S".
+    void setRows(std::unique_ptr<picker::Rows> rows);
     // The members or items to leave out: those already in the receiving list.
     void setExcluded(const QList<int>& ids);
     // The list the rows go to; in modes "U" and "S" also the group box whose caption counts them.

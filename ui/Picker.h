@@ -3,8 +3,6 @@
 #include "Db.h"
 
 #include <QAbstractTableModel>
-#include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,11 +10,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
-// What the element picker offers and how it reads it, without a window: the statement, the row
-// texts, the age mark of members and the counter.
+// The element picker without a window: its modes, the counter, the typed-letter jump, and what a
+// caller hands it to list (`picker::Rows`).
 namespace picker {
 
 // The caller's mode code: "U" members for an action, "S" equipment for an action, "U2" members
@@ -28,28 +27,13 @@ inline bool offersMembers(Mode m)
     return m != Mode::Equipment;
 }
 
-// Columns of the list. Column 0 carries only the tick; the others hold, for members: id, surname
-// and first name, birth date, function, father's name, the age mark "T"/"N"; for equipment: id,
-// name, type text, model, registration number.
-enum Column { Tick, Id, Name, Third, Fourth, Fifth, AgeMark, ColumnCount };
-inline constexpr int MemberFunction = Fourth;
-inline constexpr int MemberBirthDate = Third;
-inline constexpr int EquipmentType = Third;
+// Columns of the list. Column 0 carries only the tick, column 1 the id of the member or item,
+// column 2 its name; what the others hold is the rows' own.
+enum Column { Tick, Id, Name, Third, Fourth, Fifth, Sixth, ColumnCount };
+using Cells = std::array<QString, ColumnCount>;
 
 // The first filter text: every row.
 inline const QString AllRows = QStringLiteral("WSZYSTKIE");
-
-QStringList headers(Mode mode);
-// Column widths in pixels, column 0 first; 0 hides a column.
-QList<int> widths(Mode mode);
-
-// The unit's members or items without those whose ids are listed; every value bound, one
-// placeholder per id.
-using Statement = db::Statement;
-Statement statement(Mode mode, const QString& nip, const QList<int>& excluded);
-
-// "Samochód" for kind 0, "Sprzęt motorowy" for 1, "Inny sprzęt" for any other.
-QString typeText(int typ);
 
 // Whether a typed character jumps to the first name beginning with it: its Windows-1250 code lies
 // from 65 to 191 (the letters from "A" to "Ż" and from "a" to "ż" and what lies between them).
@@ -58,43 +42,58 @@ bool jumpsToName(QChar c);
 // "Członków: [n] / Zaznaczonych: [m]", or "Sprzętów: [...": the counter of the status bar.
 QString counterText(Mode mode, int rows, int ticked);
 
-// The age mark of a member: "T" when his age in full years, as Wiek_w_latach counts it against the
-// server date, is below 18 or above 65; "N" otherwise, also for a birth date that cannot be read.
-// Remembers what repeats, so that a long list is marked fast.
-class AgeMarks
+// What the picker lists, given by the window that opens it: the statement, the columns, how a
+// record becomes a row and how a row is drawn.
+class Rows
 {
 public:
-    AgeMarks(const QString& serverDate, int currentYear);
-    QString mark(const QString& storedBirthDate);
+    virtual ~Rows() = default;
 
-private:
-    QString m_serverDate;
-    QDate m_server;
-    int m_year;
-    QHash<int, bool> m_byYear; // by birth year * 2 + (birthday still to come this year)
-    QHash<QString, bool> m_otherForms;
+    virtual QStringList headers() const = 0;
+    // Column widths in pixels, column 0 first; 0 hides a column.
+    virtual QList<int> widths() const = 0;
+    // The unit's rows without those whose ids are listed.
+    virtual db::Statement statement(const QString& nip, const QList<int>& excluded) const = 0;
+    // The cells of the statement's current record; true marks the row (drawn in the marked colour).
+    virtual bool read(const Sql& query, Cells& cells) = 0;
+    // The column the filter compares with its text.
+    virtual int filterColumn() const = 0;
+    // The filter texts after "WSZYSTKIE"; none: the texts of the filter column in order of first
+    // appearance.
+    virtual QStringList filterTexts() const { return {}; }
+    // The text colour of a row (Qt::ForegroundRole); nothing for the list's own.
+    virtual QVariant foreground(bool marked) const
+    {
+        Q_UNUSED(marked);
+        return {};
+    }
 };
+
+// The unit's rows without those whose ids are listed: the statement's text, then " AND id NOT IN
+// (...)" with one placeholder per id, then the order; every value bound.
+db::Statement unitStatement(const QString& select, const QString& nip, const QList<int>& excluded,
+                            const QString& order = QString());
 
 } // namespace picker
 
 // The rows of the picker: every row read (the unfiltered copy), and the ones the filter shows in
 // the order shown. A tick belongs to a row and is drawn as the check box of column 0; a ticked row
-// is bold, a member with the age mark "T" red.
+// is bold, a marked one takes the colour its rows give.
 class PickerModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit PickerModel(QObject* parent = nullptr);
+    ~PickerModel() override;
 
-    void setMode(picker::Mode mode);
-    picker::Mode mode() const { return m_mode; }
+    void setRows(std::unique_ptr<picker::Rows> rows);
+    picker::Rows* rows() const { return m_rows.get(); }
 
     // Reads the rows of the statement; rows read before a failure stay. Throws DbError.
-    void load(Sql& query, picker::AgeMarks& ages);
-    // The filter texts after "WSZYSTKIE": the functions in order of first appearance, or the
-    // three equipment types.
+    void load(Sql& query);
+    // The filter texts after "WSZYSTKIE".
     const QStringList& filterTexts() const { return m_filterTexts; }
-    // Shows every row ("WSZYSTKIE") or those whose function (type) is the text; ticks go.
+    // Shows every row ("WSZYSTKIE") or those whose filter column holds the text; ticks go.
     void filter(const QString& text);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -121,13 +120,13 @@ signals:
 private:
     struct Row
     {
-        std::array<QString, picker::ColumnCount> cells;
+        picker::Cells cells;
         bool ticked = false;
-        bool old = false;
+        bool marked = false;
     };
     void tickRows(const std::function<bool(bool)>& next);
 
-    picker::Mode m_mode = picker::Mode::Competitors;
+    std::unique_ptr<picker::Rows> m_rows;
     QList<Row> m_all;
     QList<int> m_shown;
     QStringList m_headers;
