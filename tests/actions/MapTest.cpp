@@ -11,8 +11,8 @@ void MapTest::initTestCase()
     m_stub = std::make_unique<testenv::HttpServer>();
     m_stub->put("maps/api/js", StubApi);
     startProgram("map");
-    folder->setIni("Mapa/Host", m_stub->origin());
-    folder->setIni("Mapa/Key", "klucz testowy");
+    m_folder->setIni("Mapa/Host", m_stub->origin());
+    m_folder->setIni("Mapa/Key", "klucz testowy");
     openMainWindow({.startup = Startup::HeldBack});
 }
 
@@ -24,7 +24,7 @@ void MapTest::cleanupTestCase()
 void MapTest::init()
 {
     testenv::recordOutside();
-    fillDatabase(*database);
+    fillDatabase(*m_database);
     fillState();
 }
 
@@ -56,7 +56,7 @@ void MapTest::addActions()
 PageList* MapTest::showActions()
 {
     addActions();
-    ActionsPage* page = main->actions;
+    ActionsPage* page = m_main->actions;
     page->resetKindFilter();
     page->open();
     page->odswiez_akcjaClick();

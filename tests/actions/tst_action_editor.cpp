@@ -92,7 +92,7 @@ void TestActionEditor::cleanupTestCase()
 void TestActionEditor::init()
 {
     testenv::recordOutside();
-    fillDatabase(*database);
+    fillDatabase(*m_database);
     fillState();
 }
 
@@ -573,10 +573,10 @@ void TestActionEditor::rights()
     QCOMPARE(refused(RightsArea::Actions), !opensStored);
 
     // A new action: from the editor's opener, the actions page and option 4 of the task table.
-    auto* page = main->page<ActionsPage>();
+    auto* page = m_main->page<ActionsPage>();
     const QList<std::function<void()>> ways = {[] { openNewAction(Shell::parentWindow()); },
                                                [page] { page->nowa_akcja2Click(); },
-                                               [this] { main->runTask(4); }};
+                                               [this] { m_main->runTask(4); }};
     for (const auto& way : ways) {
         testenv::recordOutside();
         QCOMPARE(withEditor(way,

@@ -193,7 +193,7 @@ void TestActionReport::cleanupTestCase()
 void TestActionReport::init()
 {
     testenv::recordOutside();
-    fillDatabase(*database);
+    fillDatabase(*m_database);
     fillState();
 }
 
@@ -304,7 +304,7 @@ void TestActionReport::sections()
 // The report shows the editor as it stands, rows not saved yet too, and saves nothing.
 void TestActionReport::printFromTheEditor()
 {
-    QFile::remove(folder->file("tmp_obj/akcja_rep.htm"));
+    QFile::remove(m_folder->file("tmp_obj/akcja_rep.htm"));
     const QSqlRecord before = storedAction(Action);
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         QVERIFY(gui::child<QPushButton>(ed, "Drukuj")->isEnabled());
@@ -316,7 +316,7 @@ void TestActionReport::printFromTheEditor()
         QVERIFY(ed->isVisible());
         QVERIFY(Dialogs::shown().isEmpty());
     }));
-    const QString path = folder->file("tmp_obj/akcja_rep.htm");
+    const QString path = m_folder->file("tmp_obj/akcja_rep.htm");
     const QString text = fileText(path);
     QVERIFY(text.startsWith(
         "<html>\r\n<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\">"));
@@ -338,14 +338,14 @@ void TestActionReport::printFromTheEditor()
 
 void TestActionReport::printRefusesEmptyRequiredFields()
 {
-    QFile::remove(folder->file("tmp_obj/akcja_rep.htm"));
+    QFile::remove(m_folder->file("tmp_obj/akcja_rep.htm"));
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         gui::child<QComboBox>(ed, "miejsce")->setEditText("  ");
         gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QCOMPARE(boxes("Wypełnij pola...").value(0).text,
                  QString("Pola zaznaczone na czerwono nie mogą być puste"));
     }));
-    QVERIFY(!QFile::exists(folder->file("tmp_obj/akcja_rep.htm")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp_obj/akcja_rep.htm")));
     QVERIFY(Launcher::calls().isEmpty());
 }
 

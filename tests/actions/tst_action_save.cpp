@@ -172,7 +172,7 @@ private slots:
     void savedRowShowsTheAddressAsTyped();
 
 private:
-    ActionsPage* page() const { return main->page<ActionsPage>(); }
+    ActionsPage* page() const { return m_main->page<ActionsPage>(); }
 };
 
 void TestActionSave::initTestCase()
@@ -189,7 +189,7 @@ void TestActionSave::cleanupTestCase()
 void TestActionSave::init()
 {
     testenv::recordOutside();
-    fillDatabase(*database);
+    fillDatabase(*m_database);
     fillState();
 }
 
@@ -496,8 +496,8 @@ void TestActionSave::failedStepRollsBack()
 {
     QFETCH(QString, failing);
     QFETCH(bool, newAction);
-    database->exec("CREATE TRIGGER awaria " + failing +
-                   " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'awaria dysku'");
+    m_database->exec("CREATE TRIGGER awaria " + failing +
+                     " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'awaria dysku'");
     const int actions = count("Akcje");
     const int members = count("Akcje_czlonkowie");
     const int items = count("Akcje_sprzety");
@@ -537,7 +537,7 @@ void TestActionSave::failedStepRollsBack()
         QVERIFY(ed->isVisible());
         QCOMPARE(ed->isNew(), newAction);
         QVERIFY(ed->isChanged());
-        database->exec("DROP TRIGGER awaria");
+        m_database->exec("DROP TRIGGER awaria");
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     }));
@@ -575,7 +575,7 @@ void TestActionSave::lostConnectionIsToldInTheProgramsWords()
             fillNew(ed);
         else
             typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), "PO PRZERWIE");
-        database->exec(
+        m_database->exec(
             QString("KILL %1").arg(records("SELECT CONNECTION_ID() AS c").value(0).value("c").toInt()));
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> failed = boxes(SaveFailedCaption);
@@ -598,7 +598,7 @@ void TestActionSave::lostConnectionIsToldInTheProgramsWords()
 
 void TestActionSave::noIdWritesNothing()
 {
-    database->exec("DELETE FROM MAX_ID");
+    m_database->exec("DELETE FROM MAX_ID");
     const int members = count("Akcje_czlonkowie");
     QVERIFY(withNew([&](TF_Nowa_Akcja* ed) {
         fillNew(ed);
@@ -633,8 +633,8 @@ void TestActionSave::deletedElsewhere()
                 ->topLevelItem(1)
                 ->setCheckState(participant_column::Allowance, Qt::Checked);
         }
-        database->exec(QString("DELETE FROM Akcje WHERE NIP_ID='%1' AND id=%2").arg(Unit).arg(Action));
-        database->exec(
+        m_database->exec(QString("DELETE FROM Akcje WHERE NIP_ID='%1' AND id=%2").arg(Unit).arg(Action));
+        m_database->exec(
             QString("DELETE FROM Akcje_czlonkowie WHERE NIP_ID='%1' AND id_akcji=%2").arg(Unit).arg(Action));
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> gone = boxes("Usunięty wpis");
@@ -661,7 +661,7 @@ void TestActionSave::changedElsewhere()
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         typeText(gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"), "NASZ");
         QVERIFY(pick(gui::child<QPushButton>(ed, "nowy_uczestnik"), {"O'Brien Anna"}));
-        database->exec(
+        m_database->exec(
             QString("UPDATE Akcje SET Nr_ewidencyjny_akcji='INNY', Ost_Edit='%1' WHERE NIP_ID='%2' AND "
                     "id=%3")
                 .arg(otherStamp, Unit)
@@ -773,7 +773,7 @@ void TestActionSave::statementsStayInTheirUnitAndAction()
 void TestActionSave::editedRowOnTheActionsPage()
 {
     state().Rok_roboczy = "2023";
-    page()->Zaladuj_Akcje(main->progressBar());
+    page()->Zaladuj_Akcje(m_main->progressBar());
     PageList* list = page()->list();
     const int row = list->rowOfId(Action);
     QVERIFY(row >= 0);
@@ -814,7 +814,7 @@ void TestActionSave::savedRowShowsTheAddressAsTyped()
     QFETCH(QString, reloaded);
     state().Rok_roboczy = isNew ? "2024" : "2023";
     page()->resetKindFilter(); // as the start-up leaves it: every kind
-    page()->Zaladuj_Akcje(main->progressBar());
+    page()->Zaladuj_Akcje(m_main->progressBar());
     PageList* list = page()->list();
     int column = -1;
     for (int c = 0; c < list->columnCount(); ++c) {
@@ -842,7 +842,7 @@ void TestActionSave::savedRowShowsTheAddressAsTyped()
     QVERIFY(row >= 0);
     QCOMPARE(list->text(row, column).toString(), address);
 
-    page()->Zaladuj_Akcje(main->progressBar());
+    page()->Zaladuj_Akcje(m_main->progressBar());
     row = list->rowOfId(id);
     QVERIFY(row >= 0);
     QCOMPARE(list->text(row, column).toString(), reloaded);

@@ -235,13 +235,13 @@ void TestActionsPage::cleanup()
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     // Actions from 150 on, and the units of single tests, belong to single tests.
-    database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
-    database->exec("DELETE FROM Akcje WHERE id >= 150 OR NIP_ID IN ('3333333333', '4444444444')");
-    database->exec("DELETE FROM Akcje_czlonkowie");
-    database->exec("DELETE FROM Akcje_sprzety");
-    database->exec("UPDATE Akcje SET Rodzaj_akcji='Miejscowe zagrożenie', Nr_ewidencyjny_akcji='7/2010', "
-                   "Blokada=0 WHERE NIP_ID='1111111111' AND id=104");
-    database->exec("DELETE FROM Logi");
+    m_database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
+    m_database->exec("DELETE FROM Akcje WHERE id >= 150 OR NIP_ID IN ('3333333333', '4444444444')");
+    m_database->exec("DELETE FROM Akcje_czlonkowie");
+    m_database->exec("DELETE FROM Akcje_sprzety");
+    m_database->exec("UPDATE Akcje SET Rodzaj_akcji='Miejscowe zagrożenie', Nr_ewidencyjny_akcji='7/2010', "
+                     "Blokada=0 WHERE NIP_ID='1111111111' AND id=104");
+    m_database->exec("DELETE FROM Logi");
 }
 
 std::unique_ptr<TForm1> TestActionsPage::mainWindow(const QString& nip)
@@ -540,9 +540,9 @@ void TestActionsPage::dateRangeRadios()
     ActionsPage* p = page(*w);
     p->odswiez_akcjaClick();
     QVERIFY(!gui::child<QDateEdit>(p, "d_akcje_od")->isEnabled());
-    database->exec("UPDATE Akcje SET Rok='2011' WHERE NIP_ID='1111111111' AND id=109");
+    m_database->exec("UPDATE Akcje SET Rok='2011' WHERE NIP_ID='1111111111' AND id=109");
     const auto restore = qScopeGuard(
-        [this] { database->exec("UPDATE Akcje SET Rok='2010' WHERE NIP_ID='1111111111' AND id=109"); });
+        [this] { m_database->exec("UPDATE Akcje SET Rok='2010' WHERE NIP_ID='1111111111' AND id=109"); });
 
     // The pickers move to the working year, 29 February to the 28th; the list is not reloaded.
     gui::child<QDateEdit>(p, "d_akcje_od")->setDate(QDate(2012, 2, 29));
@@ -727,9 +727,9 @@ void TestActionsPage::deleteWithDependents()
                {"Nr_ewidencyjny_akcji", number},
                {"Data_wyjazdu", "2010-11-01"}});
     addAction(OtherUnit, 160, {{"Rodzaj_akcji", "Obca"}, {"Data_wyjazdu", "2010-11-01"}});
-    addDependents(*database, Unit, 160);
-    addDependents(*database, OtherUnit, 160);
-    addDependents(*database, Unit, 101);
+    addDependents(*m_database, Unit, 160);
+    addDependents(*m_database, OtherUnit, 160);
+    addDependents(*m_database, Unit, 101);
 
     auto w = mainWindow();
     state().Pisz_logi = logs;
@@ -748,17 +748,17 @@ void TestActionsPage::deleteWithDependents()
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięcie..."));
     QCOMPARE(Dialogs::shown().at(0).text, QString("Czy na pewno chcesz na stałe usunąć zaznaczoną akcję?"));
     QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
-    QCOMPARE(database->count("Akcje", "NIP_ID='1111111111' AND id=160"), 0);
-    QCOMPARE(dependents(*database, Unit, 160), 0);
-    QCOMPARE(database->count("Akcje", "NIP_ID='2222222222' AND id=160"), 1);
-    QCOMPARE(dependents(*database, OtherUnit, 160), 3);
-    QCOMPARE(dependents(*database, Unit, 101), 3);
-    QCOMPARE(database->count("Akcje", "NIP_ID='1111111111'"), 9);
+    QCOMPARE(m_database->count("Akcje", "NIP_ID='1111111111' AND id=160"), 0);
+    QCOMPARE(dependents(*m_database, Unit, 160), 0);
+    QCOMPARE(m_database->count("Akcje", "NIP_ID='2222222222' AND id=160"), 1);
+    QCOMPARE(dependents(*m_database, OtherUnit, 160), 3);
+    QCOMPARE(dependents(*m_database, Unit, 101), 3);
+    QCOMPARE(m_database->count("Akcje", "NIP_ID='1111111111'"), 9);
 
     QCOMPARE(rowOf(l, 160), -1);
     QCOMPARE(ids(l), YearIds);
     QCOMPARE(w->statusPanel(2)->text(), QString("Akcji - wyjazdów: 8"));
-    QCOMPARE(database->count("Logi"), logs);
+    QCOMPARE(m_database->count("Logi"), logs);
     if (logs) {
         QSqlQuery q(db::hosted());
         QVERIFY(q.exec("SELECT Typ, Operacja, Opis, NIP_ID FROM Logi") && q.next());
@@ -793,7 +793,7 @@ void TestActionsPage::deleteRefusedDeclinedOrUnselected()
     QFETCH(bool, refusal);
     QFETCH(int, shown);
     addAction(Unit, 170, {{"Rodzaj_akcji", "Zostaje"}, {"Data_wyjazdu", "2010-11-02"}});
-    addDependents(*database, Unit, 170);
+    addDependents(*m_database, Unit, 170);
     auto w = mainWindow();
     ActionsPage* p = page(*w);
     p->odswiez_akcjaClick();
@@ -812,8 +812,8 @@ void TestActionsPage::deleteRefusedDeclinedOrUnselected()
 
     QCOMPARE(refused(RightsArea::Actions), refusal);
     QCOMPARE(Dialogs::shown().size(), shown);
-    QCOMPARE(database->count("Akcje", "id=170"), 1);
-    QCOMPARE(dependents(*database, Unit, 170), 3);
+    QCOMPARE(m_database->count("Akcje", "id=170"), 1);
+    QCOMPARE(dependents(*m_database, Unit, 170), 3);
     QCOMPARE(l->rowCount(), 9);
 }
 
@@ -862,8 +862,9 @@ void TestActionsPage::actionSaved()
     QCOMPARE(gui::child<QLabel>(w->desktop, "et_godz_r")->text(), QString("12 godz; 0 min"));
 
     // An edited action rewrites its row where it stands, picture and lock included.
-    database->exec("UPDATE Akcje SET Rodzaj_akcji='Pożar stodoły', Nr_ewidencyjny_akcji='8/2010', Blokada=1 "
-                   "WHERE NIP_ID='1111111111' AND id=104");
+    m_database->exec(
+        "UPDATE Akcje SET Rodzaj_akcji='Pożar stodoły', Nr_ewidencyjny_akcji='8/2010', Blokada=1 "
+        "WHERE NIP_ID='1111111111' AND id=104");
     const int row = rowOf(l, 104);
     l->listModel()->sort(ActionList::Kind);
     const int sorted = rowOf(l, 104);
@@ -876,7 +877,7 @@ void TestActionsPage::actionSaved()
     QCOMPARE(l->rowCount(), 9);
 
     // Opened from no row (the year statistics), or saved for another unit: no row changes.
-    database->exec("UPDATE Akcje SET Nr_ewidencyjny_akcji='9/2010' WHERE NIP_ID='1111111111' AND id=104");
+    m_database->exec("UPDATE Akcje SET Nr_ewidencyjny_akcji='9/2010' WHERE NIP_ID='1111111111' AND id=104");
     p->actionSaved(-1, 104, false);
     QCOMPARE(l->text(sorted, ActionList::RegisterNumber).toString(), QString("8/2010"));
     addAction(OtherUnit, 191, {{"Rodzaj_akcji", "Obca"}, {"Data_wyjazdu", "2010-01-15"}});

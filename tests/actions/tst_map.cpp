@@ -91,7 +91,7 @@ void TestMap::pagePlacesAddresses()
                                "+Żółków",         "Nieznana 9+Nigdzie",
                                injection,         quoteInjection};
     QVERIFY(withMap(
-        [&] { TF_Mapa::open(main.get(), lines); },
+        [&] { TF_Mapa::open(m_main.get(), lines); },
         [&](TF_Mapa* map) {
             QCOMPARE(map->windowTitle(), QString("Mapa akcji - wyjazdów"));
             // Each address reached the page's codeAddress as the line says, one call each, in order.
@@ -127,7 +127,7 @@ void TestMap::pagePlacesAddresses()
 void TestMap::failedCallStopsThePass()
 {
     const QStringList lines{"Polna 1+Kestrów", "Awaria 2+Kestrów", "Leśna 3+Kestrów"};
-    QVERIFY(gui::whileShown<TF_Mapa>([&] { TF_Mapa::open(main.get(), lines); },
+    QVERIFY(gui::whileShown<TF_Mapa>([&] { TF_Mapa::open(m_main.get(), lines); },
                                      [&](TF_Mapa* map) {
                                          QTRY_VERIFY_WITH_TIMEOUT(!Dialogs::shown().isEmpty(), 20000);
                                          QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd..."));
@@ -145,7 +145,7 @@ void TestMap::failedCallStopsThePass()
 
 void TestMap::mapList()
 {
-    ActionsPage* page = main->actions;
+    ActionsPage* page = m_main->actions;
     PageList* list = showActions();
     QCOMPARE(list->rowCount(), 15);
     const auto rowOf = [list](int id) { return list->rowOfId(id); };

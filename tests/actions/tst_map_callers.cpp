@@ -54,7 +54,7 @@ void TestMapCallers::memberEditorShowsTheMembersAddress()
 
 void TestMapCallers::mapListOnTheMap()
 {
-    ActionsPage* page = main->actions;
+    ActionsPage* page = m_main->actions;
     PageList* list = showActions();
     gui::child<QToolButton>(page, "Zamknij_mapa")->click();
     for (int id : {603, 602, Action}) {
@@ -65,9 +65,9 @@ void TestMapCallers::mapListOnTheMap()
     // list's own entries.
     const QStringList expected{"+KESTRÓW", Awkward.toUpper() + "+" + AwkwardTown.toUpper(),
                                "POLNA 1+KESTRÓW"};
-    QVERIFY(withMap([&] { main->Wykonaj_zadanie(28); },
+    QVERIFY(withMap([&] { m_main->Wykonaj_zadanie(28); },
                     [&](TF_Mapa* map) {
-                        QCOMPARE(map->parentWidget(), main.get());
+                        QCOMPARE(map->parentWidget(), m_main.get());
                         QCOMPARE(addressLines(map), expected);
                         QCOMPARE(geocoded(map), expected);
                         QTRY_COMPARE(js(map, "stub.markers.length").toInt(), 3);

@@ -40,7 +40,7 @@ void TestMapControls::styles()
     QFETCH(QString, name);
     QFETCH(QString, firstRule);
     QVERIFY(
-        withMap([&] { TF_Mapa::open(main.get(), {"Polna 1+Kestrów"}); },
+        withMap([&] { TF_Mapa::open(m_main.get(), {"Polna 1+Kestrów"}); },
                 [&](TF_Mapa* map) {
                     QCOMPARE(gui::child<QComboBox>(map, "cmb_style")->currentText(), QString("Schłodzony"));
                     QCOMPARE(gui::child<QComboBox>(map, "ComboBoxSkins")->currentText(), QString("Chilled"));
@@ -74,7 +74,7 @@ void TestMapControls::layers()
     QFETCH(QString, box);
     QFETCH(QString, state);
     QFETCH(bool, tickedAtStart);
-    QVERIFY(withMap([&] { TF_Mapa::open(main.get(), {"Polna 1+Kestrów"}); },
+    QVERIFY(withMap([&] { TF_Mapa::open(m_main.get(), {"Polna 1+Kestrów"}); },
                     [&](TF_Mapa* map) {
                         auto* check = gui::child<QCheckBox>(map, box);
                         QCOMPARE(check->isChecked(), tickedAtStart);

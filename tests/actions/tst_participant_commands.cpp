@@ -179,7 +179,7 @@ void TestParticipantCommands::cleanupTestCase()
 void TestParticipantCommands::init()
 {
     testenv::recordOutside();
-    fillDatabase(*database);
+    fillDatabase(*m_database);
     fillState();
     state().Cz_Edt = 1;
     state().Sp_Edt = 1;
@@ -374,9 +374,9 @@ void TestParticipantCommands::memberRecord()
 {
     QFETCH(int, member);
     QFETCH(bool, opens);
-    database->exec(QString("UPDATE Akcje_czlonkowie SET id_czlonek=%1 WHERE NIP_ID='%2' AND id_czlonek=12")
-                       .arg(member)
-                       .arg(Unit));
+    m_database->exec(QString("UPDATE Akcje_czlonkowie SET id_czlonek=%1 WHERE NIP_ID='%2' AND id_czlonek=12")
+                         .arg(member)
+                         .arg(Unit));
     QString surname, heading;
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         selectParticipant(ed, "Kowalski Piotr");
@@ -418,7 +418,7 @@ void TestParticipantCommands::equipmentRecord()
             [ed] { gui::child<QAction>(ed, "edit_sprzet2")->trigger(); },
             [&](TF_Nowy_sprzet* s) { name = gui::child<QLineEdit>(s, "Nazwa")->text(); }));
         QCOMPARE(name, QString("Jelcz 005"));
-        database->exec("DELETE FROM Sprzety WHERE id=21");
+        m_database->exec("DELETE FROM Sprzety WHERE id=21");
         QVERIFY(!gui::whileShown<TF_Nowy_sprzet>([ed] { gui::child<QAction>(ed, "edit_sprzet2")->trigger(); },
                                                  [](TF_Nowy_sprzet*) {}));
     }));
@@ -447,8 +447,8 @@ void TestParticipantCommands::fuelOfTheActionItem()
     QFETCH(bool, fuelled);
     QFETCH(QString, last);
     QFETCH(QString, fuelState);
-    database->exec("DELETE FROM Sprzety_Tankowania");
-    database->exec("DELETE FROM Sprzety_rozliczenia");
+    m_database->exec("DELETE FROM Sprzety_Tankowania");
+    m_database->exec("DELETE FROM Sprzety_rozliczenia");
     if (fuelled) {
         insertRow("Sprzety_Tankowania", {{"NIP_ID", Unit},
                                          {"id_sprzet", 21},
@@ -484,7 +484,7 @@ void TestParticipantCommands::fuelOfTheActionItem()
         // The item has no norms yet: the new-settlement page says so.
         QCOMPARE(boxes("Wpisz dane...").size(), 1);
         // An item gone from the register is reported.
-        database->exec("DELETE FROM Sprzety WHERE id=21");
+        m_database->exec("DELETE FROM Sprzety WHERE id=21");
         QVERIFY(!gui::whileShown<TF_Tankowania_sp>(
             [ed] { gui::child<QAction>(ed, "stat_paliwo")->trigger(); }, [](TF_Tankowania_sp*) {}));
         QCOMPARE(boxes("Sprzęt usunięty").size(), 1);
@@ -516,7 +516,7 @@ void TestParticipantCommands::settlementChecks()
     QFETCH(bool, ticked);
     QFETCH(QString, refusal);
     if (!withParticipants)
-        database->exec("DELETE FROM Akcje_czlonkowie");
+        m_database->exec("DELETE FROM Akcje_czlonkowie");
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
         gui::child<QLineEdit>(ed, "godz")->setText(hours);
         gui::child<QLineEdit>(ed, "min")->setText(minutes);
@@ -645,7 +645,7 @@ void TestParticipantCommands::timesOfANewParticipantStayInTheEditor()
 
 void TestParticipantCommands::timesKeepAVehicleNotOfTheAction()
 {
-    database->exec(
+    m_database->exec(
         QString("UPDATE Akcje_czlonkowie SET Sprzet='Stary wóz' WHERE NIP_ID='%1' AND id_czlonek=11")
             .arg(Unit));
     QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
@@ -693,9 +693,9 @@ void TestParticipantCommands::dateRepair_data()
 void TestParticipantCommands::dateRepair()
 {
     QFETCH(bool, repair);
-    database->exec(QString("UPDATE Akcje_czlonkowie SET Data_wyjazdu='31.12.2023' WHERE NIP_ID='%1' AND "
-                           "id_czlonek=11")
-                       .arg(Unit));
+    m_database->exec(QString("UPDATE Akcje_czlonkowie SET Data_wyjazdu='31.12.2023' WHERE NIP_ID='%1' AND "
+                             "id_czlonek=11")
+                         .arg(Unit));
     QString number, kind, warning;
     auto next = gui::NextModal::of<TF_Naprawa_daty_akcja>([&](TF_Naprawa_daty_akcja* d) {
         number = gui::child<QLabel>(d, "nr_akcji")->text();

@@ -137,8 +137,8 @@ private slots:
     void init()
     {
         testenv::recordOutside();
-        fillDatabase(*database);
-        fillParticipants(*database);
+        fillDatabase(*m_database);
+        fillParticipants(*m_database);
         fillState();
         WorkingState& s = state();
         s.nazwa = "OSP Kestrów";
@@ -151,7 +151,7 @@ private slots:
         // No Imprimo runs here to remove the printouts of earlier tests.
         QFile::remove(Documents::documentPath("cur_akcja.htm"));
         // Imprimo present: the printout goes to it.
-        QFile imprimoProgram(folder->file("Imprimo"));
+        QFile imprimoProgram(m_folder->file("Imprimo"));
         QVERIFY(imprimoProgram.open(QIODevice::WriteOnly));
     }
 
@@ -258,11 +258,11 @@ private slots:
         });
         const QString path = Documents::documentPath("cur_akcja.htm");
         QCOMPARE(call.verb, QString("start"));
-        QCOMPARE(call.target, folder->file("Imprimo"));
+        QCOMPARE(call.target, m_folder->file("Imprimo"));
         QCOMPARE(call.arguments, QStringList({path, "0", "TAK", "--remove-after-load"}));
         QVERIFY(QFile::exists(path));
 
-        const QString text = testenv::printedByImprimo(call.arguments, folder->file("wniosek.pdf"));
+        const QString text = testenv::printedByImprimo(call.arguments, m_folder->file("wniosek.pdf"));
         QVERIFY2(text.contains("WNIOSEK") && text.contains("Nowak Jan") && text.contains("12 3456 7890"),
                  qPrintable(text));
         QVERIFY(!QFile::exists(path));
@@ -594,7 +594,7 @@ private slots:
         const QString time = Documents::documentPath("rozliczenie_akcji.htm");
         leaveRequest("cur_akcja.htm", 24 * 3600);
         leaveRequest("rozliczenie_akcji.htm", 0);
-        main.reset();
+        m_main.reset();
         QVERIFY(!QFile::exists(settlement));
         QVERIFY(QFile::exists(time));
 

@@ -174,7 +174,7 @@ void TestTimeAccounting::initTestCase()
 
     // Members: two different people named "Nowak Anna" with the same father's name; one member
     // without a birth date; member 5 belongs to another unit.
-    database->exec(
+    m_database->exec(
         "INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Imie_ojca, data_urodzenia, Konto_bankowe) "
         "VALUES ('" +
         Unit + "', 1, 'Adamski', 'Łukasz', 'Piotr <Jr>', '1980-01-02', '12 3456'), ('" + Unit +
@@ -182,7 +182,7 @@ void TestTimeAccounting::initTestCase()
         "', 3, 'Nowak', 'Anna', 'Marek', '1975-03-04', ''), ('" + Unit +
         "', 4, 'Zieliński', 'Piotr', 'Jan', NULL, NULL), ('" + OtherUnit +
         "', 5, 'Obcy', 'Tomasz', 'Adam', '1970-01-01', NULL)");
-    database->exec(
+    m_database->exec(
         "INSERT INTO Akcje (NIP_ID, id, Rodzaj_akcji, Data_wyjazdu, Suma_Godzin, Suma_Minut) VALUES "
         "('" +
         Unit + "', 101, 'pożar ', '2023-03-05', 2, 30), ('" + Unit +
@@ -192,53 +192,54 @@ void TestTimeAccounting::initTestCase()
         OtherUnit + "', 101, 'pożar', '2023-03-05', 7, 0)");
     // Own times: member 2 in action 101 has none and is counted with the action's 2 h 30 min.
     // The other unit's participant row of its action 101 must not join this unit's action 101.
-    database->exec("INSERT INTO Akcje_czlonkowie (NIP_ID, id_akcji, id_czlonek, Nazwisko_Imie, Suma_Godzin, "
-                   "Suma_Minut, Ekwiwalent) VALUES "
-                   "('" +
-                   Unit +
-                   "', 101, 1, 'Adamski Łukasz', 2, 30, 1), "
-                   "('" +
-                   Unit +
-                   "', 101, 2, 'Nowak Anna', NULL, NULL, 1), "
-                   "('" +
-                   Unit +
-                   "', 101, 3, 'Nowak Anna', 1, 15, 1), "
-                   "('" +
-                   Unit +
-                   "', 101, 4, 'Zieliński Piotr', 1, 0, 1), "
-                   "('" +
-                   Unit +
-                   "', 101, 5, 'Obcy Tomasz', 1, 0, 1), "
-                   "('" +
-                   Unit +
-                   "', 102, 1, 'Adamski Łukasz', 1, 0, 0), "
-                   "('" +
-                   Unit +
-                   "', 102, 2, 'Nowak Anna', 0, 40, 1), "
-                   "('" +
-                   Unit +
-                   "', 103, 1, 'Adamski Łukasz', 5, 0, 1), "
-                   "('" +
-                   Unit +
-                   "', 104, 1, 'Adamski Łukasz', 0, 40, 1), "
-                   "('" +
-                   Unit +
-                   "', 104, 3, 'Nowak Anna', 0, 40, 1), "
-                   "('" +
-                   Unit +
-                   "', 105, 4, 'Zieliński Piotr', 1, 0, 1), "
-                   "('" +
-                   Unit +
-                   "', 106, 1, 'Adamski Łukasz', 9, 0, 1), "
-                   "('" +
-                   OtherUnit + "', 101, 9, 'Intruz Obcy', 3, 0, 1)");
+    m_database->exec(
+        "INSERT INTO Akcje_czlonkowie (NIP_ID, id_akcji, id_czlonek, Nazwisko_Imie, Suma_Godzin, "
+        "Suma_Minut, Ekwiwalent) VALUES "
+        "('" +
+        Unit +
+        "', 101, 1, 'Adamski Łukasz', 2, 30, 1), "
+        "('" +
+        Unit +
+        "', 101, 2, 'Nowak Anna', NULL, NULL, 1), "
+        "('" +
+        Unit +
+        "', 101, 3, 'Nowak Anna', 1, 15, 1), "
+        "('" +
+        Unit +
+        "', 101, 4, 'Zieliński Piotr', 1, 0, 1), "
+        "('" +
+        Unit +
+        "', 101, 5, 'Obcy Tomasz', 1, 0, 1), "
+        "('" +
+        Unit +
+        "', 102, 1, 'Adamski Łukasz', 1, 0, 0), "
+        "('" +
+        Unit +
+        "', 102, 2, 'Nowak Anna', 0, 40, 1), "
+        "('" +
+        Unit +
+        "', 103, 1, 'Adamski Łukasz', 5, 0, 1), "
+        "('" +
+        Unit +
+        "', 104, 1, 'Adamski Łukasz', 0, 40, 1), "
+        "('" +
+        Unit +
+        "', 104, 3, 'Nowak Anna', 0, 40, 1), "
+        "('" +
+        Unit +
+        "', 105, 4, 'Zieliński Piotr', 1, 0, 1), "
+        "('" +
+        Unit +
+        "', 106, 1, 'Adamski Łukasz', 9, 0, 1), "
+        "('" +
+        OtherUnit + "', 101, 9, 'Intruz Obcy', 3, 0, 1)");
 }
 
 void TestTimeAccounting::cleanupTestCase()
 {
     connections::closeHosted();
-    folder.reset();
-    database.reset();
+    m_folder.reset();
+    m_database.reset();
 }
 
 void TestTimeAccounting::init()
@@ -418,7 +419,7 @@ void TestTimeAccounting::printsTheRequest()
 
     state().Ekwiwalent_Godz = wholeHours;
     // With the printing program in the program folder the printout stays for it to read.
-    QFile imprimo(folder->file("Imprimo"));
+    QFile imprimo(m_folder->file("Imprimo"));
     QVERIFY(imprimo.open(QIODevice::WriteOnly));
     imprimo.close();
     auto removeImprimo = qScopeGuard([&imprimo] { imprimo.remove(); });
@@ -461,7 +462,7 @@ void TestTimeAccounting::printsTheRequest()
     w.reset();
     QVERIFY(QFile::exists(requestPath()));
     const QString text =
-        testenv::printedByImprimo(Launcher::calls()[0].arguments, folder->file("wniosek.pdf"));
+        testenv::printedByImprimo(Launcher::calls()[0].arguments, m_folder->file("wniosek.pdf"));
     QVERIFY2(text.contains("WNIOSEK") && text.contains("MARZEC 2023") && text.contains("Nowak Anna"),
              qPrintable(text));
     QVERIFY(!QFile::exists(requestPath()));
@@ -594,8 +595,8 @@ void TestTimeAccounting::stopQuestionWhileRunning()
     gui::child<QComboBox>(w, "cmb_miesiac")->setCurrentIndex(2);
     QSignalSpy finished(w.get(), &TF_Rozliczenie_czasu::runFinished);
     // While the table is locked the run waits for its rows.
-    database->exec("LOCK TABLES Akcje WRITE");
-    auto unlock = qScopeGuard([this] { database->exec("UNLOCK TABLES"); });
+    m_database->exec("LOCK TABLES Akcje WRITE");
+    auto unlock = qScopeGuard([this] { m_database->exec("UNLOCK TABLES"); });
     auto* Drukuj = gui::child<QPushButton>(w, "Drukuj");
     Drukuj->click();
     QVERIFY(w->running());
@@ -615,7 +616,7 @@ void TestTimeAccounting::stopQuestionWhileRunning()
     Dialogs::queueAnswer(answer);
     gui::child<QPushButton>(w, "btn_Stop")->click();
     unlock.dismiss();
-    database->exec("UNLOCK TABLES");
+    m_database->exec("UNLOCK TABLES");
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.size(), 1);
 

@@ -125,7 +125,7 @@ private:
     std::unique_ptr<TF_Akcje_Animacja> builtChart(const QString& year);
     QFrame* bar(TF_Akcje_Animacja& w, int month) { return w.bars().at(month - 1); }
 
-    std::unique_ptr<TForm1> mainWindow;
+    std::unique_ptr<TForm1> m_mainWindow;
 };
 
 void TestYearStatistics::initTestCase()
@@ -137,7 +137,7 @@ void TestYearStatistics::initTestCase()
 
 void TestYearStatistics::init()
 {
-    mainWindow = newMainWindow({.startup = Startup::HeldBack, .size = {}, .connect = NoDatabase});
+    m_mainWindow = newMainWindow({.startup = Startup::HeldBack, .size = {}, .connect = NoDatabase});
     reopenDatabases();
     state().Polaczono = 1;
     state().NIP_ID = Unit;
@@ -154,13 +154,13 @@ void TestYearStatistics::cleanup()
 {
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    mainWindow.reset();
+    m_mainWindow.reset();
 }
 
 // The window over the main window, shown, with the chart of `year` built.
 std::unique_ptr<TF_Akcje_Animacja> TestYearStatistics::builtChart(const QString& year)
 {
-    auto w = std::make_unique<TF_Akcje_Animacja>(mainWindow.get());
+    auto w = std::make_unique<TF_Akcje_Animacja>(m_mainWindow.get());
     gui::child<QComboBox>(w, "cmb_rok")->setCurrentIndex(gui::child<QComboBox>(w, "cmb_rok")->findText(year));
     QSignalSpy built(w.get(), &TF_Akcje_Animacja::chartBuilt);
     w->show();
@@ -407,7 +407,7 @@ void TestYearStatistics::openAction()
 
 void TestYearStatistics::savingAnOpenedActionRewritesNoRow()
 {
-    ActionsPage* page = mainWindow->page<ActionsPage>();
+    ActionsPage* page = m_mainWindow->page<ActionsPage>();
     page->Zaladuj_Akcje(nullptr);
     const int mainRow = page->list()->rowOfId(3);
     QVERIFY(mainRow >= 0);
@@ -418,7 +418,7 @@ void TestYearStatistics::savingAnOpenedActionRewritesNoRow()
     list->setCurrentItem(list->topLevelItem(2));
     const QString monthBefore = gui::rows(list).join('|');
     const auto restore = qScopeGuard([this] {
-        database->exec("UPDATE Akcje SET Lokalizacja='Sklep' WHERE NIP_ID='1111111111' AND id=3");
+        m_database->exec("UPDATE Akcje SET Lokalizacja='Sklep' WHERE NIP_ID='1111111111' AND id=3");
     });
 
     bool closed = false;
@@ -433,7 +433,7 @@ void TestYearStatistics::savingAnOpenedActionRewritesNoRow()
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(next->shown());
     QVERIFY(closed);
-    QCOMPARE(database->count("Akcje", "NIP_ID='1111111111' AND id=3 AND Lokalizacja='Remiza'"), 1);
+    QCOMPARE(m_database->count("Akcje", "NIP_ID='1111111111' AND id=3 AND Lokalizacja='Remiza'"), 1);
     QCOMPARE(gui::rows(list).join('|'), monthBefore);
     QCOMPARE(w->countLabel(3)->text(), QString("Akcji: 6"));
     QCOMPARE(gui::rowTexts(page->list(), page->list()->rowOfId(3)), mainBefore);
@@ -469,11 +469,11 @@ void TestYearStatistics::exportList()
 
 void TestYearStatistics::openedFromTheProgram()
 {
-    const QString yearCount = gui::child<QLabel>(mainWindow->desktop, "et_stat_r")->text();
-    const QString desktopYear = gui::child<QLabel>(mainWindow->desktop, "Panel_rok_ilosc")->text();
+    const QString yearCount = gui::child<QLabel>(m_mainWindow->desktop, "et_stat_r")->text();
+    const QString desktopYear = gui::child<QLabel>(m_mainWindow->desktop, "Panel_rok_ilosc")->text();
     QString startCount, builtCaption, otherTotal;
     const bool shown =
-        gui::whileShown<TF_Akcje_Animacja>([this] { openYearStatistics(mainWindow.get()); },
+        gui::whileShown<TF_Akcje_Animacja>([this] { openYearStatistics(m_mainWindow.get()); },
                                            [&](TF_Akcje_Animacja* w) {
                                                startCount = gui::child<QLabel>(w, "et_gl")->text();
                                                QTRY_VERIFY(!w->building() && w->countLabel(12) != nullptr);
@@ -493,13 +493,13 @@ void TestYearStatistics::openedFromTheProgram()
     QCOMPARE(otherTotal, QString("Wyjazdów - Akcji: [62]"));
     // The working year and what shows it stay.
     QCOMPARE(state().Rok_roboczy, QString("2010"));
-    QCOMPARE(gui::child<QLabel>(mainWindow->desktop, "Panel_rok_ilosc")->text(), desktopYear);
+    QCOMPARE(gui::child<QLabel>(m_mainWindow->desktop, "Panel_rok_ilosc")->text(), desktopYear);
     QVERIFY(Dialogs::shown().isEmpty());
 
     // Without a connection nothing opens and nothing is said.
     state().Polaczono = 0;
     auto none = gui::NextModal::of<TF_Akcje_Animacja>([](TF_Akcje_Animacja*) {});
-    openYearStatistics(mainWindow.get());
+    openYearStatistics(m_mainWindow.get());
     QVERIFY(!none->shown());
     QVERIFY(Dialogs::shown().isEmpty());
 }
@@ -507,8 +507,9 @@ void TestYearStatistics::openedFromTheProgram()
 void TestYearStatistics::failedReadKeepsTheWindow()
 {
     auto w = builtChart("2010");
-    database->exec("RENAME TABLE Akcje TO Akcje_przeniesione");
-    const auto restore = qScopeGuard([this] { database->exec("RENAME TABLE Akcje_przeniesione TO Akcje"); });
+    m_database->exec("RENAME TABLE Akcje TO Akcje_przeniesione");
+    const auto restore =
+        qScopeGuard([this] { m_database->exec("RENAME TABLE Akcje_przeniesione TO Akcje"); });
     QSignalSpy built(w.get(), &TF_Akcje_Animacja::chartBuilt);
     gui::click(gui::child<QPushButton>(w, "LADUJ"));
     QVERIFY(built.count() == 1 || built.wait(10000));

@@ -25,15 +25,15 @@ private slots:
     void mailLinkOpensMailto();
 
 private:
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 };
 
 void TestAbout::init()
 {
     testenv::recordOutside();
-    folder.reset();
-    folder = std::make_unique<testenv::ProgramFolder>(false);
-    folder->setIni("Producent/Haslo", passwords::hash("kel_vorn"));
+    m_folder.reset();
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder->setIni("Producent/Haslo", passwords::hash("kel_vorn"));
 }
 
 void TestAbout::buildNumber_data()

@@ -155,7 +155,7 @@ private:
     // Opens the edit panel (a new entry, or the row with `row`'s text), types and presses OK.
     void save(TF_Slowniki& f, const QString& row, const QString& typed);
 
-    QMap<QString, int> ids;
+    QMap<QString, int> m_ids;
 };
 
 void TestDictionaries::initTestCase()
@@ -172,11 +172,11 @@ void TestDictionaries::cleanupTestCase()
 void TestDictionaries::init()
 {
     testenv::recordOutside();
-    database->exec("DELETE FROM Rodzaje_straz");
-    database->exec("DELETE FROM Akcje_slowniki");
-    ids.clear();
+    m_database->exec("DELETE FROM Rodzaje_straz");
+    m_database->exec("DELETE FROM Akcje_slowniki");
+    m_ids.clear();
     for (const QString& k : {Czynny, Honorowy, Wspierajacy, Mdp, Mdp, Zenska})
-        ids[k] = addKind(k);
+        m_ids[k] = addKind(k);
     state().Czy_admin = 1;
     state().Uzytkownik = QStringLiteral("Administrator");
     state().Lista_rodzajow_czlonkow = QStringList{QStringLiteral("z poprzedniego ładowania")};
@@ -185,19 +185,19 @@ void TestDictionaries::init()
 
 void TestDictionaries::cleanup()
 {
-    database->exec("DROP TABLE IF EXISTS Rodzaje_straz_odlozone");
+    m_database->exec("DROP TABLE IF EXISTS Rodzaje_straz_odlozone");
     QSqlQuery q(db::hosted());
     if (q.exec("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=DATABASE() AND "
                "table_name='Rodzaje_straz'") &&
         q.next() && q.value(0).toInt() == 0)
-        database->exec(
+        m_database->exec(
             "CREATE TABLE Rodzaje_straz (id INT NOT NULL AUTO_INCREMENT, Rodzaj VARCHAR(150) NULL, "
             "PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci");
 }
 
 std::unique_ptr<TF_Slowniki> TestDictionaries::openWindow()
 {
-    auto f = std::make_unique<TF_Slowniki>(main.get());
+    auto f = std::make_unique<TF_Slowniki>(m_main.get());
     f->setTyp(TF_Slowniki::Kind::MemberKinds);
     f->show();
     if (!QTest::qWaitFor(
@@ -225,7 +225,7 @@ void TestDictionaries::save(TF_Slowniki& f, const QString& row, const QString& t
 
 void TestDictionaries::loadsTheMemberKinds()
 {
-    TF_Slowniki f(main.get());
+    TF_Slowniki f(m_main.get());
     QCOMPARE(f.windowTitle(), QString("Słowniki: "));
     f.show();
     QCOMPARE(f.windowTitle(), QString("Słowniki: Rodzaje członków"));
@@ -239,7 +239,7 @@ void TestDictionaries::loadsTheMemberKinds()
     // Ordered by the stored text (the leading blanks of one entry come first), shown trimmed.
     QCOMPARE(gui::rows(gui::child<QTreeWidget>(&f, "Lista"), 1),
              QStringList({"Członek wspierający", Czynny, Honorowy, Mdp, Mdp, Zenska}));
-    QCOMPARE(gui::rows(gui::child<QTreeWidget>(&f, "Lista"), 0).first(), QString::number(ids[Wspierajacy]));
+    QCOMPARE(gui::rows(gui::child<QTreeWidget>(&f, "Lista"), 0).first(), QString::number(m_ids[Wspierajacy]));
     QCOMPARE(gui::child<QLabel>(&f, "StatusBar1")->text(), QString("Pozycji: 6"));
     // The working state's kinds: rebuilt, untrimmed, one per row.
     QCOMPARE(state().Lista_rodzajow_czlonkow, QStringList({Wspierajacy, Czynny, Honorowy, Mdp, Mdp, Zenska}));
@@ -332,12 +332,12 @@ void TestDictionaries::addsEntry()
 void TestDictionaries::newKindReachesTheOpenLists()
 {
     // The members page's kind filter, already filled from the kinds, takes the new one too.
-    auto* filter = main->members->findChild<QComboBox*>("cmb_rodzaj");
+    auto* filter = m_main->members->findChild<QComboBox*>("cmb_rodzaj");
     QVERIFY(filter);
     filter->clear();
     filter->addItems({Czynny, Honorowy});
 
-    TF_Zawody editor(main.get());
+    TF_Zawody editor(m_main.get());
     auto* groups = child<QComboBox>(&editor, "cmb_grupa");
     const int groupsBefore = groups->count();
     QVERIFY(gui::whileShown<TF_Slowniki>([&] { click(&editor, "odswiez"); },
@@ -357,7 +357,7 @@ void TestDictionaries::newKindReachesTheOpenLists()
 
     // An empty filter stays empty: it fills itself from the kinds, the new one among them.
     filter->clear();
-    QVERIFY(gui::whileShown<TF_Slowniki>([&] { openMemberKinds(main.get()); },
+    QVERIFY(gui::whileShown<TF_Slowniki>([&] { openMemberKinds(m_main.get()); },
                                          [&](TF_Slowniki* f) {
                                              QTRY_COMPARE(
                                                  gui::child<QStackedWidget>(f, "pages")->currentWidget(),
@@ -393,7 +393,7 @@ void TestDictionaries::renamesEntry()
     QFETCH(QString, refusal);
     const QStringList before = storedKinds();
     const QString stored = row == "Członek wspierający" ? Wspierajacy : row;
-    const int id = ids[stored];
+    const int id = m_ids[stored];
 
     auto f = openWindow();
     selectRow(*f, row);
@@ -444,14 +444,14 @@ void TestDictionaries::renameMeetsAnotherInstallation()
     QFETCH(int, answer);
     QFETCH(QString, expected);
     QFETCH(bool, panelOpen);
-    const int id = ids[Honorowy];
+    const int id = m_ids[Honorowy];
 
     auto f = openWindow();
     selectRow(*f, Honorowy);
     click(gui::child<QToolButton>(f, "Edytuj"));
     type(gui::child<QLineEdit>(f, "Edit1"), "Honorowi");
     if (elsewhere == "deleted")
-        database->exec(QString("DELETE FROM Rodzaje_straz WHERE id=%1").arg(id));
+        m_database->exec(QString("DELETE FROM Rodzaje_straz WHERE id=%1").arg(id));
     else
         setKind(id, elsewhere);
     if (answer >= 0)
@@ -463,7 +463,7 @@ void TestDictionaries::renameMeetsAnotherInstallation()
         QCOMPARE(Dialogs::shown()[0].caption, QString("Usunięty wpis"));
         QCOMPARE(Dialogs::shown()[0].text, QString("Wybrany element został usunięty z bazy"));
         QCOMPARE(Dialogs::shown()[0].windowKind, 2);
-        QCOMPARE(database->count("Rodzaje_straz", "Rodzaj='Honorowi'"), 0);
+        QCOMPARE(m_database->count("Rodzaje_straz", "Rodzaj='Honorowi'"), 0);
     } else if (answer >= 0) {
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown()[0].caption, SaveGuard::QuestionCaption);
@@ -474,7 +474,7 @@ void TestDictionaries::renameMeetsAnotherInstallation()
     }
     if (!expected.isEmpty())
         QCOMPARE(
-            database->count("Rodzaje_straz", QString("id=%1 AND BINARY Rodzaj='%2'").arg(id).arg(expected)),
+            m_database->count("Rodzaje_straz", QString("id=%1 AND BINARY Rodzaj='%2'").arg(id).arg(expected)),
             1);
     QCOMPARE(gui::child<QFrame>(f, "Panel_edit")->isVisible(), panelOpen);
     if (panelOpen)
@@ -500,7 +500,7 @@ void TestDictionaries::deletesEntry()
     QFETCH(int, answer);
     QFETCH(bool, onlyRow);
     if (onlyRow)
-        database->exec(QString("DELETE FROM Rodzaje_straz WHERE id<>%1").arg(ids[row]));
+        m_database->exec(QString("DELETE FROM Rodzaje_straz WHERE id<>%1").arg(m_ids[row]));
     const QStringList before = storedKinds();
 
     auto f = openWindow();
@@ -521,7 +521,7 @@ void TestDictionaries::deletesEntry()
         QCOMPARE(state().Lista_rodzajow_czlonkow, kindsBefore);
         return;
     }
-    QCOMPARE(database->count("Rodzaje_straz", QString("id=%1").arg(id)), 0);
+    QCOMPARE(m_database->count("Rodzaje_straz", QString("id=%1").arg(id)), 0);
     QCOMPARE(storedKinds().size(), before.size() - 1);
     QVERIFY(Lista->findItems(QString::number(id), Qt::MatchExactly, 0).isEmpty());
     QCOMPARE(gui::child<QLabel>(f, "StatusBar1")->text(), QString("Pozycji: %1").arg(before.size() - 1));
@@ -578,7 +578,7 @@ void TestDictionaries::onlyAdministratorsChangeEntries()
 
     // The producer entry is refused before it asks.
     Dialogs::clearShown();
-    Add_dictionaryClick(main.get());
+    Add_dictionaryClick(m_main.get());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(lastCaption(), Refusal);
     QVERIFY(storedActionKinds().isEmpty());
@@ -610,7 +610,7 @@ void TestDictionaries::failuresChangeNothing()
     const QStringList kindsBefore = state().Lista_rodzajow_czlonkow;
     const QStringList storedBefore = storedKinds();
     if (typed.size() <= 150)
-        database->exec("RENAME TABLE Rodzaje_straz TO Rodzaje_straz_odlozone");
+        m_database->exec("RENAME TABLE Rodzaje_straz TO Rodzaje_straz_odlozone");
 
     if (operation == "add" || operation == "rename") {
         if (operation == "rename")
@@ -636,7 +636,7 @@ void TestDictionaries::failuresChangeNothing()
     QCOMPARE(gui::rows(gui::child<QTreeWidget>(f, "Lista")), rowsBefore);
     QCOMPARE(state().Lista_rodzajow_czlonkow, kindsBefore);
     if (typed.size() <= 150)
-        database->exec("RENAME TABLE Rodzaje_straz_odlozone TO Rodzaje_straz");
+        m_database->exec("RENAME TABLE Rodzaje_straz_odlozone TO Rodzaje_straz");
     QCOMPARE(storedKinds(), storedBefore);
 }
 
@@ -663,7 +663,7 @@ void TestDictionaries::keys()
     type(Edit1, "Seniorzy");
     click(gui::child<QPushButton>(f, "Anuluj"));
     QVERIFY(Panel_edit->isHidden());
-    QCOMPARE(database->count("Rodzaje_straz", "Rodzaj='Seniorzy'"), 0);
+    QCOMPARE(m_database->count("Rodzaje_straz", "Rodzaj='Seniorzy'"), 0);
 
     // Delete asks about the selected row.
     QTest::keyClick(list, Qt::Key_Delete);
@@ -744,10 +744,10 @@ void TestDictionaries::producerEntry()
     QFETCH(QStringList, stored);
     state().Polaczono = 1;
     // The about box's producer view shows the entry in the "Słowniki" menu.
-    auto* entry = main->findChild<QAction*>("Add_dictionary");
+    auto* entry = m_main->findChild<QAction*>("Add_dictionary");
     QVERIFY(entry);
     entry->setVisible(true);
-    QVERIFY(main->findChild<QMenu*>("Sowniki1")->menuAction()->isVisible());
+    QVERIFY(m_main->findChild<QMenu*>("Sowniki1")->menuAction()->isVisible());
     if (answer.isValid())
         Dialogs::queueAnswer(answer);
 

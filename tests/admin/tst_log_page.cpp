@@ -128,7 +128,7 @@ void TestLogPage::initTestCase()
 {
     startProgram("log_page");
     for (const LogRow& r : Rows)
-        database->exec(insert(r));
+        m_database->exec(insert(r));
 }
 
 void TestLogPage::init()
@@ -217,8 +217,8 @@ void TestLogPage::filters()
 void TestLogPage::openingFillsYearsAndLoadsOnce()
 {
     auto w = mainWindow();
-    database->exec(insert({Today, "07:00:00", 7, "1111111111", "Członkowie", "Dodanie", "today-1"}));
-    const auto cleanup = qScopeGuard([&] { database->exec("DELETE FROM Logi WHERE Opis LIKE 'today-%'"); });
+    m_database->exec(insert({Today, "07:00:00", 7, "1111111111", "Członkowie", "Dodanie", "today-1"}));
+    const auto cleanup = qScopeGuard([&] { m_database->exec("DELETE FROM Logi WHERE Opis LIKE 'today-%'"); });
 
     w->Wykonaj_zadanie(35);
     LogPage* logs = page(*w);
@@ -232,7 +232,7 @@ void TestLogPage::openingFillsYearsAndLoadsOnce()
     QCOMPARE(gui::rows(Lista_logi, log_list::Description), QStringList{"today-1"});
 
     // A filled list is shown as it is; "Odśwież" reads the rows again.
-    database->exec(insert({Today, "07:30:00", 7, "1111111111", "Członkowie", "Dodanie", "today-2"}));
+    m_database->exec(insert({Today, "07:30:00", 7, "1111111111", "Członkowie", "Dodanie", "today-2"}));
     w->Cofnij_Pulpit1Click();
     w->findChild<QAction*>("Logs_PC")->trigger();
     QCOMPARE(PC1->currentWidget(), logs);
@@ -358,8 +358,8 @@ void TestLogPage::failedLoadIsReportedAndFinished()
     page(*w)->Szukaj_LogiClick();
     QCOMPARE(gui::child<PageList>(logs, "Lista_logi")->rowCount(), 4);
 
-    database->exec("RENAME TABLE Logi TO Logi_gone");
-    const auto back = qScopeGuard([&] { database->exec("RENAME TABLE Logi_gone TO Logi"); });
+    m_database->exec("RENAME TABLE Logi TO Logi_gone");
+    const auto back = qScopeGuard([&] { m_database->exec("RENAME TABLE Logi_gone TO Logi"); });
     page(*w)->Szukaj_LogiClick();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));

@@ -136,10 +136,10 @@ private:
     // Asks for a temporary password of `user` through the dialog; the password as mailed.
     QString mailedTemporaryPassword(const QString& user);
     void logIn(TF_Logowanie* d, const QString& password);
-    QLineEdit* edit(const char* name) { return child<QLineEdit>(main.get(), name); }
+    QLineEdit* edit(const char* name) { return child<QLineEdit>(m_main.get(), name); }
 
     // The clock of the wrong-password count: tests move it instead of waiting.
-    qint64 now = 0;
+    qint64 m_now = 0;
 };
 
 void TestLogin::initTestCase()
@@ -159,11 +159,11 @@ void TestLogin::cleanupTestCase()
 void TestLogin::init()
 {
     testenv::recordOutside();
-    database->exec("DELETE FROM Users");
-    database->exec("DELETE FROM Jednostki_Head");
-    database->exec(QStringLiteral("INSERT INTO Jednostki_Head (ID, Head_ID, Nazwa, Haslo, e_mail) VALUES "
-                                  "(7, 7, '%1', '%2', '%3'), (8, 8, 'OSP Obca', NULL, 'obca@osp.test')")
-                       .arg(AccountName, passwords::hash(AccountPassword), AccountMail));
+    m_database->exec("DELETE FROM Users");
+    m_database->exec("DELETE FROM Jednostki_Head");
+    m_database->exec(QStringLiteral("INSERT INTO Jednostki_Head (ID, Head_ID, Nazwa, Haslo, e_mail) VALUES "
+                                    "(7, 7, '%1', '%2', '%3'), (8, 8, 'OSP Obca', NULL, 'obca@osp.test')")
+                         .arg(AccountName, passwords::hash(AccountPassword), AccountMail));
     state().HEAD_ID = "7";
     state().NIP_ID = "1234567890";
     state().nazwa = AccountName;
@@ -175,10 +175,10 @@ void TestLogin::init()
     state().Zamykanie = 0;
     state().Polaczono = 1;
     setStateRights(0);
-    now = 1000000;
-    login::failedLogins() = login::FailedLogins([this] { return now; });
+    m_now = 1000000;
+    login::failedLogins() = login::FailedLogins([this] { return m_now; });
     for (const char* key : {"Host", "Port", "User", "Password", "From", "CaFile"})
-        folder->setIni(QStringLiteral("Przypomnienie/") + QLatin1String(key), QString());
+        m_folder->setIni(QStringLiteral("Przypomnienie/") + QLatin1String(key), QString());
 }
 
 void TestLogin::cleanup()
@@ -193,7 +193,7 @@ void TestLogin::addUser(const QString& name, const QString& password, const QStr
     for (int r : rights)
         values.append(QString::number(r));
     const QString hash = password == NullPassword ? password : passwords::hash(password);
-    database->exec(
+    m_database->exec(
         QStringLiteral("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Jednostka_OSP, Nazwa, Haslo, "
                        "User_Wersja, Blokuj, Cz_Add, Cz_Edt, Cz_Del, Cz_RO, Cz_LOCK, Ak_Add, Ak_Edt, Ak_Del, "
                        "Ak_RO, Ak_LOCK, SP_Add, SP_Edt, Sp_Del, Sp_RO, Sp_LOCK) VALUES "
@@ -207,24 +207,24 @@ void TestLogin::addUser(const QString& name, const QString& password, const QStr
 
 void TestLogin::setAccountPassword(const QString& password)
 {
-    database->exec(QStringLiteral("UPDATE Jednostki_Head SET Haslo=%1 WHERE ID=7")
-                       .arg(sqlText(password == NullPassword ? password : passwords::hash(password))));
+    m_database->exec(QStringLiteral("UPDATE Jednostki_Head SET Haslo=%1 WHERE ID=7")
+                         .arg(sqlText(password == NullPassword ? password : passwords::hash(password))));
 }
 
 void TestLogin::configureReminder(const QString& host, int port, const QString& password,
                                   const QString& caFile)
 {
-    folder->setIni("Przypomnienie/Host", host);
-    folder->setIni("Przypomnienie/Port", port);
-    folder->setIni("Przypomnienie/User", "przypomnienie");
-    folder->setIni("Przypomnienie/Password", password);
-    folder->setIni("Przypomnienie/From", "Kestrov <przypomnienie@kestrov.test>");
-    folder->setIni("Przypomnienie/CaFile", caFile);
+    m_folder->setIni("Przypomnienie/Host", host);
+    m_folder->setIni("Przypomnienie/Port", port);
+    m_folder->setIni("Przypomnienie/User", "przypomnienie");
+    m_folder->setIni("Przypomnienie/Password", password);
+    m_folder->setIni("Przypomnienie/From", "Kestrov <przypomnienie@kestrov.test>");
+    m_folder->setIni("Przypomnienie/CaFile", caFile);
 }
 
 std::unique_ptr<TF_Logowanie> TestLogin::openDialog()
 {
-    auto d = std::make_unique<TF_Logowanie>(main.get());
+    auto d = std::make_unique<TF_Logowanie>(m_main.get());
     F_Logowanie = d.get();
     Zaladuj_Loginy();
     d->show();
@@ -280,7 +280,7 @@ void TestLogin::firstDialogCreatesTheAdministrator()
     QCOMPARE(items(users), QStringList{"Administrator"});
     QCOMPARE(users->currentIndex(), 0);
     QCOMPARE(d->focusWidget(), child<QLineEdit>(d.get(), "haslo"));
-    QCOMPARE(database->count("Users", "Head_ID=7 AND User_Wersja='R' AND Nazwa='Administrator'"), 1);
+    QCOMPARE(m_database->count("Users", "Head_ID=7 AND User_Wersja='R' AND Nazwa='Administrator'"), 1);
 
     QSqlQuery q(db::hosted());
     QVERIFY(q.exec("SELECT * FROM Users WHERE Head_ID=7 AND User_Wersja='R' AND Nazwa='Administrator'") &&
@@ -311,12 +311,12 @@ void TestLogin::firstDialogCreatesTheAdministrator()
     QCOMPARE(state().Czy_admin, 1);
     QCOMPARE(stateRights(), FullRights);
     QCOMPARE(state().Uzytkownik, QString("Administrator"));
-    QCOMPARE(child<QLabel>(main.get(), "et_Uzytkownik")->text(), QString(" Zalogowany(a): Administrator"));
-    QCOMPARE(main->statusPanel(1)->text(), QString("Jesteś w: PULPIT"));
-    QCOMPARE(database->count("Jednostki_Head", "ID=7 AND d_ost_log=DATE_FORMAT(CURDATE(),'%Y-%m-%d') AND "
-                                               "g_ost_log REGEXP '^[0-9]{2}:[0-9]{2}:[0-9]{2}$'"),
+    QCOMPARE(child<QLabel>(m_main.get(), "et_Uzytkownik")->text(), QString(" Zalogowany(a): Administrator"));
+    QCOMPARE(m_main->statusPanel(1)->text(), QString("Jesteś w: PULPIT"));
+    QCOMPARE(m_database->count("Jednostki_Head", "ID=7 AND d_ost_log=DATE_FORMAT(CURDATE(),'%Y-%m-%d') AND "
+                                                 "g_ost_log REGEXP '^[0-9]{2}:[0-9]{2}:[0-9]{2}$'"),
              1);
-    QCOMPARE(database->count("Jednostki_Head", "ID=8 AND d_ost_log IS NULL"), 1);
+    QCOMPARE(m_database->count("Jednostki_Head", "ID=8 AND d_ost_log IS NULL"), 1);
 }
 
 void TestLogin::onlyUsableAccountUsersAreOffered()
@@ -333,7 +333,7 @@ void TestLogin::onlyUsableAccountUsersAreOffered()
     QCOMPARE(items(users), QStringList({"Adam", "Łucja", "Zenon"}));
     QCOMPARE(users->currentIndex(), -1);
     QCOMPARE(d->focusWidget(), users);
-    QCOMPARE(database->count("Users", "Nazwa='Administrator'"), 0);
+    QCOMPARE(m_database->count("Users", "Nazwa='Administrator'"), 0);
 
     // OK without a name only points at the list.
     QTest::mouseClick(child<QPushButton>(d.get(), "OK"), Qt::LeftButton);
@@ -383,7 +383,7 @@ void TestLogin::password()
     auto d = openDialog();
     QCOMPARE(child<QComboBox>(d.get(), "cmb_users")->currentText(), QString("Jan Kowalski"));
     if (vanished)
-        database->exec("DELETE FROM Users");
+        m_database->exec("DELETE FROM Users");
     logIn(d.get(), typed);
 
     if (accepted) {
@@ -407,7 +407,7 @@ void TestLogin::password()
     auto* passwordEdit = child<QLineEdit>(d.get(), "haslo");
     QCOMPARE(d->focusWidget(), passwordEdit);
     QCOMPARE(passwordEdit->selectedText(), typed);
-    QCOMPARE(database->count("Jednostki_Head", "d_ost_log IS NOT NULL"), 0);
+    QCOMPARE(m_database->count("Jednostki_Head", "d_ost_log IS NOT NULL"), 0);
 }
 
 void TestLogin::initialFocus_data()
@@ -479,7 +479,7 @@ void TestLogin::expiryLineOnTheDialog()
     auto* line = child<QLabel>(d.get(), "et_data_hasla");
     QCOMPARE(line->isVisible(), !text.isEmpty());
     QCOMPARE(line->text(), text);
-    QCOMPARE(main->statusPanel(1)->text(), QString("Logowanie..."));
+    QCOMPARE(m_main->statusPanel(1)->text(), QString("Logowanie..."));
 
     // Expiry never blocks the login.
     logIn(d.get(), "j");
@@ -489,12 +489,12 @@ void TestLogin::expiryLineOnTheDialog()
 void TestLogin::failingStampDoesNotFailTheLogin()
 {
     addUser("Jan", "j");
-    database->exec("ALTER TABLE Jednostki_Head MODIFY g_ost_log VARCHAR(2) NULL");
+    m_database->exec("ALTER TABLE Jednostki_Head MODIFY g_ost_log VARCHAR(2) NULL");
     struct Restore
     {
         testenv::Database* db;
         ~Restore() { db->exec("ALTER TABLE Jednostki_Head MODIFY g_ost_log VARCHAR(8) NULL"); }
-    } restore{database.get()};
+    } restore{m_database.get()};
 
     auto d = openDialog();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Last login stamp: "));
@@ -502,7 +502,7 @@ void TestLogin::failingStampDoesNotFailTheLogin()
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(state().Uzytkownik, QString("Jan"));
-    QCOMPARE(main->statusPanel(1)->text(), QString("Jesteś w: PULPIT"));
+    QCOMPARE(m_main->statusPanel(1)->text(), QString("Jesteś w: PULPIT"));
 }
 
 void TestLogin::wrongPasswordsInARow_data()
@@ -562,16 +562,16 @@ void TestLogin::repeatedWrongPasswordsWait()
     QCOMPARE(Dialogs::shown().size(), 3);
     QCOMPARE(state().Uzytkownik, QString("Administrator"));
 
-    now += 2500;
+    m_now += 2500;
     QTRY_COMPARE(waitLine->text(), QString("Zbyt wiele błędnych haseł. Kolejna próba za: 3 s"));
-    now += 2500;
+    m_now += 2500;
     QTRY_VERIFY(ok->isEnabled());
     QVERIFY(!waitLine->isVisible());
 
     logIn(d.get(), "zle");
     QCOMPARE(Dialogs::shown().size(), 4);
     QVERIFY(!ok->isEnabled());
-    now += 5000;
+    m_now += 5000;
     QTRY_VERIFY(ok->isEnabled());
     logIn(d.get(), "j");
     QCOMPARE(d->result(), int(QDialog::Accepted));
@@ -714,7 +714,7 @@ void TestLogin::logOutAndInAsAnotherUser()
 {
     addUser("Administrator", "Admin1", "R", 0, 7, 1, FullRights);
     addUser("Nowak", "Nowak1");
-    main->show();
+    m_main->show();
 
     auto loginAs = [](int index, const QString& password, QString* statusWhileShown, TForm1* w) {
         QTimer::singleShot(0, [=] {
@@ -732,18 +732,18 @@ void TestLogin::logOutAndInAsAnotherUser()
             QTest::keyClick(passwordEdit, Qt::Key_Return);
         });
     };
-    loginAs(0, "Admin1", nullptr, main.get());
-    QVERIFY(showLogin(main.get()));
+    loginAs(0, "Admin1", nullptr, m_main.get());
+    QVERIFY(showLogin(m_main.get()));
     QVERIFY(!F_Logowanie);
     QCOMPARE(state().Czy_admin, 1);
     QCOMPARE(stateRights(), FullRights);
 
-    auto* pages = child<QStackedWidget>(main.get(), "PC1");
+    auto* pages = child<QStackedWidget>(m_main.get(), "PC1");
     pages->setCurrentIndex(3);
-    main->setStatus(2, "Ilość: 12");
+    m_main->setStatus(2, "Ilość: 12");
 
     // Answered "no", nothing happens.
-    logOutAndIn(main.get());
+    logOutAndIn(m_main.get());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(pages->currentIndex(), 3);
     QCOMPARE(state().Uzytkownik, QString("Administrator"));
@@ -751,8 +751,8 @@ void TestLogin::logOutAndInAsAnotherUser()
     Dialogs::clearShown();
     Dialogs::queueAnswer(1);
     QString statusWhileShown;
-    loginAs(1, "Nowak1", &statusWhileShown, main.get());
-    logOutAndIn(main.get());
+    loginAs(1, "Nowak1", &statusWhileShown, m_main.get());
+    logOutAndIn(m_main.get());
     const Dialogs::Shown& question = Dialogs::shown().at(0);
     QCOMPARE(question.caption, QString("Wylogowanie..."));
     QCOMPARE(question.text, QString("Czy na pewno chcesz się wylogować?"));
@@ -760,14 +760,14 @@ void TestLogin::logOutAndInAsAnotherUser()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(statusWhileShown, QString("Logowanie..."));
     QCOMPARE(pages->currentIndex(), 0);
-    QCOMPARE(main->statusPanel(2)->text(), QString());
-    QCOMPARE(main->statusPanel(1)->text(), QString("Jesteś w: PULPIT"));
+    QCOMPARE(m_main->statusPanel(2)->text(), QString());
+    QCOMPARE(m_main->statusPanel(1)->text(), QString("Jesteś w: PULPIT"));
     QCOMPARE(state().Uzytkownik, QString("Nowak"));
-    QCOMPARE(child<QLabel>(main.get(), "et_Uzytkownik")->text(), QString(" Zalogowany(a): Nowak"));
+    QCOMPARE(child<QLabel>(m_main.get(), "et_Uzytkownik")->text(), QString(" Zalogowany(a): Nowak"));
     QCOMPARE(state().Czy_admin, 0);
     QCOMPARE(stateRights(), SomeRights);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    main->hide();
+    m_main->hide();
 }
 
 void TestLogin::forgottenPasswordRefusals_data()
@@ -872,9 +872,9 @@ void TestLogin::forgottenPasswordMailsATemporaryPassword()
     QVERIFY(!m.body.contains("stare-haslo"));
     // Only hashes are stored; the password itself is untouched until someone logs in.
     QCOMPARE(storedHash("Jan"), before);
-    QCOMPARE(database->count("Users", "Nazwa='Jan' AND Haslo_tymczasowe LIKE '$argon2id$%' AND "
-                                      "Haslo_tymczasowe_do > NOW() + INTERVAL 23 HOUR AND "
-                                      "Haslo_tymczasowe_do <= NOW() + INTERVAL 1 DAY"),
+    QCOMPARE(m_database->count("Users", "Nazwa='Jan' AND Haslo_tymczasowe LIKE '$argon2id$%' AND "
+                                        "Haslo_tymczasowe_do > NOW() + INTERVAL 23 HOUR AND "
+                                        "Haslo_tymczasowe_do <= NOW() + INTERVAL 1 DAY"),
              1);
 
     Dialogs::clearShown();
@@ -936,12 +936,12 @@ void TestLogin::temporaryPasswordBesideTheOldOne()
     QList<bool> outcomes;
     for (const QString& step : steps) {
         if (step == "expire") {
-            database->exec("UPDATE Users SET Haslo_tymczasowe_do=CAST(NOW() - INTERVAL 1 MINUTE AS CHAR) "
-                           "WHERE Nazwa='Jan'");
+            m_database->exec("UPDATE Users SET Haslo_tymczasowe_do=CAST(NOW() - INTERVAL 1 MINUTE AS CHAR) "
+                             "WHERE Nazwa='Jan'");
             continue;
         }
         if (step == "quarter hour") {
-            database->exec(
+            m_database->exec(
                 "UPDATE Users SET Haslo_tymczasowe_wyslane=CAST(NOW() - INTERVAL 15 MINUTE AS CHAR) "
                 "WHERE Nazwa='Jan'");
             continue;
@@ -966,7 +966,7 @@ void TestLogin::temporaryPasswordBesideTheOldOne()
     }
     QCOMPARE(outcomes, admitted);
     // Another user of the account is never touched.
-    QCOMPARE(database->count("Users", "Nazwa='Adam' AND Haslo_tymczasowe IS NULL"), 1);
+    QCOMPARE(m_database->count("Users", "Nazwa='Adam' AND Haslo_tymczasowe IS NULL"), 1);
     QVERIFY(passwords::verify(storedHash("Adam"), "adam-haslo"));
 }
 
@@ -988,7 +988,7 @@ void TestLogin::forgottenPasswordMailFailureKeepsThePassword()
     QCOMPARE(storedHash("Jan"), before);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     // No mail went, so nothing holds the next request back.
-    QCOMPARE(database->count("Users", "Nazwa='Jan' AND Haslo_tymczasowe_wyslane IS NULL"), 1);
+    QCOMPARE(m_database->count("Users", "Nazwa='Jan' AND Haslo_tymczasowe_wyslane IS NULL"), 1);
 }
 
 // However often it is asked for, one mail goes per quarter hour, and the temporary password it carried
@@ -1067,8 +1067,8 @@ void TestLogin::forgottenPasswordOnceAQuarterHour()
     QCOMPARE(state().Uzytkownik, QString("Jan"));
 
     // A quarter of an hour later a new one goes.
-    database->exec("UPDATE Users SET Haslo_tymczasowe_wyslane=CAST(NOW() - INTERVAL 15 MINUTE AS CHAR) "
-                   "WHERE Nazwa='Jan'");
+    m_database->exec("UPDATE Users SET Haslo_tymczasowe_wyslane=CAST(NOW() - INTERVAL 15 MINUTE AS CHAR) "
+                     "WHERE Nazwa='Jan'");
     state().Uzytkownik.clear();
     d = openDialog();
     child<QComboBox>(d.get(), "cmb_users")->setCurrentText("Jan");
@@ -1100,7 +1100,7 @@ void TestLogin::temporaryPasswords()
 void TestLogin::leavingEndsTheProgram()
 {
     addUser("Jan", "j");
-    main->show();
+    m_main->show();
     Qt::CursorShape cursorWhileShown = Qt::BusyCursor;
     QTimer::singleShot(0, [&cursorWhileShown] {
         auto* d = qobject_cast<TF_Logowanie*>(QApplication::activeModalWidget());
@@ -1113,14 +1113,14 @@ void TestLogin::leavingEndsTheProgram()
     {
         // The start-up shows the dialog under its busy cursor.
         BusyCursor busy;
-        QVERIFY(!showLogin(main.get()));
+        QVERIFY(!showLogin(m_main.get()));
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     QCOMPARE(cursorWhileShown, Qt::ArrowCursor);
     QVERIFY(!F_Logowanie);
     QCOMPARE(state().Zamykanie, 1);
     QCOMPARE(state().Polaczono, 0);
-    QVERIFY(!main->isVisible());
+    QVERIFY(!m_main->isVisible());
 
     // Closing the main window closed the connections; the next tests need the hosted one.
     openDatabases(Hosted);

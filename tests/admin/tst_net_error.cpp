@@ -124,38 +124,38 @@ private:
     void addMember(const QString& nip, int id, const QStringList& dates);
     std::unique_ptr<TForm1> mainWindow(const QString& nip);
 
-    std::unique_ptr<testenv::Database> partial;
-    QString emptyDatabase;
+    std::unique_ptr<testenv::Database> m_partial;
+    QString m_emptyDatabase;
 };
 
 void TestNetError::initTestCase()
 {
     TF_Net_Error::setPauses(0, 0);
-    database = std::make_unique<testenv::Database>("neterr");
-    partial = std::make_unique<testenv::Database>("neterr_part");
-    partial->exec("DROP TABLE Hasla");
-    partial->exec("DROP TABLE Logi");
-    emptyDatabase = "t_neterr_empty_" + QUuid::createUuid().toString(QUuid::Id128).left(10);
-    serverExec("CREATE DATABASE `" + emptyDatabase + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci");
+    m_database = std::make_unique<testenv::Database>("neterr");
+    m_partial = std::make_unique<testenv::Database>("neterr_part");
+    m_partial->exec("DROP TABLE Hasla");
+    m_partial->exec("DROP TABLE Logi");
+    m_emptyDatabase = "t_neterr_empty_" + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    serverExec("CREATE DATABASE `" + m_emptyDatabase + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci");
 }
 
 void TestNetError::cleanupTestCase()
 {
-    serverExec("DROP DATABASE IF EXISTS `" + emptyDatabase + "`");
+    serverExec("DROP DATABASE IF EXISTS `" + m_emptyDatabase + "`");
 }
 
 void TestNetError::init()
 {
     testenv::recordOutside();
-    database->exec("DELETE FROM Czlonkowie");
+    m_database->exec("DELETE FROM Czlonkowie");
 }
 
 void TestNetError::cleanup()
 {
-    main.reset();
+    m_main.reset();
     connections::closeHosted();
     connections::closeLocal();
-    folder.reset();
+    m_folder.reset();
 }
 
 std::unique_ptr<TForm1> TestNetError::mainWindow(const QString& nip)
@@ -170,9 +170,9 @@ void TestNetError::addMember(const QString& nip, int id, const QStringList& date
     QStringList values;
     for (const QString& d : dates)
         values << (d == "NULL" ? d : "'" + d + "'");
-    database->exec(QString("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, ") +
-                   member_dates::columnNames().join(", ") + ") VALUES ('" + nip + "', " +
-                   QString::number(id) + ", 'Nowak', 'Jan', " + values.join(", ") + ")");
+    m_database->exec(QString("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, ") +
+                     member_dates::columnNames().join(", ") + ") VALUES ('" + nip + "', " +
+                     QString::number(id) + ", 'Nowak', 'Jan', " + values.join(", ") + ")");
 }
 
 void TestNetError::hostedSteps_data()
@@ -211,26 +211,26 @@ void TestNetError::hostedSteps()
 {
     QFETCH(QString, setup);
     QFETCH(QStringList, steps);
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    folder->setIni("Internet/Host", "localhost");
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
+    m_folder->setIni("Internet/Host", "localhost");
     if (setup == "socket") {
-        folder->useUnreachableServer();
+        m_folder->useUnreachableServer();
     } else if (setup.startsWith("tcp")) {
-        folder->setIni("Baza/Socket", "");
-        folder->setIni("Baza/HostName", "127.0.0.1");
-        folder->setIni("Baza/Port", closedPort());
+        m_folder->setIni("Baza/Socket", "");
+        m_folder->setIni("Baza/HostName", "127.0.0.1");
+        m_folder->setIni("Baza/Port", closedPort());
         if (setup == "tcp-offline")
-            folder->setIni("Internet/Host", "nie-ma-takiego-hosta.invalid");
+            m_folder->setIni("Internet/Host", "nie-ma-takiego-hosta.invalid");
     } else if (setup == "credentials") {
-        folder->setIni("Baza/User_Name", "nieznany");
-        folder->setIni("Baza/Password", "tajne-haslo");
+        m_folder->setIni("Baza/User_Name", "nieznany");
+        m_folder->setIni("Baza/Password", "tajne-haslo");
     } else if (setup == "database") {
-        folder->useDatabase("nie_ma_takiej_bazy");
+        m_folder->useDatabase("nie_ma_takiej_bazy");
     } else if (setup == "empty") {
-        folder->useDatabase(emptyDatabase);
+        m_folder->useDatabase(m_emptyDatabase);
     } else if (setup == "partial") {
-        folder->useDatabase(partial->name());
+        m_folder->useDatabase(m_partial->name());
     }
     // The program's own connection is open before the test, as it is after start-up.
     QVERIFY(setup != "ok" || connections::openHosted());
@@ -240,13 +240,13 @@ void TestNetError::hostedSteps()
     QVERIFY(!w.description().contains("tajne-haslo"));
     QCOMPARE(db::hosted().isOpen(), w.ok());
     if (w.ok())
-        QCOMPARE(Sql(db::hosted(), "SELECT DATABASE()").scalar().toString(), database->name());
+        QCOMPARE(Sql(db::hosted(), "SELECT DATABASE()").scalar().toString(), m_database->name());
     if (setup == "empty") {
         // The check only looks: it creates nothing in a database that is not the program's.
         QSqlDatabase probe = QSqlDatabase::addDatabase("QMYSQL", "neterr_probe");
         probe.setConnectOptions("UNIX_SOCKET=" + testenv::testSocket());
         probe.setUserName("root");
-        probe.setDatabaseName(emptyDatabase);
+        probe.setDatabaseName(m_emptyDatabase);
         QVERIFY(probe.open());
         QVERIFY(probe.tables().isEmpty());
         probe.close();
@@ -278,8 +278,8 @@ void TestNetError::localSteps()
 {
     QFETCH(QString, file);
     QFETCH(QStringList, steps);
-    folder = std::make_unique<testenv::ProgramFolder>(file == "seeded");
-    const QString path = folder->file("KSTV.db");
+    m_folder = std::make_unique<testenv::ProgramFolder>(file == "seeded");
+    const QString path = m_folder->file("KSTV.db");
     if (file == "damaged") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -301,7 +301,7 @@ void TestNetError::localSteps()
 
 void TestNetError::missingLocalFileLeavesTheConnectionAlone()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder = std::make_unique<testenv::ProgramFolder>();
     QVERIFY(connections::openLocal());
     const QString opened = db::local().databaseName();
     testenv::ProgramFolder withoutFile(false);
@@ -329,12 +329,12 @@ void TestNetError::windowTests()
     QFETCH(bool, serverUp);
     QFETCH(QString, failedLines);
 
-    folder = std::make_unique<testenv::ProgramFolder>(localFile);
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>(localFile);
+    m_folder->useDatabase(m_database->name());
     if (!serverUp)
-        folder->useUnreachableServer();
-    main = mainWindow(unit);
-    TF_Net_Error w(main.get());
+        m_folder->useUnreachableServer();
+    m_main = mainWindow(unit);
+    TF_Net_Error w(m_main.get());
     w.prepareTest();
     w.show();
     QCOMPARE(gui::child<QLabel>(&w, "Panel1")->text(), QString("Przeprowadź testy połączenia..."));
@@ -478,7 +478,7 @@ void TestNetError::openings()
     QFETCH(bool, askOnLeaving);
     QFETCH(QString, panel);
 
-    main = mainWindow(UnitA);
+    m_main = mainWindow(UnitA);
     // What the window shows, read while it is up and compared once it is gone.
     struct Seen
     {
@@ -506,13 +506,13 @@ void TestNetError::openings()
         QTest::mouseClick(gui::child<QPushButton>(w, "Anuluj"), Qt::LeftButton);
     });
     if (opener == "menu")
-        openConnectionTest(main.get());
+        openConnectionTest(m_main.get());
     else if (opener == "list")
-        showLoadError(main.get(), error);
+        showLoadError(m_main.get(), error);
     else
-        showMembersLoadError(main.get(), error, 7, "Nowak Jan");
+        showMembersLoadError(m_main.get(), error, 7, "Nowak Jan");
     QVERIFY(seen.shown);
-    QCOMPARE(seen.parent, main.get());
+    QCOMPARE(seen.parent, m_main.get());
     QCOMPARE(seen.title, QString("Test połączenia..."));
     QCOMPARE(seen.tests, testsShown);
     QVERIFY(seen.testButton);
@@ -521,7 +521,7 @@ void TestNetError::openings()
     QCOMPARE(seen.idError, repairOffered ? std::optional(7) : std::nullopt);
     QCOMPARE(seen.askOnLeaving, askOnLeaving);
     QCOMPARE(seen.panel, panel);
-    QVERIFY(main->findChildren<TF_Net_Error*>().isEmpty());
+    QVERIFY(m_main->findChildren<TF_Net_Error*>().isEmpty());
     QCOMPARE(state().Zamykanie, askOnLeaving ? 1 : 0);
 }
 
@@ -565,8 +565,8 @@ void TestNetError::dateRule()
 
 void TestNetError::dateRepairTouchesOnlyTheMember()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     QVERIFY(connections::openHosted());
     const QStringList mixed = {"12.3.1980", "", "NULL", "2020-01-15", "1980/3/12", "abc", "01.05.1990"};
     addMember(UnitA, 1, mixed);
@@ -580,9 +580,9 @@ void TestNetError::dateRepairTouchesOnlyTheMember()
     const QStringList repaired = {"1980-03-12", "", "NULL", "2020-01-15", "1980-03-12", "abc", "1990-05-01"};
     for (int i = 0; i < member_dates::columnNames().size(); ++i) {
         const QString column = member_dates::columnNames()[i];
-        const QVariant a = stored(*database, UnitA, 1, column);
+        const QVariant a = stored(*m_database, UnitA, 1, column);
         QCOMPARE(a.isNull() ? QString("NULL") : a.toString(), repaired[i]);
-        const QVariant b = stored(*database, UnitB, 1, column);
+        const QVariant b = stored(*m_database, UnitB, 1, column);
         QCOMPARE(b.isNull() ? QString("NULL") : b.toString(), mixed[i]);
     }
 
@@ -591,7 +591,7 @@ void TestNetError::dateRepairTouchesOnlyTheMember()
     QVERIFY(clean.found);
     QCOMPARE(clean.repaired, 0);
     QVERIFY(clean.unreadable.isEmpty());
-    QCOMPARE(stored(*database, UnitA, 2, "Data_badania_lekarskie").toString(), QString());
+    QCOMPARE(stored(*m_database, UnitA, 2, "Data_badania_lekarskie").toString(), QString());
     QCOMPARE(
         member_dates::reportText("Nowak Jan", clean),
         QString(
@@ -602,12 +602,12 @@ void TestNetError::dateRepairTouchesOnlyTheMember()
 
 void TestNetError::repairFromTheWindow()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     addMember(UnitA, 1, {"12.3.1980", "", "NULL", "2020-01-15", "1980/3/12", "abc", "01.05.1990"});
-    main = mainWindow(UnitA);
+    m_main = mainWindow(UnitA);
 
-    TF_Net_Error w(main.get());
+    TF_Net_Error w(m_main.get());
     // As the members list opens it for a member whose dates cannot be read.
     w.prepareError(member_dates::errorText("12.3.1980"), false);
     w.offerRepair(1, QStringLiteral("Nowak Jan"));
@@ -623,7 +623,7 @@ void TestNetError::repairFromTheWindow()
                                                       "Nie wykonano: odczyt z tabeli Czlonkowie."),
              qPrintable(Dialogs::shown().first().text));
     QVERIFY(w.isVisible());
-    QCOMPARE(stored(*database, UnitA, 1, "data_urodzenia").toString(), QString("12.3.1980"));
+    QCOMPARE(stored(*m_database, UnitA, 1, "data_urodzenia").toString(), QString("12.3.1980"));
 
     Dialogs::clearShown();
     QVERIFY(connections::openHosted());
@@ -636,7 +636,7 @@ void TestNetError::repairFromTheWindow()
                      "Uruchom ponownie Kestrov Vandel"));
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), TF_Net_Error::EndProgramResult);
-    QCOMPARE(stored(*database, UnitA, 1, "data_urodzenia").toString(), QString("1980-03-12"));
+    QCOMPARE(stored(*m_database, UnitA, 1, "data_urodzenia").toString(), QString("1980-03-12"));
 }
 
 QTEST_MAIN(TestNetError)

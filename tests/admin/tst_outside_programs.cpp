@@ -65,19 +65,19 @@ private:
 
 void TestOutsidePrograms::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("outside_programs");
+    m_database = std::make_unique<testenv::Database>("outside_programs");
 }
 
 void TestOutsidePrograms::init()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     testenv::recordOutside();
 }
 
 void TestOutsidePrograms::cleanup()
 {
-    folder.reset();
+    m_folder.reset();
 }
 
 std::unique_ptr<TForm1> TestOutsidePrograms::mainWindow()
@@ -114,11 +114,11 @@ void TestOutsidePrograms::programs()
     QFETCH(QString, file);
     QFETCH(QString, state);
     QFETCH(QString, text);
-    const QString path = folder->file(file);
+    const QString path = m_folder->file(file);
     if (state == "present")
         writeFile(path, "#!/bin/sh\n", true);
     else if (state == "folder")
-        QVERIFY(QDir(folder->path()).mkdir(file));
+        QVERIFY(QDir(m_folder->path()).mkdir(file));
 
     auto w = mainWindow();
     if (how.startsWith("opcja:"))
@@ -179,7 +179,7 @@ void TestOutsidePrograms::producerMailSubject()
 void TestOutsidePrograms::messageFileShownOnceAfterOk()
 {
     auto w = mainWindow();
-    const QString file = folder->file("Message.dat");
+    const QString file = m_folder->file("Message.dat");
     // The producer's file in Windows-1250 with CR LF lines.
     QStringEncoder cp1250("windows-1250");
     writeFile(file, QByteArray(cp1250.encode(QStringLiteral("Nowa wersja już jest.\r\nŻółć gęślą jaźń\r\n"))),
@@ -208,7 +208,7 @@ void TestOutsidePrograms::messageFileShownOnceAfterOk()
 
 void TestOutsidePrograms::messageFileGoesWithTheProgram()
 {
-    const QString file = folder->file("Message.dat");
+    const QString file = m_folder->file("Message.dat");
     {
         auto w = mainWindow();
         writeFile(file, "Wiadomość w UTF-8\n", false);
@@ -232,13 +232,13 @@ void TestOutsidePrograms::unitListArmsTheMessage()
     openDatabases(Hosted);
     state().Polaczono = 1;
     state().HEAD_ID = "5";
-    writeFile(folder->file("Message.dat"), "Komunikat\n", false);
+    writeFile(m_folder->file("Message.dat"), "Komunikat\n", false);
     TF_Jednostki_OSP units(w.get());
     units.Odwielist1Click();
     auto next =
         gui::NextModal::of<TF_Message>([](TF_Message* m) { gui::child<QPushButton>(m, "OK")->click(); });
     QTRY_VERIFY(next->shown());
-    QVERIFY(!QFile::exists(folder->file("Message.dat")));
+    QVERIFY(!QFile::exists(m_folder->file("Message.dat")));
 }
 
 QTEST_MAIN(TestOutsidePrograms)

@@ -54,12 +54,12 @@ private slots:
     void producerPasswordBox();
 
 private:
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 };
 
 void TestPasswordFields::initTestCase()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder = std::make_unique<testenv::ProgramFolder>();
     testenv::recordOutside();
     QApplication::setStyle(new BulletStyle);
     // The desktop's style as a plain field meets it.
@@ -71,7 +71,7 @@ void TestPasswordFields::initTestCase()
 
 void TestPasswordFields::cleanupTestCase()
 {
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestPasswordFields::masksWithHashes_data()

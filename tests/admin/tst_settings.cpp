@@ -118,30 +118,30 @@ private:
 
 void TestSettings::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("settings");
+    m_database = std::make_unique<testenv::Database>("settings");
 }
 
 void TestSettings::init()
 {
     testenv::recordOutside();
-    database->exec("DELETE FROM Jednostki_Head");
-    database->exec("DELETE FROM Jednostka_OSP");
-    database->exec(
+    m_database->exec("DELETE FROM Jednostki_Head");
+    m_database->exec("DELETE FROM Jednostka_OSP");
+    m_database->exec(
         "INSERT INTO Jednostki_Head (ID, Head_ID, Nazwa, Pisz_logi, New_karta_drogowa, Ekwiwalent_Godz) "
         "VALUES (41, 41, 'Gmina Żółkiewka', 0, 1, 0), (42, 42, 'Gmina Obca', 0, 1, 0), "
         "(0, 0, 'Konto zerowe', 0, 1, 0)");
-    database->exec(
+    m_database->exec(
         "INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa, Pisz_logi, New_karta_drogowa, Ekwiwalent_Godz) "
         "VALUES ('1111111111', 41, 'OSP Żółkiewka', 0, 1, 0), ('2222222222', 41, 'OSP Wola', 0, 1, 0), "
         "('3333333333', 42, 'OSP Obca', 0, 1, 0), ('4444444444', 0, 'OSP bez konta', 0, 1, 0)");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
 }
 
 void TestSettings::cleanup()
 {
-    database->exec("DROP TRIGGER IF EXISTS odmowa_jednostek");
-    folder.reset();
+    m_database->exec("DROP TRIGGER IF EXISTS odmowa_jednostek");
+    m_folder.reset();
 }
 
 std::unique_ptr<TForm1> TestSettings::connectedWindow()
@@ -546,9 +546,9 @@ void TestSettings::portMustBeAnInteger()
             else
                 QTRY_VERIFY(edit->hasFocus());
         }));
-    QCOMPARE(database->count("Jednostka_OSP", "Pisz_logi=1"), 0);
-    QCOMPARE(database->count("Jednostki_Head", "Pisz_logi=1"), 0);
-    QVERIFY(!QFile::exists(folder->file("pkod.dat")));
+    QCOMPARE(m_database->count("Jednostka_OSP", "Pisz_logi=1"), 0);
+    QCOMPARE(m_database->count("Jednostki_Head", "Pisz_logi=1"), 0);
+    QVERIFY(!QFile::exists(m_folder->file("pkod.dat")));
     QCOMPARE(localRow().value("Port_SMTP").toInt(), 587);
     QCOMPARE(state().Pisz_logi, 0);
 }
@@ -685,21 +685,21 @@ void TestSettings::accountSwitches()
     QCOMPARE(state().New_karta_drogowa, 0);
     const QString written = "Pisz_logi=1 AND Ekwiwalent_Godz=1 AND New_karta_drogowa=0";
     const QString untouched = "Pisz_logi=0 AND Ekwiwalent_Godz=0 AND New_karta_drogowa=1";
-    const int accounts = database->count("Jednostki_Head", accountsWritten);
-    const int units = database->count("Jednostka_OSP", unitsWritten);
+    const int accounts = m_database->count("Jednostki_Head", accountsWritten);
+    const int units = m_database->count("Jednostka_OSP", unitsWritten);
     QVERIFY(units > 0);
-    QCOMPARE(database->count("Jednostki_Head", written), accounts);
-    QCOMPARE(database->count("Jednostki_Head", untouched), 3 - accounts);
-    QCOMPARE(database->count("Jednostka_OSP", written), units);
-    QCOMPARE(database->count("Jednostka_OSP", untouched), 4 - units);
-    QCOMPARE(database->count("Jednostka_OSP", written + " AND " + unitsWritten), units);
+    QCOMPARE(m_database->count("Jednostki_Head", written), accounts);
+    QCOMPARE(m_database->count("Jednostki_Head", untouched), 3 - accounts);
+    QCOMPARE(m_database->count("Jednostka_OSP", written), units);
+    QCOMPARE(m_database->count("Jednostka_OSP", untouched), 4 - units);
+    QCOMPARE(m_database->count("Jednostka_OSP", written + " AND " + unitsWritten), units);
 }
 
 void TestSettings::postalHintMarker()
 {
     auto w = connectedWindow();
     w->Odczyt_Ustawien();
-    const QString marker = folder->file("pkod.dat");
+    const QString marker = m_folder->file("pkod.dat");
     for (bool on : {true, false, true}) {
         QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
                                                [&](TF_Ustawienia* f) {
@@ -740,53 +740,54 @@ void TestSettings::failedSaveWritesNothing()
     QFETCH(QString, caption);
     QFETCH(QString, text);
     if (fault == "local")
-        folder->setLocalFileWritable(false);
+        m_folder->setLocalFileWritable(false);
     else
-        database->exec("CREATE TRIGGER odmowa_jednostek BEFORE UPDATE ON Jednostka_OSP FOR EACH ROW "
-                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Switches refused'");
+        m_database->exec("CREATE TRIGGER odmowa_jednostek BEFORE UPDATE ON Jednostka_OSP FOR EACH ROW "
+                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Switches refused'");
     auto w = connectedWindow();
     w->Odczyt_Ustawien();
     const int portBefore = state().Port_SMTP;
     bool openAfterFailure = false;
     QList<Dialogs::Shown> shown;
-    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
-                                           [&](TF_Ustawienia* f) {
-                                               click(f, "ch_logi");
-                                               click(f, "ch_kod");
-                                               type(f, "port", "465");
-                                               click(f, "Zapisz");
-                                               openAfterFailure = f->isVisible();
-                                               shown = Dialogs::shown();
-                                               QCOMPARE(database->count("Jednostki_Head", "Pisz_logi<>0"), 0);
-                                               QCOMPARE(database->count("Jednostka_OSP", "Pisz_logi<>0"), 0);
-                                               QCOMPARE(localRow().value("Port_SMTP").toInt(), portBefore);
-                                               QVERIFY(!QFile::exists(folder->file("pkod.dat")));
-                                               QCOMPARE(state().Pisz_logi, 0);
-                                               QCOMPARE(state().Podpowiadaj_miasto, 0);
-                                               QCOMPARE(state().Port_SMTP, portBefore);
+    QVERIFY(
+        gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                       [&](TF_Ustawienia* f) {
+                                           click(f, "ch_logi");
+                                           click(f, "ch_kod");
+                                           type(f, "port", "465");
+                                           click(f, "Zapisz");
+                                           openAfterFailure = f->isVisible();
+                                           shown = Dialogs::shown();
+                                           QCOMPARE(m_database->count("Jednostki_Head", "Pisz_logi<>0"), 0);
+                                           QCOMPARE(m_database->count("Jednostka_OSP", "Pisz_logi<>0"), 0);
+                                           QCOMPARE(localRow().value("Port_SMTP").toInt(), portBefore);
+                                           QVERIFY(!QFile::exists(m_folder->file("pkod.dat")));
+                                           QCOMPARE(state().Pisz_logi, 0);
+                                           QCOMPARE(state().Podpowiadaj_miasto, 0);
+                                           QCOMPARE(state().Port_SMTP, portBefore);
 
-                                               if (fault == "local")
-                                                   folder->setLocalFileWritable(true);
-                                               else
-                                                   database->exec("DROP TRIGGER odmowa_jednostek");
-                                               click(f, "Zapisz");
-                                           }));
+                                           if (fault == "local")
+                                               m_folder->setLocalFileWritable(true);
+                                           else
+                                               m_database->exec("DROP TRIGGER odmowa_jednostek");
+                                           click(f, "Zapisz");
+                                       }));
     QVERIFY(openAfterFailure);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].caption, caption);
     QCOMPARE(shown[0].icon, QMessageBox::Critical);
     QVERIFY2(shown[0].text.startsWith(text), qPrintable(shown[0].text));
     if (fault == "local")
-        QVERIFY2(shown[0].text.contains(folder->file("KSTV.db")), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.contains(m_folder->file("KSTV.db")), qPrintable(shown[0].text));
 
     QCOMPARE(F_Ustawienia->result(), int(QDialog::Accepted));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(localRow().value("Port_SMTP").toInt(), 465);
-    QCOMPARE(database->count("Jednostki_Head", "ID=41 AND Pisz_logi=1"), 1);
-    QCOMPARE(database->count("Jednostka_OSP", "Head_ID=41 AND Pisz_logi=1"), 2);
+    QCOMPARE(m_database->count("Jednostki_Head", "ID=41 AND Pisz_logi=1"), 1);
+    QCOMPARE(m_database->count("Jednostka_OSP", "Head_ID=41 AND Pisz_logi=1"), 2);
     QCOMPARE(state().Pisz_logi, 1);
     QCOMPARE(state().Port_SMTP, 465);
-    QVERIFY(QFile::exists(folder->file("pkod.dat")));
+    QVERIFY(QFile::exists(m_folder->file("pkod.dat")));
 }
 
 void TestSettings::opensFromToolBarAndMenu_data()
@@ -939,7 +940,7 @@ void TestSettings::updateCheckNeedsTheInternet()
 {
     QFETCH(QString, host);
     QFETCH(bool, online);
-    folder->setIni("Internet/Host", host);
+    m_folder->setIni("Internet/Host", host);
     auto w = connectedWindow();
     w->Odczyt_Ustawien();
     state().Sprawdzaj_aktualizacje = 0;
@@ -978,8 +979,8 @@ void TestSettings::help()
     QFETCH(bool, key);
     QFETCH(bool, pagePresent);
     if (pagePresent) {
-        QDir().mkpath(folder->file("Help"));
-        QFile page(folder->file("Help/Ustawienia.htm"));
+        QDir().mkpath(m_folder->file("Help"));
+        QFile page(m_folder->file("Help/Ustawienia.htm"));
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write("<html></html>");
     }
@@ -999,7 +1000,7 @@ void TestSettings::help()
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(Launcher::calls().size(), 1);
         QCOMPARE(Launcher::calls().first().target,
-                 QUrl::fromLocalFile(folder->file("Help/Ustawienia.htm")).toString());
+                 QUrl::fromLocalFile(m_folder->file("Help/Ustawienia.htm")).toString());
     } else {
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Warning);

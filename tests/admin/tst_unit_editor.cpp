@@ -212,19 +212,19 @@ private:
     int insertUnit(const QString& nipId, int head, const QString& name);
     std::unique_ptr<TF_Jednostka> openForm(TForm1& w, const QString& mode);
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> m_database;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 };
 
 void TestUnitEditor::initTestCase()
 {
     // Ending the program closes the main window; the test program goes on.
     QApplication::setQuitOnLastWindowClosed(false);
-    database = std::make_unique<testenv::Database>("unit_editor");
+    m_database = std::make_unique<testenv::Database>("unit_editor");
     QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), ReaderConnection);
     reader.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + testenv::testSocket());
     reader.setUserName(QStringLiteral("root"));
-    reader.setDatabaseName(database->name());
+    reader.setDatabaseName(m_database->name());
     QVERIFY2(reader.open(), qPrintable(reader.lastError().text()));
 }
 
@@ -232,18 +232,18 @@ void TestUnitEditor::init()
 {
     testenv::recordOutside();
     for (const char* table : {"Jednostki_Head", "Jednostka_OSP", "Users"})
-        database->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-    database->exec("UPDATE MAX_ID SET Head_ID=0 WHERE id=1");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+        m_database->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    m_database->exec("UPDATE MAX_ID SET Head_ID=0 WHERE id=1");
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
 }
 
 void TestUnitEditor::cleanup()
 {
-    database->exec("DROP TRIGGER IF EXISTS odmowa_users");
-    database->exec("DROP TRIGGER IF EXISTS odmowa_konta");
+    m_database->exec("DROP TRIGGER IF EXISTS odmowa_users");
+    m_database->exec("DROP TRIGGER IF EXISTS odmowa_konta");
     connections::closeLocal();
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestUnitEditor::connect(TForm1& w)
@@ -286,7 +286,7 @@ void TestUnitEditor::insertAccount(int id, const QString& name, const QVariant& 
 
 int TestUnitEditor::insertUnit(const QString& nipId, int head, const QString& name)
 {
-    database->exec(
+    m_database->exec(
         QString("INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa, Adres, Kod, Miasto, NIP, e_mail, tel, "
                 "Wojewodztwo, Haslo) VALUES ('%1', %2, '%3', 'ul. Remizowa 5', '05-092', 'Łomianki', "
                 "'%4', 'osp@example.pl', '22 751 00 00', 'MAZOWIECKIE', 'hash-jednostki')")
@@ -316,7 +316,7 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
 {
     // Another installation's account and a counter ahead of the table: the id comes from the counter.
     insertAccount(3, "Inna gmina");
-    database->exec("UPDATE MAX_ID SET Head_ID=6 WHERE id=1");
+    m_database->exec("UPDATE MAX_ID SET Head_ID=6 WHERE id=1");
     {
         TForm1 w;
         QString caption, label, province, userName;
@@ -359,7 +359,7 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
         QVERIFY(passwords::verify(a.value("Haslo").toString(), Municipality.password));
         QCOMPARE(value("SELECT Head_ID FROM MAX_ID WHERE id=1").toInt(), 7);
 
-        QCOMPARE(database->count("Users"), 1);
+        QCOMPARE(m_database->count("Users"), 1);
         const QSqlRecord u = row("SELECT * FROM Users");
         QCOMPARE(u.value("Nazwa").toString(), QString("Administrator"));
         QCOMPARE(u.value("Head_ID").toInt(), 7);
@@ -396,9 +396,9 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
 
 void TestUnitEditor::failedRegistrationLeavesNothingAndKeepsTheFormOpen()
 {
-    database->exec("UPDATE MAX_ID SET Head_ID=6 WHERE id=1");
-    database->exec("CREATE TRIGGER odmowa_users BEFORE INSERT ON Users FOR EACH ROW "
-                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Users insert refused'");
+    m_database->exec("UPDATE MAX_ID SET Head_ID=6 WHERE id=1");
+    m_database->exec("CREATE TRIGGER odmowa_users BEFORE INSERT ON Users FOR EACH ROW "
+                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Users insert refused'");
     TForm1 w;
     bool openAfterError = false, openAfterNo = false, openAfterEscape = false, closedAfterYes = false;
     QList<Dialogs::Shown> shown;
@@ -434,8 +434,8 @@ void TestUnitEditor::failedRegistrationLeavesNothingAndKeepsTheFormOpen()
     }
 
     // Nothing of the registration remains, in the database, the local file or the working state.
-    QCOMPARE(database->count("Jednostki_Head"), 0);
-    QCOMPARE(database->count("Users"), 0);
+    QCOMPARE(m_database->count("Jednostki_Head"), 0);
+    QCOMPARE(m_database->count("Users"), 0);
     QCOMPARE(value("SELECT Head_ID FROM MAX_ID WHERE id=1").toInt(), 6);
     QVERIFY(state().HEAD_ID.isEmpty());
     QCOMPARE(stateRights(), QList<int>(17, 0));
@@ -453,8 +453,8 @@ void TestUnitEditor::failedRegistrationLeavesNothingAndKeepsTheFormOpen()
 // installation, which would offer a second registration at its next start.
 void TestUnitEditor::registrationWaitsForAWritableLocalFile()
 {
-    database->exec("UPDATE MAX_ID SET Head_ID=6 WHERE id=1");
-    folder->setLocalFileWritable(false);
+    m_database->exec("UPDATE MAX_ID SET Head_ID=6 WHERE id=1");
+    m_folder->setLocalFileWritable(false);
     TForm1 w;
     bool openAfterRefusal = false;
     QList<Dialogs::Shown> shown;
@@ -463,24 +463,24 @@ void TestUnitEditor::registrationWaitsForAWritableLocalFile()
         QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
         openAfterRefusal = f->isVisible();
         shown = Dialogs::shown();
-        QCOMPARE(database->count("Jednostki_Head"), 0);
-        QCOMPARE(database->count("Users"), 0);
+        QCOMPARE(m_database->count("Jednostki_Head"), 0);
+        QCOMPARE(m_database->count("Users"), 0);
         QCOMPARE(value("SELECT Head_ID FROM MAX_ID WHERE id=1").toInt(), 6);
         QVERIFY(state().HEAD_ID.isEmpty());
         QCOMPARE(stateRights(), QList<int>(17, 0));
 
         // Once the file can be written, the same form registers without a restart.
-        folder->setLocalFileWritable(true);
+        m_folder->setLocalFileWritable(true);
         QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
     });
     QVERIFY(openAfterRefusal);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, QMessageBox::Critical);
     QVERIFY2(shown[0].text.startsWith("Nie można zapisać do bazy!" + CRLF), qPrintable(shown[0].text));
-    QVERIFY2(shown[0].text.contains(folder->file("KSTV.db")), qPrintable(shown[0].text));
+    QVERIFY2(shown[0].text.contains(m_folder->file("KSTV.db")), qPrintable(shown[0].text));
 
     QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(database->count("Jednostki_Head", "ID=7"), 1);
+    QCOMPARE(m_database->count("Jednostki_Head", "ID=7"), 1);
     QCOMPARE(installationAccount().toInt(), 7);
     QCOMPARE(state().HEAD_ID, QString("7"));
 }
@@ -562,8 +562,8 @@ void TestUnitEditor::failedAccountEditChangesNothing()
 {
     insertAccount(41, "Gmina Stara");
     setInstallationAccount(41);
-    database->exec("CREATE TRIGGER odmowa_konta BEFORE UPDATE ON Jednostki_Head FOR EACH ROW "
-                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Account update refused'");
+    m_database->exec("CREATE TRIGGER odmowa_konta BEFORE UPDATE ON Jednostki_Head FOR EACH ROW "
+                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Account update refused'");
     TForm1 w;
     connect(w);
     auto f = openForm(w, "R1");
@@ -625,8 +625,8 @@ void TestUnitEditor::createsUnit()
     const QString nip = nipId.left(3) + "-" + nipId.mid(3, 3) + "-" + nipId.mid(6, 2) + "-" + nipId.mid(8);
 
     insertAccount(41, "Gmina Żółkiewka");
-    database->exec("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Nazwa, User_Wersja) VALUES (41, "
-                   "'5260250274', 1, 'Administrator', 'R')");
+    m_database->exec("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Nazwa, User_Wersja) VALUES (41, "
+                     "'5260250274', 1, 'Administrator', 'R')");
     setInstallationAccount(41);
     TForm1 w;
     connect(w);
@@ -650,7 +650,7 @@ void TestUnitEditor::createsUnit()
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastShown() ? lastShown()->text : QString()));
 
     const QSqlRecord j = row("SELECT * FROM Jednostka_OSP");
-    QCOMPARE(database->count("Jednostka_OSP"), 1);
+    QCOMPARE(m_database->count("Jednostka_OSP"), 1);
     QCOMPARE(j.value("NIP_ID").toString(), nipId);
     QCOMPARE(j.value("NIP").toString(), nip);
     QCOMPARE(j.value("Head_ID").toInt(), 41);
@@ -661,8 +661,8 @@ void TestUnitEditor::createsUnit()
     QCOMPARE(j.value("Ost_Log").toString(), j.value("Data_rej").toString());
     QVERIFY(passwords::verify(j.value("Haslo").toString(), "Haslo-OSP"));
 
-    QCOMPARE(database->count("Users"), 2);
-    QCOMPARE(database->count("Users", "User_Wersja='R'"), 1);
+    QCOMPARE(m_database->count("Users"), 2);
+    QCOMPARE(m_database->count("Users", "User_Wersja='R'"), 1);
     const QSqlRecord u = row("SELECT * FROM Users WHERE User_Wersja<>'R'");
     QCOMPARE(u.value("Nazwa").toString(), storedName);
     QCOMPARE(u.value("Czy_admin").toInt(), admin);
@@ -728,16 +728,16 @@ void TestUnitEditor::unitCreationRefused()
     if (setup == "unit-elsewhere")
         insertUnit("7770001111", 99, "OSP innego konta");
     if (setup == "user-taken")
-        database->exec("INSERT INTO Users (Head_ID, NIP_ID, Nazwa, User_Wersja) VALUES (41, '7770001111', "
-                       "'Druh Kowalski', 'N')");
+        m_database->exec("INSERT INTO Users (Head_ID, NIP_ID, Nazwa, User_Wersja) VALUES (41, '7770001111', "
+                         "'Druh Kowalski', 'N')");
     if (setup == "typed-name-taken")
-        database->exec("INSERT INTO Users (Head_ID, NIP_ID, Nazwa, User_Wersja) VALUES (41, '7770001111', "
-                       "'Admin-OSP', 'N')");
+        m_database->exec("INSERT INTO Users (Head_ID, NIP_ID, Nazwa, User_Wersja) VALUES (41, '7770001111', "
+                         "'Admin-OSP', 'N')");
     if (setup == "users-fail")
-        database->exec("CREATE TRIGGER odmowa_users BEFORE INSERT ON Users FOR EACH ROW "
-                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Users insert refused'");
-    const int unitsBefore = database->count("Jednostka_OSP");
-    const int usersBefore = database->count("Users");
+        m_database->exec("CREATE TRIGGER odmowa_users BEFORE INSERT ON Users FOR EACH ROW "
+                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Users insert refused'");
+    const int unitsBefore = m_database->count("Jednostka_OSP");
+    const int usersBefore = m_database->count("Users");
 
     TForm1 w;
     connect(w);
@@ -755,8 +755,8 @@ void TestUnitEditor::unitCreationRefused()
     // A database error is told in the program's words; the server's own text comes last, followed by
     // the driver's note.
     QVERIFY2(Dialogs::shown()[0].text.startsWith(text), qPrintable(Dialogs::shown()[0].text));
-    QCOMPARE(database->count("Jednostka_OSP"), unitsBefore);
-    QCOMPARE(database->count("Users"), usersBefore);
+    QCOMPARE(m_database->count("Jednostka_OSP"), unitsBefore);
+    QCOMPARE(m_database->count("Users"), usersBefore);
     QCOMPARE(stateRights(), rights + QList<int>(2, 0));
     QVERIFY(state().NIP_ID.isEmpty());
 }
@@ -930,7 +930,7 @@ void TestUnitEditor::validation()
         gui::child<QLineEdit>(f, "NIP")->setText(nip);
     for (const QString& name : cleared)
         child<QLineEdit>(f.get(), name)->clear();
-    const int accounts = database->count("Jednostki_Head");
+    const int accounts = m_database->count("Jednostki_Head");
     const QString unitName = value("SELECT Nazwa FROM Jednostka_OSP").toString();
 
     gui::click(child<QPushButton>(f.get(), "Zapisz"));
@@ -945,8 +945,8 @@ void TestUnitEditor::validation()
         const bool painted = base(child<QLineEdit>(f.get(), name)) == Red;
         QVERIFY2(painted == red.contains(QLatin1String(name)), name);
     }
-    QCOMPARE(database->count("Jednostki_Head"), accounts);
-    QCOMPARE(database->count("Jednostka_OSP"), 1);
+    QCOMPARE(m_database->count("Jednostki_Head"), accounts);
+    QCOMPARE(m_database->count("Jednostka_OSP"), 1);
     QCOMPARE(value("SELECT Nazwa FROM Jednostka_OSP").toString(), unitName);
 }
 
@@ -993,7 +993,7 @@ void TestUnitEditor::leavingNip()
         QTRY_VERIFY(NIP->hasFocus());
         gui::click(child<QPushButton>(f, "Zapisz"));
         QCOMPARE(Dialogs::shown().size(), 1);
-        QCOMPARE(database->count("Jednostki_Head"), 0);
+        QCOMPARE(m_database->count("Jednostki_Head"), 0);
     } else {
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(base(NIP), QColor(255, 255, 255));

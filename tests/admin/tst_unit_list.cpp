@@ -121,25 +121,25 @@ private:
     TF_Jednostki_OSP* shownList();
     void select(TF_Jednostki_OSP* list, const QString& nip);
 
-    std::unique_ptr<TForm1> w;
+    std::unique_ptr<TForm1> m_w;
 };
 
 void TestUnitList::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("unit_list");
-    database->exec(
+    m_database = std::make_unique<testenv::Database>("unit_list");
+    m_database->exec(
         "INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa, Adres, Kod, Miasto, NIP, e_mail) VALUES "
         "('1111111111', 41, 'OSP Alfa ', 'ul. Długa 1', '22-335', 'Żółkiewka', '111-111-11-11', "
         "'alfa@example.pl'), "
         "('2222222222', 41, 'OSP Beta', 'Polna 2', '21-100', 'Lubartów', NULL, NULL), "
         "('3333333333', 42, 'OSP Obca', 'Obca 3', '00-001', 'Warszawa', '333-333-33-33', NULL)");
-    database->exec(
+    m_database->exec(
         "INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('1111111111', 1, 'Nowak', 'Jan'), "
         "('1111111111', 2, 'Kowalski', 'Piotr'), ('1111111111', 3, 'Wiśniewski', 'Adam'), "
         "('2222222222', 4, 'Zając', 'Ewa'), ('3333333333', 5, 'Obcy', 'Jan')");
-    database->exec("INSERT INTO Sprzety (NIP_ID, id, Nazwa) VALUES ('1111111111', 1, 'GBA'), "
-                   "('1111111111', 2, 'Motopompa'), ('3333333333', 3, 'SLRt')");
-    database->exec(
+    m_database->exec("INSERT INTO Sprzety (NIP_ID, id, Nazwa) VALUES ('1111111111', 1, 'GBA'), "
+                     "('1111111111', 2, 'Motopompa'), ('3333333333', 3, 'SLRt')");
+    m_database->exec(
         QString("INSERT INTO Akcje (NIP_ID, id, Rok, Data_wyjazdu, Rodzaj_akcji, Suma_godzin, Suma_minut) "
                 "VALUES ('1111111111', 1, '%1', '%1-01-05', 'Pożar', 2, 30), "
                 "('1111111111', 2, '%1', '%1-01-06', 'Pożar', 1, 0), "
@@ -151,26 +151,26 @@ void TestUnitList::initTestCase()
 void TestUnitList::init()
 {
     testenv::recordOutside();
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     openDatabases(Hosted);
     openMainWindow();
 }
 
 void TestUnitList::cleanup()
 {
-    w.reset();
+    m_w.reset();
     QVERIFY(!F_Jednostki_OSP);
     connections::closeHosted();
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestUnitList::openMainWindow()
 {
-    w = newMainWindow(Window::constructed());
+    m_w = newMainWindow(Window::constructed());
     // The start-up sequence has run: showing the window must not start it again.
-    w->FormActivate();
-    w->Timer1.stop();
+    m_w->FormActivate();
+    m_w->Timer1.stop();
     state().Polaczono = 1;
     state().Czy_admin = 1;
     // The test machine's own date format must not ask before every connect.
@@ -179,9 +179,9 @@ void TestUnitList::openMainWindow()
     // The account's own data stands in the unit fields until a unit is connected.
     state().nazwa = "Gmina Żółkiewka";
     state().accountCaption = "Gmina Żółkiewka";
-    child<QLabel>(w.get(), "et_OSP")->setText("Gmina Żółkiewka");
-    child<QStackedWidget>(w.get(), "PC1")->setCurrentIndex(0);
-    w->resize(1100, 700);
+    child<QLabel>(m_w.get(), "et_OSP")->setText("Gmina Żółkiewka");
+    child<QStackedWidget>(m_w.get(), "PC1")->setCurrentIndex(0);
+    m_w->resize(1100, 700);
 }
 
 TF_Jednostki_OSP* TestUnitList::shownList()
@@ -215,7 +215,7 @@ void TestUnitList::listsTheAccountsUnitsWithTiles()
     QCOMPARE(rowTexts(rows->topLevelItem(1)).mid(1), (QStringList{Beta, "OSP Beta", "", "21-100 Lubartów"}));
     QVERIFY(rows->isColumnHidden(TF_Jednostki_OSP::Id));
     QCOMPARE(state().Lista_jednostek, (QStringList{"OSP Alfa", "OSP Beta"}));
-    QCOMPARE(listIds(*w), (QStringList{Alfa, Beta}));
+    QCOMPARE(listIds(*m_w), (QStringList{Alfa, Beta}));
     QCOMPARE(list->windowTitle(), QString("Wybierz jednostkę do połączenia..."));
     QCOMPARE(child<QLabel>(list, "StatusBar1")->text(), QString("W sumie Jednostek OSP: 2"));
     QVERIFY(!child<QPushButton>(list, "Zaloguj")->isEnabled());
@@ -224,22 +224,22 @@ void TestUnitList::listsTheAccountsUnitsWithTiles()
     QVERIFY(child<QPushButton>(list, "edit_osp")->isEnabled());
 
     // One tile per unit, in the list's order, with the counts of the working year.
-    QCOMPARE(tileColours(*w), QString("WW"));
-    QCOMPARE(tileText(*w, "Et_jedn_0"), QString("OSP Alfa"));
-    QCOMPARE(tileText(*w, "Et_akc_0"), " Akcji - wyjazdów (" + thisYear() + "): 2");
-    QCOMPARE(tileText(*w, "Et_sp_0"), QString(" Sprzętów: 2"));
-    const auto* alfaTile = child<QWidget>(w.get(), "Box_kafelki")->findChild<UnitTile*>("PJ_0");
+    QCOMPARE(tileColours(*m_w), QString("WW"));
+    QCOMPARE(tileText(*m_w, "Et_jedn_0"), QString("OSP Alfa"));
+    QCOMPARE(tileText(*m_w, "Et_akc_0"), " Akcji - wyjazdów (" + thisYear() + "): 2");
+    QCOMPARE(tileText(*m_w, "Et_sp_0"), QString(" Sprzętów: 2"));
+    const auto* alfaTile = child<QWidget>(m_w.get(), "Box_kafelki")->findChild<UnitTile*>("PJ_0");
     QCOMPARE(alfaTile->membersLabel()->text(), QString(" Zarejestrowanych członków: 3"));
     QCOMPARE(alfaTile->findChild<QLineEdit*>("Edt_0")->text(), Alfa);
     QVERIFY(alfaTile->findChild<QLineEdit*>("Edt_0")->isHidden());
     QCOMPARE(alfaTile->height(), 83);
     QCOMPARE(alfaTile->toolTip(), QString("Połącz z Jednostką:\r\nOSP Alfa"));
     for (const char* part : {"PJ_1", "Edt_1", "Et_jedn_1", "Et_akc_1", "Et_sp_1"})
-        QCOMPARE(child<QWidget>(w.get(), "Box_kafelki")->findChild<QWidget*>(part)->property("Tag").toInt(),
+        QCOMPARE(child<QWidget>(m_w.get(), "Box_kafelki")->findChild<QWidget*>(part)->property("Tag").toInt(),
                  1);
-    QCOMPARE(tileText(*w, "Et_akc_1"), " Akcji - wyjazdów (" + thisYear() + "): 1");
-    QCOMPARE(tileText(*w, "Et_sp_1"), QString(" Sprzętów: 0"));
-    auto* name = child<QWidget>(w.get(), "Box_kafelki")->findChild<QLabel*>("Et_jedn_0");
+    QCOMPARE(tileText(*m_w, "Et_akc_1"), " Akcji - wyjazdów (" + thisYear() + "): 1");
+    QCOMPARE(tileText(*m_w, "Et_sp_1"), QString(" Sprzętów: 0"));
+    auto* name = child<QWidget>(m_w.get(), "Box_kafelki")->findChild<QLabel*>("Et_jedn_0");
     QCOMPARE(name->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     QVERIFY(name->font().bold());
     QCOMPARE(name->font().pointSize(), 12);
@@ -255,8 +255,8 @@ void TestUnitList::listsTheAccountsUnitsWithTiles()
     // A reload rebuilds the tiles instead of adding to them.
     list->Odwielist1Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(child<QWidget>(w.get(), "Box_kafelki")->findChildren<UnitTile*>().size(), 2);
-    QCOMPARE(listIds(*w), (QStringList{Alfa, Beta}));
+    QCOMPARE(child<QWidget>(m_w.get(), "Box_kafelki")->findChildren<UnitTile*>().size(), 2);
+    QCOMPARE(listIds(*m_w), (QStringList{Alfa, Beta}));
 }
 
 void TestUnitList::legacyRowsWithoutIdOrTwiceAreListedOnce()
@@ -270,15 +270,15 @@ void TestUnitList::legacyRowsWithoutIdOrTwiceAreListedOnce()
                 "('1111111111', 41, 'OSP Alfa', '22-335', 'Żółkiewka'), "
                 "('1111111111', 41, 'OSP Alfa (kopia)', '22-335', 'Żółkiewka'), "
                 "('2222222222', 41, 'OSP Beta', '21-100', 'Lubartów')");
-    folder->useDatabase(legacy.name());
+    m_folder->useDatabase(legacy.name());
     connections::closeHosted();
     QVERIFY(connections::openHosted());
 
     TF_Jednostki_OSP* list = shownList();
     QCOMPARE(child<QTreeWidget>(list, "Lista")->topLevelItemCount(), 2);
     QCOMPARE(state().Lista_jednostek, (QStringList{"OSP Alfa", "OSP Beta"}));
-    QCOMPARE(listIds(*w), (QStringList{Alfa, Beta}));
-    QCOMPARE(child<QWidget>(w.get(), "Box_kafelki")->findChildren<UnitTile*>().size(), 2);
+    QCOMPARE(listIds(*m_w), (QStringList{Alfa, Beta}));
+    QCOMPARE(child<QWidget>(m_w.get(), "Box_kafelki")->findChildren<UnitTile*>().size(), 2);
     QCOMPARE(child<QLabel>(list, "StatusBar1")->text(), QString("W sumie Jednostek OSP: 2"));
     connections::closeHosted();
 }
@@ -286,7 +286,7 @@ void TestUnitList::legacyRowsWithoutIdOrTwiceAreListedOnce()
 void TestUnitList::firstShowingLoadsTheList()
 {
     TF_Jednostki_OSP* list = unitListForm();
-    QCOMPARE(list->parent(), w.get());
+    QCOMPARE(list->parent(), m_w.get());
     list->show();
     QCOMPARE(child<QLabel>(list, "StatusBar1")->text(), QString("W sumie Jednostek OSP: 0"));
     QVERIFY(list->Timer1.isActive());
@@ -328,8 +328,8 @@ void TestUnitList::connectFromTheList()
     QFETCH(QString, how);
 
     state().Lista_miast << "Stare Miasto";
-    child<PageList>(w.get(), "lista_czlonek")->listModel()->append({"999", "Członek innej jednostki"});
-    child<PageList>(w.get(), "Lista_akcji")->listModel()->append({"9", "Akcja innej jednostki"});
+    child<PageList>(m_w.get(), "lista_czlonek")->listModel()->append({"999", "Członek innej jednostki"});
+    child<PageList>(m_w.get(), "Lista_akcji")->listModel()->append({"9", "Akcja innej jednostki"});
     TF_Jednostki_OSP* list = shownList();
     select(list, nip);
     if (how == "enter")
@@ -340,24 +340,24 @@ void TestUnitList::connectFromTheList()
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(!list->isVisible());
     QCOMPARE(list->result(), int(QDialog::Accepted));
-    QCOMPARE(child<QLabel>(w.get(), "Panel_Head")->text(), "     " + unitName);
+    QCOMPARE(child<QLabel>(m_w.get(), "Panel_Head")->text(), "     " + unitName);
     QVERIFY(state().hasUnit());
     QCOMPARE(state().NIP_ID, nip);
     QCOMPARE(state().nazwa, unitName);
     QCOMPARE((QStringList{state().adres, state().miasto, state().kod, state().mail, state().NIP}), fields);
     QCOMPARE(state().Dane_jednostki, 1);
-    QVERIFY(!child<QLabel>(w.get(), "Image11")->isHidden());
-    QCOMPARE(tileColours(*w), tiles);
-    QCOMPARE(child<QLabel>(w.get(), "et_stat_r")->text(), yearActions);
+    QVERIFY(!child<QLabel>(m_w.get(), "Image11")->isHidden());
+    QCOMPARE(tileColours(*m_w), tiles);
+    QCOMPARE(child<QLabel>(m_w.get(), "et_stat_r")->text(), yearActions);
     QCOMPARE(state().Lista_lat, years);
-    QCOMPARE(w->statusPanel(0)->text(), "Rok: " + thisYear());
-    QCOMPARE(child<QLabel>(w.get(), "et_rok")->text(), "Rok: " + thisYear());
+    QCOMPARE(m_w->statusPanel(0)->text(), "Rok: " + thisYear());
+    QCOMPARE(child<QLabel>(m_w.get(), "et_rok")->text(), "Rok: " + thisYear());
     QVERIFY(!state().Lista_miast.contains("Stare Miasto"));
     // The members list holds the new unit's members only; the other lists wait for their pages.
-    auto* members = child<PageList>(w.get(), "lista_czlonek");
-    QCOMPARE(members->rowCount(), database->count("Czlonkowie", "NIP_ID='" + nip + "'"));
+    auto* members = child<PageList>(m_w.get(), "lista_czlonek");
+    QCOMPARE(members->rowCount(), m_database->count("Czlonkowie", "NIP_ID='" + nip + "'"));
     QVERIFY(!gui::rows(members, 0).contains("999"));
-    QCOMPARE(child<PageList>(w.get(), "Lista_akcji")->rowCount(), 0);
+    QCOMPARE(child<PageList>(m_w.get(), "Lista_akcji")->rowCount(), 0);
     // The connected row carries the mark, the others none.
     for (int i = 0; i < child<QTreeWidget>(list, "Lista")->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = child<QTreeWidget>(list, "Lista")->topLevelItem(i);
@@ -365,8 +365,8 @@ void TestUnitList::connectFromTheList()
         QCOMPARE(row->icon(TF_Jednostki_OSP::NipId).cacheKey(), connected ? imageList(27).cacheKey() : 0);
     }
     if (nip == Beta) {
-        w->show();
-        testenv::screenshot(w.get(), "unit-desktop-two-units");
+        m_w->show();
+        testenv::screenshot(m_w.get(), "unit-desktop-two-units");
         list->show();
         select(list, Alfa);
         testenv::screenshot(list, "unit-list");
@@ -376,27 +376,27 @@ void TestUnitList::connectFromTheList()
 void TestUnitList::connectFromATile()
 {
     shownList()->hide();
-    auto* name = child<QWidget>(w.get(), "Box_kafelki")->findChild<QLabel*>("Et_jedn_1");
-    w->show();
+    auto* name = child<QWidget>(m_w.get(), "Box_kafelki")->findChild<QLabel*>("Et_jedn_1");
+    m_w->show();
     QTest::mouseClick(name, Qt::LeftButton);
     QCOMPARE(state().NIP_ID, Beta);
-    QCOMPARE(child<QLabel>(w.get(), "Panel_Head")->text(), QString("     OSP Beta"));
-    QCOMPARE(tileColours(*w), QString("WS"));
-    QCOMPARE(child<QLabel>(w.get(), "et_stat_r")->text(), QString("Wyjazdów: 1"));
-    QCOMPARE(child<QLabel>(w.get(), "et_godz_r")->text(), QString("0 godz; 45 min"));
+    QCOMPARE(child<QLabel>(m_w.get(), "Panel_Head")->text(), QString("     OSP Beta"));
+    QCOMPARE(tileColours(*m_w), QString("WS"));
+    QCOMPARE(child<QLabel>(m_w.get(), "et_stat_r")->text(), QString("Wyjazdów: 1"));
+    QCOMPARE(child<QLabel>(m_w.get(), "et_godz_r")->text(), QString("0 godz; 45 min"));
 
     // The tile of the active unit reloads it, without any question.
-    child<PageList>(w.get(), "Lista_sprzet")->listModel()->append({"9", "Sprzęt z poprzedniego ładowania"});
+    child<PageList>(m_w.get(), "Lista_sprzet")->listModel()->append({"9", "Sprzęt z poprzedniego ładowania"});
     QTest::mouseClick(name, Qt::LeftButton);
     QCOMPARE(state().NIP_ID, Beta);
-    QCOMPARE(child<PageList>(w.get(), "Lista_sprzet")->rowCount(), 0);
+    QCOMPARE(child<PageList>(m_w.get(), "Lista_sprzet")->rowCount(), 0);
     QVERIFY(Dialogs::shown().isEmpty());
 
-    QTest::mouseClick(child<QWidget>(w.get(), "Box_kafelki")->findChild<QLabel*>("Et_jedn_0"),
+    QTest::mouseClick(child<QWidget>(m_w.get(), "Box_kafelki")->findChild<QLabel*>("Et_jedn_0"),
                       Qt::LeftButton);
     QCOMPARE(state().NIP_ID, Alfa);
-    QCOMPARE(tileColours(*w), QString("SW"));
-    QCOMPARE(child<QLabel>(w.get(), "et_godz_r")->text(), QString("3 godz; 30 min"));
+    QCOMPARE(tileColours(*m_w), QString("SW"));
+    QCOMPARE(child<QLabel>(m_w.get(), "et_godz_r")->text(), QString("3 godz; 30 min"));
 }
 
 void TestUnitList::countLabelsSwitchAndOpenTheirPage_data()
@@ -416,14 +416,14 @@ void TestUnitList::countLabelsSwitchAndOpenTheirPage()
     QFETCH(QString, label);
     QFETCH(QString, group);
     shownList()->hide();
-    w->show();
-    auto* tile = child<QWidget>(w.get(), "Box_kafelki")->findChild<UnitTile*>("PJ_1");
+    m_w->show();
+    auto* tile = child<QWidget>(m_w.get(), "Box_kafelki")->findChild<UnitTile*>("PJ_1");
     QLabel* count = label.isEmpty() ? tile->membersLabel() : tile->findChild<QLabel*>(label);
     QTest::mouseClick(count, Qt::LeftButton);
     QCOMPARE(state().NIP_ID, Beta);
-    QCOMPARE(tileColours(*w), QString("WS"));
+    QCOMPARE(tileColours(*m_w), QString("WS"));
     // The side-panel group of the count is the selected one.
-    QCOMPARE(w->findChild<QWidget*>(group)->property("wybrany").toBool(), true);
+    QCOMPARE(m_w->findChild<QWidget*>(group)->property("wybrany").toBool(), true);
 }
 
 void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
@@ -434,8 +434,8 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
     QCOMPARE(state().NIP_ID, Alfa);
 
     // The members list is not reloaded: a row added meanwhile stays.
-    child<PageList>(w.get(), "lista_czlonek")->listModel()->append({"1", "Nowak"});
-    const int alfaMembers = child<PageList>(w.get(), "lista_czlonek")->rowCount();
+    child<PageList>(m_w.get(), "lista_czlonek")->listModel()->append({"1", "Nowak"});
+    const int alfaMembers = child<PageList>(m_w.get(), "lista_czlonek")->rowCount();
     list->show();
     select(list, Alfa);
     gui::click(list, "Zaloguj");
@@ -444,7 +444,7 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
     QCOMPARE(Dialogs::shown().first().text, QString("Jesteś już zalogowany do Jednostki: OSP Alfa"));
     QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Information);
     QVERIFY(list->isVisible());
-    QCOMPARE(child<PageList>(w.get(), "lista_czlonek")->rowCount(), alfaMembers);
+    QCOMPARE(child<PageList>(m_w.get(), "lista_czlonek")->rowCount(), alfaMembers);
 
     // Without a selected row nothing happens.
     Dialogs::clearShown();
@@ -460,7 +460,7 @@ void TestUnitList::unitsWithTheSameNameConnectByTheirIds()
     twins.exec("INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa, Kod, Miasto) VALUES "
                "('4444444444', 41, 'OSP Gamma', '22-335', 'Żółkiewka'), "
                "('5555555555', 41, 'OSP Gamma', '21-100', 'Lubartów')");
-    folder->useDatabase(twins.name());
+    m_folder->useDatabase(twins.name());
     connections::closeHosted();
     QVERIFY(connections::openHosted());
 
@@ -472,10 +472,10 @@ void TestUnitList::unitsWithTheSameNameConnectByTheirIds()
             ->itemDoubleClicked(child<QTreeWidget>(list, "Lista")->currentItem(), TF_Jednostki_OSP::Name);
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(state().NIP_ID, nip);
-        QCOMPARE(child<QLabel>(w.get(), "Panel_Head")->text(), QString("     OSP Gamma"));
+        QCOMPARE(child<QLabel>(m_w.get(), "Panel_Head")->text(), QString("     OSP Gamma"));
     }
     QCOMPARE(state().miasto, QString("Lubartów"));
-    for (const UnitTile* tile : child<QWidget>(w.get(), "Box_kafelki")->findChildren<UnitTile*>())
+    for (const UnitTile* tile : child<QWidget>(m_w.get(), "Box_kafelki")->findChildren<UnitTile*>())
         QCOMPARE(tile->colour(), tile->nip() == "5555555555" ? UnitTile::Active : UnitTile::Inactive);
     connections::closeHosted();
 }
@@ -492,7 +492,7 @@ void TestUnitList::dateFormatQuestion()
 {
     QFETCH(int, answer);
     QFETCH(bool, connected);
-    w->show();
+    m_w->show();
     state().Bledny_format_daty = 1;
     TF_Jednostki_OSP* list = shownList();
     select(list, Beta);
@@ -507,12 +507,12 @@ void TestUnitList::dateFormatQuestion()
     QVERIFY(question.text.startsWith("UWAGA! Prawdopodobnie w Windows masz ustawiony błędny format daty"));
     QVERIFY(question.text.endsWith("\r\nCzy uruchomić Panel sterowania abyś mógł zmienić format daty"));
     QCOMPARE(state().NIP_ID == Beta, connected);
-    QCOMPARE(w->isVisible(), connected);
+    QCOMPARE(m_w->isVisible(), connected);
     QCOMPARE(Dialogs::shown().size(), connected ? 1 : 2);
     if (!connected) {
         QCOMPARE(Dialogs::shown().at(1).icon, QMessageBox::Information);
         QVERIFY(Dialogs::shown().at(1).text.contains("rrrr-MM-dd"));
-        QCOMPARE(child<QLabel>(w.get(), "Panel_Head")->text(), NoUnit);
+        QCOMPARE(child<QLabel>(m_w.get(), "Panel_Head")->text(), NoUnit);
         QVERIFY(!list->isVisible());
     }
     QVERIFY(Launcher::calls().isEmpty());
@@ -607,7 +607,7 @@ void TestUnitList::cancel()
         gui::click(list, "Zaloguj");
         list->show();
     }
-    child<QLabel>(w.get(), "et_rok")->setText("Rok: ");
+    child<QLabel>(m_w.get(), "et_rok")->setText("Rok: ");
     if (answer)
         Dialogs::queueAnswer(answer);
     QTest::mouseClick(child<QPushButton>(list, "Anuluj"), Qt::LeftButton);
@@ -625,7 +625,7 @@ void TestUnitList::cancel()
     QCOMPARE(!list->isVisible(), closed);
     QCOMPARE(state().hasUnit(), unitActive);
     // A closed list leaves a year in the year label.
-    QCOMPARE(child<QLabel>(w.get(), "et_rok")->text(), closed ? "Rok: " + thisYear() : QString("Rok: "));
+    QCOMPARE(child<QLabel>(m_w.get(), "et_rok")->text(), closed ? "Rok: " + thisYear() : QString("Rok: "));
 
     // Esc is the same "Anuluj".
     if (!closed) {
@@ -666,7 +666,7 @@ void TestUnitList::findCounts()
     QCOMPARE(Znajdz_Ilosci(kind, nip), count);
     if (year.isEmpty() && kind == "A") {
         shownList();
-        QCOMPARE(tileText(*w, "Et_akc_0"), " Akcji - wyjazdów (" + thisYear() + "): 2");
+        QCOMPARE(tileText(*m_w, "Et_akc_0"), " Akcji - wyjazdów (" + thisYear() + "): 2");
     }
 }
 
@@ -688,9 +688,9 @@ void TestUnitList::tilesAskOneStatementPerKind()
     const int before = selectsRun();
     list->Odswiez_Kafelki();
     QCOMPARE(selectsRun() - before, 3); // actions, equipment, members: for all units at once
-    QCOMPARE(tileText(*w, "Et_akc_0"), " Akcji - wyjazdów (" + thisYear() + "): 2");
-    QCOMPARE(tileText(*w, "Et_sp_0"), QString(" Sprzętów: 2"));
-    QCOMPARE(tileText(*w, "Et_sp_1"), QString(" Sprzętów: 0"));
+    QCOMPARE(tileText(*m_w, "Et_akc_0"), " Akcji - wyjazdów (" + thisYear() + "): 2");
+    QCOMPARE(tileText(*m_w, "Et_sp_0"), QString(" Sprzętów: 2"));
+    QCOMPARE(tileText(*m_w, "Et_sp_1"), QString(" Sprzętów: 0"));
 }
 
 void TestUnitList::sortsByItsOwnState()
@@ -720,7 +720,7 @@ void TestUnitList::headerOpensTheUnitList_data()
 void TestUnitList::headerOpensTheUnitList()
 {
     QFETCH(QString, control);
-    w->show();
+    m_w->show();
     QWidget* shown = nullptr;
     int rows = -1;
     QTimer::singleShot(0, [&] {
@@ -730,7 +730,7 @@ void TestUnitList::headerOpensTheUnitList()
         Dialogs::queueAnswer(int(QMessageBox::Yes));
         QTest::mouseClick(child<QPushButton>(F_Jednostki_OSP, "Anuluj"), Qt::LeftButton);
     });
-    QTest::mouseClick(w->findChild<QWidget*>(control), Qt::LeftButton);
+    QTest::mouseClick(m_w->findChild<QWidget*>(control), Qt::LeftButton);
     QVERIFY(shown);
     QCOMPARE(shown, F_Jednostki_OSP);
     QCOMPARE(rows, 2);
@@ -745,7 +745,7 @@ void TestUnitList::otherAccountsUnitIsNotSwitchedTo()
     QVERIFY(!switchUnit(OtherUnitId));
     QCOMPARE(state().NIP_ID, QString("2222222222"));
     QCOMPARE(state().unitName, QString("OSP Beta"));
-    QCOMPARE(child<QLabel>(w.get(), "Panel_Head")->text(), QString("     OSP Beta"));
+    QCOMPARE(child<QLabel>(m_w.get(), "Panel_Head")->text(), QString("     OSP Beta"));
 }
 
 QTEST_MAIN(TestUnitList)

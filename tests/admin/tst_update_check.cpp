@@ -90,7 +90,7 @@ private:
     // Points the settings at the server's folder "aktualizacje".
     void useServer(int port, const QString& folder = QStringLiteral("aktualizacje"));
 
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 };
 
 void TestUpdateCheck::init()
@@ -103,19 +103,19 @@ void TestUpdateCheck::init()
     s.Sprawdzaj_aktualizacje = 1;
     s.NIP_ID = UnitA;
     s.Stan_polaczenia = 0;
-    folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
 }
 
 void TestUpdateCheck::cleanup()
 {
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestUpdateCheck::useServer(int port, const QString& serverFolder)
 {
-    folder->setIni("Aktualizacje/HostName", "127.0.0.1");
-    folder->setIni("Aktualizacje/Port", port);
-    folder->setIni("Aktualizacje/Folder", serverFolder);
+    m_folder->setIni("Aktualizacje/HostName", "127.0.0.1");
+    m_folder->setIni("Aktualizacje/Port", port);
+    m_folder->setIni("Aktualizacje/Folder", serverFolder);
 }
 
 void TestUpdateCheck::versionFile_data()
@@ -143,7 +143,7 @@ void TestUpdateCheck::versionFile()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, result);
-    const QString path = folder->file("tmp.dat");
+    const QString path = m_folder->file("tmp.dat");
     writeFile(path, content);
     if (result == "error") {
         QVERIFY_THROWS_EXCEPTION(update::VersionFileError, update::Sprawdz_wersje(path, OwnBuild));
@@ -157,7 +157,7 @@ void TestUpdateCheck::versionFile()
 void TestUpdateCheck::unreadableVersionFileIsAnError()
 {
     QVERIFY_THROWS_EXCEPTION(update::VersionFileError,
-                             update::Sprawdz_wersje(folder->file("tmp.dat"), OwnBuild));
+                             update::Sprawdz_wersje(m_folder->file("tmp.dat"), OwnBuild));
 }
 
 void TestUpdateCheck::checkAgainstServer_data()
@@ -208,7 +208,7 @@ void TestUpdateCheck::checkAgainstServer()
 
     QCOMPARE(notice.isHidden(), outcome != Newer);
     QCOMPARE(updates.Timer_akt.isActive(), outcome == Newer);
-    QVERIFY(!QFile::exists(folder->file("tmp.dat")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp.dat")));
     if (outcome == Failure) {
         // A failure stops the watchdog at once and leaves the end mark unset.
         QVERIFY(!updates.Timer_akt2.isActive());
@@ -261,7 +261,7 @@ void TestUpdateCheck::oversizedVersionFileFails()
     QVERIFY(notice.isHidden());
     QVERIFY(!updates.Timer_akt2.isActive());
     QCOMPARE(state().Stan_aktualizacji, 0);
-    QVERIFY(!QFile::exists(folder->file("tmp.dat")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp.dat")));
     QVERIFY(Dialogs::shown().isEmpty());
 #ifdef KESTROV_SANITIZE
     QSKIP("no memory check under AddressSanitizer: its shadow memory, red zones and quarantine of "
@@ -293,18 +293,18 @@ void TestUpdateCheck::askedEncryptionIsRequired()
     ftp.putFile("aktualizacje/kstv_update.dat", "2400\r\n");
     useServer(ftp.port());
     if (!user.isEmpty())
-        folder->setIni("Aktualizacje/User_Name", user);
+        m_folder->setIni("Aktualizacje/User_Name", user);
     if (!password.isEmpty())
-        folder->setIni("Aktualizacje/Password", password);
+        m_folder->setIni("Aktualizacje/Password", password);
     if (caFile) {
-        writeFile(folder->file("serwer.pem"), "-----BEGIN CERTIFICATE-----\n");
-        folder->setIni("Aktualizacje/CaFile", folder->file("serwer.pem"));
+        writeFile(m_folder->file("serwer.pem"), "-----BEGIN CERTIFICATE-----\n");
+        m_folder->setIni("Aktualizacje/CaFile", m_folder->file("serwer.pem"));
     }
 
     QString error;
-    QVERIFY(!update::fetchVersionFile(update::serverFromSettings(), folder->file("tmp.dat"), &error));
+    QVERIFY(!update::fetchVersionFile(update::serverFromSettings(), m_folder->file("tmp.dat"), &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(!QFile::exists(folder->file("tmp.dat")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp.dat")));
     const QStringList commands = ftp.commands();
     QVERIFY2(commands.contains("AUTH TLS") || commands.contains("AUTH SSL"),
              qPrintable(commands.join(" / ")));
@@ -496,7 +496,7 @@ void TestUpdateCheck::slowServerEndsWithinTheLimit()
     QVERIFY(notice.isHidden());
     QVERIFY(!updates.Timer_akt2.isActive());
     QVERIFY(Dialogs::shown().isEmpty());
-    QVERIFY(!QFile::exists(folder->file("tmp.dat")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp.dat")));
 
     QTRY_VERIFY_WITH_TIMEOUT(ftp.commands().contains("CLOSED"), 10000);
     const QStringList commands = ftp.commands();
@@ -525,10 +525,10 @@ void TestUpdateCheck::updater()
     QFETCH(bool, present);
     QFETCH(int, answer);
     // Passwords the program knows of: none of them may reach the updater's command line.
-    folder->setIni("Baza/Password", "haslo-bazy");
-    folder->setIni("Aktualizacje/Password", "haslo-ftp");
+    m_folder->setIni("Baza/Password", "haslo-bazy");
+    m_folder->setIni("Aktualizacje/Password", "haslo-ftp");
     if (present)
-        writeFile(folder->file("KSTV_Update"), "#!/bin/sh\n");
+        writeFile(m_folder->file("KSTV_Update"), "#!/bin/sh\n");
     Dialogs::queueAnswer(answer);
 
     TForm1 w;
@@ -561,8 +561,8 @@ void TestUpdateCheck::updater()
     if (started) {
         QCOMPARE(Launcher::calls().size(), 1);
         QCOMPARE(Launcher::calls()[0].verb, QString("start"));
-        QCOMPARE(Launcher::calls()[0].target, folder->file("KSTV_Update"));
-        QCOMPARE(Launcher::calls()[0].arguments, (QStringList{folder->path() + "/", "2343"}));
+        QCOMPARE(Launcher::calls()[0].target, m_folder->file("KSTV_Update"));
+        QCOMPARE(Launcher::calls()[0].arguments, (QStringList{m_folder->path() + "/", "2343"}));
     } else {
         QVERIFY(Launcher::calls().isEmpty());
     }
@@ -585,7 +585,7 @@ void TestUpdateCheck::updatePageLink()
     QFETCH(QString, setting);
     QFETCH(QString, address);
     if (!setting.isEmpty())
-        folder->setIni("Aktualizacje/Strona", setting);
+        m_folder->setIni("Aktualizacje/Strona", setting);
     TForm1 w;
     auto* item = w.findChild<QAction*>("New_aktualizacje");
     QVERIFY(item);

@@ -192,7 +192,7 @@ private:
     std::unique_ptr<TF_Users> openForm(const QString& mode);
     void resetRights();
 
-    QString janHash;
+    QString m_janHash;
 };
 
 void TestUsersForm::initTestCase()
@@ -250,9 +250,9 @@ void TestUsersForm::resetRights()
 void TestUsersForm::init()
 {
     testenv::recordOutside();
-    database->exec("DELETE FROM Users");
-    database->exec("DELETE FROM Jednostki_Head");
-    database->exec(
+    m_database->exec("DELETE FROM Users");
+    m_database->exec("DELETE FROM Jednostki_Head");
+    m_database->exec(
         QStringLiteral("INSERT INTO Jednostki_Head (ID, Head_ID, Nazwa, Haslo) VALUES (7, 7, '%1', '%2')")
             .arg(AccountUnit, passwords::hash(AccountPassword)));
 
@@ -261,12 +261,12 @@ void TestUsersForm::init()
     addUser(Account, "ola", "N", LipowoId, Lipowo, 0, "00010 00010 00010", 1, 0, 1);
     addUser(Account, "piotr", "N", DabrowaId, Dabrowa, 0, "11100 00001 01000");
     addUser(OtherAccount, "obcy", "R", "", "Gmina Obca", 0, FullRights);
-    janHash = userRow("jan").value("Haslo").toString();
+    m_janHash = userRow("jan").value("Haslo").toString();
 
     state().HEAD_ID = QString::number(Account);
     state().nazwa = Dabrowa;
     state().accountCaption = AccountUnit;
-    main->findChild<QLabel*>("et_OSP")->setText(AccountUnit);
+    m_main->findChild<QLabel*>("et_OSP")->setText(AccountUnit);
     state().Lista_jednostek = QStringList{Dabrowa, Lipowo};
     state().Lista_NIP = QStringList{DabrowaId, LipowoId};
     state().Data_serwera = "2024-02-20";
@@ -283,7 +283,7 @@ void TestUsersForm::cleanup()
 // A shown, non-modal users form in the mode; list and own-password modes have finished loading.
 std::unique_ptr<TF_Users> TestUsersForm::openForm(const QString& mode)
 {
-    auto f = std::make_unique<TF_Users>(main.get());
+    auto f = std::make_unique<TF_Users>(m_main.get());
     f->prepareMode(modeOf(mode));
     f->show();
     auto* pages = child<QStackedWidget>(f.get(), "PageControl1");
@@ -919,7 +919,7 @@ void TestUsersForm::administratorRowIsReadOnly()
     QCOMPARE(s.caption, QString("Konto wbudowane!"));
     QCOMPARE(s.text, QString("Nie można usunąć wbudowanego konta: Administrator Gminy"));
     QVERIFY(listRow(list, "Administrator"));
-    QCOMPARE(database->count("Users", "Nazwa='Administrator'"), 1);
+    QCOMPARE(m_database->count("Users", "Nazwa='Administrator'"), 1);
 
     // Its own password can still be set, and the row stays an administrator with full rights.
     list->setCurrentItem(admin);
@@ -968,7 +968,7 @@ void TestUsersForm::deleteAsksFirst()
     QCOMPARE(s.caption, QString("Usunięcie konta..."));
     QCOMPARE(s.text, "Czy na pewno chcesz usunąć konto: piotr\r\nJednostka: " + Dabrowa);
     QCOMPARE(s.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(database->count("Users", "Nazwa='piotr'"), deleted ? 0 : 1);
+    QCOMPARE(m_database->count("Users", "Nazwa='piotr'"), deleted ? 0 : 1);
     QCOMPARE(listRow(list, "piotr") == nullptr, deleted);
     QCOMPARE(list->topLevelItemCount(), deleted ? 3 : 4);
 
@@ -1065,7 +1065,7 @@ void TestUsersForm::ownPasswordIsRefused()
     QCOMPARE(Dialogs::shown().first().caption, caption);
     QCOMPARE(Dialogs::shown().first().text, text);
     QVERIFY(f->isVisible());
-    QCOMPARE(userRow("jan").value("Haslo").toString(), janHash);
+    QCOMPARE(userRow("jan").value("Haslo").toString(), m_janHash);
     f->reject();
 }
 
@@ -1087,7 +1087,7 @@ void TestUsersForm::entriesOpenTheirModes()
         QCOMPARE(F_Users, f);
     };
 
-    QVERIFY2(gui::whileShown<TF_Users>([&] { n_UserClick(main.get()); }, record),
+    QVERIFY2(gui::whileShown<TF_Users>([&] { n_UserClick(m_main.get()); }, record),
              "the users form was not shown");
     QCOMPARE(mode, QString("NU"));
     QCOMPARE(page, QString("A_Nowy"));
@@ -1095,7 +1095,7 @@ void TestUsersForm::entriesOpenTheirModes()
     QVERIFY(blockHidden);
     QVERIFY(legendHidden);
 
-    QVERIFY2(gui::whileShown<TF_Users>([&] { Order_UsersClick(main.get()); }, record),
+    QVERIFY2(gui::whileShown<TF_Users>([&] { Order_UsersClick(m_main.get()); }, record),
              "the users form was not shown");
     QCOMPARE(mode, QString("ZAZ"));
     QCOMPARE(page, QString("A_zaz"));
@@ -1104,7 +1104,7 @@ void TestUsersForm::entriesOpenTheirModes()
 
     state().Uzytkownik = "jan";
     state().Czy_admin = 0;
-    QVERIFY2(gui::whileShown<TF_Users>([&] { change_passClick(main.get()); }, record),
+    QVERIFY2(gui::whileShown<TF_Users>([&] { change_passClick(m_main.get()); }, record),
              "the users form was not shown");
     QCOMPARE(mode, QString("PAS"));
     QCOMPARE(page, QString("A_Nowy"));
@@ -1138,9 +1138,9 @@ void TestUsersForm::userManagementNeedsTheAdministrator()
     });
     std::unique_ptr<TF_Users> f;
     if (entry == 0) {
-        n_UserClick(main.get());
+        n_UserClick(m_main.get());
     } else if (entry == 1) {
-        Order_UsersClick(main.get());
+        Order_UsersClick(m_main.get());
     } else {
         f = openForm("PAS");
         emit child<QPushButton>(f.get(), "Nowy")->clicked();

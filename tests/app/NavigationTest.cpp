@@ -194,18 +194,18 @@ void NavigationTest::initTestCase()
 {
     // The equipment lists load from the database: a vehicle, motor equipment and other equipment,
     // two of them fixed assets.
-    database = std::make_unique<testenv::Database>("navigation");
-    database->exec("INSERT INTO Sprzety (NIP_ID, id, Typ, Nazwa, Srodek_trwaly) VALUES ('" + Unit +
-                   "', 1, 0, 'Jelcz', 1), ('" + Unit + "', 2, 1, 'Pompa', 0), ('" + Unit +
-                   "', 3, 2, 'Drabina', 1)");
+    m_database = std::make_unique<testenv::Database>("navigation");
+    m_database->exec("INSERT INTO Sprzety (NIP_ID, id, Typ, Nazwa, Srodek_trwaly) VALUES ('" + Unit +
+                     "', 1, 0, 'Jelcz', 1), ('" + Unit + "', 2, 1, 'Pompa', 0), ('" + Unit +
+                     "', 3, 2, 'Drabina', 1)");
 }
 
 void NavigationTest::init()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     // The news page needs the Internet: here it is missing.
-    folder->setIni("Internet/Host", "nie-ma-takiego-hosta.invalid");
+    m_folder->setIni("Internet/Host", "nie-ma-takiego-hosta.invalid");
     testenv::recordOutside();
 }
 
@@ -213,7 +213,7 @@ void NavigationTest::cleanup()
 {
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    folder.reset();
+    m_folder.reset();
 }
 
 std::unique_ptr<TForm1> NavigationTest::window(int connected, bool unit)

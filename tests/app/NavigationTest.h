@@ -82,6 +82,6 @@ protected:
     static void addEntryRows(const QList<navigation::Entry>& entries);
     void runEntry();
 
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<testenv::Database> database;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
+    std::unique_ptr<testenv::Database> m_database;
 };

@@ -102,7 +102,7 @@ void TestApplication::initTestCase()
 {
     startProgram(QStringLiteral("app"));
     openDatabases(HostedAndLocal);
-    database->exec(
+    m_database->exec(
         "CREATE TABLE Krotka (id INT PRIMARY KEY, Nazwa VARCHAR(5), Opis VARCHAR(20) CHARACTER SET latin1)");
     Sql(db::local(), "CREATE TABLE Lokalna (id INTEGER PRIMARY KEY)").exec();
 }
@@ -111,8 +111,8 @@ void TestApplication::cleanupTestCase()
 {
     connections::closeHosted();
     connections::closeLocal();
-    folder.reset();
-    database.reset();
+    m_folder.reset();
+    m_database.reset();
 }
 
 void TestApplication::init()
@@ -350,10 +350,11 @@ void TestApplication::relabelledInputsTakeTheirLabelsNames()
     } else {
         // A main window of an earlier row closed the connections as it went.
         openDatabases(HostedAndLocal);
-        database->exec("DELETE FROM Sprzety");
-        database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Nr_rejestracyjny,Rozruch_sprzet,"
-                       "Czas_na_godz_sprzet,Praca_na_postoju) VALUES ('1111111111',502,1,'Pompa Niagara','',"
-                       "'','0,2','2','1')");
+        m_database->exec("DELETE FROM Sprzety");
+        m_database->exec(
+            "INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Nr_rejestracyjny,Rozruch_sprzet,"
+            "Czas_na_godz_sprzet,Praca_na_postoju) VALUES ('1111111111',502,1,'Pompa Niagara','',"
+            "'','0,2','2','1')");
         s.NIP_ID = "1111111111";
         s.unitActive = true;
         s.Polaczono = 1;

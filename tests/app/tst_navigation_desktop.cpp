@@ -202,13 +202,13 @@ void TestNavigationDesktop::help()
     QFETCH(QString, how);
     QFETCH(QString, call);
     QFETCH(QString, message);
-    QDir(folder->path()).mkpath("Help");
+    QDir(m_folder->path()).mkpath("Help");
     if (page) {
-        QFile f(folder->file("Help/index.htm"));
+        QFile f(m_folder->file("Help/index.htm"));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     if (imprimo) {
-        QFile f(folder->file("Imprimo"));
+        QFile f(m_folder->file("Imprimo"));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     auto w = window(1, true);
@@ -223,9 +223,9 @@ void TestNavigationDesktop::help()
         QCOMPARE(Launcher::calls().size(), 1);
         const Launcher::Call& c = Launcher::calls()[0];
         const QString target = c.target.startsWith("file:") ? QUrl(c.target).toLocalFile() : c.target;
-        QCOMPARE(c.verb + " " + QDir(folder->path()).relativeFilePath(target), call);
+        QCOMPARE(c.verb + " " + QDir(m_folder->path()).relativeFilePath(target), call);
         if (imprimo)
-            QCOMPARE(c.arguments, (QStringList{folder->file("Help/index.htm"), "0", "NIE"}));
+            QCOMPARE(c.arguments, (QStringList{m_folder->file("Help/index.htm"), "0", "NIE"}));
     }
     QCOMPARE(Dialogs::shown().size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
@@ -247,7 +247,7 @@ void TestNavigationDesktop::xmlGlance()
     QFETCH(bool, present);
     QFETCH(int, connected);
     if (present) {
-        QFile f(folder->file("XmlGlance"));
+        QFile f(m_folder->file("XmlGlance"));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     auto w = window(connected, connected != 0);
@@ -255,7 +255,7 @@ void TestNavigationDesktop::xmlGlance()
     if (present) {
         QCOMPARE(Launcher::calls().size(), 1);
         QCOMPARE(Launcher::calls()[0].verb, QString("start"));
-        QCOMPARE(Launcher::calls()[0].target, folder->file("XmlGlance"));
+        QCOMPARE(Launcher::calls()[0].target, m_folder->file("XmlGlance"));
         QVERIFY(Launcher::calls()[0].arguments.isEmpty());
         QVERIFY(Dialogs::shown().isEmpty());
     } else {
@@ -272,7 +272,7 @@ void TestNavigationDesktop::xmlGlance()
 // and both come back afterwards.
 void TestNavigationDesktop::internetCheckNotice()
 {
-    folder->setIni("Internet/Host", "localhost");
+    m_folder->setIni("Internet/Host", "localhost");
     auto w = window(1, true);
     w->setWindowTitle("Kestrov Vandel 5.3 [VD]");
     w->setStatus(2, "Gotowe");
@@ -302,9 +302,9 @@ void TestNavigationDesktop::returnToDesktop()
 {
     QFETCH(QString, how);
     QFETCH(int, page);
-    database->exec("DELETE FROM Zarzad");
-    database->exec("INSERT INTO Zarzad (NIP_ID, Prezes, Naczelnik, Data_rej) VALUES ('" + Unit +
-                   "', 'Jan Prezes', 'Adam Naczelnik', '2020-01-01')");
+    m_database->exec("DELETE FROM Zarzad");
+    m_database->exec("INSERT INTO Zarzad (NIP_ID, Prezes, Naczelnik, Data_rej) VALUES ('" + Unit +
+                     "', 'Jan Prezes', 'Adam Naczelnik', '2020-01-01')");
     auto w = window(1, true);
     state().giveFullRights();
     state().Przypomnienia = 1;
@@ -353,7 +353,7 @@ void TestNavigationDesktop::returnToDesktop()
     QCOMPARE(w->statusPanel(2)->text(), QString());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     if (how == "Zapisz_zarzad")
-        QCOMPARE(database->count("Zarzad", "Prezes='Jan Prezes' AND Ost_Edit IS NOT NULL"), 1);
+        QCOMPARE(m_database->count("Zarzad", "Prezes='Jan Prezes' AND Ost_Edit IS NOT NULL"), 1);
 }
 
 // Changing to the desktop in any way names it in the status bar.
@@ -602,7 +602,7 @@ void TestNavigationDesktop::refreshDesktopCounts()
     if (testenv::testSocket().isEmpty())
         QSKIP("no test database server");
     testenv::Database hosted("navigation");
-    folder->useDatabase(hosted.name());
+    m_folder->useDatabase(hosted.name());
     QVERIFY(connections::openHosted());
     const QString year = QDate::currentDate().toString("yyyy");
     hosted.exec(
@@ -636,14 +636,14 @@ void TestNavigationDesktop::referralsFromTheMembersPage()
 {
     const QString year = QDate::currentDate().toString("yyyy");
     const QString lastYear = QString::number(QDate::currentDate().year() - 1);
-    database->exec(
+    m_database->exec(
         QString("INSERT INTO Czlonek_skierowanie (NIP_ID, id_czlonek, Nazwisko, Imie, Data, Typ, Rok) "
                 "VALUES ('%1', 1, 'Zając', 'Ewa', '%2-02-01', 1, %2), "
                 "('%1', 2, 'Adamski', 'Jan', '%2-01-15', 0, %2), "
                 "('%1', 3, 'Dawny', 'Rok', '%3-05-05', 0, %3), "
                 "('2222222222', 4, 'Obcy', 'Piotr', '%2-01-01', 0, %2)")
             .arg(Unit, year, lastYear));
-    const auto removeRows = qScopeGuard([this] { database->exec("DELETE FROM Czlonek_skierowanie"); });
+    const auto removeRows = qScopeGuard([this] { m_database->exec("DELETE FROM Czlonek_skierowanie"); });
     auto w = window(1, true);
     state().Rok_roboczy = year;
     gui::child<QAction>(w->members, "Skierowania_czlonek")->trigger();

@@ -199,17 +199,17 @@ void TestPageLists::init()
 
 void TestPageLists::cleanup()
 {
-    database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
+    m_database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
     for (const char* table : {"Czlonkowie", "Czlonek_Odznaczenia", "Czlonek_Skladki", "Czlonek_Szkolenia",
                               "Czlonek_Wyposazenie", "Sprzety", "Sprzety_szcz", "Sprzety_rozliczenia",
                               "Sprzety_Tankowania", "Akcje", "Akcje_czlonkowie", "Akcje_sprzety", "Logi"})
-        database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
+        m_database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
 }
 
 std::unique_ptr<TForm1> TestPageLists::mainWindow(const PageCase& page, const QString& nip)
 {
     for (const QString& statement : page.fixture)
-        database->exec(statement);
+        m_database->exec(statement);
     auto w = newMainWindow({.startup = Startup::HeldBack});
     WorkingState& s = state();
     s.Polaczono = 1;
@@ -251,17 +251,17 @@ void TestPageLists::deleteFailureKeepsEverything()
     QFETCH(QString, told);
     const PageCase& c = pages()[page];
     if (!linkLost)
-        database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON " + c.refusingTable +
-                       " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Usuwanie zablokowane'");
+        m_database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON " + c.refusingTable +
+                         " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Usuwanie zablokowane'");
     auto w = mainWindow(c);
     PageList* list = gui::child<PageList>(c.page(w.get()), c.list);
     QCOMPARE(list->rowCount(), 2);
     list->setCurrentRow(list->rowOfId(c.id));
     w->setStatus(2, "przed");
-    const int logsBefore = database->count("Logi");
+    const int logsBefore = m_database->count("Logi");
     Dialogs::queueAnswer(1);
     if (linkLost)
-        database->exec(QString("KILL %1").arg(testenv::scalar("SELECT CONNECTION_ID()").toInt()));
+        m_database->exec(QString("KILL %1").arg(testenv::scalar("SELECT CONNECTION_ID()").toInt()));
     gui::child<QAction>(c.page(w.get()), c.deleteAction)->trigger();
 
     QCOMPARE(Dialogs::shown().size(), 2);
@@ -272,8 +272,8 @@ void TestPageLists::deleteFailureKeepsEverything()
              qPrintable(error.text));
     QCOMPARE(error.icon, QMessageBox::Critical);
     for (const PageCase::Rows& rows : c.kept)
-        QCOMPARE(database->count(rows.table, rows.where), rows.count);
-    QCOMPARE(database->count("Logi"), logsBefore);
+        QCOMPARE(m_database->count(rows.table, rows.where), rows.count);
+    QCOMPARE(m_database->count("Logi"), logsBefore);
     QVERIFY(list->rowOfId(c.id) >= 0);
     QCOMPARE(list->rowCount(), 2);
     QCOMPARE(w->statusPanel(2)->text(), QString("przed"));

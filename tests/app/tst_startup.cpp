@@ -156,31 +156,31 @@ private:
     void runStartup(TForm1& w);
     void addUser(int account, const QString& name, const QString& password);
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> m_database;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 };
 
 void TestStartup::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("startup");
+    m_database = std::make_unique<testenv::Database>("startup");
 }
 
 void TestStartup::init()
 {
     testenv::recordOutside();
-    database->exec("DELETE FROM Jednostki_Head");
-    database->exec("DELETE FROM Users");
-    database->exec("DELETE FROM Akcje");
+    m_database->exec("DELETE FROM Jednostki_Head");
+    m_database->exec("DELETE FROM Users");
+    m_database->exec("DELETE FROM Akcje");
 }
 
 void TestStartup::cleanup()
 {
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestStartup::addUser(int account, const QString& name, const QString& password)
 {
-    database->exec(
+    m_database->exec(
         QString("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Jednostka_OSP, Nazwa, Haslo, User_Wersja, "
                 "Blokuj) VALUES (%1, '', 0, 'Gmina', '%2', '%3', 'R', 0)")
             .arg(account)
@@ -199,7 +199,7 @@ void TestStartup::runStartup(TForm1& w)
 
 void TestStartup::creationPreparesTheStateWithoutDatabases()
 {
-    folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
     TForm1 w;
     QCOMPARE(w.windowTitle(), QString("Kestrov Vandel 5.3 [VD]"));
     QCOMPARE(state().Uzytkownik, QString("Administrator"));
@@ -222,7 +222,7 @@ void TestStartup::creationPreparesTheStateWithoutDatabases()
     QCOMPARE(state().Kompilacja_tekst, QString("2343"));
     QCOMPARE(state().Stopka_wydruku, "<div align=right><font size=1 color=black>Wydrukowano: " +
                                          QDate::currentDate().toString("yyyy-MM-dd") + "</font></div>");
-    QVERIFY(QFileInfo(folder->file("tmp_obj")).isDir());
+    QVERIFY(QFileInfo(m_folder->file("tmp_obj")).isDir());
     QCOMPARE(w.findChild<QDateEdit*>("D_Logi1")->date(), QDate::currentDate());
     QCOMPARE(w.findChild<QDateEdit*>("d_akcje_do")->date(), QDate::currentDate());
     QCOMPARE(w.findChild<QLabel*>("Panel_rok_ilosc")->text(), "Wyjazdy - " + year);
@@ -237,7 +237,7 @@ void TestStartup::creationPreparesTheStateWithoutDatabases()
 // and the rest once it is on screen; their options run before the page exists.
 void TestStartup::pagesBuiltOnFirstUse()
 {
-    folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
     TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     auto* stack = w.findChild<QStackedWidget*>("PC1");
     QCOMPARE(stack->count(), 11);
@@ -408,28 +408,28 @@ void TestStartup::endStates()
     QFETCH(bool, yearShown);
     QFETCH(bool, accountEditor);
 
-    folder =
+    m_folder =
         std::make_unique<testenv::ProgramFolder>(setup != "no-local-file" && setup != "damaged-local-file");
     std::unique_ptr<gui::NextModal> login;
     if (setup == "damaged-local-file")
-        writeFile(folder->file("KSTV.db"), QByteArray(4096, 'x'));
+        writeFile(m_folder->file("KSTV.db"), QByteArray(4096, 'x'));
     if (setup == "unreachable" || setup.startsWith("no-") || setup.endsWith("-local-file"))
-        folder->useUnreachableServer();
-    const QString localFile = folder->file("KSTV.db");
+        m_folder->useUnreachableServer();
+    const QString localFile = m_folder->file("KSTV.db");
     QProcess lockHolder;
     if (setup == "locked-local-file" || setup == "exclusive-local-file")
         holdLocked(lockHolder, localFile, setup == "exclusive-local-file");
     if (setup == "no-account")
-        folder->useDatabase(database->name());
+        m_folder->useDatabase(m_database->name());
     if (setup == "missing-account-row") {
-        folder->useDatabase(database->name());
+        m_folder->useDatabase(m_database->name());
         setInstallationAccount(41);
     }
-    const QString ini = folder->file("KestrovDesk.ini");
+    const QString ini = m_folder->file("KestrovDesk.ini");
     QByteArray iniBefore;
     if (setup == "damaged-settings") {
         // What a crash in the middle of writing leaves: the file's end turned to zero bytes.
-        folder->useDatabase(database->name());
+        m_folder->useDatabase(m_database->name());
         QFile f(ini);
         QVERIFY(f.open(QIODevice::Append));
         f.write(QByteArray(512, '\0'));
@@ -440,10 +440,10 @@ void TestStartup::endStates()
     if (setup == "unreadable-settings")
         QVERIFY(QDir().mkdir(ini));
     if (setup == "dangling-link-settings")
-        QVERIFY(QFile::link(folder->file("moved-away.ini"), ini));
+        QVERIFY(QFile::link(m_folder->file("moved-away.ini"), ini));
     if (setup == "lower-case-settings")
         writeFile(ini, "\xEF\xBB\xBF[baza]\r\nsocket=" + testenv::testSocket().toUtf8() +
-                           "\r\ndatabase=" + database->name().toUtf8() + "\r\nuser_name=root\r\n");
+                           "\r\ndatabase=" + m_database->name().toUtf8() + "\r\nuser_name=root\r\n");
     text.replace("{ini}", ini);
     text.replace("{db}", localFile);
     QTemporaryDir session;
@@ -466,12 +466,12 @@ void TestStartup::endStates()
         text.replace("{folder}", open);
     }
     if (setup == "account") {
-        folder->useDatabase(database->name());
+        m_folder->useDatabase(m_database->name());
         // A password in the settings file: the start-up keeps the file to its owner.
-        folder->setIni("Przypomnienie/Password", "hasło-poczty");
+        m_folder->setIni("Przypomnienie/Password", "hasło-poczty");
         QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                QFile::ReadOther));
-        database->exec(
+        m_database->exec(
             "INSERT INTO Jednostki_Head (ID, Nazwa, Adres, Kod, Miasto, e_mail, NIP, Wojewodztwo, Head_ID, "
             "Pisz_logi, Ekwiwalent_Godz) VALUES (41, 'Gmina Żółkiewka', 'ul. Długa 1', '22-335', "
             "'Żółkiewka', 'gmina@example.pl', '5640000000', 'lubelskie', 41, 1, 1)");
@@ -536,7 +536,7 @@ void TestStartup::endStates()
         connections::closeLocal();
     }
     if (setup.endsWith("-settings"))
-        QVERIFY(!QFileInfo::exists(folder->file("mysql")));
+        QVERIFY(!QFileInfo::exists(m_folder->file("mysql")));
     if (setup == "open-server-folder")
         QVERIFY(!waiting.hasPendingConnections() && !waiting.waitForNewConnection(0));
     if (setup == "damaged-settings") {
@@ -556,15 +556,15 @@ void TestStartup::endStates()
 // while stage 5 is shown.
 void TestStartup::loadingStages()
 {
-    folder = std::make_unique<testenv::ProgramFolder>(true);
-    folder->useDatabase(database->name());
-    database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41)");
+    m_folder = std::make_unique<testenv::ProgramFolder>(true);
+    m_folder->useDatabase(m_database->name());
+    m_database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41)");
     addUser(41, "Jan", "tajne");
     setInstallationAccount(41);
     QVERIFY(connections::openLocal());
-    QVERIFY(QDir().mkpath(folder->file("Szablony")));
+    QVERIFY(QDir().mkpath(m_folder->file("Szablony")));
     for (const QString& file : {QStringLiteral("umowa.odt"), QStringLiteral("wniosek.odt")}) {
-        writeFile(folder->file("Szablony/" + file), "wzór");
+        writeFile(m_folder->file("Szablony/" + file), "wzór");
         Sql(db::local(), "INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES (:f, :o)")
             .bind(":f", file)
             .bind(":o", file)
@@ -626,15 +626,15 @@ void TestStartup::accountIdFromHeadIdDat()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, account);
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41), "
-                   "(7, 'Remiza Siedem', 7)");
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
+    m_database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41), "
+                     "(7, 'Remiza Siedem', 7)");
     addUser(41, "Jan", "tajne");
     addUser(7, "Ewa", "sekret");
     setInstallationAccount(41);
     const auto login = logInWhenAsked(account == "Remiza Siedem" ? "sekret" : "tajne");
-    writeFile(folder->file("HEAD_ID.dat"), file);
+    writeFile(m_folder->file("HEAD_ID.dat"), file);
 
     TForm1 w;
     runStartup(w);
@@ -647,8 +647,8 @@ void TestStartup::accountIdFromHeadIdDat()
 
 void TestStartup::startupRunsOnceAndNotWhileClosing()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     {
         TForm1 w;
         runStartup(w);
@@ -665,8 +665,8 @@ void TestStartup::startupRunsWhenShownWithoutActivation()
 {
     // Without a window manager, or with focus-stealing prevention, the window is shown but never
     // activated: the sequence must still run.
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     TForm1 w;
     // The window never hears of an activation, as under a desktop that does not give it focus.
     struct NoActivation : QObject
@@ -686,19 +686,19 @@ void TestStartup::startupRunsWhenShownWithoutActivation()
 
 void TestStartup::startupReportsFailedCountsAndYears()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    database->exec(
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
+    m_database->exec(
         "INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID, Pisz_logi) VALUES (52, 'Gmina Izbica', 52, 0)");
-    database->exec("INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa, Miasto) VALUES "
-                   "('5252525252', 52, 'OSP Izbica', 'Izbica')");
+    m_database->exec("INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa, Miasto) VALUES "
+                     "('5252525252', 52, 'OSP Izbica', 'Izbica')");
     addUser(52, "Ola", "tajne");
     setInstallationAccount(52);
     auto login = logInWhenAsked("tajne");
     // The user picks the unit; then the actions table fails under the start-up's own reads.
     auto units = gui::NextModal::of<TF_Jednostki_OSP>([this](TF_Jednostki_OSP* list) {
         QVERIFY(switchUnit("5252525252"));
-        database->exec("RENAME TABLE Akcje TO Akcje_niedostepne");
+        m_database->exec("RENAME TABLE Akcje TO Akcje_niedostepne");
         list->reject();
     });
     TForm1 w;
@@ -709,10 +709,10 @@ void TestStartup::startupReportsFailedCountsAndYears()
         w.show();
         QVERIFY(finished.wait(20000) || finished.count() == 1);
     }
-    database->exec("RENAME TABLE Akcje_niedostepne TO Akcje");
-    database->exec("DELETE FROM Jednostka_OSP WHERE Head_ID=52");
-    database->exec("DELETE FROM Jednostki_Head WHERE ID=52");
-    database->exec("DELETE FROM Users WHERE Head_ID=52");
+    m_database->exec("RENAME TABLE Akcje_niedostepne TO Akcje");
+    m_database->exec("DELETE FROM Jednostka_OSP WHERE Head_ID=52");
+    m_database->exec("DELETE FROM Jednostki_Head WHERE ID=52");
+    m_database->exec("DELETE FROM Users WHERE Head_ID=52");
 
     QVERIFY(units->shown());
     QCOMPARE(state().NIP_ID, QString("5252525252"));
@@ -740,7 +740,7 @@ void TestStartup::closeQuestion()
 {
     QFETCH(int, answer);
     QFETCH(bool, stillOpen);
-    folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
     TForm1 w;
     w.show();
     Dialogs::queueAnswer(answer);
@@ -754,8 +754,8 @@ void TestStartup::closeQuestion()
 
 void TestStartup::serverDate()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     TForm1 w;
     QVERIFY(w.Polaczenie_do_MySQL());
     // A session half a day away from UTC has another date than the local clock.
@@ -782,7 +782,7 @@ void TestStartup::aboutBoxOpensFromTheMainWindow_data()
 void TestStartup::aboutBoxOpensFromTheMainWindow()
 {
     QFETCH(QString, control);
-    folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
     TForm1 w;
     w.show();
     QString caption;
@@ -801,7 +801,7 @@ void TestStartup::aboutBoxOpensFromTheMainWindow()
 
 void TestStartup::pageListsShareOneSortDirection()
 {
-    folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
     TForm1 w;
     auto* members = w.findChild<QTreeView*>("lista_czlonek");
     auto* logs = w.findChild<QTreeView*>("Lista_logi");
@@ -816,15 +816,15 @@ void TestStartup::pageListsShareOneSortDirection()
 
 void TestStartup::desktopCounts()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     QVERIFY(connections::openHosted());
     const QDate today = QDate::currentDate();
     const QString thisMonth = today.toString("yyyy-MM-15");
     const QString otherMonth =
         today.month() == 1 ? today.toString("yyyy-02-10") : today.toString("yyyy-01-10");
     const QString year = today.toString("yyyy");
-    database->exec(
+    m_database->exec(
         QString("INSERT INTO Akcje (NIP_ID, id, Rok, Data_wyjazdu, Rodzaj_akcji, Suma_godzin, Suma_minut) "
                 "VALUES ('1111111111', 1, '%1', '%2', 'Pożar', 2, 40), "
                 "('1111111111', 2, '%1', '%2', 'Pożar', 0, 20), "
@@ -859,15 +859,16 @@ void TestStartup::dataYears()
 {
     QFETCH(QStringList, actionYears);
     QFETCH(QStringList, years);
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     QVERIFY(connections::openHosted());
     int id = 100;
     for (const QString& y : actionYears)
-        database->exec(QString("INSERT INTO Akcje (NIP_ID, id, Rok, Data_wyjazdu, Rodzaj_akcji, Suma_godzin, "
-                               "Suma_minut) VALUES ('1111111111', %1, '%2', '%2-05-01', 'Pożar', 1, 0)")
-                           .arg(++id)
-                           .arg(y));
+        m_database->exec(
+            QString("INSERT INTO Akcje (NIP_ID, id, Rok, Data_wyjazdu, Rodzaj_akcji, Suma_godzin, "
+                    "Suma_minut) VALUES ('1111111111', %1, '%2', '%2-05-01', 'Pożar', 1, 0)")
+                .arg(++id)
+                .arg(y));
     QCOMPARE(startup::dataYears("1111111111", "2023"), years);
     connections::closeHosted();
 }

@@ -120,7 +120,7 @@ void TestCalendar::initTestCase()
 
 void TestCalendar::init()
 {
-    database->exec("DELETE FROM Kalendarium");
+    m_database->exec("DELETE FROM Kalendarium");
     state().Polaczono = 1;
     state().NIP_ID = Unit;
     state().unitActive = true;
@@ -138,10 +138,11 @@ void TestCalendar::cleanup()
 
 void TestCalendar::note(const QString& nip, const QString& date, const QString& text, int remind)
 {
-    database->exec(QString("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet) "
-                           "VALUES ('%1', '%2', '%3', '%4', %5, 0)")
-                       .arg(nip, date, text, date.left(4))
-                       .arg(remind));
+    m_database->exec(
+        QString("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet) "
+                "VALUES ('%1', '%2', '%3', '%4', %5, 0)")
+            .arg(nip, date, text, date.left(4))
+            .arg(remind));
 }
 
 std::unique_ptr<TF_Kalendarium> TestCalendar::openCalendar(const QString& year, int month)
@@ -247,7 +248,7 @@ void TestCalendar::oneNotePerUnitAndDay()
     QSqlQuery q(db::hosted());
     QVERIFY(!q.exec("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok) VALUES ('" + Unit +
                     "', '2024-05-05', 'Druga', '2024')"));
-    QCOMPARE(database->count("Kalendarium", "NIP_ID='" + Unit + "'"), 1);
+    QCOMPARE(m_database->count("Kalendarium", "NIP_ID='" + Unit + "'"), 1);
 }
 
 // --- the calendar window -------------------------------------------------------------------------
@@ -373,7 +374,7 @@ void TestCalendar::noteDialogRefusals()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Wpisz notatkę..."));
     QCOMPARE(Dialogs::shown()[0].text, QString("Nie mam czego zapisać. Notatka jest pusta"));
-    QCOMPARE(database->count("Kalendarium"), 1);
+    QCOMPARE(m_database->count("Kalendarium"), 1);
 
     // Opened from a reminder window: the note shows, but cannot be saved, and no day name.
     TF_Nowa_notatka d;
@@ -391,7 +392,7 @@ void TestCalendar::noteChangedElsewhereAsksBeforeOverwriting()
     selectDay(*cal, 15);
     QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
                                              [&](TF_Nowa_notatka* d) {
-                                                 database->exec(
+                                                 m_database->exec(
                                                      "UPDATE Kalendarium SET Notatka='Obca zmiana', "
                                                      "Ost_Edit='2024-04-15 10:00:00'");
                                                  gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Moja");
@@ -430,7 +431,7 @@ void TestCalendar::noteDeletedElsewhereIsStoredAgainOrUnmarked()
     QVERIFY(gui::whileShown<TF_Nowa_notatka>(
         [&] { cal->NotatkaClick(); },
         [&](TF_Nowa_notatka* d) {
-            database->exec("DELETE FROM Kalendarium WHERE Data='2024-04-17'");
+            m_database->exec("DELETE FROM Kalendarium WHERE Data='2024-04-17'");
             gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Zachowana");
             gui::click(d, "Zapisz");
             QVERIFY(!d->isVisible());
@@ -440,7 +441,7 @@ void TestCalendar::noteDeletedElsewhereIsStoredAgainOrUnmarked()
     QCOMPARE(cell(*cal, 17), QString("17-Zachowana"));
 
     // Deleted before the dialog opened and the dialog cancelled: the day loses its mark.
-    database->exec("DELETE FROM Kalendarium WHERE Data='2024-04-18'");
+    m_database->exec("DELETE FROM Kalendarium WHERE Data='2024-04-18'");
     selectDay(*cal, 18);
     QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
                                              [&](TF_Nowa_notatka* d) { d->reject(); }));
@@ -516,8 +517,8 @@ void TestCalendar::deletingInFoundNotesUnmarksTheGrid()
                                                       // The last row gone, the window closes.
                                                       QVERIFY(!f->isVisible());
                                                   }));
-    QCOMPARE(database->count("Kalendarium", "NIP_ID='" + Unit + "'"), 0);
-    QCOMPARE(database->count("Kalendarium", "NIP_ID='" + OtherUnit + "'"), 1);
+    QCOMPARE(m_database->count("Kalendarium", "NIP_ID='" + Unit + "'"), 0);
+    QCOMPARE(m_database->count("Kalendarium", "NIP_ID='" + OtherUnit + "'"), 1);
     QCOMPARE(cell(*cal, 3), QString(" 3"));
     QCOMPARE(cell(*cal, 9), QString(" 9"));
     QVERIFY(cal->Lista_dat.isEmpty());
@@ -615,7 +616,7 @@ void TestCalendar::bulkDelete()
     const QStringList stored =
         query("SELECT Notatka FROM Kalendarium WHERE NIP_ID='" + Unit + "' ORDER BY Data");
     QCOMPARE(stored, left);
-    QCOMPARE(database->count("Kalendarium", "NIP_ID='" + OtherUnit + "'"), 1);
+    QCOMPARE(m_database->count("Kalendarium", "NIP_ID='" + OtherUnit + "'"), 1);
     // The month is read again: no deleted note keeps its mark.
     QVERIFY(!cal->Lista_notatek.contains("last year"));
     QCOMPARE(cal->Lista_notatek.contains("past this year"),

@@ -63,28 +63,28 @@ private:
     std::unique_ptr<TForm1> window();
     NewsPage* page(TForm1& w) { return w.findChild<NewsPage*>(); }
 
-    std::unique_ptr<testenv::HttpServer> http;
+    std::unique_ptr<testenv::HttpServer> m_http;
 };
 
 void TestNewsFeed::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("news_feed");
-    http = std::make_unique<testenv::HttpServer>();
+    m_database = std::make_unique<testenv::Database>("news_feed");
+    m_http = std::make_unique<testenv::HttpServer>();
 }
 
 void TestNewsFeed::init()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
-    folder->setIni("Internet/Host", "localhost");
-    folder->setIni("Internet/FeedAddress", http->origin() + FeedPath);
-    http->put("rss.xml", Feed);
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
+    m_folder->setIni("Internet/Host", "localhost");
+    m_folder->setIni("Internet/FeedAddress", m_http->origin() + FeedPath);
+    m_http->put("rss.xml", Feed);
     testenv::recordOutside();
 }
 
 void TestNewsFeed::cleanup()
 {
-    folder.reset();
+    m_folder.reset();
 }
 
 std::unique_ptr<TForm1> TestNewsFeed::window()
@@ -182,11 +182,11 @@ void TestNewsFeed::menuEntryShowsTheFeedFromTheServer()
     auto* Lista_RSS = gui::child<QTreeWidget>(news, "Lista_RSS");
     QCOMPARE(gui::rows(Lista_RSS, 0), (QStringList{"Wiadomości OSP", "  Ćwiczenia ŁĄCZNOŚCI w Żninie"}));
     QCOMPARE(gui::rows(Lista_RSS, 1), (QStringList{"http://osp.test/", "  http://osp.test/a/1"}));
-    QFile kept(folder->file("temp.osp_rss.xml"));
+    QFile kept(m_folder->file("temp.osp_rss.xml"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), Feed);
 
-    http->put("rss.xml", "<title>Nowy</title>\n<link>http://osp.test/n</link>\n");
+    m_http->put("rss.xml", "<title>Nowy</title>\n<link>http://osp.test/n</link>\n");
     PC1->setCurrentIndex(0);
     w->runTask(26);
     QCOMPARE(PC1->currentIndex(), 8);
@@ -219,9 +219,9 @@ void TestNewsFeed::refusals()
     QFETCH(QString, feedAddress);
     QFETCH(QString, caption);
     QFETCH(QString, text);
-    folder->setIni("Internet/Host", internetHost);
+    m_folder->setIni("Internet/Host", internetHost);
     if (!feedAddress.isEmpty())
-        folder->setIni("Internet/FeedAddress", http->origin() + feedAddress);
+        m_folder->setIni("Internet/FeedAddress", m_http->origin() + feedAddress);
     auto w = window();
     w->runTask(26);
     QCOMPARE(Dialogs::shown().size(), 1);

@@ -52,35 +52,35 @@ private:
     void useServer(const testenv::SmtpServer& smtp, const QString& from = "Jednostka OSP <osp@kestrov.test>");
     void tick(TF_Powiadomienia* f, const QStringList& names);
 
-    QString attachment;
+    QString m_attachment;
 };
 
 void TestNotifications::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("notifications");
-    database->exec("INSERT INTO Czlonkowie (id, NIP_ID, Nazwisko, Imie, e_mail) VALUES "
-                   "(1, '" +
-                   Unit +
-                   "', 'Nowak', 'Anna', 'anna@kestrov.test'), "
-                   "(2, '" +
-                   Unit +
-                   "', 'Adamski', 'Jan', 'jan@kestrov.test'), "
-                   "(3, '" +
-                   Unit +
-                   "', 'Żak', 'Ewa', 'ewa@kestrov.test'), "
-                   "(4, '" +
-                   Unit +
-                   "', 'Blank', 'Piotr', '   '), "
-                   "(5, '" +
-                   Unit +
-                   "', 'Brak', 'Adam', NULL), "
-                   "(6, '2222222222', 'Obcy', 'Jan', 'obcy@kestrov.test')");
+    m_database = std::make_unique<testenv::Database>("notifications");
+    m_database->exec("INSERT INTO Czlonkowie (id, NIP_ID, Nazwisko, Imie, e_mail) VALUES "
+                     "(1, '" +
+                     Unit +
+                     "', 'Nowak', 'Anna', 'anna@kestrov.test'), "
+                     "(2, '" +
+                     Unit +
+                     "', 'Adamski', 'Jan', 'jan@kestrov.test'), "
+                     "(3, '" +
+                     Unit +
+                     "', 'Żak', 'Ewa', 'ewa@kestrov.test'), "
+                     "(4, '" +
+                     Unit +
+                     "', 'Blank', 'Piotr', '   '), "
+                     "(5, '" +
+                     Unit +
+                     "', 'Brak', 'Adam', NULL), "
+                     "(6, '2222222222', 'Obcy', 'Jan', 'obcy@kestrov.test')");
 }
 
 void TestNotifications::init()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     openDatabases(Hosted);
     resetState();
     state().Polaczono = 1;
@@ -88,15 +88,15 @@ void TestNotifications::init()
     state().unitActive = true;
     state().Password_SMTP = "tajne";
     testenv::recordOutside();
-    attachment = folder->file("protokol.pdf");
-    QFile f(attachment);
+    m_attachment = m_folder->file("protokol.pdf");
+    QFile f(m_attachment);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("%PDF-1.4 protokół\n");
 }
 
 void TestNotifications::cleanup()
 {
-    folder.reset();
+    m_folder.reset();
 }
 
 std::unique_ptr<TF_Powiadomienia> TestNotifications::openForm()
@@ -115,7 +115,7 @@ void TestNotifications::useServer(const testenv::SmtpServer& smtp, const QString
     state().User_SMTP = "osp";
     state().Password_SMTP = "tajne";
     state().Email_SMTP = from;
-    folder->setIni("Poczta/CaFile", smtp.caFile());
+    m_folder->setIni("Poczta/CaFile", smtp.caFile());
 }
 
 void TestNotifications::tick(TF_Powiadomienia* f, const QStringList& names)
@@ -267,9 +267,9 @@ void TestNotifications::sendsOneMailPerTickedMemberWithTheAttachment()
     auto f = openForm();
     gui::child<QLineEdit>(f, "Temat")->setText("Zbiórka w sobotę");
     gui::child<QPlainTextEdit>(f, "Memo_mail")->setPlainText("Druhowie,\nzbiórka o 10:00.\n\nPrezes");
-    Dialogs::queueAnswer(attachment);
+    Dialogs::queueAnswer(m_attachment);
     gui::click(gui::child<QToolButton>(f, "szukaj_zal"));
-    QCOMPARE(gui::child<QLineEdit>(f, "Zal")->text(), attachment);
+    QCOMPARE(gui::child<QLineEdit>(f, "Zal")->text(), m_attachment);
     gui::child<QAction>(f, "Zaznaczwszystkich1")->trigger();
     gui::click(gui::child<QPushButton>(f, "SpeedButton1"));
 
@@ -324,8 +324,8 @@ void TestNotifications::priorityAndMissingAttachment()
     gui::child<QLineEdit>(f, "Temat")->setText("Zbiórka");
     gui::child<QPlainTextEdit>(f, "Memo_mail")->setPlainText("W sobotę");
     gui::child<QComboBox>(f, "cmb_prio")->setCurrentText(priority);
-    gui::child<QLineEdit>(f, "Zal")->setText(attachment);
-    QVERIFY(QFile::remove(attachment));
+    gui::child<QLineEdit>(f, "Zal")->setText(m_attachment);
+    QVERIFY(QFile::remove(m_attachment));
     tick(f.get(), {"Nowak Anna", "Żak Ewa"});
     gui::click(gui::child<QPushButton>(f, "SpeedButton1"));
     const QList<testenv::ReceivedMail> mails = smtp.messages();
@@ -342,9 +342,9 @@ void TestNotifications::priorityAndMissingAttachment()
 // members after it are still mailed. A refused login fails every mail, each with its line.
 void TestNotifications::failedMailIsReportedAndTheNextGoesOut()
 {
-    database->exec("INSERT INTO Czlonkowie (id, NIP_ID, Nazwisko, Imie, e_mail) VALUES (7, '" + Unit +
-                   "', 'Adamczyk', 'Ola', 'ola@kestrov.test\r\nBcc: x@kestrov.test')");
-    auto removeRow = qScopeGuard([this] { database->exec("DELETE FROM Czlonkowie WHERE id=7"); });
+    m_database->exec("INSERT INTO Czlonkowie (id, NIP_ID, Nazwisko, Imie, e_mail) VALUES (7, '" + Unit +
+                     "', 'Adamczyk', 'Ola', 'ola@kestrov.test\r\nBcc: x@kestrov.test')");
+    auto removeRow = qScopeGuard([this] { m_database->exec("DELETE FROM Czlonkowie WHERE id=7"); });
     testenv::SmtpServer smtp({.user = "osp", .password = "tajne"});
     useServer(smtp);
     auto f = openForm();

@@ -144,7 +144,7 @@ private slots:
     void picturesOfTheKinds();
 
 private:
-    QTreeWidget* remindersList() const { return gui::child<QTreeWidget>(main->desktop, "Lista_przypom"); }
+    QTreeWidget* remindersList() const { return gui::child<QTreeWidget>(m_main->desktop, "Lista_przypom"); }
     void withDetail(const QString& clause, const QString& code,
                     const std::function<void(TF_przypomnienia*)>& act);
     void withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& act);
@@ -157,7 +157,7 @@ void TestReminders::initTestCase()
 
     const auto member = [this](const QString& nip, int id, const QString& surname, const QString& columns,
                                const QString& values) {
-        database->exec(
+        m_database->exec(
             "INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Imie_ojca, Grupa, data_urodzenia" + columns +
             ") VALUES (" + q(nip) + "," + QString::number(id) + "," + q(surname) +
             ",'Jan','Andrzej','Mężczyzna','1980-04-05'" + values + ")");
@@ -175,27 +175,27 @@ void TestReminders::initTestCase()
     member(Unit, 19, "Iwan", ", ma_uprawnienia, Przypominaj_uprawnienia, D_uprawnienia",
            ",1,1," + q(day(10)));
     // Printed from the detail window: no reminder of her own, stored texts with HTML's characters.
-    database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Imie_ojca, Grupa, data_urodzenia, "
-                   "Adres, Kod, Miasto, PESEL, Funkcja) VALUES (" +
-                   q(Unit) +
-                   ", 20, 'Żak', 'Ola', ' ', 'Dziewczyna', '2001-02-03', 'ul. <Polna> & 3', '32-650', "
-                   "'Kęty', '01220312345', 'Ratowniczka')");
+    m_database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Imie_ojca, Grupa, data_urodzenia, "
+                     "Adres, Kod, Miasto, PESEL, Funkcja) VALUES (" +
+                     q(Unit) +
+                     ", 20, 'Żak', 'Ola', ' ', 'Dziewczyna', '2001-02-03', 'ul. <Polna> & 3', '32-650', "
+                     "'Kęty', '01220312345', 'Ratowniczka')");
     // The same id in another unit, due: nothing of it reaches this unit's reminders.
     member(OtherUnit, 11, "Obcy", medical, ",1," + q(day(-1)));
-    database->exec(
+    m_database->exec(
         "INSERT INTO Czlonek_Szkolenia (NIP_ID, id_czlonek, Data_szkolenia, Przypominaj) VALUES (" + q(Unit) +
         ",17," + q(day(3)) + ",1), (" + q(Unit) + ",17," + q(day(3)) + ",1), (" + q(Unit) + ",17," +
         q(day(-1)) + ",0)");
-    database->exec("INSERT INTO Sprzety (NIP_ID, id, Typ, Nazwa, Model, Przypominaj_przeglad, Przeglad_do, "
-                   "przypominaj_OC, "
-                   "OC_do) VALUES (" +
-                   q(Unit) + ",31,0,'Jelcz','005',1," + q(day(-12)) + ",0,NULL), (" + q(Unit) +
-                   ",32,0,'Star','266',0,NULL,1," + q(day(400)) + "), (" + q(Unit) +
-                   ",33,1,'Pompa','PO5',0,NULL,1," + q(day(1)) + ")");
+    m_database->exec("INSERT INTO Sprzety (NIP_ID, id, Typ, Nazwa, Model, Przypominaj_przeglad, Przeglad_do, "
+                     "przypominaj_OC, "
+                     "OC_do) VALUES (" +
+                     q(Unit) + ",31,0,'Jelcz','005',1," + q(day(-12)) + ",0,NULL), (" + q(Unit) +
+                     ",32,0,'Star','266',0,NULL,1," + q(day(400)) + "), (" + q(Unit) +
+                     ",33,1,'Pompa','PO5',0,NULL,1," + q(day(1)) + ")");
     for (const auto& [offset, flag] : QList<std::pair<int, int>>{{0, 1}, {-1, 1}, {10, 1}, {40, 1}, {2, 0}})
-        database->exec("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj) VALUES (" +
-                       q(Unit) + "," + q(day(offset)) + ",'  Zebranie " + QString::number(offset) +
-                       "  ','2024'," + QString::number(flag) + ")");
+        m_database->exec("INSERT INTO Kalendarium (NIP_ID, Data, Notatka, Rok, Czy_przypominaj) VALUES (" +
+                         q(Unit) + "," + q(day(offset)) + ",'  Zebranie " + QString::number(offset) +
+                         "  ','2024'," + QString::number(flag) + ")");
 }
 
 void TestReminders::cleanupTestCase()
@@ -297,13 +297,13 @@ void TestReminders::desktopList()
     QFETCH(int, days);
     QFETCH(QStringList, rows);
     state().Ile_dni = days;
-    reminders::Szukaj_przypomnien(main->desktop);
+    reminders::Szukaj_przypomnien(m_main->desktop);
     QCOMPARE(cells(remindersList(), {0, 1, 2, 3}), rows);
     const QString count = "Przypomnień: " + QString::number(rows.size());
-    QCOMPARE(gui::child<QLabel>(main->desktop, "Panel_przyp_nag")->text(), count);
-    QCOMPARE(main->statusPanel(2)->text(), count);
+    QCOMPARE(gui::child<QLabel>(m_main->desktop, "Panel_przyp_nag")->text(), count);
+    QCOMPARE(m_main->statusPanel(2)->text(), count);
     QVERIFY(!remindersList()->isHidden());
-    QCOMPARE(gui::child<QToolButton>(main->desktop, "close_przypom")->text(), QString("\\/"));
+    QCOMPARE(gui::child<QToolButton>(m_main->desktop, "close_przypom")->text(), QString("\\/"));
     // Passed rows are red, the others black.
     for (int i = 0; i < remindersList()->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = remindersList()->topLevelItem(i);
@@ -315,22 +315,22 @@ void TestReminders::desktopList()
 void TestReminders::desktopListEmpty()
 {
     state().NIP_ID = EmptyUnit;
-    reminders::Szukaj_przypomnien(main->desktop);
+    reminders::Szukaj_przypomnien(m_main->desktop);
     QCOMPARE(remindersList()->topLevelItemCount(), 0);
-    QCOMPARE(gui::child<QLabel>(main->desktop, "Panel_przyp_nag")->text(), QString("Przypomnień: 0"));
+    QCOMPARE(gui::child<QLabel>(m_main->desktop, "Panel_przyp_nag")->text(), QString("Przypomnień: 0"));
     QVERIFY(remindersList()->isHidden());
-    QCOMPARE(gui::child<QToolButton>(main->desktop, "close_przypom")->text(), QString("/\\"));
-    QCOMPARE(gui::child<QFrame>(main->desktop, "Panel_przypomnienia")->maximumHeight(), 19);
+    QCOMPARE(gui::child<QToolButton>(m_main->desktop, "close_przypom")->text(), QString("/\\"));
+    QCOMPARE(gui::child<QFrame>(m_main->desktop, "Panel_przypomnienia")->maximumHeight(), 19);
 }
 
 void TestReminders::failedStatementKeepsTheRowsBefore()
 {
-    database->exec("RENAME TABLE Kalendarium TO Kalendarium_x");
-    gui::child<QAction>(main->desktop, "Odwieprzypomnienia1")->trigger();
-    database->exec("RENAME TABLE Kalendarium_x TO Kalendarium");
+    m_database->exec("RENAME TABLE Kalendarium TO Kalendarium_x");
+    gui::child<QAction>(m_main->desktop, "Odwieprzypomnienia1")->trigger();
+    m_database->exec("RENAME TABLE Kalendarium_x TO Kalendarium");
     // The kinds before the notes stay, the count says so, and the failure is shown.
     QCOMPARE(cells(remindersList(), {0, 1, 2, 3}), DesktopAt30.mid(0, 6));
-    QCOMPARE(gui::child<QLabel>(main->desktop, "Panel_przyp_nag")->text(), QString("Przypomnień: 6"));
+    QCOMPARE(gui::child<QLabel>(m_main->desktop, "Panel_przyp_nag")->text(), QString("Przypomnień: 6"));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
 }
@@ -343,23 +343,23 @@ void TestReminders::unitSwitchAndRefreshSearch()
     // Switched off, the refresh leaves the list alone.
     remindersList()->clear();
     state().Przypomnienia = 0;
-    gui::child<QAction>(main->desktop, "Odwieprzypomnienia1")->trigger();
+    gui::child<QAction>(m_main->desktop, "Odwieprzypomnienia1")->trigger();
     QCOMPARE(remindersList()->topLevelItemCount(), 0);
 
     // Back on the desktop the reminders are searched again.
     state().Przypomnienia = -1;
-    gui::child<QAction>(main, "Cofnij_Pulpit1")->trigger();
+    gui::child<QAction>(m_main, "Cofnij_Pulpit1")->trigger();
     QCOMPARE(remindersList()->topLevelItemCount(), DesktopAt30.size());
 }
 
 void TestReminders::calendarRowOpensTheNote()
 {
-    reminders::Szukaj_przypomnien(main->desktop);
+    reminders::Szukaj_przypomnien(m_main->desktop);
     remindersList()->setCurrentItem(remindersList()->topLevelItem(7));
     QString date;
     bool deleteEnabled = true;
     QVERIFY(gui::whileShown<TF_Nowa_notatka>(
-        [this] { gui::child<QAction>(main->desktop, "przypom_szcz")->trigger(); },
+        [this] { gui::child<QAction>(m_main->desktop, "przypom_szcz")->trigger(); },
         [&](TF_Nowa_notatka* d) {
             date = d->date();
             deleteEnabled = gui::child<QPushButton>(d, "usun")->isEnabled();
@@ -372,7 +372,7 @@ void TestReminders::withDetail(const QString& clause, const QString& code,
                                const std::function<void(TF_przypomnienia*)>& act)
 {
     QVERIFY(gui::whileShown<TF_przypomnienia>(
-        [&] { TF_przypomnienia::open(main.get(), clause, code); },
+        [&] { TF_przypomnienia::open(m_main.get(), clause, code); },
         [&](TF_przypomnienia* w) {
             QTRY_VERIFY(!gui::child<QLabel>(w, "StatusBar1")->text().isEmpty() &&
                         QApplication::overrideCursor() == nullptr);
@@ -460,7 +460,7 @@ void TestReminders::detailEquipmentRights()
 
 void TestReminders::detailReferralOnlyForMedical()
 {
-    const QString path = folder->file("tmp_obj/bad_lekarskie.htm");
+    const QString path = m_folder->file("tmp_obj/bad_lekarskie.htm");
     QFile::remove(path);
     withDetail("IN (16)", "1",
                [&](TF_przypomnienia* w) { gui::child<QAction>(w, "Drukujskierowanie1")->trigger(); });
@@ -542,9 +542,9 @@ void TestReminders::detailReferral()
     s.adres = "ul. Wąska 1";
     s.miasto = "Kęty";
     s.Stopka_wydruku = "<div align=right><font size=1>Wydrukowano: 2024-05-06</font></div>";
-    const QString path = folder->file("tmp_obj/bad_lekarskie.htm");
+    const QString path = m_folder->file("tmp_obj/bad_lekarskie.htm");
     QFile::remove(path);
-    QFile imprimo(folder->file("Imprimo"));
+    QFile imprimo(m_folder->file("Imprimo"));
     QVERIFY(imprimo.open(QIODevice::WriteOnly));
     imprimo.close();
 
@@ -618,7 +618,7 @@ void TestReminders::detailReferral()
 void TestReminders::withAll(const std::function<void(TF_Wsz_powiadomeinia*)>& act)
 {
     QVERIFY(gui::whileShown<TF_Wsz_powiadomeinia>(
-        [this] { TF_Wsz_powiadomeinia::PowiadomieniaClick(main.get()); },
+        [this] { TF_Wsz_powiadomeinia::PowiadomieniaClick(m_main.get()); },
         [&](TF_Wsz_powiadomeinia* w) {
             QTRY_VERIFY(gui::child<QStackedWidget>(w, "PC1")->currentWidget() ==
                         gui::child<QWidget>(w, "A_Wynik"));
@@ -735,7 +735,7 @@ void TestReminders::allRemindersEmptyExport()
 void TestReminders::picturesOfTheKinds()
 {
     state().Ile_dni = 30;
-    reminders::Szukaj_przypomnien(main->desktop);
+    reminders::Szukaj_przypomnien(m_main->desktop);
     QCOMPARE(remindersList()->topLevelItemCount(), DesktopAt30.size());
     QSet<QString> kinds;
     for (int i = 0; i < remindersList()->topLevelItemCount(); ++i) {

@@ -37,6 +37,6 @@ protected:
     void conflicts(const QString& table, const QString& event, int count);
     int connectionId() const { return retry_test::scalar("SELECT CONNECTION_ID()").toInt(); }
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> m_database;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 };

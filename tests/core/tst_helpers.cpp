@@ -114,26 +114,26 @@ private slots:
     void objectExists();
 
 private:
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<HttpServer> http;
-    QTemporaryDir served;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
+    std::unique_ptr<HttpServer> m_http;
+    QTemporaryDir m_served;
 };
 
 void TestHelpers::initTestCase()
 {
     qputenv("no_proxy", "127.0.0.1,localhost");
-    folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder = std::make_unique<testenv::ProgramFolder>();
     QVERIFY(connections::openLocal());
     Sql add(db::local(), "INSERT INTO Kody_pocztowe (Kod, Miasto) VALUES (:kod, :miasto)");
     add.bind(":kod", "98-765").bind(":miasto", "Źdźbłowo Śląskie").exec();
     add.bind(":kod", "12\"34").bind(":miasto", "Cudzysłowie").exec();
 
-    QVERIFY(served.isValid());
-    writeFile(served.filePath("kanal.xml"), Feed);
-    writeFile(served.filePath("pusty.txt"), QByteArray());
-    QVERIFY(QDir(served.path()).mkdir("katalog"));
-    writeFile(served.filePath("katalog/index.html"), "<html>katalog</html>");
-    http = std::make_unique<HttpServer>(served.path());
+    QVERIFY(m_served.isValid());
+    writeFile(m_served.filePath("kanal.xml"), Feed);
+    writeFile(m_served.filePath("pusty.txt"), QByteArray());
+    QVERIFY(QDir(m_served.path()).mkdir("katalog"));
+    writeFile(m_served.filePath("katalog/index.html"), "<html>katalog</html>");
+    m_http = std::make_unique<HttpServer>(m_served.path());
 }
 
 void TestHelpers::init()
@@ -143,9 +143,9 @@ void TestHelpers::init()
 
 void TestHelpers::cleanupTestCase()
 {
-    http.reset();
+    m_http.reset();
     connections::closeLocal();
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestHelpers::repairPolishLetters_data()
@@ -381,7 +381,7 @@ void TestHelpers::downloadUrl()
     const QString file = target.filePath("pobrany.xml");
     if (!before.isEmpty())
         writeFile(file, before);
-    QCOMPARE(Pobierz_plik_URL(http->url(path), file), ok);
+    QCOMPARE(Pobierz_plik_URL(m_http->url(path), file), ok);
 
     const bool exists = ok || !before.isEmpty();
     QCOMPARE(QFile::exists(file), exists);
@@ -400,8 +400,8 @@ void TestHelpers::downloadUrlUnreachable()
     QTemporaryDir target;
     const QString file = target.filePath("pobrany.xml");
     QVERIFY(!Pobierz_plik_URL(QStringLiteral("http://127.0.0.1:%1/kanal.xml").arg(unusedPort()), file));
-    QVERIFY(!Pobierz_plik_URL(http->url("/kanal.xml"), target.filePath("brak/pobrany.xml")));
-    QVERIFY(!Pobierz_plik_URL("file://" + served.filePath("kanal.xml"), file));
+    QVERIFY(!Pobierz_plik_URL(m_http->url("/kanal.xml"), target.filePath("brak/pobrany.xml")));
+    QVERIFY(!Pobierz_plik_URL("file://" + m_served.filePath("kanal.xml"), file));
     QVERIFY(!Pobierz_plik_URL("", file));
     QVERIFY(QDir(target.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     QVERIFY(Dialogs::shown().isEmpty());
@@ -420,7 +420,7 @@ void TestHelpers::net2()
 {
     QFETCH(QString, host);
     QFETCH(bool, reachable);
-    folder->setIni("Internet/Host", host);
+    m_folder->setIni("Internet/Host", host);
 
     // The check announces itself while it blocks, and ends the notice whatever it found.
     QSignalSpy notices(&stateEvents(), &StateEvents::workingNotice);

@@ -48,19 +48,19 @@ private slots:
     void markerFileSwitchesTheHintAtStartup();
 
 private:
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 };
 
 void TestPostalCodes::init()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder = std::make_unique<testenv::ProgramFolder>();
     QVERIFY(connections::openLocal());
 }
 
 void TestPostalCodes::cleanup()
 {
     connections::closeLocal();
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestPostalCodes::codeForms_data()
@@ -250,11 +250,11 @@ void TestPostalCodes::markerFileSwitchesTheHintAtStartup()
     testenv::recordOutside();
     testenv::Database database("postal_codes");
     if (reachable)
-        folder->useDatabase(database.name());
+        m_folder->useDatabase(database.name());
     else
-        folder->useUnreachableServer();
+        m_folder->useUnreachableServer();
     if (marker) {
-        QFile f(folder->file("pkod.dat"));
+        QFile f(m_folder->file("pkod.dat"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Kod pocztowy\r\n");
     }

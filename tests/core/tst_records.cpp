@@ -134,15 +134,15 @@ private:
     int counter(const QString& column) const;
     QSqlQuery lastLogRow() const;
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> m_database;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 };
 
 void TestRecords::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("records");
-    folder = std::make_unique<testenv::ProgramFolder>(false);
-    folder->useDatabase(database->name());
+    m_database = std::make_unique<testenv::Database>("records");
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder->useDatabase(m_database->name());
     resetState();
     QString error;
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
@@ -150,17 +150,18 @@ void TestRecords::initTestCase()
 
 void TestRecords::cleanupTestCase()
 {
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestRecords::init()
 {
     testenv::recordOutside();
     forgetIdBlocks();
-    database->exec("UPDATE MAX_ID SET Czlonek=0, Akcja=0, Sprzet=0, Zawody=0, Usery=0, Head_ID=0 WHERE id=1");
+    m_database->exec(
+        "UPDATE MAX_ID SET Czlonek=0, Akcja=0, Sprzet=0, Zawody=0, Usery=0, Head_ID=0 WHERE id=1");
     for (const char* table :
          {"Czlonkowie", "Akcje", "Sprzety", "Zawody", "Logi", "Archiwa", "Jednostki_Head"})
-        database->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        m_database->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     state().Data_serwera = QStringLiteral("2021-03-15");
     state().Uzytkownik = QStringLiteral("Administrator");
     state().NIP_ID = Unit;
@@ -170,7 +171,7 @@ void TestRecords::init()
 
 void TestRecords::setCounter(const QString& column, int value) const
 {
-    database->exec(QStringLiteral("UPDATE MAX_ID SET %1=%2 WHERE id=1").arg(column).arg(value));
+    m_database->exec(QStringLiteral("UPDATE MAX_ID SET %1=%2 WHERE id=1").arg(column).arg(value));
 }
 
 int TestRecords::counter(const QString& column) const
@@ -231,7 +232,7 @@ void TestRecords::nextId()
     for (const QString& column : AllCounters)
         setCounter(column, column == t.counter ? counterBefore : 500);
     for (int id : tableIds)
-        database->exec(
+        m_database->exec(
             kind == "HEAD_ID"
                 ? QStringLiteral("INSERT INTO Jednostki_Head (ID,Head_ID) VALUES (%1,%1)").arg(id)
                 : QStringLiteral("INSERT INTO %1 (NIP_ID,id) VALUES ('%2',%3)").arg(t.table, Unit).arg(id));
@@ -247,9 +248,9 @@ void TestRecords::nextId()
     // The next id follows from the block, or from the counter again for an account; a row stored
     // meanwhile above the block does not move a member's block.
     if (kind != "HEAD_ID")
-        database->exec(QStringLiteral("INSERT INTO %1 (NIP_ID,id) VALUES ('%2',%3)")
-                           .arg(t.table, Unit)
-                           .arg(stored + 50));
+        m_database->exec(QStringLiteral("INSERT INTO %1 (NIP_ID,id) VALUES ('%2',%3)")
+                             .arg(t.table, Unit)
+                             .arg(stored + 50));
     QCOMPARE(Nastepne_ID(kind), expected + 1);
     QCOMPARE(counter(t.counter), kind == "HEAD_ID" ? expected + 1 : stored);
 }
@@ -426,9 +427,9 @@ void TestRecords::concurrentAllocationsAreDistinct()
 
     setCounter(tablesOf(kind).counter, counterBefore);
     if (tableTop)
-        database->exec(QStringLiteral("INSERT INTO %1 (NIP_ID,id) VALUES ('%2',%3)")
-                           .arg(tablesOf(kind).table, Unit)
-                           .arg(tableTop));
+        m_database->exec(QStringLiteral("INSERT INTO %1 (NIP_ID,id) VALUES ('%2',%3)")
+                             .arg(tablesOf(kind).table, Unit)
+                             .arg(tableTop));
     const int first = std::max(counterBefore, tableTop) + 1;
     std::latch start(Installations + Earlier);
     QList<int> ids[Installations + Earlier];
@@ -436,7 +437,7 @@ void TestRecords::concurrentAllocationsAreDistinct()
     std::vector<std::unique_ptr<QThread>> threads;
     for (int n = 0; n < Installations + Earlier; ++n) {
         threads.emplace_back(QThread::create([&, n] {
-            Connection c(QStringLiteral("installation_%1").arg(n), database->name());
+            Connection c(QStringLiteral("installation_%1").arg(n), m_database->name());
             start.arrive_and_wait();
             if (!c.error().isEmpty()) {
                 errors[n] = c.error();
@@ -492,7 +493,7 @@ void TestRecords::accountIdJoinsTheCallersTransaction()
 {
     QFETCH(bool, commit);
     setCounter("Head_ID", 7);
-    Connection other(QStringLiteral("other_installation"), database->name());
+    Connection other(QStringLiteral("other_installation"), m_database->name());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     QCOMPARE(other.run("SET SESSION innodb_lock_wait_timeout=1"), QString());
     {
@@ -512,7 +513,7 @@ void TestRecords::accountIdJoinsTheCallersTransaction()
     }
     QVERIFY(!DbTransaction::active(db::hosted()));
     QCOMPARE(other.counter("Head_ID"), commit ? 8 : 7);
-    QCOMPARE(database->count("Sprzety", "id=1000"), commit ? 1 : 0);
+    QCOMPARE(m_database->count("Sprzety", "id=1000"), commit ? 1 : 0);
     QCOMPARE(Nastepne_ID("HEAD_ID"), commit ? 9 : 8);
 }
 
@@ -530,7 +531,7 @@ void TestRecords::recordIdOutlivesTheCallersTransaction()
 {
     QFETCH(bool, commit);
     setCounter("Sprzet", 7);
-    Connection other(QStringLiteral("other_installation"), database->name());
+    Connection other(QStringLiteral("other_installation"), m_database->name());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     QCOMPARE(other.run("SET SESSION innodb_lock_wait_timeout=1"), QString());
     QList<int> ids;
@@ -553,7 +554,7 @@ void TestRecords::recordIdOutlivesTheCallersTransaction()
         if (commit)
             tx.commit();
     }
-    QCOMPARE(database->count("Sprzety", "id=8"), commit ? 1 : 0);
+    QCOMPARE(m_database->count("Sprzety", "id=8"), commit ? 1 : 0);
     for (int i = 1; i < IdBlockSize + 2; ++i)
         ids << Nastepne_ID("SPRZET");
     const QSet<int> distinct(ids.begin(), ids.end());
@@ -568,7 +569,7 @@ void TestRecords::tableReadIgnoresTheCallersOlderSnapshot()
 {
     DbTransaction tx(db::hosted());
     QCOMPARE(Sql(db::hosted(), "SELECT COUNT(*) FROM Akcje").scalar().toInt(), 0);
-    database->exec(QStringLiteral("INSERT INTO Akcje (NIP_ID,id) VALUES ('9999999999',1)"));
+    m_database->exec(QStringLiteral("INSERT INTO Akcje (NIP_ID,id) VALUES ('9999999999',1)"));
     QCOMPARE(Nastepne_ID("AKCJA"), 2);
     tx.commit();
     QCOMPARE(counter("Akcja"), 1 + IdBlockSize);
@@ -596,7 +597,7 @@ void TestRecords::retriesAfterALockWaitTimeout()
     std::latch locked(1);
     QString holderError;
     std::unique_ptr<QThread> holder(QThread::create([&] {
-        Connection c(QStringLiteral("holder"), database->name());
+        Connection c(QStringLiteral("holder"), m_database->name());
         holderError = c.error();
         for (const QString& statement :
              {QStringLiteral("START TRANSACTION"),
@@ -657,7 +658,7 @@ void TestRecords::logRowCarriesEveryColumn()
     Zapisz_log("Członkowie OSP", "ADD", "Kowalski Jan (id 13)");
     const QTime after = QTime::currentTime();
 
-    QCOMPARE(database->count("Logi"), 1);
+    QCOMPARE(m_database->count("Logi"), 1);
     QSqlQuery row = lastLogRow();
     QCOMPARE(row.value("Data").toString(), data);
     QCOMPARE(row.value("Rok").isNull(), year.isNull());
@@ -741,13 +742,13 @@ void TestRecords::logAccountId()
 void TestRecords::logErrorsThrow()
 {
     QVERIFY_THROWS_EXCEPTION(DbError, Zapisz_log(QString(101, QChar('x')), "ADD", "za długi rodzaj"));
-    QCOMPARE(database->count("Logi"), 0);
+    QCOMPARE(m_database->count("Logi"), 0);
 }
 
 void TestRecords::logAfterCommitReportsItsFailureSeparately()
 {
     QVERIFY(logAfterSave("Współzadnictwo", "EDT", "Zawody gminne"));
-    QCOMPARE(database->count("Logi"), 1);
+    QCOMPARE(m_database->count("Logi"), 1);
     QVERIFY(Dialogs::shown().isEmpty());
 
     bool written = true;
@@ -757,7 +758,7 @@ void TestRecords::logAfterCommitReportsItsFailureSeparately()
         QFAIL(qPrintable("the failure escaped: " + e.text()));
     }
     QVERIFY(!written);
-    QCOMPARE(database->count("Logi"), 1);
+    QCOMPARE(m_database->count("Logi"), 1);
     QCOMPARE(Dialogs::shown().size(), 1);
     const Dialogs::Shown& message = Dialogs::shown().first();
     QCOMPARE(message.kind, Dialogs::Kind::MessageWindow);
@@ -773,10 +774,10 @@ void TestRecords::logAfterCommitReportsItsFailureSeparately()
 void TestRecords::dataYearIsRecorded()
 {
     Dodaj_rok_archiwum(" 2022 ");
-    QCOMPARE(database->count("Archiwa", QStringLiteral("Rok='2022' AND NIP_ID='%1'").arg(Unit)), 1);
-    QCOMPARE(database->count("Archiwa"), 1);
+    QCOMPARE(m_database->count("Archiwa", QStringLiteral("Rok='2022' AND NIP_ID='%1'").arg(Unit)), 1);
+    QCOMPARE(m_database->count("Archiwa"), 1);
     QVERIFY_THROWS_EXCEPTION(DbError, Dodaj_rok_archiwum("20222"));
-    QCOMPARE(database->count("Archiwa"), 1);
+    QCOMPARE(m_database->count("Archiwa"), 1);
 }
 
 QTEST_MAIN(TestRecords)

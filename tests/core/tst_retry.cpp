@@ -119,8 +119,8 @@ void TestRetry::writesMeetingConflictsAreRunAgain()
 // program's write, run again, stores all of it once the other session is done.
 void TestRetry::realDeadlockIsRunAgain()
 {
-    database->exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko) VALUES ('1234567890',8,'B'),"
-                   "('1234567890',9,'C'),('1234567890',10,'D')");
+    m_database->exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko) VALUES ('1234567890',8,'B'),"
+                     "('1234567890',9,'C'),('1234567890',10,'D')");
     std::latch otherHoldsItsRows(1), programHoldsItsRow(1);
     QString otherError;
     std::unique_ptr<QThread> other(QThread::create([&] {
@@ -128,7 +128,7 @@ void TestRetry::realDeadlockIsRunAgain()
             QSqlDatabase d = QSqlDatabase::addDatabase("QMYSQL", "other");
             d.setConnectOptions("UNIX_SOCKET=" + testenv::testSocket());
             d.setUserName("root");
-            d.setDatabaseName(database->name());
+            d.setDatabaseName(m_database->name());
             QSqlQuery q(d);
             // The other session changes more rows, so the server picks the program's as the victim.
             bool ok = d.open() && q.exec("START TRANSACTION");
@@ -185,7 +185,7 @@ void TestRetry::brokenLinkIsOpenedAgainOnNextUse()
 {
     Sql(db::hosted(), "SET SESSION sql_mode=''").exec();
     const int before = connectionId();
-    database->exec(QStringLiteral("KILL %1").arg(before));
+    m_database->exec(QStringLiteral("KILL %1").arg(before));
     try {
         Sql(db::hosted(), "UPDATE Czlonkowie SET Miasto='pierwsza' WHERE id=7").exec();
         QFAIL("the statement ran on a killed session");
@@ -197,7 +197,7 @@ void TestRetry::brokenLinkIsOpenedAgainOnNextUse()
     QCOMPARE(scalar("SELECT @@SESSION.sql_mode").toString(),
              QString("STRICT_TRANS_TABLES,STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,"
                      "NO_ENGINE_SUBSTITUTION"));
-    QCOMPARE(database->count("Czlonkowie", "Miasto='druga'"), 1);
+    QCOMPARE(m_database->count("Czlonkowie", "Miasto='druga'"), 1);
     QVERIFY(Dialogs::shown().isEmpty());
 }
 
@@ -209,7 +209,7 @@ void TestRetry::brokenLinkInATransactionFailsTheWholeTransaction()
     {
         DbTransaction tx(db::hosted());
         Sql(db::hosted(), "UPDATE Czlonkowie SET Miasto='A' WHERE id=7").exec();
-        database->exec(QStringLiteral("KILL %1").arg(connectionId()));
+        m_database->exec(QStringLiteral("KILL %1").arg(connectionId()));
         for (const char* statement : {"INSERT INTO Czlonkowie (NIP_ID,id) VALUES ('1234567890',20)",
                                       "INSERT INTO Czlonkowie (NIP_ID,id) VALUES ('1234567890',21)"}) {
             try {
@@ -231,7 +231,7 @@ void TestRetry::brokenIdConnectionIsOpenedAgain()
 {
     QCOMPARE(Nastepne_ID("CZLONEK"), 8);
     const int before = Sql(idConnection(), "SELECT CONNECTION_ID()").scalar().toInt();
-    database->exec(QStringLiteral("KILL %1").arg(before));
+    m_database->exec(QStringLiteral("KILL %1").arg(before));
     forgetIdBlocks();
     Czlonek c;
     c.NIP_ID = Unit;

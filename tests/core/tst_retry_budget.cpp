@@ -35,7 +35,7 @@ void TestRetryBudget::endlessConflictsEndWithTheConflictMessage()
     }
     QVERIFY(clock.elapsed() >= retry::TimeBudgetMs);
     QVERIFY(scalar("SELECT @conflicts").toInt() < 1000000 - 10);
-    QCOMPARE(database->count("Czlonkowie", "Nazwisko='Nowak'"), 0);
+    QCOMPARE(m_database->count("Czlonkowie", "Nazwisko='Nowak'"), 0);
     QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID").toInt(), 0);
     QVERIFY(!DbTransaction::active(db::hosted()));
 }

@@ -71,15 +71,15 @@ private slots:
     void rowsLeftAsTheyWereKeepTheirStamp();
 
 private:
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> m_database;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 };
 
 void TestStampedWrites::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("stamped_writes");
-    folder = std::make_unique<testenv::ProgramFolder>(false);
-    folder->useDatabase(database->name());
+    m_database = std::make_unique<testenv::Database>("stamped_writes");
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder->useDatabase(m_database->name());
     resetState();
     QString error;
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
@@ -88,29 +88,30 @@ void TestStampedWrites::initTestCase()
 void TestStampedWrites::cleanupTestCase()
 {
     connections::closeHosted();
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestStampedWrites::init()
 {
     testenv::recordOutside();
     state().NIP_ID = Unit;
-    database->exec("DELETE FROM Sprzety");
-    database->exec("DELETE FROM Czlonkowie");
+    m_database->exec("DELETE FROM Sprzety");
+    m_database->exec("DELETE FROM Czlonkowie");
     for (const QString& nip : {Unit, OtherUnit}) {
-        database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Nr_rejestracyjny,Ost_Edit) VALUES ('" + nip +
-                       "',101,0,'Jelcz','KR 1','" + Stamp + "')");
+        m_database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Nr_rejestracyjny,Ost_Edit) VALUES ('" +
+                         nip + "',101,0,'Jelcz','KR 1','" + Stamp + "')");
         // Mounted by the vehicle's id, and by its text only (written before ids were kept).
-        database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Samochod,Samochod_id,Ost_Edit) VALUES ('" +
-                       nip + "',102,1,'Pompa','Jelcz - KR 1',101,'" + Stamp + "')");
-        database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Samochod) VALUES ('" + nip +
-                       "',103,2,'Wąż','Jelcz - KR 1')");
-        database->exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,data_urodzenia,Ost_Edit) VALUES ('" +
-                       nip + "',7,'Kowalski','Jan','12.3.1980','" + Stamp + "')");
+        m_database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Samochod,Samochod_id,Ost_Edit) VALUES ('" +
+                         nip + "',102,1,'Pompa','Jelcz - KR 1',101,'" + Stamp + "')");
+        m_database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Samochod) VALUES ('" + nip +
+                         "',103,2,'Wąż','Jelcz - KR 1')");
+        m_database->exec(
+            "INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,data_urodzenia,Ost_Edit) VALUES ('" + nip +
+            "',7,'Kowalski','Jan','12.3.1980','" + Stamp + "')");
     }
     // An item saved on an installation whose clock runs ahead.
-    database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Samochod,Samochod_id,Ost_Edit) VALUES ('" +
-                   Unit + "',104,2,'Drabina','Jelcz - KR 1',101,'2099-12-31 23:59:59')");
+    m_database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Samochod,Samochod_id,Ost_Edit) VALUES ('" +
+                     Unit + "',104,2,'Drabina','Jelcz - KR 1',101,'2099-12-31 23:59:59')");
 }
 
 void TestStampedWrites::editorAsksAfterTheWrite_data()

@@ -91,15 +91,15 @@ private:
     void addAccount(int id, const QString& password);
     void setHead(int id);
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> m_database;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 };
 
 void TestUsers::initTestCase()
 {
-    database = std::make_unique<testenv::Database>("users");
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_database = std::make_unique<testenv::Database>("users");
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
     resetState();
     QString error;
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
@@ -107,12 +107,12 @@ void TestUsers::initTestCase()
 
 void TestUsers::cleanupTestCase()
 {
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestUsers::addAccount(int id, const QString& password)
 {
-    database->exec(
+    m_database->exec(
         QStringLiteral(
             "INSERT INTO Jednostki_Head (ID, Head_ID, Nazwa, Haslo) VALUES (%1, %1, 'OSP %1', '%2')")
             .arg(id)
@@ -127,8 +127,8 @@ void TestUsers::setHead(int id)
 void TestUsers::init()
 {
     testenv::recordOutside();
-    database->exec("DELETE FROM Users");
-    database->exec("DELETE FROM Jednostki_Head");
+    m_database->exec("DELETE FROM Users");
+    m_database->exec("DELETE FROM Jednostki_Head");
     addAccount(Account, AccountPassword);
     addAccount(OtherAccount, "inne");
     setHead(Account);
@@ -163,7 +163,7 @@ void TestUsers::newAdministrator()
     Add_New_User(true, true, users::Password::plain("Start-1"), QString(), "  OSP &quot;Dąb&quot;  ", kind,
                  "123-456-78-90", false, "Jan Kowalski", someRights());
 
-    QCOMPARE(database->count("Users"), 1);
+    QCOMPARE(m_database->count("Users"), 1);
     const QSqlRecord r = userRow("1=1");
     QCOMPARE(r.value("Nazwa").toString(), QString("Administrator"));
     QCOMPARE(r.value("Czy_admin").toInt(), 1);
@@ -198,14 +198,15 @@ void TestUsers::newUserKeepsItsNameAndRights()
     // A user of the account without a unit identifier is stored with an empty one, not NULL.
     Add_New_User(true, false, users::Password::plain("x"), QString(), "OSP Dąb", "R", QString(), false,
                  "Gmina");
-    QCOMPARE(database->count("Users", "Nazwa='Gmina' AND NIP_ID=''"), 1);
+    QCOMPARE(m_database->count("Users", "Nazwa='Gmina' AND NIP_ID=''"), 1);
 }
 
 void TestUsers::accountPasswordIsCopiedInsideTheDatabase()
 {
     Add_New_User(true, true, users::Password::ofAccount(), QString(), "OSP 7", "R", "1234567890", false);
-    QCOMPARE(database->count("Users u JOIN Jednostki_Head h ON h.ID=u.Head_ID", "u.Haslo=h.Haslo AND h.ID=7"),
-             1);
+    QCOMPARE(
+        m_database->count("Users u JOIN Jednostki_Head h ON h.ID=u.Head_ID", "u.Haslo=h.Haslo AND h.ID=7"),
+        1);
     QVERIFY(passwords::verify(userRow("1=1").value("Haslo").toString(), AccountPassword));
 }
 
@@ -252,7 +253,7 @@ void TestUsers::updateReachesOnlyTheOwnAccount()
     QCOMPARE(r.value("Jednostka_OSP").toString(), QString("OSP 8"));
     QVERIFY(passwords::verify(r.value("Haslo").toString(), "obcy"));
     QVERIFY(!users::deleteUser(id));
-    QCOMPARE(database->count("Users"), 1);
+    QCOMPARE(m_database->count("Users"), 1);
 }
 
 void TestUsers::secondAdministratorIsRefused()
@@ -277,14 +278,14 @@ void TestUsers::secondAdministratorIsRefused()
                  Add_New_User(true, false, users::Password::plain("c"), QString(), "OSP 7", "R", "", false,
                               "administrator");
              }).isEmpty());
-    QCOMPARE(database->count("Users", "Head_ID=7"), 1);
+    QCOMPARE(m_database->count("Users", "Head_ID=7"), 1);
 
     // Units have their own administrators, and so does another account.
     Add_New_User(true, true, users::Password::plain("d"), QString(), "OSP A", "N", "1111111111", false);
     Add_New_User(true, true, users::Password::plain("e"), QString(), "OSP B", "N", "2222222222", false);
     setHead(OtherAccount);
     Add_New_User(true, true, users::Password::plain("f"), QString(), "OSP 8", "R", "3333333333", false);
-    QCOMPARE(database->count("Users", "Nazwa='Administrator'"), 4);
+    QCOMPARE(m_database->count("Users", "Nazwa='Administrator'"), 4);
 }
 
 void TestUsers::userExists_data()
@@ -355,8 +356,8 @@ void TestUsers::listsDeletesAndOwnPassword()
     const int bak = users::userByName("Bąk")->id;
     users::setOwnPassword(bak, "bak-nowe", false);
     QVERIFY(passwords::verify(userRow("Nazwa='Bąk'").value("Haslo").toString(), "bak-nowe"));
-    QCOMPARE(database->count("Jednostki_Head h JOIN Users u ON u.Head_ID=h.ID",
-                             "u.Nazwa='Administrator' AND u.Haslo=h.Haslo"),
+    QCOMPARE(m_database->count("Jednostki_Head h JOIN Users u ON u.Head_ID=h.ID",
+                               "u.Nazwa='Administrator' AND u.Haslo=h.Haslo"),
              1);
     const int admin = users::userByName("Administrator")->id;
     users::setOwnPassword(admin, "admin-nowe", true);

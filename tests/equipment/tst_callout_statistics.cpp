@@ -144,8 +144,8 @@ private:
     // Runs `open`, which shows the statistics window, and hands the loaded window to `act`.
     bool withStatistics(const std::function<void()>& open,
                         const std::function<void(TF_Sprzet_statystyki*)>& act);
-    EquipmentPage* equipment() const { return main->page<EquipmentPage>(); }
-    MembersPage* members() const { return main->page<MembersPage>(); }
+    EquipmentPage* equipment() const { return m_main->page<EquipmentPage>(); }
+    MembersPage* members() const { return m_main->page<MembersPage>(); }
     int rowOf(const PageList* list, int id) const;
 };
 
@@ -301,7 +301,7 @@ void TestCalloutStatistics::memberByYearAndType()
 
 void TestCalloutStatistics::itemFromThePage()
 {
-    main->Wykonaj_zadanie(11);
+    m_main->Wykonaj_zadanie(11);
     PageList* list = gui::child<PageList>(equipment(), "Lista_sprzet");
     list->setCurrentRow(rowOf(list, Truck));
     QVERIFY(withStatistics(
@@ -319,7 +319,7 @@ void TestCalloutStatistics::itemFromThePage()
 
 void TestCalloutStatistics::itemWithoutActions()
 {
-    main->Wykonaj_zadanie(11);
+    m_main->Wykonaj_zadanie(11);
     PageList* list = gui::child<PageList>(equipment(), "Lista_sprzet");
     list->setCurrentRow(rowOf(list, IdleItem));
     QVERIFY(withStatistics([&] { gui::child<QAction>(equipment(), "Statystykasprzetu1")->trigger(); },
@@ -457,13 +457,13 @@ void TestCalloutStatistics::pagesAndEscape()
             auto* types = qobject_cast<QAbstractBarSeries*>(Wykres2->chart()->series().at(0));
             QVERIFY(!years->isLabelsVisible() && types->isLabelsVisible());
 
-            QDir().mkpath(folder->file("Help"));
-            QFile page(folder->file("Help/stat2.htm"));
+            QDir().mkpath(m_folder->file("Help"));
+            QFile page(m_folder->file("Help/stat2.htm"));
             QVERIFY(page.open(QIODevice::WriteOnly));
             page.close();
             gui::click(gui::child<QPushButton>(w, "pomoc"));
             QCOMPARE(Launcher::calls().size(), 1);
-            QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), folder->file("Help/stat2.htm"));
+            QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), m_folder->file("Help/stat2.htm"));
 
             QTest::keyClick(w, Qt::Key_Escape);
             QVERIFY(!w->isVisible());
@@ -506,7 +506,7 @@ void TestCalloutStatistics::openers()
                 ed->reject();
             }));
     } else {
-        main->Wykonaj_zadanie(11);
+        m_main->Wykonaj_zadanie(11);
         PageList* list = gui::child<PageList>(equipment(), "Lista_sprzet");
         list->setCurrentRow(rowOf(list, Truck));
         QVERIFY(gui::whileShown<TF_Nowy_sprzet>(

@@ -155,7 +155,7 @@ private:
     bool openItem(int id, const std::function<void(TF_Nowy_sprzet*)>& act);
     QByteArray cardBytes() const;
     QString cardText() const { return QStringDecoder("windows-1250").decode(cardBytes()); }
-    EquipmentPage* page() const { return main->page<EquipmentPage>(); }
+    EquipmentPage* page() const { return m_main->page<EquipmentPage>(); }
     PageList* list() const { return gui::child<PageList>(page(), "Lista_sprzet"); }
 };
 
@@ -173,11 +173,11 @@ void TestEquipmentCard::cleanupTestCase()
 void TestEquipmentCard::init()
 {
     testenv::recordOutside();
-    database->exec("DROP TRIGGER IF EXISTS blokada");
-    database->exec("DELETE FROM Sprzety");
-    database->exec("DELETE FROM Sprzety_szcz");
-    QFile::remove(folder->file("Imprimo"));
-    QFile::remove(folder->file("tmp_obj/sprzet.htm"));
+    m_database->exec("DROP TRIGGER IF EXISTS blokada");
+    m_database->exec("DELETE FROM Sprzety");
+    m_database->exec("DELETE FROM Sprzety_szcz");
+    QFile::remove(m_folder->file("Imprimo"));
+    QFile::remove(m_folder->file("tmp_obj/sprzet.htm"));
 
     const QString vehicleText = "Jelcz & <Syn> - KR 12345";
     addItem(Unit, 101,
@@ -246,7 +246,7 @@ bool TestEquipmentCard::openItem(int id, const std::function<void(TF_Nowy_sprzet
 
 QByteArray TestEquipmentCard::cardBytes() const
 {
-    QFile f(folder->file("tmp_obj/sprzet.htm"));
+    QFile f(m_folder->file("tmp_obj/sprzet.htm"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
@@ -316,7 +316,7 @@ void TestEquipmentCard::vehicleCardBytes()
     // Without Imprimo the card goes to the default printer.
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls().at(0).verb, QString("print"));
-    QCOMPARE(Launcher::calls().at(0).target, folder->file("tmp_obj/sprzet.htm"));
+    QCOMPARE(Launcher::calls().at(0).target, m_folder->file("tmp_obj/sprzet.htm"));
 }
 
 void TestEquipmentCard::mountedItemCard()
@@ -406,15 +406,15 @@ void TestEquipmentCard::printingSavesEditsFirst()
     QFETCH(bool, unsaved);
     setRights(rights);
     if (fault == "trigger")
-        database->exec("CREATE TRIGGER blokada BEFORE UPDATE ON Sprzety FOR EACH ROW "
-                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zapis zablokowany'");
+        m_database->exec("CREATE TRIGGER blokada BEFORE UPDATE ON Sprzety FOR EACH ROW "
+                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zapis zablokowany'");
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
         if (!model.isEmpty())
             gui::type(gui::child<QLineEdit>(ed, "Model"), model);
         if (!name.isEmpty())
             gui::type(gui::child<QLineEdit>(ed, "Nazwa"), name);
         if (fault == "deleted")
-            database->exec("DELETE FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101");
+            m_database->exec("DELETE FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101");
         gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QCOMPARE(captions(), shown);
         // The editor stays open, and keeps what could not be saved.
@@ -426,7 +426,7 @@ void TestEquipmentCard::printingSavesEditsFirst()
     QCOMPARE(scalarText("SELECT Model FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101"), stored);
     if (printed.isEmpty()) {
         QVERIFY(Launcher::calls().isEmpty());
-        QVERIFY(!QFile::exists(folder->file("tmp_obj/sprzet.htm")));
+        QVERIFY(!QFile::exists(m_folder->file("tmp_obj/sprzet.htm")));
         return;
     }
     QCOMPARE(Launcher::calls().size(), 1);
@@ -437,14 +437,14 @@ void TestEquipmentCard::printingSavesEditsFirst()
 void TestEquipmentCard::imprimoGetsTheCard()
 {
     // Imprimo in the program folder gets the card with both codes in one argument.
-    QFile imprimo(folder->file("Imprimo"));
+    QFile imprimo(m_folder->file("Imprimo"));
     QVERIFY(imprimo.open(QIODevice::WriteOnly));
     imprimo.close();
     QVERIFY(openItem(104, [&](TF_Nowy_sprzet* ed) { gui::click(gui::child<QPushButton>(ed, "Drukuj")); }));
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls().at(0).verb, QString("start"));
-    QCOMPARE(Launcher::calls().at(0).target, folder->file("Imprimo"));
-    QCOMPARE(Launcher::calls().at(0).arguments, (QStringList{folder->file("tmp_obj/sprzet.htm"), "0,TAK"}));
+    QCOMPARE(Launcher::calls().at(0).target, m_folder->file("Imprimo"));
+    QCOMPARE(Launcher::calls().at(0).arguments, (QStringList{m_folder->file("tmp_obj/sprzet.htm"), "0,TAK"}));
 }
 
 void TestEquipmentCard::cardAsPdf()
@@ -453,10 +453,10 @@ void TestEquipmentCard::cardAsPdf()
     QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
     QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) { gui::click(gui::child<QPushButton>(ed, "Drukuj")); }));
-    const QString pdf = folder->file("sprzet.pdf");
+    const QString pdf = m_folder->file("sprzet.pdf");
     int exitCode = -1;
     const QString output =
-        runTool(imprimoProgram, {folder->file("tmp_obj/sprzet.htm"), "0,TAK", "--pdf", pdf}, &exitCode);
+        runTool(imprimoProgram, {m_folder->file("tmp_obj/sprzet.htm"), "0,TAK", "--pdf", pdf}, &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(output));
     const QString text = runTool("pdftotext", {"-enc", "UTF-8", "-layout", pdf, "-"});
     for (const char* words :

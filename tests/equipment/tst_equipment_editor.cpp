@@ -180,7 +180,7 @@ private slots:
 private:
     bool openItem(int id, const std::function<void(TF_Nowy_sprzet*)>& act);
     bool openNew(const std::function<void(TF_Nowy_sprzet*)>& act);
-    EquipmentPage* page() const { return main->page<EquipmentPage>(); }
+    EquipmentPage* page() const { return m_main->page<EquipmentPage>(); }
     PageList* list() const { return gui::child<PageList>(page(), "Lista_sprzet"); }
     int listRow(int id) const;
 };
@@ -199,10 +199,10 @@ void TestEquipmentEditor::cleanupTestCase()
 void TestEquipmentEditor::init()
 {
     testenv::recordOutside();
-    database->exec("DROP TRIGGER IF EXISTS blokada");
-    database->exec("DELETE FROM Sprzety");
-    database->exec("DELETE FROM Logi");
-    database->exec(QString("UPDATE MAX_ID SET Sprzet=%1 WHERE id=1").arg(CounterStart));
+    m_database->exec("DROP TRIGGER IF EXISTS blokada");
+    m_database->exec("DELETE FROM Sprzety");
+    m_database->exec("DELETE FROM Logi");
+    m_database->exec(QString("UPDATE MAX_ID SET Sprzet=%1 WHERE id=1").arg(CounterStart));
     forgetIdBlocks();
 
     addItem(Unit, 101,
@@ -383,7 +383,7 @@ void TestEquipmentEditor::newItemOfEachKind()
                           QStringList{"Samochód", "Sprzęt motorowy", "Inny sprzęt"}.at(kind), "INW/9",
                           "Model 1", "2005-06-07", "URZ-1", "SIL-1", registration, "3", "W użyciu"}));
     QCOMPARE(list()->listModel()->look(4).icon, EquipmentRow::pictureOf(kind));
-    QCOMPARE(main->statusPanel(2)->text(), QString("Urządzeń: 5"));
+    QCOMPARE(m_main->statusPanel(2)->text(), QString("Urządzeń: 5"));
 
     QCOMPARE(count("Logi"), logging);
     if (logging) {
@@ -704,7 +704,7 @@ void TestEquipmentEditor::rights()
     // Option 7 of the task table, as the pages run it.
     testenv::recordOutside();
     QCOMPARE(gui::whileActive<TF_Nowy_sprzet>(
-                 [this] { main->runTask(7); },
+                 [this] { m_main->runTask(7); },
                  [](TF_Nowy_sprzet* ed) { QCOMPARE(ed->windowTitle(), QString("Nowy sprzęt...")); }),
              opensNew);
     QCOMPARE(refused(RightsArea::Equipment), !opensNew);
@@ -785,9 +785,9 @@ void TestEquipmentEditor::failedSaveKeepsTheEditorOpen_data()
 void TestEquipmentEditor::failedSaveKeepsTheEditorOpen()
 {
     QFETCH(bool, newItem);
-    database->exec(QString("CREATE TRIGGER blokada BEFORE %1 ON Sprzety FOR EACH ROW "
-                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zapis zablokowany'")
-                       .arg(newItem ? "INSERT" : "UPDATE"));
+    m_database->exec(QString("CREATE TRIGGER blokada BEFORE %1 ON Sprzety FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zapis zablokowany'")
+                         .arg(newItem ? "INSERT" : "UPDATE"));
     state().Pisz_logi = 1;
     const QStringList rowsBefore = gui::rows(list());
     const auto act = [&](TF_Nowy_sprzet* ed) {
@@ -806,7 +806,7 @@ void TestEquipmentEditor::failedSaveKeepsTheEditorOpen()
         QCOMPARE(errors[0].icon, QMessageBox::Critical);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         // Once the cause is gone, the same input saves.
-        database->exec("DROP TRIGGER blokada");
+        m_database->exec("DROP TRIGGER blokada");
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(!ed->isVisible());
     };
@@ -837,10 +837,10 @@ void TestEquipmentEditor::itemChangedOrDeletedMeanwhile()
     QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
         type(gui::child<QLineEdit>(ed, "Model"), "Moja zmiana");
         if (meanwhile == "deleted")
-            database->exec("DELETE FROM Sprzety WHERE NIP_ID='1111111111' AND id=102");
+            m_database->exec("DELETE FROM Sprzety WHERE NIP_ID='1111111111' AND id=102");
         else
-            database->exec("UPDATE Sprzety SET Model='Z innego stanowiska', Ost_Edit='2024-05-05 12:00:00' "
-                           "WHERE NIP_ID='1111111111' AND id=102");
+            m_database->exec("UPDATE Sprzety SET Model='Z innego stanowiska', Ost_Edit='2024-05-05 12:00:00' "
+                             "WHERE NIP_ID='1111111111' AND id=102");
         Dialogs::queueAnswer(answer);
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         if (meanwhile == "deleted") {
@@ -932,7 +932,7 @@ void TestEquipmentEditor::lostConnectionIsToldInTheProgramsWords()
         if (newItem)
             pickKind(ed, 2);
         type(gui::child<QLineEdit>(ed, "Nazwa"), "Po przerwie");
-        database->exec(QString("KILL %1").arg(scalar("SELECT CONNECTION_ID()").toInt()));
+        m_database->exec(QString("KILL %1").arg(scalar("SELECT CONNECTION_ID()").toInt()));
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         QVERIFY(ed->isVisible());
         QCOMPARE(gui::child<QLineEdit>(ed, "Nazwa")->text(), QString("Po przerwie"));
@@ -1058,9 +1058,9 @@ void TestEquipmentEditor::remindersOffKeepStoredFlags()
 {
     QFETCH(int, inspection);
     QFETCH(int, insurance);
-    database->exec(QString("UPDATE Sprzety SET Przypominaj_przeglad=%1, przypominaj_OC=%2 WHERE id=103")
-                       .arg(inspection)
-                       .arg(insurance));
+    m_database->exec(QString("UPDATE Sprzety SET Przypominaj_przeglad=%1, przypominaj_OC=%2 WHERE id=103")
+                         .arg(inspection)
+                         .arg(insurance));
     state().Przypomnienia = 0;
     QVERIFY(openItem(103, [&](TF_Nowy_sprzet* ed) {
         for (ReminderPanel* p : {gui::child<ReminderPanel>(ed, "Przypominaj_przeglad"),
@@ -1292,7 +1292,7 @@ void TestEquipmentEditor::neighbourWindows()
 void TestEquipmentEditor::editsFromOutsideTheListLeaveItAlone()
 {
     // Opened by another window (no list row) while the page is shown.
-    gui::child<QStackedWidget>(main, "PC1")->setCurrentWidget(page());
+    gui::child<QStackedWidget>(m_main, "PC1")->setCurrentWidget(page());
     const QStringList before = gui::rows(list());
     QVERIFY(gui::whileActive<TF_Nowy_sprzet>([] { openEquipmentItem(Shell::parentWindow(), 102, "-1"); },
                                              [&](TF_Nowy_sprzet* ed) {
@@ -1304,7 +1304,7 @@ void TestEquipmentEditor::editsFromOutsideTheListLeaveItAlone()
 
     // Opened from the list while another page is shown: the list waits for its next load.
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
-        gui::child<QStackedWidget>(main, "PC1")->setCurrentIndex(0);
+        gui::child<QStackedWidget>(m_main, "PC1")->setCurrentIndex(0);
         type(gui::child<QLineEdit>(ed, "Nazwa"), "Jelcz bez strony");
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
     }));

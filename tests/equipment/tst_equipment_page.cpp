@@ -161,12 +161,12 @@ void TestEquipmentPage::cleanup()
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     // Items from 50 on belong to single tests; the fixture's mounting is put back.
-    database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
-    database->exec("DELETE FROM Sprzety WHERE id >= 50");
-    database->exec("UPDATE Sprzety SET Samochod='Star D''Or - KR 0''12', Samochod_id=12 WHERE id=13");
+    m_database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
+    m_database->exec("DELETE FROM Sprzety WHERE id >= 50");
+    m_database->exec("UPDATE Sprzety SET Samochod='Star D''Or - KR 0''12', Samochod_id=12 WHERE id=13");
     for (const char* table : {"Sprzety_szcz", "Sprzety_rozliczenia", "Sprzety_Tankowania", "Akcje_sprzety"})
-        database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
-    database->exec("DELETE FROM Logi");
+        m_database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
+    m_database->exec("DELETE FROM Logi");
 }
 
 std::unique_ptr<TForm1> TestEquipmentPage::mainWindow(const QString& nip)
@@ -375,7 +375,7 @@ void TestEquipmentPage::refreshReloadsTheShownKind()
     addItem(Unit, 51, {{"Typ", 0}, {"Nazwa", "Autobus"}});
     gui::child<QAction>(page(*w), "odswiez_sprzet")->trigger();
     QCOMPARE(ids(list(*w)), (QList<int>{50, 16, 15, 14}));
-    database->exec("DELETE FROM Sprzety WHERE id=50");
+    m_database->exec("DELETE FROM Sprzety WHERE id=50");
     gui::child<QAction>(page(*w), "Odswiezliste1")->trigger();
     QCOMPARE(ids(list(*w)), (QList<int>{16, 15, 14}));
     QCOMPARE(w->statusPanel(2)->text(), QString("Sprzętów: 3"));
@@ -424,7 +424,7 @@ void TestEquipmentPage::typeToJump()
             QCOMPARE(top, 50);
     }
     QVERIFY(Dialogs::shown().isEmpty());
-    database->exec("DELETE FROM Sprzety WHERE id >= 100");
+    m_database->exec("DELETE FROM Sprzety WHERE id >= 100");
 }
 
 void TestEquipmentPage::popupFollowsSelection()
@@ -517,7 +517,7 @@ void TestEquipmentPage::itemDeletedElsewhere()
     w->Wykonaj_zadanie(11);
     PageList* l = list(*w);
     l->setCurrentRow(rowOf(l, 90));
-    database->exec("DELETE FROM Sprzety WHERE id=90");
+    m_database->exec("DELETE FROM Sprzety WHERE id=90");
     gui::ModalCloser closer;
     Dialogs::queueAnswer(QMessageBox::Yes);
     gui::child<QAction>(page(*w), "edytuj_sprzet")->trigger();
@@ -533,30 +533,31 @@ void TestEquipmentPage::itemDeletedElsewhere()
 
 void TestEquipmentPage::addDependents(const QString& nip, int id)
 {
-    database->exec(
+    m_database->exec(
         QString("INSERT INTO Sprzety_szcz (NIP_ID, id_sprzet, Data_rej, Rodzaj, Koszt) VALUES "
                 "('%1', %2, '2020-01-01', 'Wymiana oleju', 100), ('%1', %2, '2021-01-01', 'Opony', 50)")
             .arg(nip)
             .arg(id));
-    database->exec(QString("INSERT INTO Sprzety_rozliczenia (NIP_ID, id_sprzet, Data, Suma) VALUES "
-                           "('%1', %2, '2020-02-01', 10)")
-                       .arg(nip)
-                       .arg(id));
-    database->exec(QString("INSERT INTO Sprzety_Tankowania (NIP_ID, id_sprzet, Data, Ilosc) VALUES "
-                           "('%1', %2, '2020-02-01', 40), ('%1', %2, '2020-03-01', 30)")
-                       .arg(nip)
-                       .arg(id));
-    database->exec(QString("INSERT INTO Akcje_sprzety (NIP_ID, id_akcji, id_sprzet, Nazwa) VALUES "
-                           "('%1', 5, %2, 'Kopia')")
-                       .arg(nip)
-                       .arg(id));
+    m_database->exec(QString("INSERT INTO Sprzety_rozliczenia (NIP_ID, id_sprzet, Data, Suma) VALUES "
+                             "('%1', %2, '2020-02-01', 10)")
+                         .arg(nip)
+                         .arg(id));
+    m_database->exec(QString("INSERT INTO Sprzety_Tankowania (NIP_ID, id_sprzet, Data, Ilosc) VALUES "
+                             "('%1', %2, '2020-02-01', 40), ('%1', %2, '2020-03-01', 30)")
+                         .arg(nip)
+                         .arg(id));
+    m_database->exec(QString("INSERT INTO Akcje_sprzety (NIP_ID, id_akcji, id_sprzet, Nazwa) VALUES "
+                             "('%1', 5, %2, 'Kopia')")
+                         .arg(nip)
+                         .arg(id));
 }
 
 int TestEquipmentPage::dependents(const QString& nip, int id) const
 {
     int n = 0;
     for (const char* table : {"Sprzety_szcz", "Sprzety_rozliczenia", "Sprzety_Tankowania"})
-        n += database->count(QLatin1String(table), QString("NIP_ID='%1' AND id_sprzet=%2").arg(nip).arg(id));
+        n +=
+            m_database->count(QLatin1String(table), QString("NIP_ID='%1' AND id_sprzet=%2").arg(nip).arg(id));
     return n;
 }
 
@@ -606,20 +607,20 @@ void TestEquipmentPage::deleteWithDependents()
     QCOMPARE(Dialogs::shown().at(0).text,
              QString("Czy napewno czcesz na stałe usunąć Sprzęt\r\nScania O'Hara?"));
     QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
-    QCOMPARE(database->count("Sprzety", QString("NIP_ID='%1' AND id=60").arg(Unit)), 0);
+    QCOMPARE(m_database->count("Sprzety", QString("NIP_ID='%1' AND id=60").arg(Unit)), 0);
     QCOMPARE(dependents(Unit, 60), 0);
     // The mounted items are released; the action's copy stays, and so does the other unit.
-    QCOMPARE(database->count("Sprzety", "id IN (61, 62) AND Samochod IS NULL AND Samochod_id IS NULL"), 2);
-    QCOMPARE(database->count("Sprzety", "id=63 AND Samochod_id=11"), 1);
-    QCOMPARE(database->count("Akcje_sprzety", QString("NIP_ID='%1' AND id_sprzet=60").arg(Unit)), 1);
-    QCOMPARE(database->count("Sprzety", QString("NIP_ID='%1' AND id=60").arg(OtherUnit)), 1);
+    QCOMPARE(m_database->count("Sprzety", "id IN (61, 62) AND Samochod IS NULL AND Samochod_id IS NULL"), 2);
+    QCOMPARE(m_database->count("Sprzety", "id=63 AND Samochod_id=11"), 1);
+    QCOMPARE(m_database->count("Akcje_sprzety", QString("NIP_ID='%1' AND id_sprzet=60").arg(Unit)), 1);
+    QCOMPARE(m_database->count("Sprzety", QString("NIP_ID='%1' AND id=60").arg(OtherUnit)), 1);
     QCOMPARE(dependents(OtherUnit, 60), 5);
-    QCOMPARE(database->count("Sprzety", "id=64 AND Samochod_id=60"), 1);
+    QCOMPARE(m_database->count("Sprzety", "id=64 AND Samochod_id=60"), 1);
 
     QCOMPARE(rowOf(l, 60), -1);
     QCOMPARE(l->rowCount(), 10);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych sprzętów: 10"));
-    QCOMPARE(database->count("Logi"), logs);
+    QCOMPARE(m_database->count("Logi"), logs);
     if (logs) {
         QSqlQuery q(db::hosted());
         QVERIFY(q.exec("SELECT Typ, Operacja, Opis, NIP_ID FROM Logi") && q.next());
@@ -663,7 +664,7 @@ void TestEquipmentPage::deleteRefusedOrDeclined()
 
     QCOMPARE(refused(RightsArea::Equipment), refusal);
     QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(database->count("Sprzety", "id=70"), 1);
+    QCOMPARE(m_database->count("Sprzety", "id=70"), 1);
     QCOMPARE(dependents(Unit, 70), 5);
     QVERIFY(rowOf(l, 70) >= 0);
 

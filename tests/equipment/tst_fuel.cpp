@@ -79,7 +79,7 @@ void TestFuel::initTestCase()
 
 void TestFuel::init()
 {
-    reset(*database);
+    reset(*m_database);
 }
 
 void TestFuel::preparationShowsTheItem_data()
@@ -158,7 +158,7 @@ void TestFuel::laterFuellingRefused()
 
     // The same day as the newest fuelling is allowed.
     fuel(w.get(), "2024-05-10", "10");
-    QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111' AND Data='2024-05-10'"), 2);
+    QCOMPARE(m_database->count("Sprzety_Tankowania", "NIP_ID='1111111111' AND Data='2024-05-10'"), 2);
     QCOMPARE(boxes("Komunikat...").size(), 1);
 
     // An earlier day is refused, whichever payer or year the later fuelling has.
@@ -173,7 +173,7 @@ void TestFuel::laterFuellingRefused()
             "Uwaga!\r\nNie można dodać nowego tankowania.\r\nDokonano już tankowania paliwa w późniejszym "
             "terminie.\r\nUpewnij się, że data tankowania jest prawidłowa lub usuń tankowania, które "
             "wystąpiły po wprowadzanej dacie"));
-    QCOMPARE(database->count("Sprzety_Tankowania", "Data='2024-05-09'"), 0);
+    QCOMPARE(m_database->count("Sprzety_Tankowania", "Data='2024-05-09'"), 0);
     QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), int(TF_Tankowania_sp::FuellingPage));
     QCOMPARE(gui::child<QLineEdit>(w.get(), "ilosc")->text(), QString("15"));
 
@@ -190,11 +190,11 @@ void TestFuel::laterFuellingRefused()
         Dialogs::queueAnswer(int(QMessageBox::Yes));
         gui::child<QAction>(w.get(), "Usupozycj1")->trigger();
     }
-    QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 0);
+    QCOMPARE(m_database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 0);
     Dialogs::clearShown();
     fuel(w.get(), "2024-05-09", "15");
     QVERIFY(boxes("Odmowa zapisu...").isEmpty());
-    QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111' AND Data='2024-05-09'"), 1);
+    QCOMPARE(m_database->count("Sprzety_Tankowania", "NIP_ID='1111111111' AND Data='2024-05-09'"), 1);
 }
 
 void TestFuel::quantityMustBeADecimalComma_data()
@@ -219,7 +219,7 @@ void TestFuel::quantityMustBeADecimalComma()
     w->P_TClick();
     gui::child<QLineEdit>(w.get(), "ilosc")->setText(typed);
     gui::child<QPushButton>(w.get(), "Zapisz_tan")->click();
-    QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), accepted ? 1 : 0);
+    QCOMPARE(m_database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), accepted ? 1 : 0);
     if (accepted) {
         QCOMPARE(scalar("SELECT Ilosc FROM Sprzety_Tankowania WHERE NIP_ID='1111111111'").toDouble(), stored);
         return;
@@ -297,7 +297,7 @@ void TestFuel::fuellingPageOffersMembersAndMeter()
     QVERIFY(!gui::child<QLabel>(w.get(), "P_H")->font().bold());
 
     // A unit without members offers the commanders; an item without fuel starts at 0,00.
-    database->exec("DELETE FROM Czlonkowie");
+    m_database->exec("DELETE FROM Czlonkowie");
     state().Lista_dowodcow = QStringList{"Dowódca Adam"};
     auto other = open(Spare);
     other->P_TClick();
@@ -489,12 +489,12 @@ void TestFuel::deleteFuelling()
     QCOMPARE(question.size(), 1);
     QCOMPARE(question.first().text, QString("Czy napewno chcesz usunąć zaznaczony wpis?"));
     QCOMPARE(question.first().icon, QMessageBox::Warning);
-    QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 2);
+    QCOMPARE(m_database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 2);
 
     Dialogs::queueAnswer(int(QMessageBox::Yes));
     QTest::keyClick(gui::child<QTreeWidget>(w.get(), "Lista_h"), Qt::Key_Delete);
-    QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111' AND Nr_faktury='F/2'"), 0);
-    QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='2222222222'"), 1);
+    QCOMPARE(m_database->count("Sprzety_Tankowania", "NIP_ID='1111111111' AND Nr_faktury='F/2'"), 0);
+    QCOMPARE(m_database->count("Sprzety_Tankowania", "NIP_ID='2222222222'"), 1);
     QCOMPARE(gui::rows(gui::child<QTreeWidget>(w.get(), "Lista_h"), 4), QStringList({"F/1"}));
     QCOMPARE(gui::child<QLabel>(w.get(), "wpisy_h")->text(), QString("Wyszukano: [1]"));
     QVERIFY(gui::child<QLabel>(w.get(), "StatusBar1")->text().isEmpty());
@@ -558,11 +558,11 @@ void TestFuel::rightsOfEveryPath()
         gui::child<QDateEdit>(w.get(), "D_tankowanie")->setDate(day("2024-04-01"));
         gui::type(gui::child<QLineEdit>(w.get(), "ilosc"), "10");
         gui::child<QPushButton>(w.get(), "Zapisz_tan")->click();
-        QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), allowed ? 2 : 1);
+        QCOMPARE(m_database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), allowed ? 2 : 1);
     } else if (path == "fuelling delete") {
         Dialogs::queueAnswer(int(QMessageBox::Yes));
         gui::child<QAction>(w.get(), "Usupozycj1")->trigger();
-        QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), allowed ? 0 : 1);
+        QCOMPARE(m_database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), allowed ? 0 : 1);
     } else if (path == "norms save") {
         gui::child<QPushButton>(w.get(), "Zapisz")->click();
         QCOMPARE(
@@ -596,7 +596,7 @@ void TestFuel::openerReadsTheItem()
     QVERIFY(!currentFuelWindow());
 
     // An item deleted meanwhile opens no window.
-    database->exec("DELETE FROM Sprzety WHERE NIP_ID='1111111111' AND id=503");
+    m_database->exec("DELETE FROM Sprzety WHERE NIP_ID='1111111111' AND id=503");
     QVERIFY(
         !gui::whileShown<TF_Tankowania_sp>([] { openFuelWindow(nullptr, Spare); }, [](TF_Tankowania_sp*) {}));
     const QList<Dialogs::Shown> gone = boxes("Sprzęt usunięty");
@@ -606,8 +606,8 @@ void TestFuel::openerReadsTheItem()
 
 void TestFuel::keysAndHelp()
 {
-    QDir().mkpath(folder->file("Help"));
-    QFile page(folder->file("Help/tankowania.htm"));
+    QDir().mkpath(m_folder->file("Help"));
+    QFile page(m_folder->file("Help/tankowania.htm"));
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.close();
     auto w = open(Vehicle);
@@ -617,7 +617,7 @@ void TestFuel::keysAndHelp()
     QVERIFY(w->isVisible());
     QTest::keyClick(gui::child<QLineEdit>(w.get(), "Rozruch"), Qt::Key_F1);
     QCOMPARE(Launcher::calls().size(), 1);
-    QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), folder->file("Help/tankowania.htm"));
+    QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), m_folder->file("Help/tankowania.htm"));
     QTest::keyClick(gui::child<QLineEdit>(w.get(), "Rozruch"), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
 }

@@ -143,10 +143,10 @@ void TestMaterialsStatistics::init()
 
 bool TestMaterialsStatistics::withWindow(const std::function<void(TF_Stat_materialy*)>& act)
 {
-    ActionsPage* page = main->page<ActionsPage>();
+    ActionsPage* page = m_main->page<ActionsPage>();
     return gui::whileShown<TF_Stat_materialy>([&] { gui::child<QAction>(page, "Stat_mat")->trigger(); },
                                               [&](TF_Stat_materialy* w) {
-                                                  QCOMPARE(w->parentWidget(), main.get());
+                                                  QCOMPARE(w->parentWidget(), m_main.get());
                                                   act(w);
                                               });
 }

@@ -176,11 +176,11 @@ private slots:
 private:
     // Opens the log of item 101 (as the page does) and hands the loaded window to `act`.
     bool withLog(int item, const std::function<void(TF_sprzet_naprawa*)>& act);
-    EquipmentPage* page() const { return main->page<EquipmentPage>(); }
+    EquipmentPage* page() const { return m_main->page<EquipmentPage>(); }
     PageList* list() const { return gui::child<PageList>(page(), "Lista_sprzet"); }
     int listRow(int id) const;
 
-    int tyres = 0, inspection = 0, foreign = 0; // the fixture's entries
+    int m_tyres = 0, m_inspection = 0, m_foreign = 0; // the fixture's entries
 };
 
 void TestRepairs::initTestCase()
@@ -197,17 +197,17 @@ void TestRepairs::cleanupTestCase()
 void TestRepairs::init()
 {
     testenv::recordOutside();
-    database->exec("DROP TRIGGER IF EXISTS blokada");
-    database->exec("DELETE FROM Sprzety");
-    database->exec("DELETE FROM Sprzety_szcz");
+    m_database->exec("DROP TRIGGER IF EXISTS blokada");
+    m_database->exec("DELETE FROM Sprzety");
+    m_database->exec("DELETE FROM Sprzety_szcz");
     addItem(Unit, 101, 0, "Jelcz 005", "005");
     addItem(Unit, 102, 1, "Pompa Tohatsu", "  ");
     // The same item id in another unit, with an entry of its own.
     addItem(OtherUnit, 101, 0, "Obcy Jelcz", "X");
-    tyres = addRepair(Unit, 101, "2024-03-01", "Wymiana opon", "1234.50", 1, "2026-03-01", "Opony zimowe",
-                      "2024");
-    inspection = addRepair(Unit, 101, "2024-01-15", "  Przegląd", "10.00", 0, "2024-01-15", "", "2024");
-    foreign = addRepair(OtherUnit, 101, "2024-02-01", "Obca naprawa", "5.00", 0, "2024-02-01", "", "2024");
+    m_tyres = addRepair(Unit, 101, "2024-03-01", "Wymiana opon", "1234.50", 1, "2026-03-01", "Opony zimowe",
+                        "2024");
+    m_inspection = addRepair(Unit, 101, "2024-01-15", "  Przegląd", "10.00", 0, "2024-01-15", "", "2024");
+    m_foreign = addRepair(OtherUnit, 101, "2024-02-01", "Obca naprawa", "5.00", 0, "2024-02-01", "", "2024");
 
     state().NIP_ID = Unit;
     state().unitActive = true;
@@ -320,10 +320,11 @@ void TestRepairs::listsTheItemsLog()
         QCOMPARE(l->topLevelItemCount(), 2);
         // By the date; the kind stored with leading blanks is listed trimmed; the other unit's entry
         // of the same item id is not there.
-        QCOMPARE(cells(l->topLevelItem(0)), (QStringList{QString::number(inspection), "Przegląd",
+        QCOMPARE(cells(l->topLevelItem(0)), (QStringList{QString::number(m_inspection), "Przegląd",
                                                          "2024-01-15", "10,00", "NIE", "-", ""}));
-        QCOMPARE(cells(l->topLevelItem(1)), (QStringList{QString::number(tyres), "Wymiana opon", "2024-03-01",
-                                                         "1 234,50", "TAK", "2026-03-01", "Opony zimowe"}));
+        QCOMPARE(cells(l->topLevelItem(1)),
+                 (QStringList{QString::number(m_tyres), "Wymiana opon", "2024-03-01", "1 234,50", "TAK",
+                              "2026-03-01", "Opony zimowe"}));
         QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 2 / Koszt: 1 244,50"));
         QVERIFY(l->isColumnHidden(IdCol));
         QCOMPARE(l->headerItem()->text(CostCol), QString("Koszt"));
@@ -508,7 +509,7 @@ void TestRepairs::editsAnEntry()
         auto* Panel_G = gui::child<QFrame>(w, "Panel_G");
         QVERIFY(Panel_G->isVisible());
         QCOMPARE(w->entry(), TF_sprzet_naprawa::Entry::Edit);
-        QCOMPARE(w->entryId(), std::optional<int>(tyres));
+        QCOMPARE(w->entryId(), std::optional<int>(m_tyres));
         QCOMPARE(w->entryRow(), std::optional<int>(1));
         QCOMPARE(gui::child<QLineEdit>(w, "Rodzaj")->text(), QString("Wymiana opon"));
         QCOMPARE(gui::child<QLineEdit>(w, "koszt")->text(), QString("1 234,50"));
@@ -524,8 +525,8 @@ void TestRepairs::editsAnEntry()
         QVERIFY(Dialogs::shown().isEmpty());
         QVERIFY(Panel_G->isHidden());
         // The row shows the input; the status keeps the old sum until the list is read again.
-        QCOMPARE(cells(l->topLevelItem(1)), (QStringList{QString::number(tyres), "Wymiana opon", "2024-03-02",
-                                                         "2000", "NIE", "-", "Opony zimowe"}));
+        QCOMPARE(cells(l->topLevelItem(1)), (QStringList{QString::number(m_tyres), "Wymiana opon",
+                                                         "2024-03-02", "2000", "NIE", "-", "Opony zimowe"}));
         QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 2 / Koszt: 1 244,50"));
         gui::click(gui::child<QToolBar>(w, "ToolBar1")->widgetForAction(gui::child<QAction>(w, "Odswiez")));
         QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 2 / Koszt: 2 010,00"));
@@ -537,7 +538,7 @@ void TestRepairs::editsAnEntry()
         QVERIFY(Dialogs::shown().isEmpty());
         QVERIFY(Panel_G->isHidden());
     }));
-    const QSqlRecord r = repairRow(tyres);
+    const QSqlRecord r = repairRow(m_tyres);
     QCOMPARE(r.value("Kwota").toString(), QString("2000.00"));
     QCOMPARE(r.value("Czy_gwarancja").toInt(), 0);
     // The guarantee date is written on every save, and the year of the entry stays.
@@ -545,7 +546,7 @@ void TestRepairs::editsAnEntry()
     QCOMPARE(r.value("Data_rej").toString(), QString("2024-03-02"));
     QCOMPARE(r.value("Rok").toString(), QString("2024"));
     QCOMPARE(r.value("NIP_ID").toString(), Unit);
-    QCOMPARE(repairRow(foreign).value("Kwota").toString(), QString("5.00"));
+    QCOMPARE(repairRow(m_foreign).value("Kwota").toString(), QString("5.00"));
 }
 
 void TestRepairs::deletes()
@@ -572,9 +573,9 @@ void TestRepairs::deletes()
         QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 1"));
         QCOMPARE(captions(), QStringList{"Usunięcie..."});
     }));
-    QVERIFY(repairRow(tyres).isEmpty());
-    QVERIFY(!repairRow(inspection).isEmpty());
-    QVERIFY(!repairRow(foreign).isEmpty());
+    QVERIFY(repairRow(m_tyres).isEmpty());
+    QVERIFY(!repairRow(m_inspection).isEmpty());
+    QVERIFY(!repairRow(m_foreign).isEmpty());
 }
 
 void TestRepairs::goneElsewhere_data()
@@ -595,21 +596,21 @@ void TestRepairs::goneElsewhere()
             gui::child<QAction>(w, "Edytuj")->trigger();
             auto* Rodzaj = gui::child<QLineEdit>(w, "Rodzaj");
             typeInto(Rodzaj, "Po usunięciu");
-            database->exec("DELETE FROM Sprzety_szcz WHERE id=" + QString::number(tyres));
+            m_database->exec("DELETE FROM Sprzety_szcz WHERE id=" + QString::number(m_tyres));
             gui::click(gui::child<QPushButton>(w, "OK"));
             QCOMPARE(captions(), QStringList{"Usunięty wpis"});
             QCOMPARE(Dialogs::shown().at(0).text, QString("Wybrana pozycja została usunięta z bazy"));
             QVERIFY(gui::child<QFrame>(w, "Panel_G")->isVisible());
             QCOMPARE(Rodzaj->text(), QString("Po usunięciu"));
         } else if (operation == "delete") {
-            database->exec("DELETE FROM Sprzety_szcz WHERE id=" + QString::number(tyres));
+            m_database->exec("DELETE FROM Sprzety_szcz WHERE id=" + QString::number(m_tyres));
             Dialogs::queueAnswer(1);
             gui::child<QAction>(w, "Usun")->trigger();
             QCOMPARE(captions(), (QStringList{"Usunięcie...", "Usunięty wpis"}));
             QCOMPARE(l->topLevelItemCount(), 1);
             QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 1"));
         } else {
-            database->exec("DELETE FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101");
+            m_database->exec("DELETE FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101");
             gui::child<QAction>(w, "Nowy")->trigger();
             typeInto(gui::child<QLineEdit>(w, "Rodzaj"), "Sierota");
             gui::click(gui::child<QPushButton>(w, "OK"));
@@ -632,9 +633,9 @@ void TestRepairs::failedSaveKeepsThePanelOpen_data()
 void TestRepairs::failedSaveKeepsThePanelOpen()
 {
     QFETCH(bool, newEntry);
-    database->exec(QString("CREATE TRIGGER blokada BEFORE %1 ON Sprzety_szcz FOR EACH ROW "
-                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zapis zablokowany'")
-                       .arg(newEntry ? "INSERT" : "UPDATE"));
+    m_database->exec(QString("CREATE TRIGGER blokada BEFORE %1 ON Sprzety_szcz FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zapis zablokowany'")
+                         .arg(newEntry ? "INSERT" : "UPDATE"));
     QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
         QTreeWidget* l = gui::child<QTreeWidget>(w, "Lista");
         l->setCurrentItem(rowOfKind(l, "Wymiana opon"));
@@ -653,7 +654,7 @@ void TestRepairs::failedSaveKeepsThePanelOpen()
         QCOMPARE(gui::child<QLabel>(w, "StatusBar1")->text(), QString("Wpisów: 2 / Koszt: 1 244,50"));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         // Once the cause is gone, the same input saves.
-        database->exec("DROP TRIGGER blokada");
+        m_database->exec("DROP TRIGGER blokada");
         gui::click(gui::child<QPushButton>(w, "OK"));
         QVERIFY(gui::child<QFrame>(w, "Panel_G")->isHidden());
     }));
@@ -777,14 +778,14 @@ void TestRepairs::otherUnitsEntriesUntouched()
     RepairStore store;
     Naprawa r;
     r.NIP_ID = Unit;
-    r.id = foreign;
+    r.id = m_foreign;
     r.id_sprzet = 101;
     r.Rodzaj = "Przejęta";
     r.Koszt = 100;
     QVERIFY(!store.update(r));
-    QVERIFY(!store.remove(Unit, foreign));
-    QCOMPARE(repairRow(foreign).value("Rodzaj").toString(), QString("Obca naprawa"));
-    QCOMPARE(repairRow(foreign).value("NIP_ID").toString(), OtherUnit);
+    QVERIFY(!store.remove(Unit, m_foreign));
+    QCOMPARE(repairRow(m_foreign).value("Rodzaj").toString(), QString("Obca naprawa"));
+    QCOMPARE(repairRow(m_foreign).value("NIP_ID").toString(), OtherUnit);
     QCOMPARE(store.load(Unit, 101).size(), 2);
     QCOMPARE(store.load(OtherUnit, 101).size(), 1);
 }

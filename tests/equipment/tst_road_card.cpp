@@ -141,7 +141,7 @@ private slots:
     void printsAsPdf();
 
 private:
-    QString documentPath() const { return folder->file("tmp_obj/tankowania_raport.htm"); }
+    QString documentPath() const { return m_folder->file("tmp_obj/tankowania_raport.htm"); }
     QByteArray documentBytes(bool* ok) const;
     QStringList documentLines() const;
     // The worked example: 40 l before February, 60 l taken in it, one settlement of 120 km, 90 min
@@ -160,13 +160,13 @@ void TestRoadCard::init()
 {
     // A main window closes the connection when it goes.
     reopenDatabases();
-    setUpUnit(*database);
+    setUpUnit(*m_database);
     QFile::remove(documentPath());
 }
 
 void TestRoadCard::cleanup()
 {
-    QFile::remove(folder->file("Imprimo"));
+    QFile::remove(m_folder->file("Imprimo"));
 }
 
 QByteArray TestRoadCard::documentBytes(bool* ok) const
@@ -198,7 +198,7 @@ void TestRoadCard::workedExample(double storedSum)
 std::unique_ptr<TForm1> TestRoadCard::mainWindow()
 {
     auto w = newMainWindow({.startup = Startup::HeldBack});
-    setUpUnit(*database);
+    setUpUnit(*m_database);
     return w;
 }
 
@@ -209,7 +209,7 @@ void TestRoadCard::documentBytes()
 {
     workedExample();
     state().nazwa = QStringLiteral("OSP Kęty & <Spółka>");
-    QFile fake(folder->file("Imprimo"));
+    QFile fake(m_folder->file("Imprimo"));
     QVERIFY(fake.open(QIODevice::WriteOnly));
     fake.close();
     auto w = open(Car);
@@ -304,7 +304,7 @@ void TestRoadCard::documentBytes()
     QCOMPARE(Launcher::calls().size(), 1);
     const Launcher::Call call = Launcher::calls().first();
     QCOMPARE(call.verb, QString("start"));
-    QCOMPARE(call.target, folder->file("Imprimo"));
+    QCOMPARE(call.target, m_folder->file("Imprimo"));
     QCOMPARE(call.arguments, (QStringList{documentPath(), "1", "NIE"}));
     QVERIFY(!gui::child<QProgressBar>(w.get(), "pasek_r")->isVisible());
     QVERIFY(!gui::child<QLabel>(w.get(), "et_akcja")->isVisible());
@@ -525,7 +525,7 @@ void TestRoadCard::refusals()
     QFETCH(QString, value);
     QFETCH(QString, message);
     workedExample();
-    QDir().mkpath(folder->file("tmp_obj"));
+    QDir().mkpath(m_folder->file("tmp_obj"));
     QFile old(documentPath());
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("earlier card");
@@ -572,15 +572,15 @@ void TestRoadCard::refusals()
 void TestRoadCard::databaseErrorKeepsTheEarlierCard()
 {
     workedExample();
-    QDir().mkpath(folder->file("tmp_obj"));
+    QDir().mkpath(m_folder->file("tmp_obj"));
     QFile old(documentPath());
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("earlier card");
     old.close();
     auto w = open(Car);
-    database->exec("RENAME TABLE Sprzety_rozliczenia TO Sprzety_rozliczenia_off");
+    m_database->exec("RENAME TABLE Sprzety_rozliczenia TO Sprzety_rozliczenia_off");
     const auto restore =
-        qScopeGuard([&] { database->exec("RENAME TABLE Sprzety_rozliczenia_off TO Sprzety_rozliczenia"); });
+        qScopeGuard([&] { m_database->exec("RENAME TABLE Sprzety_rozliczenia_off TO Sprzety_rozliczenia"); });
     generate(w.get(), "2024-02-01", "2024-02-29");
 
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -734,7 +734,7 @@ void TestRoadCard::printsAsPdf()
     auto w = open(Car);
     generate(w.get(), "2024-02-01", "2024-02-29");
 
-    const QString pdf = folder->file("karta.pdf");
+    const QString pdf = m_folder->file("karta.pdf");
     int exitCode = -1;
     const QString output = runTool(imprimoProgram, {documentPath(), "1", "NIE", "--pdf", pdf}, &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(output));

@@ -124,7 +124,7 @@ void TestSettlements::initTestCase()
 
 void TestSettlements::init()
 {
-    reset(*database);
+    reset(*m_database);
 }
 
 bool TestSettlements::whileEditing(TF_Tankowania_sp* w,
@@ -248,7 +248,7 @@ void TestSettlements::figuresTidiedOrRefused()
     QCOMPARE(textColour(gui::child<QLineEdit>(w.get(), "edt_calosc")), Red);
 
     gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
-    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
+    QCOMPARE(m_database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
     const QList<Dialogs::Shown> warning = boxes("Błędne dane...");
     QCOMPARE(warning.size(), 1);
     QCOMPARE(warning.first().text,
@@ -285,7 +285,7 @@ void TestSettlements::nothingToSave()
     QCOMPARE(notice.size(), 1);
     QCOMPARE(notice.first().text, QString("Nie mam czego zapisać! Wszystkie pola są puste"));
     QCOMPARE(notice.first().icon, QMessageBox::Information);
-    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
+    QCOMPARE(m_database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
 }
 
 void TestSettlements::missingNormsKeepThePageClosed_data()
@@ -419,12 +419,12 @@ void TestSettlements::deleteSettlement()
     QTest::keyClick(gui::child<QTreeWidget>(w.get(), "Lista_roz"), Qt::Key_Delete);
     QCOMPARE(boxes("Usunięcie...").size(), 1);
     QCOMPARE(boxes("Usunięcie...").first().text, QString("Czy na pewno chcesz usunąć zaznaczony wpis?"));
-    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 1);
+    QCOMPARE(m_database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 1);
 
     Dialogs::queueAnswer(int(QMessageBox::Yes));
     gui::child<QAction>(w.get(), "usun_rozliczenie")->trigger();
-    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
-    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='2222222222'"), 1);
+    QCOMPARE(m_database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
+    QCOMPARE(m_database->count("Sprzety_rozliczenia", "NIP_ID='2222222222'"), 1);
     QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItemCount(), 0);
     QCOMPARE(scalar("SELECT Opis FROM Logi WHERE Typ='Sprzęt - Rozliczenie paliwa' AND Operacja='Usunięcie'")
                  .toString(),
@@ -476,13 +476,13 @@ void TestSettlements::rightsOfEveryPath()
                  allowed ? int(TF_Tankowania_sp::SettlementPage) : 0);
     } else if (path == "new settlement save") {
         gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
-        QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), allowed ? 2 : 1);
+        QCOMPARE(m_database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), allowed ? 2 : 1);
     } else if (path == "settlement delete") {
         gui::child<QTreeWidget>(w.get(), "Lista_roz")
             ->setCurrentItem(gui::child<QTreeWidget>(w.get(), "Lista_roz")->topLevelItem(0));
         Dialogs::queueAnswer(int(QMessageBox::Yes));
         gui::child<QAction>(w.get(), "usun_rozliczenie")->trigger();
-        QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), allowed ? 0 : 1);
+        QCOMPARE(m_database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), allowed ? 0 : 1);
     } else if (path == "settlement search") {
         gui::child<QTreeWidget>(w.get(), "Lista_roz")->clear();
         gui::child<QPushButton>(w.get(), "szukaj_rozliczen")->click();
@@ -665,7 +665,7 @@ void TestSettlements::editorMeetsAnotherSave()
     }));
     if (elsewhere == "deleted") {
         QCOMPARE(boxes("Usunięty wpis").size(), 1);
-        QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
+        QCOMPARE(m_database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
         return;
     }
     QCOMPARE(boxes(SaveGuard::QuestionCaption).size(), 1);
@@ -870,8 +870,8 @@ void TestSettlements::hostileFiguresRefused()
     QVERIFY(boxes("Komunikat...").isEmpty());
 
     // Nothing stored: the fuellings, the settlement and the norms are as they were.
-    QCOMPARE(database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 2);
-    QCOMPARE(database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 1);
+    QCOMPARE(m_database->count("Sprzety_Tankowania", "NIP_ID='1111111111'"), 2);
+    QCOMPARE(m_database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 1);
     QSqlQuery row = settlementRow("id=" + QString::number(settled));
     QCOMPARE(QList<double>({row.value("Ilosc_km").toDouble(), row.value("Ilosc_rozruchow").toDouble(),
                             row.value("Czas_pracy").toDouble(), row.value("Czas_postoju").toDouble(),

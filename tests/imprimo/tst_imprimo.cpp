@@ -150,12 +150,12 @@ private slots:
     void leavesADocumentWrittenAfterItWasRead();
 
 private:
-    QTemporaryDir tmp;
+    QTemporaryDir m_tmp;
 };
 
 void TestImprimo::initTestCase()
 {
-    QVERIFY(tmp.isValid());
+    QVERIFY(m_tmp.isValid());
     QVERIFY2(QFileInfo(imprimoPath()).isExecutable(),
              qPrintable("Imprimo not found at " + imprimoPath() + " (run through ctest)"));
     for (const char* tool : {"pdftotext", "pdfinfo", "pdfimages"})
@@ -306,8 +306,8 @@ void TestImprimo::decodesByCharset()
 
 void TestImprimo::missingDocumentIsReported()
 {
-    const QString missing = tmp.filePath(QStringLiteral("brak/zarzad.htm"));
-    for (const QString& path : {missing, tmp.path()}) {
+    const QString missing = m_tmp.filePath(QStringLiteral("brak/zarzad.htm"));
+    for (const QString& path : {missing, m_tmp.path()}) {
         imprimo::Document doc;
         QString error;
         QVERIFY(!imprimo::loadDocument(doc, path, &error));
@@ -335,7 +335,7 @@ void TestImprimo::keepsTableBorders()
 void TestImprimo::opensTheRowOfACellAfterAClosedRow()
 {
     // The road card writes one row's cells straight after the row before it, without its <tr>.
-    const QString path = tmp.filePath(QStringLiteral("wiersze.htm"));
+    const QString path = m_tmp.filePath(QStringLiteral("wiersze.htm"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("<html><body><table><tr><td>Pozostało:</td><td>40,00</td></tr>\r\n"
@@ -367,7 +367,7 @@ void TestImprimo::ignoresEndTagsOfElementsNotOpenInTheCell()
 {
     // The report printouts close a <div> in a header cell that was opened outside the table; a
     // browser ignores that end tag and keeps the three cells in one row.
-    const QString path = tmp.filePath(QStringLiteral("komorki.htm"));
+    const QString path = m_tmp.filePath(QStringLiteral("komorki.htm"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("<html><body><div align=center><table>\r\n"
@@ -412,7 +412,7 @@ void TestImprimo::readsEntitiesWithoutSemicolon()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, text);
-    const QString path = tmp.filePath(QStringLiteral("encje.htm"));
+    const QString path = m_tmp.filePath(QStringLiteral("encje.htm"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("<html><head><meta http-equiv=\"Content-type\" "
@@ -446,14 +446,14 @@ void TestImprimo::flattensTablesNestedTooDeep()
         body += "<table class=\"b1\"><tr><td class=\"b1\">Poziom " + QByteArray::number(level) + "</td><td>";
     for (int level = depth; level >= 1; --level)
         body += "</td></tr><tr><td>Koniec " + QByteArray::number(level) + "</td><td>x</td></tr></table>";
-    const QString path = tmp.filePath(QStringLiteral("zagniezdzone-%1.htm").arg(depth));
+    const QString path = m_tmp.filePath(QStringLiteral("zagniezdzone-%1.htm").arg(depth));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("<html><head><meta charset=\"utf-8\"></head><body>" + body + "<p>Stopka</p></body></html>");
     file.close();
 
-    const QString pdf = tmp.filePath(QStringLiteral("zagniezdzone-%1.pdf").arg(depth));
-    const Run run = runImprimo({path, "0", "NIE", "--pdf", pdf}, tmp.path());
+    const QString pdf = m_tmp.filePath(QStringLiteral("zagniezdzone-%1.pdf").arg(depth));
+    const Run run = runImprimo({path, "0", "NIE", "--pdf", pdf}, m_tmp.path());
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
@@ -514,9 +514,9 @@ void TestImprimo::savesPdfWithPolishText()
 {
     QFETCH(QStringList, args);
     QFETCH(bool, landscape);
-    const QString pdf = tmp.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+    const QString pdf = m_tmp.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
 
-    const Run run = runImprimo(withPaths(args, fixture(), pdf), tmp.path());
+    const Run run = runImprimo(withPaths(args, fixture(), pdf), m_tmp.path());
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
 
@@ -543,20 +543,20 @@ void TestImprimo::savesPdfWithPolishText()
 void TestImprimo::findsPicturesBesideDocument()
 {
     // Run from another folder, so only resolving against the document's folder finds the picture.
-    QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("Help/pics")));
-    QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("elsewhere")));
+    QVERIFY(QDir(m_tmp.path()).mkpath(QStringLiteral("Help/pics")));
+    QVERIFY(QDir(m_tmp.path()).mkpath(QStringLiteral("elsewhere")));
     QImage picture(40, 40, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    QVERIFY(picture.save(tmp.filePath(QStringLiteral("Help/pics/herb.png"))));
-    const QString doc = tmp.filePath(QStringLiteral("Help/herb.htm"));
+    QVERIFY(picture.save(m_tmp.filePath(QStringLiteral("Help/pics/herb.png"))));
+    const QString doc = m_tmp.filePath(QStringLiteral("Help/herb.htm"));
     QFile file(doc);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html><head><meta charset=\"utf-8\"></head><body><p>Herb</p>"
                "<img src=\"pics/herb.png\" width=\"40\" height=\"40\"></body></html>");
     file.close();
-    const QString pdf = tmp.filePath(QStringLiteral("herb.pdf"));
+    const QString pdf = m_tmp.filePath(QStringLiteral("herb.pdf"));
 
-    const Run run = runImprimo({doc, "0", "NIE", "--pdf", pdf}, tmp.filePath(QStringLiteral("elsewhere")));
+    const Run run = runImprimo({doc, "0", "NIE", "--pdf", pdf}, m_tmp.filePath(QStringLiteral("elsewhere")));
     QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.errorOutput));
     const QStringList images =
         runTool(QStringLiteral("pdfimages"), {"-list", pdf}).split(u'\n', Qt::SkipEmptyParts);
@@ -604,7 +604,7 @@ void TestImprimo::printsLinkedPicturesOnlyFromSmallRegularFiles()
     QFETCH(QString, target);
     QFETCH(bool, printed);
     const QString folder =
-        tmp.filePath(QStringLiteral("obrazki-") + QString::fromLatin1(QTest::currentDataTag()));
+        m_tmp.filePath(QStringLiteral("obrazki-") + QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QDir().mkpath(folder));
     const QString linked = folder + QStringLiteral("/herb.png");
     QString name = QStringLiteral("herb.png");
@@ -630,7 +630,7 @@ void TestImprimo::printsLinkedPicturesOnlyFromSmallRegularFiles()
                        .toUtf8());
     const QString pdf = folder + QStringLiteral("/dokument.pdf");
 
-    const Run run = runImprimo({doc, "0", "NIE", "--pdf", pdf}, tmp.path());
+    const Run run = runImprimo({doc, "0", "NIE", "--pdf", pdf}, m_tmp.path());
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
@@ -667,9 +667,9 @@ void TestImprimo::reportsFailures()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    const QString pdf = tmp.filePath(QStringLiteral("failure.pdf"));
+    const QString pdf = m_tmp.filePath(QStringLiteral("failure.pdf"));
 
-    const Run run = runImprimo(withPaths(args, fixture(), pdf), tmp.path());
+    const Run run = runImprimo(withPaths(args, fixture(), pdf), m_tmp.path());
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errorOutput.contains(message), qPrintable(run.errorOutput));
@@ -681,7 +681,7 @@ void TestImprimo::reportsMissingDefaultPrinter()
     if (!QPrinterInfo::defaultPrinter().isNull())
         QSKIP("This machine has a default printer; the test would print on it.");
 
-    const Run run = runImprimo({fixture(), "1", "NIE"}, tmp.path());
+    const Run run = runImprimo({fixture(), "1", "NIE"}, m_tmp.path());
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errorOutput.contains(QStringLiteral("Brak domyślnej drukarki.")),
@@ -712,7 +712,7 @@ void TestImprimo::reportsAPdfCutShort()
         writeFile(pdf, earlier);
 
     constexpr rlim_t FileLimit = 8 * 1024;
-    const Run run = runImprimo({fixture(), "0", "NIE", "--pdf", pdf}, tmp.path(),
+    const Run run = runImprimo({fixture(), "0", "NIE", "--pdf", pdf}, m_tmp.path(),
                                [ignoreSignal](QProcess& process, QProcessEnvironment&) {
                                    process.setChildProcessModifier([ignoreSignal] {
                                        const rlimit limit{FileLimit, FileLimit};
@@ -736,7 +736,7 @@ void TestImprimo::reportsAPdfCutShort()
     }
 
     // Without the limit the same document is larger than it, so the limit did cut it short.
-    const Run full = runImprimo({fixture(), "0", "NIE", "--pdf", pdf}, tmp.path());
+    const Run full = runImprimo({fixture(), "0", "NIE", "--pdf", pdf}, m_tmp.path());
     QVERIFY2(full.finished && full.exitCode == 0, qPrintable(full.errorOutput));
     QVERIFY(QFileInfo(pdf).size() > qint64(FileLimit));
 }
@@ -797,7 +797,7 @@ void TestImprimo::removesTheDocumentOnlyFromTmpObj()
     QStringList args{path, "--pdf", pdf};
     if (asked)
         args << QStringLiteral("--remove-after-load");
-    const Run run = runImprimo(args, tmp.path(), [&home](QProcess&, QProcessEnvironment& env) {
+    const Run run = runImprimo(args, m_tmp.path(), [&home](QProcess&, QProcessEnvironment& env) {
         env.insert(QStringLiteral("KESTROV_HOME"), home.path());
     });
     QVERIFY(run.finished);

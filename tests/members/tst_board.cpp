@@ -149,24 +149,25 @@ void TestBoard::initTestCase()
 void TestBoard::init()
 {
     for (const char* table : {"Zarzad", "Zarzad_szcz"})
-        database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
+        m_database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
     // The unit's board since 2015, an archived term before it, and another unit's board.
-    database->exec("INSERT INTO Zarzad (id,NIP_ID," + Columns + ",Uwagi,Data_rej) VALUES (10,'2222222222'," +
-                   quoted(names("Obecny")) + ",'Uwagi obecne','2015-01-01'),(11,'3333333333'," +
-                   quoted(names("Obcy")) + ",'','2016-01-01')");
-    database->exec("INSERT INTO Zarzad_szcz (NIP_ID,id_zarzad," + Columns +
-                   ",Uwagi,Data_od,Data_do,Data_rej) VALUES ('2222222222',5," + quoted(names("Dawny")) +
-                   ",'Uwagi dawne','2010-01-01','2014-12-31','2010-01-01'),('2222222222',10," +
-                   quoted(names("Wpisany")) +
-                   ",'Uwagi wpisane','2015-01-01','---','2015-01-01'),"
-                   "('3333333333',11," +
-                   quoted(names("Obcy")) + ",'','2016-01-01','---','2016-01-01')");
+    m_database->exec("INSERT INTO Zarzad (id,NIP_ID," + Columns +
+                     ",Uwagi,Data_rej) VALUES (10,'2222222222'," + quoted(names("Obecny")) +
+                     ",'Uwagi obecne','2015-01-01'),(11,'3333333333'," + quoted(names("Obcy")) +
+                     ",'','2016-01-01')");
+    m_database->exec("INSERT INTO Zarzad_szcz (NIP_ID,id_zarzad," + Columns +
+                     ",Uwagi,Data_od,Data_do,Data_rej) VALUES ('2222222222',5," + quoted(names("Dawny")) +
+                     ",'Uwagi dawne','2010-01-01','2014-12-31','2010-01-01'),('2222222222',10," +
+                     quoted(names("Wpisany")) +
+                     ",'Uwagi wpisane','2015-01-01','---','2015-01-01'),"
+                     "('3333333333',11," +
+                     quoted(names("Obcy")) + ",'','2016-01-01','---','2016-01-01')");
     testenv::recordOutside();
 }
 
 void TestBoard::cleanup()
 {
-    database->exec("DROP TRIGGER IF EXISTS nie_zapisuj_kadencji");
+    m_database->exec("DROP TRIGGER IF EXISTS nie_zapisuj_kadencji");
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
 }
@@ -377,8 +378,8 @@ void TestBoard::failedNewTermLeavesEverything()
     gui::click(p, "Nowy_zarzad");
     fill(p, names("Kolejny"));
     // The new term's row is the last statement: everything before it must go back.
-    database->exec("CREATE TRIGGER nie_zapisuj_kadencji BEFORE INSERT ON Zarzad_szcz FOR EACH ROW "
-                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='kadencja odrzucona'");
+    m_database->exec("CREATE TRIGGER nie_zapisuj_kadencji BEFORE INSERT ON Zarzad_szcz FOR EACH ROW "
+                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='kadencja odrzucona'");
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown().at(1).caption, QString("Błąd zapisu..."));
@@ -388,7 +389,7 @@ void TestBoard::failedNewTermLeavesEverything()
     QCOMPARE(fieldTexts(p), names("Kolejny"));
     QCOMPARE(p->oldTermId(), std::optional<int>(10));
 
-    database->exec("DROP TRIGGER nie_zapisuj_kadencji");
+    m_database->exec("DROP TRIGGER nie_zapisuj_kadencji");
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"Kolejny 1"});
     QCOMPARE(query("SELECT Data_do FROM Zarzad_szcz WHERE id_zarzad=10"), QStringList{today()});
@@ -490,7 +491,7 @@ void TestBoard::popup()
     gui::child<QMenu>(p, "Menu_zarzad")->close();
 
     // "Odśwież listę" reads the terms again.
-    database->exec("UPDATE Zarzad_szcz SET Data_od='2009-09-09' WHERE id_zarzad=5");
+    m_database->exec("UPDATE Zarzad_szcz SET Data_od='2009-09-09' WHERE id_zarzad=5");
     gui::click(p, "Odiwlist1");
     QVERIFY(termRow(p, "2009-09-09"));
 }
@@ -637,7 +638,7 @@ void TestBoard::changedOrReplacedElsewhere()
 {
     auto w = mainWindow();
     BoardPage* p = open(w.get());
-    database->exec(
+    m_database->exec(
         "UPDATE Zarzad SET Prezes='Z innego stanowiska',Ost_Edit='2030-01-01 12:00:00' WHERE id=10");
     gui::child<QLineEdit>(p, "Prezes")->setText("Mój Prezes");
     gui::click(p, "Zapisz_zarzad");
@@ -652,7 +653,7 @@ void TestBoard::changedOrReplacedElsewhere()
     // Another installation began a new term meanwhile: the board on the page is gone.
     p = open(w.get());
     testenv::recordOutside();
-    database->exec("UPDATE Zarzad SET id=12 WHERE id=10");
+    m_database->exec("UPDATE Zarzad SET id=12 WHERE id=10");
     gui::child<QLineEdit>(p, "Prezes")->setText("Spóźniony Prezes");
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -671,7 +672,7 @@ void TestBoard::printoutBytes()
     shown[5] = "Łucja Żak";
     fill(p, shown);
     gui::click(p, "Drukuj_zarzad");
-    QFile f(folder->file("tmp_obj/zarzad.htm"));
+    QFile f(m_folder->file("tmp_obj/zarzad.htm"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     const auto row = [](const QString& label, const QString& name) {
@@ -729,7 +730,7 @@ void TestBoard::printoutBytes()
     gui::child<QTreeWidget>(p, "Lista_zarzad")->setCurrentItem(termRow(p, "2010-01-01"));
     gui::click(p, "PokazaznaczonyZarzd1");
     gui::click(p, "Drukuj_zarzad");
-    QFile again(folder->file("tmp_obj/zarzad.htm"));
+    QFile again(m_folder->file("tmp_obj/zarzad.htm"));
     QVERIFY(again.open(QIODevice::ReadOnly));
     QVERIFY(again.readAll().contains(
         Documents::toWindows1250("<u>Zarząd OSP w latach od: 2010-01-01 do: 2014-12-31</u>")));

@@ -171,7 +171,7 @@ private:
 void TestCompetitions::initTestCase()
 {
     startProgram("competitions");
-    database->exec(
+    m_database->exec(
         "INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,data_urodzenia,Funkcja,Rodzaj,Grupa,Imie_ojca,"
         "Data_rozpoczecia_sluzby) VALUES "
         "('1111111111',1,'Kowalski','Jan','1990-01-01','Strażak','Członek czynny','Mężczyzna','Adam',"
@@ -189,10 +189,10 @@ void TestCompetitions::initTestCase()
 void TestCompetitions::init()
 {
     for (const char* table : {"Zawody", "Zawody_czlonkowie", "Logi"})
-        database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
-    database->exec("UPDATE MAX_ID SET Zawody=0 WHERE id=1");
+        m_database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
+    m_database->exec("UPDATE MAX_ID SET Zawody=0 WHERE id=1");
     forgetIdBlocks();
-    database->exec(
+    m_database->exec(
         "INSERT INTO Zawody "
         "(NIP_ID,id,Rok,Data_rej,Miasto_zawodow,Miejsce,Data_zawodow,Szczebel,Grupa,Czy_sztafeta,"
         "Czas_sztafeta,Czy_bojowe,Czas_bojowe,Uwagi,SUMA_czasow,P_karne) VALUES "
@@ -203,7 +203,7 @@ void TestCompetitions::init()
         "NULL,5.05,2),"
         "('1111111111',303,'2024','2024-03-04','Kraków','III','2024-03-03','Okręgowy','MDP',0,1,0,1,'',0,0),"
         "('2222222222',304,'2023','2023-06-11','Obce','I','2023-06-10','Gminny','Drużyna A',0,1,0,1,'',0,0)");
-    database->exec(
+    m_database->exec(
         "INSERT INTO Zawody_czlonkowie (id,NIP_ID,ID_zaw,id_czlonek,Nazwisko_Imie,Urodzony,Data_rej,Rok) "
         "VALUES (501,'1111111111',301,1,'Kowalski Jan','1990-01-01','2023-06-11','2023'),"
         "(502,'1111111111',301,2,'Nowak Anna','1992-02-02','2023-06-11','2023'),"
@@ -214,7 +214,7 @@ void TestCompetitions::init()
 void TestCompetitions::cleanup()
 {
     for (const char* trigger : {"nie_zapisuj_uczestnika", "nie_zmieniaj_zawodow", "nie_usuwaj_zawodow"})
-        database->exec(QString("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
+        m_database->exec(QString("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
 }
@@ -367,8 +367,8 @@ void TestCompetitions::failedLoadOpensConnectionTest()
     CompetitionsPage* p = page(w.get());
     p->odswiez_zawodyClick();
     QCOMPARE(p->list()->rowCount(), 2);
-    database->exec("RENAME TABLE Zawody TO Zawody_obok");
-    const auto renameBack = qScopeGuard([this] { database->exec("RENAME TABLE Zawody_obok TO Zawody"); });
+    m_database->exec("RENAME TABLE Zawody TO Zawody_obok");
+    const auto renameBack = qScopeGuard([this] { m_database->exec("RENAME TABLE Zawody_obok TO Zawody"); });
     gui::ModalCloser closer;
     p->odswiez_zawodyClick();
     QCOMPARE(closer.classes, QStringList{"TF_Net_Error"});
@@ -429,7 +429,7 @@ void TestCompetitions::newCompetitionWithParticipants()
     QVERIFY(saved);
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
 
-    QCOMPARE(database->count("Zawody", "NIP_ID='1111111111'"), 4);
+    QCOMPARE(m_database->count("Zawody", "NIP_ID='1111111111'"), 4);
     const int id = value("SELECT MAX(id) FROM Zawody").toInt();
     QCOMPARE(id, 305);
     QSqlQuery q(db::hosted());
@@ -550,12 +550,12 @@ void TestCompetitions::unchangedSaveWritesNothingButReloads()
     auto w = mainWindow();
     CompetitionsPage* p = page(w.get());
     p->odswiez_zawodyClick();
-    database->exec("UPDATE Zawody SET Miejsce='IV' WHERE id=302");
+    m_database->exec("UPDATE Zawody SET Miejsce='IV' WHERE id=302");
     p->list()->setCurrentRow(rowOf(p->list(), 301));
     QVERIFY(gui::whileShown<TF_Zawody>([p] { p->edytuj_zawodyClick(); },
                                        [](TF_Zawody* ed) { gui::click(ed, "Zapisz"); }));
     QVERIFY(value("SELECT Ost_Edit FROM Zawody WHERE id=301").isNull());
-    QCOMPARE(database->count("Logi"), 0);
+    QCOMPARE(m_database->count("Logi"), 0);
     QCOMPARE(p->list()->text(rowOf(p->list(), 302), competition::Place).toString(), QString("IV"));
 }
 
@@ -620,7 +620,7 @@ void TestCompetitions::failedWriteKeepsEditorOpen()
     QFETCH(int, competition);
     QFETCH(QString, trigger);
     auto w = mainWindow();
-    database->exec(trigger);
+    m_database->exec(trigger);
     bool stayedOpen = false;
     QVERIFY(gui::whileShown<TF_Zawody>(
         [&] {
@@ -644,8 +644,8 @@ void TestCompetitions::failedWriteKeepsEditorOpen()
             QVERIFY(Dialogs::shown().at(0).text.contains("odrzucon"));
 
             // Once the server takes it, the same input is saved.
-            database->exec("DROP TRIGGER IF EXISTS nie_zapisuj_uczestnika");
-            database->exec("DROP TRIGGER IF EXISTS nie_zmieniaj_zawodow");
+            m_database->exec("DROP TRIGGER IF EXISTS nie_zapisuj_uczestnika");
+            m_database->exec("DROP TRIGGER IF EXISTS nie_zmieniaj_zawodow");
             gui::click(ed, "Zapisz");
             QVERIFY(!ed->isVisible());
         }));
@@ -655,7 +655,7 @@ void TestCompetitions::failedWriteKeepsEditorOpen()
     QCOMPARE(value(QString("SELECT Miejsce FROM Zawody WHERE id=%1").arg(id)).toString(),
              QString("zmienione"));
     QCOMPARE(participantRows(id).size(), competition ? 3 : 1);
-    QCOMPARE(database->count("Zawody"), competition ? 4 : 5);
+    QCOMPARE(m_database->count("Zawody"), competition ? 4 : 5);
     // Nothing of the refused try was left: one competition.
     QCOMPARE(value("SELECT MAX(id) FROM Zawody").toInt(), competition ? 304 : 306);
 }
@@ -730,7 +730,7 @@ void TestCompetitions::checksBeforeWriting()
             else
                 QCOMPARE(ed->focusWidget(), ed->findChild<QWidget*>(focused));
         }));
-    QCOMPARE(database->count("Zawody"), 4);
+    QCOMPARE(m_database->count("Zawody"), 4);
 }
 
 void TestCompetitions::changedOrDeletedElsewhere()
@@ -745,7 +745,7 @@ void TestCompetitions::changedOrDeletedElsewhere()
     };
     // Saved on another computer meanwhile: the user is asked; "no" keeps the editor and its input.
     QVERIFY(gui::whileShown<TF_Zawody>(open(301), [&](TF_Zawody* ed) {
-        database->exec("UPDATE Zawody SET Miejsce='inne',Ost_Edit='2030-01-01 10:00:00' WHERE id=301");
+        m_database->exec("UPDATE Zawody SET Miejsce='inne',Ost_Edit='2030-01-01 10:00:00' WHERE id=301");
         type(ed, "miejsce", "moje");
         gui::click(ed, "Zapisz");
         QVERIFY(ed->isVisible());
@@ -761,7 +761,7 @@ void TestCompetitions::changedOrDeletedElsewhere()
     // Deleted on another computer: said so, nothing comes back.
     QVERIFY(gui::whileShown<TF_Zawody>(open(302), [&](TF_Zawody* ed) {
         testenv::recordOutside();
-        database->exec("DELETE FROM Zawody WHERE id=302");
+        m_database->exec("DELETE FROM Zawody WHERE id=302");
         type(ed, "miejsce", "moje");
         gui::click(ed, "Zapisz");
         QVERIFY(ed->isVisible());
@@ -769,7 +769,7 @@ void TestCompetitions::changedOrDeletedElsewhere()
         QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięty wpis"));
         QCOMPARE(Dialogs::shown().at(0).text, QString("Wybrane zawody zostały usunięte z bazy"));
     }));
-    QCOMPARE(database->count("Zawody", "id=302"), 0);
+    QCOMPARE(m_database->count("Zawody", "id=302"), 0);
 }
 
 void TestCompetitions::removingParticipants()
@@ -818,7 +818,7 @@ void TestCompetitions::removingParticipants()
             QCOMPARE(gui::child<QTreeWidget>(ed, "Lista")->topLevelItemCount(), 0);
             QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox3")->title(), QString(" Uczestników: [0]"));
         }));
-    QCOMPARE(database->count("Zawody_czlonkowie"), 2);
+    QCOMPARE(m_database->count("Zawody_czlonkowie"), 2);
 
     QVERIFY(gui::whileShown<TF_Zawody>(
         [&] {
@@ -859,9 +859,9 @@ void TestCompetitions::participantDetails()
     else if (rights == "no edit")
         state().Cz_Edt = 0;
     if (memberGone)
-        database->exec("UPDATE Czlonkowie SET NIP_ID='9999999999' WHERE id=2");
+        m_database->exec("UPDATE Czlonkowie SET NIP_ID='9999999999' WHERE id=2");
     const auto restore =
-        qScopeGuard([this] { database->exec("UPDATE Czlonkowie SET NIP_ID='1111111111' WHERE id=2"); });
+        qScopeGuard([this] { m_database->exec("UPDATE Czlonkowie SET NIP_ID='1111111111' WHERE id=2"); });
     QStringList memberWindow;
     QVERIFY(gui::whileShown<TF_Zawody>(
         [&] {
@@ -907,7 +907,7 @@ void TestCompetitions::sheetBytes()
             type(ed, "miejsce", "I & <b>II</b>");
             gui::click(ed, "Drukuj");
         }));
-    QFile f(folder->file("tmp_obj/zawody.htm"));
+    QFile f(m_folder->file("tmp_obj/zawody.htm"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     const QStringList body = {
@@ -966,7 +966,7 @@ void TestCompetitions::sheetBytes()
     QCOMPARE(value("SELECT Miejsce FROM Zawody WHERE id=301").toString(), QString("I & <b>II</b>"));
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls().first().verb, QString("print"));
-    QCOMPARE(Launcher::calls().first().target, folder->file("tmp_obj/zawody.htm"));
+    QCOMPARE(Launcher::calls().first().target, m_folder->file("tmp_obj/zawody.htm"));
 }
 
 void TestCompetitions::deleteCompetition_data()
@@ -990,11 +990,11 @@ void TestCompetitions::deleteCompetition()
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięcie..."));
     QCOMPARE(Dialogs::shown().at(0).text, QString("Czy napewno czcesz na stałe usunąć współzawodnictwo?"));
     QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
-    QCOMPARE(database->count("Zawody", "id=301"), deleted ? 0 : 1);
+    QCOMPARE(m_database->count("Zawody", "id=301"), deleted ? 0 : 1);
     QCOMPARE(participantRows(301).size(), deleted ? 0 : 2);
     QCOMPARE(p->list()->rowCount(), deleted ? 1 : 2);
-    QCOMPARE(database->count("Logi",
-                             "Typ='Współzadnictwo' AND Operacja='Usunięcie' AND Opis='Gminny - Drużyna A'"),
+    QCOMPARE(m_database->count("Logi",
+                               "Typ='Współzadnictwo' AND Operacja='Usunięcie' AND Opis='Gminny - Drużyna A'"),
              deleted ? 1 : 0);
     if (deleted)
         QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Współzawodnictw - Zawodów: 1"));
@@ -1006,8 +1006,8 @@ void TestCompetitions::deleteFailureKeepsEverything()
     auto w = mainWindow();
     CompetitionsPage* p = page(w.get());
     p->odswiez_zawodyClick();
-    database->exec("CREATE TRIGGER nie_usuwaj_zawodow BEFORE DELETE ON Zawody FOR EACH ROW "
-                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='nie wolno'");
+    m_database->exec("CREATE TRIGGER nie_usuwaj_zawodow BEFORE DELETE ON Zawody FOR EACH ROW "
+                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='nie wolno'");
     p->list()->setCurrentRow(rowOf(p->list(), 301));
     Dialogs::queueAnswer(1);
     gui::click(p, "usun_zawody");
@@ -1017,7 +1017,7 @@ void TestCompetitions::deleteFailureKeepsEverything()
     // The participants were deleted first, in the same transaction: they are back.
     QCOMPARE(participantRows(301).size(), 2);
     QCOMPARE(p->list()->rowCount(), 2);
-    QCOMPARE(database->count("Logi"), 0);
+    QCOMPARE(m_database->count("Logi"), 0);
 }
 
 void TestCompetitions::pageEntries_data()
@@ -1067,7 +1067,7 @@ void TestCompetitions::pageEntries()
     w->setStatus(1, QString());
     p->list()->setCurrentRow(rowOf(p->list(), 302));
     // The list changes behind the page: only a reload shows it.
-    database->exec("UPDATE Zawody SET Miejsce='nowe' WHERE id=302");
+    m_database->exec("UPDATE Zawody SET Miejsce='nowe' WHERE id=302");
     gui::ModalCloser closer;
     const QString what = how.section(':', 1);
     if (how.startsWith("akcja:"))

@@ -237,9 +237,9 @@ void TestMemberEditor::cleanupTestCase()
 void TestMemberEditor::init()
 {
     testenv::recordOutside();
-    database->exec("DELETE FROM Czlonkowie");
-    database->exec("DELETE FROM Logi");
-    database->exec(QStringLiteral("UPDATE MAX_ID SET Czlonek=%1 WHERE id=1").arg(CounterStart));
+    m_database->exec("DELETE FROM Czlonkowie");
+    m_database->exec("DELETE FROM Logi");
+    m_database->exec(QStringLiteral("UPDATE MAX_ID SET Czlonek=%1 WHERE id=1").arg(CounterStart));
     forgetIdBlocks();
 
     addMember(Unit, 101,
@@ -257,7 +257,7 @@ void TestMemberEditor::init()
     state().NIP_ID = Unit;
     state().unitActive = true;
     state().unitName = QStringLiteral("OSP Kestrów");
-    gui::child<QLabel>(main, "et_OSP")->setText(QStringLiteral("OSP Kestrów"));
+    gui::child<QLabel>(m_main, "et_OSP")->setText(QStringLiteral("OSP Kestrów"));
     state().HEAD_ID = QStringLiteral("7");
     state().Polaczono = 1;
     state().Data_serwera = dateText(today());
@@ -270,7 +270,7 @@ void TestMemberEditor::init()
     state().Lista_rodzajow_czlonkow = Kinds;
     state().Lista_dowodcow.clear();
     state().Lista_miast.clear();
-    main->members->Zaladuj_czlonkow(main->progressBar(), false);
+    m_main->members->Zaladuj_czlonkow(m_main->progressBar(), false);
     QCOMPARE(list()->rowCount(), 3);
     Dialogs::clearShown();
 }
@@ -281,18 +281,18 @@ bool TestMemberEditor::openMember(int id, const std::function<void(TF_Nowy_czlon
     if (row < 0)
         return false;
     list()->setCurrentRow(row);
-    return gui::whileActive<TF_Nowy_czlonek>([this] { gui::click(main->members, "Edytuj_czlonka"); }, act);
+    return gui::whileActive<TF_Nowy_czlonek>([this] { gui::click(m_main->members, "Edytuj_czlonka"); }, act);
 }
 
 bool TestMemberEditor::openNew(const std::function<void(TF_Nowy_czlonek*)>& act)
 {
     return gui::whileActive<TF_Nowy_czlonek>(
-        [this] { gui::child<QAction>(main->members, "Nowyczonek1")->trigger(); }, act);
+        [this] { gui::child<QAction>(m_main->members, "Nowyczonek1")->trigger(); }, act);
 }
 
 PageList* TestMemberEditor::list() const
 {
-    return gui::child<PageList>(main->members, "lista_czlonek");
+    return gui::child<PageList>(m_main->members, "lista_czlonek");
 }
 
 int TestMemberEditor::listRow(int id) const
@@ -379,9 +379,10 @@ void TestMemberEditor::editSavesTheRowInPlace()
 
 void TestMemberEditor::loadFillsTheForm()
 {
-    database->exec("UPDATE Czlonkowie SET Przypominaj_bad_lekarskie=1, ma_uprawnienia=1, Prawo_jazdy='B, C', "
-                   "Nr_zaswiadczenia='Z/12', D_uprawnienia='', Ost_Edit='', Konto_bankowe=' 12 3456 ', "
-                   "Uwagi='Linia 1\nLinia 2' WHERE id=101");
+    m_database->exec(
+        "UPDATE Czlonkowie SET Przypominaj_bad_lekarskie=1, ma_uprawnienia=1, Prawo_jazdy='B, C', "
+        "Nr_zaswiadczenia='Z/12', D_uprawnienia='', Ost_Edit='', Konto_bankowe=' 12 3456 ', "
+        "Uwagi='Linia 1\nLinia 2' WHERE id=101");
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         QCOMPARE(edit(ed, "NIP")->displayText(), QString("123-456-32-18"));
         QCOMPARE(edit(ed, "Konto_bankowe")->text(), QString("12 3456"));
@@ -870,7 +871,7 @@ void TestMemberEditor::failedSaveKeepsTheEditorOpen()
     bool dropped = false;
     auto restore = qScopeGuard([&] {
         if (dropped)
-            database->exec("ALTER TABLE Czlonkowie ADD COLUMN Uwagi TEXT NULL");
+            m_database->exec("ALTER TABLE Czlonkowie ADD COLUMN Uwagi TEXT NULL");
     });
 
     const auto act = [&](TF_Nowy_czlonek* ed) {
@@ -878,7 +879,7 @@ void TestMemberEditor::failedSaveKeepsTheEditorOpen()
             fillNewMember(ed, "Bąk");
         else
             type(edit(ed, "nazwisko"), "Kowalewski");
-        database->exec("ALTER TABLE Czlonkowie DROP COLUMN Uwagi");
+        m_database->exec("ALTER TABLE Czlonkowie DROP COLUMN Uwagi");
         dropped = true;
         click(ed, "Zapisz");
         QVERIFY(ed->isVisible());
@@ -897,7 +898,7 @@ void TestMemberEditor::failedSaveKeepsTheEditorOpen()
                  newMember ? CounterStart + IdBlockSize : CounterStart);
 
         // Once the database is whole again the same input is saved.
-        database->exec("ALTER TABLE Czlonkowie ADD COLUMN Uwagi TEXT NULL");
+        m_database->exec("ALTER TABLE Czlonkowie ADD COLUMN Uwagi TEXT NULL");
         dropped = false;
         click(ed, "Zapisz");
         QVERIFY(!ed->isVisible());
@@ -927,7 +928,7 @@ void TestMemberEditor::lostConnectionIsToldInTheProgramsWords()
             fillNewMember(ed, "Bąk");
         else
             type(edit(ed, "nazwisko"), "Kowalewski");
-        database->exec(QString("KILL %1").arg(scalar("SELECT CONNECTION_ID()").toInt()));
+        m_database->exec(QString("KILL %1").arg(scalar("SELECT CONNECTION_ID()").toInt()));
         click(ed, "Zapisz");
         QVERIFY(ed->isVisible());
         QVERIFY(ed->isChanged());
@@ -964,11 +965,11 @@ void TestMemberEditor::missingOrBrokenMember()
 {
     QFETCH(QString, statement);
     QFETCH(QString, caption);
-    database->exec(statement);
+    m_database->exec(statement);
     QVERIFY(!openMember(101, [](TF_Nowy_czlonek*) {}));
     QCOMPARE(boxes(caption).size(), 1);
     // An empty date is no error: the member opens with today in its place.
-    database->exec("UPDATE Czlonkowie SET data_urodzenia='' WHERE id=102");
+    m_database->exec("UPDATE Czlonkowie SET data_urodzenia='' WHERE id=102");
     QVERIFY(openMember(
         102, [](TF_Nowy_czlonek* ed) { QCOMPARE(child<QDateEdit>(ed, "Data_urodzenia")->date(), today()); }));
 }
@@ -990,7 +991,7 @@ void TestMemberEditor::memberDeletedMeanwhile()
     const QStringList before = gui::rowTexts(list(), listRow(101));
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         type(edit(ed, "nazwisko"), "Kowalczyk");
-        database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='1111111111' AND id=101");
+        m_database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='1111111111' AND id=101");
         click(ed, button);
         QVERIFY(ed->isVisible());
         const QList<Dialogs::Shown> shown = boxes("Usunięty wpis");
@@ -1025,7 +1026,7 @@ void TestMemberEditor::memberChangedMeanwhile()
     QString otherStamp = "2031-01-01 10:00:00"; // a clock running ahead, too
     const QString loadedStamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
     if (sameSecond)
-        database->exec("UPDATE Czlonkowie SET Ost_Edit='" + loadedStamp + "' WHERE id=101");
+        m_database->exec("UPDATE Czlonkowie SET Ost_Edit='" + loadedStamp + "' WHERE id=101");
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         type(edit(ed, "nazwisko"), "Kowalczyk");
         if (sameSecond) {
@@ -1044,8 +1045,8 @@ void TestMemberEditor::memberChangedMeanwhile()
             otherStamp = *other.stamp();
             QVERIFY(otherStamp != loadedStamp);
         } else {
-            database->exec("UPDATE Czlonkowie SET tel_kom='600700800', Ost_Edit='" + otherStamp +
-                           "' WHERE id=101");
+            m_database->exec("UPDATE Czlonkowie SET tel_kom='600700800', Ost_Edit='" + otherStamp +
+                             "' WHERE id=101");
         }
         Dialogs::queueAnswer(answer);
         click(ed, "Zapisz");
@@ -1169,8 +1170,8 @@ void TestMemberEditor::driverRefusalNamesTheField()
     QFETCH(QString, text);
     QFETCH(bool, newMember);
     QFETCH(QString, named);
-    database->exec("ALTER TABLE Czlonkowie " + narrowing);
-    auto restore = qScopeGuard([&] { database->exec("ALTER TABLE Czlonkowie " + widening); });
+    m_database->exec("ALTER TABLE Czlonkowie " + narrowing);
+    auto restore = qScopeGuard([&] { m_database->exec("ALTER TABLE Czlonkowie " + widening); });
 
     const auto act = [&](TF_Nowy_czlonek* ed) {
         if (newMember)
@@ -1340,7 +1341,7 @@ void TestMemberEditor::countdownsAtActivation()
 
 void TestMemberEditor::countdownsOnChangeAndPanels()
 {
-    database->exec("UPDATE Czlonkowie SET Przypominaj_bad_lekarskie=1, ma_uprawnienia=1 WHERE id=101");
+    m_database->exec("UPDATE Czlonkowie SET Przypominaj_bad_lekarskie=1, ma_uprawnienia=1 WHERE id=101");
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         auto* medical = child<ReminderPanel>(ed, "Panel_bad_lekarskie");
         auto* label = child<QLabel>(ed, "et_lekarskie");
@@ -1468,8 +1469,8 @@ void TestMemberEditor::mailLink()
 
 void TestMemberEditor::keysAndFolding()
 {
-    QVERIFY(QDir().mkpath(folder->file("Help")));
-    QFile page(folder->file("Help/Czlonek.htm"));
+    QVERIFY(QDir().mkpath(m_folder->file("Help")));
+    QFile page(m_folder->file("Help/Czlonek.htm"));
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.close();
     QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
@@ -1491,7 +1492,7 @@ void TestMemberEditor::keysAndFolding()
 
         QTest::keyClick(surname, Qt::Key_F1);
         QCOMPARE(Launcher::calls().size(), 1);
-        QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), folder->file("Help/Czlonek.htm"));
+        QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), m_folder->file("Help/Czlonek.htm"));
         QTest::keyClick(surname, Qt::Key_Escape);
         QVERIFY(!ed->isVisible());
     }));
@@ -1520,9 +1521,9 @@ void TestMemberEditor::laterModulesSaySo()
 
         // The data sheet is written and handed on to be printed.
         click(ed, "Drukuj");
-        QVERIFY(QFile::exists(folder->file("tmp_obj/czlonek_rep.htm")));
+        QVERIFY(QFile::exists(m_folder->file("tmp_obj/czlonek_rep.htm")));
         QCOMPARE(Launcher::calls().size(), 1);
-        QCOMPARE(Launcher::calls().first().target, folder->file("tmp_obj/czlonek_rep.htm"));
+        QCOMPARE(Launcher::calls().first().target, m_folder->file("tmp_obj/czlonek_rep.htm"));
 
         // The member's callout statistics open over the editor.
         gui::ModalCloser closer;
@@ -1565,7 +1566,7 @@ void TestMemberEditor::opensFast()
 
 void TestMemberEditor::screenshot()
 {
-    database->exec(
+    m_database->exec(
         "UPDATE Czlonkowie SET Imie2='Paweł', Miejsce_urodzenia='Legionowo', PESEL='44051401359', "
         "Seria_dowod_od='ABC123456', Nr_Legitymacji='L-101', Adres='ul. Strażacka 5', Kod='05-120', "
         "Miasto='Legionowo', tel_kom='600 100 200', tel_stac='22 123 45 67', "

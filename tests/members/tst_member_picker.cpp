@@ -169,7 +169,7 @@ void TestMemberPicker::initTestCase()
 {
     startProgram("picker");
     for (const Member& m : members())
-        database->exec(
+        m_database->exec(
             QString("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,data_urodzenia,Funkcja,Imie_ojca) "
                     "VALUES (%1,%2,%3,%4,%5,%6,%7)")
                 .arg(sqlText(m.nip))
@@ -177,12 +177,12 @@ void TestMemberPicker::initTestCase()
                 .arg(sqlText(m.surname), sqlText(m.firstName), sqlText(m.birthDate), sqlText(m.function),
                      sqlText(m.father)));
     // Two saws without a registration number: one name, two items.
-    database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Nr_rejestracyjny) VALUES "
-                   "('1111111111',101,0,'GBA 2/16','Jelcz','KR 12345'),"
-                   "('1111111111',102,1,'Pilarka','Stihl',NULL),"
-                   "('1111111111',103,1,'Pilarka','Husqvarna',NULL),"
-                   "('1111111111',104,7,'Drabina','D3',''),"
-                   "('2222222222',105,0,'Obcy wóz','Star','KR 1')");
+    m_database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Nr_rejestracyjny) VALUES "
+                     "('1111111111',101,0,'GBA 2/16','Jelcz','KR 12345'),"
+                     "('1111111111',102,1,'Pilarka','Stihl',NULL),"
+                     "('1111111111',103,1,'Pilarka','Husqvarna',NULL),"
+                     "('1111111111',104,7,'Drabina','D3',''),"
+                     "('2222222222',105,0,'Obcy wóz','Star','KR 1')");
     openDatabases(Hosted);
     state().Polaczono = 1;
     state().Data_serwera = QDate::currentDate().toString("yyyy-MM-dd");
@@ -557,10 +557,10 @@ void TestMemberPicker::headerClickSorts()
 
 void TestMemberPicker::failedLoadIsReported()
 {
-    database->exec("RENAME TABLE Sprzety TO Sprzety_gdzie_indziej");
+    m_database->exec("RENAME TABLE Sprzety TO Sprzety_gdzie_indziej");
     auto p = openPicker("S");
     p->show();
-    database->exec("RENAME TABLE Sprzety_gdzie_indziej TO Sprzety");
+    m_database->exec("RENAME TABLE Sprzety_gdzie_indziej TO Sprzety");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Błąd odczytu..."));
     QVERIFY(Dialogs::shown().at(0).text.contains("Sprzety"));

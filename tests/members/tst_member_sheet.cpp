@@ -162,7 +162,7 @@ private slots:
 private:
     void addMember(int id, const QVariantMap& values);
     bool openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act);
-    QString sheetPath() const { return folder->file("tmp_obj/czlonek_rep.htm"); }
+    QString sheetPath() const { return m_folder->file("tmp_obj/czlonek_rep.htm"); }
 };
 
 void TestMemberSheet::initTestCase()
@@ -181,9 +181,9 @@ void TestMemberSheet::init()
     testenv::recordOutside();
     for (const char* table : {"Czlonkowie", "Czlonek_Wyposazenie", "Czlonek_Szkolenia", "Czlonek_Odznaczenia",
                               "Czlonek_Skladki", "Czlonek_skierowanie"})
-        database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
+        m_database->exec(QString("DELETE FROM %1").arg(QLatin1String(table)));
     QFile::remove(sheetPath());
-    QFile::remove(folder->file("Imprimo"));
+    QFile::remove(m_folder->file("Imprimo"));
 
     state().NIP_ID = Unit;
     state().unitActive = true;
@@ -199,7 +199,7 @@ void TestMemberSheet::init()
 
 void TestMemberSheet::cleanup()
 {
-    database->exec("DROP TRIGGER IF EXISTS nie_zapisuj_czlonka");
+    m_database->exec("DROP TRIGGER IF EXISTS nie_zapisuj_czlonka");
 }
 
 void TestMemberSheet::addMember(int id, const QVariantMap& values)
@@ -234,8 +234,8 @@ void TestMemberSheet::addMember(int id, const QVariantMap& values)
 // `act`; the editor is closed afterwards.
 bool TestMemberSheet::openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act)
 {
-    main->members->Zaladuj_czlonkow(main->progressBar(), false);
-    PageList* list = gui::child<PageList>(main->members, "lista_czlonek");
+    m_main->members->Zaladuj_czlonkow(m_main->progressBar(), false);
+    PageList* list = gui::child<PageList>(m_main->members, "lista_czlonek");
     for (int row = 0; row < list->rowCount(); ++row) {
         if (list->text(row, 0) == QString::number(id))
             list->setCurrentRow(row);
@@ -254,7 +254,7 @@ bool TestMemberSheet::openMember(int id, const std::function<void(TF_Nowy_czlone
         if (ed->isVisible())
             ed->reject();
     });
-    gui::click(main->members, "Edytuj_czlonka");
+    gui::click(m_main->members, "Edytuj_czlonka");
     return seen;
 }
 
@@ -262,20 +262,20 @@ bool TestMemberSheet::openMember(int id, const std::function<void(TF_Nowy_czlone
 
 void TestMemberSheet::wholeSheet()
 {
-    database->exec(
+    m_database->exec(
         "INSERT INTO Czlonek_Wyposazenie (NIP_ID,id_czlonek,Nazwa,Ilosc,Data_pobrania,Uwagi) VALUES "
         "('1111111111',501,'Hełm \"Calisia\"',2,'2020-02-03','nowy'),"
         "('2222222222',501,'Obcy hełm',1,'2020-02-03','')");
-    database->exec(
+    m_database->exec(
         "INSERT INTO Czlonek_Szkolenia (NIP_ID,id_czlonek,Typ_szkolenia,Data_szkolenia,Uwagi) VALUES "
         "('1111111111',501,'Szkolenie podstawowe','2019-04-05',NULL)");
-    database->exec(
+    m_database->exec(
         "INSERT INTO Czlonek_Odznaczenia (NIP_ID,id_czlonek,Typ_odznaczenia,Data_odznaczenia,Uwagi) "
         "VALUES ('1111111111',501,'BRĄZOWY MEDAL','2021-05-04','za zasługi')");
-    database->exec("INSERT INTO Czlonek_Skladki (NIP_ID,id_czlonek,Typ,Kwota,Data_skladki,Uwagi) VALUES "
-                   "('1111111111',501,'Składka roczna',50,'2022-01-10',''),"
-                   "('2222222222',501,'Obca składka',999,'2022-01-10','')");
-    database->exec(
+    m_database->exec("INSERT INTO Czlonek_Skladki (NIP_ID,id_czlonek,Typ,Kwota,Data_skladki,Uwagi) VALUES "
+                     "('1111111111',501,'Składka roczna',50,'2022-01-10',''),"
+                     "('2222222222',501,'Obca składka',999,'2022-01-10','')");
+    m_database->exec(
         "INSERT INTO Czlonek_skierowanie (NIP_ID,id_czlonek,Typ,Data,Nr_dokumentu,Nr_faktury) VALUES "
         "('1111111111',501,1,'2023-03-03','SK/1','FV/9'),('2222222222',501,0,'2023-03-03','OBCY','')");
 
@@ -465,10 +465,10 @@ void TestMemberSheet::serviceBlock()
 void TestMemberSheet::withoutListsEndsAfterTheSeparator()
 {
     // Lists of another member and of the same member id in another unit are not his.
-    database->exec("INSERT INTO Czlonek_Szkolenia (NIP_ID,id_czlonek,Typ_szkolenia,Data_szkolenia) VALUES "
-                   "('1111111111',502,'Cudze','2019-01-01'),('2222222222',501,'Obce','2019-01-01')");
-    database->exec("INSERT INTO Czlonek_skierowanie (NIP_ID,id_czlonek,Typ,Data) VALUES "
-                   "('2222222222',501,0,'2023-03-03')");
+    m_database->exec("INSERT INTO Czlonek_Szkolenia (NIP_ID,id_czlonek,Typ_szkolenia,Data_szkolenia) VALUES "
+                     "('1111111111',502,'Cudze','2019-01-01'),('2222222222',501,'Obce','2019-01-01')");
+    m_database->exec("INSERT INTO Czlonek_skierowanie (NIP_ID,id_czlonek,Typ,Data) VALUES "
+                     "('2222222222',501,0,'2023-03-03')");
     const QByteArray bytes = readFile(member_sheet::Generuj_Raport(fixtureFields(), Unit, Member));
     QVERIFY(bytes.endsWith("</table><br>\r\n\r\n<br><hr>\r\n</body>\r\n</html>\r\n"));
     QCOMPARE(bytes.count("<table"), qsizetype(3));
@@ -544,7 +544,7 @@ void TestMemberSheet::storedLists()
     QFETCH(QStringList, expected);
     QFETCH(QStringList, absent);
     for (const QString& s : statements)
-        database->exec(s);
+        m_database->exec(s);
     const QStringList lines =
         sheetLines(readFile(member_sheet::Generuj_Raport(fixtureFields(), Unit, Member)));
     const qsizetype first = lines.indexOf(expected.first());
@@ -574,12 +574,12 @@ void TestMemberSheet::failureWritesNothing()
     QFETCH(QString, caption);
     QFETCH(QString, named);
     addMember(Member, {});
-    database->exec("INSERT INTO Czlonek_Szkolenia (NIP_ID,id_czlonek,Typ_szkolenia,Data_szkolenia) VALUES "
-                   "('1111111111',501,'KPP','2020-01-01')");
+    m_database->exec("INSERT INTO Czlonek_Szkolenia (NIP_ID,id_czlonek,Typ_szkolenia,Data_szkolenia) VALUES "
+                     "('1111111111',501,'KPP','2020-01-01')");
     bool renamed = false;
     auto restore = qScopeGuard([&] {
         if (renamed)
-            database->exec("RENAME TABLE Czlonek_Skladki_x TO Czlonek_Skladki");
+            m_database->exec("RENAME TABLE Czlonek_Skladki_x TO Czlonek_Skladki");
         QDir(sheetPath()).removeRecursively();
     });
     if (databaseFails) {
@@ -588,7 +588,7 @@ void TestMemberSheet::failureWritesNothing()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("<html>inny członek</html>");
         old.close();
-        database->exec("RENAME TABLE Czlonek_Skladki TO Czlonek_Skladki_x");
+        m_database->exec("RENAME TABLE Czlonek_Skladki TO Czlonek_Skladki_x");
         renamed = true;
     } else {
         // A folder in the sheet's place: neither removed nor replaced by a file.
@@ -631,11 +631,11 @@ void TestMemberSheet::buttonPrintsTheEditorsMember()
                        {"Miasto", "Wadowice"},
                        {"Data_bad_przycholog", dateText(psychology)},
                        {"Przypominaj_bad_psycholog", psychologReminder}});
-    database->exec(
+    m_database->exec(
         "INSERT INTO Czlonek_Skladki (NIP_ID,id_czlonek,Typ,Kwota,Data_skladki) VALUES "
         "('1111111111',501,'Roczna',1234.5,'2021-01-01'),('1111111111',501,'Wpisowe',10,'2020-01-01')");
     if (imprimo) {
-        QFile fake(folder->file("Imprimo"));
+        QFile fake(m_folder->file("Imprimo"));
         QVERIFY(fake.open(QIODevice::WriteOnly));
     }
 
@@ -663,7 +663,7 @@ void TestMemberSheet::buttonPrintsTheEditorsMember()
     const Launcher::Call call = Launcher::calls().first();
     if (imprimo) {
         QCOMPARE(call.verb, QString("start"));
-        QCOMPARE(call.target, folder->file("Imprimo"));
+        QCOMPARE(call.target, m_folder->file("Imprimo"));
         QCOMPARE(call.arguments, (QStringList{sheetPath(), "0", "NIE"}));
     } else {
         QCOMPARE(call.verb, QString("print"));
@@ -683,8 +683,8 @@ void TestMemberSheet::unsavedEditsComeFirst()
     QFETCH(bool, saveFails);
     addMember(Member, {{"Nazwisko", "Kowalski"}});
     if (saveFails)
-        database->exec("CREATE TRIGGER nie_zapisuj_czlonka BEFORE UPDATE ON Czlonkowie FOR EACH ROW "
-                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zapis wstrzymany'");
+        m_database->exec("CREATE TRIGGER nie_zapisuj_czlonka BEFORE UPDATE ON Czlonkowie FOR EACH ROW "
+                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zapis wstrzymany'");
     QVERIFY(openMember(Member, [&](TF_Nowy_czlonek* ed) {
         type(gui::child<QLineEdit>(ed, "nazwisko"), "Kowalewski");
         type(gui::child<QLineEdit>(ed, "miasto"), "Żywiec");
@@ -714,13 +714,13 @@ void TestMemberSheet::pdfThroughImprimo()
     const QString imprimoProgram = qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo";
     QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
     QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
-    database->exec("INSERT INTO Czlonek_Skladki (NIP_ID,id_czlonek,Typ,Kwota,Data_skladki,Uwagi) VALUES "
-                   "('1111111111',501,'Roczna',1234.5,'2021-01-01','Zapłacono\r\nw kasie'),"
-                   "('1111111111',501,'Wpisowe',10,'2020-01-01','')");
+    m_database->exec("INSERT INTO Czlonek_Skladki (NIP_ID,id_czlonek,Typ,Kwota,Data_skladki,Uwagi) VALUES "
+                     "('1111111111',501,'Roczna',1234.5,'2021-01-01','Zapłacono\r\nw kasie'),"
+                     "('1111111111',501,'Wpisowe',10,'2020-01-01','')");
     member_sheet::Fields f = fixtureFields();
     f.Grupa = "Kobieta";
     const QString sheet = member_sheet::Generuj_Raport(f, Unit, Member);
-    const QString pdf = folder->file("czlonek.pdf");
+    const QString pdf = m_folder->file("czlonek.pdf");
     int exitCode = -1;
     const QString output = runTool(imprimoProgram, {sheet, "0", "NIE", "--pdf", pdf}, &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(output));

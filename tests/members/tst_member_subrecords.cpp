@@ -269,7 +269,7 @@ void TestMemberSubRecords::init()
     testenv::recordOutside();
     for (const char* table :
          {"Czlonkowie", "Czlonek_Wyposazenie", "Czlonek_Szkolenia", "Czlonek_Odznaczenia", "Czlonek_Skladki"})
-        database->exec(QStringLiteral("DELETE FROM ") + table);
+        m_database->exec(QStringLiteral("DELETE FROM ") + table);
     addMember(Unit, 101, "Kowalski", "Jan");
     addMember(Unit, 102, "Nowak", "Anna");
 
@@ -322,18 +322,18 @@ void TestMemberSubRecords::init()
     state().Lista_odznaczen.clear();
     state().Przypomnienia = 1;
     state().Ile_dni = 7;
-    main->members->Zaladuj_czlonkow(main->progressBar(), false);
+    m_main->members->Zaladuj_czlonkow(m_main->progressBar(), false);
     Dialogs::clearShown();
 }
 
 bool TestMemberSubRecords::onSubRecords(int id, const std::function<void(TF_Nowy_czlonek*)>& act)
 {
-    PageList* members = main->members->findChild<PageList*>("lista_czlonek");
+    PageList* members = m_main->members->findChild<PageList*>("lista_czlonek");
     for (int row = 0; row < members->rowCount(); ++row) {
         if (members->text(row, 0) == QString::number(id))
             members->setCurrentRow(row);
     }
-    return gui::whileActive<TF_Nowy_czlonek>([this] { gui::click(main->members, "Edytuj_czlonka"); },
+    return gui::whileActive<TF_Nowy_czlonek>([this] { gui::click(m_main->members, "Edytuj_czlonka"); },
                                              [&](TF_Nowy_czlonek* ed) {
                                                  child<QPushButton>(ed, "Inne_ust")->click();
                                                  QCOMPARE(child<QTabWidget>(ed, "PC1")->currentIndex(), 1);
@@ -355,10 +355,10 @@ void TestMemberSubRecords::reachedAsAUserWould_data()
 void TestMemberSubRecords::reachedAsAUserWould()
 {
     QFETCH(bool, byTab);
-    PageList* members = main->members->findChild<PageList*>("lista_czlonek");
+    PageList* members = m_main->members->findChild<PageList*>("lista_czlonek");
     members->setCurrentRow(0);
     QVERIFY(gui::whileActive<TF_Nowy_czlonek>(
-        [this] { gui::click(main->members, "Edytuj_czlonka"); },
+        [this] { gui::click(m_main->members, "Edytuj_czlonka"); },
         [&](TF_Nowy_czlonek* ed) {
             auto* pages = child<QTabWidget>(ed, "PC1");
             auto* inner = child<QStackedWidget>(ed, "PC_inne");
@@ -717,7 +717,7 @@ void TestMemberSubRecords::duesTotalsAreExact()
     QFETCH(QStringList, stored);
     QFETCH(QStringList, typed);
     QFETCH(QString, count);
-    database->exec("DELETE FROM Czlonek_Skladki");
+    m_database->exec("DELETE FROM Czlonek_Skladki");
     for (const QString& amount : stored)
         addEntry("Czlonek_Skladki", {{"Typ", "Składka"}, {"Kwota", amount}, {"Data_skladki", "2024-02-01"}});
 
@@ -773,7 +773,7 @@ void TestMemberSubRecords::largeDueIsEditedAndSaved()
     QFETCH(QString, inPanel);
     QFETCH(QString, typed);
     QFETCH(QString, saved);
-    database->exec("DELETE FROM Czlonek_Skladki");
+    m_database->exec("DELETE FROM Czlonek_Skladki");
     addEntry("Czlonek_Skladki",
              {{"Typ", "Wpisowe"}, {"Kwota", storedAmount}, {"Data_skladki", "2024-02-01"}});
 
@@ -1104,7 +1104,7 @@ void TestMemberSubRecords::failedWriteKeepsTheInput()
     bool broken = false;
     auto restore = qScopeGuard([&] {
         if (broken)
-            database->exec("RENAME TABLE Skladki_gdzie_indziej TO Czlonek_Skladki");
+            m_database->exec("RENAME TABLE Skladki_gdzie_indziej TO Czlonek_Skladki");
     });
 
     QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
@@ -1119,7 +1119,7 @@ void TestMemberSubRecords::failedWriteKeepsTheInput()
             type(edit(ed, "Edit1"), "Wpisowe");
             type(edit(ed, "Edit2"), "12,50");
         }
-        database->exec("RENAME TABLE Czlonek_Skladki TO Skladki_gdzie_indziej");
+        m_database->exec("RENAME TABLE Czlonek_Skladki TO Skladki_gdzie_indziej");
         broken = true;
         Dialogs::queueAnswer(1);
         if (operation == "delete")
@@ -1139,7 +1139,7 @@ void TestMemberSubRecords::failedWriteKeepsTheInput()
             QCOMPARE(edit(ed, "Edit2")->text(), QString("12,50"));
         }
 
-        database->exec("RENAME TABLE Skladki_gdzie_indziej TO Czlonek_Skladki");
+        m_database->exec("RENAME TABLE Skladki_gdzie_indziej TO Czlonek_Skladki");
         broken = false;
         Dialogs::queueAnswer(1);
         if (operation == "delete")
@@ -1186,7 +1186,7 @@ void TestMemberSubRecords::changedOrDeletedElsewhere()
         selectRow(ed, "Hełm");
         trigger(ed, "edytuj_inne");
         type(edit(ed, "Edit1"), "Hełm strażacki");
-        database->exec(elsewhere);
+        m_database->exec(elsewhere);
         Dialogs::queueAnswer(answer);
         child<QPushButton>(ed, "OK_inne")->click();
         QCOMPARE(panelOpen(ed), panelStays);
@@ -1282,15 +1282,16 @@ void TestMemberSubRecords::exportsTheList()
     if (empty) {
         for (const char* table :
              {"Czlonek_Wyposazenie", "Czlonek_Szkolenia", "Czlonek_Odznaczenia", "Czlonek_Skladki"})
-            database->exec(QStringLiteral("DELETE FROM ") + table);
+            m_database->exec(QStringLiteral("DELETE FROM ") + table);
     } else {
         for (const char* table :
              {"Czlonek_Wyposazenie", "Czlonek_Szkolenia", "Czlonek_Odznaczenia", "Czlonek_Skladki"})
-            database->exec(QStringLiteral("UPDATE ") + table +
-                           " SET Uwagi='<b>rozmiar</b> 44 & \"szeroki\"' WHERE id_czlonek=101 AND NIP_ID='" +
-                           Unit + "' ORDER BY id LIMIT 1");
+            m_database->exec(
+                QStringLiteral("UPDATE ") + table +
+                " SET Uwagi='<b>rozmiar</b> 44 & \"szeroki\"' WHERE id_czlonek=101 AND NIP_ID='" + Unit +
+                "' ORDER BY id LIMIT 1");
     }
-    const QString path = folder->file("tmp_obj/report.htm");
+    const QString path = m_folder->file("tmp_obj/report.htm");
     QFile::remove(path);
 
     bool exported = false;

@@ -212,13 +212,13 @@ public:
                 seen["napraw_blad"] = repair->isVisibleTo(modal) ? "visible" : "hidden";
             if (QWidget* group = modal->findChild<QWidget*>("GroupBox1"))
                 seen["GroupBox1"] = group->isVisibleTo(modal) ? "visible" : "hidden";
-            windows << seen;
+            m_windows << seen;
             modal->close();
         });
         m_timer.start();
     }
 
-    QList<QHash<QString, QString>> windows;
+    QList<QHash<QString, QString>> m_windows;
 
 private:
     QTimer m_timer;
@@ -284,7 +284,7 @@ void TestMembersPage::initTestCase()
 {
     startProgram("members_page");
     for (const Member& m : unitMembers())
-        database->exec(insert(m));
+        m_database->exec(insert(m));
 }
 
 void TestMembersPage::init()
@@ -297,12 +297,12 @@ void TestMembersPage::cleanup()
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     // Members from 50 on belong to single tests.
-    database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
-    database->exec("DELETE FROM Czlonkowie WHERE id >= 50");
+    m_database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
+    m_database->exec("DELETE FROM Czlonkowie WHERE id >= 50");
     for (const char* table :
          {"Czlonek_Odznaczenia", "Czlonek_Skladki", "Czlonek_Szkolenia", "Czlonek_Wyposazenie",
           "Czlonek_skierowanie", "Akcje_czlonkowie", "Zawody_czlonkowie"})
-        database->exec(QString("DELETE FROM %1 WHERE id_czlonek >= 50").arg(QLatin1String(table)));
+        m_database->exec(QString("DELETE FROM %1 WHERE id_czlonek >= 50").arg(QLatin1String(table)));
 }
 
 std::unique_ptr<TForm1> TestMembersPage::mainWindow(const QString& nip)
@@ -498,8 +498,8 @@ void TestMembersPage::membersGroupLoadsOnlyAnEmptyList()
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
 
     // A second click shows the loaded list as it is: a member added meanwhile is not read.
-    database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('" + Unit +
-                   "', 60, 'Nowy', 'Jan')");
+    m_database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie) VALUES ('" + Unit +
+                     "', 60, 'Nowy', 'Jan')");
     PC1->setCurrentIndex(0);
     w->p1Click();
     QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 13);
@@ -920,21 +920,23 @@ void TestMembersPage::subRecords(const QString& nip, int id)
     for (const char* table :
          {"Czlonek_Odznaczenia", "Czlonek_Skladki", "Czlonek_Szkolenia", "Czlonek_Wyposazenie"}) {
         for (int i = 0; i < 2; ++i)
-            database->exec(
+            m_database->exec(
                 QString("INSERT INTO %1 (NIP_ID, id_czlonek, Data_rej) VALUES ('%2', %3, '2020-01-01')")
                     .arg(QLatin1String(table), nip)
                     .arg(id));
     }
-    database->exec(QString("INSERT INTO Czlonek_skierowanie (NIP_ID, id_czlonek, Nazwisko, Typ) VALUES "
-                           "('%1', %2, 'Usuwany', 0)")
-                       .arg(nip)
-                       .arg(id));
-    database->exec(QString("INSERT INTO Akcje_czlonkowie (NIP_ID, id_akcji, id_czlonek) VALUES ('%1', 5, %2)")
-                       .arg(nip)
-                       .arg(id));
-    database->exec(QString("INSERT INTO Zawody_czlonkowie (NIP_ID, ID_zaw, id_czlonek) VALUES ('%1', 6, %2)")
-                       .arg(nip)
-                       .arg(id));
+    m_database->exec(QString("INSERT INTO Czlonek_skierowanie (NIP_ID, id_czlonek, Nazwisko, Typ) VALUES "
+                             "('%1', %2, 'Usuwany', 0)")
+                         .arg(nip)
+                         .arg(id));
+    m_database->exec(
+        QString("INSERT INTO Akcje_czlonkowie (NIP_ID, id_akcji, id_czlonek) VALUES ('%1', 5, %2)")
+            .arg(nip)
+            .arg(id));
+    m_database->exec(
+        QString("INSERT INTO Zawody_czlonkowie (NIP_ID, ID_zaw, id_czlonek) VALUES ('%1', 6, %2)")
+            .arg(nip)
+            .arg(id));
 }
 
 int TestMembersPage::subRecordCount(const QString& nip, int id) const
@@ -942,7 +944,8 @@ int TestMembersPage::subRecordCount(const QString& nip, int id) const
     int n = 0;
     for (const char* table :
          {"Czlonek_Odznaczenia", "Czlonek_Skladki", "Czlonek_Szkolenia", "Czlonek_Wyposazenie"})
-        n += database->count(QLatin1String(table), QString("NIP_ID='%1' AND id_czlonek=%2").arg(nip).arg(id));
+        n += m_database->count(QLatin1String(table),
+                               QString("NIP_ID='%1' AND id_czlonek=%2").arg(nip).arg(id));
     return n;
 }
 
@@ -957,13 +960,13 @@ void TestMembersPage::deleteWithSubRecords()
 {
     QFETCH(int, logs);
     const int id = 50 + logs;
-    database->exec(insert({Unit, id, "Usuwany", "Jan", "Członek czynny", "Mężczyzna", born(30), "2001-01-01",
-                           "Strażak", "", "", 1}));
-    database->exec(
+    m_database->exec(insert({Unit, id, "Usuwany", "Jan", "Członek czynny", "Mężczyzna", born(30),
+                             "2001-01-01", "Strażak", "", "", 1}));
+    m_database->exec(
         insert({OtherUnit, id, "Obcy", "Zostaje", "Członek czynny", "Mężczyzna", born(30), "2001-01-01"}));
     subRecords(Unit, id);
     subRecords(OtherUnit, id);
-    const int logsBefore = database->count("Logi");
+    const int logsBefore = m_database->count("Logi");
 
     auto w = mainWindow();
     state().Pisz_logi = logs;
@@ -980,26 +983,26 @@ void TestMembersPage::deleteWithSubRecords()
     QCOMPARE(Dialogs::shown().at(0).text,
              QString("Czy napewno czcesz na stałe usunąć członka\r\nUsuwany Jan?"));
     QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
-    QCOMPARE(database->count("Czlonkowie", QString("NIP_ID='%1' AND id=%2").arg(Unit).arg(id)), 0);
+    QCOMPARE(m_database->count("Czlonkowie", QString("NIP_ID='%1' AND id=%2").arg(Unit).arg(id)), 0);
     QCOMPARE(subRecordCount(Unit, id), 0);
     // Referrals, action and competition entries stay, and so does everything of the other unit.
     for (const char* table : {"Czlonek_skierowanie", "Akcje_czlonkowie", "Zawody_czlonkowie"})
-        QCOMPARE(
-            database->count(QLatin1String(table), QString("NIP_ID='%1' AND id_czlonek=%2").arg(Unit).arg(id)),
-            1);
-    QCOMPARE(database->count("Czlonkowie", QString("NIP_ID='%1' AND id=%2").arg(OtherUnit).arg(id)), 1);
+        QCOMPARE(m_database->count(QLatin1String(table),
+                                   QString("NIP_ID='%1' AND id_czlonek=%2").arg(Unit).arg(id)),
+                 1);
+    QCOMPARE(m_database->count("Czlonkowie", QString("NIP_ID='%1' AND id=%2").arg(OtherUnit).arg(id)), 1);
     QCOMPARE(subRecordCount(OtherUnit, id), 8);
 
     QVERIFY(row(list, id) < 0);
     QCOMPARE(list->rowCount(), 13);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 13"));
     QVERIFY(!state().Lista_dowodcow.contains("Usuwany Jan"));
-    QCOMPARE(database->count("Logi"), logsBefore + logs);
+    QCOMPARE(m_database->count("Logi"), logsBefore + logs);
     if (logs)
         QCOMPARE(
-            database->count("Logi", QString("NIP_ID='%1' AND Typ='Członkowie OSP' AND Operacja='Usunięcie' "
-                                            "AND Opis='Usuwany Jan'")
-                                        .arg(Unit)),
+            m_database->count("Logi", QString("NIP_ID='%1' AND Typ='Członkowie OSP' AND Operacja='Usunięcie' "
+                                              "AND Opis='Usuwany Jan'")
+                                          .arg(Unit)),
             1);
 }
 
@@ -1017,7 +1020,7 @@ void TestMembersPage::deleteRefusedOrDeclined()
     QFETCH(int, right);
     QFETCH(int, answer);
     QFETCH(QString, caption);
-    database->exec(
+    m_database->exec(
         insert({Unit, 60, "Zostaje", "Jan", "Członek czynny", "Mężczyzna", born(30), "2001-01-01"}));
     subRecords(Unit, 60);
     auto w = mainWindow();
@@ -1031,7 +1034,7 @@ void TestMembersPage::deleteRefusedOrDeclined()
     QCOMPARE(Dialogs::shown().at(0).caption, caption);
     if (!right)
         QVERIFY(Dialogs::shown().at(0).text.endsWith("Członkowie OSP"));
-    QCOMPARE(database->count("Czlonkowie", "id=60"), 1);
+    QCOMPARE(m_database->count("Czlonkowie", "id=60"), 1);
     QCOMPARE(subRecordCount(Unit, 60), 8);
     QVERIFY(row(list, 60) >= 0);
 }
@@ -1050,8 +1053,8 @@ void TestMembersPage::malformedDateDoesNotCutList()
     QCOMPARE(cell(list, 35, MemberRow::Age), QString("70 lat"));
     QVERIFY(red(list, 35, 0));
     // The connection-test window offers the repair for the first member with such a date.
-    QCOMPARE(closer.windows.size(), 1);
-    const auto& seen = closer.windows.first();
+    QCOMPARE(closer.m_windows.size(), 1);
+    const auto& seen = closer.m_windows.first();
     QCOMPARE(seen["class"], QString("TF_Net_Error"));
     QCOMPARE(seen["id_error"], QString("32"));
     QCOMPARE(seen["user_error"], QString("Bednarz Bartosz"));
@@ -1072,7 +1075,7 @@ void TestMembersPage::blankDatesAreNoError()
     QCOMPARE(cell(gui::child<PageList>(w->members, "lista_czlonek"), 41, MemberRow::Age), QString());
     QCOMPARE(cell(gui::child<PageList>(w->members, "lista_czlonek"), 42, MemberRow::ServiceLength),
              QString());
-    QCOMPARE(closer.windows.size(), 0);
+    QCOMPARE(closer.m_windows.size(), 0);
 }
 
 void TestMembersPage::failedLoadOpensConnectionTest()
@@ -1085,11 +1088,11 @@ void TestMembersPage::failedLoadOpensConnectionTest()
     gui::click(w->members, "Odswiez_czlonek");
     QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 0);
     QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
-    QCOMPARE(closer.windows.size(), 1);
-    QCOMPARE(closer.windows.first()["class"], QString("TF_Net_Error"));
-    QVERIFY(closer.windows.first()["Panel1"].startsWith("Błąd: "));
-    QCOMPARE(closer.windows.first()["id_error"], QString());
-    QCOMPARE(closer.windows.first()["napraw_blad"], QString("hidden"));
+    QCOMPARE(closer.m_windows.size(), 1);
+    QCOMPARE(closer.m_windows.first()["class"], QString("TF_Net_Error"));
+    QVERIFY(closer.m_windows.first()["Panel1"].startsWith("Błąd: "));
+    QCOMPARE(closer.m_windows.first()["id_error"], QString());
+    QCOMPARE(closer.m_windows.first()["napraw_blad"], QString("hidden"));
     QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QCOMPARE(w->progressBar()->value(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -1097,8 +1100,8 @@ void TestMembersPage::failedLoadOpensConnectionTest()
 
 void TestMembersPage::mail()
 {
-    database->exec(insert({Unit, 80, "Zażółć", "Gęślą", "Członek czynny", "Kobieta", born(30), "2001-01-01",
-                           "Strażak", "", " żaneta+osp@straż.pl?cc=x@y.pl "}));
+    m_database->exec(insert({Unit, 80, "Zażółć", "Gęślą", "Członek czynny", "Kobieta", born(30), "2001-01-01",
+                             "Strażak", "", " żaneta+osp@straż.pl?cc=x@y.pl "}));
     auto w = mainWindow();
     gui::click(w->members, "Odswiez_czlonek");
     PageList* list = gui::child<PageList>(w->members, "lista_czlonek");

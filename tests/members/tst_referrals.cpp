@@ -222,7 +222,7 @@ private:
     // Opens the member in the editor and hands it to `act` while it is shown; the editor is closed
     // afterwards. A read-only user gets the read-only view.
     bool openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act);
-    ReferralsPage* page() const { return main->page<ReferralsPage>(); }
+    ReferralsPage* page() const { return m_main->page<ReferralsPage>(); }
     PageList* pageList() const { return page()->list(); }
     void printTemplate(TF_Nowy_czlonek* ed, int index);
 };
@@ -241,12 +241,12 @@ void TestReferrals::cleanupTestCase()
 void TestReferrals::init()
 {
     testenv::recordOutside();
-    database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
-    database->exec("DELETE FROM Czlonkowie");
-    database->exec("DELETE FROM Czlonek_skierowanie");
-    QFile::remove(folder->file("Imprimo"));
+    m_database->exec("DROP TRIGGER IF EXISTS nie_usuwaj");
+    m_database->exec("DELETE FROM Czlonkowie");
+    m_database->exec("DELETE FROM Czlonek_skierowanie");
+    QFile::remove(m_folder->file("Imprimo"));
     for (const char* file : {"bad_lekarskie.htm", "bad_lekarskie2.htm", "bad_psycholog.htm"})
-        QFile::remove(folder->file(QString("tmp_obj/") + file));
+        QFile::remove(m_folder->file(QString("tmp_obj/") + file));
 
     addMember(Unit, 101, {});
     addMember(Unit, 102,
@@ -281,7 +281,7 @@ void TestReferrals::init()
     s.Lista_rodzajow_czlonkow = QStringList{"Członek czynny", "Członek wspierający"};
     setRights("11100");
     pageList()->listModel()->clear();
-    gui::child<QStackedWidget>(main, "PC1")->setCurrentIndex(0);
+    gui::child<QStackedWidget>(m_main, "PC1")->setCurrentIndex(0);
     Dialogs::clearShown();
 }
 
@@ -377,16 +377,16 @@ void TestReferrals::fatherGenitive()
 // block, the texts, every stored text escaped, Windows-1250 and CR LF; Imprimo gets "0" and "TAK".
 void TestReferrals::defaultReferralBytes()
 {
-    QFile imprimoFile(folder->file("Imprimo"));
+    QFile imprimoFile(m_folder->file("Imprimo"));
     QVERIFY(imprimoFile.open(QIODevice::WriteOnly));
     imprimoFile.close();
     state().nazwa = "OSP \"Kestrów\" & Syn";
-    database->exec("UPDATE Czlonkowie SET Nazwisko='Kowalski & <Syn>', Imie_ojca='Marek  ' WHERE id=101");
+    m_database->exec("UPDATE Czlonkowie SET Nazwisko='Kowalski & <Syn>', Imie_ojca='Marek  ' WHERE id=101");
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         child<QCheckBox>(ed, "ch_badania")->setChecked(false);
         printTemplate(ed, 0);
     }));
-    const QString path = folder->file("tmp_obj/bad_lekarskie.htm");
+    const QString path = m_folder->file("tmp_obj/bad_lekarskie.htm");
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls().first().verb, QString("start"));
     QCOMPARE(Launcher::calls().first().arguments, (QStringList{path, "0", "TAK"}));
@@ -565,8 +565,8 @@ void TestReferrals::printsAsPdf()
     QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
     QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
     QVERIFY(openMember(102, [&](TF_Nowy_czlonek* ed) { printTemplate(ed, 1); }));
-    const QString document = folder->file("tmp_obj/bad_lekarskie2.htm");
-    const QString pdf = folder->file("skierowanie.pdf");
+    const QString document = m_folder->file("tmp_obj/bad_lekarskie2.htm");
+    const QString pdf = m_folder->file("skierowanie.pdf");
     int exitCode = -1;
     const QString output = runTool(imprimoProgram, {document, "0", "TAK", "--pdf", pdf}, &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(output));
@@ -589,7 +589,7 @@ void TestReferrals::printingRecordsOncePerKindAndYear()
     // The server's date lags behind the computer's year.
     state().Data_serwera = year(-1) + "-12-31";
     addReferral(OtherUnit, 101, "Obcy", "Piotr", year() + "-01-02", 0, thisYear());
-    const QString file = folder->file("tmp_obj/bad_lekarskie.htm");
+    const QString file = m_folder->file("tmp_obj/bad_lekarskie.htm");
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         child<QCheckBox>(ed, "ch_badania")->setChecked(true);
         gui::type(ed, "nazwisko", "Kowalczyk"); // not saved: the record takes it as shown
@@ -629,7 +629,7 @@ void TestReferrals::clearedBoxRecordsNothing()
         printTemplate(ed, 2);
     }));
     QVERIFY(referralsOf(Unit).isEmpty());
-    QVERIFY(QFile::exists(folder->file("tmp_obj/bad_psycholog.htm")));
+    QVERIFY(QFile::exists(m_folder->file("tmp_obj/bad_psycholog.htm")));
     QCOMPARE(Launcher::calls().size(), 1);
 }
 
@@ -658,7 +658,7 @@ void TestReferrals::printingNeedsTheRights()
         printTemplate(ed, 0);
         QVERIFY(refused(RightsArea::Members));
         QVERIFY(Launcher::calls().isEmpty());
-        QVERIFY(!QFile::exists(folder->file("tmp_obj/bad_lekarskie.htm")));
+        QVERIFY(!QFile::exists(m_folder->file("tmp_obj/bad_lekarskie.htm")));
 
         child<QCheckBox>(ed, "ch_badania")->setChecked(false);
         printTemplate(ed, 0);
@@ -998,7 +998,7 @@ void TestReferrals::pageExportNamesTheYear()
     PageList* list = pageList();
     QVERIFY(gui::whileShown<TF_Export>([&] { gui::click(page(), "Eksport_skierowanie"); },
                                        [&](TF_Export* d) {
-                                           QCOMPARE(d->parentWidget(), static_cast<QWidget*>(main.get()));
+                                           QCOMPARE(d->parentWidget(), static_cast<QWidget*>(m_main.get()));
                                            QCOMPARE(gui::child<QLineEdit>(d, "naglowek")->text(),
                                                     "Skierowania na badania w roku: " + year());
                                            QCOMPARE(d->list().rows.size(), 2);
@@ -1008,7 +1008,7 @@ void TestReferrals::pageExportNamesTheYear()
                                        }));
     QVERIFY(Dialogs::shown().isEmpty());
 
-    database->exec("DELETE FROM Czlonek_skierowanie");
+    m_database->exec("DELETE FROM Czlonek_skierowanie");
     page()->skierowania_bazaClick();
     QVERIFY(
         !gui::whileShown<TF_Export>([&] { gui::click(page(), "Eksport_skierowanie"); }, [](TF_Export*) {}));
@@ -1026,15 +1026,15 @@ void TestReferrals::pageLoadsTheWorkingYear()
     const int nameless = addReferral(Unit, 7, "", "", year() + "-03-03", 2, thisYear());
     addReferral(Unit, 8, "Dawny", "Rok", year(-1) + "-05-05", 0, thisYear() - 1);
     addReferral(OtherUnit, 9, "Obcy", "Piotr", year() + "-01-01", 0, thisYear());
-    QCOMPARE(gui::child<QAction>(main->page<MembersPage>(), "Skierowania_czlonek")->toolTip(),
+    QCOMPARE(gui::child<QAction>(m_main->page<MembersPage>(), "Skierowania_czlonek")->toolTip(),
              QString("Baza zapisanych skierowań na badania"));
     page()->skierowania_bazaClick();
 
-    QCOMPARE(gui::child<QStackedWidget>(main, "PC1")->currentWidget(), static_cast<QWidget*>(page()));
-    QCOMPARE(main->statusPanel(1)->text(), QString("Jesteś w: Skierowania na badania"));
-    QCOMPARE(main->statusPanel(2)->text(), QString());
-    QVERIFY(gui::child<QFrame>(main, "Panel_Progress")->isHidden());
-    QCOMPARE(gui::child<QProgressBar>(main, "Progress")->value(), 0);
+    QCOMPARE(gui::child<QStackedWidget>(m_main, "PC1")->currentWidget(), static_cast<QWidget*>(page()));
+    QCOMPARE(m_main->statusPanel(1)->text(), QString("Jesteś w: Skierowania na badania"));
+    QCOMPARE(m_main->statusPanel(2)->text(), QString());
+    QVERIFY(gui::child<QFrame>(m_main, "Panel_Progress")->isHidden());
+    QCOMPARE(gui::child<QProgressBar>(m_main, "Progress")->value(), 0);
     QCOMPARE(gui::child<QLabel>(page(), "Panel_skierowania")->text(),
              "Skierowania na badania w roku: " + year());
     PageList* list = pageList();
@@ -1049,7 +1049,7 @@ void TestReferrals::pageLoadsTheWorkingYear()
     QVERIFY(Dialogs::shown().isEmpty());
 
     gui::click(page(), "odswiez_skierowania");
-    QCOMPARE(main->statusPanel(2)->text(), QString("Zapisanych skierowań: 3"));
+    QCOMPARE(m_main->statusPanel(2)->text(), QString("Zapisanych skierowań: 3"));
 
     // A header click sorts by the column's texts, the next one the other way.
     Page::sortState() = {};
@@ -1065,7 +1065,7 @@ void TestReferrals::pageLoadsTheWorkingYear()
     QCOMPARE(gui::child<QLabel>(page(), "Panel_skierowania")->text(),
              "Skierowania na badania w roku: " + year(-1));
     QCOMPARE(gui::rows(list, referral::Surname), QStringList{"Dawny"});
-    QCOMPARE(main->statusPanel(2)->text(), QString("Zapisanych skierowań: 1"));
+    QCOMPARE(m_main->statusPanel(2)->text(), QString("Zapisanych skierowań: 1"));
 }
 
 // The dialog opened from the page changes the date and the numbers of the row in place; the year
@@ -1150,7 +1150,7 @@ void TestReferrals::pageDelete()
     QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
     QVERIFY(referralRow(first).isEmpty());
     QCOMPARE(gui::rows(list, referral::Surname), QStringList{"Zając"});
-    QCOMPARE(main->statusPanel(2)->text(), QString("Zapisanych skierowań: 1"));
+    QCOMPARE(m_main->statusPanel(2)->text(), QString("Zapisanych skierowań: 1"));
 
     list->setCurrentRow(0);
     Dialogs::queueAnswer(int(QMessageBox::No));
@@ -1162,15 +1162,15 @@ void TestReferrals::pageDelete()
     gui::click(page(), "Usun_skierowanie1");
     QCOMPARE(list->rowCount(), 0);
     QVERIFY(referralRow(second).isEmpty());
-    QCOMPARE(main->statusPanel(2)->text(), QString("Zapisanych skierowań: 0"));
+    QCOMPARE(m_main->statusPanel(2)->text(), QString("Zapisanych skierowań: 0"));
     QCOMPARE(Dialogs::shown().size(), 3);
 }
 
 void TestReferrals::pageDeleteFailureKeepsTheRow()
 {
     const int id = addReferral(Unit, 6, "Adamski", "Jan", year() + "-01-15", 0, thisYear());
-    database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Czlonek_skierowanie FOR EACH ROW "
-                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Skierowania zablokowane'");
+    m_database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON Czlonek_skierowanie FOR EACH ROW "
+                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Skierowania zablokowane'");
     page()->skierowania_bazaClick();
     pageList()->setCurrentRow(0);
     Dialogs::queueAnswer(int(QMessageBox::Yes));
@@ -1250,7 +1250,7 @@ void TestReferrals::rowThatIsNotTheUnits()
         row = list->listModel()->append(
             {QString::number(other), "Obcy", "Piotr", TypeMembers, year() + "-01-01"});
     else
-        database->exec(QString("DELETE FROM Czlonek_skierowanie WHERE id=%1").arg(own));
+        m_database->exec(QString("DELETE FROM Czlonek_skierowanie WHERE id=%1").arg(own));
     const int id = otherUnit ? other : own;
 
     list->setCurrentRow(row);
@@ -1273,7 +1273,7 @@ void TestReferrals::rowThatIsNotTheUnits()
     QCOMPARE(boxes("Usunięty wpis").size(), 1);
     QCOMPARE(boxes("Usunięty wpis").first().text, QString("Wybrane skierowanie zostało już usunięte z bazy"));
     QCOMPARE(list->rowOfId(id), -1);
-    QCOMPARE(main->statusPanel(2)->text(), "Zapisanych skierowań: " + QString::number(list->rowCount()));
+    QCOMPARE(m_main->statusPanel(2)->text(), "Zapisanych skierowań: " + QString::number(list->rowCount()));
 
     // The store itself goes by the unit, also where no list row leads.
     Skierowanie r;
@@ -1335,7 +1335,7 @@ void TestReferrals::screenshot()
     addReferral(Unit, 101, "Kowalski", "Jan", year() + "-03-03", 2, thisYear());
     page()->skierowania_bazaClick();
     pageList()->setCurrentRow(1);
-    testenv::screenshot(main.get(), "referrals_page");
+    testenv::screenshot(m_main.get(), "referrals_page");
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         ed->resize(ed->sizeHint().expandedTo(QSize(960, 700)));
         gui::click(ed, "Historia");

@@ -229,7 +229,7 @@ private slots:
 void TestAnnualDocuments::initTestCase()
 {
     startProgram("annual_documents");
-    loadFixture(*database);
+    loadFixture(*m_database);
     openDatabases(Hosted);
 }
 
@@ -247,8 +247,8 @@ void TestAnnualDocuments::init()
     s.Stopka_wydruku = Footer;
     testenv::recordOutside();
     Launcher::setApplicationFor("odt", true);
-    QFile::remove(folder->file("Imprimo"));
-    QDir(folder->file("tmp_obj")).removeRecursively();
+    QFile::remove(m_folder->file("Imprimo"));
+    QDir(m_folder->file("tmp_obj")).removeRecursively();
 }
 
 void TestAnnualDocuments::summaryOfAYear()
@@ -318,7 +318,7 @@ void TestAnnualDocuments::summaryFileBytes()
     gui::child<QPushButton>(&form, "Generuj")->click();
     QVERIFY(Dialogs::shown().isEmpty());
 
-    const QByteArray bytes = testenv::fileBytes(folder->file("tmp_obj/roczne_zes.htm"));
+    const QByteArray bytes = testenv::fileBytes(m_folder->file("tmp_obj/roczne_zes.htm"));
     const QString text = decode(bytes);
     // Windows-1250, CR LF after every line, the head and print footer as the first line, an empty
     // line after each heading and table, "</body>" and "</html>" closing it.
@@ -419,7 +419,7 @@ void TestAnnualDocuments::summaryDelivery()
     QFETCH(QString, target);
     QFETCH(QStringList, arguments);
     if (imprimo) {
-        QFile program(folder->file("Imprimo"));
+        QFile program(m_folder->file("Imprimo"));
         QVERIFY(program.open(QIODevice::WriteOnly));
         program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
     }
@@ -436,19 +436,19 @@ void TestAnnualDocuments::summaryDelivery()
     for (auto* bar : {gui::child<QProgressBar>(&form, "Pasek"), gui::child<QProgressBar>(&form, "pasek2"),
                       gui::child<QProgressBar>(&form, "pasek3"), gui::child<QProgressBar>(&form, "pasek4")})
         QVERIFY(bar->isHidden());
-    QVERIFY(QFile::exists(folder->file("tmp_obj/roczne_zes.htm")));
+    QVERIFY(QFile::exists(m_folder->file("tmp_obj/roczne_zes.htm")));
     QCOMPARE(Launcher::calls().size(), 1);
     const Launcher::Call call = Launcher::calls().at(0);
     QCOMPARE(call.verb, verb);
-    QCOMPARE(localPath(call), QFileInfo(folder->file(target)).canonicalFilePath());
+    QCOMPARE(localPath(call), QFileInfo(m_folder->file(target)).canonicalFilePath());
     QCOMPARE(call.arguments.size(), arguments.size());
     for (int i = 0; i < arguments.size(); ++i)
         QCOMPARE(QFileInfo(call.arguments[i]).canonicalFilePath(),
-                 QFileInfo(folder->file(arguments[i])).canonicalFilePath());
+                 QFileInfo(m_folder->file(arguments[i])).canonicalFilePath());
 
     if (target.endsWith(".odt")) {
         // The word processor's document holds the summary's text.
-        const auto parts = odt::readArchive(testenv::fileBytes(folder->file(target)));
+        const auto parts = odt::readArchive(testenv::fileBytes(m_folder->file(target)));
         const QString content = QString::fromUtf8(parts.value("content.xml"));
         QVERIFY(content.contains("Zestawienie z działalności Jednostki: OSP Dębina &amp; Co"));
         QVERIFY(content.contains("Ćwiczenia O'Brien") || content.contains("Ćwiczenia O&apos;Brien"));
@@ -474,7 +474,7 @@ void TestAnnualDocuments::summaryWithoutWordProcessor()
         QString(
             "Nie możesz eksportować do MS Word, ponieważ nie masz zainstalowanej aplikacji Microsoft Word"));
     QCOMPARE(gui::child<QComboBox>(&form, "cmb_ex")->currentIndex(), int(TF_Zestawienie_roczne::WebPage));
-    QVERIFY(!QFile::exists(folder->file("tmp_obj/roczne_zes.htm")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp_obj/roczne_zes.htm")));
     QVERIFY(Launcher::calls().isEmpty());
 
     Dialogs::clearShown();
@@ -488,20 +488,20 @@ void TestAnnualDocuments::summaryFailureWritesNothing()
 {
     // A failing statement is reported; no document is written or delivered, and the form is ready
     // for another run.
-    database->exec("RENAME TABLE Zawody TO Zawody_gone");
+    m_database->exec("RENAME TABLE Zawody TO Zawody_gone");
     TF_Zestawienie_roczne summary;
     gui::child<QPushButton>(&summary, "Generuj")->click();
     TF_Zestawienie_US report;
     gui::child<QPushButton>(&report, "Generuj")->click();
-    database->exec("RENAME TABLE Zawody_gone TO Zawody");
+    m_database->exec("RENAME TABLE Zawody_gone TO Zawody");
 
     QCOMPARE(Dialogs::shown().size(), 2);
     for (const Dialogs::Shown& shown : Dialogs::shown()) {
         QCOMPARE(shown.caption, QString("Błąd odczytu..."));
         QCOMPARE(shown.icon, QMessageBox::Critical);
     }
-    QVERIFY(!QFile::exists(folder->file("tmp_obj/roczne_zes.htm")));
-    QVERIFY(!QFile::exists(folder->file("tmp_obj/General_Report.htm")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp_obj/roczne_zes.htm")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp_obj/General_Report.htm")));
     QVERIFY(Launcher::calls().isEmpty());
     QVERIFY(gui::child<QPushButton>(&summary, "Generuj")->isEnabled());
     QVERIFY(gui::child<QProgressBar>(&summary, "Pasek")->isHidden());
@@ -517,9 +517,9 @@ void TestAnnualDocuments::summaryPrintsAsPdf()
     gui::child<QPushButton>(&form, "Generuj")->click();
     QVERIFY(Dialogs::shown().isEmpty());
 
-    const QString pdf = folder->file("roczne.pdf");
+    const QString pdf = m_folder->file("roczne.pdf");
     QProcess imprimo;
-    imprimo.start(imprimoProgram, {folder->file("tmp_obj/roczne_zes.htm"), "--pdf", pdf});
+    imprimo.start(imprimoProgram, {m_folder->file("tmp_obj/roczne_zes.htm"), "--pdf", pdf});
     QVERIFY(imprimo.waitForFinished(60000));
     QCOMPARE(imprimo.exitCode(), 0);
     QProcess reader;
@@ -634,7 +634,7 @@ void TestAnnualDocuments::generalFormChecksTheChoice()
                                                "zainstalowanej aplikacji Microsoft Office"));
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Warning);
     QTRY_COMPARE(QApplication::focusWidget(), gui::child<QComboBox>(&form, "cmb_ex"));
-    QVERIFY(!QFile::exists(folder->file("tmp_obj/General_Report.htm")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp_obj/General_Report.htm")));
     QVERIFY(Launcher::calls().isEmpty());
 }
 
@@ -648,7 +648,7 @@ void TestAnnualDocuments::generalFormPassesEveryStep()
             [&](int v) { values << v; });
     gui::child<QPushButton>(&form, "Generuj")->click();
     QCOMPARE(values, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
-    const QString text = decode(testenv::fileBytes(folder->file("tmp_obj/General_Report.htm")));
+    const QString text = decode(testenv::fileBytes(m_folder->file("tmp_obj/General_Report.htm")));
     QVERIFY(text.startsWith(Documents::head() + Footer + "\r\n"));
     QVERIFY(text.endsWith("</font></div>\r\n</body></html>\r\n"));
     QVERIFY(text.contains("Statystyka skierowań"));
@@ -680,13 +680,13 @@ void TestAnnualDocuments::generalFormDelivery()
     QFETCH(QString, target);
     QFETCH(bool, htmlKept);
     if (imprimo) {
-        QFile program(folder->file("Imprimo"));
+        QFile program(m_folder->file("Imprimo"));
         QVERIFY(program.open(QIODevice::WriteOnly));
         program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
     }
     // An earlier word processor's document is not left behind.
-    QDir().mkpath(folder->file("tmp_obj"));
-    QFile earlier(folder->file("tmp_obj/General_Report2.odt"));
+    QDir().mkpath(m_folder->file("tmp_obj"));
+    QFile earlier(m_folder->file("tmp_obj/General_Report2.odt"));
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.close();
 
@@ -695,19 +695,19 @@ void TestAnnualDocuments::generalFormDelivery()
     gui::child<QPushButton>(&form, "Generuj")->click();
 
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
-    QCOMPARE(QFile::exists(folder->file("tmp_obj/General_Report.htm")), htmlKept);
-    QCOMPARE(QFile::exists(folder->file("tmp_obj/General_Report2.odt")), !htmlKept);
+    QCOMPARE(QFile::exists(m_folder->file("tmp_obj/General_Report.htm")), htmlKept);
+    QCOMPARE(QFile::exists(m_folder->file("tmp_obj/General_Report2.odt")), !htmlKept);
     QCOMPARE(Launcher::calls().size(), 1);
     const Launcher::Call call = Launcher::calls().at(0);
     QCOMPARE(call.verb, verb);
-    QCOMPARE(localPath(call), QFileInfo(folder->file(target)).canonicalFilePath());
+    QCOMPARE(localPath(call), QFileInfo(m_folder->file(target)).canonicalFilePath());
     if (imprimo) {
         QCOMPARE(call.arguments.size(), 1);
         QCOMPARE(QFileInfo(call.arguments[0]).canonicalFilePath(),
-                 QFileInfo(folder->file("tmp_obj/General_Report.htm")).canonicalFilePath());
+                 QFileInfo(m_folder->file("tmp_obj/General_Report.htm")).canonicalFilePath());
     }
     if (!htmlKept) {
-        const auto parts = odt::readArchive(testenv::fileBytes(folder->file(target)));
+        const auto parts = odt::readArchive(testenv::fileBytes(m_folder->file(target)));
         const QString content = QString::fromUtf8(parts.value("content.xml"));
         QVERIFY(content.contains("OGÓLNY RAPORT ROCZNY JEDNOSTKI OSP"));
         QVERIFY(content.contains("Suma akcji w roku"));

@@ -175,7 +175,7 @@ void TestDataYears::init()
 {
     // The main window of an earlier test closed the connection when it went.
     reopenDatabases();
-    loadFixture(*database);
+    loadFixture(*m_database);
     resetState();
     WorkingState& s = state();
     s.Polaczono = 1;
@@ -232,8 +232,8 @@ void TestDataYears::deletingAYear()
     QFETCH(QStringList, years);
     state().Lista_lat = years;
     // An old participant row without its year goes with its competition of 2023.
-    database->exec("INSERT INTO Zawody_czlonkowie (NIP_ID,ID_zaw,id_czlonek,Data_rej) VALUES ('" + Unit +
-                   "',123,2,'2024-01-10')");
+    m_database->exec("INSERT INTO Zawody_czlonkowie (NIP_ID,ID_zaw,id_czlonek,Data_rej) VALUES ('" + Unit +
+                     "',123,2,'2024-01-10')");
     auto w = archiwa();
     auto* lista = gui::child<QListWidget>(w, "lista");
     lista->setCurrentRow(0);
@@ -308,8 +308,8 @@ void TestDataYears::clearingTheChosenKinds()
     QFETCH(QStringList, boxes);
     QFETCH(QStringList, emptied);
     // A repair dated 2023 whose row names another year goes by its date.
-    database->exec("UPDATE Sprzety_szcz SET Rok='2099' WHERE NIP_ID='" + Unit +
-                   "' AND Data_rej LIKE '2023%'");
+    m_database->exec("UPDATE Sprzety_szcz SET Rok='2099' WHERE NIP_ID='" + Unit +
+                     "' AND Data_rej LIKE '2023%'");
     state().Pisz_logi = 0;
     TF_Clear_db form;
     form.show();
@@ -430,8 +430,8 @@ void TestDataYears::failureLeavesEveryRow()
     QFETCH(bool, wholeYear);
     QFETCH(QString, failingTable);
     const QMap<QString, QStringList> before = everyRow();
-    database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON " + failingTable +
-                   " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'usuwanie zablokowane'");
+    m_database->exec("CREATE TRIGGER nie_usuwaj BEFORE DELETE ON " + failingTable +
+                     " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'usuwanie zablokowane'");
     if (wholeYear) {
         auto w = archiwa();
         gui::child<QListWidget>(w, "lista")->setCurrentRow(0);
@@ -451,7 +451,7 @@ void TestDataYears::failureLeavesEveryRow()
         QVERIFY(form.isEnabled());
         QCOMPARE(form.chosenKinds(), year_data::Kinds(63));
     }
-    database->exec("DROP TRIGGER nie_usuwaj");
+    m_database->exec("DROP TRIGGER nie_usuwaj");
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown()[1].caption, QString("Błąd usuwania..."));
     QCOMPARE(Dialogs::shown()[1].icon, QMessageBox::Critical);
@@ -516,8 +516,8 @@ void TestDataYears::yearsWithoutActionsAreRedFromTheMenu()
     main.show();
     init();
     // Actions of 2021, 2023 and 2024: none in 2022, nor from 2025 to last year.
-    database->exec("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Data_wyjazdu) VALUES ('" + Unit +
-                   "',121,'2021','Pożar','2021-05-01')");
+    m_database->exec("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Data_wyjazdu) VALUES ('" + Unit +
+                     "',121,'2021','Pożar','2021-05-01')");
     main.Laduj_Lista_Archiwow(Unit);
     const int current = state().Rok_biezacy.toInt();
     QStringList red{"2022"};
@@ -583,12 +583,12 @@ void TestDataYears::switchingTheYear()
     PageList* list = option == 5 ? main.page<ActionsPage>()->list() : main.page<CompetitionsPage>()->list();
     QCOMPARE(list->rowCount(), 1);
     // Rows written since the list was read show after the switch.
-    database->exec("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Lokalizacja,Adres_zdarzenia,Data_wyjazdu,"
-                   "Godz_wyjazdu,Data_przyjazdu,Godz_przyjazdu,Suma_Godzin,Suma_Minut) VALUES ('" +
-                   Unit +
-                   "',125,'2024','Pożar','Pole','Polna 1','2024-06-01','10:00','2024-06-01','11:00',1,0)");
-    database->exec("INSERT INTO Zawody (NIP_ID,id,Rok,Data_zawodow) VALUES ('" + Unit +
-                   "',125,'2024','2024-06-01')");
+    m_database->exec("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Lokalizacja,Adres_zdarzenia,Data_wyjazdu,"
+                     "Godz_wyjazdu,Data_przyjazdu,Godz_przyjazdu,Suma_Godzin,Suma_Minut) VALUES ('" +
+                     Unit +
+                     "',125,'2024','Pożar','Pole','Polna 1','2024-06-01','10:00','2024-06-01','11:00',1,0)");
+    m_database->exec("INSERT INTO Zawody (NIP_ID,id,Rok,Data_zawodow) VALUES ('" + Unit +
+                     "',125,'2024','2024-06-01')");
     auto* desktop = main.page<DesktopPage>();
     auto* tile = new UnitTile(1, Unit, "OSP Testowa", desktop->tileBox());
     tile->setCounts("2024", "1", "0", "0");

@@ -253,7 +253,7 @@ private:
     void withWizard(TForm1& w, int page, const std::function<void(TF_Kreator_eksportu*)>& act);
     // Exports from the open wizard and reads the file back.
     XlsxSheet exportSheet(TF_Kreator_eksportu* w);
-    QString tmpObj() const { return folder->file("tmp_obj"); }
+    QString tmpObj() const { return m_folder->file("tmp_obj"); }
 };
 
 void TestExportWizard::initTestCase()
@@ -274,7 +274,7 @@ void TestExportWizard::init()
 
 void TestExportWizard::cleanup()
 {
-    database->exec("DELETE FROM Czlonkowie WHERE id >= 50");
+    m_database->exec("DELETE FROM Czlonkowie WHERE id >= 50");
 }
 
 std::unique_ptr<TForm1> TestExportWizard::mainWindow(const QString& nip)
@@ -736,7 +736,7 @@ void TestExportWizard::recordOfAnotherUnitOrGoneLeavesCellsEmpty()
     PageList* list = listOf(*window, 0);
     QCOMPARE(list->text(list->rowCount() - 1, 1).toString(), QString("Zabłocki"));
     // The record goes after the list was loaded; its row stays in the list.
-    database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='1111111111' AND id=50");
+    m_database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='1111111111' AND id=50");
     withWizard(*window, 0, [&](TF_Kreator_eksportu* w) {
         clearPage(w);
         for (QCheckBox* box : {gui::child<QCheckBox>(w, "ch_nazwisko"), gui::child<QCheckBox>(w, "ch_Imie"),
@@ -796,14 +796,14 @@ void TestExportWizard::databaseErrorKeepsWizardOpen()
 {
     auto window = mainWindow();
     loadLists(*window);
-    database->exec("RENAME TABLE Sprzety TO Sprzety_gone");
+    m_database->exec("RENAME TABLE Sprzety TO Sprzety_gone");
     withWizard(*window, 1, [&](TF_Kreator_eksportu* w) {
         gui::click(gui::child<QPushButton>(w, "Eksportyuj"));
         QVERIFY(w->isVisible());
         QVERIFY(w->exportedFiles().isEmpty());
         QVERIFY(gui::child<QCheckBox>(w, "sp_stan")->isChecked());
     });
-    database->exec("RENAME TABLE Sprzety_gone TO Sprzety");
+    m_database->exec("RENAME TABLE Sprzety_gone TO Sprzety");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Critical);
     QVERIFY2(Dialogs::shown().first().text.contains("Sprzety"), qPrintable(Dialogs::shown().first().text));

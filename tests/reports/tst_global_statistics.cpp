@@ -83,7 +83,7 @@ private slots:
 void TestGlobalStatistics::initTestCase()
 {
     startProgram("global_statistics");
-    loadFixture(*database);
+    loadFixture(*m_database);
     openDatabases(Hosted);
 }
 
@@ -317,9 +317,9 @@ void TestGlobalStatistics::databaseErrorLeavesAnEmptyList()
 {
     TF_Global_Statystyki w;
     gui::child<QRadioButton>(&w, "r3")->setChecked(true);
-    database->exec("RENAME TABLE Sprzety TO Sprzety_x");
+    m_database->exec("RENAME TABLE Sprzety TO Sprzety_x");
     w.GenerujClick();
-    database->exec("RENAME TABLE Sprzety_x TO Sprzety");
+    m_database->exec("RENAME TABLE Sprzety_x TO Sprzety");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);

@@ -117,13 +117,13 @@ private slots:
     void administratorEntriesOpenTheirFeatures();
 
 private:
-    QString local() const { return folder->file("KSTV.db"); }
+    QString local() const { return m_folder->file("KSTV.db"); }
 };
 
 void TestLocalDatabase::init()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    QDir(folder->path()).mkpath("tmp_obj");
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    QDir(m_folder->path()).mkpath("tmp_obj");
     openDatabases(Local);
     testenv::recordOutside();
     resetState();
@@ -132,7 +132,7 @@ void TestLocalDatabase::init()
 void TestLocalDatabase::cleanup()
 {
     connections::closeLocal();
-    folder.reset();
+    m_folder.reset();
 }
 
 // Every level writes one zlib stream (header 0x78 and the level's flag byte) that inflates to the
@@ -151,7 +151,7 @@ void TestLocalDatabase::compressedCopyInflatesToTheFile()
 {
     QFETCH(int, code);
     QFETCH(int, flags);
-    const QString target = folder->file("KSTV_back.db.zip");
+    const QString target = m_folder->file("KSTV_back.db.zip");
     writeFile(target, "an older file to replace");
     local_db::Kompresuj_plik(local(), target, code);
     const QByteArray packed = testenv::fileBytes(target);
@@ -167,8 +167,8 @@ void TestLocalDatabase::compressedCopyInflatesToTheFile()
 void TestLocalDatabase::compressingAMissingFileFails()
 {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             local_db::Kompresuj_plik(folder->file("brak.db"), folder->file("x.zip"), 3));
-    QVERIFY(!QFile::exists(folder->file("x.zip")));
+                             local_db::Kompresuj_plik(m_folder->file("brak.db"), m_folder->file("x.zip"), 3));
+    QVERIFY(!QFile::exists(m_folder->file("x.zip")));
 }
 
 // "Wyślij...": the copy travels through the user's own account over TLS to the configured address;
@@ -183,8 +183,8 @@ void TestLocalDatabase::sendsTheCopyWithoutThePassword()
     setLocal("UPDATE Ustawienia SET Password_SMTP='" + OldPassword + QString(300, 'x') + "' WHERE id=1");
     setLocal("UPDATE Ustawienia SET Password_SMTP='" + Password + "' WHERE id=1");
     setLocal("INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('wzor.odt', 'Wzór z bazy')");
-    folder->setIni("Poczta/CaFile", smtp.caFile());
-    folder->setIni("Analiza/Odbiorca", Recipient);
+    m_folder->setIni("Poczta/CaFile", smtp.caFile());
+    m_folder->setIni("Analiza/Odbiorca", Recipient);
     WorkingState& s = state();
     s.Host_SMTP = smtp.host();
     s.Port_SMTP = smtp.port();
@@ -217,7 +217,7 @@ void TestLocalDatabase::sendsTheCopyWithoutThePassword()
     QCOMPARE(m.subject, UnitName);
     const QStringList body = m.body.split(QRegularExpression("\r?\n"));
     QCOMPARE(body.mid(0, 5), QStringList({"Sprawdzenie bazy danych Kestrov", "", "Firma: " + UnitName,
-                                          "Lokalizacja bazy: [" + folder->path() + "]",
+                                          "Lokalizacja bazy: [" + m_folder->path() + "]",
                                           "Przeslac naprawiona baze na adres: [" + UnitName + "]"}));
     QCOMPARE(m.attachments.size(), 1);
     QCOMPARE(m.attachments[0].fileName, QString("KSTV_back.db.zip"));
@@ -235,8 +235,8 @@ void TestLocalDatabase::sendsTheCopyWithoutThePassword()
     QCOMPARE(Sql(db::local(), "SELECT Password_SMTP FROM Ustawienia WHERE id=1").scalar().toString(),
              Password);
     QVERIFY(testenv::fileBytes(local()).contains(OldPassword.toUtf8()));
-    QVERIFY(!QFile::exists(folder->file("KSTV_back.db")));
-    QVERIFY(!QFile::exists(folder->file("KSTV_back.db.zip")));
+    QVERIFY(!QFile::exists(m_folder->file("KSTV_back.db")));
+    QVERIFY(!QFile::exists(m_folder->file("KSTV_back.db.zip")));
 }
 
 // A mail that does not go leaves the window open with the last step in red and both copies on the
@@ -254,8 +254,8 @@ void TestLocalDatabase::failedSendingKeepsTheWindowAndTheFiles()
     QFETCH(QString, password);
     QFETCH(QString, recipient);
     testenv::SmtpServer smtp({.user = "osp", .password = Password});
-    folder->setIni("Poczta/CaFile", smtp.caFile());
-    folder->setIni("Analiza/Odbiorca", recipient);
+    m_folder->setIni("Poczta/CaFile", smtp.caFile());
+    m_folder->setIni("Analiza/Odbiorca", recipient);
     WorkingState& s = state();
     s.Host_SMTP = smtp.host();
     s.Port_SMTP = smtp.port();
@@ -277,8 +277,8 @@ void TestLocalDatabase::failedSendingKeepsTheWindowAndTheFiles()
     }
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(smtp.messages().isEmpty());
-    QVERIFY(QFile::exists(folder->file("KSTV_back.db")));
-    QVERIFY(QFile::exists(folder->file("KSTV_back.db.zip")));
+    QVERIFY(QFile::exists(m_folder->file("KSTV_back.db")));
+    QVERIFY(QFile::exists(m_folder->file("KSTV_back.db.zip")));
     const QString memo = gui::child<QPlainTextEdit>(&w, "Memo1")->toPlainText();
     QCOMPARE(memo.count("Firma: " + UnitName), 2);
     QCOMPARE(memo.count("Przeslac naprawiona baze na adres: [zarzad@kestrov.example]"), 2);
@@ -294,7 +294,7 @@ void TestLocalDatabase::blankUnitIsRefused()
     QCOMPARE(Dialogs::shown()[0].caption, QString("Brak OSP..."));
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Warning);
     QCOMPARE(gui::child<QLabel>(&w, "et1")->text(), QString("Oczekiwanie..."));
-    QVERIFY(!QFile::exists(folder->file("KSTV_back.db")));
+    QVERIFY(!QFile::exists(m_folder->file("KSTV_back.db")));
 }
 
 void TestLocalDatabase::port_data()
@@ -366,12 +366,12 @@ void TestLocalDatabase::import()
     QTemporaryDir elsewhere;
     QString path = chosen;
     if (chosen.startsWith('@')) {
-        path = folder->path() + chosen.mid(1);
+        path = m_folder->path() + chosen.mid(1);
     } else if (chosen == "link") {
         path = elsewhere.filePath("KSTV.db");
         QVERIFY(QFile::link(local(), path));
     } else if (chosen == "hardlink") {
-        path = folder->file("tmp_obj/KSTV.db");
+        path = m_folder->file("tmp_obj/KSTV.db");
         QVERIFY(::link(QFile::encodeName(local()).constData(), QFile::encodeName(path).constData()) == 0);
     } else if (chosen == "foreign") {
         path = elsewhere.filePath("inna.db");
@@ -417,14 +417,14 @@ void TestLocalDatabase::import()
     QCOMPARE(rows, replaced ? 1 : 0);
     if (!replaced)
         QCOMPARE(testenv::fileBytes(local()), before);
-    QVERIFY(!QFile::exists(folder->file("KSTV_Backup.db")));
+    QVERIFY(!QFile::exists(m_folder->file("KSTV_Backup.db")));
 }
 
 // The safety copy cannot be written (its name is taken by a folder): nothing is replaced and the
 // failure is reported, never a success.
 void TestLocalDatabase::importThatCannotKeepASafetyCopyFails()
 {
-    QVERIFY(QDir(folder->path()).mkpath("KSTV_Backup.db/zajete"));
+    QVERIFY(QDir(m_folder->path()).mkpath("KSTV_Backup.db/zajete"));
     QTemporaryDir elsewhere;
     const QString path = elsewhere.filePath("KSTV.db");
     QVERIFY(QFile::copy(local(), path));
@@ -482,8 +482,8 @@ void TestLocalDatabase::clearingTemporaryFiles()
     QFETCH(QString, message);
     QFETCH(int, left);
     for (const QString& f : files)
-        writeFile(folder->file("tmp_obj/" + f), "x");
-    QVERIFY(QDir(folder->path()).mkpath("tmp_obj/folder"));
+        writeFile(m_folder->file("tmp_obj/" + f), "x");
+    QVERIFY(QDir(m_folder->path()).mkpath("tmp_obj/folder"));
     Dialogs::queueAnswer(answer);
     maintenance::Oczytymczasowepliki1Click(nullptr);
 
@@ -496,7 +496,7 @@ void TestLocalDatabase::clearingTemporaryFiles()
         QCOMPARE(shown[1].caption, QString("Kompunikat..."));
         QCOMPARE(shown[1].text, message);
     }
-    QCOMPARE(QDir(folder->file("tmp_obj"))
+    QCOMPARE(QDir(m_folder->file("tmp_obj"))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                  .size(),
              left);

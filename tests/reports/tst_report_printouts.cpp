@@ -156,7 +156,7 @@ private slots:
 void TestReportPrintouts::initTestCase()
 {
     startProgram("report_printouts");
-    report_fixture::load(*database);
+    report_fixture::load(*m_database);
     openDatabases(Hosted);
 }
 
@@ -174,8 +174,8 @@ void TestReportPrintouts::init()
     s.adres = Header.address;
     s.miasto = Header.town;
     testenv::recordOutside();
-    QFile::remove(folder->file("Imprimo"));
-    QFile::remove(folder->file("tmp_obj/reports.htm"));
+    QFile::remove(m_folder->file("Imprimo"));
+    QFile::remove(m_folder->file("tmp_obj/reports.htm"));
 }
 
 void TestReportPrintouts::documents_data()
@@ -292,7 +292,7 @@ void TestReportPrintouts::printWritesTheDocumentAndPrintsIt()
     QCOMPARE(gui::child<QStackedWidget>(&w, "PC1")->currentIndex(), int(TF_Raporty::ResultPage));
     QTest::mouseClick(gui::child<QToolButton>(&w, "Drukuj"), Qt::LeftButton);
     QVERIFY(Dialogs::shown().isEmpty());
-    const QString path = folder->file("tmp_obj/reports.htm");
+    const QString path = m_folder->file("tmp_obj/reports.htm");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -310,7 +310,7 @@ void TestReportPrintouts::printWritesTheDocumentAndPrintsIt()
 
 void TestReportPrintouts::imprimoGetsOnlyThePath()
 {
-    QFile imprimo(folder->file("Imprimo"));
+    QFile imprimo(m_folder->file("Imprimo"));
     QVERIFY(imprimo.open(QIODevice::WriteOnly));
     imprimo.close();
     TF_Raporty w;
@@ -322,7 +322,7 @@ void TestReportPrintouts::imprimoGetsOnlyThePath()
     QCOMPARE(Launcher::calls()[0].verb, QString("start"));
     QVERIFY(Launcher::calls()[0].target.endsWith("/Imprimo"));
     QCOMPARE(Launcher::calls()[0].arguments,
-             QStringList{QFileInfo(folder->file("tmp_obj/reports.htm")).absoluteFilePath()});
+             QStringList{QFileInfo(m_folder->file("tmp_obj/reports.htm")).absoluteFilePath()});
 }
 
 // The actions document reads the participants again; when that fails the error is shown and no
@@ -333,12 +333,12 @@ void TestReportPrintouts::actionsDocumentFailsWithoutWriting()
     w.show();
     gui::child<QRadioButton>(&w, "r6")->click();
     gui::click(&w, "Dalej");
-    database->exec("RENAME TABLE Akcje_czlonkowie TO Akcje_czlonkowie_x");
+    m_database->exec("RENAME TABLE Akcje_czlonkowie TO Akcje_czlonkowie_x");
     gui::click(&w, "Drukuj");
-    database->exec("RENAME TABLE Akcje_czlonkowie_x TO Akcje_czlonkowie");
+    m_database->exec("RENAME TABLE Akcje_czlonkowie_x TO Akcje_czlonkowie");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
-    QVERIFY(!QFile::exists(folder->file("tmp_obj/reports.htm")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp_obj/reports.htm")));
     QVERIFY(Launcher::calls().isEmpty());
     QCOMPARE(gui::child<QProgressBar>(&w, "Pasek2")->value(), 0);
 }

@@ -136,7 +136,7 @@ private:
 void TestReportWizard::initTestCase()
 {
     startProgram("report_wizard");
-    report_fixture::load(*database);
+    report_fixture::load(*m_database);
     openDatabases(Hosted);
 }
 
@@ -641,7 +641,7 @@ void TestReportWizard::emptyResultCannotBeExportedOrPrinted()
     QCOMPARE(Dialogs::shown()[0].text, QString("Nie ma czego eksportować. Lista jest pusta"));
     QCOMPARE(Dialogs::shown()[1].caption, QString("Brak danych..."));
     QCOMPARE(Dialogs::shown()[1].text, QString("Nie ma czego drukować. Lista jest pusta"));
-    QVERIFY(!QFile::exists(folder->file("tmp_obj/reports.htm")));
+    QVERIFY(!QFile::exists(m_folder->file("tmp_obj/reports.htm")));
     QVERIFY(Launcher::calls().isEmpty());
 }
 
@@ -689,8 +689,8 @@ void TestReportWizard::unitHeaderNeedsUnitData()
 
 void TestReportWizard::help()
 {
-    QDir().mkpath(folder->file("Help"));
-    QFile page(folder->file("Help/Raporty.htm"));
+    QDir().mkpath(m_folder->file("Help"));
+    QFile page(m_folder->file("Help/Raporty.htm"));
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.close();
     auto w = wizard();
@@ -763,9 +763,9 @@ void TestReportWizard::databaseErrorKeepsTheChoice()
 {
     auto w = wizard();
     radio(*w, "r2")->click();
-    database->exec("RENAME TABLE Czlonek_Szkolenia TO Czlonek_Szkolenia_x");
+    m_database->exec("RENAME TABLE Czlonek_Szkolenia TO Czlonek_Szkolenia_x");
     next(*w);
-    database->exec("RENAME TABLE Czlonek_Szkolenia_x TO Czlonek_Szkolenia");
+    m_database->exec("RENAME TABLE Czlonek_Szkolenia_x TO Czlonek_Szkolenia");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);

@@ -150,7 +150,7 @@ private:
 void TestStatistics::initTestCase()
 {
     startProgram("statistics");
-    loadFixture(*database);
+    loadFixture(*m_database);
     openDatabases(Hosted);
 }
 
@@ -524,8 +524,8 @@ void TestStatistics::zoomAndHelp()
     QVERIFY(gui::child<BarChartView>(w, "wykres2")->zoomed());
     QVERIFY(!Chart_Linie->zoomed());
 
-    QDir().mkpath(folder->file("Help"));
-    QFile page(folder->file("Help/Statystyki.htm"));
+    QDir().mkpath(m_folder->file("Help"));
+    QFile page(m_folder->file("Help/Statystyki.htm"));
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.close();
     w->activateWindow();
@@ -541,9 +541,9 @@ void TestStatistics::databaseErrorKeepsThePage()
 {
     auto w = window();
     gui::click(gui::child<QPushButton>(w, "P1"));
-    database->exec("RENAME TABLE Akcje TO Akcje_x");
+    m_database->exec("RENAME TABLE Akcje TO Akcje_x");
     gui::click(gui::child<QPushButton>(w, "P4"));
-    database->exec("RENAME TABLE Akcje_x TO Akcje");
+    m_database->exec("RENAME TABLE Akcje_x TO Akcje");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);

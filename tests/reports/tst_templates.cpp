@@ -76,36 +76,36 @@ private:
     void openWindow();
     QTreeWidget* list() const
     {
-        return gui::child<QTreeWidget>(window->findChild<TemplatesPage*>(), "Lista_szablony");
+        return gui::child<QTreeWidget>(m_window->findChild<TemplatesPage*>(), "Lista_szablony");
     }
-    QString status2() const { return window->statusPanel(2)->text(); }
-    QString inFolder(const QString& name) const { return folder->file("Szablony/" + name); }
+    QString status2() const { return m_window->statusPanel(2)->text(); }
+    QString inFolder(const QString& name) const { return m_folder->file("Szablony/" + name); }
     void select(const QString& description);
 
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<TForm1> m_window;
 };
 
 void TestTemplates::init()
 {
-    folder = std::make_unique<testenv::ProgramFolder>();
-    QDir(folder->path()).mkpath("Szablony");
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    QDir(m_folder->path()).mkpath("Szablony");
     openDatabases(Local);
     testenv::recordOutside();
 }
 
 void TestTemplates::cleanup()
 {
-    window.reset();
+    m_window.reset();
     connections::closeLocal();
-    folder.reset();
+    m_folder.reset();
 }
 
 // The main window on its desktop, connected, as the entries find it.
 void TestTemplates::openWindow()
 {
-    window = newMainWindow({.startup = Startup::HeldBack, .size = {1200, 800}, .connect = NoDatabase});
+    m_window = newMainWindow({.startup = Startup::HeldBack, .size = {1200, 800}, .connect = NoDatabase});
     state().Polaczono = 1;
-    gui::child<QStackedWidget>(window, "PC1")->setCurrentIndex(0);
+    gui::child<QStackedWidget>(m_window, "PC1")->setCurrentIndex(0);
     testenv::recordOutside();
 }
 
@@ -155,9 +155,9 @@ void TestTemplates::listsRowsWhoseFileIsInTheFolder()
     addRow("../KSTV.db", "Baza programu");
     openWindow();
 
-    window->findChild<QAction*>("Szblonydokumentw1")->trigger();
-    auto* PC1 = gui::child<QStackedWidget>(window, "PC1");
-    QCOMPARE(PC1->currentWidget(), window->findChild<TemplatesPage*>());
+    m_window->findChild<QAction*>("Szblonydokumentw1")->trigger();
+    auto* PC1 = gui::child<QStackedWidget>(m_window, "PC1");
+    QCOMPARE(PC1->currentWidget(), m_window->findChild<TemplatesPage*>());
     QCOMPARE(gui::rows(list()), QStringList({QString::number(3) + " Apel poległych apel.pdf",
                                              "1 Zgłoszenie do ubezpieczenia zgloszenie.odt"}));
     QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 2"));
@@ -167,21 +167,21 @@ void TestTemplates::listsRowsWhoseFileIsInTheFolder()
     writeFile(inFolder("regulamin.pdf"), "r");
     addRow("regulamin.pdf", "Regulamin");
     PC1->setCurrentIndex(0);
-    window->setStatus(2, QString());
-    window->findChild<QAction*>("Szablonydokumentow1")->trigger();
+    m_window->setStatus(2, QString());
+    m_window->findChild<QAction*>("Szablonydokumentow1")->trigger();
     QCOMPARE(list()->topLevelItemCount(), 2);
-    QCOMPARE(PC1->currentWidget(), window->findChild<TemplatesPage*>());
-    QCOMPARE(window->statusPanel(1)->text(), QString("Jesteś w: Szablony"));
+    QCOMPARE(PC1->currentWidget(), m_window->findChild<TemplatesPage*>());
+    QCOMPARE(m_window->statusPanel(1)->text(), QString("Jesteś w: Szablony"));
     QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 2"));
 
-    gui::child<QAction>(window->findChild<TemplatesPage*>(), "Odswiez_szablon")->trigger();
+    gui::child<QAction>(m_window->findChild<TemplatesPage*>(), "Odswiez_szablon")->trigger();
     QCOMPARE(gui::rows(list(), 1),
              QStringList({"Apel poległych", "Regulamin", "Zgłoszenie do ubezpieczenia"}));
     QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 3"));
     QVERIFY(Dialogs::shown().isEmpty());
 
     // "Własne..." has no editor behind it.
-    gui::child<QAction>(window->findChild<TemplatesPage*>(), "Wlasne_szablony")->trigger();
+    gui::child<QAction>(m_window->findChild<TemplatesPage*>(), "Wlasne_szablony")->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].text, QString("Moduł w trakcie realizacji"));
 }
@@ -224,7 +224,7 @@ void TestTemplates::adding()
     Dialogs::queueAnswer(source);
     for (const QVariant& a : answers)
         Dialogs::queueAnswer(a);
-    gui::child<QAction>(window->findChild<TemplatesPage*>(), "nowy_szablon")->trigger();
+    gui::child<QAction>(m_window->findChild<TemplatesPage*>(), "nowy_szablon")->trigger();
 
     const QList<Dialogs::Shown>& shown = Dialogs::shown();
     QVERIFY(shown.size() >= 2);
@@ -243,8 +243,8 @@ void TestTemplates::adding()
     QCOMPARE(testenv::fileBytes(source), QByteArray("nowy"));
     const bool added = rows > (existing ? 1 : 0);
     if (added) {
-        QCOMPARE(gui::child<QStackedWidget>(window, "PC1")->currentWidget(),
-                 window->findChild<TemplatesPage*>());
+        QCOMPARE(gui::child<QStackedWidget>(m_window, "PC1")->currentWidget(),
+                 m_window->findChild<TemplatesPage*>());
         QVERIFY(gui::rows(list(), 1).contains("Wzór wniosku"));
         QCOMPARE(status2(), "Zapisanych dokumentów - szablonów: " + QString::number(rows));
     }
@@ -260,7 +260,7 @@ void TestTemplates::deletingKeepsAFileAnotherRowUses()
     addRow("wspolny.odt", "Drugi opis");
     addRow("inny.pdf", "Inny");
     openWindow();
-    auto* page = window->findChild<TemplatesPage*>();
+    auto* page = m_window->findChild<TemplatesPage*>();
     page->Odswiez_szablonClick();
     QCOMPARE(list()->topLevelItemCount(), 3);
 
@@ -298,7 +298,7 @@ void TestTemplates::unreadableTableIsReported()
     writeFile(inFolder("apel.pdf"), "a");
     addRow("apel.pdf", "Apel");
     openWindow();
-    auto* page = window->findChild<TemplatesPage*>();
+    auto* page = m_window->findChild<TemplatesPage*>();
     page->Odswiez_szablonClick();
     QCOMPARE(list()->topLevelItemCount(), 1);
     Sql(db::local(), "DROP TABLE Szablony").exec();
@@ -307,7 +307,7 @@ void TestTemplates::unreadableTableIsReported()
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);
     QCOMPARE(list()->topLevelItemCount(), 0);
-    QVERIFY(gui::child<QFrame>(window, "Panel_Progress")->isHidden());
+    QVERIFY(gui::child<QFrame>(m_window, "Panel_Progress")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 0"));
 }
@@ -354,7 +354,7 @@ void TestTemplates::opening()
     writeFile(inFolder(name), content);
     addRow(name, "Dokument");
     openWindow();
-    window->findChild<TemplatesPage*>()->Odswiez_szablonClick();
+    m_window->findChild<TemplatesPage*>()->Odswiez_szablonClick();
     Launcher::setApplicationFor(QFileInfo(name).suffix(), registered);
     select("Dokument");
     Dialogs::clearShown();

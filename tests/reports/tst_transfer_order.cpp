@@ -121,7 +121,7 @@ void TestTransferOrder::init()
     s.miasto = "Gdańsk";
     testenv::recordOutside();
     printers::setForTests({});
-    writeWhiteForm(folder->file("Przelew2.bmp"));
+    writeWhiteForm(m_folder->file("Przelew2.bmp"));
 }
 
 // The forms of the counted words follow the rules of Polish number agreement as the language
@@ -269,7 +269,7 @@ void TestTransferOrder::layoutSplitsLongTexts()
 
 void TestTransferOrder::drawsEachTextInItsBox()
 {
-    TPolecenie_przelewu order(folder->file("Przelew2.bmp"));
+    TPolecenie_przelewu order(m_folder->file("Przelew2.bmp"));
     order.setPayeeName("OSP Testowa");
     order.setPayeeAddress("Strażacka 1");
     order.setPayeeTown("80-180 Gdańsk");
@@ -310,9 +310,9 @@ void TestTransferOrder::withoutTemplateNothingIsDrawn()
     order.draw();
     QVERIFY(!order.loaded());
     QVERIFY(order.picture().isNull());
-    printers::setForTests([] { return true; }, folder->file("none.pdf"));
+    printers::setForTests([] { return true; }, m_folder->file("none.pdf"));
     QVERIFY(!order.print(100));
-    QVERIFY(!QFile::exists(folder->file("none.pdf")));
+    QVERIFY(!QFile::exists(m_folder->file("none.pdf")));
 }
 
 void TestTransferOrder::shippedFormHoldsEveryText()
@@ -359,7 +359,7 @@ void TestTransferOrder::printsThePictureToThePrinter()
     TF_Polecenie_przelewu f;
     fill(f);
     f.GenerujClick();
-    const QString pdf = folder->file("printed.pdf");
+    const QString pdf = m_folder->file("printed.pdf");
     printers::setForTests([] { return true; }, pdf);
     f.DrukujClick();
     QVERIFY(Dialogs::shown().isEmpty());
@@ -531,7 +531,7 @@ void TestTransferOrder::refusesMalformedMail()
 
 void TestTransferOrder::refusesWithoutTemplate()
 {
-    QVERIFY(QFile::remove(folder->file("Przelew2.bmp")));
+    QVERIFY(QFile::remove(m_folder->file("Przelew2.bmp")));
     TF_Polecenie_przelewu f;
     f.GenerujClick(); // the template is looked for before the fields
     QCOMPARE(Dialogs::shown().size(), 1);
@@ -545,7 +545,7 @@ void TestTransferOrder::refusesWithoutTemplate()
 
 void TestTransferOrder::unreadableTemplateIsReported()
 {
-    QFile broken(folder->file("Przelew2.bmp"));
+    QFile broken(m_folder->file("Przelew2.bmp"));
     QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("not a picture");
     broken.close();
@@ -684,7 +684,7 @@ void TestTransferOrder::savesBitmapAndOpensIt()
     f.zapisz_jakoClick();
     QVERIFY(Launcher::calls().isEmpty());
 
-    const QString name = folder->file("przelew.bmp");
+    const QString name = m_folder->file("przelew.bmp");
     Dialogs::queueAnswer(name);
     f.zapisz_jakoClick();
     const QString written = name + ".bmp";
@@ -706,7 +706,7 @@ void TestTransferOrder::printWithoutPrinterIsRefused()
     TF_Polecenie_przelewu f;
     fill(f);
     f.GenerujClick();
-    const QString pdf = folder->file("never.pdf");
+    const QString pdf = m_folder->file("never.pdf");
     printers::setForTests([] { return false; }, pdf);
     f.DrukujClick();
     QCOMPARE(Dialogs::shown().size(), 1);

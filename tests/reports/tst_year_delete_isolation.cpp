@@ -174,22 +174,24 @@ void TestYearDeleteIsolation::init()
 {
     reopenDatabases();
     for (const char* table : {"Akcje", "Akcje_czlonkowie", "Akcje_sprzety", "Archiwa", "Logi"})
-        database->exec(QStringLiteral("DELETE FROM ") + table);
+        m_database->exec(QStringLiteral("DELETE FROM ") + table);
     for (const int id : {Kept, Listed, Saved}) {
         const QString year = id == Kept ? QStringLiteral("2023") : QStringLiteral("2024");
         const QString values = QStringLiteral("'%1',%2,'%3'").arg(Unit).arg(id).arg(year);
-        database->exec(
+        m_database->exec(
             "INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Data_wyjazdu,Godz_wyjazdu,Data_przyjazdu,"
             "Godz_przyjazdu,Suma_Godzin,Suma_Minut,Ost_Edit) VALUES (" +
             values + ",'pożar','" + year + "-03-10','10:00','" + year + "-03-10','11:00',1,0,'" + year +
             "-03-11 08:00:00')");
         if (id == Saved)
             continue;
-        database->exec("INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,Rok,id_czlonek,Ekwiwalent) VALUES (" +
-                       values + ",2,1)");
-        database->exec("INSERT INTO Akcje_sprzety (NIP_ID,id_akcji,Rok,id_sprzet) VALUES (" + values + ",2)");
+        m_database->exec("INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,Rok,id_czlonek,Ekwiwalent) VALUES (" +
+                         values + ",2,1)");
+        m_database->exec("INSERT INTO Akcje_sprzety (NIP_ID,id_akcji,Rok,id_sprzet) VALUES (" + values +
+                         ",2)");
     }
-    database->exec("INSERT INTO Archiwa (NIP_ID,Rok) VALUES ('" + Unit + "','2023'),('" + Unit + "','2024')");
+    m_database->exec("INSERT INTO Archiwa (NIP_ID,Rok) VALUES ('" + Unit + "','2023'),('" + Unit +
+                     "','2024')");
     resetState();
     state().Polaczono = 1;
     state().NIP_ID = Unit;
@@ -199,9 +201,9 @@ void TestYearDeleteIsolation::init()
 
 int TestYearDeleteIsolation::orphans(const char* table) const
 {
-    return database->count(QLatin1String(table) + QStringLiteral(" r"),
-                           QStringLiteral("NOT EXISTS (SELECT 1 FROM Akcje a WHERE a.NIP_ID=r.NIP_ID AND "
-                                          "a.id=r.id_akcji)"));
+    return m_database->count(QLatin1String(table) + QStringLiteral(" r"),
+                             QStringLiteral("NOT EXISTS (SELECT 1 FROM Akcje a WHERE a.NIP_ID=r.NIP_ID AND "
+                                            "a.id=r.id_akcji)"));
 }
 
 // The server's own default is READ COMMITTED; the program's connection runs REPEATABLE READ, also
@@ -215,7 +217,7 @@ void TestYearDeleteIsolation::sessionsRepeatableRead()
     server.finish();
     QCOMPARE(sessionIsolation(), QString("REPEATABLE-READ"));
 
-    database->exec(QStringLiteral("KILL %1").arg(session));
+    m_database->exec(QStringLiteral("KILL %1").arg(session));
     QVERIFY_THROWS_EXCEPTION(DbError, Sql(db::hosted(), QStringLiteral("SELECT 1")).exec());
     QCOMPARE(sessionIsolation(), QString("REPEATABLE-READ"));
 }
@@ -252,7 +254,7 @@ void TestYearDeleteIsolation::noListRowOutlivesItsAction()
             return;
         started = true;
         other.start();
-        met = other.waitUntilDoneOrWaiting(*database);
+        met = other.waitUntilDoneOrWaiting(*m_database);
     };
     if (wholeYear)
         year_data::deleteYear(Unit, QStringLiteral("2024"), progress);
@@ -265,10 +267,10 @@ void TestYearDeleteIsolation::noListRowOutlivesItsAction()
 
     QCOMPARE(orphans("Akcje_czlonkowie"), 0);
     QCOMPARE(orphans("Akcje_sprzety"), 0);
-    QCOMPARE(database->count("Akcje", "Rok='2024'"), 0);
-    QCOMPARE(database->count("Akcje", QStringLiteral("id=%1").arg(Kept)), 1);
-    QCOMPARE(database->count("Akcje_czlonkowie", QStringLiteral("id_akcji=%1").arg(Kept)), 1);
-    QCOMPARE(database->count("Akcje_sprzety", QStringLiteral("id_akcji=%1").arg(Kept)), 1);
+    QCOMPARE(m_database->count("Akcje", "Rok='2024'"), 0);
+    QCOMPARE(m_database->count("Akcje", QStringLiteral("id=%1").arg(Kept)), 1);
+    QCOMPARE(m_database->count("Akcje_czlonkowie", QStringLiteral("id_akcji=%1").arg(Kept)), 1);
+    QCOMPARE(m_database->count("Akcje_sprzety", QStringLiteral("id_akcji=%1").arg(Kept)), 1);
 }
 
 QTEST_GUILESS_MAIN(TestYearDeleteIsolation)

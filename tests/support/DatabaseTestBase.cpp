@@ -34,15 +34,15 @@ DatabaseTestBase::~DatabaseTestBase() = default;
 
 void DatabaseTestBase::startProgram(const QString& purpose)
 {
-    database = std::make_unique<testenv::Database>(purpose);
-    folder = std::make_unique<testenv::ProgramFolder>();
-    folder->useDatabase(database->name());
+    m_database = std::make_unique<testenv::Database>(purpose);
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
 }
 
 void DatabaseTestBase::finishProgram()
 {
-    folder.reset();
-    database.reset();
+    m_folder.reset();
+    m_database.reset();
 }
 
 void DatabaseTestBase::openDatabases(Databases which)

@@ -42,8 +42,8 @@ public:
     // The rights of this test's area as five digits: Add Edt Del RO LOCK.
     void setRights(const QString& digits) const { ::setRights(m_area, digits); }
 
-    std::unique_ptr<testenv::Database> database;
-    std::unique_ptr<testenv::ProgramFolder> folder;
+    std::unique_ptr<testenv::Database> m_database;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
 
 private:
     RightsArea m_area;

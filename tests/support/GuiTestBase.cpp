@@ -6,7 +6,7 @@ GuiTestBase::~GuiTestBase() = default;
 
 void GuiTestBase::finishProgram()
 {
-    main.reset();
+    m_main.reset();
     DatabaseTestBase::finishProgram();
 }
 
@@ -32,7 +32,7 @@ std::unique_ptr<TForm1> GuiTestBase::newMainWindow(const Window& how)
 
 TForm1* GuiTestBase::openMainWindow(const Window& how)
 {
-    main.reset();
-    main = newMainWindow(how);
-    return main.get();
+    m_main.reset();
+    m_main = newMainWindow(how);
+    return m_main.get();
 }

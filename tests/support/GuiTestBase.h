@@ -52,8 +52,8 @@ public:
 
     // A new main window (a new working state), brought up as `how` says.
     static std::unique_ptr<TForm1> newMainWindow(const Window& how);
-    // The test's own main window, `main`, replaced by a new one.
+    // The test's own main window, `m_main`, replaced by a new one.
     TForm1* openMainWindow(const Window& how);
 
-    std::unique_ptr<TForm1> main;
+    std::unique_ptr<TForm1> m_main;
 };

@@ -76,14 +76,14 @@ private slots:
 
 private:
     std::unique_ptr<TF_Export> open();
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    QString tmp(const QString& name) const { return folder->file("tmp_obj/" + name); }
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
+    QString tmp(const QString& name) const { return m_folder->file("tmp_obj/" + name); }
 };
 
 void TestExportDialog::init()
 {
     testenv::recordOutside();
-    folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
     state().Jest_Word = 1;
     state().Jest_Excel = 1;
     printers::setForTests([] { return true; });
@@ -92,7 +92,7 @@ void TestExportDialog::init()
 void TestExportDialog::cleanup()
 {
     printers::setForTests({});
-    folder.reset();
+    m_folder.reset();
 }
 
 std::unique_ptr<TF_Export> TestExportDialog::open()

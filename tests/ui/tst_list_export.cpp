@@ -98,19 +98,19 @@ private slots:
     void hostileCellsKeepEveryFileReadable();
 
 private:
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    QString tmp(const QString& name) const { return folder->file("tmp_obj/" + name); }
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
+    QString tmp(const QString& name) const { return m_folder->file("tmp_obj/" + name); }
 };
 
 void TestListExport::init()
 {
     testenv::recordOutside();
-    folder = std::make_unique<testenv::ProgramFolder>(false);
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
 }
 
 void TestListExport::cleanup()
 {
-    folder.reset();
+    m_folder.reset();
 }
 
 void TestListExport::htmlFileBytes()
@@ -520,7 +520,7 @@ void TestListExport::xmlParsedBack()
 
 void TestListExport::xmlOpensTheViewerWhenPresent()
 {
-    const QString viewer = folder->file("XmlGlance");
+    const QString viewer = m_folder->file("XmlGlance");
     QFile program(viewer);
     QVERIFY(program.open(QIODevice::WriteOnly));
     program.close();
@@ -548,7 +548,7 @@ void TestListExport::textFileWithSeparator()
 
 void TestListExport::singleColumn()
 {
-    const QString path = folder->file("column.txt");
+    const QString path = m_folder->file("column.txt");
     TExportuj_Liste engine(members(), "open", path, "HTML", "Kwota", 0);
     engine.Eksport_Kolumny(2);
     QCOMPARE(testenv::fileBytes(path), QByteArray("Kwota\r\n12,50\r\n3,00\r\n0,00\r\n"));

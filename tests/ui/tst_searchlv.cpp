@@ -90,14 +90,14 @@ private:
     // Shows the dialog on `list` and waits for its pass.
     void search(TF_SearchLV& d, PageList* list, const QString& phrase);
 
-    PageList list;
+    PageList m_list;
 };
 
 void TestSearchLV::init()
 {
     testenv::recordOutside();
-    fillMembers(&list);
-    list.setSelectionMode(QAbstractItemView::SingleSelection);
+    fillMembers(&m_list);
+    m_list.setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 void TestSearchLV::search(TF_SearchLV& d, PageList* source, const QString& phrase)
@@ -168,7 +168,7 @@ void TestSearchLV::searchPass()
     QFETCH(QString, button);
 
     TF_SearchLV d;
-    search(d, &list, phrase);
+    search(d, &m_list, phrase);
     QCOMPARE(resultColumns(d), columns);
     QCOMPARE(gui::child<QLabel>(&d, "Panel")->text(), panel);
     QCOMPARE(gui::child<QLabel>(&d, "et_fraza")->text(), "Fraza: " + phrase);
@@ -183,7 +183,7 @@ void TestSearchLV::searchPass()
     }
     QCOMPARE(gui::child<QProgressBar>(&d, "Pasek1")->value(), 0);
     QCOMPARE(gui::child<QProgressBar>(&d, "Pasek2")->value(), 0);
-    QCOMPARE(ids(&list).size(), 5); // searching alone removes nothing
+    QCOMPARE(ids(&m_list).size(), 5); // searching alone removes nothing
     if (QTest::currentDataTag() == QByteArray("several columns, in column order"))
         testenv::screenshot(&d, "Frm_SearchLV");
 }
@@ -222,13 +222,13 @@ void TestSearchLV::applyKeepsMatchingRows()
     QFETCH(QString, how);
     QFETCH(QStringList, kept);
 
-    list.show();
-    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list.selectionModel()->select(
-        list.listModel()->index(kept.last().toInt() - 1, 0), // selected before the search
+    m_list.show();
+    m_list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list.selectionModel()->select(
+        m_list.listModel()->index(kept.last().toInt() - 1, 0), // selected before the search
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     TF_SearchLV d;
-    search(d, &list, phrase);
+    search(d, &m_list, phrase);
     QTreeWidgetItem* chosen = gui::child<QTreeWidget>(&d, "Lista")->topLevelItem(resultRow);
     gui::child<QTreeWidget>(&d, "Lista")->setCurrentItem(chosen);
     if (how == "button")
@@ -240,21 +240,21 @@ void TestSearchLV::applyKeepsMatchingRows()
 
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QVERIFY(!d.isVisible());
-    QCOMPARE(ids(&list), kept);
-    QVERIFY(list.selectedRows().contains(list.rowOfId(kept.last().toInt())));
-    QVERIFY(list.isVisible());
-    QVERIFY(list.updatesEnabled());
-    list.hide();
+    QCOMPARE(ids(&m_list), kept);
+    QVERIFY(m_list.selectedRows().contains(m_list.rowOfId(kept.last().toInt())));
+    QVERIFY(m_list.isVisible());
+    QVERIFY(m_list.updatesEnabled());
+    m_list.hide();
 }
 
 void TestSearchLV::applyNeedsAChosenColumn()
 {
     TF_SearchLV d;
-    search(d, &list, "kow");
+    search(d, &m_list, "kow");
     gui::child<QTreeWidget>(&d, "Lista")->clearSelection();
     QTest::mouseClick(gui::child<QPushButton>(&d, "Anuluj"), Qt::LeftButton);
     QVERIFY(d.isVisible());
-    QCOMPARE(ids(&list).size(), 5);
+    QCOMPARE(ids(&m_list).size(), 5);
 }
 
 void TestSearchLV::stop()
@@ -264,7 +264,7 @@ void TestSearchLV::stop()
         TF_SearchLV d;
         QSignalSpy done(&d, &TF_SearchLV::searched);
         d.setPhrase("Kowal");
-        d.Lista_zrodlowa = &list;
+        d.Lista_zrodlowa = &m_list;
         d.show();
         QCOMPARE(gui::child<QPushButton>(&d, "Anuluj")->text(), QString("STOP"));
         QTest::mouseClick(gui::child<QPushButton>(&d, "Anuluj"), Qt::LeftButton);
@@ -284,7 +284,7 @@ void TestSearchLV::stop()
             gui::child<QTreeWidget>(&d, "Lista")->model(), &QAbstractItemModel::rowsInserted, &d,
             [&d] { QTest::mouseClick(gui::child<QPushButton>(&d, "Anuluj"), Qt::LeftButton); },
             Qt::SingleShotConnection);
-        search(d, &list, "ł");
+        search(d, &m_list, "ł");
         QCOMPARE(resultColumns(d), QStringList{"1:Nazwisko"});
         QCOMPARE(gui::child<QLabel>(&d, "Panel")->text(), QString("Wyszukiwanie zakończone!"));
         QCOMPARE(gui::child<QPushButton>(&d, "Anuluj")->text(), QString("Zastosuj"));
@@ -302,11 +302,11 @@ void TestSearchLV::escapeWaitsForThePass()
             visibleAfterEscape = d.isVisible();
         },
         Qt::SingleShotConnection);
-    search(d, &list, "ł");
+    search(d, &m_list, "ł");
     QVERIFY(visibleAfterEscape);
     QCOMPARE(resultColumns(d).size(), 3); // the pass ran to its end
     QVERIFY(!d.isVisible());
-    QCOMPARE(ids(&list).size(), 5);
+    QCOMPARE(ids(&m_list).size(), 5);
 }
 
 void TestSearchLV::openingProtocol_data()
@@ -337,11 +337,11 @@ void TestSearchLV::openingProtocol()
     QFETCH(search_list::ListPage, page);
     QFETCH(QString, message);
     if (emptyList)
-        list.listModel()->clear();
+        m_list.listModel()->clear();
     QWidget owner;
-    QVERIFY(!TF_SearchLV::search(&list, phrase, page, &owner));
+    QVERIFY(!TF_SearchLV::search(&m_list, phrase, page, &owner));
     QVERIFY(owner.findChildren<TF_SearchLV*>().isEmpty());
-    QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(m_list.selectionMode(), QAbstractItemView::SingleSelection);
     if (message.isEmpty()) {
         QVERIFY(Dialogs::shown().isEmpty());
     } else {
@@ -362,16 +362,16 @@ void TestSearchLV::openingFiltersAndKeepsMultipleSelection()
         phraseSeen = d->phrase();
         QTest::mouseClick(gui::child<QPushButton>(d, "Anuluj"), Qt::LeftButton);
     });
-    QVERIFY(!TF_SearchLV::search(&list, " Kow", search_list::ListPage::Members, &owner));
+    QVERIFY(!TF_SearchLV::search(&m_list, " Kow", search_list::ListPage::Members, &owner));
     QCOMPARE(parentSeen, &owner);
     QCOMPARE(phraseSeen, QString(" Kow")); // the field's text as typed
-    QCOMPARE(ids(&list).size(), 5);        // " Kow" with its blank is in no cell: "Anuluj" closed it
+    QCOMPARE(ids(&m_list).size(), 5);      // " Kow" with its blank is in no cell: "Anuluj" closed it
 
     whenSearched(
         [](TF_SearchLV* d) { QTest::mouseClick(gui::child<QPushButton>(d, "Anuluj"), Qt::LeftButton); });
-    QVERIFY(TF_SearchLV::search(&list, "Kow", search_list::ListPage::Members, &owner));
-    QCOMPARE(ids(&list), (QStringList{"2", "5"}));
-    QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(TF_SearchLV::search(&m_list, "Kow", search_list::ListPage::Members, &owner));
+    QCOMPARE(ids(&m_list), (QStringList{"2", "5"}));
+    QCOMPARE(m_list.selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(owner.findChildren<TF_SearchLV*>().isEmpty()); // freed after use
 }
 

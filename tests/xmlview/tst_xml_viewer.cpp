@@ -120,23 +120,23 @@ private:
     QString file(const QString& name, const QByteArray& bytes);
     static bool waitLoaded(TF_XML_TreeView* v);
 
-    std::unique_ptr<testenv::ProgramFolder> folder;
-    std::unique_ptr<QTemporaryDir> files;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
+    std::unique_ptr<QTemporaryDir> m_files;
 };
 
 void TestXmlViewer::init()
 {
-    folder = std::make_unique<testenv::ProgramFolder>(false);
-    QDir(folder->path()).mkpath("tmp_obj");
-    files = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
+    QDir(m_folder->path()).mkpath("tmp_obj");
+    m_files = std::make_unique<QTemporaryDir>();
     testenv::recordOutside();
 }
 
 void TestXmlViewer::cleanup()
 {
     Dialogs::clearAnswers();
-    files.reset();
-    folder.reset();
+    m_files.reset();
+    m_folder.reset();
 }
 
 std::unique_ptr<TF_XML_TreeView> TestXmlViewer::viewer(const QStringList& arguments)
@@ -151,7 +151,7 @@ std::unique_ptr<TF_XML_TreeView> TestXmlViewer::viewer(const QStringList& argume
 
 QString TestXmlViewer::file(const QString& name, const QByteArray& bytes)
 {
-    const QString path = files->filePath(name);
+    const QString path = m_files->filePath(name);
     if (!write(path, bytes))
         qWarning("cannot write %s", qPrintable(path));
     return path;
@@ -174,7 +174,7 @@ void TestXmlViewer::startsEmpty()
 {
     QFETCH(QString, argument);
     const QStringList args =
-        argument.isEmpty() ? QStringList() : QStringList{argument.replace("%DIR", files->path())};
+        argument.isEmpty() ? QStringList() : QStringList{argument.replace("%DIR", m_files->path())};
     auto v = viewer(args);
     QCOMPARE(v->windowTitle(), QString("XmlGlance"));
     QCOMPARE(v->shownFile(), QString());
@@ -184,10 +184,10 @@ void TestXmlViewer::startsEmpty()
     Dialogs::queueAnswer(QString("a"));
     gui::child<QAction>(v.get(), "szukaj_XML")->trigger();
     gui::child<QAction>(v.get(), "Zapisz_XML")->trigger();
-    v->setPdfOutput(files->filePath("wydruk.pdf"));
+    v->setPdfOutput(m_files->filePath("wydruk.pdf"));
     gui::child<QAction>(v.get(), "drukuj_XML")->trigger();
     QVERIFY(Dialogs::shown().isEmpty());
-    QVERIFY(!QFile::exists(files->filePath("wydruk.pdf")));
+    QVERIFY(!QFile::exists(m_files->filePath("wydruk.pdf")));
 }
 
 void TestXmlViewer::showsArgumentFile()
@@ -250,13 +250,13 @@ void TestXmlViewer::drop()
     QStringList paths;
     for (const QString& n : names) {
         if (n.endsWith('/'))
-            QVERIFY(QDir(files->path()).mkpath(n));
+            QVERIFY(QDir(m_files->path()).mkpath(n));
         else if (n.startsWith('-'))
-            paths << files->filePath(n.mid(1));
+            paths << m_files->filePath(n.mid(1));
         else
             file(n, Example);
         if (!n.startsWith('-'))
-            paths << files->filePath(n.endsWith('/') ? n.chopped(1) : n);
+            paths << m_files->filePath(n.endsWith('/') ? n.chopped(1) : n);
     }
     auto v = viewer();
     dropOn(v.get(), paths);
@@ -446,8 +446,8 @@ void TestXmlViewer::saveAs()
     QFETCH(int, answer);
     QFETCH(QString, saved);
     const QString original = file("lista.xml", Example);
-    QDir(files->path()).mkpath("cel");
-    const QString targetDir = files->filePath("cel");
+    QDir(m_files->path()).mkpath("cel");
+    const QString targetDir = m_files->filePath("cel");
     const QString completed = chosen.endsWith(".xml", Qt::CaseInsensitive) ? chosen : chosen + ".xml";
     if (!before.isEmpty())
         QVERIFY(write(targetDir + "/" + completed, before));
@@ -484,9 +484,9 @@ void TestXmlViewer::saveTextCopy()
     const QString original = file("lista.xml", Example);
     auto v = viewer({original});
     gui::child<QTabWidget>(v.get(), "PC1")->setCurrentIndex(1);
-    Dialogs::queueAnswer(files->filePath("tekst"));
+    Dialogs::queueAnswer(m_files->filePath("tekst"));
     gui::child<QAction>(v.get(), "Zapisz_XML")->trigger();
-    QCOMPARE(readAll(files->filePath("tekst.txt")), QByteArray("a\r\n\t[x = \"1\"]\r\n\tb = t\r\n\tc\r\n"));
+    QCOMPARE(readAll(m_files->filePath("tekst.txt")), QByteArray("a\r\n\t[x = \"1\"]\r\n\tb = t\r\n\tc\r\n"));
     QVERIFY(QFile::exists(v->textCopyPath()));
     QCOMPARE(v->shownFile(), original);
 }
@@ -495,7 +495,7 @@ void TestXmlViewer::saveFailure()
 {
     const QString original = file("lista.xml", Example);
     auto v = viewer({original});
-    Dialogs::queueAnswer(files->filePath("nie/ma/folderu/kopia.xml"));
+    Dialogs::queueAnswer(m_files->filePath("nie/ma/folderu/kopia.xml"));
     gui::child<QAction>(v.get(), "Zapisz_XML")->trigger();
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown().at(1).caption, QString("Błąd zapisu..."));
@@ -518,7 +518,7 @@ void TestXmlViewer::print()
     QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
     auto v = viewer({file("przyklad.xml", "<a x=\"1\"><b>t</b><c>Żółw</c></a>")});
     gui::child<QTabWidget>(v.get(), "PC1")->setCurrentIndex(page);
-    const QString pdf = files->filePath("wydruk.pdf");
+    const QString pdf = m_files->filePath("wydruk.pdf");
     v->setPdfOutput(pdf);
     gui::child<QAction>(v.get(), "drukuj_XML")->trigger();
     QVERIFY(Dialogs::shown().isEmpty());
@@ -568,11 +568,11 @@ void TestXmlViewer::exportAndHandmade()
     gui::child<QAction>(v.get(), "szukaj_XML")->trigger();
     QCOMPARE(tree->currentIndex().data().toString(), found);
 
-    Dialogs::queueAnswer(files->filePath("kopia"));
+    Dialogs::queueAnswer(m_files->filePath("kopia"));
     gui::child<QAction>(v.get(), "Zapisz_XML")->trigger();
-    QCOMPARE(readAll(files->filePath("kopia.xml")), xml);
+    QCOMPARE(readAll(m_files->filePath("kopia.xml")), xml);
 
-    const QString pdf = files->filePath("wydruk.pdf");
+    const QString pdf = m_files->filePath("wydruk.pdf");
     v->setPdfOutput(pdf);
     gui::child<QAction>(v.get(), "drukuj_XML")->trigger();
     const QString printed = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
@@ -602,7 +602,7 @@ void TestXmlViewer::closingWhileLoading()
     QVERIFY(Dialogs::shown().isEmpty());
 
     // Left alone, the same file loads and the window is whole again.
-    v = viewer({files->filePath("duzy.xml")});
+    v = viewer({m_files->filePath("duzy.xml")});
     QCOMPARE(v->tree()->size(), 1 + 100000 * 3);
     QVERIFY(!gui::child<QWidget>(v.get(), "Postep")->isVisible());
     QVERIFY(gui::child<QAction>(v.get(), "szukaj_XML")->isEnabled());
@@ -650,7 +650,7 @@ void TestXmlViewer::refusesCostlyFiles()
     QCOMPARE(gui::child<QTreeView>(v.get(), "Drzewo")->model()->rowCount(), 0);
     QVERIFY(!QFile::exists(v->textCopyPath()));
 
-    Dialogs::queueAnswer(files->filePath("dobry.xml"));
+    Dialogs::queueAnswer(m_files->filePath("dobry.xml"));
     gui::child<QAction>(v.get(), "Laduj_XML")->trigger();
     QVERIFY(waitLoaded(v.get()));
     QCOMPARE(Dialogs::shown().size(), 3);
@@ -663,7 +663,7 @@ void TestXmlViewer::cancelStopsALoad()
 {
     auto v = viewer({file("dobry.xml", Example)});
     QVERIFY(QFile::exists(v->textCopyPath()));
-    const QString pipe = files->filePath("potok.xml");
+    const QString pipe = m_files->filePath("potok.xml");
     QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
     auto* cancel = gui::child<QPushButton>(v.get(), "Anuluj");
     QVERIFY(!cancel->isVisible());
