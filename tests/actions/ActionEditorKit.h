@@ -32,6 +32,7 @@ namespace kit {
 
 using testenv::boxes;
 using testenv::insertRow;
+using testenv::records;
 
 inline const QString Unit = QStringLiteral("1111111111");
 inline const QString OtherUnit = QStringLiteral("2222222222");
@@ -41,17 +42,6 @@ constexpr int Action = 501;
 constexpr int LockedAction = 502;
 constexpr int CounterStart = 700;
 inline const QString Stamp = QStringLiteral("2024-01-02 10:00:00");
-
-inline QList<QSqlRecord> records(const QString& sql)
-{
-    QSqlQuery q(db::hosted());
-    if (!q.exec(sql))
-        qFatal("%s", qPrintable(sql));
-    QList<QSqlRecord> out;
-    while (q.next())
-        out.append(q.record());
-    return out;
-}
 
 inline QSqlRecord storedAction(int id, const QString& nip = Unit)
 {

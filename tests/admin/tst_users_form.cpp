@@ -96,18 +96,12 @@ QString rowRights(const QSqlRecord& r)
 
 QString accountHash()
 {
-    QSqlQuery q(db::hosted());
-    q.exec(QStringLiteral("SELECT Haslo FROM Jednostki_Head WHERE ID=7"));
-    q.next();
-    return q.value(0).toString();
+    return testenv::scalar("SELECT Haslo FROM Jednostki_Head WHERE ID=7").toString();
 }
 
 int usersCount()
 {
-    QSqlQuery q(db::hosted());
-    q.exec(QStringLiteral("SELECT COUNT(*) FROM Users"));
-    q.next();
-    return q.value(0).toInt();
+    return testenv::scalar("SELECT COUNT(*) FROM Users").toInt();
 }
 
 QTreeWidgetItem* listRow(QTreeWidget* list, const QString& name)

@@ -33,22 +33,6 @@ namespace {
 const QString Unit = QStringLiteral("2222222222");
 const QString OtherUnit = QStringLiteral("3333333333");
 
-// The rows of a statement on the hosted connection, columns joined by "|".
-QStringList query(const QString& statement)
-{
-    QSqlQuery q(db::hosted());
-    if (!q.exec(statement))
-        qFatal("%s failed", qPrintable(statement));
-    QStringList rows;
-    while (q.next()) {
-        QStringList cells;
-        for (int c = 0; c < q.record().count(); ++c)
-            cells << (q.value(c).isNull() ? QString("NULL") : q.value(c).toString());
-        rows << cells.join('|');
-    }
-    return rows;
-}
-
 // The cell of the grid that shows `day` of the month.
 QPoint cellOfDay(const TF_Kalendarium& cal, int day)
 {
@@ -336,8 +320,9 @@ void TestCalendar::newNoteIsStoredAndShownInPlace()
             gui::click(d, "Zapisz");
             QVERIFY(!d->isVisible());
         }));
-    QCOMPARE(query("SELECT NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet FROM Kalendarium"),
-             QStringList({Unit + "|2024-04-10|" + text + "|2024|1|1"}));
+    QCOMPARE(
+        testenv::rowTexts("SELECT NIP_ID, Data, Notatka, Rok, Czy_przypominaj, Priorytet FROM Kalendarium"),
+        QStringList({Unit + "|2024-04-10|" + text + "|2024|1|1"}));
     // The grid, the lists and the preview follow without a new load.
     QCOMPARE(cell(*cal, 10), QString("10-Próba syren"));
     QCOMPARE(cal->Lista_notatek, QStringList({text}));
@@ -354,7 +339,7 @@ void TestCalendar::newNoteIsStoredAndShownInPlace()
             gui::click(d, "przypom");
             gui::click(d, "Zapisz");
         }));
-    QCOMPARE(query("SELECT Notatka, Czy_przypominaj, Priorytet FROM Kalendarium"),
+    QCOMPARE(testenv::rowTexts("SELECT Notatka, Czy_przypominaj, Priorytet FROM Kalendarium"),
              QStringList({"Zmieniona|0|1"}));
     QCOMPARE(cell(*cal, 10), QString("10-Zmieniona"));
     QVERIFY(Dialogs::shown().isEmpty());
@@ -404,7 +389,7 @@ void TestCalendar::noteChangedElsewhereAsksBeforeOverwriting()
                                              }));
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Wpis zmieniony na innym stanowisku"));
-    QCOMPARE(query("SELECT Notatka FROM Kalendarium"), QStringList({"Moja"}));
+    QCOMPARE(testenv::rowTexts("SELECT Notatka FROM Kalendarium"), QStringList({"Moja"}));
 
     // A day that was empty when the dialog opened, written elsewhere meanwhile: asked too, one row stays.
     Dialogs::clearShown();
@@ -418,7 +403,8 @@ void TestCalendar::noteChangedElsewhereAsksBeforeOverwriting()
             gui::click(d, "Zapisz");
         }));
     QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(query("SELECT Notatka FROM Kalendarium WHERE Data='2024-04-16'"), QStringList({"Moja nowa"}));
+    QCOMPARE(testenv::rowTexts("SELECT Notatka FROM Kalendarium WHERE Data='2024-04-16'"),
+             QStringList({"Moja nowa"}));
 }
 
 void TestCalendar::noteDeletedElsewhereIsStoredAgainOrUnmarked()
@@ -436,7 +422,7 @@ void TestCalendar::noteDeletedElsewhereIsStoredAgainOrUnmarked()
             gui::click(d, "Zapisz");
             QVERIFY(!d->isVisible());
         }));
-    QCOMPARE(query("SELECT Notatka, Rok FROM Kalendarium WHERE Data='2024-04-17'"),
+    QCOMPARE(testenv::rowTexts("SELECT Notatka, Rok FROM Kalendarium WHERE Data='2024-04-17'"),
              QStringList({"Zachowana|2024"}));
     QCOMPARE(cell(*cal, 17), QString("17-Zachowana"));
 
@@ -464,7 +450,7 @@ void TestCalendar::remindersSwitchWithoutDaysAhead()
             gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Bez przypomnienia");
             gui::click(d, "Zapisz");
         }));
-    QCOMPARE(query("SELECT Czy_przypominaj, Priorytet FROM Kalendarium"), QStringList({"0|0"}));
+    QCOMPARE(testenv::rowTexts("SELECT Czy_przypominaj, Priorytet FROM Kalendarium"), QStringList({"0|0"}));
 }
 
 void TestCalendar::nextNoteShowsItsOwnMonthAndYear()
@@ -572,7 +558,7 @@ void TestCalendar::menuDeleteOfTheSelectedDay()
     QCOMPARE(Dialogs::shown()[1].text,
              QString("Czy napewno chcesz na stałe usunąć notatkę z dnia [2024-06-12]?"));
     QCOMPARE(cell(*cal, 12), QString(" 12"));
-    QCOMPARE(query("SELECT NIP_ID FROM Kalendarium"), QStringList({OtherUnit}));
+    QCOMPARE(testenv::rowTexts("SELECT NIP_ID FROM Kalendarium"), QStringList({OtherUnit}));
 }
 
 void TestCalendar::bulkDelete_data()
@@ -614,7 +600,7 @@ void TestCalendar::bulkDelete()
     QVERIFY(!gui::child<QGroupBox>(cal, "Panel_usun")->isVisible());
     QVERIFY(gui::child<QTableWidget>(cal, "SG1")->isEnabled());
     const QStringList stored =
-        query("SELECT Notatka FROM Kalendarium WHERE NIP_ID='" + Unit + "' ORDER BY Data");
+        testenv::rowTexts("SELECT Notatka FROM Kalendarium WHERE NIP_ID='" + Unit + "' ORDER BY Data");
     QCOMPARE(stored, left);
     QCOMPARE(m_database->count("Kalendarium", "NIP_ID='" + OtherUnit + "'"), 1);
     // The month is read again: no deleted note keeps its mark.

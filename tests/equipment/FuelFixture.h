@@ -22,6 +22,7 @@
 namespace fuel_fixture {
 
 using testenv::boxes;
+using testenv::run;
 using testenv::scalar;
 
 inline const QString Unit = QStringLiteral("1111111111");
@@ -33,17 +34,6 @@ inline constexpr int Vehicle = 501;
 inline constexpr int Pump = 502;
 // A vehicle without fuellings.
 inline constexpr int Spare = 503;
-
-inline QSqlQuery run(const QString& sql, const QVariantMap& values = {})
-{
-    QSqlQuery q(db::hosted());
-    q.prepare(sql);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
 
 inline void addItem(int id, int kind, const QString& name, const QString& model, const QString& norm100,
                     const QString& start, const QString& perHour, const QString& standby,

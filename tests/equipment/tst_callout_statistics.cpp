@@ -49,37 +49,29 @@ const int Member = 7;
 const int Truck = 101;
 const int IdleItem = 102;
 
-void exec(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(db::hosted());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s", qPrintable(sql + ": " + q.lastError().text()));
-}
-
 void addAction(const QString& nip, int id, const QString& year, const QString& type,
                const QVariant& registry = {})
 {
-    exec("INSERT INTO Akcje "
-         "(NIP_ID,id,Rok,Rodzaj_akcji,Nr_ewidencyjny_akcji,Data_wyjazdu,Godz_wyjazdu,Lokalizacja,"
-         "Dowodca,Suma_Godzin,Suma_Minut,Adres_zdarzenia,Miasto,Uczestnikow,Sprzetow) "
-         "VALUES (?,?,?,?,?,?,'08:15','Las','Jan Kowal',2,45,'ul. Leśna 1','Brzeg',6,2)",
-         {nip, id, year, type, registry, year + "-03-01"});
+    testenv::runPositional(
+        "INSERT INTO Akcje "
+        "(NIP_ID,id,Rok,Rodzaj_akcji,Nr_ewidencyjny_akcji,Data_wyjazdu,Godz_wyjazdu,Lokalizacja,"
+        "Dowodca,Suma_Godzin,Suma_Minut,Adres_zdarzenia,Miasto,Uczestnikow,Sprzetow) "
+        "VALUES (?,?,?,?,?,?,'08:15','Las','Jan Kowal',2,45,'ul. Leśna 1','Brzeg',6,2)",
+        {nip, id, year, type, registry, year + "-03-01"});
 }
 
 void addParticipant(const QString& nip, int action, int member, const QString& year, int hours, int minutes)
 {
-    exec("INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,id_czlonek,Rok,Suma_Godzin,Suma_Minut) VALUES "
-         "(?,?,?,?,?,?)",
-         {nip, action, member, year, hours, minutes});
+    testenv::runPositional(
+        "INSERT INTO Akcje_czlonkowie (NIP_ID,id_akcji,id_czlonek,Rok,Suma_Godzin,Suma_Minut) VALUES "
+        "(?,?,?,?,?,?)",
+        {nip, action, member, year, hours, minutes});
 }
 
 void addItemUse(const QString& nip, int action, int item, const QString& year)
 {
-    exec("INSERT INTO Akcje_sprzety (NIP_ID,id_akcji,id_sprzet,Rok) VALUES (?,?,?,?)",
-         {nip, action, item, year});
+    testenv::runPositional("INSERT INTO Akcje_sprzety (NIP_ID,id_akcji,id_sprzet,Rok) VALUES (?,?,?,?)",
+                           {nip, action, item, year});
 }
 
 struct Point
@@ -154,12 +146,14 @@ void TestCalloutStatistics::initTestCase()
     startProgram("callout_statistics");
     openMainWindow({.startup = Startup::HeldBack, .connect = HostedAndLocal});
 
-    exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie) VALUES (?,?,'Żółkiewski','Stanisław')",
-         {Unit, Member});
-    exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Stan,Ilosc) VALUES (?,?,0,'Jelcz','005','W "
-         "użyciu',1)",
-         {Unit, Truck});
-    exec(
+    testenv::runPositional(
+        "INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie) VALUES (?,?,'Żółkiewski','Stanisław')",
+        {Unit, Member});
+    testenv::runPositional(
+        "INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Stan,Ilosc) VALUES (?,?,0,'Jelcz','005','W "
+        "użyciu',1)",
+        {Unit, Truck});
+    testenv::runPositional(
         "INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Stan,Ilosc) VALUES (?,?,1,'Pompa','  ','W użyciu',1)",
         {Unit, IdleItem});
 

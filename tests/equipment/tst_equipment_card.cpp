@@ -50,16 +50,6 @@ QDate today()
     return QDate::currentDate();
 }
 
-void exec(const QString& sql, const QVariantMap& values)
-{
-    QSqlQuery q(db::hosted());
-    q.prepare(sql);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        q.bindValue(":" + it.key(), it.value());
-    if (!q.exec())
-        qFatal("%s", qPrintable(sql + ": " + q.lastError().text()));
-}
-
 void addItem(const QString& nip, int id, const QVariantMap& values)
 {
     QVariantMap row{{"Typ", 2}, {"Stan", "W użyciu"}, {"Ilosc", 1}};
@@ -73,23 +63,16 @@ void addItem(const QString& nip, int id, const QVariantMap& values)
 void addRepair(const QString& nip, int item, const QString& date, const QString& kind, const QString& cost,
                int guarantee, const QString& guaranteeDate)
 {
-    exec("INSERT INTO Sprzety_szcz (NIP_ID,id_sprzet,Data_rej,Rodzaj,Koszt,Czy_gwarancja,Data_gwarancji,Rok) "
-         "VALUES (:n,:i,:d,:r,:k,:g,:dg,'2024')",
-         {{"n", nip},
-          {"i", item},
-          {"d", date},
-          {"r", kind},
-          {"k", cost},
-          {"g", guarantee},
-          {"dg", guaranteeDate}});
-}
-
-QString scalarText(const QString& sql)
-{
-    QSqlQuery q(db::hosted());
-    if (!q.exec(sql) || !q.next())
-        return {};
-    return q.value(0).toString();
+    testenv::run(
+        "INSERT INTO Sprzety_szcz (NIP_ID,id_sprzet,Data_rej,Rodzaj,Koszt,Czy_gwarancja,Data_gwarancji,Rok) "
+        "VALUES (:n,:i,:d,:r,:k,:g,:dg,'2024')",
+        {{"n", nip},
+         {"i", item},
+         {"d", date},
+         {"r", kind},
+         {"k", cost},
+         {"g", guarantee},
+         {"dg", guaranteeDate}});
 }
 
 // The head of every printout, with the fixed footer of these tests.
@@ -423,7 +406,8 @@ void TestEquipmentCard::printingSavesEditsFirst()
         if (!model.isEmpty())
             QCOMPARE(gui::child<QLineEdit>(ed, "Model")->text(), model);
     }));
-    QCOMPARE(scalarText("SELECT Model FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101"), stored);
+    QCOMPARE(testenv::scalar("SELECT Model FROM Sprzety WHERE NIP_ID='" + Unit + "' AND id=101").toString(),
+             stored);
     if (printed.isEmpty()) {
         QVERIFY(Launcher::calls().isEmpty());
         QVERIFY(!QFile::exists(m_folder->file("tmp_obj/sprzet.htm")));

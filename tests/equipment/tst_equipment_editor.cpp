@@ -111,13 +111,7 @@ void addItem(const QString& nip, int id, const QVariantMap& values)
 
 QSqlRecord itemRow(int id, const QString& nip = Unit)
 {
-    QSqlQuery q(db::hosted());
-    q.prepare("SELECT * FROM Sprzety WHERE NIP_ID=:n AND id=:i");
-    q.bindValue(":n", nip);
-    q.bindValue(":i", id);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.record();
+    return testenv::record("SELECT * FROM Sprzety WHERE NIP_ID=:n AND id=:i", {{"n", nip}, {"i", id}});
 }
 
 int count(const QString& table, const QString& where = {})

@@ -39,22 +39,13 @@ const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
 const QString EmptyUnit = QStringLiteral("3333333333");
 
-void exec(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(db::hosted());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s", qPrintable(sql + ": " + q.lastError().text()));
-}
-
 void addAction(const QString& nip, int id, const QString& date, double water, double foam, double sorbent,
                double sintan)
 {
-    exec("INSERT INTO Akcje (NIP_ID,id,Rok,Data_wyjazdu,Rodzaj_akcji,Woda_il,Srodek_il,Sorbent_il,Sintan_il) "
-         "VALUES (?,?,?,?,'Pożar',?,?,?,?)",
-         {nip, id, date.left(4), date, water, foam, sorbent, sintan});
+    testenv::runPositional(
+        "INSERT INTO Akcje (NIP_ID,id,Rok,Data_wyjazdu,Rodzaj_akcji,Woda_il,Srodek_il,Sorbent_il,Sintan_il) "
+        "VALUES (?,?,?,?,'Pożar',?,?,?,?)",
+        {nip, id, date.left(4), date, water, foam, sorbent, sintan});
 }
 
 QList<double> chartValues(TF_Stat_materialy* w)
@@ -122,8 +113,8 @@ void TestMaterialsStatistics::initTestCase()
     addAction(Unit, 4, "2024-05-11", 1, 1, 1, 1);
     addAction(OtherUnit, 1, "2023-03-05", 100, 100, 100, 100);
     for (const char* year : {"2022", "2023", "2024", "2023"})
-        exec("INSERT INTO Archiwa (Rok,NIP_ID) VALUES (?,?)", {QString(year), Unit});
-    exec("INSERT INTO Archiwa (Rok,NIP_ID) VALUES ('1999',?)", {OtherUnit});
+        testenv::runPositional("INSERT INTO Archiwa (Rok,NIP_ID) VALUES (?,?)", {QString(year), Unit});
+    testenv::runPositional("INSERT INTO Archiwa (Rok,NIP_ID) VALUES ('1999',?)", {OtherUnit});
 }
 
 void TestMaterialsStatistics::cleanupTestCase()

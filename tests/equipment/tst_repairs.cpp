@@ -42,38 +42,28 @@ const QString OtherUnit = QStringLiteral("2222222222");
 // Columns of the log's list.
 enum { IdCol, KindCol, DateCol, CostCol, GuaranteeCol, GuaranteeDateCol, NoteCol };
 
-void exec(const QString& sql, const QVariantMap& values = {})
-{
-    QSqlQuery q(db::hosted());
-    q.prepare(sql);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        q.bindValue(":" + it.key(), it.value());
-    if (!q.exec())
-        qFatal("%s", qPrintable(sql + ": " + q.lastError().text()));
-}
-
 void addItem(const QString& nip, int id, int typ, const QString& name, const QString& model)
 {
-    exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Nr_rejestracyjny,Stan,Ilosc) "
-         "VALUES (:n,:i,:t,:na,:m,'KR 1','W użyciu',1)",
-         {{"n", nip}, {"i", id}, {"t", typ}, {"na", name}, {"m", model}});
+    testenv::run("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Nr_rejestracyjny,Stan,Ilosc) "
+                 "VALUES (:n,:i,:t,:na,:m,'KR 1','W użyciu',1)",
+                 {{"n", nip}, {"i", id}, {"t", typ}, {"na", name}, {"m", model}});
 }
 
 int addRepair(const QString& nip, int item, const QString& date, const QString& kind, const QString& cost,
               int guarantee, const QString& guaranteeDate, const QString& note, const QString& year)
 {
-    exec("INSERT INTO Sprzety_szcz "
-         "(NIP_ID,id_sprzet,Data_rej,Rodzaj,Koszt,Czy_gwarancja,Data_gwarancji,Notatka,Rok) "
-         "VALUES (:n,:i,:d,:r,:k,:g,:dg,:no,:y)",
-         {{"n", nip},
-          {"i", item},
-          {"d", date},
-          {"r", kind},
-          {"k", cost},
-          {"g", guarantee},
-          {"dg", guaranteeDate},
-          {"no", note},
-          {"y", year}});
+    testenv::run("INSERT INTO Sprzety_szcz "
+                 "(NIP_ID,id_sprzet,Data_rej,Rodzaj,Koszt,Czy_gwarancja,Data_gwarancji,Notatka,Rok) "
+                 "VALUES (:n,:i,:d,:r,:k,:g,:dg,:no,:y)",
+                 {{"n", nip},
+                  {"i", item},
+                  {"d", date},
+                  {"r", kind},
+                  {"k", cost},
+                  {"g", guarantee},
+                  {"dg", guaranteeDate},
+                  {"no", note},
+                  {"y", year}});
     QSqlQuery q(db::hosted());
     q.exec("SELECT MAX(id) FROM Sprzety_szcz");
     q.next();
@@ -82,28 +72,18 @@ int addRepair(const QString& nip, int item, const QString& date, const QString& 
 
 QSqlRecord repairRow(int id)
 {
-    QSqlQuery q(db::hosted());
-    q.prepare("SELECT *, CAST(Koszt AS CHAR) AS Kwota FROM Sprzety_szcz WHERE id=:i");
-    q.bindValue(":i", id);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.record();
+    return testenv::record("SELECT *, CAST(Koszt AS CHAR) AS Kwota FROM Sprzety_szcz WHERE id=:i",
+                           {{"i", id}});
 }
 
 QSqlRecord repairRow(const QString& where)
 {
-    QSqlQuery q(db::hosted());
-    if (!q.exec("SELECT *, CAST(Koszt AS CHAR) AS Kwota FROM Sprzety_szcz WHERE " + where) || !q.next())
-        return {};
-    return q.record();
+    return testenv::record("SELECT *, CAST(Koszt AS CHAR) AS Kwota FROM Sprzety_szcz WHERE " + where);
 }
 
 int count(const QString& where)
 {
-    QSqlQuery q(db::hosted());
-    q.exec("SELECT COUNT(*) FROM Sprzety_szcz WHERE " + where);
-    q.next();
-    return q.value(0).toInt();
+    return testenv::scalar("SELECT COUNT(*) FROM Sprzety_szcz WHERE " + where).toInt();
 }
 
 QStringList cells(const QTreeWidgetItem* row)

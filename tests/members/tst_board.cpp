@@ -67,21 +67,6 @@ QString quoted(const QStringList& values)
     return out.join(',');
 }
 
-QStringList query(const QString& statement)
-{
-    QSqlQuery q(db::hosted());
-    if (!q.exec(statement))
-        qFatal("%s failed", qPrintable(statement));
-    QStringList rows;
-    while (q.next()) {
-        QStringList cells;
-        for (int c = 0; c < q.record().count(); ++c)
-            cells << (q.value(c).isNull() ? QString("NULL") : q.value(c).toString());
-        rows << cells.join('|');
-    }
-    return rows;
-}
-
 QStringList fieldTexts(const BoardPage* p)
 {
     QStringList out;
@@ -254,14 +239,14 @@ void TestBoard::firstBoardBeginsTheFirstTerm()
     QStringList stored = names("Nowy");
     stored[0] = "Anna Prezes";
     const QStringList board =
-        query("SELECT id," + Columns + ",Uwagi,Data_rej FROM Zarzad WHERE NIP_ID='1111111111'");
+        testenv::rowTexts("SELECT id," + Columns + ",Uwagi,Data_rej FROM Zarzad WHERE NIP_ID='1111111111'");
     QCOMPARE(board.size(), 1);
     const QString id = board.first().section('|', 0, 0);
     QCOMPARE(board.first(), id + "|" + stored.join('|') + "|  uwagi\nw dwóch liniach |" + today());
     QCOMPARE(
-        query("SELECT id_zarzad," + Columns +
-              ",Uwagi,Data_od,Data_do,Data_rej FROM Zarzad_szcz WHERE "
-              "NIP_ID='1111111111'"),
+        testenv::rowTexts("SELECT id_zarzad," + Columns +
+                          ",Uwagi,Data_od,Data_do,Data_rej FROM Zarzad_szcz WHERE "
+                          "NIP_ID='1111111111'"),
         QStringList{id + "|" + stored.join('|') + "|  uwagi\nw dwóch liniach |2020-01-15|---|" + today()});
     // The page stays, with the term listed and the printout offered.
     QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), p);
@@ -272,8 +257,10 @@ void TestBoard::firstBoardBeginsTheFirstTerm()
     // A second save only updates the new board.
     gui::child<QLineEdit>(p, "Skarbnik")->setText("Inny Skarbnik");
     gui::click(p, "Zapisz_zarzad");
-    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='1111111111'"), QStringList{"1"});
-    QCOMPARE(query("SELECT Skarbnik FROM Zarzad WHERE NIP_ID='1111111111'"), QStringList{"Inny Skarbnik"});
+    QCOMPARE(testenv::rowTexts("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='1111111111'"),
+             QStringList{"1"});
+    QCOMPARE(testenv::rowTexts("SELECT Skarbnik FROM Zarzad WHERE NIP_ID='1111111111'"),
+             QStringList{"Inny Skarbnik"});
 }
 
 void TestBoard::editUpdatesTheBoardOnly()
@@ -284,13 +271,14 @@ void TestBoard::editUpdatesTheBoardOnly()
     gui::child<QPlainTextEdit>(p, "memo_zarzad")->setPlainText("nowe uwagi");
     gui::click(p, "Zapisz_zarzad");
     QVERIFY(Dialogs::shown().isEmpty());
-    QCOMPARE(query("SELECT id," + Columns + ",Uwagi FROM Zarzad WHERE NIP_ID='2222222222'"),
+    QCOMPARE(testenv::rowTexts("SELECT id," + Columns + ",Uwagi FROM Zarzad WHERE NIP_ID='2222222222'"),
              QStringList{"10|" + names("Zmieniony").join('|') + "|nowe uwagi"});
-    QCOMPARE(query("SELECT Ost_Edit IS NOT NULL FROM Zarzad WHERE id=10"), QStringList{"1"});
+    QCOMPARE(testenv::rowTexts("SELECT Ost_Edit IS NOT NULL FROM Zarzad WHERE id=10"), QStringList{"1"});
     // The terms keep the board as it was entered; the other unit is untouched.
-    QCOMPARE(query("SELECT Prezes,Data_do FROM Zarzad_szcz WHERE NIP_ID='2222222222' ORDER BY Data_od"),
+    QCOMPARE(testenv::rowTexts(
+                 "SELECT Prezes,Data_do FROM Zarzad_szcz WHERE NIP_ID='2222222222' ORDER BY Data_od"),
              (QStringList{"Dawny 1|2014-12-31", "Wpisany 1|---"}));
-    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=11"), QStringList{"Obcy 1"});
+    QCOMPARE(testenv::rowTexts("SELECT Prezes FROM Zarzad WHERE id=11"), QStringList{"Obcy 1"});
     QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentIndex(), 0);
 }
 
@@ -326,13 +314,14 @@ void TestBoard::newTermClosesTheCurrentOne()
     gui::child<QDateEdit>(p, "Data_zarzad")->setDate(QDate(2024, 2, 1));
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(Dialogs::shown().size(), 1);
-    const QStringList board = query("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'");
+    const QStringList board = testenv::rowTexts("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'");
     QCOMPARE(board.size(), 1);
     const QString id = board.first().section('|', 0, 0);
     QVERIFY(id != "10");
     QCOMPARE(
-        query("SELECT id_zarzad,Prezes,Data_od,Data_do FROM Zarzad_szcz WHERE NIP_ID='2222222222' ORDER BY "
-              "Data_od"),
+        testenv::rowTexts(
+            "SELECT id_zarzad,Prezes,Data_od,Data_do FROM Zarzad_szcz WHERE NIP_ID='2222222222' ORDER BY "
+            "Data_od"),
         (QStringList{"5|Dawny 1|2010-01-01|2014-12-31", "10|Wpisany 1|2015-01-01|" + today(),
                      id + "|Kolejny 1|2024-02-01|---"}));
     QCOMPARE(gui::rows(gui::child<QTreeWidget>(p, "Lista_zarzad"), 2),
@@ -343,8 +332,10 @@ void TestBoard::newTermClosesTheCurrentOne()
     // The next save only updates the new board.
     gui::child<QLineEdit>(p, "Prezes")->setText("Kolejny Prezes");
     gui::click(p, "Zapisz_zarzad");
-    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='2222222222'"), QStringList{"3"});
-    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"Kolejny Prezes"});
+    QCOMPARE(testenv::rowTexts("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='2222222222'"),
+             QStringList{"3"});
+    QCOMPARE(testenv::rowTexts("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"),
+             QStringList{"Kolejny Prezes"});
 }
 
 void TestBoard::cancelledNewTermChangesNothing()
@@ -361,19 +352,21 @@ void TestBoard::cancelledNewTermChangesNothing()
     // A save then edits the board of the current term.
     gui::child<QLineEdit>(p, "Prezes")->setText("Poprawiony Prezes");
     gui::click(p, "Zapisz_zarzad");
-    QCOMPARE(query("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'"),
+    QCOMPARE(testenv::rowTexts("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'"),
              QStringList{"10|Poprawiony Prezes"});
-    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='2222222222' AND Data_do='---'"),
-             QStringList{"1"});
-    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='2222222222'"), QStringList{"2"});
+    QCOMPARE(
+        testenv::rowTexts("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='2222222222' AND Data_do='---'"),
+        QStringList{"1"});
+    QCOMPARE(testenv::rowTexts("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='2222222222'"),
+             QStringList{"2"});
 }
 
 void TestBoard::failedNewTermLeavesEverything()
 {
     auto w = mainWindow();
     BoardPage* p = open(w.get());
-    const QStringList boardBefore = query("SELECT * FROM Zarzad ORDER BY id");
-    const QStringList termsBefore = query("SELECT * FROM Zarzad_szcz ORDER BY id");
+    const QStringList boardBefore = testenv::rowTexts("SELECT * FROM Zarzad ORDER BY id");
+    const QStringList termsBefore = testenv::rowTexts("SELECT * FROM Zarzad_szcz ORDER BY id");
     Dialogs::queueAnswer(QMessageBox::No);
     gui::click(p, "Nowy_zarzad");
     fill(p, names("Kolejny"));
@@ -384,15 +377,16 @@ void TestBoard::failedNewTermLeavesEverything()
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown().at(1).caption, QString("Błąd zapisu..."));
     QVERIFY(Dialogs::shown().at(1).text.contains("kadencja odrzucona"));
-    QCOMPARE(query("SELECT * FROM Zarzad ORDER BY id"), boardBefore);
-    QCOMPARE(query("SELECT * FROM Zarzad_szcz ORDER BY id"), termsBefore);
+    QCOMPARE(testenv::rowTexts("SELECT * FROM Zarzad ORDER BY id"), boardBefore);
+    QCOMPARE(testenv::rowTexts("SELECT * FROM Zarzad_szcz ORDER BY id"), termsBefore);
     QCOMPARE(fieldTexts(p), names("Kolejny"));
     QCOMPARE(p->oldTermId(), std::optional<int>(10));
 
     m_database->exec("DROP TRIGGER nie_zapisuj_kadencji");
     gui::click(p, "Zapisz_zarzad");
-    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"Kolejny 1"});
-    QCOMPARE(query("SELECT Data_do FROM Zarzad_szcz WHERE id_zarzad=10"), QStringList{today()});
+    QCOMPARE(testenv::rowTexts("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"),
+             QStringList{"Kolejny 1"});
+    QCOMPARE(testenv::rowTexts("SELECT Data_do FROM Zarzad_szcz WHERE id_zarzad=10"), QStringList{today()});
 }
 
 void TestBoard::requiredNames_data()
@@ -419,7 +413,7 @@ void TestBoard::requiredNames()
     QCOMPARE(Dialogs::shown().at(0).text, text);
     QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Information);
     QCOMPARE(p->window()->focusWidget(), gui::child<QWidget>(p, blank));
-    QCOMPARE(query("SELECT Skarbnik FROM Zarzad WHERE id=10"), QStringList{"Obecny 6"});
+    QCOMPARE(testenv::rowTexts("SELECT Skarbnik FROM Zarzad WHERE id=10"), QStringList{"Obecny 6"});
 }
 
 // --- terms ---------------------------------------------------------------------------------------
@@ -448,7 +442,8 @@ void TestBoard::showsATerm()
     QCOMPARE(Panel1->text(), QString("Obecny Zarząd OSP"));
     QVERIFY(Zapisz_zarzad->isEnabled());
     gui::click(p, "Zapisz_zarzad");
-    QCOMPARE(query("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"10|Wpisany 1"});
+    QCOMPARE(testenv::rowTexts("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'"),
+             QStringList{"10|Wpisany 1"});
 
     // Opening the page again shows the current board.
     Lista_zarzad->setCurrentItem(termRow(p, "2010-01-01"));
@@ -515,8 +510,10 @@ void TestBoard::deletesAnArchivedTerm()
     Dialogs::queueAnswer(1);
     gui::click(p, "Uwuwpis1");
     QCOMPARE(gui::rows(gui::child<QTreeWidget>(p, "Lista_zarzad"), 1), QStringList{"2015-01-01"});
-    QCOMPARE(query("SELECT id_zarzad FROM Zarzad_szcz WHERE NIP_ID='2222222222'"), QStringList{"10"});
-    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='3333333333'"), QStringList{"1"});
+    QCOMPARE(testenv::rowTexts("SELECT id_zarzad FROM Zarzad_szcz WHERE NIP_ID='2222222222'"),
+             QStringList{"10"});
+    QCOMPARE(testenv::rowTexts("SELECT COUNT(*) FROM Zarzad_szcz WHERE NIP_ID='3333333333'"),
+             QStringList{"1"});
 }
 
 void TestBoard::changesTermDates_data()
@@ -554,7 +551,7 @@ void TestBoard::changesTermDates()
             }
             gui::click(d, "Zmien");
         }));
-    QCOMPARE(query("SELECT CONCAT(Data_od,'|',Data_do) FROM Zarzad_szcz WHERE id_zarzad=" + id),
+    QCOMPARE(testenv::rowTexts("SELECT CONCAT(Data_od,'|',Data_do) FROM Zarzad_szcz WHERE id_zarzad=" + id),
              QStringList{stored});
     QCOMPARE(term->text(1) + "|" + term->text(2), stored);
 
@@ -564,7 +561,7 @@ void TestBoard::changesTermDates()
                                                 gui::child<QDateEdit>(d, "D_od")->setDate(QDate(2001, 1, 1));
                                                 gui::click(d, "Anuluj");
                                             }));
-    QCOMPARE(query("SELECT CONCAT(Data_od,'|',Data_do) FROM Zarzad_szcz WHERE id_zarzad=" + id),
+    QCOMPARE(testenv::rowTexts("SELECT CONCAT(Data_od,'|',Data_do) FROM Zarzad_szcz WHERE id_zarzad=" + id),
              QStringList{stored});
 }
 
@@ -629,9 +626,9 @@ void TestBoard::rights()
         QVERIFY(!gui::child<QAction>(p, "Zmiedaty1")->isEnabled() &&
                 !gui::child<QAction>(p, "Uwuwpis1")->isEnabled());
     }
-    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=10"),
+    QCOMPARE(testenv::rowTexts("SELECT Prezes FROM Zarzad WHERE id=10"),
              QStringList{action == "Zapisz_zarzad" ? "Inny Prezes" : "Obecny 1"});
-    QCOMPARE(query("SELECT COUNT(*) FROM Zarzad_szcz"), QStringList{"3"});
+    QCOMPARE(testenv::rowTexts("SELECT COUNT(*) FROM Zarzad_szcz"), QStringList{"3"});
 }
 
 void TestBoard::changedOrReplacedElsewhere()
@@ -644,11 +641,11 @@ void TestBoard::changedOrReplacedElsewhere()
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, SaveGuard::QuestionCaption);
-    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=10"), QStringList{"Z innego stanowiska"});
+    QCOMPARE(testenv::rowTexts("SELECT Prezes FROM Zarzad WHERE id=10"), QStringList{"Z innego stanowiska"});
     QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), p);
     Dialogs::queueAnswer(1);
     gui::click(p, "Zapisz_zarzad");
-    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE id=10"), QStringList{"Mój Prezes"});
+    QCOMPARE(testenv::rowTexts("SELECT Prezes FROM Zarzad WHERE id=10"), QStringList{"Mój Prezes"});
 
     // Another installation began a new term meanwhile: the board on the page is gone.
     p = open(w.get());
@@ -658,7 +655,8 @@ void TestBoard::changedOrReplacedElsewhere()
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięty wpis"));
-    QCOMPARE(query("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"), QStringList{"Mój Prezes"});
+    QCOMPARE(testenv::rowTexts("SELECT Prezes FROM Zarzad WHERE NIP_ID='2222222222'"),
+             QStringList{"Mój Prezes"});
     QCOMPARE(gui::child<QLineEdit>(p, "Prezes")->text(), QString("Spóźniony Prezes"));
 }
 

@@ -74,14 +74,6 @@ int rowOf(const PageList* list, int id)
     return -1;
 }
 
-QVariant value(const QString& statement)
-{
-    QSqlQuery q(db::hosted());
-    if (!q.exec(statement) || !q.next())
-        qFatal("%s failed", qPrintable(statement));
-    return q.value(0);
-}
-
 QStringList participantRows(int competition)
 {
     QSqlQuery q(db::hosted());
@@ -430,7 +422,7 @@ void TestCompetitions::newCompetitionWithParticipants()
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
 
     QCOMPARE(m_database->count("Zawody", "NIP_ID='1111111111'"), 4);
-    const int id = value("SELECT MAX(id) FROM Zawody").toInt();
+    const int id = testenv::scalar("SELECT MAX(id) FROM Zawody").toInt();
     QCOMPARE(id, 305);
     QSqlQuery q(db::hosted());
     q.exec(
@@ -446,7 +438,7 @@ void TestCompetitions::newCompetitionWithParticipants()
              (QStringList{"1|Kowalski Jan|1990-01-01|" + today() + "|2024|1111111111",
                           "3|Wiśniewski Piotr|1985-03-03|" + today() + "|2024|1111111111",
                           "4|Zieliński Adam|2000-04-04|" + today() + "|2024|1111111111"}));
-    QCOMPARE(value("SELECT CONCAT(Typ,'|',Operacja,'|',Opis) FROM Logi").toString(),
+    QCOMPARE(testenv::scalar("SELECT CONCAT(Typ,'|',Operacja,'|',Opis) FROM Logi").toString(),
              QString("Współzadnictwo|Dodanie|Powiatowy - MDP"));
     // The page's list follows: the competitions of 2024.
     const PageList* list = page(w.get())->list();
@@ -468,8 +460,8 @@ void TestCompetitions::yearIsTheCompetitions()
                                            gui::click(ed, "Zapisz");
                                        }));
     const QString year = QString::number(lastDecember.year());
-    QCOMPARE(value("SELECT Rok FROM Zawody WHERE id=305").toString(), year);
-    QCOMPARE(value("SELECT Rok FROM Zawody_czlonkowie WHERE ID_zaw=305").toString(), year);
+    QCOMPARE(testenv::scalar("SELECT Rok FROM Zawody WHERE id=305").toString(), year);
+    QCOMPARE(testenv::scalar("SELECT Rok FROM Zawody_czlonkowie WHERE ID_zaw=305").toString(), year);
 
     // A new date moves the competition and its participants to that year.
     QVERIFY(gui::whileShown<TF_Zawody>(
@@ -482,9 +474,10 @@ void TestCompetitions::yearIsTheCompetitions()
             gui::child<QDateEdit>(ed, "Data")->setDate(QDate(2021, 7, 1));
             gui::click(ed, "Zapisz");
         }));
-    QCOMPARE(value("SELECT Rok FROM Zawody WHERE id=305").toString(), QString("2021"));
-    QCOMPARE(value("SELECT Rok FROM Zawody_czlonkowie WHERE ID_zaw=305").toString(), QString("2021"));
-    QCOMPARE(value("SELECT Data_rej FROM Zawody WHERE id=305").toString(), today());
+    QCOMPARE(testenv::scalar("SELECT Rok FROM Zawody WHERE id=305").toString(), QString("2021"));
+    QCOMPARE(testenv::scalar("SELECT Rok FROM Zawody_czlonkowie WHERE ID_zaw=305").toString(),
+             QString("2021"));
+    QCOMPARE(testenv::scalar("SELECT Data_rej FROM Zawody WHERE id=305").toString(), today());
 }
 
 void TestCompetitions::openedCompetitionShowsItsRecord()
@@ -554,7 +547,7 @@ void TestCompetitions::unchangedSaveWritesNothingButReloads()
     p->list()->setCurrentRow(rowOf(p->list(), 301));
     QVERIFY(gui::whileShown<TF_Zawody>([p] { p->edytuj_zawodyClick(); },
                                        [](TF_Zawody* ed) { gui::click(ed, "Zapisz"); }));
-    QVERIFY(value("SELECT Ost_Edit FROM Zawody WHERE id=301").isNull());
+    QVERIFY(testenv::scalar("SELECT Ost_Edit FROM Zawody WHERE id=301").isNull());
     QCOMPARE(m_database->count("Logi"), 0);
     QCOMPARE(p->list()->text(rowOf(p->list(), 302), competition::Place).toString(), QString("IV"));
 }
@@ -583,15 +576,18 @@ void TestCompetitions::editSavesRowAndNewParticipants()
             gui::click(ed, "Zapisz");
         }));
     QCOMPARE(
-        value("SELECT CONCAT(Miejsce,'|',Czy_sztafeta,'|',Czas_sztafeta,'|',SUMA_czasow) FROM Zawody WHERE "
-              "id=301")
+        testenv::scalar(
+            "SELECT CONCAT(Miejsce,'|',Czy_sztafeta,'|',Czas_sztafeta,'|',SUMA_czasow) FROM Zawody WHERE "
+            "id=301")
             .toString(),
         QString("Pierwsze|0|1|0"));
-    QVERIFY(!value("SELECT Ost_Edit FROM Zawody WHERE id=301").isNull());
+    QVERIFY(!testenv::scalar("SELECT Ost_Edit FROM Zawody WHERE id=301").isNull());
     QCOMPARE(participantRows(301).size(), 3);
     QCOMPARE(participantRows(301).at(2), "4|Zieliński Adam|2000-04-04|" + today() + "|2023|1111111111");
-    QCOMPARE(value("SELECT COUNT(*) FROM Logi WHERE Operacja='Edycja' AND Opis='Gminny - Drużyna A'").toInt(),
-             1);
+    QCOMPARE(
+        testenv::scalar("SELECT COUNT(*) FROM Logi WHERE Operacja='Edycja' AND Opis='Gminny - Drużyna A'")
+            .toInt(),
+        1);
     QCOMPARE(rowTexts(p->list(), rowOf(p->list(), 301)),
              (QStringList{"301", "2023-06-10", "Gminny", "Drużyna A", "Pierwsze", "Nie dotyczy",
                           "Nie dotyczy", "0", "0,00", "Gdów"}));
@@ -652,12 +648,12 @@ void TestCompetitions::failedWriteKeepsEditorOpen()
     QVERIFY(stayedOpen);
     // The refused try's id is not handed out again.
     const int id = competition ? competition : 306;
-    QCOMPARE(value(QString("SELECT Miejsce FROM Zawody WHERE id=%1").arg(id)).toString(),
+    QCOMPARE(testenv::scalar(QString("SELECT Miejsce FROM Zawody WHERE id=%1").arg(id)).toString(),
              QString("zmienione"));
     QCOMPARE(participantRows(id).size(), competition ? 3 : 1);
     QCOMPARE(m_database->count("Zawody"), competition ? 4 : 5);
     // Nothing of the refused try was left: one competition.
-    QCOMPARE(value("SELECT MAX(id) FROM Zawody").toInt(), competition ? 304 : 306);
+    QCOMPARE(testenv::scalar("SELECT MAX(id) FROM Zawody").toInt(), competition ? 304 : 306);
 }
 
 void TestCompetitions::checksBeforeWriting_data()
@@ -751,12 +747,12 @@ void TestCompetitions::changedOrDeletedElsewhere()
         QVERIFY(ed->isVisible());
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown().at(0).caption, SaveGuard::QuestionCaption);
-        QCOMPARE(value("SELECT Miejsce FROM Zawody WHERE id=301").toString(), QString("inne"));
+        QCOMPARE(testenv::scalar("SELECT Miejsce FROM Zawody WHERE id=301").toString(), QString("inne"));
         Dialogs::queueAnswer(1);
         gui::click(ed, "Zapisz");
         QVERIFY(!ed->isVisible());
     }));
-    QCOMPARE(value("SELECT Miejsce FROM Zawody WHERE id=301").toString(), QString("moje"));
+    QCOMPARE(testenv::scalar("SELECT Miejsce FROM Zawody WHERE id=301").toString(), QString("moje"));
 
     // Deleted on another computer: said so, nothing comes back.
     QVERIFY(gui::whileShown<TF_Zawody>(open(302), [&](TF_Zawody* ed) {
@@ -963,7 +959,7 @@ void TestCompetitions::sheetBytes()
              QString::fromLatin1(
                  Documents::toWindows1250(body.join("\r\n") + "\r\n").toPercentEncoding(" <>=\"/;-:,.&#%!")));
     // The changed place was saved before the sheet was written.
-    QCOMPARE(value("SELECT Miejsce FROM Zawody WHERE id=301").toString(), QString("I & <b>II</b>"));
+    QCOMPARE(testenv::scalar("SELECT Miejsce FROM Zawody WHERE id=301").toString(), QString("I & <b>II</b>"));
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls().first().verb, QString("print"));
     QCOMPARE(Launcher::calls().first().target, m_folder->file("tmp_obj/zawody.htm"));
@@ -1188,7 +1184,7 @@ void TestCompetitions::editorKeysAndButtons()
             QTest::keyClick(ed, Qt::Key_F2);
             QVERIFY(!ed->isVisible());
         }));
-    QCOMPARE(value("SELECT P_karne FROM Zawody WHERE id=301").toInt(), 25);
+    QCOMPARE(testenv::scalar("SELECT P_karne FROM Zawody WHERE id=301").toInt(), 25);
 
     // Esc leaves without saving.
     QVERIFY(gui::whileShown<TF_Zawody>(
@@ -1202,7 +1198,7 @@ void TestCompetitions::editorKeysAndButtons()
             QTest::keyClick(ed, Qt::Key_Escape);
             QVERIFY(!ed->isVisible());
         }));
-    QCOMPARE(value("SELECT Miejsce FROM Zawody WHERE id=301").toString(), QString("I"));
+    QCOMPARE(testenv::scalar("SELECT Miejsce FROM Zawody WHERE id=301").toString(), QString("I"));
 }
 
 void TestCompetitions::quickSearch()

@@ -127,13 +127,7 @@ void addMember(const QString& nip, int id, const QVariantMap& values)
 
 QSqlRecord memberRow(int id, const QString& nip = Unit)
 {
-    QSqlQuery q(db::hosted());
-    q.prepare(QStringLiteral("SELECT * FROM Czlonkowie WHERE NIP_ID=:n AND id=:i"));
-    q.bindValue(":n", nip);
-    q.bindValue(":i", id);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.record();
+    return testenv::record("SELECT * FROM Czlonkowie WHERE NIP_ID=:n AND id=:i", {{"n", nip}, {"i", id}});
 }
 
 int logRows()

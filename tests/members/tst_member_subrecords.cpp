@@ -155,16 +155,6 @@ QTreeWidgetItem* selectRow(QObject* ed, const QString& firstCell)
     return nullptr;
 }
 
-void exec(const QString& sql, const QVariantMap& values = {})
-{
-    QSqlQuery q(db::hosted());
-    q.prepare(sql);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
-        qFatal("%s", qPrintable(sql));
-}
-
 int addEntry(const QString& table, QVariantMap row)
 {
     if (!row.contains("NIP_ID"))
@@ -187,21 +177,17 @@ int addEntry(const QString& table, QVariantMap row)
 
 void addMember(const QString& nip, int id, const QString& surname, const QString& name)
 {
-    exec("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Imie_ojca,Rodzaj,Grupa,Funkcja,Rok) "
-         "VALUES (:n,:i,:s,:f,'Adam','Członek czynny','Mężczyzna','Strażak',2010)",
-         {{"n", nip}, {"i", id}, {"s", surname}, {"f", name}});
+    testenv::run("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Imie_ojca,Rodzaj,Grupa,Funkcja,Rok) "
+                 "VALUES (:n,:i,:s,:f,'Adam','Członek czynny','Mężczyzna','Strażak',2010)",
+                 {{"n", nip}, {"i", id}, {"s", surname}, {"f", name}});
 }
 
 // The stored entry whose name or kind column `column` is `value`, with the amount as exact text.
 QSqlRecord entry(const QString& table, const QString& column, const QString& value)
 {
-    QSqlQuery q(db::hosted());
-    q.prepare("SELECT *, CAST(" + QString(table == "Czlonek_Skladki" ? "Kwota" : "NULL") +
-              " AS CHAR) AS amount FROM " + table + " WHERE " + column + "=:v");
-    q.bindValue(":v", value);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.record();
+    return testenv::record("SELECT *, CAST(" + QString(table == "Czlonek_Skladki" ? "Kwota" : "NULL") +
+                               " AS CHAR) AS amount FROM " + table + " WHERE " + column + "=:v",
+                           {{"v", value}});
 }
 
 } // namespace

@@ -144,12 +144,7 @@ int addReferral(const QString& nip, int member, const QString& surname, const QS
 
 QSqlRecord referralRow(int id)
 {
-    QSqlQuery q(db::hosted());
-    q.prepare("SELECT * FROM Czlonek_skierowanie WHERE id=:i");
-    q.bindValue(":i", id);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.record();
+    return testenv::record("SELECT * FROM Czlonek_skierowanie WHERE id=:i", {{"i", id}});
 }
 
 // The referrals of a unit as "member typ rok data" texts, by id.

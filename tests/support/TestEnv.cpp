@@ -98,7 +98,7 @@ QList<Dialogs::Shown> boxes(const QString& caption)
     return out;
 }
 
-QVariant scalar(const QString& sql, const QVariantMap& values)
+QSqlQuery run(const QString& sql, const QVariantMap& values)
 {
     QSqlQuery q(db::hosted());
     q.prepare(sql);
@@ -106,7 +106,51 @@ QVariant scalar(const QString& sql, const QVariantMap& values)
         q.bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!q.exec())
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+
+QSqlQuery runPositional(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db::hosted());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+
+QVariant scalar(const QString& sql, const QVariantMap& values)
+{
+    QSqlQuery q = run(sql, values);
     return q.next() ? q.value(0) : QVariant();
+}
+
+QSqlRecord record(const QString& sql, const QVariantMap& values)
+{
+    QSqlQuery q = run(sql, values);
+    return q.next() ? q.record() : QSqlRecord();
+}
+
+QList<QSqlRecord> records(const QString& sql, const QVariantMap& values)
+{
+    QSqlQuery q = run(sql, values);
+    QList<QSqlRecord> out;
+    while (q.next())
+        out.append(q.record());
+    return out;
+}
+
+QStringList rowTexts(const QString& sql, const QVariantMap& values)
+{
+    QStringList rows;
+    for (const QSqlRecord& r : records(sql, values)) {
+        QStringList cells;
+        for (int c = 0; c < r.count(); ++c)
+            cells << (r.isNull(c) ? QStringLiteral("NULL") : r.value(c).toString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 void insertRow(const QString& table, const QVariantMap& row)

@@ -3,6 +3,8 @@
 #include "Dialogs.h"
 
 #include <QList>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -25,10 +27,21 @@ void cheapPasswordHashes(bool on);
 // The recorded message windows and boxes with this caption, in the order they were shown.
 QList<Dialogs::Shown> boxes(const QString& caption);
 
-// The first value of the first row `sql` gives on the hosted connection, `values` bound by name
-// (":name" for the key "name"); null when it gives no row. A statement that fails ends the test
-// program with the server's message, since every later check would read nothing.
+// Runs `sql` on the hosted connection, `values` bound by name (":name" for the key "name"), and
+// gives the query positioned before its first row. A statement that fails ends the test program
+// with the server's message, since every later check would read nothing.
+QSqlQuery run(const QString& sql, const QVariantMap& values = {});
+// The same with `values` bound in the order of the statement's "?" marks.
+QSqlQuery runPositional(const QString& sql, const QVariantList& values = {});
+
+// The first value of the first row `sql` gives (see run); null when it gives no row.
 QVariant scalar(const QString& sql, const QVariantMap& values = {});
+// The first row `sql` gives (see run); an empty record when it gives no row.
+QSqlRecord record(const QString& sql, const QVariantMap& values = {});
+// Every row `sql` gives (see run).
+QList<QSqlRecord> records(const QString& sql, const QVariantMap& values = {});
+// Every row `sql` gives (see run) as its values' texts joined by "|", a null value as "NULL".
+QStringList rowTexts(const QString& sql, const QVariantMap& values = {});
 
 // Runs an outside program on the offscreen platform and waits for it (a minute at most): what it
 // wrote to its output and error output. `exitCode`, when given, receives its exit code, or -1
