@@ -52,22 +52,20 @@ void addItem(const QString& nip, int id, int typ, const QString& name, const QSt
 int addRepair(const QString& nip, int item, const QString& date, const QString& kind, const QString& cost,
               int guarantee, const QString& guaranteeDate, const QString& note, const QString& year)
 {
-    testenv::run("INSERT INTO Sprzety_szcz "
-                 "(NIP_ID,id_sprzet,Data_rej,Rodzaj,Koszt,Czy_gwarancja,Data_gwarancji,Notatka,Rok) "
-                 "VALUES (:n,:i,:d,:r,:k,:g,:dg,:no,:y)",
-                 {{"n", nip},
-                  {"i", item},
-                  {"d", date},
-                  {"r", kind},
-                  {"k", cost},
-                  {"g", guarantee},
-                  {"dg", guaranteeDate},
-                  {"no", note},
-                  {"y", year}});
-    QSqlQuery q(db::hosted());
-    q.exec("SELECT MAX(id) FROM Sprzety_szcz");
-    q.next();
-    return q.value(0).toInt();
+    return testenv::run("INSERT INTO Sprzety_szcz "
+                        "(NIP_ID,id_sprzet,Data_rej,Rodzaj,Koszt,Czy_gwarancja,Data_gwarancji,Notatka,Rok) "
+                        "VALUES (:n,:i,:d,:r,:k,:g,:dg,:no,:y)",
+                        {{"n", nip},
+                         {"i", item},
+                         {"d", date},
+                         {"r", kind},
+                         {"k", cost},
+                         {"g", guarantee},
+                         {"dg", guaranteeDate},
+                         {"no", note},
+                         {"y", year}})
+        .lastInsertId()
+        .toInt();
 }
 
 QSqlRecord repairRow(int id)
