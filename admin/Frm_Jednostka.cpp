@@ -626,15 +626,21 @@ void TF_Jednostka::saveRegistration()
 
 void TF_Jednostka::saveAccount()
 {
+    // The account's address receives the temporary passwords of all its users, the administrator's
+    // included: only the administrator may change it, or any other account data.
+    if (!rights::admin("USER"))
+        return;
     WorkingState* f = &state();
     const unit_store::Details d = fromWidgets();
     try {
         BusyCursor busy;
         LocalWrite local;
         DbTransaction tx(db::hosted());
-        if (!unit_store::updateAccount(f->HEAD_ID, d))
+        const std::optional<QString> previousMail = unit_store::updateAccount(f->HEAD_ID, d);
+        if (!previousMail)
             throw DbError(QStringLiteral("Konto zarządcy nr ") + f->HEAD_ID +
                           QStringLiteral(" nie istnieje w bazie danych."));
+        logMailChange(QStringLiteral("Zarządca OSP"), d.Nazwa, *previousMail, d.e_mail);
         local.run([f] { unit_store::storeInstallationAccount(f->HEAD_ID.toInt()); });
         tx.commit();
         local.commit();
@@ -645,6 +651,18 @@ void TF_Jednostka::saveAccount()
     f->Dane_jednostki = 1;
     copyAccountToState(d);
     accept();
+}
+
+void TF_Jednostka::logMailChange(const QString& kind, const QString& owner, const QString& previous,
+                                 const QString& current)
+{
+    if (previous.trimmed() == current.trimmed())
+        return;
+    // Written whatever the logging switch says, in the same transaction as the change: who moved an
+    // address that passwords are mailed to must always be on record.
+    Zapisz_log(kind, QStringLiteral("EDT"),
+               owner + QStringLiteral(": zmiana adresu e-mail z [") + previous.trimmed() +
+                   QStringLiteral("] na [") + current.trimmed() + QLatin1Char(']'));
 }
 
 void TF_Jednostka::copyAccountToState(const unit_store::Details& d)
@@ -720,15 +738,20 @@ void TF_Jednostka::saveUnit()
     WorkingState* f = &state();
     const unit_store::Details d = fromWidgets();
     const int unitId = id.value_or(0);
-    std::optional<QString> nip;
+    std::optional<unit_store::UnitUpdate> update;
     try {
         BusyCursor busy;
-        nip = unit_store::updateUnit(unitId, f->HEAD_ID, d);
+        DbTransaction tx(db::hosted());
+        update = unit_store::updateUnit(unitId, f->HEAD_ID, d);
+        if (update) {
+            logMailChange(QStringLiteral("Jednostka OSP"), d.Nazwa, update->previousMail, d.e_mail);
+            tx.commit();
+        }
     } catch (const DbError& e) {
         showSaveError(QStringLiteral("Błąd zapisu..."), describeDbError(e));
         return;
     }
-    if (!nip) {
+    if (!update) {
         showSaveError(QStringLiteral("Błąd zapisu..."),
                       QStringLiteral("Jednostka OSP nie istnieje w bazie danych Twojego konta."));
         return;
@@ -736,8 +759,8 @@ void TF_Jednostka::saveUnit()
     if (F_Jednostki_OSP)
         F_Jednostki_OSP->showUnitData(unitId, d.Nazwa, d.Kod + QLatin1Char(' ') + d.Miasto);
     // The header and the working state show the active unit as it is now stored.
-    if (!nip->isEmpty() && *nip == f->NIP_ID)
-        switchUnit(*nip);
+    if (!update->NIP_ID.isEmpty() && update->NIP_ID == f->NIP_ID)
+        switchUnit(update->NIP_ID);
     accept();
 }
 

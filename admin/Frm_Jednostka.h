@@ -83,6 +83,9 @@ private:
     void saveNewUnit();
     void saveUnit();
     void copyAccountToState(const unit_store::Details& d);
+    // An activity-log row naming the old and the new address, when the e-mail address changed.
+    static void logMailChange(const QString& kind, const QString& owner, const QString& previous,
+                              const QString& current);
     void showSaveError(const QString& caption, const QString& error);
     // A failed account or unit write, with the message its cause calls for.
     void showSaveError(const std::exception& e);

@@ -8,6 +8,7 @@
 #include "FormKeys.h"
 #include "Frm_about.h"
 #include "Login.h"
+#include "NewPasswordDialog.h"
 #include "Shell.h"
 #include "Users.h"
 #include "Widgets.h"
@@ -120,12 +121,13 @@ void TF_Logowanie::OKClick()
         refreshWait();
         return;
     }
-    std::optional<users::User> user;
+    const QString typed = ui->haslo->text();
+    std::optional<users::Login> admitted;
     {
         BusyCursor busy;
-        user = users::checkLogin(name, ui->haslo->text());
+        admitted = users::checkLogin(name, typed);
     }
-    if (!user) {
+    if (!admitted) {
         state().Czy_admin = 0;
         login::failedLogins().failed(name);
         refreshWait();
@@ -139,11 +141,14 @@ void TF_Logowanie::OKClick()
         return;
     }
 
+    const users::User& user = admitted->user;
+    if (admitted->by == users::Admission::Temporary && !exchangeTemporaryPassword(user, typed))
+        return;
     login::failedLogins().succeeded(name);
     BusyCursor busy;
-    const users::Rights& r = user->rights;
+    const users::Rights& r = user.rights;
     WorkingState& f = state();
-    f.Czy_admin = user->Czy_admin != 0 ? 1 : 0;
+    f.Czy_admin = user.Czy_admin != 0 ? 1 : 0;
     f.Cz_Add = r.Cz_Add, f.Cz_Edt = r.Cz_Edt, f.Cz_Del = r.Cz_Del, f.Cz_RO = r.Cz_RO, f.Cz_LOCK = r.Cz_LOCK;
     f.Ak_Add = r.Ak_Add, f.Ak_Edt = r.Ak_Edt, f.Ak_Del = r.Ak_Del, f.Ak_RO = r.Ak_RO, f.Ak_LOCK = r.Ak_LOCK;
     f.Sp_Add = r.Sp_Add, f.Sp_Edt = r.Sp_Edt, f.Sp_Del = r.Sp_Del, f.Sp_RO = r.Sp_RO, f.Sp_LOCK = r.Sp_LOCK;
@@ -153,6 +158,33 @@ void TF_Logowanie::OKClick()
     if (Shell* shell = Shell::get())
         shell->setStatus(1, QStringLiteral("Jesteś w: PULPIT"));
     accept();
+}
+
+bool TF_Logowanie::exchangeTemporaryPassword(const users::User& user, const QString& temporary)
+{
+    NewPasswordDialog ask(this, user.Nazwa, temporary);
+    if (ask.exec() != QDialog::Accepted) {
+        ui->haslo->clear();
+        ui->haslo->setFocus();
+        return false;
+    }
+    bool exchanged = false;
+    {
+        BusyCursor busy;
+        // The administrator's own password is the account's password too.
+        exchanged = users::exchangeTemporaryPassword(user.id, temporary, ask.password(), user.Czy_admin != 0);
+    }
+    if (exchanged)
+        return true;
+    Dialogs::Okno_Komunikatu(
+        QStringLiteral("Hasło tymczasowe..."),
+        QStringLiteral("Hasło tymczasowe konta: ") + user.Nazwa +
+            QStringLiteral(" zostało już użyte albo wygasło.") + QStringLiteral("\r\n") +
+            QStringLiteral("Zaloguj się swoim hasłem albo poproś o nowe hasło tymczasowe."),
+        2);
+    ui->haslo->clear();
+    ui->haslo->setFocus();
+    return false;
 }
 
 void TF_Logowanie::AnulujClick()

@@ -5,6 +5,9 @@
 #include <memory>
 
 class QComboBox;
+namespace users {
+struct User;
+}
 class QTimer;
 
 namespace Ui {
@@ -52,6 +55,9 @@ private:
     void refreshWait();
     void setPasswordColour(const QColor& c);
     // Tells when the last reminder mail went, to a request that comes too soon after it.
+    // After a login with a mailed temporary password: the user's own new password in its place.
+    // False when the user gave none, or the temporary password was used or lapsed meanwhile.
+    bool exchangeTemporaryPassword(const users::User& user, const QString& temporary);
     void showSentRecently(const QString& name, const QString& address, const QString& lastSent);
 
     QTimer* m_waitTimer;

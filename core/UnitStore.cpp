@@ -72,9 +72,14 @@ void insertAccount(int id, const Details& d, const QString& passwordHash, const 
         .exec();
 }
 
-bool updateAccount(const QString& headId, const Details& d)
+std::optional<QString> updateAccount(const QString& headId, const Details& d)
 {
     const QVariant id = accountId(headId);
+    Sql before(db::hosted(), QStringLiteral("SELECT e_mail FROM Jednostki_Head WHERE ID=:id FOR UPDATE"));
+    before.bind(QStringLiteral(":id"), id).exec();
+    if (!before.next())
+        return std::nullopt;
+    const QString previousMail = before.value(0).toString();
     Sql q(db::hosted(),
           QStringLiteral("UPDATE Jednostki_Head SET Int_Head_ID=:Int_Head_ID,Nazwa=:Nazwa,Adres=:Adres,"
                          "Kod=:Kod,Miasto=:Miasto,NIP=:NIP,e_mail=:e_mail,tel=:tel,"
@@ -82,12 +87,7 @@ bool updateAccount(const QString& headId, const Details& d)
     q.bind(QStringLiteral(":Int_Head_ID"), id.isNull() ? QVariant(0) : id).bind(QStringLiteral(":id"), id);
     bindDetails(q, d);
     q.exec();
-    if (q.rowsAffected() > 0)
-        return true;
-    // An update that changes nothing reports no rows; tell it apart from a missing row.
-    Sql exists(db::hosted(), QStringLiteral("SELECT COUNT(ID) FROM Jednostki_Head WHERE ID=:id"));
-    exists.bind(QStringLiteral(":id"), id);
-    return exists.scalar().toInt() > 0;
+    return previousMail;
 }
 
 void storeInstallationAccount(int id)
@@ -140,15 +140,15 @@ std::optional<Unit> loadUnit(int unitId, const QString& headId)
     return j;
 }
 
-std::optional<QString> updateUnit(int unitId, const QString& headId, const Details& d)
+std::optional<UnitUpdate> updateUnit(int unitId, const QString& headId, const Details& d)
 {
     const QVariant head = accountId(headId);
-    Sql find(db::hosted(),
-             QStringLiteral("SELECT NIP_ID FROM Jednostka_OSP WHERE id_osp=:id AND Head_ID=:head"));
+    Sql find(db::hosted(), QStringLiteral("SELECT NIP_ID,e_mail FROM Jednostka_OSP WHERE id_osp=:id AND "
+                                          "Head_ID=:head FOR UPDATE"));
     find.bind(QStringLiteral(":id"), unitId).bind(QStringLiteral(":head"), head).exec();
     if (!find.next())
         return std::nullopt;
-    const QString nipId = find.value(0).toString();
+    const UnitUpdate update{Sql::text(find.value(0).toString()), find.value(1).toString()};
 
     Sql q(db::hosted(),
           QStringLiteral("UPDATE Jednostka_OSP SET Nazwa=:Nazwa,Kod=:Kod,Miasto=:Miasto,Adres=:Adres,"
@@ -164,7 +164,7 @@ std::optional<QString> updateUnit(int unitId, const QString& headId, const Detai
         .bind(QStringLiteral(":id"), unitId)
         .bind(QStringLiteral(":head"), head)
         .exec();
-    return Sql::text(nipId);
+    return update;
 }
 
 } // namespace unit_store

@@ -29,9 +29,9 @@ std::optional<Details> loadAccount(const QString& headId);
 void insertAccount(int id, const Details& d, const QString& passwordHash, const QString& date,
                    const QString& time);
 
-// Updates the name and address data of the account row; the password stays. False when the
-// account has no row.
-bool updateAccount(const QString& headId, const Details& d);
+// Updates the name and address data of the account row; the password stays. Returns the e-mail
+// address the row held before; nullopt when the account has no row.
+std::optional<QString> updateAccount(const QString& headId, const Details& d);
 
 // Records the account id in row 1 of the local KSTV_Key, creating the row when it is missing.
 void storeInstallationAccount(int id);
@@ -53,9 +53,14 @@ struct Unit
 // A unit of the account, without its password.
 std::optional<Unit> loadUnit(int unitId, const QString& headId);
 
+struct UnitUpdate
+{
+    QString NIP_ID;
+    QString previousMail; // the e-mail address the row held before
+};
+
 // Updates the name, address, e-mail, telephone and province of a unit of the account; the tax
-// number and the password stay. Returns the unit's identifier; nullopt when the account has no
-// such unit.
-std::optional<QString> updateUnit(int unitId, const QString& headId, const Details& d);
+// number and the password stay. nullopt when the account has no such unit.
+std::optional<UnitUpdate> updateUnit(int unitId, const QString& headId, const Details& d);
 
 } // namespace unit_store

@@ -155,20 +155,24 @@ void bindPassword(Sql& q, const users::Password& passwordWrite, const QVariant& 
         q.bind(QStringLiteral(":konto"), head);
 }
 
-// Ends a pending temporary password. With `adopted` (its hash) it becomes the user's password,
-// unless a newer one has been mailed meanwhile.
-void clearTemporaryPassword(int userId, const QString& adopted)
+// Ends a pending temporary password.
+void clearTemporaryPassword(int userId)
 {
-    const QString statement =
-        adopted.isEmpty()
-            ? QStringLiteral("UPDATE Users SET Haslo_tymczasowe=NULL,Haslo_tymczasowe_do=NULL WHERE id=:id")
-            : QStringLiteral("UPDATE Users SET Haslo=Haslo_tymczasowe,Haslo_tymczasowe=NULL,"
-                             "Haslo_tymczasowe_do=NULL WHERE id=:id AND Haslo_tymczasowe=:tymczasowe");
-    Sql q(db::hosted(), statement);
-    q.bind(QStringLiteral(":id"), userId);
-    if (!adopted.isEmpty())
-        q.bind(QStringLiteral(":tymczasowe"), adopted);
-    q.exec();
+    Sql(db::hosted(),
+        QStringLiteral("UPDATE Users SET Haslo_tymczasowe=NULL,Haslo_tymczasowe_do=NULL WHERE id=:id"))
+        .bind(QStringLiteral(":id"), userId)
+        .exec();
+}
+
+// The temporary password and whether it is still within its day.
+const QString TemporaryColumns =
+    QStringLiteral("Haslo_tymczasowe,COALESCE(Haslo_tymczasowe_do > NOW(),0) AS tymczasowe_wazne");
+
+bool temporaryMatches(const Sql& q, const QString& typed)
+{
+    const QString temporary = q.value(QStringLiteral("Haslo_tymczasowe")).toString();
+    return !temporary.isEmpty() && q.value(QStringLiteral("tymczasowe_wazne")).toInt() != 0 &&
+           passwords::verify(temporary, typed);
 }
 
 } // namespace
@@ -227,29 +231,39 @@ std::optional<User> userByName(const QString& name)
     return readUser(q);
 }
 
-std::optional<User> checkLogin(const QString& name, const QString& typed)
+std::optional<Login> checkLogin(const QString& name, const QString& typed)
 {
-    Sql q(db::hosted(),
-          QStringLiteral("SELECT Haslo,Haslo_tymczasowe,COALESCE(Haslo_tymczasowe_do > NOW(),0) "
-                         "AS tymczasowe_wazne,") +
-              userColumns() + LoginWhere + QStringLiteral(" ORDER BY id"));
+    Sql q(db::hosted(), QStringLiteral("SELECT Haslo,") + TemporaryColumns + QLatin1Char(',') +
+                            userColumns() + LoginWhere + QStringLiteral(" ORDER BY id"));
     q.bind(QStringLiteral(":head"), accountId()).bind(QStringLiteral(":nazwa"), Sql::text(name)).exec();
     if (!q.next())
         return std::nullopt;
     const User user = readUser(q);
-    const QString temporary = q.value(QStringLiteral("Haslo_tymczasowe")).toString();
     if (matches(q.value(QStringLiteral("Haslo")), typed)) {
         // Whoever knows the password needs no mailed one: it is void from now on.
-        if (!temporary.isEmpty())
-            clearTemporaryPassword(user.id, QString());
-        return user;
+        if (!q.value(QStringLiteral("Haslo_tymczasowe")).toString().isEmpty())
+            clearTemporaryPassword(user.id);
+        return Login{user, Admission::Password};
     }
-    const bool temporaryValid = q.value(QStringLiteral("tymczasowe_wazne")).toInt() != 0;
-    if (!temporaryValid || !passwords::verify(temporary, typed))
+    if (!temporaryMatches(q, typed))
         return std::nullopt;
-    // The first login with the mailed password makes it the password and retires the old one.
-    clearTemporaryPassword(user.id, temporary);
-    return user;
+    return Login{user, Admission::Temporary};
+}
+
+bool exchangeTemporaryPassword(int userId, const QString& temporary, const QString& newPassword,
+                               bool alsoAccount)
+{
+    // The row stays locked until the new password is in, so two logins with one mailed password
+    // cannot both exchange it.
+    DbTransaction tx(db::hosted());
+    Sql q(db::hosted(), QStringLiteral("SELECT ") + TemporaryColumns +
+                            QStringLiteral(" FROM Users WHERE id=:id AND Head_ID=:head FOR UPDATE"));
+    q.bind(QStringLiteral(":id"), userId).bind(QStringLiteral(":head"), accountId()).exec();
+    if (!q.next() || !temporaryMatches(q, temporary))
+        return false;
+    setOwnPassword(userId, newPassword, alsoAccount);
+    tx.commit();
+    return true;
 }
 
 bool loginExists(const QString& name)

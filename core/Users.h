@@ -68,10 +68,28 @@ std::optional<User> userByName(const QString& name);
 // The users who may log in to the working state's account (kind "R", not blocked) share one name
 // space: the login picks its row by name among them.
 
+// How a login was let in.
+enum class Admission { Password, Temporary };
+
+struct Login
+{
+    User user;
+    Admission by = Admission::Password;
+};
+
 // That user, when `typed` is the user's password or a temporary password mailed less than a day ago.
-// A user without a stored password is entered with an empty one. The first login with either
-// retires the other: the temporary password becomes the password, or is void. Throws DbError.
-std::optional<User> checkLogin(const QString& name, const QString& typed);
+// A user without a stored password is entered with an empty one. A login with the password voids a
+// pending temporary one. A login with the temporary password changes nothing yet: the user is in only
+// once exchangeTemporaryPassword has replaced it. Throws DbError.
+std::optional<Login> checkLogin(const QString& name, const QString& typed);
+
+// Gives the user `newPassword` in place of the temporary password `temporary`, which is void from
+// then on, so a mailed password opens the account once; the old password works until then. With
+// `alsoAccount` (the administrator) the new password becomes the account's as well. False, and
+// nothing written, when `temporary` is no longer that user's pending temporary password (used,
+// replaced, lapsed). Throws DbError.
+bool exchangeTemporaryPassword(int userId, const QString& temporary, const QString& newPassword,
+                               bool alsoAccount);
 
 // Whether that user exists. Throws DbError.
 bool loginExists(const QString& name);

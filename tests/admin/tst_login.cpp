@@ -8,9 +8,11 @@
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "Login.h"
+#include "NewPasswordDialog.h"
 #include "Passwords.h"
 #include "SmtpServer.h"
 #include "TestEnv.h"
+#include "Users.h"
 #include "WorkingState.h"
 
 #include <QComboBox>
@@ -120,6 +122,8 @@ private slots:
     void forgottenPasswordMailsATemporaryPassword();
     void temporaryPasswordBesideTheOldOne_data();
     void temporaryPasswordBesideTheOldOne();
+    void temporaryPasswordAsksForANewOne_data();
+    void temporaryPasswordAsksForANewOne();
     void forgottenPasswordMailFailureKeepsThePassword();
     void forgottenPasswordOnceAQuarterHour();
     void temporaryPasswords();
@@ -136,6 +140,9 @@ private:
     // Asks for a temporary password of `user` through the dialog; the password as mailed.
     QString mailedTemporaryPassword(const QString& user);
     void logIn(TF_Logowanie* d, const QString& password);
+    // Logs in with a temporary password and gives `newPassword` when the program asks for one; true
+    // when it asked.
+    bool logInWithTemporary(TF_Logowanie* d, const QString& temporary, const QString& newPassword);
     QLineEdit* edit(const char* name) { return child<QLineEdit>(m_main.get(), name); }
 
     // The clock of the wrong-password count: tests move it instead of waiting.
@@ -240,6 +247,17 @@ void TestLogin::logIn(TF_Logowanie* d, const QString& password)
     passwordEdit->clear();
     QTest::keyClicks(passwordEdit, password);
     QTest::keyClick(passwordEdit, Qt::Key_Return);
+}
+
+bool TestLogin::logInWithTemporary(TF_Logowanie* d, const QString& temporary, const QString& newPassword)
+{
+    return gui::whileShown<NewPasswordDialog>(
+        [&] { logIn(d, temporary); },
+        [&newPassword](NewPasswordDialog* ask) {
+            QTest::keyClicks(child<QLineEdit>(ask, "haslo_nowe"), newPassword);
+            QTest::keyClicks(child<QLineEdit>(ask, "haslo_powtorzone"), newPassword);
+            QTest::mouseClick(child<QPushButton>(ask, "OK"), Qt::LeftButton);
+        });
 }
 
 void TestLogin::firstDialogCreatesTheAdministrator_data()
@@ -878,9 +896,10 @@ void TestLogin::forgottenPasswordMailsATemporaryPassword()
              1);
 
     Dialogs::clearShown();
-    logIn(d.get(), temporary);
+    QVERIFY(logInWithTemporary(d.get(), temporary, "Nowe-haslo-Jana"));
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(state().Uzytkownik, QString("Jan"));
+    QVERIFY(passwords::verify(storedHash("Jan"), "Nowe-haslo-Jana"));
 }
 
 QString TestLogin::mailedTemporaryPassword(const QString& user)
@@ -905,15 +924,17 @@ QString TestLogin::mailedTemporaryPassword(const QString& user)
 
 void TestLogin::temporaryPasswordBesideTheOldOne_data()
 {
-    // A step logs in with "old", "temporary" or "second", or asks for a second temporary password
-    // ("ask again"), or lets a day pass ("expire"); `admitted` says how each login ends.
+    // A step logs in with "old", "temporary", "second" or "new" (the password given after a temporary
+    // one), or asks for a second temporary password ("ask again"), or lets a day pass ("expire");
+    // `admitted` says how each login ends.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QList<bool>>("admitted");
     QTest::newRow("old password while the temporary one waits")
         << QStringList{"old", "temporary", "old"} << QList<bool>{true, false, true};
     QTest::newRow("temporary used, then the old one")
-        << QStringList{"temporary", "old"} << QList<bool>{true, false};
-    QTest::newRow("temporary used twice") << QStringList{"temporary", "temporary"} << QList<bool>{true, true};
+        << QStringList{"temporary", "old", "new"} << QList<bool>{true, false, true};
+    QTest::newRow("temporary works once")
+        << QStringList{"temporary", "temporary", "new"} << QList<bool>{true, false, true};
     QTest::newRow("temporary after a day")
         << QStringList{"expire", "temporary", "old"} << QList<bool>{false, true};
     QTest::newRow("asked for again after a quarter hour: the later one counts")
@@ -951,11 +972,13 @@ void TestLogin::temporaryPasswordBesideTheOldOne()
             QVERIFY(!second.isEmpty());
             continue;
         }
-        const QString typed = step == "old" ? QString("stare-haslo") : step == "second" ? second : temporary;
         state().Uzytkownik.clear();
         auto d = openDialog();
         child<QComboBox>(d.get(), "cmb_users")->setCurrentText("Jan");
-        logIn(d.get(), typed);
+        if (step == "old" || step == "new")
+            logIn(d.get(), step == "old" ? QString("stare-haslo") : QString("nowe-haslo"));
+        else
+            logInWithTemporary(d.get(), step == "second" ? second : temporary, "nowe-haslo");
         const bool in = d->result() == QDialog::Accepted;
         QCOMPARE(Dialogs::shown().size(), in ? 0 : 1);
         QCOMPARE(state().Uzytkownik, in ? QString("Jan") : QString());
@@ -968,6 +991,100 @@ void TestLogin::temporaryPasswordBesideTheOldOne()
     // Another user of the account is never touched.
     QCOMPARE(m_database->count("Users", "Nazwa='Adam' AND Haslo_tymczasowe IS NULL"), 1);
     QVERIFY(passwords::verify(storedHash("Adam"), "adam-haslo"));
+}
+
+void TestLogin::temporaryPasswordAsksForANewOne_data()
+{
+    // `typed` is the new password and its repetition; an empty list cancels the question. `refusal`
+    // is the caption of what the question says to them; `usedMeanwhile` lets another installation
+    // use the temporary password while the question is open.
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("usedMeanwhile");
+    QTest::addColumn<bool>("admitted");
+    QTest::newRow("new password given")
+        << "Jan" << QStringList{"Nowe-haslo1", "Nowe-haslo1"} << "" << false << true;
+    QTest::newRow("administrator: the account's password too")
+        << "Administrator" << QStringList{"Nowe-haslo1", "Nowe-haslo1"} << "" << false << true;
+    QTest::newRow("question cancelled") << "Jan" << QStringList{} << "" << false << false;
+    QTest::newRow("blank") << "Jan" << QStringList{"", ""} << "Wypełnij pola..." << false << false;
+    QTest::newRow("repetition differs")
+        << "Jan" << QStringList{"Nowe-haslo1", "Nowe-haslo2"} << "Różne hasła..." << false << false;
+    QTest::newRow("the temporary password itself")
+        << "Jan" << QStringList{"Tymczasowe7x", "Tymczasowe7x"} << "Hasło tymczasowe..." << false << false;
+    QTest::newRow("used meanwhile elsewhere")
+        << "Jan" << QStringList{"Nowe-haslo1", "Nowe-haslo1"} << "Hasło tymczasowe..." << true << false;
+}
+
+// A mailed password lets its user in once, to give a password of his own: whoever read the mail
+// cannot keep using it, and until the user is in, the old password still works.
+void TestLogin::temporaryPasswordAsksForANewOne()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, refusal);
+    QFETCH(bool, usedMeanwhile);
+    QFETCH(bool, admitted);
+    const bool admin = user == "Administrator";
+    addUser(user, "stare-haslo", "R", 0, 7, admin ? 1 : 0, admin ? FullRights : SomeRights);
+    QVERIFY(users::setTemporaryPassword(user, "Tymczasowe7x"));
+    const QString accountHash = testenv::scalar("SELECT Haslo FROM Jednostki_Head WHERE ID=7").toString();
+    state().Uzytkownik.clear();
+
+    auto d = openDialog();
+    child<QComboBox>(d.get(), "cmb_users")->setCurrentText(user);
+    QString note;
+    const bool asked = gui::whileShown<NewPasswordDialog>(
+        [&] { logIn(d.get(), "Tymczasowe7x"); },
+        [&](NewPasswordDialog* ask) {
+            note = child<QLabel>(ask, "et_info")->text();
+            // Nothing of the user is in the working state while the question is open.
+            QCOMPARE(state().Uzytkownik, QString());
+            if (typed.isEmpty()) {
+                QTest::mouseClick(child<QPushButton>(ask, "Anuluj"), Qt::LeftButton);
+                return;
+            }
+            QTest::keyClicks(child<QLineEdit>(ask, "haslo_nowe"), typed.at(0));
+            QTest::keyClicks(child<QLineEdit>(ask, "haslo_powtorzone"), typed.at(1));
+            if (usedMeanwhile)
+                m_database->exec("UPDATE Users SET Haslo_tymczasowe=NULL WHERE Nazwa='" + user + "'");
+            QTest::mouseClick(child<QPushButton>(ask, "OK"), Qt::LeftButton);
+            // A refused password keeps the question open.
+            QCOMPARE(ask->isVisible(), refusal.isEmpty() || usedMeanwhile ? false : true);
+        });
+    QVERIFY(asked);
+    QVERIFY2(note.contains(user), qPrintable(note));
+    QCOMPARE(d->result() == QDialog::Accepted, admitted);
+    QCOMPARE(state().Uzytkownik, admitted ? user : QString());
+    QCOMPARE(Dialogs::shown().size(), refusal.isEmpty() ? 0 : 1);
+    if (!refusal.isEmpty())
+        QCOMPARE(Dialogs::shown().at(0).caption, refusal);
+    if (usedMeanwhile)
+        QCOMPARE(Dialogs::shown().at(0).kind, Dialogs::Kind::MessageWindow);
+
+    const QString stored = storedHash(user);
+    const int pending = m_database->count("Users", "Nazwa='" + user + "' AND Haslo_tymczasowe IS NOT NULL");
+    if (admitted) {
+        QVERIFY(passwords::verify(stored, typed.at(0)));
+        QVERIFY(!passwords::verify(stored, "stare-haslo"));
+        QCOMPARE(pending, 0);
+        const QString account = testenv::scalar("SELECT Haslo FROM Jednostki_Head WHERE ID=7").toString();
+        if (admin)
+            QVERIFY(passwords::verify(account, typed.at(0)));
+        else
+            QCOMPARE(account, accountHash);
+    } else if (!usedMeanwhile) {
+        // Nothing changed: the old password and the mailed one both still work.
+        QVERIFY(passwords::verify(stored, "stare-haslo"));
+        QCOMPARE(pending, 1);
+        d->done(QDialog::Rejected);
+        Dialogs::clearShown();
+        d = openDialog();
+        child<QComboBox>(d.get(), "cmb_users")->setCurrentText(user);
+        logIn(d.get(), "stare-haslo");
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+    }
 }
 
 void TestLogin::forgottenPasswordMailFailureKeepsThePassword()
@@ -1062,7 +1179,7 @@ void TestLogin::forgottenPasswordOnceAQuarterHour()
             temporaryHash.next());
     QCOMPARE(temporaryHash.value(0).toString(), firstHash);
     Dialogs::clearShown();
-    logIn(d.get(), first);
+    QVERIFY(logInWithTemporary(d.get(), first, "nowe-haslo"));
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(state().Uzytkownik, QString("Jan"));
 
@@ -1080,7 +1197,7 @@ void TestLogin::forgottenPasswordOnceAQuarterHour()
     const QString second = mailed.match(smtp.messages().at(2).body).captured(1);
     QVERIFY(!second.isEmpty() && second != first);
     Dialogs::clearShown();
-    logIn(d.get(), second);
+    QVERIFY(logInWithTemporary(d.get(), second, "jeszcze-nowsze-haslo"));
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(state().Uzytkownik, QString("Jan"));
 }

@@ -194,7 +194,10 @@ private slots:
     void unitCreationRefused_data();
     void unitCreationRefused();
     void editsUnit();
-    void unitEditNeedsTheAdministrator();
+    void editNeedsTheAdministrator_data();
+    void editNeedsTheAdministrator();
+    void mailChangeIsLogged_data();
+    void mailChangeIsLogged();
     void validation_data();
     void validation();
     void leavingNip_data();
@@ -231,7 +234,7 @@ void TestUnitEditor::initTestCase()
 void TestUnitEditor::init()
 {
     testenv::recordOutside();
-    for (const char* table : {"Jednostki_Head", "Jednostka_OSP", "Users"})
+    for (const char* table : {"Jednostki_Head", "Jednostka_OSP", "Users", "Logi"})
         m_database->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     m_database->exec("UPDATE MAX_ID SET Head_ID=0 WHERE id=1");
     m_folder = std::make_unique<testenv::ProgramFolder>();
@@ -509,6 +512,7 @@ void TestUnitEditor::editsTheAccountWithoutSwitchingTheUnit()
     const QString hashBefore = value("SELECT Haslo FROM Jednostki_Head WHERE ID=41").toString();
     TForm1 w;
     connect(w);
+    state().Czy_admin = 1;
     QVERIFY(switchUnit("7770001111"));
     const QString header = mainText(w, "Panel_Head");
 
@@ -566,6 +570,7 @@ void TestUnitEditor::failedAccountEditChangesNothing()
                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Account update refused'");
     TForm1 w;
     connect(w);
+    state().Czy_admin = 1;
     auto f = openForm(w, "R1");
     type(gui::child<QLineEdit>(f, "nazwa"), "Gmina Nowa");
     QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
@@ -826,16 +831,31 @@ void TestUnitEditor::editsUnit()
     QVERIFY(!editUnit(&w, foreign));
 }
 
-void TestUnitEditor::unitEditNeedsTheAdministrator()
+void TestUnitEditor::editNeedsTheAdministrator_data()
 {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("managing account") << "R1";
+    QTest::newRow("unit") << "NE";
+}
+
+// The account's address receives the temporary passwords of every user, the administrator's too: a
+// user without the administrator flag who could change it would take the account over.
+void TestUnitEditor::editNeedsTheAdministrator()
+{
+    QFETCH(QString, mode);
     insertAccount(41, "Gmina Żółkiewka");
     setInstallationAccount(41);
     const int id = insertUnit("7770001111", 41, "OSP Łomianki");
     TForm1 w;
     connect(w);
     state().Czy_admin = 0;
-    auto f = openForm(w, "NE");
+    state().Uzytkownik = "Druh Kowalski";
+    const QString table =
+        mode == "R1" ? "Jednostki_Head WHERE ID=41" : QString("Jednostka_OSP WHERE id_osp=%1").arg(id);
+    const QSqlRecord before = row("SELECT * FROM " + table);
+    auto f = openForm(w, mode);
     type(gui::child<QLineEdit>(f, "nazwa"), "Zmieniona");
+    type(gui::child<QLineEdit>(f, "mail"), "druh.kowalski@example.pl");
     QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
 
     QVERIFY(f->isVisible());
@@ -845,8 +865,65 @@ void TestUnitEditor::unitEditNeedsTheAdministrator()
     QCOMPARE(Dialogs::shown()[0].text,
              QString("Zarządzać użytkownikami może tylko i wyłącznie użytkownik zalogowany "
                      "na koncie Administrator Gminy"));
-    QCOMPARE(value(QString("SELECT Nazwa FROM Jednostka_OSP WHERE id_osp=%1").arg(id)).toString(),
-             QString("OSP Łomianki"));
+    QCOMPARE(row("SELECT * FROM " + table), before);
+    QCOMPARE(m_database->count("Logi"), 0);
+    QCOMPARE(state().mail, mode == "R1" ? QString("gmina@example.pl") : state().mail);
+}
+
+void TestUnitEditor::mailChangeIsLogged_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("logged"); // empty: no row
+    QTest::newRow("account: new address")
+        << "R1"
+        << "nowy.zarzad@example.pl"
+        << "Gmina Żółkiewka: zmiana adresu e-mail z [gmina@example.pl] na [nowy.zarzad@example.pl]";
+    QTest::newRow("account: same address") << "R1"
+                                           << "gmina@example.pl"
+                                           << "";
+    QTest::newRow("unit: new address")
+        << "NE"
+        << "druzyna@example.pl"
+        << "OSP Łomianki: zmiana adresu e-mail z [osp@example.pl] na [druzyna@example.pl]";
+    QTest::newRow("unit: address removed") << "NE"
+                                           << ""
+                                           << "OSP Łomianki: zmiana adresu e-mail z [osp@example.pl] na []";
+    QTest::newRow("unit: same address") << "NE"
+                                        << "osp@example.pl"
+                                        << "";
+}
+
+// Whoever moves an address that passwords are mailed to is on record, whatever the logging switch.
+void TestUnitEditor::mailChangeIsLogged()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, logged);
+    insertAccount(41, "Gmina Żółkiewka");
+    setInstallationAccount(41);
+    insertUnit("7770001111", 41, "OSP Łomianki");
+    TForm1 w;
+    connect(w);
+    state().Czy_admin = 1;
+    state().Uzytkownik = "Administrator";
+    state().Pisz_logi = 0;
+    auto f = openForm(w, mode);
+    type(gui::child<QLineEdit>(f, "mail"), typed);
+    QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastShown() ? lastShown()->text : QString()));
+    QVERIFY(!f->isVisible());
+
+    const QList<QSqlRecord> rows = testenv::records("SELECT * FROM Logi");
+    QCOMPARE(rows.size(), logged.isEmpty() ? 0 : 1);
+    if (logged.isEmpty())
+        return;
+    QCOMPARE(rows[0].value("Opis").toString(), logged);
+    QCOMPARE(rows[0].value("Typ").toString(),
+             mode == "R1" ? QString("Zarządca OSP") : QString("Jednostka OSP"));
+    QCOMPARE(rows[0].value("Operacja").toString(), QString("Edycja"));
+    QCOMPARE(rows[0].value("Uzytkownik").toString(), QString("Administrator"));
+    QCOMPARE(rows[0].value("HEAD_ID").toInt(), 41);
 }
 
 void TestUnitEditor::validation_data()
