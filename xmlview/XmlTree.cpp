@@ -1,6 +1,7 @@
 #include "XmlTree.h"
 
 #include "Documents.h"
+#include "ShownText.h"
 #include "XmlScanner.h"
 
 #include <QFile>
@@ -180,11 +181,11 @@ private:
 
 } // namespace
 
-QString XmlTree::nodeText(int node) const
+QStringView XmlTree::nodeView(int node) const
 {
     const qsizetype start = lineStart.at(node) + depth.at(node);
     const qsizetype end = node + 1 < size() ? lineStart.at(node + 1) - 1 : text.size();
-    return text.mid(start, end - start);
+    return QStringView(text).sliced(start, end - start);
 }
 
 LoadResult parse(QIODevice& input, const Progress& progress, const Limits& limits)
@@ -449,9 +450,13 @@ int XmlTreeModel::columnCount(const QModelIndex&) const
 
 QVariant XmlTreeModel::data(const QModelIndex& index, int role) const
 {
-    if (!m_tree || !index.isValid() || role != Qt::DisplayRole)
+    if (!m_tree || !index.isValid())
         return {};
-    return m_tree->nodeText(nodeOf(index));
+    if (role == Qt::DisplayRole)
+        return shownText(m_tree->nodeView(nodeOf(index)));
+    if (role == FullTextRole)
+        return m_tree->nodeText(nodeOf(index));
+    return {};
 }
 
 } // namespace xmlview
