@@ -224,11 +224,6 @@ QString withTablesFlattenedBeyond(const QString& html, int maxDepth)
     return out;
 }
 
-bool isSmallRegularFile(const struct stat& st)
-{
-    return S_ISREG(st.st_mode) && st.st_size <= MaxLinkedFileSize;
-}
-
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -302,39 +297,6 @@ DecodedDocument decodeDocument(const QByteArray& data)
     return {cp1250.decode(data), QStringLiteral("windows-1250")};
 }
 
-std::optional<QByteArray> readLinkedFile(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    // Looked at before it is opened: opening a device alone may already do something.
-    struct stat st;
-    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !isSmallRegularFile(st))
-        return std::nullopt;
-    // O_NONBLOCK keeps the open from waiting for a writer should a pipe have taken the name since.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    if (::fstat(fd, &st) != 0 || !isSmallRegularFile(st))
-        return std::nullopt;
-    QByteArray data;
-    data.reserve(qsizetype(st.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            return data;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        // A file that grows while it is read is read no further than the limit.
-        if (data.size() + n > MaxLinkedFileSize)
-            return std::nullopt;
-        data.append(buffer, n);
-    }
-}
-
 QVariant Document::loadResource(int type, const QUrl& name)
 {
     // The copy that printing lays out has no base URL and asks us with the name as written, so the
@@ -373,17 +335,20 @@ QVariant Document::loadResource(int type, const QUrl& name)
 
 bool loadDocument(Document& doc, const QString& path, QString* error, FileIdentity* read)
 {
-    QFile file(path);
-    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    LimitedFile file(path, MaxDocumentSize);
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes) {
         *error = QStringLiteral("Nie można otworzyć dokumentu: ") + path;
+        if (file.refusal() == LimitedFile::Refusal::NotRegular)
+            *error += QStringLiteral(" (to nie jest zwykły plik)");
+        else if (file.refusal() == LimitedFile::Refusal::TooLarge)
+            *error +=
+                QStringLiteral(" (dokument jest większy niż %1 MB)").arg(MaxDocumentSize / (1024 * 1024));
         return false;
     }
-    if (read) {
-        struct stat st;
-        if (::fstat(file.handle(), &st) == 0)
-            *read = {quint64(st.st_dev), quint64(st.st_ino)};
-    }
-    const DecodedDocument decoded = decodeDocument(file.readAll());
+    if (read)
+        *read = file.identity();
+    const DecodedDocument decoded = decodeDocument(*bytes);
 
     const QFileInfo info(path);
     // Pictures of the printouts and help pages lie next to them and are linked by relative names.

@@ -1,0 +1,186 @@
+#include "ImprimoCore.h"
+#include "ImprimoRun.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace imprimo_test;
+
+namespace {
+
+} // namespace
+
+// What Imprimo reads is bounded however the document or what it links to is made: a document or
+// picture that is no regular file or is too large is refused.
+class TestImprimoLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void refusesADocumentItCannotReadWhole_data();
+    void refusesADocumentItCannotReadWhole();
+    void readsADocumentOfTheLargestSize();
+    void printsLinkedPicturesOnlyFromSmallRegularFiles_data();
+    void printsLinkedPicturesOnlyFromSmallRegularFiles();
+
+private:
+    QTemporaryDir m_tmp;
+};
+
+void TestImprimoLimits::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    QVERIFY2(QFileInfo(imprimoPath()).isExecutable(),
+             qPrintable("Imprimo not found at " + imprimoPath() + " (run through ctest)"));
+}
+
+void TestImprimoLimits::refusesADocumentItCannotReadWhole_data()
+{
+    QTest::addColumn<QString>("kind");   // what lies at the document's name
+    QTest::addColumn<bool>("pdf");       // saved as PDF, else previewed as the main program asks
+    QTest::addColumn<QString>("reason"); // after the name in the message
+    const QString notAFile = QStringLiteral("to nie jest zwykły plik");
+    QTest::newRow("pipe") << "pipe" << true << notAFile;
+    QTest::newRow("pipe, preview") << "pipe" << false << notAFile;
+    QTest::newRow("/dev/zero") << "/dev/zero" << true << notAFile;
+    QTest::newRow("link to /dev/zero") << "link" << true << notAFile;
+    QTest::newRow("folder") << "folder" << true << notAFile;
+    QTest::newRow("one byte over 16 MB") << "large" << true << "dokument jest większy niż 16 MB";
+}
+
+// A pipe kept the program waiting for ever and /dev/zero made it grow until it was killed: a
+// document must be a regular file of at most 16 MB, else the program says so, naming the file, and
+// ends with an error.
+void TestImprimoLimits::refusesADocumentItCannotReadWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, pdf);
+    QFETCH(QString, reason);
+    const QString folder = m_tmp.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u'/', u'_'));
+    QVERIFY(QDir().mkpath(folder));
+    QString path = folder + QStringLiteral("/zarzad.htm");
+    if (kind == u"pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"link") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == u"large") {
+        writeFile(path, "<html><body><p>Zarząd</p></body></html>");
+        QVERIFY(QFile::resize(path, imprimo::MaxDocumentSize + 1));
+    } else {
+        path = kind;
+    }
+    const QString out = folder + QStringLiteral("/zarzad.pdf");
+    const QStringList args =
+        pdf ? QStringList{path, "0", "NIE", "--pdf", out} : QStringList{path, "0", "NIE"};
+
+    const Run run = runImprimo(args, m_tmp.path(), {}, 30000);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    const QString message = QStringLiteral("Nie można otworzyć dokumentu: %1 (%2)").arg(path, reason);
+    QVERIFY2(run.errorOutput.contains(message), qPrintable(run.errorOutput));
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestImprimoLimits::readsADocumentOfTheLargestSize()
+{
+    const QString path = m_tmp.filePath(QStringLiteral("najwiekszy.htm"));
+    const QByteArray start = "<html><body><p>Początek</p><!--";
+    const QByteArray end = "--><p>Koniec</p></body></html>";
+    writeFile(path, start + QByteArray(imprimo::MaxDocumentSize - start.size() - end.size(), ' ') + end);
+    QCOMPARE(QFileInfo(path).size(), imprimo::MaxDocumentSize);
+    imprimo::Document doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Początek\nKoniec"));
+}
+
+void TestImprimoLimits::printsLinkedPicturesOnlyFromSmallRegularFiles_data()
+{
+    QTest::addColumn<QString>("link");   // the markup, %1 standing for the linked name
+    QTest::addColumn<QString>("kind");   // what lies there: a picture, one padded, a pipe, a link, a path
+    QTest::addColumn<QString>("target"); // the padded size, the link's target, or the path itself
+    QTest::addColumn<bool>("printed");
+
+    const QString picture = QStringLiteral("<img src=\"%1\" width=\"40\" height=\"40\">");
+    const QString sheet = QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">");
+    const QString limit = QString::number(imprimo::MaxLinkedFileSize);
+    const QString overLimit = QString::number(imprimo::MaxLinkedFileSize + 1);
+    QTest::newRow("small picture") << picture << "picture"
+                                   << "" << true;
+    QTest::newRow("picture of the largest size") << picture << "padded" << limit << true;
+    QTest::newRow("picture one byte too large") << picture << "padded" << overLimit << false;
+    QTest::newRow("pipe") << picture << "pipe"
+                          << "" << false;
+    QTest::newRow("/dev/zero") << picture << "path"
+                               << "/dev/zero" << false;
+    QTest::newRow("/dev/urandom") << picture << "path"
+                                  << "/dev/urandom" << false;
+    QTest::newRow("link to /dev/zero") << picture << "link"
+                                       << "/dev/zero" << false;
+    QTest::newRow("remote picture") << picture << "path"
+                                    << "http://127.0.0.1:9/herb.png" << false;
+    QTest::newRow("style sheet from a pipe") << sheet << "pipe"
+                                             << "" << false;
+}
+
+// A picture comes only from a regular file of at most 16 MB; anything else prints as empty space, in
+// bounded time, and the rest of the document prints all the same.
+void TestImprimoLimits::printsLinkedPicturesOnlyFromSmallRegularFiles()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, kind);
+    QFETCH(QString, target);
+    QFETCH(bool, printed);
+    const QString folder =
+        m_tmp.filePath(QStringLiteral("obrazki-") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString linked = folder + QStringLiteral("/herb.png");
+    QString name = QStringLiteral("herb.png");
+    if (kind == u"picture" || kind == u"padded") {
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(linked));
+        // A picture reader stops at the picture's end; the zeros after it only make the file larger.
+        if (kind == u"padded")
+            QVERIFY(QFile::resize(linked, target.toLongLong()));
+    } else if (kind == u"pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(linked).constData(), 0600), 0);
+    } else if (kind == u"link") {
+        QVERIFY(QFile::link(target, linked));
+    } else {
+        name = target;
+    }
+    const QString doc = folder + QStringLiteral("/dokument.htm");
+    const bool inHead = link.startsWith(u"<link");
+    writeFile(doc, ("<html><head><meta charset=\"utf-8\">" + (inHead ? link.arg(name) : QString()) +
+                    "</head><body><p>Przed obrazkiem</p>" + (inHead ? QString() : link.arg(name)) +
+                    "<p>Po obrazku</p></body></html>")
+                       .toUtf8());
+    const QString pdf = folder + QStringLiteral("/dokument.pdf");
+
+    const Run run = runImprimo({doc, "0", "NIE", "--pdf", pdf}, m_tmp.path());
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
+    QVERIFY2(text.contains(QStringLiteral("Przed obrazkiem")) && text.contains(QStringLiteral("Po obrazku")),
+             qPrintable(text));
+    const QStringList sizes = pictureSizes(pdf);
+    if (printed) {
+        QVERIFY2(sizes.contains(QStringLiteral("40x40")), qPrintable(sizes.join(u' ')));
+    } else {
+        // At most the empty place holder: no picture, no broken-picture icon.
+        for (const QString& size : sizes)
+            QCOMPARE(size, QStringLiteral("1x1"));
+    }
+}
+
+QTEST_MAIN(TestImprimoLimits)
+#include "tst_imprimo_limits.moc"
