@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
@@ -297,6 +296,10 @@ DecodedDocument decodeDocument(const QByteArray& data)
     return {cp1250.decode(data), QStringLiteral("windows-1250")};
 }
 
+Document::Document(qint64 pictureBudget, QObject* parent) : QTextDocument(parent), m_pictures(pictureBudget)
+{
+}
+
 QVariant Document::loadResource(int type, const QUrl& name)
 {
     // The copy that printing lays out has no base URL and asks us with the name as written, so the
@@ -307,29 +310,43 @@ QVariant Document::loadResource(int type, const QUrl& name)
         return *known;
 
     // Only local files are read; a remote reference fetches nothing.
-    std::optional<QByteArray> bytes;
-    if (url.isLocalFile())
-        bytes = readLinkedFile(url.toLocalFile());
-
-    QVariant loaded;
-    if (type == QTextDocument::ImageResource) {
-        QImage image;
-        if (bytes)
-            image.loadFromData(*bytes);
-        // Without a picture Qt would read the name once more itself, with no bound, and print a
-        // broken-picture icon when that fails too: one transparent pixel leaves the place empty.
-        if (image.isNull()) {
-            image = QImage(1, 1, QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
-        }
-        loaded = image;
-    } else if (type == QTextDocument::StyleSheetResource) {
-        loaded = bytes ? QString::fromUtf8(*bytes) : QString();
-    } else {
-        loaded = bytes.value_or(QByteArray());
+    QVariant loaded = url.isLocalFile() ? loadFile(type, url.toLocalFile()) : QVariant();
+    if (!loaded.isValid()) {
+        if (type == QTextDocument::ImageResource)
+            // Without a picture Qt would read the name once more itself, with no bound, and print a
+            // broken-picture icon when that fails too: one transparent pixel leaves the place empty.
+            loaded = emptyBox();
+        else if (type == QTextDocument::StyleSheetResource)
+            loaded = QString();
+        else
+            loaded = QByteArray();
     }
     // Layout and every printed page ask again; the file is read once.
     m_loaded.insert(key, loaded);
+    return loaded;
+}
+
+QVariant Document::loadFile(int type, const QString& path)
+{
+    LimitedFile file(path, MaxLinkedFileSize);
+    if (!file.isOpen())
+        return {};
+    // Another name of a file already read ("herb.png?2", a link, "pics/../herb.png") takes what
+    // was read then, instead of reading and decoding it again.
+    const std::pair key(type, file.identity());
+    if (const auto known = m_files.constFind(key); known != m_files.cend())
+        return *known;
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes)
+        return {};
+    QVariant loaded;
+    if (type == QTextDocument::ImageResource)
+        loaded = m_pictures.decode(*bytes);
+    else if (type == QTextDocument::StyleSheetResource)
+        loaded = QString::fromUtf8(*bytes);
+    else
+        loaded = *bytes;
+    m_files.insert(key, loaded);
     return loaded;
 }
 

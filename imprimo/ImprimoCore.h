@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <QTextDocument>
 
-#include <optional>
+#include <utility>
 
 namespace imprimo {
 
@@ -52,18 +52,25 @@ QString declaredCharset(const QByteArray& data);
 // UTF-8, else Windows-1250, the code page of the documents the main program writes.
 DecodedDocument decodeDocument(const QByteArray& data);
 
-// A document whose pictures and style sheets come only from local files readLinkedFile() accepts;
-// nothing is fetched from the network. A picture that cannot be had prints as empty space.
+// A document whose pictures and style sheets come only from local files LimitedFile accepts;
+// nothing is fetched from the network. A file is read once however the document names it, and its
+// pictures are decoded within one PictureBudget. A picture that cannot be had prints as empty space.
 class Document : public QTextDocument
 {
 public:
-    using QTextDocument::QTextDocument;
+    explicit Document(qint64 pictureBudget = MaxDecodedPictureBytes, QObject* parent = nullptr);
+
+    const PictureBudget& pictures() const { return m_pictures; }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
-    QHash<QString, QVariant> m_loaded; // by the resource's type and URL
+    QVariant loadFile(int type, const QString& path);
+
+    QHash<QString, QVariant> m_loaded;                     // by the resource's type and URL
+    QHash<std::pair<int, FileIdentity>, QVariant> m_files; // by the resource's type and file
+    PictureBudget m_pictures;
 };
 
 // Reads and decodes the file and sets it as the document's HTML, with relative links resolved against

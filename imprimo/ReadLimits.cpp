@@ -1,10 +1,14 @@
 #include "ReadLimits.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
+#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +77,61 @@ std::optional<QByteArray> readLinkedFile(const QString& path)
 {
     LimitedFile file(path, MaxLinkedFileSize);
     return file.readAll();
+}
+
+QImage PictureBudget::decode(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header tells how large the picture decodes, so one past the budget is not decoded at all.
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const QImage::Format format = reader.imageFormat();
+        const qint64 depth =
+            format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+        const qint64 bytesPerLine = (qint64(size.width()) * depth + 31) / 32 * 4;
+        if (bytesPerLine * size.height() > m_budget - m_used) {
+            ++m_refused;
+            return emptyBox(size);
+        }
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return emptyBox(size);
+    ++m_decoded;
+    if (image.sizeInBytes() > m_budget - m_used) {
+        ++m_refused;
+        return emptyBox(image.deviceIndependentSize().toSize());
+    }
+    m_used += image.sizeInBytes();
+    return image;
+}
+
+QImage emptyBox(QSize size)
+{
+    if (size.isEmpty()) {
+        QImage pixel(1, 1, QImage::Format_ARGB32);
+        pixel.fill(Qt::transparent);
+        return pixel;
+    }
+    // A picture lays out at its pixels divided by its device pixel ratio: a few pixels of the same
+    // proportions stand for the whole, exactly where such a small picture exists.
+    const int w = size.width();
+    const int h = size.height();
+    const int common = std::gcd(w, h);
+    int boxWidth = w / common;
+    int boxHeight = h / common;
+    if (std::max(boxWidth, boxHeight) > 256) {
+        const double scale = 64.0 / std::max(w, h);
+        boxWidth = std::max(1, int(std::lround(w * scale)));
+        boxHeight = std::max(1, int(std::lround(h * scale)));
+    }
+    QImage box(boxWidth, boxHeight, QImage::Format_ARGB32);
+    box.fill(Qt::transparent);
+    box.setDevicePixelRatio(double(boxWidth) / w);
+    return box;
 }
 
 } // namespace imprimo

@@ -44,11 +44,19 @@ QString runTool(const QString& tool, const QStringList& args)
 QStringList pictureSizes(const QString& pdf)
 {
     QStringList sizes;
-    // Two header lines, then per picture: page, number, type, width, height, ...
+    QStringList objects;
+    // Two header lines, then per picture shown: page, number, type, width, height, colour, components,
+    // bits, encoding, interpolation, object number and generation, ...
     for (const QString& line : runTool(QStringLiteral("pdfimages"), {"-list", pdf}).split(u'\n').mid(2)) {
         const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
-        if (columns.size() > 4)
-            sizes << columns.at(3) + u'x' + columns.at(4);
+        if (columns.size() <= 11)
+            continue;
+        // A picture and its mask share the object's number.
+        const QString object = columns.at(2) + u' ' + columns.at(10) + u' ' + columns.at(11);
+        if (objects.contains(object))
+            continue;
+        objects << object;
+        sizes << columns.at(3) + u'x' + columns.at(4);
     }
     return sizes;
 }

@@ -29,7 +29,8 @@ Run runImprimo(const QStringList& args, const QString& workDir,
 // The standard output of a tool that succeeded, else nothing.
 QString runTool(const QString& tool, const QStringList& args);
 
-// The pictures of a PDF as "WIDTHxHEIGHT", one for each picture and each transparency mask.
+// The pictures a PDF holds as "WIDTHxHEIGHT", one for each picture and each transparency mask
+// however often its pages show it.
 QStringList pictureSizes(const QString& pdf);
 
 void writeFile(const QString& path, const QByteArray& bytes);

@@ -1,21 +1,38 @@
 #include "ImprimoCore.h"
 #include "ImprimoRun.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace imprimo_test;
 
 namespace {
 
+// A picture of one colour, which PNG keeps small however large it is.
+void writePicture(const QString& path, int width, int height, Qt::GlobalColor colour)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    QVERIFY2(picture.save(path, "PNG"), qPrintable(path));
+}
+
+// The document's pictures laid out: the layout asks for every picture whose size it needs.
+QSizeF laidOut(imprimo::Document& doc)
+{
+    return doc.documentLayout()->documentSize();
+}
+
 } // namespace
 
 // What Imprimo reads is bounded however the document or what it links to is made: a document or
-// picture that is no regular file or is too large is refused.
+// picture that is no regular file or is too large is refused, and the pictures of a document are
+// decoded once each and within one budget.
 class TestImprimoLimits : public QObject
 {
     Q_OBJECT
@@ -28,6 +45,8 @@ private slots:
     void readsADocumentOfTheLargestSize();
     void printsLinkedPicturesOnlyFromSmallRegularFiles_data();
     void printsLinkedPicturesOnlyFromSmallRegularFiles();
+    void decodesAPictureOnceForAllItsNames();
+    void printsPicturesPastTheBudgetAsEmptyBoxes();
 
 private:
     QTemporaryDir m_tmp;
@@ -180,6 +199,78 @@ void TestImprimoLimits::printsLinkedPicturesOnlyFromSmallRegularFiles()
         for (const QString& size : sizes)
             QCOMPARE(size, QStringLiteral("1x1"));
     }
+}
+
+// One picture named forty ways ("duzy.png?1", "duzy.png?2", ...), through a link, a hard link, a
+// folder and back, and its whole path: it is read and decoded once, and the PDF holds it once. The
+// picture takes 135 KB as a file and 125 MB decoded; decoded for every name it took minutes and
+// gigabytes.
+void TestImprimoLimits::decodesAPictureOnceForAllItsNames()
+{
+    const QString folder = m_tmp.filePath(QStringLiteral("jeden-obrazek"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/pics")));
+    const QString picture = folder + QStringLiteral("/duzy.png");
+    writePicture(picture, 5600, 5600, Qt::darkRed);
+    QVERIFY(QFile::link(picture, folder + QStringLiteral("/dowiazanie.png")));
+    QCOMPARE(
+        ::link(QFile::encodeName(picture).constData(), QFile::encodeName(folder + "/twardy.png").constData()),
+        0);
+
+    QStringList names{"./duzy.png", "pics/../duzy.png", "dowiazanie.png", "twardy.png",
+                      QUrl::fromLocalFile(picture).toString()};
+    for (int i = 1; i <= 40; ++i)
+        names << QStringLiteral("duzy.png?%1").arg(i);
+    QByteArray body;
+    for (const QString& name : names)
+        body += "<img src=\"" + name.toUtf8() + "\" width=\"60\" height=\"60\"> ";
+    const QString path = folder + QStringLiteral("/dokument.htm");
+    writeFile(path,
+              "<html><head><meta charset=\"utf-8\"></head><body><p>Obrazki</p>" + body + "</body></html>");
+
+    imprimo::Document doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
+    const QString pdf = folder + QStringLiteral("/dokument.pdf");
+    QVERIFY2(imprimo::printToPdf(doc, pdf, false, &error), qPrintable(error));
+    QCOMPARE(doc.pictures().decoded(), 1);
+    QCOMPARE(doc.pictures().used(), qint64(5600) * 5600 * 4);
+    QCOMPARE(doc.pictures().emptyBoxes(), 0);
+    QCOMPARE(pictureSizes(pdf), QStringList{QStringLiteral("5600x5600")});
+}
+
+// The decoded pictures of a document share one budget (512 MB; less here): a picture past it is not
+// decoded and prints as an empty box that takes the picture's place in the layout.
+void TestImprimoLimits::printsPicturesPastTheBudgetAsEmptyBoxes()
+{
+    QCOMPARE(imprimo::Document().pictures().budget(), qint64(512) * 1024 * 1024);
+
+    const QString folder = m_tmp.filePath(QStringLiteral("budzet"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const char* name : {"a", "b", "c"})
+        writePicture(folder + u'/' + QLatin1String(name) + QStringLiteral(".png"), 300, 200, Qt::darkGreen);
+    const QString path = folder + QStringLiteral("/dokument.htm");
+    // Without their sizes in the markup, the pictures' own sizes make the layout.
+    writeFile(path, "<html><body><p>Przed</p><img src=\"a.png\"><p>Między</p><img src=\"b.png\">"
+                    "<img src=\"a.png?raz-jeszcze\"><p>Dalej</p><img src=\"c.png\"><p>Po</p></body></html>");
+    constexpr qint64 OnePicture = 300 * 200 * 4;
+
+    imprimo::Document roomy;
+    imprimo::Document tight(2 * OnePicture + OnePicture / 2);
+    QString error;
+    QVERIFY2(imprimo::loadDocument(roomy, path, &error), qPrintable(error));
+    QVERIFY2(imprimo::loadDocument(tight, path, &error), qPrintable(error));
+    QCOMPARE(laidOut(tight), laidOut(roomy));
+    QCOMPARE(roomy.pictures().decoded(), 3);
+    QCOMPARE(tight.pictures().decoded(), 2);
+    QCOMPARE(tight.pictures().emptyBoxes(), 1);
+    QCOMPARE(tight.pictures().used(), 2 * OnePicture);
+
+    const QString pdf = folder + QStringLiteral("/dokument.pdf");
+    QVERIFY2(imprimo::printToPdf(tight, pdf, false, &error), qPrintable(error));
+    QStringList sizes = pictureSizes(pdf);
+    QCOMPARE(sizes.removeAll(QStringLiteral("300x200")), 2);
+    // The box: a few transparent pixels of the picture's proportions, and their mask.
+    QCOMPARE(sizes, (QStringList{QStringLiteral("3x2"), QStringLiteral("3x2")}));
 }
 
 QTEST_MAIN(TestImprimoLimits)
