@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
@@ -224,11 +223,6 @@ QString withTablesFlattenedBeyond(const QString& html, int maxDepth)
     return out;
 }
 
-bool isSmallRegularFile(const struct stat& st)
-{
-    return S_ISREG(st.st_mode) && st.st_size <= MaxLinkedFileSize;
-}
-
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -302,37 +296,8 @@ DecodedDocument decodeDocument(const QByteArray& data)
     return {cp1250.decode(data), QStringLiteral("windows-1250")};
 }
 
-std::optional<QByteArray> readLinkedFile(const QString& path)
+Document::Document(qint64 pictureBudget, QObject* parent) : QTextDocument(parent), m_pictures(pictureBudget)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // Looked at before it is opened: opening a device alone may already do something.
-    struct stat st;
-    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !isSmallRegularFile(st))
-        return std::nullopt;
-    // O_NONBLOCK keeps the open from waiting for a writer should a pipe have taken the name since.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    if (::fstat(fd, &st) != 0 || !isSmallRegularFile(st))
-        return std::nullopt;
-    QByteArray data;
-    data.reserve(qsizetype(st.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            return data;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        // A file that grows while it is read is read no further than the limit.
-        if (data.size() + n > MaxLinkedFileSize)
-            return std::nullopt;
-        data.append(buffer, n);
-    }
 }
 
 QVariant Document::loadResource(int type, const QUrl& name)
@@ -345,45 +310,62 @@ QVariant Document::loadResource(int type, const QUrl& name)
         return *known;
 
     // Only local files are read; a remote reference fetches nothing.
-    std::optional<QByteArray> bytes;
-    if (url.isLocalFile())
-        bytes = readLinkedFile(url.toLocalFile());
-
-    QVariant loaded;
-    if (type == QTextDocument::ImageResource) {
-        QImage image;
-        if (bytes)
-            image.loadFromData(*bytes);
-        // Without a picture Qt would read the name once more itself, with no bound, and print a
-        // broken-picture icon when that fails too: one transparent pixel leaves the place empty.
-        if (image.isNull()) {
-            image = QImage(1, 1, QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
-        }
-        loaded = image;
-    } else if (type == QTextDocument::StyleSheetResource) {
-        loaded = bytes ? QString::fromUtf8(*bytes) : QString();
-    } else {
-        loaded = bytes.value_or(QByteArray());
+    QVariant loaded = url.isLocalFile() ? loadFile(type, url.toLocalFile()) : QVariant();
+    if (!loaded.isValid()) {
+        if (type == QTextDocument::ImageResource)
+            // Without a picture Qt would read the name once more itself, with no bound, and print a
+            // broken-picture icon when that fails too: one transparent pixel leaves the place empty.
+            loaded = emptyBox();
+        else if (type == QTextDocument::StyleSheetResource)
+            loaded = QString();
+        else
+            loaded = QByteArray();
     }
     // Layout and every printed page ask again; the file is read once.
     m_loaded.insert(key, loaded);
     return loaded;
 }
 
+QVariant Document::loadFile(int type, const QString& path)
+{
+    LimitedFile file(path, MaxLinkedFileSize);
+    if (!file.isOpen())
+        return {};
+    // Another name of a file already read ("herb.png?2", a link, "pics/../herb.png") takes what
+    // was read then, instead of reading and decoding it again.
+    const std::pair key(type, file.identity());
+    if (const auto known = m_files.constFind(key); known != m_files.cend())
+        return *known;
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes)
+        return {};
+    QVariant loaded;
+    if (type == QTextDocument::ImageResource)
+        loaded = m_pictures.decode(*bytes);
+    else if (type == QTextDocument::StyleSheetResource)
+        loaded = QString::fromUtf8(*bytes);
+    else
+        loaded = *bytes;
+    m_files.insert(key, loaded);
+    return loaded;
+}
+
 bool loadDocument(Document& doc, const QString& path, QString* error, FileIdentity* read)
 {
-    QFile file(path);
-    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    LimitedFile file(path, MaxDocumentSize);
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes) {
         *error = QStringLiteral("Nie można otworzyć dokumentu: ") + path;
+        if (file.refusal() == LimitedFile::Refusal::NotRegular)
+            *error += QStringLiteral(" (to nie jest zwykły plik)");
+        else if (file.refusal() == LimitedFile::Refusal::TooLarge)
+            *error +=
+                QStringLiteral(" (dokument jest większy niż %1 MB)").arg(MaxDocumentSize / (1024 * 1024));
         return false;
     }
-    if (read) {
-        struct stat st;
-        if (::fstat(file.handle(), &st) == 0)
-            *read = {quint64(st.st_dev), quint64(st.st_ino)};
-    }
-    const DecodedDocument decoded = decodeDocument(file.readAll());
+    if (read)
+        *read = file.identity();
+    const DecodedDocument decoded = decodeDocument(*bytes);
 
     const QFileInfo info(path);
     // Pictures of the printouts and help pages lie next to them and are linked by relative names.

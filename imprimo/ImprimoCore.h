@@ -4,6 +4,8 @@
 // charset, loading what it links to, and printing a loaded document to PDF or to the default printer.
 // main.cpp only wires them to the application and the preview window.
 
+#include "ReadLimits.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QPrintPreviewDialog>
@@ -12,7 +14,7 @@
 #include <QStringList>
 #include <QTextDocument>
 
-#include <optional>
+#include <utility>
 
 namespace imprimo {
 
@@ -50,38 +52,31 @@ QString declaredCharset(const QByteArray& data);
 // UTF-8, else Windows-1250, the code page of the documents the main program writes.
 DecodedDocument decodeDocument(const QByteArray& data);
 
-// The largest picture or style sheet a document may link to.
-inline constexpr qint64 MaxLinkedFileSize = 16 * 1024 * 1024;
-
-// The bytes of a file a document links to: a regular file (or a link to one) of at most
-// MaxLinkedFileSize bytes. Nothing for a pipe, a device, a folder or a larger file: reading those
-// could wait for ever or never end.
-std::optional<QByteArray> readLinkedFile(const QString& path);
-
-// A document whose pictures and style sheets come only from local files readLinkedFile() accepts;
-// nothing is fetched from the network. A picture that cannot be had prints as empty space.
+// A document whose pictures and style sheets come only from local files LimitedFile accepts;
+// nothing is fetched from the network. A file is read once however the document names it, and its
+// pictures are decoded within one PictureBudget. A picture that cannot be had prints as empty space.
 class Document : public QTextDocument
 {
 public:
-    using QTextDocument::QTextDocument;
+    explicit Document(qint64 pictureBudget = MaxDecodedPictureBytes, QObject* parent = nullptr);
+
+    const PictureBudget& pictures() const { return m_pictures; }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
-    QHash<QString, QVariant> m_loaded; // by the resource's type and URL
-};
+    QVariant loadFile(int type, const QString& path);
 
-// Which file was read: its device and inode, so that only that file is removed afterwards.
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
+    QHash<QString, QVariant> m_loaded;                     // by the resource's type and URL
+    QHash<std::pair<int, FileIdentity>, QVariant> m_files; // by the resource's type and file
+    PictureBudget m_pictures;
 };
 
 // Reads and decodes the file and sets it as the document's HTML, with relative links resolved against
-// the file's folder; *read, when given, receives the identity of the file read. On failure returns
-// false with the user's message in *error.
+// the file's folder; *read, when given, receives the identity of the file read. The file must be a
+// regular file of at most MaxDocumentSize bytes (LimitedFile). On failure returns false with the
+// user's message, naming the file, in *error.
 bool loadDocument(Document& doc, const QString& path, QString* error, FileIdentity* read = nullptr);
 
 // The program folder Imprimo belongs to, found as the main program finds its own: $KESTROV_HOME when

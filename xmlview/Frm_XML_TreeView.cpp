@@ -6,6 +6,7 @@
 #include "ProgramFolder.h"
 #include "ui_Frm_XML_TreeView.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -18,8 +19,7 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <QStyle>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QThread>
 
@@ -128,6 +128,19 @@ TF_XML_TreeView::TF_XML_TreeView(QWidget* parent)
     item("menu_zapisz", QStringLiteral("Zapisz jako..."), &TF_XML_TreeView::Zapisz_XMLClick);
     item("menu_drukuj", QStringLiteral("Drukuj..."), &TF_XML_TreeView::drukuj_XMLClick);
     item("menu_szukaj", QStringLiteral("Szukaj..."), &TF_XML_TreeView::szukaj_XMLClick);
+    // Ctrl+C copies the node's whole text; the view itself would copy what it shows, which is cut
+    // short for a long node.
+    auto* copy = new QAction(QStringLiteral("Kopiuj"), ui->Drzewo);
+    copy->setObjectName(QStringLiteral("kopiuj_wezel"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    ui->Drzewo->addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] {
+        const QModelIndex current = ui->Drzewo->currentIndex();
+        if (current.isValid())
+            QGuiApplication::clipboard()->setText(
+                current.data(xmlview::XmlTreeModel::FullTextRole).toString());
+    });
     connect(ui->Drzewo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { menu_xml->popup(ui->Drzewo->viewport()->mapToGlobal(at)); });
 
@@ -201,7 +214,7 @@ void TF_XML_TreeView::load(Entry entry)
 {
     resetSearch();
     m_model->setTree(nullptr);
-    ui->Memo1->clear();
+    ui->Memo1->clearTextCopy();
     m_textFilled = false;
 
     auto job = std::make_shared<LoadJob>();
@@ -371,8 +384,8 @@ void TF_XML_TreeView::fillText()
         return;
     BusyCursor busy;
     QFile file(textCopyPath());
-    ui->Memo1->setPlainText(file.open(QIODevice::ReadOnly) ? xmlview::decodeTextCopy(file.readAll())
-                                                           : QString());
+    ui->Memo1->setTextCopy(file.open(QIODevice::ReadOnly) ? xmlview::decodeTextCopy(file.readAll())
+                                                          : QString());
     m_textFilled = true;
 }
 
@@ -451,19 +464,10 @@ void TF_XML_TreeView::markInText()
     BusyCursor busy;
     m_textFilled = false;
     fillText();
-    const QString text = ui->Memo1->toPlainText();
     QTextCharFormat mark;
     mark.setForeground(ui->ColorBox1->currentData().value<QColor>());
     mark.setFontWeight(QFont::Bold);
-    QTextCursor cursor(ui->Memo1->document());
-    cursor.beginEditBlock();
-    for (qsizetype at = text.indexOf(m_phrase, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(m_phrase, at + m_phrase.size(), Qt::CaseInsensitive)) {
-        cursor.setPosition(int(at));
-        cursor.setPosition(int(at + m_phrase.size()), QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(mark);
-    }
-    cursor.endEditBlock();
+    ui->Memo1->markPhrase(m_phrase, mark);
 }
 
 // --- save and print -----------------------------------------------------------------------------------

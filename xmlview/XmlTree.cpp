@@ -1,9 +1,10 @@
 #include "XmlTree.h"
 
 #include "Documents.h"
+#include "ShownText.h"
+#include "XmlScanner.h"
 
 #include <QFile>
-#include <QHash>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -23,9 +24,6 @@ QString oneLine(QStringView value)
     return out;
 }
 
-// The reader expands one entity reference into at most this many characters (nested ones included);
-// a longer expansion makes the document invalid.
-constexpr int EntityExpansionLimit = 4096;
 // The input goes to the reader in chunks of this size, each looked over first.
 constexpr qint64 ChunkBytes = 64 * 1024;
 
@@ -55,372 +53,6 @@ QString attributesError(const Limits& limits, qint64 line)
         .arg(limits.attributes)
         .arg(line);
 }
-
-bool isPredefinedEntity(QStringView name)
-{
-    return name == u"amp" || name == u"lt" || name == u"gt" || name == u"quot" || name == u"apos";
-}
-
-// How many characters each declared entity expands into, nested references included, at most the
-// reader's limit; a reference to an entity the reader would not expand counts as written.
-class EntitySizes
-{
-public:
-    void declare(const QXmlStreamEntityDeclarations& declarations)
-    {
-        for (const QXmlStreamEntityDeclaration& d : declarations) {
-            if (d.systemId().isEmpty() && d.publicId().isEmpty() && d.notationName().isEmpty())
-                values.insert(d.name().toString(), d.value().toString());
-        }
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            largest = std::max(largest, size(it.key()));
-        declared = true;
-        doctype = true;
-    }
-
-    // The document type declaration has ended; the reader may hand over its entities a little later.
-    void doctypeEnded() { doctype = true; }
-
-    // A reference that matches no declared name may still name one: the name was read from the raw
-    // bytes, which a single-byte code page spells differently. It counts as the largest entity then,
-    // and as the largest possible one while the declarations are not known yet.
-    qsizetype ofReference(const QString& name)
-    {
-        if (name.startsWith(u'#') || isPredefinedEntity(name))
-            return 1;
-        if (values.contains(name))
-            return size(name);
-        if (!doctype)
-            return name.size() + 2;
-        return declared ? std::max<qsizetype>(largest, name.size() + 2) : EntityExpansionLimit;
-    }
-
-private:
-    qsizetype size(const QString& name, int nesting = 0)
-    {
-        if (const auto known = sizes.constFind(name); known != sizes.cend())
-            return *known;
-        // A loop of entities, or one too deep to follow, is as large as the reader allows.
-        if (nesting > 32)
-            return EntityExpansionLimit;
-        const QString value = values.value(name);
-        qsizetype total = value.size();
-        for (qsizetype amp = value.indexOf(u'&'); amp >= 0 && total < EntityExpansionLimit;
-             amp = value.indexOf(u'&', amp + 1)) {
-            const qsizetype end = value.indexOf(u';', amp);
-            if (end < 0)
-                break;
-            const QString inner = value.mid(amp + 1, end - amp - 1);
-            if (values.contains(inner) && !isPredefinedEntity(inner))
-                total += size(inner, nesting + 1) - (end - amp + 1);
-        }
-        total = std::min<qsizetype>(total, EntityExpansionLimit);
-        sizes.insert(name, total);
-        return total;
-    }
-
-    QHash<QString, QString> values;
-    QHash<QString, qsizetype> sizes;
-    qsizetype largest = 0;
-    bool doctype = false;
-    bool declared = false;
-};
-
-// Looks over the raw input before the reader gets it, for what the reader would only notice after
-// paying for it: the attributes of one element (the reader checks them for doubles pairwise once
-// the tag ends) and the characters that text, attribute values, comments, processing instructions
-// and CDATA sections expand into (the reader gathers a whole value, entities expanded, before
-// handing it on). It also tells where the comment, processing instruction or CDATA section it is in
-// began: the reader, handed such a token in pieces, reads it again from its start with every piece.
-// Markup is followed closely enough to know where text, attribute values, comments, processing
-// instructions, CDATA sections and the document type declaration lie; a malformed file is left to
-// the reader to report.
-class Scanner
-{
-public:
-    enum class Stop { None, DoctypeEnd, Attributes, Text };
-
-    explicit Scanner(const Limits& limits) : m_limits(limits) {}
-
-    EntitySizes entities;
-    Stop stop = Stop::None;
-    qint64 line = 1;
-
-    // Where the comment, processing instruction or CDATA section that the scan ended in began: the
-    // offset of its "<" in the whole input; -1 when the scan ended outside one.
-    qint64 unfinishedToken() const { return m_tokenAt; }
-
-    // Scans `data` from `from` on and returns where it stopped: at the end, just after the end of the
-    // document type declaration (the entities are known from there on) or at the character that
-    // breaks a limit (`stop` tells which). `data` continues the input where the last scan stopped.
-    qsizetype scan(const QByteArray& data, qsizetype from)
-    {
-        stop = Stop::None;
-        const qint64 base = m_offset - from; // the offset of data[0] in the whole input
-        const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-        const qsizetype size = data.size();
-        if (m_width == 0)
-            detectWidth(bytes + from, size - from);
-        qsizetype i = from;
-        while (i < size) {
-            char32_t unit;
-            if (m_width == 1) {
-                unit = bytes[i++];
-            } else if (m_carry >= 0) {
-                unit = combine(uchar(m_carry), bytes[i++]);
-                m_carry = -1;
-            } else if (i + 1 < size) {
-                unit = combine(bytes[i], bytes[i + 1]);
-                i += 2;
-            } else {
-                m_carry = bytes[i++];
-                break;
-            }
-            if (unit == u'\n')
-                ++line;
-            m_unitEnd = base + i;
-            take(unit);
-            if (stop != Stop::None)
-                break;
-        }
-        m_offset = base + i;
-        return i;
-    }
-
-private:
-    enum class State {
-        Text,
-        Lt,
-        StartTag,
-        AttrValue,
-        EndTag,
-        Pi,
-        Bang,
-        Comment,
-        CData,
-        Doctype,
-        DoctypeQuote,
-        DoctypeComment,
-        Ref
-    };
-
-    // UTF-16 is read by its code units, everything else byte by byte: in UTF-8 and the single-byte
-    // code pages the characters of markup are the ASCII bytes.
-    void detectWidth(const uchar* b, qsizetype n)
-    {
-        m_width = 1;
-        if (n < 2)
-            return;
-        if ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == '<' && b[1] == 0)) {
-            m_width = 2;
-            m_littleEndian = true;
-        } else if ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0 && b[1] == '<')) {
-            m_width = 2;
-            m_littleEndian = false;
-        }
-    }
-
-    char32_t combine(uchar first, uchar second) const
-    {
-        return m_littleEndian ? char32_t(first | (second << 8)) : char32_t((first << 8) | second);
-    }
-
-    void count(qsizetype characters)
-    {
-        m_expanded += characters;
-        if (m_expanded > m_limits.text)
-            stop = Stop::Text;
-    }
-
-    // A character of text or of an attribute value; the continuation bytes of UTF-8 add nothing.
-    void countUnit(char32_t unit)
-    {
-        if (m_width == 1 && (unit & 0xC0) == 0x80)
-            return;
-        count(1);
-    }
-
-    // Enters a comment, processing instruction or CDATA section whose opening, "<" included, was the
-    // last `opening` characters.
-    void enterToken(State state, int opening)
-    {
-        m_state = state;
-        m_tokenAt = m_unitEnd - qint64(opening) * m_width;
-    }
-
-    void leaveToken(State state)
-    {
-        m_state = state;
-        m_tokenAt = -1;
-    }
-
-    void startReference(State back)
-    {
-        m_back = back;
-        m_name.clear();
-        m_state = State::Ref;
-    }
-
-    void endReference()
-    {
-        const QString name = m_width == 1
-                                 ? QString::fromUtf8(m_name)
-                                 : QString::fromUtf16(reinterpret_cast<const char16_t*>(m_name.constData()),
-                                                      m_name.size() / 2);
-        m_state = m_back;
-        count(entities.ofReference(name));
-    }
-
-    void take(char32_t u)
-    {
-        m_recent = (m_recent << 8) | (u < 0x80 ? u : 0x80);
-        dispatch(u);
-    }
-
-    void dispatch(char32_t u)
-    {
-        switch (m_state) {
-        case State::Text:
-            if (u == u'<')
-                m_state = State::Lt;
-            else if (u == u'&')
-                startReference(State::Text);
-            else
-                countUnit(u);
-            break;
-        case State::Lt:
-            if (u == u'/') {
-                m_state = State::EndTag;
-            } else if (u == u'?') {
-                enterToken(State::Pi, 2);
-            } else if (u == u'!') {
-                m_bang.clear();
-                m_state = State::Bang;
-            } else {
-                m_attributes = 0;
-                m_state = State::StartTag;
-            }
-            break;
-        case State::StartTag:
-            if (u == u'"' || u == u'\'') {
-                m_quote = u;
-                m_state = State::AttrValue;
-            } else if (u == u'=') {
-                if (++m_attributes > m_limits.attributes)
-                    stop = Stop::Attributes;
-            } else if (u == u'>') {
-                m_state = State::Text;
-            }
-            break;
-        case State::AttrValue:
-            if (u == m_quote)
-                m_state = State::StartTag;
-            else if (u == u'&')
-                startReference(State::AttrValue);
-            else
-                countUnit(u);
-            break;
-        case State::EndTag:
-            if (u == u'>')
-                m_state = State::Text;
-            break;
-        case State::Pi:
-            if (u == u'>' && (m_recent & 0xFF00) == (u'?' << 8))
-                leaveToken(State::Text);
-            else
-                countUnit(u);
-            break;
-        case State::Bang: {
-            m_bang += u < 0x80 ? char(u) : '\x01';
-            static const QByteArray comment("--"), cdata("[CDATA[");
-            if (m_bang == comment) {
-                m_recent = 0;
-                enterToken(State::Comment, 4);
-            } else if (m_bang == cdata) {
-                enterToken(State::CData, 9);
-            } else if (!comment.startsWith(m_bang) && !cdata.startsWith(m_bang)) {
-                // Any other declaration; only the document type's can occur before the root.
-                m_brackets = m_bang.startsWith('[') ? 1 : 0;
-                m_state = State::Doctype;
-                dispatch(u);
-            }
-            break;
-        }
-        case State::Comment:
-            if ((m_recent & 0xFFFFFF) == ((u'-' << 16) | (u'-' << 8) | u'>'))
-                leaveToken(State::Text);
-            else
-                countUnit(u);
-            break;
-        case State::CData:
-            if ((m_recent & 0xFFFFFF) == ((u']' << 16) | (u']' << 8) | u'>'))
-                leaveToken(State::Text);
-            else
-                countUnit(u);
-            break;
-        case State::Doctype:
-            if (u == u'"' || u == u'\'') {
-                m_quote = u;
-                m_state = State::DoctypeQuote;
-            } else if (u == u'[') {
-                ++m_brackets;
-            } else if (u == u']') {
-                --m_brackets;
-            } else if (u == u'>' && m_brackets <= 0) {
-                m_state = State::Text;
-                stop = Stop::DoctypeEnd;
-            } else if (m_recent == ((u'<' << 24) | (u'!' << 16) | (u'-' << 8) | u'-')) {
-                m_recent = 0;
-                enterToken(State::DoctypeComment, 4);
-            }
-            break;
-        case State::DoctypeQuote:
-            if (u == m_quote)
-                m_state = State::Doctype;
-            break;
-        case State::DoctypeComment:
-            if ((m_recent & 0xFFFFFF) == ((u'-' << 16) | (u'-' << 8) | u'>'))
-                leaveToken(State::Doctype);
-            else
-                countUnit(u);
-            break;
-        case State::Ref:
-            if (u == u';') {
-                endReference();
-            } else if (m_name.size() < 1024 && u != u'<' && u != u'&' && u != u'>' && u != m_quote &&
-                       u != u' ' && u != u'\n' && u != u'\r' && u != u'\t') {
-                if (m_width == 1) {
-                    m_name += char(u);
-                } else {
-                    const char16_t unit = char16_t(u);
-                    m_name.append(reinterpret_cast<const char*>(&unit), 2);
-                }
-            } else {
-                // Not a reference after all: the reader will say what is wrong.
-                m_state = m_back;
-                dispatch(u);
-            }
-            break;
-        }
-    }
-
-    const Limits& m_limits;
-    State m_state = State::Text;
-    State m_back = State::Text;
-    int m_width = 0;
-    bool m_littleEndian = true;
-    int m_carry = -1;
-    char32_t m_quote = 0;
-    quint32 m_recent = 0; // the last four characters, those outside ASCII as 0x80
-    QByteArray m_bang;
-    QByteArray m_name;
-    int m_brackets = 0;
-    int m_attributes = 0;
-    qsizetype m_expanded = 0;
-    qint64 m_offset = 0;   // bytes of the input scanned
-    qint64 m_unitEnd = 0;  // the offset just after the character being taken
-    qint64 m_tokenAt = -1; // see unfinishedToken()
-};
 
 class Builder
 {
@@ -549,11 +181,11 @@ private:
 
 } // namespace
 
-QString XmlTree::nodeText(int node) const
+QStringView XmlTree::nodeView(int node) const
 {
     const qsizetype start = lineStart.at(node) + depth.at(node);
     const qsizetype end = node + 1 < size() ? lineStart.at(node + 1) - 1 : text.size();
-    return text.mid(start, end - start);
+    return QStringView(text).sliced(start, end - start);
 }
 
 LoadResult parse(QIODevice& input, const Progress& progress, const Limits& limits)
@@ -818,9 +450,13 @@ int XmlTreeModel::columnCount(const QModelIndex&) const
 
 QVariant XmlTreeModel::data(const QModelIndex& index, int role) const
 {
-    if (!m_tree || !index.isValid() || role != Qt::DisplayRole)
+    if (!m_tree || !index.isValid())
         return {};
-    return m_tree->nodeText(nodeOf(index));
+    if (role == Qt::DisplayRole)
+        return shownText(m_tree->nodeView(nodeOf(index)));
+    if (role == FullTextRole)
+        return m_tree->nodeText(nodeOf(index));
+    return {};
 }
 
 } // namespace xmlview

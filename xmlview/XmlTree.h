@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <memory>
@@ -32,7 +33,8 @@ struct XmlTree
     int size() const { return int(depth.size()); }
     bool isEmpty() const { return depth.isEmpty(); }
     // The node's text without its indentation.
-    QString nodeText(int node) const;
+    QStringView nodeView(int node) const;
+    QString nodeText(int node) const { return nodeView(node).toString(); }
     int child(int node, int index) const { return children.at(childStart.at(node) + index); }
 };
 
@@ -81,10 +83,13 @@ QString decodeTextCopy(const QByteArray& bytes);
 int findNode(const XmlTree& tree, const QString& phrase, int from);
 
 // The tree for a QTreeView: one column, the node texts; an item's internal id is its node number.
+// A view lays out a node's text as shownText() cuts it; the whole text is the FullTextRole.
 class XmlTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
+    enum Role { FullTextRole = Qt::UserRole };
+
     explicit XmlTreeModel(QObject* parent = nullptr);
 
     void setTree(std::shared_ptr<const XmlTree> tree);

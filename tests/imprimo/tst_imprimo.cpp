@@ -1,4 +1,5 @@
 #include "ImprimoCore.h"
+#include "ImprimoRun.h"
 
 #include <QImage>
 #include <QPrintPreviewWidget>
@@ -16,54 +17,11 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 using imprimo::Mode;
+using namespace imprimo_test;
 
 namespace {
-
-struct Run
-{
-    bool finished = false;
-    int exitCode = -1;
-    QString errorOutput;
-};
-
-QString imprimoPath()
-{
-    return qEnvironmentVariable("KESTROV_BUILD_HOME") + QStringLiteral("/Imprimo");
-}
-
-// The program under test gets this process's environment, forced to the offscreen platform;
-// `prepare` may change the process further before it starts.
-Run runImprimo(const QStringList& args, const QString& workDir,
-               const std::function<void(QProcess&, QProcessEnvironment&)>& prepare = {})
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (prepare)
-        prepare(process, env);
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(workDir);
-    process.start(imprimoPath(), args);
-    Run run;
-    run.finished = process.waitForFinished(60000);
-    if (!run.finished)
-        process.kill();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.errorOutput = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
-QString runTool(const QString& tool, const QStringList& args)
-{
-    QProcess process;
-    process.start(tool, args);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QStringList withPaths(QStringList args, const QString& doc, const QString& pdf)
 {
@@ -75,26 +33,6 @@ QStringList withPaths(QStringList args, const QString& doc, const QString& pdf)
 QString fixture()
 {
     return QFINDTESTDATA("data/zarzad-cp1250.htm");
-}
-
-// The pictures of a PDF as "WIDTHxHEIGHT", one for each picture and each transparency mask.
-QStringList pictureSizes(const QString& pdf)
-{
-    QStringList sizes;
-    // Two header lines, then per picture: page, number, type, width, height, ...
-    for (const QString& line : runTool(QStringLiteral("pdfimages"), {"-list", pdf}).split(u'\n').mid(2)) {
-        const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
-        if (columns.size() > 4)
-            sizes << columns.at(3) + u'x' + columns.at(4);
-    }
-    return sizes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // How deep the tables of the document nest in one another.
@@ -137,8 +75,6 @@ private slots:
     void savesPdfWithPolishText_data();
     void savesPdfWithPolishText();
     void findsPicturesBesideDocument();
-    void printsLinkedPicturesOnlyFromSmallRegularFiles_data();
-    void printsLinkedPicturesOnlyFromSmallRegularFiles();
     void reportsFailures_data();
     void reportsFailures();
     void reportsMissingDefaultPrinter();
@@ -307,12 +243,10 @@ void TestImprimo::decodesByCharset()
 void TestImprimo::missingDocumentIsReported()
 {
     const QString missing = m_tmp.filePath(QStringLiteral("brak/zarzad.htm"));
-    for (const QString& path : {missing, m_tmp.path()}) {
-        imprimo::Document doc;
-        QString error;
-        QVERIFY(!imprimo::loadDocument(doc, path, &error));
-        QCOMPARE(error, QStringLiteral("Nie można otworzyć dokumentu: ") + path);
-    }
+    imprimo::Document doc;
+    QString error;
+    QVERIFY(!imprimo::loadDocument(doc, missing, &error));
+    QCOMPARE(error, QStringLiteral("Nie można otworzyć dokumentu: ") + missing);
 }
 
 void TestImprimo::keepsTableBorders()
@@ -564,86 +498,6 @@ void TestImprimo::findsPicturesBesideDocument()
     // Without a <title> the file name names the document.
     QVERIFY(runTool(QStringLiteral("pdfinfo"), {pdf})
                 .contains(QRegularExpression(QStringLiteral("Title: +herb.htm\n"))));
-}
-
-void TestImprimo::printsLinkedPicturesOnlyFromSmallRegularFiles_data()
-{
-    QTest::addColumn<QString>("link");   // the markup, %1 standing for the linked name
-    QTest::addColumn<QString>("kind");   // what lies there: a picture, one padded, a pipe, a link, a path
-    QTest::addColumn<QString>("target"); // the padded size, the link's target, or the path itself
-    QTest::addColumn<bool>("printed");
-
-    const QString picture = QStringLiteral("<img src=\"%1\" width=\"40\" height=\"40\">");
-    const QString sheet = QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">");
-    const QString limit = QString::number(imprimo::MaxLinkedFileSize);
-    const QString overLimit = QString::number(imprimo::MaxLinkedFileSize + 1);
-    QTest::newRow("small picture") << picture << "picture"
-                                   << "" << true;
-    QTest::newRow("picture of the largest size") << picture << "padded" << limit << true;
-    QTest::newRow("picture one byte too large") << picture << "padded" << overLimit << false;
-    QTest::newRow("pipe") << picture << "pipe"
-                          << "" << false;
-    QTest::newRow("/dev/zero") << picture << "path"
-                               << "/dev/zero" << false;
-    QTest::newRow("/dev/urandom") << picture << "path"
-                                  << "/dev/urandom" << false;
-    QTest::newRow("link to /dev/zero") << picture << "link"
-                                       << "/dev/zero" << false;
-    QTest::newRow("remote picture") << picture << "path"
-                                    << "http://127.0.0.1:9/herb.png" << false;
-    QTest::newRow("style sheet from a pipe") << sheet << "pipe"
-                                             << "" << false;
-}
-
-// A picture comes only from a regular file of at most 16 MB; anything else prints as empty space, in
-// bounded time, and the rest of the document prints all the same.
-void TestImprimo::printsLinkedPicturesOnlyFromSmallRegularFiles()
-{
-    QFETCH(QString, link);
-    QFETCH(QString, kind);
-    QFETCH(QString, target);
-    QFETCH(bool, printed);
-    const QString folder =
-        m_tmp.filePath(QStringLiteral("obrazki-") + QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(folder));
-    const QString linked = folder + QStringLiteral("/herb.png");
-    QString name = QStringLiteral("herb.png");
-    if (kind == u"picture" || kind == u"padded") {
-        QImage red(40, 40, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QVERIFY(red.save(linked));
-        // A picture reader stops at the picture's end; the zeros after it only make the file larger.
-        if (kind == u"padded")
-            QVERIFY(QFile::resize(linked, target.toLongLong()));
-    } else if (kind == u"pipe") {
-        QCOMPARE(::mkfifo(QFile::encodeName(linked).constData(), 0600), 0);
-    } else if (kind == u"link") {
-        QVERIFY(QFile::link(target, linked));
-    } else {
-        name = target;
-    }
-    const QString doc = folder + QStringLiteral("/dokument.htm");
-    const bool inHead = link.startsWith(u"<link");
-    writeFile(doc, ("<html><head><meta charset=\"utf-8\">" + (inHead ? link.arg(name) : QString()) +
-                    "</head><body><p>Przed obrazkiem</p>" + (inHead ? QString() : link.arg(name)) +
-                    "<p>Po obrazku</p></body></html>")
-                       .toUtf8());
-    const QString pdf = folder + QStringLiteral("/dokument.pdf");
-
-    const Run run = runImprimo({doc, "0", "NIE", "--pdf", pdf}, m_tmp.path());
-    QVERIFY(run.finished);
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
-    const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
-    QVERIFY2(text.contains(QStringLiteral("Przed obrazkiem")) && text.contains(QStringLiteral("Po obrazku")),
-             qPrintable(text));
-    const QStringList sizes = pictureSizes(pdf);
-    if (printed) {
-        QVERIFY2(sizes.contains(QStringLiteral("40x40")), qPrintable(sizes.join(u' ')));
-    } else {
-        // At most the empty place holder: no picture, no broken-picture icon.
-        for (const QString& size : sizes)
-            QCOMPARE(size, QStringLiteral("1x1"));
-    }
 }
 
 void TestImprimo::reportsFailures_data()

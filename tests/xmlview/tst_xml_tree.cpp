@@ -1,5 +1,6 @@
 #include "ListExport.h"
 #include "ListTable.h"
+#include "ShownText.h"
 #include "TestEnv.h"
 #include "XmlTree.h"
 
@@ -63,6 +64,9 @@ private slots:
     void tree_data();
     void tree();
     void treeModel();
+    void longTextIsCutOnScreen_data();
+    void longTextIsCutOnScreen();
+    void textPageCutsLongLines();
     void readsListExport();
     void errors_data();
     void errors();
@@ -153,6 +157,86 @@ void TestXmlTree::treeModel()
         QCOMPARE(XmlTreeModel::nodeOf(model.indexOf(n)), n);
     model.setTree(nullptr);
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TestXmlTree::longTextIsCutOnScreen_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QString>("text");  // the node's whole text
+    QTest::addColumn<QString>("shown"); // what the tree lays out of it
+
+    const QByteArray mb(1024 * 1024, 'x');
+    const QString mbText = QString::fromLatin1(mb);
+    const QString cut = QStringLiteral("… [pokazano 4 000 z 1 048 585 znaków]");
+    QTest::newRow("text node of 1 MB")
+        << "<r><a>" + mb + "IGŁA!</a><b/></r>" << 1 << "a = " + mbText + "IGŁA!"
+        << "a = " + mbText.left(3996) + cut;
+    QTest::newRow("CDATA section of 1 MB")
+        << "<r><a><![CDATA[<" + mb + "IGŁA]]></a><b/></r>" << 1 << "a = <" + mbText + "IGŁA"
+        << "a = <" + mbText.left(3995) + cut;
+    QTest::newRow("attribute value of 1 MB") << "<r><a v=\"" + mb.left(mb.size() - 3) + "IGŁA\"/><b/></r>"
+                                             << 2 << "[v = \"" + mbText.left(mb.size() - 3) + "IGŁA\"]"
+                                             << "[v = \"" + mbText.left(3994) + cut;
+    QTest::newRow("4 000 characters stay whole")
+        << "<r><a>" + QByteArray(3996, 'y') + "</a></r>" << 1 << "a = " + QString(3996, u'y')
+        << "a = " + QString(3996, u'y');
+    QTest::newRow("4 001 characters are cut")
+        << "<r><a>" + QByteArray(3997, 'y') + "</a></r>" << 1 << "a = " + QString(3997, u'y')
+        << "a = " + QString(3996, u'y') + QStringLiteral("… [pokazano 4 000 z 4 001 znaków]");
+}
+
+// The tree lays out at most the first 4,000 characters of a node, marked as cut: a node of
+// megabytes would otherwise take the view tens of seconds at every repaint. The node's whole text
+// stays for copying and searching.
+void TestXmlTree::longTextIsCutOnScreen()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(int, node);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    auto t = std::make_shared<XmlTree>(treeOf(xml));
+    XmlTreeModel model;
+    model.setTree(t);
+    const QModelIndex index = model.indexOf(node);
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
+    QCOMPARE(index.data(XmlTreeModel::FullTextRole).toString(), text);
+    QCOMPARE(t->nodeText(node), text);
+    const bool beyondTheCut = text.contains(u"IGŁA");
+    QCOMPARE(findNode(*t, QStringLiteral("igła"), 0), beyondTheCut ? node : -1);
+}
+
+// The text page shows the text copy with each line cut as the tree cuts its node; a selection
+// gives the whole text under it, and a phrase found only in the part not shown marks the note.
+void TestXmlTree::textPageCutsLongLines()
+{
+    const QString longValue = QString(3990, u'x') + QStringLiteral("ABCDEFGHIJKL") + QString(494, u'x') +
+                              QStringLiteral("Igła") + QString(500, u'x') + QStringLiteral("Igła");
+    const QString full = "r\n\ta = " + longValue + "\n\t\tb = igła krótka\n\tc";
+    const ShownLines lines(full);
+    const QString note = QStringLiteral("… [pokazano 4 000 z 5 008 znaków]");
+    const QString secondLine = "\ta = " + longValue.left(3996) + note;
+    QCOMPARE(lines.text(), "r\n" + secondLine + "\n\t\tb = igła krótka\n\tc");
+
+    const qsizetype second = 2;                 // where the cut line starts, shown and whole
+    const qsizetype noteAt = second + 1 + 4000; // the note's first character on screen
+    const qsizetype third = second + secondLine.size() + 1;
+    QCOMPARE(lines.fullText(0, lines.text().size()), full);
+    QCOMPARE(lines.fullText(second, second + 10), full.mid(second, 10));
+    // Any part of the note stands for the part it hides.
+    QCOMPARE(lines.fullText(second, noteAt + 1), "\ta = " + longValue);
+    QCOMPARE(lines.fullText(noteAt + 3, third + 4), longValue.mid(3996) + "\n\t\tb ");
+    QCOMPARE(lines.fullText(third, third + 4), QStringLiteral("\t\tb "));
+
+    using Marks = QList<std::pair<qsizetype, qsizetype>>;
+    // "igła" twice on the cut line past the cut (its note marked once) and once in full view.
+    const qsizetype shownHit = lines.text().indexOf(QStringLiteral("igła"));
+    QCOMPARE(lines.marks(QStringLiteral("IGŁA")),
+             (Marks{{noteAt, noteAt + note.size()}, {shownHit, shownHit + 4}}));
+    // A hit that begins in view and ends past the cut marks its visible part and the note.
+    QCOMPARE(lines.marks(QStringLiteral("defghi")), (Marks{{noteAt - 3, noteAt + note.size()}}));
+    QCOMPARE(lines.marks(QStringLiteral("brak")), Marks{});
+    QCOMPARE(ShownLines(QStringLiteral("a\n\tb = t")).text(), QStringLiteral("a\n\tb = t"));
 }
 
 // The list export's XML document reads as rows of cells under the root "xml".

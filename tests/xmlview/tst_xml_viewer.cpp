@@ -5,6 +5,7 @@
 #include "ListTable.h"
 #include "TestEnv.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -113,6 +114,8 @@ private slots:
     void refusesCostlyFiles_data();
     void refusesCostlyFiles();
     void cancelStopsALoad();
+    void cutsALongTextOnScreenOnly_data();
+    void cutsALongTextOnScreenOnly();
 
 private:
     // A shown viewer, with the file of the argument loaded when there is one.
@@ -701,6 +704,71 @@ void TestXmlViewer::cancelStopsALoad()
     // The copy of the file shown before is not left as this file's text.
     QVERIFY(!QFile::exists(v->textCopyPath()));
     QVERIFY(gui::child<QAction>(v.get(), "Laduj_XML")->isEnabled());
+}
+
+void TestXmlViewer::cutsALongTextOnScreenOnly_data()
+{
+    QTest::addColumn<QByteArray>("value"); // the element's content as the file holds it
+    QTest::addColumn<QString>("text");     // its text in the tree
+    QTest::addColumn<QString>("length");   // of the node's text, as the note gives it
+    const QByteArray mb(1024 * 1024, 'x');
+    QTest::newRow("text node") << mb + "Igła" << QString::fromLatin1(mb) + QStringLiteral("Igła")
+                               << "1 048 584";
+    QTest::newRow("CDATA section") << "<![CDATA[<" + mb + "Igła&]]>"
+                                   << u'<' + QString::fromLatin1(mb) + QStringLiteral("Igła&") << "1 048 586";
+}
+
+// One element holding a megabyte of text: the tree and the text page lay out only its first 4,000
+// characters, marked as cut, while copying, searching and saving take all of it.
+void TestXmlViewer::cutsALongTextOnScreenOnly()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+    QFETCH(QString, length);
+    const QString node = QStringLiteral("a = ") + text;
+    const QString note = QStringLiteral("… [pokazano 4 000 z %1 znaków]").arg(length);
+    auto v = viewer({file("dlugi.xml", "<r><a>" + value + "</a><b>krótki</b></r>")});
+    auto* tree = gui::child<QTreeView>(v.get(), "Drzewo");
+    const QModelIndex a = tree->model()->index(0, 0, tree->model()->index(0, 0));
+    QCOMPARE(a.data().toString(), node.left(4000) + note);
+
+    // Ctrl+C on the row copies the element's whole text.
+    QVERIFY(gui::focus(tree));
+    tree->setCurrentIndex(a);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), node);
+
+    // The search finds a phrase past the cut.
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    Dialogs::queueAnswer(QStringLiteral("IGŁA"));
+    gui::child<QAction>(v.get(), "szukaj_XML")->trigger();
+    QCOMPARE(tree->currentIndex(), a);
+
+    // The text page: the same cut line, its note marked for the phrase it hides, and a copy of
+    // everything gives the whole text.
+    gui::child<QTabWidget>(v.get(), "PC1")->setCurrentIndex(1);
+    auto* memo = gui::child<QPlainTextEdit>(v.get(), "Memo1");
+    const QTextBlock line = memo->document()->findBlockByNumber(1);
+    QCOMPARE(line.text(), u'\t' + node.left(4000) + note);
+    QCOMPARE(memo->document()->blockCount(), 3);
+    Dialogs::queueAnswer(QStringLiteral("igła"));
+    gui::child<QAction>(v.get(), "szukaj_XML")->trigger();
+    QTextCursor marked(memo->document());
+    marked.setPosition(line.position() + 1 + 4000 + 1);
+    QCOMPARE(marked.charFormat().fontWeight(), int(QFont::Bold));
+    marked.setPosition(line.position() + 1 + 3999);
+    QVERIFY(marked.charFormat().fontWeight() != QFont::Bold);
+    QGuiApplication::clipboard()->clear();
+    memo->selectAll();
+    memo->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), "r\n\t" + node + "\n\tb = krótki");
+
+    // Saved from the text page, the copy holds the whole line too.
+    Dialogs::queueAnswer(m_files->filePath("tekst"));
+    gui::child<QAction>(v.get(), "Zapisz_XML")->trigger();
+    QCOMPARE(xmlview::decodeTextCopy(readAll(m_files->filePath("tekst.txt"))),
+             "r\n\t" + node + "\n\tb = krótki");
 }
 
 QTEST_MAIN(TestXmlViewer)
