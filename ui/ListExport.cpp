@@ -165,7 +165,7 @@ Lines html(const ListTable& list, const QString& header, bool colour, const RowC
                         "0px solid white; border-collapse: collapse;} --></STYLE>")
       << QStringLiteral("<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: "
                         "1px solid black; border-collapse: collapse;} --></STYLE></HEAD>")
-      << QStringLiteral("<body><div align=center><font size=3><b>") + header +
+      << QStringLiteral("<body><div align=center><font size=3><b>") + Documents::htmlText(header) +
              QStringLiteral("</b></font></div>")
       << QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">")
       << QStringLiteral("<tr>");
@@ -173,7 +173,7 @@ Lines html(const ListTable& list, const QString& header, bool colour, const RowC
     for (const ListColumn& c : list.columns) {
         openers << opener(sideOf(c.alignment));
         l << QStringLiteral("<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black>") +
-                 openers.last() + QStringLiteral("<b>") + c.caption +
+                 openers.last() + QStringLiteral("<b>") + Documents::htmlText(c.caption) +
                  QStringLiteral("</b></div></font></td>");
     }
     l << QStringLiteral("</tr>");

@@ -30,8 +30,8 @@ struct Lines
     bool cancelled = false;
 };
 
-// The HTML table: its lines without line ends. Cell texts are escaped; header and captions are
-// written as they stand.
+// The HTML table: its lines without line ends. The header, the captions and the cell texts are
+// escaped, so that whatever they hold shows as text.
 Lines html(const ListTable& list, const QString& header, bool colour, const RowCheck& row = {},
            const CellCheck& cell = {});
 
