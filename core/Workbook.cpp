@@ -1,14 +1,17 @@
 #include "Workbook.h"
 
 #include "Encoding.h"
+#include "OdtDocument.h"
+#include "StagedFile.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -31,11 +34,38 @@ QString writeError(const QString& path, lxw_error error)
     return QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, QString::fromUtf8(lxw_strerror(error)));
 }
 
+// Whether every XML part of the package is whole. The library assembles the parts in temporary
+// files and does not notice when writing them failed (a full disk): it then packs the parts cut
+// short and reports success.
+bool wholeParts(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        const QMap<QString, QByteArray> parts = odt::readArchive(file.readAll());
+        for (auto part = parts.cbegin(); part != parts.cend(); ++part) {
+            if (!part.key().endsWith(QLatin1String(".xml")) && !part.key().endsWith(QLatin1String(".rels")))
+                continue;
+            QXmlStreamReader xml(part.value());
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError())
+                return false;
+        }
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct Workbook::Data
 {
     QString path;
+    // The library writes the whole file when it is closed, to this name beside the path.
+    std::optional<StagedFile> staged;
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
     // One file format per distinct look; a workbook carries only a handful of them.
@@ -87,19 +117,8 @@ struct Workbook::Data
 Workbook::Workbook(const QString& path) : d(std::make_unique<Data>())
 {
     d->path = path;
-    // The library only touches the file when it is closed; find out now whether it can be written.
-    {
-        const bool existed = QFile::exists(path);
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1: %2")
-                                         .arg(path, probe.errorString())
-                                         .toStdString());
-        probe.close();
-        if (!existed)
-            QFile::remove(path);
-    }
-    const QByteArray name = QFile::encodeName(path);
+    d->staged.emplace(path);
+    const QByteArray name = QFile::encodeName(d->staged->path());
     d->book = workbook_new(name.constData());
     if (!d->book)
         throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1").arg(path).toStdString());
@@ -113,8 +132,11 @@ Workbook::Workbook(const QString& path) : d(std::make_unique<Data>())
 
 Workbook::~Workbook()
 {
-    if (d && d->book)
-        workbook_close(d->book);
+    try {
+        close();
+    } catch (const std::runtime_error&) {
+        // Errors are ignored here; the file at the path stays as it was.
+    }
 }
 
 void Workbook::write(int row, int column, const QString& text, const Style& style)
@@ -161,6 +183,13 @@ void Workbook::close()
     const lxw_error error = workbook_close(book);
     if (error != LXW_NO_ERROR)
         throw std::runtime_error(writeError(d->path, error).toStdString());
+    if (!wholeParts(d->staged->path()))
+        throw std::runtime_error(
+            QStringLiteral("Nie można zapisać pliku %1: arkusz nie został zapisany w całości "
+                           "(być może zabrakło miejsca na dysku)")
+                .arg(d->path)
+                .toStdString());
+    d->staged->commit();
 }
 
 QStringList Workbook::cutCells() const

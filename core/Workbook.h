@@ -28,7 +28,8 @@ public:
         bool operator==(const Style&) const = default;
     };
 
-    // Creates the file with one empty sheet. Throws std::runtime_error when it cannot be created.
+    // A workbook with one empty sheet, to become the file at `path` when it is closed. Throws
+    // std::runtime_error when no file can be created in the path's folder.
     explicit Workbook(const QString& path);
     ~Workbook(); // a workbook not closed yet is closed here; errors are then ignored
     Workbook(const Workbook&) = delete;
@@ -51,7 +52,8 @@ public:
     // The name of a cell as spreadsheets show it: "A1" for row 0, column 0.
     static QString cellName(int row, int column);
 
-    // Finishes the file. Throws std::runtime_error with the reason when it cannot be written.
+    // Writes the file, replacing one at the path only once it is complete. Throws
+    // std::runtime_error with the reason when it cannot be written; the path is then left as it was.
     void close();
 
     // The RGB value (0xRRGGBB) of a palette index 1-56; 0 for any other index.

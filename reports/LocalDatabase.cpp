@@ -2,13 +2,19 @@
 
 #include "Connections.h"
 #include "Db.h"
+#include "Format.h"
 #include "Ini.h"
 #include "ProgramFolder.h"
+#include "Settings.h"
+#include "StagedFile.h"
+#include "StartupLoad.h"
+#include "Templates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
@@ -99,6 +105,94 @@ void removeSideFiles(const QString& path)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
+}
+
+struct SchemaTable
+{
+    QString name;
+    QStringList columns;
+};
+
+// The settings columns that files of earlier versions lack; settings::load() does without them.
+const QStringList LaterColumns = {QStringLiteral("Ustawienia.sprawdzaj_aktualizacje"),
+                                  QStringLiteral("Ustawienia.Wyswietlaj_reklamy")};
+
+// The tables of a database (views and SQLite's own tables left out), in the order they were made.
+QStringList tablesOf(QSqlDatabase d)
+{
+    Sql q(d,
+          QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' "
+                         "ESCAPE '\\' ORDER BY rowid"));
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList columnsOf(QSqlDatabase d, const QString& table)
+{
+    Sql q(d, QStringLiteral("SELECT name FROM pragma_table_info(:table)"));
+    q.bind(QStringLiteral(":table"), table).exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QSet<QString> lowerCase(const QStringList& names)
+{
+    QSet<QString> out;
+    for (const QString& n : names)
+        out.insert(n.toLower());
+    return out;
+}
+
+// The tables and columns of the schema script the program carries, as SQLite makes them of it.
+QList<SchemaTable> localSchema()
+{
+    QFile f(QStringLiteral(":/db/local.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the local database schema is missing from the program");
+    FileConnection schema(QStringLiteral(":memory:"), false);
+    db::runScript(schema.db(), QString::fromUtf8(f.readAll()));
+    QList<SchemaTable> tables;
+    for (const QString& t : tablesOf(schema.db()))
+        tables.append(SchemaTable{t, columnsOf(schema.db(), t)});
+    return tables;
+}
+
+// SQLite's own check of the local file (`check`: integrity_check or quick_check). Throws DbError
+// naming the damage found.
+void checkLocalFile(const QString& check)
+{
+    Sql q(db::local(), QStringLiteral("PRAGMA ") + check);
+    q.exec();
+    QStringList problems;
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != QLatin1String("ok"))
+            problems.append(line);
+    }
+    if (!problems.isEmpty())
+        throw DbError(problems.join(format::CRLF));
+}
+
+// Reads the local file as the start-up does (the settings, the installation's account id, the
+// templates), then checks the pages of the tables the program reads only later.
+bool readsAsAtStartup(QString* error)
+{
+    try {
+        settings::load();
+        startup::installationAccountId();
+        templates::load();
+        checkLocalFile(QStringLiteral("quick_check"));
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.text();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -193,60 +287,96 @@ bool sameFile(const QString& a, const QString& b)
            sa.st_ino == sb.st_ino;
 }
 
-Importable checkImportable(const QString& path, QString* error)
+ImportCheck checkImportable(const QString& path)
 {
+    ImportCheck check;
     try {
+        const QList<SchemaTable> needed = localSchema();
         FileConnection file(path, true);
-        Sql q(file.db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
-        q.exec();
-        bool found = false;
-        while (q.next())
-            found =
-                found || q.value(0).toString().compare(QLatin1String("KSTV_Key"), Qt::CaseInsensitive) == 0;
-        return found ? Importable::Yes : Importable::NotKestrov;
+        const QSet<QString> tables = lowerCase(tablesOf(file.db()));
+        for (const SchemaTable& t : needed) {
+            if (!tables.contains(t.name.toLower())) {
+                check.missingTables << t.name;
+                continue;
+            }
+            const QSet<QString> columns = lowerCase(columnsOf(file.db(), t.name));
+            for (const QString& c : t.columns) {
+                const QString name = t.name + QLatin1Char('.') + c;
+                if (!columns.contains(c.toLower()) && !LaterColumns.contains(name))
+                    check.missingColumns << name;
+            }
+        }
+        check.kind = check.missingTables.isEmpty() && check.missingColumns.isEmpty() ? Importable::Yes
+                                                                                     : Importable::NotKestrov;
     } catch (const DbError& e) {
-        if (error)
-            *error = e.text();
-        return Importable::Unreadable;
+        check.kind = Importable::Unreadable;
+        check.error = e.text();
     }
+    return check;
+}
+
+QString missingText(const ImportCheck& check)
+{
+    QStringList lines;
+    if (!check.missingTables.isEmpty())
+        lines << QStringLiteral("Brakuje w niej tabel: ") + check.missingTables.join(QStringLiteral(", "));
+    if (!check.missingColumns.isEmpty())
+        lines << QStringLiteral("Brakuje w niej kolumn: ") + check.missingColumns.join(QStringLiteral(", "));
+    return lines.join(format::CRLF);
 }
 
 bool replaceWith(const QString& path, QString* error)
 {
     const QString local = localPath();
     const QString backup = programPath(QLatin1String(Backup));
-    QFile::remove(backup);
-    if (!copyFile(local, backup, error))
+    QString reason;
+    const auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
         return false;
+    };
+    try {
+        // What is checked is what goes in, whatever becomes of the chosen file meanwhile.
+        StagedFile staged(local);
+        if (!copyFile(path, staged.path(), &reason))
+            return failed(reason);
+        const ImportCheck check = checkImportable(staged.path());
+        if (check.kind != Importable::Yes)
+            return failed(check.kind == Importable::Unreadable ? check.error : missingText(check));
 
-    connections::closeLocal();
-    removeSideFiles(local);
-    if (copyFile(path, local, error) && connections::openLocal(error)) {
+        // The safety copy is taken of the closed file, so that nothing of it waits in a journal.
+        connections::closeLocal();
+        QFile::remove(backup);
+        if (!copyFile(local, backup, &reason)) {
+            connections::openLocal(nullptr);
+            return failed(reason);
+        }
+        removeSideFiles(local);
+        staged.commit();
+    } catch (const std::runtime_error& e) {
+        // Nothing has taken the local file's place.
+        connections::openLocal(nullptr);
+        return failed(QString::fromUtf8(e.what()));
+    }
+    if (connections::openLocal(&reason) && readsAsAtStartup(&reason)) {
         QFile::remove(backup);
         return true;
     }
     // Back to the file the program had: the import is reported as failed, never half done.
     connections::closeLocal();
     removeSideFiles(local);
-    copyFile(backup, local, nullptr);
+    QString restore;
+    if (!copyFile(backup, local, &restore))
+        reason += format::CRLF + QStringLiteral("Nie udało się przywrócić poprzedniej bazy z kopii ") +
+                  QLatin1String(Backup) + QStringLiteral(": ") + restore;
     connections::openLocal(nullptr);
-    return false;
+    return failed(reason);
 }
 
 void compact()
 {
-    QSqlDatabase d = db::local();
-    Sql check(d, QStringLiteral("PRAGMA integrity_check"));
-    check.exec();
-    QStringList problems;
-    while (check.next()) {
-        const QString line = check.value(0).toString();
-        if (line != QLatin1String("ok"))
-            problems.append(line);
-    }
-    if (!problems.isEmpty())
-        throw DbError(problems.join(QStringLiteral("\r\n")));
-    Sql(d, QStringLiteral("VACUUM")).exec();
+    checkLocalFile(QStringLiteral("integrity_check"));
+    Sql(db::local(), QStringLiteral("VACUUM")).exec();
 }
 
 int clearTemporaryFiles()

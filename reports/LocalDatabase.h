@@ -37,13 +37,30 @@ mail::Message analysisMessage(const QStringList& lines, const QString& unitName,
 bool sameFile(const QString& a, const QString& b);
 
 enum class Importable { Yes, NotKestrov, Unreadable };
-// Whether the file is a local database of the program: an SQLite file with the table KSTV_Key.
-Importable checkImportable(const QString& path, QString* error = nullptr);
 
-// Replaces the local database with the file at `path`: a safety copy first, then the file copied
-// in its place and the local connection opened on it. True only when the copy succeeded and the
-// connection opened; otherwise the previous file is put back and reconnected, and the safety copy
-// stays.
+// What the check of a file to import found.
+struct ImportCheck
+{
+    Importable kind = Importable::Unreadable;
+    QStringList missingTables;  // tables of the local database the file lacks (a view is no table)
+    QStringList missingColumns; // "Tabela.kolumna", of the tables it has
+    QString error;              // SQLite's words for a file it cannot read
+};
+
+// Whether the file holds every table and column the program reads from its local database: those
+// db/local.sql creates, but for the settings columns that files of earlier versions lack and the
+// settings reader does without. Reads the file only.
+ImportCheck checkImportable(const QString& path);
+
+// The lines naming what the check found missing, each "Brakuje w niej tabel: ..." or "... kolumn: ...".
+QString missingText(const ImportCheck& check);
+
+// Replaces the local database with the file at `path`. The file is copied beside the local one and
+// checked there; then a safety copy of the local file is made (Backup), the copy takes the local
+// file's place and is opened and read as the start-up reads it. True only when all of that
+// succeeded; the safety copy is then removed. Otherwise the previous file is back in place, opened
+// again, the safety copy stays when it was made, and `error` says what failed (and when the previous
+// file could not be put back).
 bool replaceWith(const QString& path, QString* error = nullptr);
 
 // Checks the local database and rebuilds it compacted (VACUUM). Throws DbError, naming the damage

@@ -45,13 +45,15 @@ void KSTV_ImportClick(QWidget* owner)
         return;
     }
     std::optional<BusyCursor> busy(std::in_place);
-    const local_db::Importable kind = local_db::checkImportable(chosen);
-    if (kind != local_db::Importable::Yes) {
+    const local_db::ImportCheck check = local_db::checkImportable(chosen);
+    if (check.kind != local_db::Importable::Yes) {
         busy.reset();
-        if (kind == local_db::Importable::NotKestrov)
+        if (check.kind == local_db::Importable::NotKestrov)
             Dialogs::Okno_Komunikatu(
                 QStringLiteral("Błędna baza..."),
-                QStringLiteral("Wskazana baza danych nie jest poprawną bazą Kestrov Vandel"), 2);
+                QStringLiteral("Wskazana baza danych nie jest poprawną bazą Kestrov Vandel") + format::CRLF +
+                    local_db::missingText(check),
+                2);
         else
             Dialogs::Okno_Komunikatu(QStringLiteral("Błąd połączenia..."),
                                      QStringLiteral("Nie można połączyć się z wybraną bazą danych") +
@@ -59,7 +61,8 @@ void KSTV_ImportClick(QWidget* owner)
                                      2);
         return;
     }
-    const bool done = local_db::replaceWith(chosen);
+    QString error;
+    const bool done = local_db::replaceWith(chosen, &error);
     busy.reset();
     if (done)
         Dialogs::Okno_Komunikatu(QStringLiteral("Powodzenie importu..."),
@@ -67,7 +70,9 @@ void KSTV_ImportClick(QWidget* owner)
     else
         Dialogs::Okno_Komunikatu(
             QStringLiteral("Nie powodzenie importu..."),
-            QStringLiteral("Import bazy danych Kestrov nie został wykonany z powodzeniem"), 1);
+            QStringLiteral("Import bazy danych Kestrov nie został wykonany z powodzeniem") +
+                (error.isEmpty() ? QString() : format::CRLF + error),
+            1);
 }
 
 void Oczytymczasowepliki1Click(QWidget* owner)

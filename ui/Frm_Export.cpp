@@ -10,7 +10,6 @@
 #include "ui_Frm_Export.h"
 
 #include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QThread>
@@ -22,12 +21,6 @@ namespace {
 QString tmpObj(const QString& name)
 {
     return programPath(QStringLiteral("tmp_obj/") + name);
-}
-
-void removeOld(const QString& path)
-{
-    if (QFileInfo(path).isFile())
-        QFile::remove(path);
 }
 
 const QString OkCaption = QStringLiteral("OK");
@@ -309,10 +302,9 @@ void TF_Export::exportChosenFormat()
         return;
 
     const bool done = run([&] {
-        const QString path = tmpObj(target.file);
-        removeOld(path);
-        TExportuj_Liste engine(m_list, QStringLiteral("open"), path, target.format, target.header,
-                               ui->czy_kolorowac->isChecked() ? 1 : 0);
+        // An earlier file of the name goes only when the new one takes its place.
+        TExportuj_Liste engine(m_list, QStringLiteral("open"), tmpObj(target.file), target.format,
+                               target.header, ui->czy_kolorowac->isChecked() ? 1 : 0);
         engine.Eksportuj();
     });
     if (done)
@@ -342,10 +334,9 @@ void TF_Export::SpeedButton1Click()
         return;
     }
     run([&] {
-        const QString path = tmpObj(QStringLiteral("report.htm"));
-        removeOld(path);
-        TExportuj_Liste engine(m_list, QStringLiteral("print"), path, QStringLiteral("HTML"),
-                               ui->naglowek->text(), ui->czy_kolorowac->isChecked() ? 1 : 0);
+        TExportuj_Liste engine(m_list, QStringLiteral("print"), tmpObj(QStringLiteral("report.htm")),
+                               QStringLiteral("HTML"), ui->naglowek->text(),
+                               ui->czy_kolorowac->isChecked() ? 1 : 0);
         engine.Eksportuj();
     });
 }

@@ -145,10 +145,7 @@ void writePackage(const QString& path, const QByteArray& content)
                           {QStringLiteral("META-INF/manifest.xml"), manifest},
                           {QStringLiteral("content.xml"), content}},
                          1);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(zip) != zip.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString()).toStdString());
+    writeBytes(path, zip);
 }
 
 } // namespace
@@ -168,7 +165,7 @@ Lines html(const ListTable& list, const QString& header, bool colour, const RowC
                         "0px solid white; border-collapse: collapse;} --></STYLE>")
       << QStringLiteral("<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: "
                         "1px solid black; border-collapse: collapse;} --></STYLE></HEAD>")
-      << QStringLiteral("<body><div align=center><font size=3><b>") + header +
+      << QStringLiteral("<body><div align=center><font size=3><b>") + Documents::htmlText(header) +
              QStringLiteral("</b></font></div>")
       << QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">")
       << QStringLiteral("<tr>");
@@ -176,7 +173,7 @@ Lines html(const ListTable& list, const QString& header, bool colour, const RowC
     for (const ListColumn& c : list.columns) {
         openers << opener(sideOf(c.alignment));
         l << QStringLiteral("<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black>") +
-                 openers.last() + QStringLiteral("<b>") + c.caption +
+                 openers.last() + QStringLiteral("<b>") + Documents::htmlText(c.caption) +
                  QStringLiteral("</b></div></font></td>");
     }
     l << QStringLiteral("</tr>");
@@ -433,20 +430,13 @@ QString elementName(const QString& caption)
     return name.isEmpty() ? QStringLiteral("_") : name;
 }
 
-namespace {
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(
-            QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString()).toStdString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(
             QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString()).toStdString());
 }
-
-} // namespace
 
 void writeLines(const QString& path, const QStringList& lines)
 {
@@ -610,7 +600,6 @@ bool TExportuj_Liste::nextCell()
 
 void TExportuj_Liste::prepareTarget()
 {
-    removeFile(m_path);
     QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
 }
 
@@ -666,13 +655,14 @@ void TExportuj_Liste::Eksport_HTML()
         const QFileInfo target(m_path);
         const QString converted = target.dir().filePath(QStringLiteral("export_") +
                                                         target.completeBaseName() + QStringLiteral(".odt"));
-        removeFile(converted);
         const bool written =
             ListExport::document(m_list, m_header, converted, [this](int row) { return nextRow(row); });
         m_bar->setValue(0);
-        if (!written)
-            return;
         removeFile(m_path);
+        if (!written) {
+            removeFile(converted);
+            return;
+        }
         Launcher::openFile(converted);
         return;
     }
@@ -681,8 +671,10 @@ void TExportuj_Liste::Eksport_HTML()
         m_list, m_header, m_colour == 1, [this](int row) { return nextRow(row); },
         [this] { return nextCell(); });
     m_bar->setValue(0);
-    if (out.cancelled)
+    if (out.cancelled) {
+        removeFile(m_path);
         return;
+    }
     ListExport::writeHtmlLines(m_path, out.lines);
     deliver(m_path);
 }
@@ -707,14 +699,11 @@ void TExportuj_Liste::Eksport_XML()
     prepareTarget();
     const ListExport::Xml out = ListExport::xml(m_list, m_header, [this](int row) { return nextRow(row); });
     m_bar->setValue(0);
-    if (out.cancelled)
+    if (out.cancelled) {
+        removeFile(m_path);
         return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(out.document) != out.document.size() || !file.flush())
-        throw std::runtime_error(
-            QStringLiteral("Nie można zapisać pliku %1: %2").arg(m_path, file.errorString()).toStdString());
-    file.close();
+    }
+    ListExport::writeBytes(m_path, out.document);
 
     if (m_action == QLatin1String("print")) {
         Launcher::print(m_path);
@@ -736,8 +725,10 @@ void TExportuj_Liste::Eksport_TXT()
     const ListExport::Lines out =
         ListExport::text(m_list, title, separator, [this](int row) { return nextRow(row); });
     m_bar->setValue(0);
-    if (out.cancelled)
+    if (out.cancelled) {
+        removeFile(m_path);
         return;
+    }
     ListExport::writeLines(m_path, out.lines);
     tell(ListExport::lostCharactersText(out.lines));
     deliver(m_path);

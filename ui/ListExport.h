@@ -30,8 +30,8 @@ struct Lines
     bool cancelled = false;
 };
 
-// The HTML table: its lines without line ends. Cell texts are escaped; header and captions are
-// written as they stand.
+// The HTML table: its lines without line ends. The header, the captions and the cell texts are
+// escaped, so that whatever they hold shows as text.
 Lines html(const ListTable& list, const QString& header, bool colour, const RowCheck& row = {},
            const CellCheck& cell = {});
 
@@ -54,12 +54,12 @@ Xml xml(const ListTable& list, const QString& rowName, const RowCheck& row = {})
 // Writes the word processor's document (OpenDocument text) to `path`: the header as a centred bold
 // title, the table with its bold caption row and every cell aligned as its column, then the count
 // line. Returns false, writing nothing, when the row check stopped it. Throws std::runtime_error when
-// the file cannot be written.
+// the file cannot be written; an earlier file of the name is then left as it was.
 bool document(const ListTable& list, const QString& header, const QString& path, const RowCheck& row = {});
 
 // Writes the spreadsheet to `path`: title, header row, data rows, the count line below the rows
 // written. Returns the number of data rows written. Throws std::runtime_error when the file cannot
-// be written.
+// be written; an earlier file of the name is then left as it was.
 // `cutCells`, when given, receives the names of the cells whose text was cut at the cell's limit.
 int workbook(const ListTable& list, const QString& header, bool colour, const QString& path,
              const RowCheck& row = {}, const CellCheck& cell = {}, QStringList* cutCells = nullptr);
@@ -72,8 +72,11 @@ double spreadsheetWidth(int pixels);
 // first character, and "_" stands for a name left empty.
 QString elementName(const QString& caption);
 
-// Writes the lines as Windows-1250 with CR LF after each, replacing the file. Throws
-// std::runtime_error when it cannot.
+// Writes the bytes to a temporary file beside `path` and puts it in the file's place once complete,
+// so that a write that fails leaves an earlier file as it was. Throws std::runtime_error when it
+// cannot.
+void writeBytes(const QString& path, const QByteArray& bytes);
+// Writes the lines as Windows-1250 with CR LF after each in the same way.
 void writeLines(const QString& path, const QStringList& lines);
 // The same for an HTML document: characters the code page lacks become numeric references.
 void writeHtmlLines(const QString& path, const QStringList& lines);
@@ -123,6 +126,8 @@ private:
     void letEventsThrough(bool now = false);
     bool nextRow(int row);
     bool nextCell();
+    // Makes tmp_obj. An earlier file at the target stays until the new one is complete, and stays
+    // when the write fails; a cancelled export removes it, as it leaves no file behind.
     void prepareTarget();
     void closeWindow();
     void deliver(const QString& path);

@@ -90,6 +90,36 @@ void setLocal(const QString& statement)
     Sql(db::local(), statement).exec();
 }
 
+// Runs the statements on another SQLite file, made when missing.
+void change(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "tst_change");
+        d.setDatabaseName(path);
+        if (!d.open())
+            qFatal("cannot open %s", qPrintable(path));
+        for (const QString& s : statements) {
+            QSqlQuery q(d);
+            if (!q.exec(s))
+                qFatal("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("tst_change");
+}
+
+// Overwrites the first page of a table's data, as a damaged disk would: the catalogue still
+// names the table with its columns, but reading its rows fails.
+void damageTable(const QString& path, const QString& table)
+{
+    const int pageSize = readValue(path, "PRAGMA page_size").toInt();
+    const int root = readValue(path, "SELECT rootpage FROM sqlite_master WHERE name='" + table + "'").toInt();
+    QFile f(path);
+    if (pageSize <= 0 || root < 2 || !f.open(QIODevice::ReadWrite) || !f.seek(qint64(root - 1) * pageSize) ||
+        f.write(QByteArray(pageSize, '\xFF')) != pageSize)
+        qFatal("cannot damage %s in %s", qPrintable(table), qPrintable(path));
+}
+
 } // namespace
 
 class TestLocalDatabase : public QObject, public DatabaseTestBase
@@ -110,7 +140,8 @@ private slots:
     void port();
     void import_data();
     void import();
-    void importThatCannotKeepASafetyCopyFails();
+    void importThatFailsLeavesTheFileInUse_data();
+    void importThatFailsLeavesTheFileInUse();
     void compactingShrinksTheFile();
     void clearingTemporaryFiles_data();
     void clearingTemporaryFiles();
@@ -328,39 +359,76 @@ void TestLocalDatabase::port()
     QCOMPARE(gui::child<QLineEdit>(&w, "port")->text(), kept);
 }
 
-// "Importuj bazę Kestrov": the file in use is refused under any spelling of its path, a file that is
-// no database of the program is refused, a copy from elsewhere replaces the file in use and the
-// program works on it at once.
+// "Importuj bazę Kestrov": the file in use is refused under any spelling of its path; a file that
+// lacks a table or a column the program reads is refused with their names, and one SQLite cannot
+// read at all is refused too, the local file left as it was, byte for byte; a copy from elsewhere
+// replaces the file in use and the program works on it at once.
 void TestLocalDatabase::import_data()
 {
-    QTest::addColumn<QString>("chosen"); // "" cancels; names below are made by the test
+    QTest::addColumn<QString>("chosen");      // "" cancels; names below are made by the test
+    QTest::addColumn<QStringList>("changes"); // statements run on a copy of the local file
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("windowKind"); // -1 for a message box
+    QTest::addColumn<QString>("text");   // the message's text, "" not compared
     QTest::addColumn<bool>("replaced");
 
-    QTest::newRow("cancelled") << ""
-                               << "" << -1 << false;
-    QTest::newRow("the file in use") << "@/KSTV.db"
-                                     << "Ta sama baza..." << -1 << false;
-    QTest::newRow("the file in use by another path") << "@/tmp_obj/../KSTV.db"
-                                                     << "Ta sama baza..." << -1 << false;
-    QTest::newRow("a link to the file in use") << "link"
-                                               << "Ta sama baza..." << -1 << false;
-    QTest::newRow("a hard link to the file in use") << "hardlink"
-                                                    << "Ta sama baza..." << -1 << false;
-    QTest::newRow("another program's database") << "foreign"
-                                                << "Błędna baza..." << 2 << false;
-    QTest::newRow("not a database") << "text"
-                                    << "Błąd połączenia..." << 2 << false;
-    QTest::newRow("a copy from elsewhere") << "copy"
-                                           << "Powodzenie importu..." << 0 << true;
+    const QString refused = "Wskazana baza danych nie jest poprawną bazą Kestrov Vandel\r\n";
+    QTest::newRow("cancelled") << "" << QStringList{} << "" << -1 << "" << false;
+    QTest::newRow("the file in use") << "@/KSTV.db" << QStringList{} << "Ta sama baza..." << -1 << ""
+                                     << false;
+    QTest::newRow("the file in use by another path")
+        << "@/tmp_obj/../KSTV.db" << QStringList{} << "Ta sama baza..." << -1 << "" << false;
+    QTest::newRow("a link to the file in use")
+        << "link" << QStringList{} << "Ta sama baza..." << -1 << "" << false;
+    QTest::newRow("a hard link to the file in use")
+        << "hardlink" << QStringList{} << "Ta sama baza..." << -1 << "" << false;
+    QTest::newRow("only KSTV_Key")
+        << "new"
+        << QStringList{"CREATE TABLE KSTV_Key (id INTEGER PRIMARY KEY, HEAD_ID INTEGER)",
+                       "INSERT INTO KSTV_Key VALUES (1, 7)"}
+        << "Błędna baza..." << 2
+        << refused + "Brakuje w niej tabel: Ustawienia, Kody_pocztowe, Imieniny, Szablony" << false;
+    QTest::newRow("another program's database")
+        << "new" << QStringList{"CREATE TABLE ustawienia (ID INTEGER, Host TEXT)"} << "Błędna baza..." << 2
+        << refused + "Brakuje w niej tabel: Kody_pocztowe, Imieniny, Szablony, KSTV_Key\r\n"
+                     "Brakuje w niej kolumn: Ustawienia.czy_kolorowac_liste, Ustawienia.kolor_listy, "
+                     "Ustawienia.Przypomnienia, Ustawienia.ile_dni, Ustawienia.Port_SMTP, Ustawienia.e_mail, "
+                     "Ustawienia.User_Name, Ustawienia.Password_SMTP, Ustawienia.Laduj_slowniki"
+        << false;
+    QTest::newRow("a table missing") << "copy" << QStringList{"DROP TABLE Imieniny"} << "Błędna baza..." << 2
+                                     << refused + "Brakuje w niej tabel: Imieniny" << false;
+    QTest::newRow("a column missing")
+        << "copy"
+        << QStringList{"ALTER TABLE Szablony DROP COLUMN Opis", "ALTER TABLE KSTV_Key DROP COLUMN HEAD_ID"}
+        << "Błędna baza..." << 2 << refused + "Brakuje w niej kolumn: Szablony.Opis, KSTV_Key.HEAD_ID"
+        << false;
+    QTest::newRow("a view in place of a table")
+        << "copy"
+        << QStringList{"DROP TABLE Kody_pocztowe",
+                       "CREATE VIEW Kody_pocztowe AS SELECT '' AS Kod, '' AS Miasto"}
+        << "Błędna baza..." << 2 << refused + "Brakuje w niej tabel: Kody_pocztowe" << false;
+    QTest::newRow("an empty file") << "empty" << QStringList{} << "Błędna baza..." << 2
+                                   << refused + "Brakuje w niej tabel: Ustawienia, Kody_pocztowe, Imieniny, "
+                                                "Szablony, KSTV_Key"
+                                   << false;
+    QTest::newRow("not a database") << "text" << QStringList{} << "Błąd połączenia..." << 2 << "" << false;
+    QTest::newRow("a copy from elsewhere") << "copy" << QStringList{} << "Powodzenie importu..." << 0
+                                           << "Import bazy danych Kestrov wykonany z powodzeniem" << true;
+    // The settings reader does without the two columns files of earlier versions lack.
+    QTest::newRow("a copy without the last settings columns")
+        << "copy"
+        << QStringList{"ALTER TABLE Ustawienia DROP COLUMN Wyswietlaj_reklamy",
+                       "ALTER TABLE Ustawienia DROP COLUMN sprawdzaj_aktualizacje"}
+        << "Powodzenie importu..." << 0 << "Import bazy danych Kestrov wykonany z powodzeniem" << true;
 }
 
 void TestLocalDatabase::import()
 {
     QFETCH(QString, chosen);
+    QFETCH(QStringList, changes);
     QFETCH(QString, caption);
     QFETCH(int, windowKind);
+    QFETCH(QString, text);
     QFETCH(bool, replaced);
 
     QTemporaryDir elsewhere;
@@ -373,29 +441,22 @@ void TestLocalDatabase::import()
     } else if (chosen == "hardlink") {
         path = m_folder->file("tmp_obj/KSTV.db");
         QVERIFY(::link(QFile::encodeName(local()).constData(), QFile::encodeName(path).constData()) == 0);
-    } else if (chosen == "foreign") {
+    } else if (chosen == "new") {
         path = elsewhere.filePath("inna.db");
-        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "foreign");
-        d.setDatabaseName(path);
-        QVERIFY(d.open());
-        QVERIFY(QSqlQuery(d).exec("CREATE TABLE Ustawienia (id INTEGER)"));
-        d.close();
-        d = QSqlDatabase();
-        QSqlDatabase::removeDatabase("foreign");
+        change(path, changes);
+    } else if (chosen == "empty") {
+        path = elsewhere.filePath("pusta.db");
+        writeFile(path, "");
     } else if (chosen == "text") {
         path = elsewhere.filePath("notatka.db");
         writeFile(path, "To nie jest baza danych, tylko notatka.\n");
     } else if (chosen == "copy") {
         path = elsewhere.filePath("KSTV.db");
         QVERIFY(QFile::copy(local(), path));
-        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "copy");
-        d.setDatabaseName(path);
-        QVERIFY(d.open());
-        QVERIFY(QSqlQuery(d).exec(
-            "INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('stara.odt', 'Ze starej kopii')"));
-        d.close();
-        d = QSqlDatabase();
-        QSqlDatabase::removeDatabase("copy");
+        change(
+            path,
+            QStringList{"INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('stara.odt', 'Ze starej kopii')"} +
+                changes);
     }
     const QByteArray before = testenv::fileBytes(local());
     if (!path.isEmpty())
@@ -410,6 +471,8 @@ void TestLocalDatabase::import()
     if (!caption.isEmpty()) {
         QCOMPARE(shown[1].caption, caption);
         QCOMPARE(shown[1].windowKind, windowKind);
+        if (!text.isEmpty())
+            QCOMPARE(shown[1].text, text);
     }
     // The program goes on with the local connection, on the new file when it was replaced.
     const int rows =
@@ -418,24 +481,56 @@ void TestLocalDatabase::import()
     if (!replaced)
         QCOMPARE(testenv::fileBytes(local()), before);
     QVERIFY(!QFile::exists(m_folder->file("KSTV_Backup.db")));
+    // Nothing of the chosen file is left beside the local one.
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files), QStringList{"KSTV.db"});
 }
 
-// The safety copy cannot be written (its name is taken by a folder): nothing is replaced and the
-// failure is reported, never a success.
-void TestLocalDatabase::importThatCannotKeepASafetyCopyFails()
+// An import that fails on the way is reported, never as a success, and leaves the file in use as it
+// was, byte for byte, with the program working on it: when the safety copy cannot be written (its
+// name is taken by a folder), and when the copied file passes the check (its catalogue is whole) but
+// fails the reads of the start-up (its settings page is damaged); the safety copy then stays.
+void TestLocalDatabase::importThatFailsLeavesTheFileInUse_data()
 {
-    QVERIFY(QDir(m_folder->path()).mkpath("KSTV_Backup.db/zajete"));
+    QTest::addColumn<bool>("backupBlocked");
+    QTest::addColumn<QString>("damaged"); // a table of the chosen file whose page is overwritten
+    QTest::newRow("no safety copy") << true << "";
+    QTest::newRow("settings unreadable") << false << "Ustawienia";
+}
+
+void TestLocalDatabase::importThatFailsLeavesTheFileInUse()
+{
+    QFETCH(bool, backupBlocked);
+    QFETCH(QString, damaged);
+    if (backupBlocked)
+        QVERIFY(QDir(m_folder->path()).mkpath("KSTV_Backup.db/zajete"));
     QTemporaryDir elsewhere;
     const QString path = elsewhere.filePath("KSTV.db");
     QVERIFY(QFile::copy(local(), path));
+    change(path, {"INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('stara.odt', 'Ze starej kopii')"});
+    if (!damaged.isEmpty())
+        damageTable(path, damaged);
+    QCOMPARE(local_db::checkImportable(path).kind, local_db::Importable::Yes);
     const QByteArray before = testenv::fileBytes(local());
+
     Dialogs::queueAnswer(path);
     maintenance::KSTV_ImportClick(nullptr);
+
     QCOMPARE(Dialogs::shown().size(), 2);
     QCOMPARE(Dialogs::shown()[1].caption, QString("Nie powodzenie importu..."));
     QCOMPARE(Dialogs::shown()[1].windowKind, 1);
+    QVERIFY2(
+        Dialogs::shown()[1].text.startsWith("Import bazy danych Kestrov nie został wykonany z powodzeniem"),
+        qPrintable(Dialogs::shown()[1].text));
     QCOMPARE(testenv::fileBytes(local()), before);
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM Szablony WHERE Opis='Ze starej kopii'").scalar().toInt(),
+             0);
+    QCOMPARE(Sql(db::local(), "SELECT Port_SMTP FROM Ustawienia WHERE id=1").scalar().toInt(), 587);
     QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
+    if (!backupBlocked)
+        QCOMPARE(testenv::fileBytes(m_folder->file("KSTV_Backup.db")), before);
+    const QStringList left =
+        backupBlocked ? QStringList{"KSTV.db"} : QStringList{"KSTV.db", "KSTV_Backup.db"};
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files), left);
 }
 
 // "Napraw bazę": the checked file is rebuilt without the space deleted rows left behind.

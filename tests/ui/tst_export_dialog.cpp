@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -22,7 +23,9 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -33,6 +36,47 @@ ListTable abc()
     t.rows = {{"a1", "b1", "c1"}, {"a2", "b2", "c2"}};
     return t;
 }
+
+// Many rows of texts that do not repeat, so that every format writes far more than a few pages.
+ListTable manyRows()
+{
+    ListTable t = abc();
+    t.rows.clear();
+    for (int i = 0; i < 20000; ++i) {
+        const QString h = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha1).toHex());
+        t.rows.append({h.left(20), h.mid(20), QString::number(i)});
+    }
+    return t;
+}
+
+// While it lives, no file of the process grows past `bytes`: a write beyond fails as on a full disk
+// (EFBIG, the signal ignored). Unlike a folder without write permission, this holds for root too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (getrlimit(RLIMIT_FSIZE, &m_previous) != 0)
+            qFatal("getrlimit failed");
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            qFatal("setrlimit failed");
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+};
 
 QString fileUrl(const QString& path)
 {
@@ -72,10 +116,13 @@ private slots:
     void printingWithoutPrinter();
     void printingLeavesDialogOpen();
     void writeErrorKeepsDialogOpen();
+    void failedWriteKeepsTheEarlierFile_data();
+    void failedWriteKeepsTheEarlierFile();
     void showForOpensModally();
 
 private:
-    std::unique_ptr<TF_Export> open();
+    std::unique_ptr<TF_Export> open(const ListTable& list = abc());
+    void exportWith(const ListTable& list, const QString& choice);
     std::unique_ptr<testenv::ProgramFolder> m_folder;
     QString tmp(const QString& name) const { return m_folder->file("tmp_obj/" + name); }
 };
@@ -95,13 +142,34 @@ void TestExportDialog::cleanup()
     m_folder.reset();
 }
 
-std::unique_ptr<TF_Export> TestExportDialog::open()
+std::unique_ptr<TF_Export> TestExportDialog::open(const ListTable& list)
 {
     auto d = std::make_unique<TF_Export>();
     d->setHeader("Lista członków");
-    d->setList(abc());
+    d->setList(list);
     d->show();
     return d;
+}
+
+// Exports the list as the user does, in a dialog of its own: `choice` is a format's radio button,
+// "column" the single-column export of column C, or "print".
+void TestExportDialog::exportWith(const ListTable& list, const QString& choice)
+{
+    auto d = open(list);
+    if (choice == "print") {
+        gui::click(gui::child<QRadioButton>(d, "r_drukuj"));
+        gui::click(gui::child<QPushButton>(d, "Drukuj_export"));
+        return;
+    }
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
+    if (choice == "column") {
+        gui::click(gui::child<QRadioButton>(d, "r_txt_ex"));
+        gui::child<QComboBox>(d, "cmb_format")->setCurrentIndex(8);
+        gui::child<QListWidget>(d, "Lista_kolumn")->setCurrentRow(1);
+    } else {
+        gui::click(gui::child(d.get(), choice));
+    }
+    gui::click(gui::child<QPushButton>(d, "Dalej_export"));
 }
 
 void TestExportDialog::opensOnTheFirstPage()
@@ -389,6 +457,51 @@ void TestExportDialog::writeErrorKeepsDialogOpen()
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
     QVERIFY2(Dialogs::shown()[0].text.contains("report.htm"), qPrintable(Dialogs::shown()[0].text));
     QVERIFY(Launcher::calls().isEmpty());
+}
+
+// An export that cannot be written whole (the disk full) is reported; the file of an earlier export
+// keeps its bytes, no part of the new one is left in tmp_obj, and nothing is opened or printed.
+void TestExportDialog::failedWriteKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("HTML") << "r_html_ex"
+                          << "report.htm";
+    QTest::newRow("XML") << "r_xml_ex"
+                         << "report.xml";
+    QTest::newRow("TXT") << "r_txt_ex"
+                         << "report.txt";
+    QTest::newRow("ODT") << "r_word_ex"
+                         << "export_report.odt";
+    QTest::newRow("XLSX") << "r_excel_ex"
+                          << "report.xlsx";
+    QTest::newRow("one column") << "column"
+                                << "report.txt";
+    QTest::newRow("printing") << "print"
+                              << "report.htm";
+}
+
+void TestExportDialog::failedWriteKeepsTheEarlierFile()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, file);
+    exportWith(abc(), choice);
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(Launcher::calls().size(), 1);
+    const QByteArray earlier = testenv::fileBytes(tmp(file));
+    QVERIFY(!earlier.isEmpty());
+    const QStringList files = QDir(tmp("")).entryList(QDir::Files | QDir::Hidden);
+
+    {
+        FileSizeLimit fullDisk(64 * 1024);
+        exportWith(manyRows(), choice);
+    }
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
+    QVERIFY2(Dialogs::shown()[0].text.contains(file), qPrintable(Dialogs::shown()[0].text));
+    QCOMPARE(testenv::fileBytes(tmp(file)), earlier);
+    QCOMPARE(QDir(tmp("")).entryList(QDir::Files | QDir::Hidden), files);
+    QCOMPARE(Launcher::calls().size(), 1);
 }
 
 void TestExportDialog::showForOpensModally()

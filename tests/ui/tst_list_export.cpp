@@ -72,6 +72,7 @@ private slots:
     void htmlWithoutColouring();
     void htmlPrintGoesToThePrinter();
     void htmlCancelLeavesNoFile();
+    void htmlHeaderIsText();
     void wordDocumentReplacesTheTarget();
     void wordDocumentCancelLeavesNoFile();
 
@@ -130,13 +131,13 @@ void TestListExport::htmlFileBytes()
         "border-collapse: collapse;} --></STYLE>",
         "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px solid black; "
         "border-collapse: collapse;} --></STYLE></HEAD>",
-        "<body><div align=center><font size=3><b>Lista <b></b></font></div>",
+        "<body><div align=center><font size=3><b>Lista &lt;b&gt;</b></font></div>",
         "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
         "<tr>",
         "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div "
         "align=center><b>Lp.</b></div></font></td>",
         "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div "
-        "align=left><b><b></b></div></font></td>",
+        "align=left><b>&lt;b&gt;</b></div></font></td>",
         "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div "
         "align=right><b>Kwota</b></div></font></td>",
         "</tr>",
@@ -201,6 +202,27 @@ void TestListExport::htmlCancelLeavesNoFile()
     QVERIFY(!QFile::exists(path));
     QVERIFY(Launcher::calls().isEmpty());
     QVERIFY(!engine.progressWindow()->isVisible());
+}
+
+// A typed header is text, whatever it holds: the file carries it escaped, so that none of its markup
+// takes effect (a picture that would load a local file among it), and the page shows it as typed.
+void TestListExport::htmlHeaderIsText()
+{
+    const QString header = R"(Lista <b>x</b> & "100%" < 18 lat <img src="/etc/hostname">)";
+    const QString path = tmp("report.htm");
+    {
+        TExportuj_Liste engine(members(), "print", path, "HTML", header, 0);
+        engine.Eksportuj();
+    }
+    const QString page = QStringDecoder("windows-1250")(testenv::fileBytes(path));
+    QVERIFY2(page.contains("<b>Lista &lt;b&gt;x&lt;/b&gt; &amp; &quot;100%&quot; &lt; 18 lat &lt;img "
+                           "src=&quot;/etc/hostname&quot;&gt;</b>"),
+             qPrintable(page.left(600)));
+    QVERIFY(!page.contains("<img", Qt::CaseInsensitive));
+    QTextDocument shown;
+    shown.setHtml(page);
+    // The line end after the header's line is white space to HTML.
+    QCOMPARE(shown.toPlainText().section('\n', 0, 0).trimmed(), header);
 }
 
 namespace {
