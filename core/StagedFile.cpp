@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 StagedFile::StagedFile(const QString& target) : m_target(target)
@@ -43,6 +44,21 @@ void StagedFile::commit()
         fail(file.errorString());
     // Renamed before its data reached the disk, the file could be found empty after a crash.
     if (::fsync(file.handle()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // The file takes the mode of the one it replaces, or that of a file newly made here, as
+    // QSaveFile does: the private mode of the temporary file is only for the time of writing.
+    struct stat target
+    {
+    };
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(m_target).constData(), &target) == 0) {
+        mode = target.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(file.handle(), mode) != 0)
         fail(QString::fromLocal8Bit(std::strerror(errno)));
     file.close();
     if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)

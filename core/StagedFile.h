@@ -9,7 +9,8 @@
 class StagedFile
 {
 public:
-    // Creates the empty temporary file, readable and writable by its owner only. Throws
+    // Creates the empty temporary file, readable and writable by its owner only while it is written.
+    // Throws
     // std::runtime_error ("Nie można utworzyć pliku <target>: <reason>").
     explicit StagedFile(const QString& target);
     // Removes the temporary file unless it was committed.
@@ -20,7 +21,8 @@ public:
     // Where the writer writes.
     QString path() const { return m_path; }
 
-    // Puts the written file, its data on the disk first, in the target's place. Throws
+    // Puts the written file, its data on the disk first, in the target's place, with the mode of the
+    // file it replaces (or of a new file). Throws
     // std::runtime_error ("Nie można zapisać pliku <target>: <reason>"); the target is then unchanged.
     void commit();
 

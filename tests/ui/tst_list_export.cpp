@@ -352,9 +352,14 @@ void TestListExport::spreadsheetReadBack()
         TExportuj_Liste engine(members(), "open", path, "XLS", "Lista członków", 1);
         engine.Eksportuj();
     }
-    // The workbook is the user's file: it stays after the export is over.
+    // The workbook is the user's file: it stays after the export is over, with the mode of any new
+    // file of the folder, although it was written under a private temporary name.
     const XlsxSheet sheet = XlsxSheet::read(path);
     QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
+    QFile plain(tmp("plain.txt"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QCOMPARE(QFile::permissions(path), QFile::permissions(plain.fileName()));
 
     QCOMPARE(sheet.cell(0, 0).text, QString("Lista członków"));
     QVERIFY(sheet.cell(0, 0).bold);
