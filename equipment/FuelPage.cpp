@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "Frm_Export.h"
+#include "FuelNumbers.h"
 #include "Helpers.h"
 #include "Widgets.h"
 #include "WorkingState.h"
@@ -76,6 +77,17 @@ bool mayWrite(int flag)
 QString wrongNumber(const QString& field)
 {
     return QStringLiteral("Wpisano błędną nienumeryczną warość w polu [") + field + QLatin1Char(']');
+}
+
+QString missingNorm(const QString& normLabel)
+{
+    return QStringLiteral("Brak normy zużycia paliwa dla wpisanej wartości.\r\nUzupełnij pole [") +
+           normLabel + QStringLiteral("] w oknie zużycia paliwa sprzętu i zapisz normy.");
+}
+
+QString badNorm(const QString& norm, const QString& normName, const QString& normLabel)
+{
+    return fuel::tidied(norm).isEmpty() ? missingNorm(normLabel) : wrongNumber(normName);
 }
 
 } // namespace fuel_page

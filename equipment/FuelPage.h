@@ -14,6 +14,8 @@ struct SettlementNorms
 {
     bool vehicle = true;
     QString per100, start, perHour, standby; // as the fields show them
+    // The labels of those fields in the fuel window, as a user looks for them there.
+    QString per100Label, startLabel, perHourLabel, standbyLabel;
 };
 
 // What the pages of the fuel window share: the item the window is open for, the way back to the
@@ -66,5 +68,9 @@ QString listDate(const QString& stored);
 // A write of fuel records: a locked module and a read-only user are refused like a missing right.
 bool mayWrite(int flag);
 QString wrongNumber(const QString& field);
+// The refusal of a figure whose norm the fuel window leaves blank; `normLabel` names that field.
+QString missingNorm(const QString& normLabel);
+// The refusal of a figure that cannot be priced with its norm: missing or not a number.
+QString badNorm(const QString& norm, const QString& normName, const QString& normLabel);
 
 } // namespace fuel_page

@@ -114,25 +114,30 @@ bool FuelSettlementPage::computeAmount(int input, bool tellBadNorm)
     const SettlementNorms norms = m_norms->norms();
     QString norm;
     QString normName;
+    QString normLabel;
     int divisor = 60;
     switch (input) {
     case 1:
         norm = norms.start;
         normName = QStringLiteral("Rozruch");
+        normLabel = norms.startLabel;
         divisor = 1;
         break;
     case 2:
         norm = norms.perHour;
         normName =
             isVehicle() ? QStringLiteral("Urządzenie specjalne") : QStringLiteral("Zużycie paliwa sprzętu");
+        normLabel = norms.perHourLabel;
         break;
     case 3:
         norm = norms.standby;
         normName = QStringLiteral("Praca na postoju");
+        normLabel = norms.standbyLabel;
         break;
     default:
         norm = norms.per100;
         normName = QStringLiteral("Norma zużycia paliwa");
+        normLabel = norms.per100Label;
         divisor = 100;
         break;
     }
@@ -140,7 +145,8 @@ bool FuelSettlementPage::computeAmount(int input, bool tellBadNorm)
     if (!rate) {
         amount->clear();
         if (tellBadNorm)
-            Dialogs::messageBox(window(), QMessageBox::Warning, BadDataCaption, wrongNumber(normName));
+            Dialogs::messageBox(window(), QMessageBox::Warning, BadDataCaption,
+                                badNorm(norm, normName, normLabel));
         return false;
     }
     setAmount(amount, format::number(fuel::litres(float(*rate), float(*value), divisor), fuel::AmountPattern),

@@ -1,5 +1,6 @@
 #include "FuelStartPage.h"
 
+#include "AccessibleNames.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Db.h"
@@ -105,6 +106,10 @@ SettlementNorms FuelStartPage::norms() const
     n.start = ui->Rozruch->text();
     n.perHour = normField(Norm::PerHour)->text();
     n.standby = ui->Praca_na_postoju->text();
+    n.per100Label = accessible::nameOfLabel(ui->et_norma->text());
+    n.startLabel = accessible::nameOfLabel(ui->et_rozruch->text());
+    n.perHourLabel = accessible::nameOfLabel((isVehicle() ? ui->et_urzadzenie : ui->et_czas_pracy)->text());
+    n.standbyLabel = accessible::nameOfLabel(ui->et_postoj->text());
     return n;
 }
 

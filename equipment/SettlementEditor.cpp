@@ -23,12 +23,8 @@ namespace {
 
 enum Figure { Km, Starts, Work, Standby };
 
-const QString BadDataCaption = QStringLiteral("Błędne dane...");
-
-QString wrongNumber(const QString& field)
-{
-    return QStringLiteral("Wpisano błędną nienumeryczną warość w polu [") + field + QLatin1Char(']');
-}
+using fuel_page::BadDataCaption;
+using fuel_page::wrongNumber;
 
 } // namespace
 
@@ -254,6 +250,9 @@ void TF_Rozliczenie_paliwa::ZapiszClick()
                                  m_norms.vehicle ? QStringLiteral("Urządzenie specjalne")
                                                  : QStringLiteral("Zużycie paliwa sprzętu"),
                                  QStringLiteral("Praca na postoju")};
+    const QString norms[] = {m_norms.per100, m_norms.start, m_norms.perHour, m_norms.standby};
+    const QString normLabels[] = {m_norms.per100Label, m_norms.startLabel, m_norms.perHourLabel,
+                                  m_norms.standbyLabel};
     // Every figure counts as it reads now, whether or not its field was left after typing; only the
     // kilometres may stay blank.
     double values[4] = {0, 0, 0, 0};
@@ -269,7 +268,8 @@ void TF_Rozliczenie_paliwa::ZapiszClick()
         }
         if (p == Priced::BadNorm) {
             oblicz_wszystko();
-            Dialogs::messageBox(this, QMessageBox::Warning, BadDataCaption, wrongNumber(normNames[f]));
+            Dialogs::messageBox(this, QMessageBox::Warning, BadDataCaption,
+                                fuel_page::badNorm(norms[f], normNames[f], normLabels[f]));
             return;
         }
         values[f] = field->text() == m_loadedTexts[f] ? 0 : fuel::figure(field->text()).value_or(0);

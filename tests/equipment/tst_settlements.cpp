@@ -53,6 +53,12 @@ void enterFigures(TF_Tankowania_sp* w, const QStringList& figures)
                                                              : gui::child<QLineEdit>(w, "tan1"));
 }
 
+QString missingNorm(const QString& label)
+{
+    return "Brak normy zużycia paliwa dla wpisanej wartości.\r\nUzupełnij pole [" + label +
+           "] w oknie zużycia paliwa sprzętu i zapisz normy.";
+}
+
 QSqlQuery settlementRow(const QString& where)
 {
     QSqlQuery q = run("SELECT typ,Data,Ilosc_km,Ilosc_rozruchow,Czas_pracy,Czas_postoju,Rok,Suma,Blokada "
@@ -107,6 +113,8 @@ private slots:
     void editorMeetsAnotherSave();
     void editorBlankOptionalNorm_data();
     void editorBlankOptionalNorm();
+    void newSettlementBlankNorm_data();
+    void newSettlementBlankNorm();
     void fuelStateAfterFuellingsAndSettlements();
     void hostileFiguresRefused_data();
     void hostileFiguresRefused();
@@ -680,18 +688,23 @@ void TestSettlements::editorBlankOptionalNorm_data()
     QTest::addColumn<QString>("norm100");
     QTest::addColumn<QString>("standbyNorm");
     QTest::addColumn<QList<double>>("figures"); // km, starts, work, standby, litres
-    QTest::addColumn<QString>("refusal");       // the field the refusal names; empty: saved
+    QTest::addColumn<QString>("refusal");       // empty: saved
 
     QTest::newRow("standby norm blank, standby 0") << 1 << ""
                                                    << "" << QList<double>{0, 0, 45, 0, 1.5} << "";
     QTest::newRow("100-km norm blank, km 0") << 0 << ""
                                              << "6" << QList<double>{0, 4, 90, 30, 50} << "";
+    // A figure the norms cannot price is refused, naming the norm to fill in the fuel window.
     QTest::newRow("standby norm blank, standby 30")
         << 1 << ""
-        << "" << QList<double>{0, 0, 45, 30, 2} << "Praca na postoju";
+        << "" << QList<double>{0, 0, 45, 30, 2} << missingNorm("Praca na postoju (l/h)");
     QTest::newRow("100-km norm blank, km 120")
         << 0 << ""
-        << "6" << QList<double>{120, 4, 90, 30, 50} << "Norma zużycia paliwa";
+        << "6" << QList<double>{120, 4, 90, 30, 50} << missingNorm("Zużycie paliwa na 100 km");
+    QTest::newRow("standby norm no number, standby 30")
+        << 1 << ""
+        << "pół" << QList<double>{0, 0, 45, 30, 2}
+        << "Wpisano błędną nienumeryczną warość w polu [Praca na postoju]";
 }
 
 void TestSettlements::editorBlankOptionalNorm()
@@ -718,7 +731,7 @@ void TestSettlements::editorBlankOptionalNorm()
     const QList<Dialogs::Shown> refused = boxes("Błędne dane...");
     QCOMPARE(refused.size(), refusal.isEmpty() ? 0 : 1);
     if (!refusal.isEmpty())
-        QCOMPARE(refused.first().text, "Wpisano błędną nienumeryczną warość w polu [" + refusal + "]");
+        QCOMPARE(refused.first().text, refusal);
     QSqlQuery row = settlementRow("id=" + QString::number(id));
     QCOMPARE(row.value("Data").toString(), refusal.isEmpty() ? QString("2024-02-03") : QString("2024-02-01"));
     QCOMPARE(row.value("Blokada").toInt(), refusal.isEmpty() ? 1 : 0);
@@ -726,6 +739,40 @@ void TestSettlements::editorBlankOptionalNorm()
                             row.value("Czas_pracy").toDouble(), row.value("Czas_postoju").toDouble(),
                             row.value("Suma").toDouble()}),
              figures);
+}
+
+void TestSettlements::newSettlementBlankNorm_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("figures"); // starts, work, standby, km
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("vehicle, standby norm blank")
+        << 0 << QStringList{"4", "90", "30"} << missingNorm("Praca na postoju (l/h)");
+    QTest::newRow("vehicle, 100-km norm blank")
+        << 0 << QStringList{"4", "90", "", "120"} << missingNorm("Zużycie paliwa na 100 km");
+    QTest::newRow("equipment, standby norm blank")
+        << 1 << QStringList{"2", "45", "30"} << missingNorm("Praca na postoju (l/h)");
+}
+
+// The new-settlement page refuses a figure whose norm is blank as the editor does, and stores nothing.
+void TestSettlements::newSettlementBlankNorm()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, figures);
+    QFETCH(QString, refusal);
+    const int item = 505;
+    addItem(item, kind, kind == 0 ? "Star 266" : "Pompa", "PO5", "", kind == 0 ? "0,5" : "0,1",
+            kind == 0 ? "30" : "2", "");
+    auto w = open(item);
+    w->P_NClick();
+    enterFigures(w.get(), figures);
+    QCOMPARE(boxes("Błędne dane...").size(), 1);
+    QCOMPARE(boxes("Błędne dane...").first().text, refusal);
+    Dialogs::clearShown();
+    gui::child<QPushButton>(w.get(), "Zapisz_tankowanie")->click();
+    QCOMPARE(m_database->count("Sprzety_rozliczenia", "NIP_ID='1111111111'"), 0);
+    QCOMPARE(boxes("Błędne dane...").size(), 1);
+    QCOMPARE(boxes("Błędne dane...").first().text, refusal);
 }
 
 // The state on the start page is always what was fuelled less what was settled, whichever way the
