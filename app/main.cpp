@@ -14,10 +14,10 @@ int main(int argc, char** argv)
 {
     allowWebViewsForUser();
     KestrovApplication app(argc, argv);
-    const std::unique_ptr<QLockFile> folder = claimProgramFolder();
-    if (!folder) {
-        Dialogs::Okno_Komunikatu(QStringLiteral("Kestrov Vandel"),
-                                 QStringLiteral("Kestrov Vandel jest już uruchomiony"), 0);
+    const FolderClaim folder = claimProgramFolder();
+    if (!folder.lock) {
+        Dialogs::Okno_Komunikatu(QStringLiteral("Kestrov Vandel"), folder.refusal,
+                                 folder.heldByRunningCopy ? 0 : 2);
         return 1;
     }
     // The other forms are built when first opened, and so are the pages the first screen does not show.

@@ -203,6 +203,9 @@ bool openHosted(QString* error)
         setError(error, QStringLiteral("Brak sterownika bazy MySQL/MariaDB (QMYSQL)."));
         return false;
     }
+    // The program's own server on this computer has no network in between.
+    db::setLinkLostWords(s.embedded() ? [] { return EmbeddedServer::instance().linkLostText(); }
+                                      : db::LinkLostWords());
     if (s.embedded() && !EmbeddedServer::instance().ensureRunning(error))
         return false;
     configure(d, s);
@@ -238,6 +241,7 @@ void closeLocal()
 void closeHosted()
 {
     db::setReopen(QLatin1String(db::HostedConnection), {});
+    db::setLinkLostWords({});
     if (QSqlDatabase::contains(QLatin1String(db::HostedConnection))) {
         db::hosted().close();
         QSqlDatabase::removeDatabase(QLatin1String(db::HostedConnection));

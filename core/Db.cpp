@@ -46,6 +46,7 @@ namespace {
 QMutex linksMutex;
 QHash<QString, Reopen> reopeners;
 QSet<QString> broken;
+LinkLostWords linkLostWords;
 
 } // namespace
 
@@ -57,6 +58,12 @@ void setReopen(const QString& connection, const Reopen& reopen)
         reopeners.insert(connection, reopen);
     else
         reopeners.remove(connection);
+}
+
+void setLinkLostWords(const LinkLostWords& words)
+{
+    const QMutexLocker lock(&linksMutex);
+    linkLostWords = words;
 }
 
 bool linkBroken(const QString& nativeCode)
@@ -184,8 +191,17 @@ QString describeDbError(const DbError& error)
             what = QStringLiteral("Polecenie lokalnej bazy danych nie powiodło się.");
         }
     } else if (db::linkBroken(code)) {
-        what = QStringLiteral("Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z Internetem "
-                              "i spróbuj ponownie.");
+        db::LinkLostWords words;
+        {
+            const QMutexLocker lock(&db::linksMutex);
+            words = db::linkLostWords;
+        }
+        if (words)
+            what = words();
+        if (what.isEmpty())
+            what =
+                QStringLiteral("Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z Internetem "
+                               "i spróbuj ponownie.");
     } else if (code == QLatin1String("1205") || code == QLatin1String("1213")) {
         what = QStringLiteral("Te same dane zmienia właśnie inne stanowisko. Spróbuj ponownie.");
     } else if (code == QLatin1String("1406") || code == QLatin1String("1366")) {

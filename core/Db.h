@@ -31,6 +31,10 @@ void setReopen(const QString& connection, const Reopen& reopen);
 QSqlDatabase usable(QSqlDatabase database);
 // Whether a driver's error number says that the link to the server is gone.
 bool linkBroken(const QString& nativeCode);
+// What a user is told of a broken link to the hosted server in place of the advice to check the
+// network, asked when the failure is described; none, or an empty text, keeps that advice.
+using LinkLostWords = std::function<QString()>;
+void setLinkLostWords(const LinkLostWords& words);
 
 // Runs a script of statements, each ending with ";" at the end of a line; lines starting with
 // "--" are comments. Throws DbError on the first failing statement.

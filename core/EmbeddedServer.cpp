@@ -253,6 +253,16 @@ bool EmbeddedServer::answers() const
     return ok;
 }
 
+QString EmbeddedServer::linkLostText() const
+{
+    if (answers())
+        return QStringLiteral("Utracono połączenie z serwerem bazy danych programu. Spróbuj ponownie.");
+    return QStringLiteral(
+        "Serwer bazy danych programu Kestrov Vandel, działający na tym komputerze, przestał "
+        "działać. Spróbuj ponownie: program uruchomi go jeszcze raz. Jeśli to nie pomoże, "
+        "zamknij Kestrov Vandel i uruchom go ponownie, a serwer uruchomi się razem z nim.");
+}
+
 void EmbeddedServer::serveUntil(QProcess& process, int ms, const std::function<bool()>& done)
 {
     const auto over = [&] { return (done && done()) || process.state() == QProcess::NotRunning; };

@@ -31,6 +31,11 @@ public:
     // within a few seconds.
     void stop();
 
+    // What a user is told when a link to the server broke: that the server stopped, and starts again
+    // on the next try or with the program; while it still answers, only that the link is to be tried
+    // again.
+    QString linkLostText() const;
+
     // Why the last start failed; empty after a good start.
     QString lastError() const { return m_lastError; }
 

@@ -13,7 +13,14 @@ QString programFolder();
 // programFolder() + "/" + relative.
 QString programPath(const QString& relative);
 
-// Claims the program folder for this copy of the program: one folder runs one copy at a time, since
-// the copies would share and then lose each other's private database server. Null when another
-// running copy holds it; the claim lasts as long as the returned lock lives.
-std::unique_ptr<QLockFile> claimProgramFolder();
+// The claim of the program folder by this copy of the program: one folder runs one copy at a time,
+// since the copies would share and then lose each other's private database server.
+struct FolderClaim
+{
+    std::unique_ptr<QLockFile> lock; // holds the folder as long as it lives; null when refused
+    bool heldByRunningCopy = false;  // refused because another copy that runs holds the folder
+    QString refusal;                 // what the user is told when refused
+};
+
+// Claims the program folder through its lock file; a lock left by a copy that ended is taken over.
+FolderClaim claimProgramFolder();

@@ -157,3 +157,22 @@ void EmbeddedServerTest::newFolder()
     tearDown();
     m_folder = std::make_unique<testenv::ProgramFolder>(false);
 }
+
+QString EmbeddedServerTest::shareServerAcrossRows(bool configured)
+{
+    QString error;
+    if (!m_keepForNextRow) {
+        newFolder();
+        if (!EmbeddedServer::instance().ensureRunning(&error))
+            return error;
+        m_keepForNextRow = true;
+    }
+    connections::closeHosted();
+    QFile::remove(m_folder->file(QStringLiteral("KestrovDesk.ini")));
+    if (configured) {
+        m_folder->setIni(QStringLiteral("Baza/Socket"), EmbeddedServer::instance().socketPath());
+        m_folder->setIni(QStringLiteral("Baza/User_Name"), embedded::ownAccount());
+        m_folder->setIni(QStringLiteral("Baza/DataBase"), QStringLiteral("kestrov"));
+    }
+    return error;
+}

@@ -86,6 +86,11 @@ protected:
     // A fresh program folder with no database settings, so the program runs its private server.
     void newFolder();
     void tearDown();
+    // For the rows of a table that share one server: a fresh folder and its running server on the
+    // first row, the same ones on the next. The program's connection is closed, and [Baza] names the
+    // server's socket when `configured`, else nothing, so that the program uses its private server.
+    // Empty, or why the server did not start.
+    QString shareServerAcrossRows(bool configured);
 
     QTemporaryDir m_runtime; // stands in for the session's runtime folder
     // The temporary folder of the test (TMPDIR), where a server that starts removes every temporary

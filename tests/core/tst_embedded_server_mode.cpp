@@ -63,24 +63,13 @@ void TestEmbeddedServerMode::sessionKeepsProgramMode()
 {
     QFETCH(QString, globalMode);
     QFETCH(bool, configured);
-    if (!m_keepForNextRow) {
-        newFolder();
-        QString error;
-        QVERIFY2(EmbeddedServer::instance().ensureRunning(&error), qPrintable(error));
-        m_keepForNextRow = true;
-    }
-    connections::closeHosted();
+    const QString started = shareServerAcrossRows(configured);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     asOwner([&globalMode](QSqlDatabase& d) {
         QSqlQuery q(d);
         QVERIFY2(q.exec(QStringLiteral("SET GLOBAL sql_mode='%1'").arg(globalMode)),
                  qPrintable(q.lastError().text()));
     });
-    QFile::remove(m_folder->file(QStringLiteral("KestrovDesk.ini")));
-    if (configured) {
-        m_folder->setIni(QStringLiteral("Baza/Socket"), EmbeddedServer::instance().socketPath());
-        m_folder->setIni(QStringLiteral("Baza/User_Name"), ownAccount());
-        m_folder->setIni(QStringLiteral("Baza/DataBase"), QStringLiteral("kestrov"));
-    }
 
     QString error;
     QVERIFY2(connections::openHosted(&error), qPrintable(error));

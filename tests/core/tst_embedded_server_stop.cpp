@@ -1,5 +1,5 @@
-// The private database server starting and stopping while the window keeps painting, and a server
-// that does not stop when asked.
+// The private database server starting and stopping while the window keeps painting, a server
+// that does not stop when asked, and what the user is told when the server stopped.
 #include "EmbeddedServerTest.h"
 
 #include "Connections.h"
@@ -25,6 +25,8 @@ private slots:
     void firstStartAndStopKeepWindowLive();
     void hungServerIsKilledOnStop();
     void serverLaunchedAheadServesFirstConnect();
+    void lostConnectionIsToldByServer_data();
+    void lostConnectionIsToldByServer();
 };
 
 // The first start creates the server's data and tells the user so; neither that nor the stop at the
@@ -78,7 +80,6 @@ void TestEmbeddedServerStop::hungServerIsKilledOnStop()
     QCOMPARE(gone, ESRCH);
 }
 
-QTEST_GUILESS_MAIN(TestEmbeddedServerStop)
 // An installed server launched ahead is the one the first connect waits for; a folder without the
 // server's data gets none launched ahead, its first connect installs it.
 void TestEmbeddedServerStop::serverLaunchedAheadServesFirstConnect()
@@ -107,4 +108,58 @@ void TestEmbeddedServerStop::serverLaunchedAheadServesFirstConnect()
     QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("mysql/mysqld.pid"))));
 }
 
+void TestEmbeddedServerStop::lostConnectionIsToldByServer_data()
+{
+    QTest::addColumn<bool>("configured");  // [Baza] names the server, rather than leaving it to the program
+    QTest::addColumn<bool>("serverStops"); // the server ends, rather than only the program's session
+    QTest::addColumn<QString>("told");     // the first line of what the user is told
+    QTest::newRow("private server, session ended")
+        << false << false << "Utracono połączenie z serwerem bazy danych programu. Spróbuj ponownie.";
+    QTest::newRow("configured server, session ended")
+        << true << false
+        << "Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z Internetem i spróbuj ponownie.";
+    QTest::newRow("private server stopped")
+        << false << true
+        << "Serwer bazy danych programu Kestrov Vandel, działający na tym komputerze, przestał działać. "
+           "Spróbuj ponownie: program uruchomi go jeszcze raz. Jeśli to nie pomoże, zamknij Kestrov Vandel i "
+           "uruchom go ponownie, a serwer uruchomi się razem z nim.";
+}
+
+// A statement whose link to the server broke: the network is named only for a server the settings
+// name; the program's own server is said to have stopped when it did. Trying again, as told, works.
+void TestEmbeddedServerStop::lostConnectionIsToldByServer()
+{
+    QFETCH(bool, configured);
+    QFETCH(bool, serverStops);
+    QFETCH(QString, told);
+    QString error = shareServerAcrossRows(configured);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    QSqlDatabase program = db::hosted();
+    const QString session = scalar(program, QStringLiteral("SELECT CONNECTION_ID()"));
+    if (serverStops) {
+        QFile pidFile(m_folder->file(QStringLiteral("mysql/mysqld.pid")));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t pid = pidFile.readAll().trimmed().toInt();
+        QVERIFY(pid > 0);
+        QCOMPARE(kill(pid, SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(clientLogin(QString(), ownAccount()).exitCode != 0, 10000);
+    } else {
+        asOwner([&session](QSqlDatabase& d) {
+            QSqlQuery q(d);
+            QVERIFY2(q.exec(QStringLiteral("KILL ") + session), qPrintable(q.lastError().text()));
+        });
+    }
+
+    try {
+        Sql(db::hosted(), QStringLiteral("SELECT COUNT(*) FROM MAX_ID")).exec();
+        QFAIL("the statement ran on a broken link");
+    } catch (const DbError& e) {
+        QCOMPARE(describeDbError(e), told + QStringLiteral("\r\nNie wykonano: odczyt z tabeli MAX_ID."));
+    }
+    Sql again(db::hosted(), QStringLiteral("SELECT COUNT(*) FROM MAX_ID"));
+    QVERIFY(again.exec().next());
+}
+
+QTEST_GUILESS_MAIN(TestEmbeddedServerStop)
 #include "tst_embedded_server_stop.moc"

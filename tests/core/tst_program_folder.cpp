@@ -3,6 +3,7 @@
 #include "ProgramFolder.h"
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QStringEncoder>
@@ -10,9 +11,13 @@
 #include <QtTest>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TestProgramFolder : public QObject
@@ -21,6 +26,8 @@ class TestProgramFolder : public QObject
 private slots:
     void oneCopyAtATime();
     void lockOfADeadCopyIsTakenOver();
+    void refusedClaimSaysWhy_data();
+    void refusedClaimSaysWhy();
     void settingsFileWithAPasswordIsKeptToItsOwner_data();
     void settingsFileWithAPasswordIsKeptToItsOwner();
     void settingsFilesUsersLeave_data();
@@ -31,11 +38,11 @@ private slots:
 void TestProgramFolder::oneCopyAtATime()
 {
     testenv::ProgramFolder folder(false);
-    auto first = claimProgramFolder();
-    QVERIFY(first);
-    QVERIFY(!claimProgramFolder());
-    first.reset();
-    QVERIFY(claimProgramFolder());
+    FolderClaim first = claimProgramFolder();
+    QVERIFY(first.lock);
+    QVERIFY(!claimProgramFolder().lock);
+    first.lock.reset();
+    QVERIFY(claimProgramFolder().lock);
 }
 
 // A copy that crashed leaves its lock file behind; the next start must not be refused for ever.
@@ -47,7 +54,161 @@ void TestProgramFolder::lockOfADeadCopyIsTakenOver()
     // The lock file's own layout: the process id, the program name and the host.
     left.write("2147483646\nKestrovDesk\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     left.close();
-    QVERIFY(claimProgramFolder());
+    QVERIFY(claimProgramFolder().lock);
+}
+
+void TestProgramFolder::refusedClaimSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");   // what stands in the way, see refusedClaimSaysWhy
+    QTest::addColumn<QString>("named");  // "folder" or "lock": the path the message names after its head
+    QTest::addColumn<QString>("reason"); // a part of the message's reason line
+    const QString folderClosed = "Nie można zapisywać w tym folderze";
+    const QString lockClosed = "Nie można otworzyć tego pliku do zapisu";
+    const QString notAFile = "W miejscu pliku blokady jest folder, dowiązanie albo plik specjalny";
+    QTest::newRow("copy running in another process") << "running" << QString() << QString();
+    QTest::newRow("folder without write rights") << "closed folder"
+                                                 << "folder" << folderClosed;
+    QTest::newRow("stale lock in another user's folder") << "stale lock, closed folder"
+                                                         << "folder" << folderClosed;
+    QTest::newRow("stale lock file without write rights") << "closed stale lock"
+                                                          << "lock" << lockClosed;
+    QTest::newRow("folder in the lock file's place") << "folder"
+                                                     << "lock" << notAFile;
+    QTest::newRow("link to a missing file in its place") << "dangling link"
+                                                         << "lock" << notAFile;
+    QTest::newRow("named pipe in its place") << "pipe"
+                                             << "lock" << notAFile;
+}
+
+namespace {
+
+// Whether `work` ends within 20 s. When it does not, a reader it left waiting for a writer of the pipe
+// `pipe` is let go, so that the test can end.
+template <typename Result> bool endsInTime(std::future<Result>& work, const QByteArray& pipe)
+{
+    if (work.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+        return true;
+    const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+    return false;
+}
+
+// A lock file as a copy that ended without removing it leaves it.
+void leaveStaleLock(const QString& path)
+{
+    QFile left(path);
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    left.write("2147483646\nKestrovDesk\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+}
+
+// Claims the folder, as a user whose rights the files' modes limit when `limited`: root writes whatever
+// the modes say, so a test run as root then claims as "nobody".
+FolderClaim claimAs(bool limited)
+{
+    const passwd* nobody = limited && geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (nobody && (setegid(nobody->pw_gid) != 0 || seteuid(nobody->pw_uid) != 0))
+        qFatal("cannot act as nobody");
+    FolderClaim claim = claimProgramFolder();
+    if (nobody && (seteuid(0) != 0 || setegid(0) != 0))
+        qFatal("cannot act as root again");
+    return claim;
+}
+
+// Another copy of the program, in a process of its own: it claims the folder and runs until this
+// object ends it.
+class OtherCopy
+{
+public:
+    OtherCopy()
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const FolderClaim held = claimProgramFolder();
+            const char claimed = held.lock ? '1' : '0';
+            if (::write(ready[1], &claimed, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char claimed = 0;
+        m_claimed = m_pid > 0 && ::read(ready[0], &claimed, 1) == 1 && claimed == '1';
+        ::close(ready[0]);
+    }
+    ~OtherCopy()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OtherCopy(const OtherCopy&) = delete;
+    OtherCopy& operator=(const OtherCopy&) = delete;
+    bool claimed() const { return m_claimed; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_claimed = false;
+};
+
+} // namespace
+
+// The folder is refused for what stands in the way: a copy that runs, or a folder or lock file the
+// user cannot write, named by its path. A pipe in the lock file's place never holds the start up.
+void TestProgramFolder::refusedClaimSaysWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    QFETCH(QString, reason);
+    testenv::ProgramFolder folder(false);
+    const QString lockPath = folder.file("KestrovDesk.lock");
+    const QByteArray lockName = QFile::encodeName(lockPath);
+    const QByteArray folderName = QFile::encodeName(folder.path());
+    if (geteuid() == 0 && kind.contains("closed") && !getpwnam("nobody"))
+        QSKIP("root writes any folder and file, and there is no user \"nobody\" to claim as");
+
+    std::optional<OtherCopy> running;
+    if (kind == "running") {
+        running.emplace();
+        QVERIFY(running->claimed());
+    } else if (kind == "closed folder") {
+        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+    } else if (kind == "stale lock, closed folder") {
+        leaveStaleLock(lockPath);
+        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+    } else if (kind == "closed stale lock") {
+        leaveStaleLock(lockPath);
+        QCOMPARE(::chmod(lockName.constData(), 0444), 0);
+        QCOMPARE(::chmod(folderName.constData(), geteuid() == 0 ? 0777 : 0755), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(lockPath));
+    } else if (kind == "dangling link") {
+        QVERIFY(QFile::link(folder.file("moved-away.lock"), lockPath));
+    } else if (kind == "pipe") {
+        QCOMPARE(::mkfifo(lockName.constData(), 0600), 0);
+    }
+
+    auto claiming = std::async(std::launch::async, claimAs, kind.contains("closed"));
+    const bool answered = endsInTime(claiming, lockName);
+    const FolderClaim claim = claiming.get();
+    ::chmod(folderName.constData(), 0700);
+    QVERIFY2(answered, "claiming the folder hangs");
+
+    QVERIFY(!claim.lock);
+    QCOMPARE(claim.heldByRunningCopy, kind == "running");
+    if (kind == "running") {
+        QCOMPARE(claim.refusal, QString("Kestrov Vandel jest już uruchomiony"));
+        return;
+    }
+    const QString head = named == "folder"
+                             ? "Nie można zapisać pliku blokady w folderze programu:\r\n" + folder.path()
+                             : "Nie można zapisać pliku blokady:\r\n" + lockPath;
+    QVERIFY2(claim.refusal.startsWith(head + "\r\n"), qPrintable(claim.refusal));
+    QVERIFY2(claim.refusal.contains(reason), qPrintable(claim.refusal));
 }
 
 void TestProgramFolder::settingsFileWithAPasswordIsKeptToItsOwner_data()
@@ -174,13 +335,8 @@ void TestProgramFolder::settingsFilesUsersLeave()
 
     auto read = std::async(std::launch::async,
                            [] { return std::make_pair(checkSettingsFile(), readHostedSettings()); });
-    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-        // Lets a reader waiting for a writer of the pipe go, so that the test can end.
-        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
+    if (!endsInTime(read, name))
         QFAIL("reading the settings file hangs");
-    }
     const auto [found, settings] = read.get();
     QCOMPARE(found ? found->label : QString(), problem);
     if (found) {
