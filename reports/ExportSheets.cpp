@@ -216,13 +216,13 @@ QString titlePrefix(Kind kind)
 {
     switch (kind) {
     case Kind::Members:
-        return QStringLiteral("Członkowie: ");
+        return QStringLiteral("Członkowie: Kestrov Lumenta - ");
     case Kind::Equipment:
-        return QStringLiteral("Zarejestrowane sprzęty: ");
+        return QStringLiteral("Zarejestrowane sprzęty: Kestrov Lumenta - ");
     case Kind::Actions:
         break;
     }
-    return QStringLiteral("Akcje-Wyjazdy: ");
+    return QStringLiteral("Akcje-Wyjazdy: Kestrov Lumenta - ");
 }
 
 QString tableOf(Kind kind)

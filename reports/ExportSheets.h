@@ -44,7 +44,7 @@ struct Field
 // The fields of a kind, in the order of the sheet's columns.
 const QList<Field>& fields(Kind kind);
 
-// The start of the title cell, followed there by the unit's name: "Członkowie: ", ...
+// The start of the title cell, followed there by the unit's name: "Członkowie: Kestrov Lumenta - ", ...
 QString titlePrefix(Kind kind);
 
 // The table the records of a kind are read from.

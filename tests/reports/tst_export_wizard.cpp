@@ -37,7 +37,7 @@ namespace {
 const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
 const QString EmptyUnit = QStringLiteral("5555555555");
-const QString UnitName = QStringLiteral("Kestrov Lumenta - ");
+const QString UnitName = QStringLiteral("Gmina Żółkiewka");
 const QString Year = QStringLiteral("2010");
 
 // A row of a fixture table; the columns not named take the table's defaults.
@@ -552,7 +552,7 @@ void TestExportWizard::namesAndPeselWithBand()
         const XlsxSheet sheet = exportSheet(w);
 
         const XlsxCell title = sheet.cell(0, 0);
-        QCOMPARE(title.text, QString("Członkowie: Kestrov Lumenta - "));
+        QCOMPARE(title.text, QString("Członkowie: Kestrov Lumenta - Gmina Żółkiewka"));
         QVERIFY(title.bold && title.italic);
         QCOMPARE(title.size, 12.0);
         QCOMPARE(headerRow(sheet), (QStringList{"Nazwisko", "PESEL"}));
@@ -598,7 +598,7 @@ void TestExportWizard::everyColumnInOrder_data()
     QTest::addColumn<QStringList>("firstRow");
 
     QTest::newRow("members")
-        << 0 << "Członkowie: Kestrov Lumenta - "
+        << 0 << "Członkowie: Kestrov Lumenta - Gmina Żółkiewka"
         << QStringList{"Nazwisko",
                        "Imię",
                        "Imię ojca",
@@ -629,7 +629,7 @@ void TestExportWizard::everyColumnInOrder_data()
                        "17",         "12 3456 7890", "ul. Długa 5", "30-001 Kraków",  "adam@osp.pl",
                        "600100200",  "12 2223344",   "2001-05-01",  "Naczelnik",      "2024-01-15",
                        "2023-02-20", "Z/12",         "B, C"};
-    QTest::newRow("equipment") << 1 << "Zarejestrowane sprzęty: Kestrov Lumenta - "
+    QTest::newRow("equipment") << 1 << "Zarejestrowane sprzęty: Kestrov Lumenta - Gmina Żółkiewka"
                                << QStringList{"Nazwa",
                                               "Model",
                                               "Nr inwentarzowy",
@@ -646,7 +646,7 @@ void TestExportWizard::everyColumnInOrder_data()
                                << QStringList{"Jelcz 004",  "GCBA 6/32",  "INW-1",   "S-998",
                                               "KR 12345",   "1998-06-01", "sprawny", "2025-03-01",
                                               "2025-04-30", "ON",         "0,35",    ""};
-    QTest::newRow("actions") << 2 << "Akcje-Wyjazdy: Kestrov Lumenta - "
+    QTest::newRow("actions") << 2 << "Akcje-Wyjazdy: Kestrov Lumenta - Gmina Żółkiewka"
                              << QStringList{"Nr ewid. akcji",
                                             "Rodzaj interwencji",
                                             "Miejsce zdarzenia",
