@@ -1,11 +1,13 @@
 #include "Workbook.h"
 
 #include "Encoding.h"
+#include "Format.h"
 #include "OdtDocument.h"
 #include "StagedFile.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
@@ -28,6 +30,12 @@ constexpr std::array<unsigned, 56> kPalette = {
     0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, // 41-48
     0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333, // 49-56
 };
+
+// Spreadsheets keep numbers as doubles, exact to 15 digits.
+constexpr int ExactDigits = 15;
+// A whole number this long names something (a phone, a PESEL, a NIP, an account) rather than
+// counts it: summing it means nothing and a spreadsheet would show it without its leading zeros.
+constexpr int IdentifierDigits = 9;
 
 QString writeError(const QString& path, lxw_error error)
 {
@@ -68,18 +76,27 @@ struct Workbook::Data
     std::optional<StagedFile> staged;
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
-    // One file format per distinct look; a workbook carries only a handful of them.
-    std::vector<std::pair<Style, lxw_format*>> formats;
+    // One file format per distinct look and number format; a workbook carries only a handful.
+    struct Known
+    {
+        Style style;
+        QString numberFormat;
+        lxw_format* format;
+    };
+    std::vector<Known> formats;
     QStringList cut;
 
-    lxw_format* format(const Style& style)
+    // `numberFormat` shows a number or a date ("#,##0.00", "yyyy-mm-dd"); empty for the general one.
+    lxw_format* format(const Style& style, const QString& numberFormat = {})
     {
-        if (style == Style{})
+        if (style == Style{} && numberFormat.isEmpty())
             return nullptr;
-        for (const auto& [known, format] : formats)
-            if (known == style)
-                return format;
+        for (const Known& known : formats)
+            if (known.style == style && known.numberFormat == numberFormat)
+                return known.format;
         lxw_format* f = workbook_add_format(book);
+        if (!numberFormat.isEmpty())
+            format_set_num_format(f, numberFormat.toUtf8().constData());
         if (style.size > 0)
             format_set_font_size(f, style.size);
         if (style.bold)
@@ -109,7 +126,7 @@ struct Workbook::Data
             format_set_align(f, LXW_ALIGN_RIGHT);
             break;
         }
-        formats.emplace_back(style, f);
+        formats.push_back({style, numberFormat, f});
         return f;
     }
 };
@@ -158,6 +175,64 @@ void Workbook::write(int row, int column, const QString& text, const Style& styl
         }
         const QByteArray utf8 = kept.toUtf8();
         error = worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format);
+    }
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error(writeError(d->path, error).toStdString());
+}
+
+Workbook::Value Workbook::valueOf(const QString& text)
+{
+    Value value;
+    static const QRegularExpression numberText(
+        QStringLiteral("^(-?)(\\d{1,3}(?:[ \\x{00A0}]\\d{3})+|\\d+)(?:,(\\d+))?$"));
+    if (const QRegularExpressionMatch m = numberText.match(text); m.hasMatch()) {
+        const QString written = m.captured(2);
+        const QString whole = QString(written).remove(QLatin1Char(' ')).remove(QChar(0x00A0));
+        const bool grouped = whole.size() != written.size();
+        const QString fraction = m.captured(3);
+        const bool leadingZero = whole.size() > 1 && whole.startsWith(QLatin1Char('0'));
+        const bool identifier = fraction.isEmpty() && whole.size() >= IdentifierDigits;
+        const qsizetype digits = (whole == QLatin1String("0") ? 0 : whole.size()) + fraction.size();
+        if (leadingZero || identifier || digits > ExactDigits)
+            return value;
+        value.type = Value::Type::Number;
+        const QString plain =
+            m.captured(1) + whole + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+        value.number = plain.toDouble() + 0.0; // "-0" is 0
+        value.numberFormat =
+            (grouped ? QStringLiteral("#,##0") : QStringLiteral("0")) +
+            (fraction.isEmpty() ? QString() : QLatin1Char('.') + QString(fraction.size(), u'0'));
+        return value;
+    }
+    static const QRegularExpression dateText(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (dateText.match(text).hasMatch()) {
+        // Spreadsheets count days from 1900-01-01; an earlier date has no number there.
+        const QDate date = QDate::fromString(text, format::Date);
+        if (date.isValid() && date >= QDate(1900, 1, 1)) {
+            value.type = Value::Type::Date;
+            value.date = date;
+            value.numberFormat = QStringLiteral("yyyy-mm-dd");
+        }
+    }
+    return value;
+}
+
+void Workbook::writeValue(int row, int column, const QString& text, const Style& style)
+{
+    const Value value = valueOf(text);
+    if (value.type == Value::Type::Text) {
+        write(row, column, text, style);
+        return;
+    }
+    if (!d->book)
+        throw std::logic_error("Workbook::writeValue after close");
+    lxw_format* format = d->format(style, value.numberFormat);
+    lxw_error error;
+    if (value.type == Value::Type::Number) {
+        error = worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(column), value.number, format);
+    } else {
+        lxw_datetime day{value.date.year(), value.date.month(), value.date.day(), 0, 0, 0};
+        error = worksheet_write_datetime(d->sheet, lxw_row_t(row), lxw_col_t(column), &day, format);
     }
     if (error != LXW_NO_ERROR)
         throw std::runtime_error(writeError(d->path, error).toStdString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,27 @@ public:
     // cutCells().
     void write(int row, int column, const QString& text, const Style& style);
     void write(int row, int column, const QString& text) { write(row, column, text, Style()); }
+
+    // What a cell's text holds, as a spreadsheet stores it (see valueOf()).
+    struct Value
+    {
+        enum class Type { Text, Number, Date };
+        Type type = Type::Text;
+        double number = 0;
+        QDate date;
+        QString numberFormat; // shows the number or the date as the text had it
+    };
+    // A number as the program's lists show it (an optional minus, digits with blanks or no-break
+    // spaces between groups of three, a decimal comma) is a number, formatted with the text's
+    // decimals and, where the text has them, thousands separators; a date "yyyy-MM-dd" from
+    // 1900-01-01 on is a date. Everything else is text, and so are numbers that name things rather
+    // than count them or that a spreadsheet cannot hold exactly: an integer part with a leading
+    // zero ("0012"), a whole number of nine or more digits (phone numbers, PESEL, NIP, REGON, bank
+    // accounts), more than 15 digits.
+    static Value valueOf(const QString& text);
+    // Writes a number or a date of the text (valueOf()) as one, any other text as text; never a
+    // formula, whatever the text begins with.
+    void writeValue(int row, int column, const QString& text, const Style& style);
     // The column's width in characters.
     void setColumnWidth(int column, double width);
 

@@ -29,15 +29,28 @@ Field listField(const char* box, const char* caption, const char* header, double
             Source::List,
             listColumn,
             {},
+            false,
             false};
 }
 
 Field recordField(const char* box, const char* caption, const char* header, double width, const char* column,
                   Source source = Source::Record)
 {
-    return {
-        QString::fromUtf8(box),    QString::fromUtf8(caption),   QString::fromUtf8(header), width, source, -1,
-        QString::fromUtf8(column), source == Source::OutsideArea};
+    return {QString::fromUtf8(box),
+            QString::fromUtf8(caption),
+            QString::fromUtf8(header),
+            width,
+            source,
+            -1,
+            QString::fromUtf8(column),
+            source == Source::OutsideArea,
+            false};
+}
+
+Field asIdentifier(Field field)
+{
+    field.identifier = true;
+    return field;
 }
 
 const QList<Field> MemberFields = {
@@ -46,32 +59,33 @@ const QList<Field> MemberFields = {
     recordField("ch_imie_ojca", "Imię ojca", "Imię ojca", 20, "Imie_ojca"),
     listField("ch_rodzaj", "Rodzaj", "Rodzaj członka", 20, MemberRow::Kind),
     recordField("ch_grupa", "Grupa", "Grupa", 10, "Grupa"),
-    recordField("ch_dowod", "Nr i seria dowodu", "Nr i seria dowodu", 20, "Seria_dowod_od"),
+    asIdentifier(recordField("ch_dowod", "Nr i seria dowodu", "Nr i seria dowodu", 20, "Seria_dowod_od")),
     recordField("ch_data_ur", "Urodzony(a)", "Urodzony(a)", 11, "data_urodzenia"),
     recordField("ch_miejsce_ur", "Miejsce urodzenia", "Miejsce urodzenia", 20, "Miejsce_urodzenia"),
-    recordField("ch_pesel", "PESEL", "PESEL", 20, "PESEL"),
-    recordField("ch_nip", "NIP", "NIP", 20, "NIP", Source::Nip),
-    recordField("ch_legitymacja", "Nr legitymacji", "Nr. Legitymacji", 20, "Nr_Legitymacji"),
-    recordField("ch_konto_bank", "Konto bankowe", "Konto bankowe", 25, "Konto_bankowe"),
+    asIdentifier(recordField("ch_pesel", "PESEL", "PESEL", 20, "PESEL")),
+    asIdentifier(recordField("ch_nip", "NIP", "NIP", 20, "NIP", Source::Nip)),
+    asIdentifier(recordField("ch_legitymacja", "Nr legitymacji", "Nr. Legitymacji", 20, "Nr_Legitymacji")),
+    asIdentifier(recordField("ch_konto_bank", "Konto bankowe", "Konto bankowe", 25, "Konto_bankowe")),
     recordField("ch_ulica", "Adres", "Adres", 20, "Adres"),
     recordField("ch_miasto", "Miejscowość", "Miejscowość", 25, "Kod", Source::PostalTown),
     recordField("ch_mail", "e-mail", "e-mail", 25, "e_mail"),
-    recordField("ch_tel_kom", "Tel. komurkowy", "Tel. komurkowy", 15, "tel_kom"),
-    recordField("ch_tel_st", "Tel. stacjonarny", "Tel. Stacjonarny", 15, "tel_stac"),
+    asIdentifier(recordField("ch_tel_kom", "Tel. komurkowy", "Tel. komurkowy", 15, "tel_kom")),
+    asIdentifier(recordField("ch_tel_st", "Tel. stacjonarny", "Tel. Stacjonarny", 15, "tel_stac")),
     recordField("ch_pocz_sl", "Rozapoczęcie służby", "Pocz. służby", 11, "Data_rozpoczecia_sluzby"),
     recordField("ch_funkcja", "Funkcja w jedn.", "Funkcja w jednostce", 25, "Funkcja"),
     recordField("ch_bad_lek", "B. lekarskie", "Data bad. lek.", 11, "Data_badania_lekarskie"),
     recordField("ch_bad_psycho", "B. psychologiczne", "Data bad. psycho.", 11, "Data_bad_przycholog"),
-    recordField("ch_zaswiad", "Nr zaświadczenia", "Nr zaświadczenia", 15, "Nr_zaswiadczenia"),
+    asIdentifier(recordField("ch_zaswiad", "Nr zaświadczenia", "Nr zaświadczenia", 15, "Nr_zaswiadczenia")),
     recordField("ch_prawo_jazdy", "Kat. prawa jazdy", "Kat. prawa jazdy", 11, "Prawo_jazdy"),
 };
 
 const QList<Field> EquipmentFields = {
     listField("sp_nazwa", "Nazwa", "Nazwa", 30, EquipmentRow::Name),
     listField("sp_model", "Model", "Model", 25, EquipmentRow::Model),
-    listField("sp_id", "Identyfikator", "Nr inwentarzowy", 15, EquipmentRow::Inventory),
-    recordField("sp_silnik", "Nr silnika", "Nr silnika", 20, "Nr_silnika"),
-    listField("sp_rejestracja", "Nr rejestracyjny", "Nr rejestracyjny", 15, EquipmentRow::Registration),
+    asIdentifier(listField("sp_id", "Identyfikator", "Nr inwentarzowy", 15, EquipmentRow::Inventory)),
+    asIdentifier(recordField("sp_silnik", "Nr silnika", "Nr silnika", 20, "Nr_silnika")),
+    asIdentifier(
+        listField("sp_rejestracja", "Nr rejestracyjny", "Nr rejestracyjny", 15, EquipmentRow::Registration)),
     listField("sp_data_prod", "Data produkcji", "D. produkcji", 12, EquipmentRow::ProductionDate),
     recordField("sp_stan", "Stan", "Stan", 20, "Stan"),
     recordField("sp_przeglad", "Przegląd do...", "Przegląd", 11, "Przeglad_do"),
@@ -82,7 +96,7 @@ const QList<Field> EquipmentFields = {
 };
 
 const QList<Field> ActionFields = {
-    listField("ak_nr", "Nr ewid. Akcji", "Nr ewid. akcji", 15, ActionList::RegisterNumber),
+    asIdentifier(listField("ak_nr", "Nr ewid. Akcji", "Nr ewid. akcji", 15, ActionList::RegisterNumber)),
     listField("ak_rodzaj", "Rodzaj interwencji", "Rodzaj interwencji", 30, ActionList::Kind),
     listField("ak_miejsce", "Miejsce zdarzenia", "Miejsce zdarzenia", 25, ActionList::Place),
     listField("ak_miasto", "Miejscowość", "Miejscowość", 20, ActionList::Town),
@@ -202,13 +216,13 @@ QString titlePrefix(Kind kind)
 {
     switch (kind) {
     case Kind::Members:
-        return QStringLiteral("Członkowie: ");
+        return QStringLiteral("Członkowie: Kestrov Lumenta - ");
     case Kind::Equipment:
-        return QStringLiteral("Zarejestrowane sprzęty: ");
+        return QStringLiteral("Zarejestrowane sprzęty: Kestrov Lumenta - ");
     case Kind::Actions:
         break;
     }
-    return QStringLiteral("Akcje-Wyjazdy: ");
+    return QStringLiteral("Akcje-Wyjazdy: Kestrov Lumenta - ");
 }
 
 QString tableOf(Kind kind)
@@ -308,7 +322,11 @@ void write(const QString& path, const Request& request, const ListRows& list,
                 cell.fill = sheetRow % 2 == 0 ? request.band : 0;
                 if (chosen.at(c)->centred)
                     cell.align = Workbook::Align::Centre;
-                book.write(sheetRow - 1, c, cellText(*chosen.at(c), list, row, record), cell);
+                const QString text = cellText(*chosen.at(c), list, row, record);
+                if (chosen.at(c)->identifier)
+                    book.write(sheetRow - 1, c, text, cell);
+                else
+                    book.writeValue(sheetRow - 1, c, text, cell);
             }
             if (progress)
                 progress(row + 1);

@@ -35,12 +35,16 @@ struct Field
     int listColumn = -1; // the page list's column (Source::List)
     QString column;      // the record's column (every other source)
     bool centred = false;
+    // The field names a person, a document or a thing (PESEL, a card's number, a phone): always
+    // text, however many digits it has. Other fields are stored as numbers or dates when their
+    // text is one (Workbook::valueOf).
+    bool identifier = false;
 };
 
 // The fields of a kind, in the order of the sheet's columns.
 const QList<Field>& fields(Kind kind);
 
-// The start of the title cell, followed there by the unit's name: "Członkowie: ", ...
+// The start of the title cell, followed there by the unit's name: "Członkowie: Kestrov Lumenta - ", ...
 QString titlePrefix(Kind kind);
 
 // The table the records of a kind are read from.

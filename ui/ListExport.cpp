@@ -401,7 +401,7 @@ int workbook(const ListTable& list, const QString& header, bool colour, const QS
             }
             if (c == 0)
                 written = r + 1; // a row begun counts as written, so the count line goes below it
-            book.write(r + 2, c, list.text(r, c), Style{.size = 8, .fill = fill, .align = aligns.at(c)});
+            book.writeValue(r + 2, c, list.text(r, c), Style{.size = 8, .fill = fill, .align = aligns.at(c)});
         }
         if (columns == 0)
             written = r + 1;

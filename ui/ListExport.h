@@ -60,6 +60,7 @@ bool document(const ListTable& list, const QString& header, const QString& path,
 // Writes the spreadsheet to `path`: title, header row, data rows, the count line below the rows
 // written. Returns the number of data rows written. Throws std::runtime_error when the file cannot
 // be written; an earlier file of the name is then left as it was.
+// A data cell that shows a number or a date is stored as one (Workbook::valueOf).
 // `cutCells`, when given, receives the names of the cells whose text was cut at the cell's limit.
 int workbook(const ListTable& list, const QString& header, bool colour, const QString& path,
              const RowCheck& row = {}, const CellCheck& cell = {}, QStringList* cutCells = nullptr);

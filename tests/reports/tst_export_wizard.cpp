@@ -37,7 +37,7 @@ namespace {
 const QString Unit = QStringLiteral("1111111111");
 const QString OtherUnit = QStringLiteral("2222222222");
 const QString EmptyUnit = QStringLiteral("5555555555");
-const QString UnitName = QStringLiteral("Kestrov Lumenta - ");
+const QString UnitName = QStringLiteral("Gmina Żółkiewka");
 const QString Year = QStringLiteral("2010");
 
 // A row of a fixture table; the columns not named take the table's defaults.
@@ -64,7 +64,7 @@ void addMembers()
             {"Miejsce_urodzenia", "Kraków"},
             {"PESEL", "80010112345"},
             {"NIP", "---   --  -"},
-            {"Nr_Legitymacji", "L-17"},
+            {"Nr_Legitymacji", "17"},
             {"Konto_bankowe", "12 3456 7890"},
             {"Adres", "ul. Długa 5"},
             {"Kod", "30-001"},
@@ -230,6 +230,8 @@ private slots:
     void namesAndPeselWithBand();
     void everyColumnInOrder_data();
     void everyColumnInOrder();
+    void numbersAndDatesStoredAsSuch_data();
+    void numbersAndDatesStoredAsSuch();
     void outsideAreaCentred();
     void recordOfAnotherUnitOrGoneLeavesCellsEmpty();
     void nothingTickedWarns();
@@ -550,7 +552,7 @@ void TestExportWizard::namesAndPeselWithBand()
         const XlsxSheet sheet = exportSheet(w);
 
         const XlsxCell title = sheet.cell(0, 0);
-        QCOMPARE(title.text, QString("Członkowie: Kestrov Lumenta - "));
+        QCOMPARE(title.text, QString("Członkowie: Kestrov Lumenta - Gmina Żółkiewka"));
         QVERIFY(title.bold && title.italic);
         QCOMPARE(title.size, 12.0);
         QCOMPARE(headerRow(sheet), (QStringList{"Nazwisko", "PESEL"}));
@@ -596,7 +598,7 @@ void TestExportWizard::everyColumnInOrder_data()
     QTest::addColumn<QStringList>("firstRow");
 
     QTest::newRow("members")
-        << 0 << "Członkowie: Kestrov Lumenta - "
+        << 0 << "Członkowie: Kestrov Lumenta - Gmina Żółkiewka"
         << QStringList{"Nazwisko",
                        "Imię",
                        "Imię ojca",
@@ -624,10 +626,10 @@ void TestExportWizard::everyColumnInOrder_data()
                          20, 25, 25, 15, 15, 11, 25, 11, 11, 15, 11}
         << QStringList{"Adamski",    "Adam",         "Jan",         "Członek czynny", "Mężczyzna",
                        "ABC123456",  "1980-01-01",   "Kraków",      "80010112345",    "",
-                       "L-17",       "12 3456 7890", "ul. Długa 5", "30-001 Kraków",  "adam@osp.pl",
+                       "17",         "12 3456 7890", "ul. Długa 5", "30-001 Kraków",  "adam@osp.pl",
                        "600100200",  "12 2223344",   "2001-05-01",  "Naczelnik",      "2024-01-15",
                        "2023-02-20", "Z/12",         "B, C"};
-    QTest::newRow("equipment") << 1 << "Zarejestrowane sprzęty: Kestrov Lumenta - "
+    QTest::newRow("equipment") << 1 << "Zarejestrowane sprzęty: Kestrov Lumenta - Gmina Żółkiewka"
                                << QStringList{"Nazwa",
                                               "Model",
                                               "Nr inwentarzowy",
@@ -644,7 +646,7 @@ void TestExportWizard::everyColumnInOrder_data()
                                << QStringList{"Jelcz 004",  "GCBA 6/32",  "INW-1",   "S-998",
                                               "KR 12345",   "1998-06-01", "sprawny", "2025-03-01",
                                               "2025-04-30", "ON",         "0,35",    ""};
-    QTest::newRow("actions") << 2 << "Akcje-Wyjazdy: Kestrov Lumenta - "
+    QTest::newRow("actions") << 2 << "Akcje-Wyjazdy: Kestrov Lumenta - Gmina Żółkiewka"
                              << QStringList{"Nr ewid. akcji",
                                             "Rodzaj interwencji",
                                             "Miejsce zdarzenia",
@@ -702,6 +704,79 @@ void TestExportWizard::everyColumnInOrder()
         QCOMPARE(dataRow(sheet, 2), firstRow);
         QCOMPARE(sheet.rowCount(), 2 + listed);
         QCOMPARE(gui::child<QProgressBar>(w, "Pasek")->maximum(), listed);
+    });
+}
+
+void TestExportWizard::numbersAndDatesStoredAsSuch_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("header"); // the column, read in the first data row
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariant>("value"); // the number, the date or the text stored
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+
+    const auto text = [](int page, const char* header, const QString& cell) {
+        QTest::newRow(header) << page << QString(header) << "text" << QVariant(cell) << "General" << cell;
+    };
+    QTest::newRow("Urodzony(a)") << 0 << "Urodzony(a)"
+                                 << "date" << QVariant(QDate(1980, 1, 1)) << "yyyy-mm-dd"
+                                 << "1980-01-01";
+    QTest::newRow("Data bad. lek.") << 0 << "Data bad. lek."
+                                    << "date" << QVariant(QDate(2024, 1, 15)) << "yyyy-mm-dd"
+                                    << "2024-01-15";
+    text(0, "PESEL", "80010112345");
+    text(0, "Tel. komurkowy", "600100200");
+    text(0, "Tel. Stacjonarny", "12 2223344");
+    text(0, "Konto bankowe", "12 3456 7890");
+    text(0, "Miejscowość", "30-001 Kraków");
+    // A card's number is a name, not an amount, however few its digits.
+    text(0, "Nr. Legitymacji", "17");
+    QTest::newRow("D. produkcji") << 1 << "D. produkcji"
+                                  << "date" << QVariant(QDate(1998, 6, 1)) << "yyyy-mm-dd"
+                                  << "1998-06-01";
+    QTest::newRow("Norma zużycia") << 1 << "Norma zużycia"
+                                   << "number" << QVariant(0.35) << "0.00"
+                                   << "0,35";
+    text(1, "Nr inwentarzowy", "INW-1");
+    QTest::newRow("Woda") << 2 << "Woda"
+                          << "number" << QVariant(2.5) << "0.0"
+                          << "2,5";
+    QTest::newRow("Sintan") << 2 << "Sintan"
+                            << "number" << QVariant(0.25) << "0.00"
+                            << "0,25";
+    QTest::newRow("Ilość członków") << 2 << "Ilość członków"
+                                    << "number" << QVariant(5.0) << "0"
+                                    << "5";
+    text(2, "Nr ewid. akcji", "12/2010");
+    text(2, "Data godz. wyjazdu", "2010-03-05; 10:00");
+}
+
+void TestExportWizard::numbersAndDatesStoredAsSuch()
+{
+    QFETCH(int, page);
+    QFETCH(QString, header);
+    QFETCH(QString, type);
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
+
+    auto window = mainWindow();
+    loadLists(*window);
+    withWizard(*window, page, [&](TF_Kreator_eksportu* w) {
+        const XlsxSheet sheet = exportSheet(w);
+        const int column = int(headerRow(sheet).indexOf(header));
+        QVERIFY(column >= 0);
+        const XlsxCell cell = sheet.cell(2, column);
+        QCOMPARE(cell.typeName(), type);
+        QCOMPARE(cell.numberFormat, format);
+        QCOMPARE(cell.text, shown);
+        if (type == "number")
+            QCOMPARE(cell.number, value.toDouble());
+        else if (type == "date")
+            QCOMPARE(cell.date, value.toDate());
+        else
+            QCOMPARE(cell.text, value.toString());
     });
 }
 

@@ -1,5 +1,6 @@
 #include "XlsxReader.h"
 
+#include "Format.h"
 #include "OdtDocument.h"
 
 #include <QFile>
@@ -96,6 +97,7 @@ struct Font
 
 struct Look
 {
+    int numberFormat = 0;
     int font = 0;
     int fill = 0;
     int border = 0;
@@ -105,6 +107,7 @@ struct Look
 
 struct Styles
 {
+    QHash<int, QString> numberFormats; // the file's own, by id
     QVector<Font> fonts;
     QVector<unsigned> fills;
     QVector<bool> borders;
@@ -136,7 +139,10 @@ Styles readStyles(const QByteArray& data)
             continue;
         const auto name = xml.name();
         const auto attributes = xml.attributes();
-        if (name == u"fonts" || name == u"fills" || name == u"borders" || name == u"cellXfs") {
+        if (name == u"numFmt") {
+            styles.numberFormats.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
+                                        attributes.value(QLatin1String("formatCode")).toString());
+        } else if (name == u"fonts" || name == u"fills" || name == u"borders" || name == u"cellXfs") {
             section = name.toString();
         } else if (section == u"fonts") {
             if (name == u"font")
@@ -165,6 +171,7 @@ Styles readStyles(const QByteArray& data)
         } else if (section == u"cellXfs") {
             if (name == u"xf") {
                 Look look;
+                look.numberFormat = attributes.value(QLatin1String("numFmtId")).toInt();
                 look.font = attributes.value(QLatin1String("fontId")).toInt();
                 look.fill = attributes.value(QLatin1String("fillId")).toInt();
                 look.border = attributes.value(QLatin1String("borderId")).toInt();
@@ -205,6 +212,47 @@ double shownWidth(double stored)
     if (pixels < 12)
         return std::round(pixels / 12 * 100) / 100;
     return std::round((pixels - 5) / 7 * 100) / 100;
+}
+
+// The format code of a number format id: the file's own, or one of the formats every spreadsheet
+// program knows by its id.
+QString formatCode(const Styles& styles, int id)
+{
+    static const QHash<int, QString> builtIn{
+        {0, QStringLiteral("General")}, {1, QStringLiteral("0")},        {2, QStringLiteral("0.00")},
+        {3, QStringLiteral("#,##0")},   {4, QStringLiteral("#,##0.00")}, {14, QStringLiteral("mm-dd-yy")}};
+    return styles.numberFormats.value(id, builtIn.value(id, QStringLiteral("General")));
+}
+
+// Whether a format code shows a date: it has day or year places outside quoted literals.
+bool isDateFormat(const QString& code)
+{
+    QString places = code;
+    places.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\[[^]]*\\]")));
+    return places.contains(QLatin1Char('y'), Qt::CaseInsensitive) ||
+           places.contains(QLatin1Char('d'), Qt::CaseInsensitive);
+}
+
+// The day of a date serial of the 1900 date system, which counts a 29 February 1900 that never was.
+QDate dateOf(double serial)
+{
+    const qint64 days = qint64(std::floor(serial));
+    return days < 61 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
+}
+
+// A number as a Polish spreadsheet shows it in the format: thousands parted by a blank, a decimal
+// comma. Any format but the plain ones ("0", "0.00", "#,##0.00", ...) shows the value itself.
+QString shownNumber(double value, const QString& code)
+{
+    static const QRegularExpression plain(QStringLiteral("^(#,##)?0(\\.0+)?$"));
+    const QRegularExpressionMatch m = plain.match(code);
+    if (m.hasMatch()) {
+        // The separator of the code stands for a blank between every three digits.
+        const QString integer =
+            m.captured(1).isEmpty() ? QStringLiteral("0") : QStringLiteral("### ### ### ### ##0");
+        return format::number(value, integer + m.captured(2));
+    }
+    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 } // namespace
@@ -280,8 +328,10 @@ XlsxSheet XlsxSheet::read(const QString& path)
             } else {
                 cell.text = value;
             }
+            cell.numberFormat = QStringLiteral("General");
             if (look >= 0 && look < styles.looks.size()) {
                 const Look& l = styles.looks.at(look);
+                cell.numberFormat = formatCode(styles, l.numberFormat);
                 if (l.font >= 0 && l.font < styles.fonts.size()) {
                     cell.bold = styles.fonts.at(l.font).bold;
                     cell.italic = styles.fonts.at(l.font).italic;
@@ -294,6 +344,21 @@ XlsxSheet XlsxSheet::read(const QString& path)
                 cell.wrap = l.wrap;
                 cell.align = l.align;
             }
+            if ((type.isEmpty() || type == u"n") && !value.isEmpty()) {
+                bool ok = false;
+                cell.number = value.toDouble(&ok);
+                if (!ok)
+                    fail(QStringLiteral("%1: %2 is no number").arg(path, value));
+                if (isDateFormat(cell.numberFormat)) {
+                    cell.type = XlsxCell::Type::Date;
+                    cell.date = dateOf(cell.number);
+                    cell.text = cell.date.toString(
+                        QString(cell.numberFormat).replace(QLatin1String("mm"), QLatin1String("MM")));
+                } else {
+                    cell.type = XlsxCell::Type::Number;
+                    cell.text = shownNumber(cell.number, cell.numberFormat);
+                }
+            }
             sheet.m_cells.insert(qint64(row) << 20 | column, cell);
             sheet.m_rows = std::max(sheet.m_rows, row + 1);
             sheet.m_columns = std::max(sheet.m_columns, column + 1);
@@ -302,6 +367,19 @@ XlsxSheet XlsxSheet::read(const QString& path)
     if (xml.hasError())
         fail(QStringLiteral("%1: sheet: %2").arg(path, xml.errorString()));
     return sheet;
+}
+
+QString XlsxCell::typeName() const
+{
+    switch (type) {
+    case Type::Number:
+        return QStringLiteral("number");
+    case Type::Date:
+        return QStringLiteral("date");
+    case Type::Text:
+        break;
+    }
+    return QStringLiteral("text");
 }
 
 XlsxCell XlsxSheet::cell(int row, int column) const

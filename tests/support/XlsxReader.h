@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QString>
 
@@ -9,8 +10,17 @@
 // count from 0, as Workbook writes them.
 struct XlsxCell
 {
+    // A spreadsheet stores a date as a number (days from its epoch) whose format shows a date.
+    enum class Type { Text, Number, Date };
+
     bool exists = false; // the sheet has the cell (a blank cell with a look counts)
+    Type type = Type::Text;
+    // A text cell's text; a number or a date as a spreadsheet in Polish shows it through the cell's
+    // format (decimal comma, digit groups parted by a blank).
     QString text;
+    double number = 0;    // the stored value of a number or a date cell
+    QDate date;           // a date cell's date
+    QString numberFormat; // the format code of the cell's number format, "General" when it has none
     bool bold = false;
     bool italic = false;
     bool wrap = false;
@@ -18,6 +28,9 @@ struct XlsxCell
     double size = 0;   // font size in points
     unsigned fill = 0; // 0xRRGGBB of a solid fill, 0 for none
     QString align;     // "left", "center", "right" or empty for general
+
+    // "text", "number" or "date".
+    QString typeName() const;
 };
 
 // The parts of a zip package (.xlsx, .odt) by name. Throws std::runtime_error for a file that is no

@@ -110,6 +110,7 @@ private slots:
     void colourBoxesMirror();
     void formatsWriteTheirFile_data();
     void formatsWriteTheirFile();
+    void spreadsheetDuesAddUp();
     void textFormatChoosesFirstSeparator();
     void chosenColumnIsWrittenAlone();
     void backFromColumnPage();
@@ -343,6 +344,43 @@ void TestExportDialog::formatsWriteTheirFile()
     QCOMPARE(Launcher::calls().size(), 1);
     if (file == "report.xlsx")
         QCOMPARE(XlsxSheet::read(tmp(file)).cell(0, 0).text, QString("Lista członków"));
+}
+
+// The dues report as its list shows it: a member's row, the member's dues, the total at the end.
+// Exported to a spreadsheet, the amounts are numbers whose sum is the total, and the dates dates.
+void TestExportDialog::spreadsheetDuesAddUp()
+{
+    ListTable dues;
+    dues.columns = {{"Nazwisko Imię", Qt::AlignLeft, 220},
+                    {"Typ składki", Qt::AlignLeft, 150},
+                    {"Data składki", Qt::AlignHCenter, 110},
+                    {"Kwota", Qt::AlignRight, 120}};
+    dues.rows = {{"Adamski Adam", "", "", ""},
+                 {"", "Członkowska", "2024-01-15", "1 200,00"},
+                 {"", "Członkowska", "2024-06-15", "34,50"},
+                 {"Bąk Barbara", "", "", ""},
+                 {"", "Jednorazowa", "2024-03-01", "50,00"},
+                 {"", "", "W sumie składek: ", "1 284,50"}};
+    exportWith(dues, "r_excel_ex");
+
+    const XlsxSheet sheet = XlsxSheet::read(tmp("report.xlsx"));
+    QCOMPARE(sheet.cell(1, 3).text, QString("Kwota"));
+    double sum = 0;
+    for (int row : {3, 4, 6}) {
+        const XlsxCell amount = sheet.cell(row, 3);
+        QCOMPARE(amount.typeName(), QString("number"));
+        QCOMPARE(amount.text, dues.text(row - 2, 3));
+        sum += amount.number;
+        QCOMPARE(sheet.cell(row, 2).typeName(), QString("date"));
+    }
+    QCOMPARE(sheet.cell(4, 2).date, QDate(2024, 6, 15));
+    const XlsxCell total = sheet.cell(7, 3);
+    QCOMPARE(total.typeName(), QString("number"));
+    QCOMPARE(total.numberFormat, QString("#,##0.00"));
+    QCOMPARE(total.number, 1284.5);
+    QCOMPARE(sum, total.number);
+    QCOMPARE(sheet.cell(7, 2).typeName(), QString("text"));
+    QCOMPARE(sheet.cell(2, 0).text, QString("Adamski Adam"));
 }
 
 void TestExportDialog::textFormatChoosesFirstSeparator()

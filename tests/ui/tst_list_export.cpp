@@ -81,6 +81,8 @@ private slots:
     void spreadsheetWidths();
     void spreadsheetStoppedKeepsRowsAndCount();
     void spreadsheetCancelledStillShown();
+    void spreadsheetNumbersAndDates_data();
+    void spreadsheetNumbersAndDates();
 
     void elementNames_data();
     void elementNames();
@@ -451,6 +453,101 @@ void TestListExport::spreadsheetCancelledStillShown()
     QCOMPARE(sheet.cell(2, 0).text, QString("Pozycja na liście: 0"));
     QCOMPARE(sheet.rowCount(), 3);
     QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
+}
+
+void TestListExport::spreadsheetNumbersAndDates_data()
+{
+    QTest::addColumn<QString>("text");   // the cell as the list shows it
+    QTest::addColumn<QString>("type");   // what the sheet stores
+    QTest::addColumn<QVariant>("value"); // the number, the date or the text stored
+    QTest::addColumn<QString>("format"); // the cell's number format
+
+    const QString nbsp(QChar(0x00A0));
+    const auto number = [](const char* name, const QString& text, double value, const char* format) {
+        QTest::newRow(name) << text << "number" << QVariant(value) << QString(format);
+    };
+    const auto text = [](const char* name, const QString& cell) {
+        QTest::newRow(name) << cell << "text" << QVariant(cell) << "General";
+    };
+
+    number("amount, blank between thousands", "1 234,50", 1234.5, "#,##0.00");
+    number("amount, no-break space between thousands", "1" + nbsp + "234,50", 1234.5, "#,##0.00");
+    number("amount in millions", "-1 234 567,89", -1234567.89, "#,##0.00");
+    number("two decimals", "12,50", 12.5, "0.00");
+    number("below one", "0,35", 0.35, "0.00");
+    number("one decimal", "2,5", 2.5, "0.0");
+    number("three decimals", "0,125", 0.125, "0.000");
+    number("whole", "42", 42, "0");
+    number("minus", "-5", -5, "0");
+    number("zero", "0", 0, "0");
+    number("whole thousands", "12 345", 12345, "#,##0");
+    number("eight digits", "12345678", 12345678, "0");
+    number("fifteen digits", "1234567890123,45", 1234567890123.45, "0.00");
+    QTest::newRow("date") << "2024-03-01"
+                          << "date" << QVariant(QDate(2024, 3, 1)) << "yyyy-mm-dd";
+    QTest::newRow("first day of the sheet") << "1900-01-01"
+                                            << "date" << QVariant(QDate(1900, 1, 1)) << "yyyy-mm-dd";
+    QTest::newRow("day after the sheet's leap day") << "1900-03-01"
+                                                    << "date" << QVariant(QDate(1900, 3, 1)) << "yyyy-mm-dd";
+
+    text("formula", "=SUM(A1)");
+    text("plus", "+5");
+    text("at", "@A1");
+    text("minus alone", "-");
+    text("minus before a text", "-x");
+    text("two minuses", "--5");
+    text("decimal point", "12.5");
+    text("comma without digits", "12,");
+    text("comma first", ",5");
+    text("unit after the amount", "12,50 zł");
+    text("groups of two", "1 23");
+    text("first group of four", "1234 567");
+    text("blank before", " 12");
+    text("leading zero", "0012");
+    text("minus and leading zero", "-012");
+    text("postal code", "22-335");
+    text("PESEL", "80010112345");
+    text("NIP without dashes", "1234567890");
+    text("NIP with dashes", "123-456-78-90");
+    text("mobile phone", "600100200");
+    text("mobile phone in groups", "600 100 200");
+    text("phone with the country", "+48 600 100 200");
+    text("sixteen digits", "12345678901234,56");
+    text("date and time", "2010-03-05; 10:00");
+    text("no such day", "2023-02-29");
+    text("before the sheet's first day", "1899-12-31");
+    text("day first", "01-03-2024");
+    text("month without its zero", "2024-3-1");
+    text("time", "10:00");
+}
+
+// A cell the list shows as a number or a date is stored as one, in a format that shows it as the
+// list did, so that a spreadsheet adds it up; any other text stays text, never a formula.
+void TestListExport::spreadsheetNumbersAndDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, type);
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    ListTable list;
+    list.columns = {{"Lp.", Qt::AlignHCenter, 30}, {"Wartość", Qt::AlignRight, 80}};
+    list.rows = {{"1", text}};
+    const QString path = tmp("values.xlsx");
+    {
+        TExportuj_Liste engine(list, "open", path, "XLS", "Lista", 0);
+        engine.Eksportuj();
+    }
+    const XlsxCell cell = XlsxSheet::read(path).cell(2, 1);
+    QCOMPARE(cell.typeName(), type);
+    QCOMPARE(cell.numberFormat, format);
+    if (type == "number")
+        QCOMPARE(cell.number, value.toDouble());
+    else if (type == "date")
+        QCOMPARE(cell.date, value.toDate());
+    // Shown as the list showed it (digit groups by a blank).
+    QCOMPARE(cell.text, QString(text).replace(QChar(0x00A0), ' '));
+    QCOMPARE(cell.align, QString("right"));
+    QCOMPARE(cell.size, 8.0);
 }
 
 void TestListExport::elementNames_data()
