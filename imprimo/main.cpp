@@ -1,6 +1,7 @@
 // Imprimo: previews or prints one HTML document of KestrovDesk, or saves it as PDF.
 
 #include "ImprimoCore.h"
+#include "Paper.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,7 +15,8 @@ namespace {
 
 const char usage[] = "Użycie: Imprimo DOKUMENT [0|1] [TAK|NIE] [--pdf PLIK.pdf] [--remove-after-load]\n"
                      "  0 - podgląd wydruku (domyślnie), 1 - wydruk na drukarce domyślnej\n"
-                     "  TAK - strona pozioma, NIE - strona pionowa (domyślnie)\n"
+                     "  TAK, NIE - przyjmowane bez zmian w wydruku: strona jest pionowa, a pozioma\n"
+                     "      tylko dla dokumentu szerszego niż strona pionowa\n"
                      "  --pdf PLIK.pdf - zapis do pliku PDF bez otwierania okna\n"
                      "  --remove-after-load - usunięcie wczytanego dokumentu z folderu tmp_obj programu";
 
@@ -80,19 +82,20 @@ int main(int argc, char* argv[])
                                        imprimo::programFolder() + QStringLiteral("/tmp_obj"), &error))
         toStderr(QStringLiteral("Imprimo: ") + error);
 
+    const bool landscape = imprimo::needsLandscape(doc);
     if (!request.pdfPath.isEmpty()) {
-        if (!imprimo::printToPdf(doc, request.pdfPath, request.landscape, &error))
+        if (!imprimo::printToPdf(doc, request.pdfPath, landscape, &error))
             return fail(request, error, 1);
         return 0;
     }
 
     if (request.mode == imprimo::Mode::Print) {
-        if (!imprimo::printToDefaultPrinter(doc, request.landscape, &error))
+        if (!imprimo::printToDefaultPrinter(doc, landscape, &error))
             return fail(request, error, 1);
         return 0;
     }
 
-    imprimo::Preview preview(doc, request.landscape);
+    imprimo::Preview preview(doc, landscape);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize available = screen->availableSize();
         preview.dialog().resize(available.width() * 3 / 4, available.height() * 9 / 10);
