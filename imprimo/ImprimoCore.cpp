@@ -256,6 +256,15 @@ Request parseArguments(const QStringList& args)
     return request;
 }
 
+Output outputFor(const Request& request, const std::function<bool()>& hasDefaultPrinter)
+{
+    if (!request.pdfPath.isEmpty())
+        return Output::Pdf;
+    if (request.mode == Mode::Print && hasDefaultPrinter())
+        return Output::Printer;
+    return Output::Preview;
+}
+
 QString declaredCharset(const QByteArray& data)
 {
     // The charset can only be declared in the head; the body may quote such text freely.

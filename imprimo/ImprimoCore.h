@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <functional>
 #include <utility>
 
 namespace imprimo {
@@ -38,6 +39,12 @@ struct Request
 // "TAK" and "NIE" are taken but turn no page: the document's content chooses its orientation
 // (needsLandscape), since the program asks for landscape also for letters that fit a portrait page.
 Request parseArguments(const QStringList& args);
+
+// Where the document of a request goes: into the PDF file of --pdf, the preview window, or the
+// default printer. Sent to the printer where no default printer is set up, it opens in the preview,
+// from which it can be saved to a file or printed on a printer the user picks.
+enum class Output { Pdf, Preview, Printer };
+Output outputFor(const Request& request, const std::function<bool()>& hasDefaultPrinter);
 
 struct DecodedDocument
 {

@@ -1,11 +1,13 @@
 #include "ImprimoCore.h"
 #include "ImprimoRun.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -55,6 +57,8 @@ private slots:
 
     void parsesArguments_data();
     void parsesArguments();
+    void choosesWhereTheDocumentGoes_data();
+    void choosesWhereTheDocumentGoes();
     void rejectsUnusableArguments_data();
     void rejectsUnusableArguments();
 
@@ -77,7 +81,7 @@ private slots:
     void findsPicturesBesideDocument();
     void reportsFailures_data();
     void reportsFailures();
-    void reportsMissingDefaultPrinter();
+    void previewsWithoutAPrinter();
     void reportsAPdfCutShort_data();
     void reportsAPdfCutShort();
 
@@ -162,6 +166,33 @@ void TestImprimo::parsesArguments()
     QCOMPARE(r.pdfPath, pdf);
     QCOMPARE(r.ignored, ignored);
     QCOMPARE(r.removeAfterLoad, removeAfterLoad);
+}
+
+void TestImprimo::choosesWhereTheDocumentGoes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("printer"); // a default printer is set up
+    QTest::addColumn<int>("output");
+
+    const QString doc = QStringLiteral("/opt/kestrov/tmp_obj/tankowania_raport.htm");
+    const int pdf = int(imprimo::Output::Pdf), preview = int(imprimo::Output::Preview),
+              printer = int(imprimo::Output::Printer);
+    QTest::newRow("print, printer set up") << QStringList{doc, "1", "NIE"} << true << printer;
+    QTest::newRow("print, no printer: the preview") << QStringList{doc, "1", "NIE"} << false << preview;
+    QTest::newRow("preview, printer set up") << QStringList{doc, "0", "TAK"} << true << preview;
+    QTest::newRow("preview, no printer") << QStringList{doc, "0"} << false << preview;
+    QTest::newRow("--pdf with 1, no printer") << QStringList{doc, "1", "--pdf", "/tmp/k.pdf"} << false << pdf;
+    QTest::newRow("--pdf with 1, printer set up")
+        << QStringList{doc, "1", "--pdf", "/tmp/k.pdf"} << true << pdf;
+}
+
+void TestImprimo::choosesWhereTheDocumentGoes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, printer);
+    QFETCH(int, output);
+    const imprimo::Request r = imprimo::parseArguments(args);
+    QCOMPARE(int(imprimo::outputFor(r, [printer] { return printer; })), output);
 }
 
 void TestImprimo::rejectsUnusableArguments_data()
@@ -520,16 +551,36 @@ void TestImprimo::reportsFailures()
     QVERIFY(!QFile::exists(pdf));
 }
 
-void TestImprimo::reportsMissingDefaultPrinter()
+// A document sent to the printer where no printer is set up opens in the preview window, from which
+// it can be saved or sent to a printer the user picks, instead of ending with a message.
+void TestImprimo::previewsWithoutAPrinter()
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
         QSKIP("This machine has a default printer; the test would print on it.");
 
-    const Run run = runImprimo({fixture(), "1", "NIE"}, m_tmp.path());
-    QVERIFY(run.finished);
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.errorOutput.contains(QStringLiteral("Brak domyślnej drukarki.")),
-             qPrintable(run.errorOutput));
+    QProcess imprimo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    imprimo.setProcessEnvironment(env);
+    imprimo.setReadChannel(QProcess::StandardError);
+    imprimo.start(imprimoPath(), {fixture(), "1", "NIE"});
+    QVERIFY(imprimo.waitForStarted());
+    const auto stop = qScopeGuard([&imprimo] {
+        imprimo.kill();
+        imprimo.waitForFinished();
+    });
+    // Imprimo says so once the preview is on the screen, and then waits for the user to close it.
+    const QString notice =
+        QStringLiteral("Imprimo: brak drukarki domyślnej, dokument otwarto w podglądzie wydruku.");
+    QString said;
+    const QDeadlineTimer deadline(60000);
+    while (!said.contains(notice) && imprimo.state() == QProcess::Running && !deadline.hasExpired()) {
+        imprimo.waitForReadyRead(int(deadline.remainingTime()));
+        said += QString::fromLocal8Bit(imprimo.readAllStandardError());
+    }
+    QVERIFY2(said.contains(notice), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("Brak domyślnej drukarki.")), qPrintable(said));
+    QCOMPARE(imprimo.state(), QProcess::Running);
 }
 
 void TestImprimo::reportsAPdfCutShort_data()
