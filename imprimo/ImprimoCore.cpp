@@ -1,5 +1,7 @@
 #include "ImprimoCore.h"
 
+#include "Paper.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -42,11 +44,7 @@ void applyCode(Request& request, const QString& code)
         request.mode = Mode::Preview;
     else if (upper == u"1")
         request.mode = Mode::Print;
-    else if (upper == u"TAK")
-        request.landscape = true;
-    else if (upper == u"NIE")
-        request.landscape = false;
-    else if (!code.isEmpty())
+    else if (!code.isEmpty() && upper != u"TAK" && upper != u"NIE")
         request.ignored << code;
 }
 
@@ -258,6 +256,15 @@ Request parseArguments(const QStringList& args)
     return request;
 }
 
+Output outputFor(const Request& request, const std::function<bool()>& hasDefaultPrinter)
+{
+    if (!request.pdfPath.isEmpty())
+        return Output::Pdf;
+    if (request.mode == Mode::Print && hasDefaultPrinter())
+        return Output::Printer;
+    return Output::Preview;
+}
+
 QString declaredCharset(const QByteArray& data)
 {
     // The charset can only be declared in the head; the body may quote such text freely.
@@ -450,7 +457,7 @@ bool printToPdf(const QTextDocument& doc, const QString& pdfPath, bool landscape
         writer.setResolution(printer.resolution());
         writer.setPageLayout(printer.pageLayout());
         writer.setTitle(printer.docName());
-        doc.print(&writer);
+        printOnPages(doc, writer);
     }
     QString reason;
     if (!out.flush() || out.error() != QFileDevice::NoError)
@@ -479,8 +486,7 @@ bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* er
     }
     QPrinter printer(info, QPrinter::HighResolution);
     setUpPrinter(printer, landscape, documentTitle(doc));
-    doc.print(&printer);
-    if (printer.printerState() == QPrinter::Error) {
+    if (!printOnPages(doc, printer) || printer.printerState() == QPrinter::Error) {
         *error = QStringLiteral("Drukowanie na drukarce %1 nie powiodło się.").arg(info.printerName());
         return false;
     }
@@ -503,8 +509,7 @@ Preview::Preview(const QTextDocument& doc, bool landscape)
     m_dialog.setWindowTitle(title + QStringLiteral(" - Imprimo"));
     QObject::connect(&m_dialog, &QPrintPreviewDialog::paintRequested, &m_dialog,
                      [&doc, this](QPrinter* printer) {
-                         doc.print(printer);
-                         if (printer->printerState() == QPrinter::Error)
+                         if (!printOnPages(doc, *printer) || printer->printerState() == QPrinter::Error)
                              QMessageBox::critical(&m_dialog, QStringLiteral("Imprimo"),
                                                    QStringLiteral("Drukowanie nie powiodło się."));
                      });

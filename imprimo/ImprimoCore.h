@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <functional>
 #include <utility>
 
 namespace imprimo {
@@ -23,10 +24,8 @@ enum class Mode { Preview, Print };
 struct Request
 {
     QString document;
-    // Without codes the document is previewed in portrait: the user sees it before anything reaches
-    // the paper and can still turn the page, and most printouts and help pages are portrait.
+    // Without codes the document is previewed: the user sees it before anything reaches the paper.
     Mode mode = Mode::Preview;
-    bool landscape = false;
     QString pdfPath; // set by --pdf: write this file instead of previewing or printing
     // Set by --remove-after-load: the main program hands over a document that holds personal data and
     // leaves its removal to us, once read (see removeLoadedDocument).
@@ -37,7 +36,15 @@ struct Request
 
 // Arguments without the program name: the document, then "0"/"1" and "TAK"/"NIE" as separate
 // arguments or joined by a comma in one, and "--pdf OUT.pdf" and "--remove-after-load" anywhere.
+// "TAK" and "NIE" are taken but turn no page: the document's content chooses its orientation
+// (needsLandscape), since the program asks for landscape also for letters that fit a portrait page.
 Request parseArguments(const QStringList& args);
+
+// Where the document of a request goes: into the PDF file of --pdf, the preview window, or the
+// default printer. Sent to the printer where no default printer is set up, it opens in the preview,
+// from which it can be saved to a file or printed on a printer the user picks.
+enum class Output { Pdf, Preview, Printer };
+Output outputFor(const Request& request, const std::function<bool()>& hasDefaultPrinter);
 
 struct DecodedDocument
 {
@@ -92,6 +99,8 @@ bool removeLoadedDocument(const QString& path, const FileIdentity& read, const Q
 
 // A4 in the given orientation; the name is what print queues and PDF readers show.
 void setUpPrinter(QPrinter& printer, bool landscape, const QString& docName);
+
+// The three ways of printing below put the document onto its pages as printOnPages (Paper.h) does.
 
 // Writes the PDF into a temporary file beside pdfPath and puts it in place only once every byte is on
 // the disk, so a full disk leaves neither a broken file nor the temporary one; an earlier file of that

@@ -1,10 +1,13 @@
 // Imprimo: previews or prints one HTML document of KestrovDesk, or saves it as PDF.
 
 #include "ImprimoCore.h"
+#include "Paper.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QScreen>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -14,9 +17,13 @@ namespace {
 
 const char usage[] = "Użycie: Imprimo DOKUMENT [0|1] [TAK|NIE] [--pdf PLIK.pdf] [--remove-after-load]\n"
                      "  0 - podgląd wydruku (domyślnie), 1 - wydruk na drukarce domyślnej\n"
-                     "  TAK - strona pozioma, NIE - strona pionowa (domyślnie)\n"
+                     "      (bez drukarki domyślnej dokument otwiera się w podglądzie wydruku)\n"
+                     "  TAK, NIE - przyjmowane bez zmian w wydruku: strona jest pionowa, a pozioma\n"
+                     "      tylko dla dokumentu szerszego niż strona pionowa\n"
                      "  --pdf PLIK.pdf - zapis do pliku PDF bez otwierania okna\n"
                      "  --remove-after-load - usunięcie wczytanego dokumentu z folderu tmp_obj programu";
+
+const char previewInstead[] = "Imprimo: brak drukarki domyślnej, dokument otwarto w podglądzie wydruku.";
 
 bool wantsPdf(int argc, char** argv)
 {
@@ -80,22 +87,28 @@ int main(int argc, char* argv[])
                                        imprimo::programFolder() + QStringLiteral("/tmp_obj"), &error))
         toStderr(QStringLiteral("Imprimo: ") + error);
 
-    if (!request.pdfPath.isEmpty()) {
-        if (!imprimo::printToPdf(doc, request.pdfPath, request.landscape, &error))
+    const bool landscape = imprimo::needsLandscape(doc);
+    switch (imprimo::outputFor(request, [] { return !QPrinterInfo::defaultPrinter().isNull(); })) {
+    case imprimo::Output::Pdf:
+        if (!imprimo::printToPdf(doc, request.pdfPath, landscape, &error))
             return fail(request, error, 1);
         return 0;
-    }
-
-    if (request.mode == imprimo::Mode::Print) {
-        if (!imprimo::printToDefaultPrinter(doc, request.landscape, &error))
+    case imprimo::Output::Printer:
+        if (!imprimo::printToDefaultPrinter(doc, landscape, &error))
             return fail(request, error, 1);
         return 0;
+    case imprimo::Output::Preview:
+        break;
     }
 
-    imprimo::Preview preview(doc, request.landscape);
+    imprimo::Preview preview(doc, landscape);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize available = screen->availableSize();
         preview.dialog().resize(available.width() * 3 / 4, available.height() * 9 / 10);
+    }
+    if (request.mode == imprimo::Mode::Print) {
+        // Said once the window is up, for whoever started the program from a terminal.
+        QTimer::singleShot(0, &preview.dialog(), [] { toStderr(QString::fromUtf8(previewInstead)); });
     }
     preview.dialog().exec();
     return 0;

@@ -1,11 +1,13 @@
 #include "ImprimoCore.h"
 #include "ImprimoRun.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -55,6 +57,8 @@ private slots:
 
     void parsesArguments_data();
     void parsesArguments();
+    void choosesWhereTheDocumentGoes_data();
+    void choosesWhereTheDocumentGoes();
     void rejectsUnusableArguments_data();
     void rejectsUnusableArguments();
 
@@ -77,7 +81,7 @@ private slots:
     void findsPicturesBesideDocument();
     void reportsFailures_data();
     void reportsFailures();
-    void reportsMissingDefaultPrinter();
+    void previewsWithoutAPrinter();
     void reportsAPdfCutShort_data();
     void reportsAPdfCutShort();
 
@@ -110,45 +114,40 @@ void TestImprimo::parsesArguments_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("document");
     QTest::addColumn<bool>("print");
-    QTest::addColumn<bool>("landscape");
     QTest::addColumn<QString>("pdf");
     QTest::addColumn<QStringList>("ignored");
     QTest::addColumn<bool>("removeAfterLoad");
 
+    // "TAK" and "NIE" are the program's codes, taken without a word: the document chooses its page.
     const QString doc = QStringLiteral("/opt/kestrov/tmp_obj/zarzad.htm");
-    QTest::newRow("0 NIE") << QStringList{doc, "0", "NIE"} << doc << false << false << "" << QStringList()
-                           << false;
-    QTest::newRow("0 TAK") << QStringList{doc, "0", "TAK"} << doc << false << true << "" << QStringList()
-                           << false;
+    QTest::newRow("0 NIE") << QStringList{doc, "0", "NIE"} << doc << false << "" << QStringList() << false;
+    QTest::newRow("0 TAK") << QStringList{doc, "0", "TAK"} << doc << false << "" << QStringList() << false;
     QTest::newRow("0,TAK as one argument")
-        << QStringList{doc, "0,TAK"} << doc << false << true << "" << QStringList() << false;
-    QTest::newRow("1 alone") << QStringList{doc, "1"} << doc << true << false << "" << QStringList() << false;
-    QTest::newRow("1 NIE") << QStringList{doc, "1", "NIE"} << doc << true << false << "" << QStringList()
-                           << false;
-    QTest::newRow("no codes: preview, portrait")
-        << QStringList{doc} << doc << false << false << "" << QStringList() << false;
+        << QStringList{doc, "0,TAK"} << doc << false << "" << QStringList() << false;
+    QTest::newRow("1 alone") << QStringList{doc, "1"} << doc << true << "" << QStringList() << false;
+    QTest::newRow("1 NIE") << QStringList{doc, "1", "NIE"} << doc << true << "" << QStringList() << false;
+    QTest::newRow("no codes: preview") << QStringList{doc} << doc << false << "" << QStringList() << false;
     QTest::newRow("orientation alone")
-        << QStringList{doc, "TAK"} << doc << false << true << "" << QStringList() << false;
+        << QStringList{doc, "TAK"} << doc << false << "" << QStringList() << false;
     QTest::newRow("lower case codes")
-        << QStringList{doc, "1", "tak"} << doc << true << true << "" << QStringList() << false;
+        << QStringList{doc, "1", "tak"} << doc << true << "" << QStringList() << false;
     // A launcher that bypasses the shell hands the quotes over with the values.
-    QTest::newRow("quotes kept by the launcher") << QStringList{"\"" + doc + "\"", "\"0\",\"TAK\""} << doc
-                                                 << false << true << "" << QStringList() << false;
+    QTest::newRow("quotes kept by the launcher")
+        << QStringList{"\"" + doc + "\"", "\"1\",\"TAK\""} << doc << true << "" << QStringList() << false;
     QTest::newRow("blanks and comma in the path")
         << QStringList{"/home/jan/Dokumenty, stare/Zarząd OSP.htm", "0", "TAK"}
-        << "/home/jan/Dokumenty, stare/Zarząd OSP.htm" << false << true << "" << QStringList() << false;
+        << "/home/jan/Dokumenty, stare/Zarząd OSP.htm" << false << "" << QStringList() << false;
     QTest::newRow("--pdf first") << QStringList{"--pdf", "/tmp/out.pdf", doc, "0", "TAK"} << doc << false
-                                 << true << "/tmp/out.pdf" << QStringList() << false;
+                                 << "/tmp/out.pdf" << QStringList() << false;
     QTest::newRow("--pdf between codes") << QStringList{doc, "1", "--pdf", "/tmp/o u t.pdf", "TAK"} << doc
-                                         << true << true << "/tmp/o u t.pdf" << QStringList() << false;
+                                         << true << "/tmp/o u t.pdf" << QStringList() << false;
     QTest::newRow("--remove-after-load after the codes")
-        << QStringList{doc, "0", "TAK", "--remove-after-load"} << doc << false << true << "" << QStringList()
-        << true;
+        << QStringList{doc, "0", "TAK", "--remove-after-load"} << doc << false << "" << QStringList() << true;
     QTest::newRow("--remove-after-load with --pdf")
-        << QStringList{"--remove-after-load", doc, "--pdf", "/tmp/out.pdf"} << doc << false << false
-        << "/tmp/out.pdf" << QStringList() << true;
+        << QStringList{"--remove-after-load", doc, "--pdf", "/tmp/out.pdf"} << doc << false << "/tmp/out.pdf"
+        << QStringList() << true;
     QTest::newRow("unknown code is skipped")
-        << QStringList{doc, "2", "TAK"} << doc << false << true << "" << QStringList{"2"} << false;
+        << QStringList{doc, "2", "TAK"} << doc << false << "" << QStringList{"2"} << false;
 }
 
 void TestImprimo::parsesArguments()
@@ -156,7 +155,6 @@ void TestImprimo::parsesArguments()
     QFETCH(QStringList, args);
     QFETCH(QString, document);
     QFETCH(bool, print);
-    QFETCH(bool, landscape);
     QFETCH(QString, pdf);
     QFETCH(QStringList, ignored);
     QFETCH(bool, removeAfterLoad);
@@ -165,10 +163,36 @@ void TestImprimo::parsesArguments()
     QCOMPARE(r.error, QString());
     QCOMPARE(r.document, document);
     QCOMPARE(r.mode == Mode::Print, print);
-    QCOMPARE(r.landscape, landscape);
     QCOMPARE(r.pdfPath, pdf);
     QCOMPARE(r.ignored, ignored);
     QCOMPARE(r.removeAfterLoad, removeAfterLoad);
+}
+
+void TestImprimo::choosesWhereTheDocumentGoes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("printer"); // a default printer is set up
+    QTest::addColumn<int>("output");
+
+    const QString doc = QStringLiteral("/opt/kestrov/tmp_obj/tankowania_raport.htm");
+    const int pdf = int(imprimo::Output::Pdf), preview = int(imprimo::Output::Preview),
+              printer = int(imprimo::Output::Printer);
+    QTest::newRow("print, printer set up") << QStringList{doc, "1", "NIE"} << true << printer;
+    QTest::newRow("print, no printer: the preview") << QStringList{doc, "1", "NIE"} << false << preview;
+    QTest::newRow("preview, printer set up") << QStringList{doc, "0", "TAK"} << true << preview;
+    QTest::newRow("preview, no printer") << QStringList{doc, "0"} << false << preview;
+    QTest::newRow("--pdf with 1, no printer") << QStringList{doc, "1", "--pdf", "/tmp/k.pdf"} << false << pdf;
+    QTest::newRow("--pdf with 1, printer set up")
+        << QStringList{doc, "1", "--pdf", "/tmp/k.pdf"} << true << pdf;
+}
+
+void TestImprimo::choosesWhereTheDocumentGoes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, printer);
+    QFETCH(int, output);
+    const imprimo::Request r = imprimo::parseArguments(args);
+    QCOMPARE(int(imprimo::outputFor(r, [printer] { return printer; })), output);
 }
 
 void TestImprimo::rejectsUnusableArguments_data()
@@ -436,18 +460,16 @@ void TestImprimo::previewShowsPagesInOrientation()
 void TestImprimo::savesPdfWithPolishText_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<bool>("landscape");
-    QTest::newRow("0 NIE") << QStringList{"%DOC", "0", "NIE", "--pdf", "%PDF"} << false;
-    QTest::newRow("0 TAK") << QStringList{"%DOC", "0", "TAK", "--pdf", "%PDF"} << true;
-    QTest::newRow("0,TAK as one argument") << QStringList{"%DOC", "0,TAK", "--pdf", "%PDF"} << true;
-    QTest::newRow("no codes, --pdf first") << QStringList{"--pdf", "%PDF", "%DOC"} << false;
-    QTest::newRow("--pdf wins over 1") << QStringList{"%DOC", "1", "TAK", "--pdf", "%PDF"} << true;
+    QTest::newRow("0 NIE") << QStringList{"%DOC", "0", "NIE", "--pdf", "%PDF"};
+    QTest::newRow("0 TAK") << QStringList{"%DOC", "0", "TAK", "--pdf", "%PDF"};
+    QTest::newRow("0,TAK as one argument") << QStringList{"%DOC", "0,TAK", "--pdf", "%PDF"};
+    QTest::newRow("no codes, --pdf first") << QStringList{"--pdf", "%PDF", "%DOC"};
+    QTest::newRow("--pdf wins over 1") << QStringList{"%DOC", "1", "TAK", "--pdf", "%PDF"};
 }
 
 void TestImprimo::savesPdfWithPolishText()
 {
     QFETCH(QStringList, args);
-    QFETCH(bool, landscape);
     const QString pdf = m_tmp.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
 
     const Run run = runImprimo(withPaths(args, fixture(), pdf), m_tmp.path());
@@ -467,11 +489,10 @@ void TestImprimo::savesPdfWithPolishText()
     const QRegularExpressionMatch size =
         QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")).match(info);
     QVERIFY2(size.hasMatch(), qPrintable(info));
-    const double width = size.captured(1).toDouble();
-    const double height = size.captured(2).toDouble();
+    // The board fits a portrait page, so it gets one whatever the codes say.
     const double shortSide = 595.276, longSide = 841.89; // A4 in points
-    QVERIFY2(qAbs(width - (landscape ? longSide : shortSide)) < 1.0, qPrintable(info));
-    QVERIFY2(qAbs(height - (landscape ? shortSide : longSide)) < 1.0, qPrintable(info));
+    QVERIFY2(qAbs(size.captured(1).toDouble() - shortSide) < 1.0, qPrintable(info));
+    QVERIFY2(qAbs(size.captured(2).toDouble() - longSide) < 1.0, qPrintable(info));
 }
 
 void TestImprimo::findsPicturesBesideDocument()
@@ -530,16 +551,36 @@ void TestImprimo::reportsFailures()
     QVERIFY(!QFile::exists(pdf));
 }
 
-void TestImprimo::reportsMissingDefaultPrinter()
+// A document sent to the printer where no printer is set up opens in the preview window, from which
+// it can be saved or sent to a printer the user picks, instead of ending with a message.
+void TestImprimo::previewsWithoutAPrinter()
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
         QSKIP("This machine has a default printer; the test would print on it.");
 
-    const Run run = runImprimo({fixture(), "1", "NIE"}, m_tmp.path());
-    QVERIFY(run.finished);
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.errorOutput.contains(QStringLiteral("Brak domyślnej drukarki.")),
-             qPrintable(run.errorOutput));
+    QProcess imprimo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    imprimo.setProcessEnvironment(env);
+    imprimo.setReadChannel(QProcess::StandardError);
+    imprimo.start(imprimoPath(), {fixture(), "1", "NIE"});
+    QVERIFY(imprimo.waitForStarted());
+    const auto stop = qScopeGuard([&imprimo] {
+        imprimo.kill();
+        imprimo.waitForFinished();
+    });
+    // Imprimo says so once the preview is on the screen, and then waits for the user to close it.
+    const QString notice =
+        QStringLiteral("Imprimo: brak drukarki domyślnej, dokument otwarto w podglądzie wydruku.");
+    QString said;
+    const QDeadlineTimer deadline(60000);
+    while (!said.contains(notice) && imprimo.state() == QProcess::Running && !deadline.hasExpired()) {
+        imprimo.waitForReadyRead(int(deadline.remainingTime()));
+        said += QString::fromLocal8Bit(imprimo.readAllStandardError());
+    }
+    QVERIFY2(said.contains(notice), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("Brak domyślnej drukarki.")), qPrintable(said));
+    QCOMPARE(imprimo.state(), QProcess::Running);
 }
 
 void TestImprimo::reportsAPdfCutShort_data()

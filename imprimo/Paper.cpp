@@ -1,0 +1,178 @@
+#include "Paper.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextFrame>
+#include <QTextLayout>
+
+#include <memory>
+
+namespace imprimo {
+
+namespace {
+
+constexpr qreal MarginInches = 2 / 2.54;
+// Content this much wider than the page still ends inside the right margin.
+constexpr qreal WidthTolerance = 1.01;
+// The steps by which a document is drawn smaller to leave out the page of its closing lines.
+constexpr qreal ClosingStep = 0.02;
+
+// The page inside its 2 cm margins, in the device's pixels.
+QRectF bodyOf(const QPaintDevice& device)
+{
+    const qreal x = MarginInches * device.logicalDpiX();
+    const qreal y = MarginInches * device.logicalDpiY();
+    return QRectF(x, y, device.width() - 2 * x, device.height() - 2 * y);
+}
+
+// A copy of the document laid out on the device's pages to be drawn at `scale`: its pages are the
+// body of the device's page enlarged by 1 / scale. The copy is the document's child, so that the
+// document loads the pictures and style sheets the copy asks for.
+class LaidOut
+{
+public:
+    LaidOut(const QTextDocument& doc, QPaintDevice& device, qreal scale)
+        : m_copy(doc.clone(const_cast<QTextDocument*>(&doc))), m_scale(scale)
+    {
+        m_copy->documentLayout()->setPaintDevice(&device);
+        // The margins are the page's, outside the body.
+        QTextFrameFormat frame = m_copy->rootFrame()->frameFormat();
+        frame.setMargin(0);
+        m_copy->rootFrame()->setFrameFormat(frame);
+        m_copy->setPageSize(bodyOf(device).size() / scale);
+        m_size = m_copy->documentLayout()->documentSize();
+    }
+
+    QTextDocument& document() const { return *m_copy; }
+    qreal scale() const { return m_scale; }
+    QSizeF page() const { return m_copy->pageSize(); }
+    int pages() const { return m_copy->pageCount(); }
+    bool tooWide() const { return m_size.width() > page().width() * WidthTolerance; }
+    qreal width() const { return m_size.width(); }
+
+    // The share of the last page's height that its content takes.
+    qreal lastPageShare() const
+    {
+        const qreal end = m_copy->documentLayout()->blockBoundingRect(m_copy->lastBlock()).bottom();
+        return end / page().height() - (pages() - 1);
+    }
+
+    // Whether a line begins inside a word: its column was too narrow for the word, and the layout
+    // broke it where no line may break. Blanks (no-break spaces too) may end up anywhere.
+    bool breaksWords() const
+    {
+        for (QTextBlock block = m_copy->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            if (!layout || layout->lineCount() < 2)
+                continue;
+            const QString text = block.text();
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+            for (int i = 1; i < layout->lineCount(); ++i) {
+                const int at = layout->lineAt(i).textStart();
+                if (at <= 0 || at >= text.size() || text.at(at - 1).isSpace() || text.at(at).isSpace())
+                    continue;
+                breaks.setPosition(at);
+                if (!breaks.isAtBoundary())
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<QTextDocument> m_copy;
+    qreal m_scale;
+    QSizeF m_size;
+};
+
+// The document laid out for the device at the scale that keeps it on the paper: no wider than the
+// page, and without a last page holding only its closing lines where MinClosingScale allows.
+std::unique_ptr<LaidOut> fitted(const QTextDocument& doc, QPagedPaintDevice& device)
+{
+    auto laid = std::make_unique<LaidOut>(doc, device, 1);
+    if (laid->tooWide())
+        laid = std::make_unique<LaidOut>(doc, device, laid->page().width() / laid->width());
+    const int pages = laid->pages();
+    const qreal share = laid->lastPageShare();
+    if (pages < 2 || share > ClosingShare)
+        return laid;
+    // First the scale at which the other pages would take the last page's content, if the lines
+    // stayed as they are; wider pages hold longer lines, so that is mostly enough.
+    const qreal widthScale = laid->scale();
+    for (qreal scale = widthScale * (pages - 1) / (pages - 1 + qMax(share, qreal(0)));
+         scale >= widthScale * MinClosingScale; scale -= widthScale * ClosingStep) {
+        auto smaller = std::make_unique<LaidOut>(doc, device, scale);
+        if (smaller->pages() < pages)
+            return smaller;
+    }
+    return laid;
+}
+
+} // namespace
+
+bool needsLandscape(const QTextDocument& doc)
+{
+    QPrinter portrait(QPrinter::HighResolution);
+    portrait.setOutputFormat(QPrinter::PdfFormat);
+    portrait.setPageSize(QPageSize(QPageSize::A4));
+    portrait.setPageOrientation(QPageLayout::Portrait);
+    const LaidOut laid(doc, portrait, 1);
+    return laid.tooWide() || laid.breaksWords();
+}
+
+PageFit fitOnPages(const QTextDocument& doc, QPagedPaintDevice& device)
+{
+    const std::unique_ptr<LaidOut> laid = fitted(doc, device);
+    return {laid->scale(), laid->pages()};
+}
+
+bool printOnPages(const QTextDocument& doc, QPagedPaintDevice& device)
+{
+    const std::unique_ptr<LaidOut> laid = fitted(doc, device);
+    QPainter painter(&device);
+    if (!painter.isActive())
+        return false;
+    const QRectF body = bodyOf(device);
+    const qreal scale = laid->scale();
+    const QSizeF page = laid->page();
+    const QPageRanges range = device.pageRanges();
+    painter.setFont(laid->document().defaultFont());
+    bool first = true;
+    for (int number = 1; number <= laid->pages(); ++number) {
+        if (!range.isEmpty() && !range.contains(number))
+            continue;
+        if (!first && !device.newPage())
+            return false;
+        first = false;
+
+        painter.save();
+        painter.translate(body.topLeft());
+        // Across to the paper's edges, but down only to the body's: below it the next page begins.
+        painter.setClipRect(QRectF(-body.left(), 0, device.width(), body.height()));
+        painter.scale(scale, scale);
+        const qreal top = (number - 1) * page.height();
+        painter.translate(0, -top);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(-body.left() / scale, top, device.width() / scale, page.height());
+        // Black, whatever the desktop's text colour is.
+        context.palette.setColor(QPalette::Text, Qt::black);
+        laid->document().documentLayout()->draw(&painter, context);
+        painter.restore();
+
+        // The page's number where QTextDocument::print puts it: ending at the right margin, just
+        // above the bottom one.
+        const QString text = QString::number(number);
+        const QFontMetricsF metrics = painter.fontMetrics();
+        painter.drawText(QPointF(body.right() - metrics.horizontalAdvance(text),
+                                 body.bottom() - metrics.ascent() + 5 * device.logicalDpiY() / 72.0),
+                         text);
+    }
+    return true;
+}
+
+} // namespace imprimo

@@ -1,0 +1,37 @@
+#pragma once
+
+// How a document goes onto its paper. The page is portrait unless the document's content is wider
+// than a portrait page, and the content is drawn a little smaller where that keeps it on the paper:
+// a document wider than its page, and one whose last page would hold no more than its closing lines.
+// Otherwise the pages look as QTextDocument::print makes them: 2 cm margins and the page's number
+// at the bottom right.
+
+#include <QPagedPaintDevice>
+#include <QTextDocument>
+
+namespace imprimo {
+
+// A last page filled to at most this share of its height holds only the document's closing lines
+// (a signature, a final rule, a total); the document is then drawn smaller, down to
+// MinClosingScale, if that ends it a page earlier.
+inline constexpr qreal ClosingShare = 0.2;
+inline constexpr qreal MinClosingScale = 0.85;
+
+// Whether the document needs a landscape page: laid out on a portrait A4 page, a word of it would have
+// to be broken to fit its column, or a part of it would stand out past the right margin.
+bool needsLandscape(const QTextDocument& doc);
+
+// How the document goes onto the device's pages as they are set up: the scale it is drawn at and
+// the pages it takes.
+struct PageFit
+{
+    qreal scale = 1;
+    int pages = 0;
+};
+PageFit fitOnPages(const QTextDocument& doc, QPagedPaintDevice& device);
+
+// Prints the document onto the device's pages as fitOnPages fits it, only the pages of the device's
+// page range when it has one. False when the device cannot be painted on or refuses a new page.
+bool printOnPages(const QTextDocument& doc, QPagedPaintDevice& device);
+
+} // namespace imprimo

@@ -1,0 +1,180 @@
+#include "ImprimoRun.h"
+#include "Paper.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace imprimo_test;
+
+namespace {
+
+// What a PDF's pages look like.
+struct Pages
+{
+    int count = 0;
+    bool landscape = false;
+    double width = 0;     // points
+    double rightmost = 0; // the right end of the rightmost word, points from the left edge
+};
+
+Pages pagesOf(const QString& pdf)
+{
+    Pages p;
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    p.count = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")).match(info);
+    p.width = size.captured(1).toDouble();
+    p.landscape = p.width > size.captured(2).toDouble();
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)")re"));
+    const QString boxes =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    for (QRegularExpressionMatchIterator it = word.globalMatch(boxes); it.hasNext();)
+        p.rightmost = qMax(p.rightmost, it.next().captured(1).toDouble());
+    return p;
+}
+
+// Paragraphs of one line each: "Wiersz 1" ... "Wiersz n".
+QString lines(int n)
+{
+    QString html = QStringLiteral("<html><body>");
+    for (int i = 1; i <= n; ++i)
+        html += QStringLiteral("<p>Wiersz %1</p>").arg(i);
+    return html + QStringLiteral("</body></html>");
+}
+
+} // namespace
+
+// Every document the program prints fits its paper: a letter on one portrait page, a wide table on
+// landscape pages, nothing past the right edge, no last page holding only the closing lines.
+class TestImprimoPaper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fitsDocumentsOnTheirPaper_data();
+    void fitsDocumentsOnTheirPaper();
+    void drawsSmallerOnlyToLeaveOutAPageOfClosingLines_data();
+    void drawsSmallerOnlyToLeaveOutAPageOfClosingLines();
+
+private:
+    QTemporaryDir m_tmp;
+};
+
+void TestImprimoPaper::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    QVERIFY2(QFileInfo(imprimoPath()).isExecutable(),
+             qPrintable("Imprimo not found at " + imprimoPath() + " (run through ctest)"));
+    // A table of fixed width wider than a landscape page, and a word wider than a portrait page.
+    QString cells;
+    for (int i = 1; i <= 8; ++i)
+        cells += QStringLiteral("<td width=175>Kolumna&nbsp;%1</td>").arg(i);
+    writeFile(m_tmp.filePath(QStringLiteral("szeroka-tabela.htm")),
+              "<html><body><p>Zestawienie</p><table border=1 width=1400><tr>" + cells.toUtf8() +
+                  "</tr></table></body></html>");
+    writeFile(m_tmp.filePath(QStringLiteral("dlugie-slowo.htm")),
+              "<html><body><p>" + QByteArray(110, 'X') + "</p></body></html>");
+}
+
+void TestImprimoPaper::fitsDocumentsOnTheirPaper_data()
+{
+    QTest::addColumn<QString>("document"); // the program's own documents as its writers make them
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("landscape");
+
+    const QString data = QFileInfo(QFINDTESTDATA("data/skierowanie.htm")).absolutePath() + u'/';
+    QTest::newRow("member's referral, asked for landscape")
+        << data + "skierowanie.htm" << QStringList{"0", "TAK"} << 1 << false;
+    QTest::newRow("extended referral")
+        << data + "skierowanie-rozszerzone.htm" << QStringList{"0", "TAK"} << 1 << false;
+    QTest::newRow("reminder's referral, sent to the printer")
+        << data + "skierowanie-przypomnienie.htm" << QStringList{"1"} << 1 << false;
+    QTest::newRow("board, portrait") << data + "zarzad-cp1250.htm" << QStringList{"0", "NIE"} << 1 << false;
+    // Its dates and amounts do not fit their columns on a portrait page.
+    QTest::newRow("allowance request: a wide table")
+        << data + "wniosek-ekwiwalent.htm" << QStringList{"0", "TAK"} << 1 << true;
+    // Twelve members: the signature lines alone would go onto a second page.
+    QTest::newRow("time accounting: the signatures stay with the table")
+        << data + "rozliczenie-czasu.htm" << QStringList{"0", "TAK"} << 1 << true;
+    // Twelve actions: the closing rule alone would go onto a fourth page.
+    QTest::newRow("actions report: the final rule stays")
+        << data + "raport-akcje.htm" << QStringList() << 3 << false;
+    QTest::newRow("table wider than a landscape page, asked for portrait")
+        << m_tmp.filePath("szeroka-tabela.htm") << QStringList{"0", "NIE"} << 1 << true;
+    QTest::newRow("word wider than a portrait page")
+        << m_tmp.filePath("dlugie-slowo.htm") << QStringList{"0", "NIE"} << 1 << true;
+}
+
+void TestImprimoPaper::fitsDocumentsOnTheirPaper()
+{
+    QFETCH(QString, document);
+    QFETCH(QStringList, codes);
+    QFETCH(int, pages);
+    QFETCH(bool, landscape);
+
+    const QString pdf = m_tmp.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+    const Run run = runImprimo(QStringList{document} + codes + QStringList{"--pdf", pdf}, m_tmp.path());
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const Pages printed = pagesOf(pdf);
+    QCOMPARE(printed.landscape, landscape);
+    QCOMPARE(printed.count, pages);
+    // Nothing reaches into the outer centimetre of the 2 cm margin, let alone past the edge.
+    constexpr double Centimetre = 72 / 2.54;
+    QVERIFY2(printed.rightmost > 0 && printed.rightmost <= printed.width - Centimetre,
+             qPrintable(QStringLiteral("%1 of %2").arg(printed.rightmost).arg(printed.width)));
+}
+
+void TestImprimoPaper::drawsSmallerOnlyToLeaveOutAPageOfClosingLines_data()
+{
+    QTest::addColumn<int>("over"); // lines past the first page, in tenths of a full page
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("smaller");
+    QTest::newRow("one page") << -5 << 1 << false;
+    QTest::newRow("one line over") << 0 << 1 << true;
+    QTest::newRow("a tenth of a page over") << 1 << 1 << true;
+    QTest::newRow("a third of a page over") << 3 << 2 << false;
+    QTest::newRow("a page and a half") << 5 << 2 << false;
+}
+
+// A last page that would hold a line or a little more is left out by drawing the document a little
+// smaller; a last page with more on it stays, and so does the size of the print.
+void TestImprimoPaper::drawsSmallerOnlyToLeaveOutAPageOfClosingLines()
+{
+    QFETCH(int, over);
+    QFETCH(int, pages);
+    QFETCH(bool, smaller);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    // The lines a page holds: one more goes onto a second page, or makes the print smaller.
+    int perPage = 1;
+    for (; perPage < 500; ++perPage) {
+        QTextDocument doc;
+        doc.setHtml(lines(perPage + 1));
+        const imprimo::PageFit fit = imprimo::fitOnPages(doc, printer);
+        if (fit.pages > 1 || fit.scale < 1)
+            break;
+    }
+    QVERIFY(perPage > 20 && perPage < 500);
+
+    QTextDocument doc;
+    doc.setHtml(lines(perPage + 1 + over * perPage / 10));
+    const imprimo::PageFit fit = imprimo::fitOnPages(doc, printer);
+    QCOMPARE(fit.pages, pages);
+    QCOMPARE(fit.scale < 1, smaller);
+    QVERIFY(fit.scale >= imprimo::MinClosingScale);
+}
+
+QTEST_MAIN(TestImprimoPaper)
+#include "tst_imprimo_paper.moc"
