@@ -79,15 +79,18 @@ QString wrongNumber(const QString& field)
     return QStringLiteral("Wpisano błędną nienumeryczną warość w polu [") + field + QLatin1Char(']');
 }
 
-QString missingNorm(const QString& normLabel)
+QString missingNorm(const QString& normLabel, NormHome home)
 {
     return QStringLiteral("Brak normy zużycia paliwa dla wpisanej wartości.\r\nUzupełnij pole [") +
-           normLabel + QStringLiteral("] w oknie zużycia paliwa sprzętu i zapisz normy.");
+           normLabel +
+           (home == NormHome::EquipmentEditor
+                ? QStringLiteral("] w oknie edycji sprzętu i zapisz sprzęt.")
+                : QStringLiteral("] w oknie zużycia paliwa sprzętu i zapisz normy."));
 }
 
-QString badNorm(const QString& norm, const QString& normName, const QString& normLabel)
+QString badNorm(const QString& norm, const QString& normName, const QString& normLabel, NormHome home)
 {
-    return fuel::tidied(norm).isEmpty() ? missingNorm(normLabel) : wrongNumber(normName);
+    return fuel::tidied(norm).isEmpty() ? missingNorm(normLabel, home) : wrongNumber(normName);
 }
 
 } // namespace fuel_page

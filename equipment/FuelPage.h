@@ -14,7 +14,8 @@ struct SettlementNorms
 {
     bool vehicle = true;
     QString per100, start, perHour, standby; // as the fields show them
-    // The labels of those fields in the fuel window, as a user looks for them there.
+    // The labels of those fields where a user fills them in: the fuel window, and for the 100 km
+    // norm, which the fuel window only shows, the equipment editor.
     QString per100Label, startLabel, perHourLabel, standbyLabel;
 };
 
@@ -68,9 +69,12 @@ QString listDate(const QString& stored);
 // A write of fuel records: a locked module and a read-only user are refused like a missing right.
 bool mayWrite(int flag);
 QString wrongNumber(const QString& field);
-// The refusal of a figure whose norm the fuel window leaves blank; `normLabel` names that field.
-QString missingNorm(const QString& normLabel);
+// Where a norm is typed: the fuel window's own fields, or the equipment editor for the 100 km norm.
+enum class NormHome { FuelWindow, EquipmentEditor };
+// The refusal of a figure whose norm is blank; `normLabel` names the field to fill in.
+QString missingNorm(const QString& normLabel, NormHome home = NormHome::FuelWindow);
 // The refusal of a figure that cannot be priced with its norm: missing or not a number.
-QString badNorm(const QString& norm, const QString& normName, const QString& normLabel);
+QString badNorm(const QString& norm, const QString& normName, const QString& normLabel,
+                NormHome home = NormHome::FuelWindow);
 
 } // namespace fuel_page

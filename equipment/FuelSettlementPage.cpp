@@ -115,6 +115,7 @@ bool FuelSettlementPage::computeAmount(int input, bool tellBadNorm)
     QString norm;
     QString normName;
     QString normLabel;
+    NormHome home = NormHome::FuelWindow;
     int divisor = 60;
     switch (input) {
     case 1:
@@ -138,6 +139,7 @@ bool FuelSettlementPage::computeAmount(int input, bool tellBadNorm)
         norm = norms.per100;
         normName = QStringLiteral("Norma zużycia paliwa");
         normLabel = norms.per100Label;
+        home = NormHome::EquipmentEditor;
         divisor = 100;
         break;
     }
@@ -146,7 +148,7 @@ bool FuelSettlementPage::computeAmount(int input, bool tellBadNorm)
         amount->clear();
         if (tellBadNorm)
             Dialogs::messageBox(window(), QMessageBox::Warning, BadDataCaption,
-                                badNorm(norm, normName, normLabel));
+                                badNorm(norm, normName, normLabel, home));
         return false;
     }
     setAmount(amount, format::number(fuel::litres(float(*rate), float(*value), divisor), fuel::AmountPattern),

@@ -106,7 +106,8 @@ SettlementNorms FuelStartPage::norms() const
     n.start = ui->Rozruch->text();
     n.perHour = normField(Norm::PerHour)->text();
     n.standby = ui->Praca_na_postoju->text();
-    n.per100Label = accessible::nameOfLabel(ui->et_norma->text());
+    // Shown here, typed in the equipment editor under this label.
+    n.per100Label = QStringLiteral("Norma zużycia paliwa");
     n.startLabel = accessible::nameOfLabel(ui->et_rozruch->text());
     n.perHourLabel = accessible::nameOfLabel((isVehicle() ? ui->et_urzadzenie : ui->et_czas_pracy)->text());
     n.standbyLabel = accessible::nameOfLabel(ui->et_postoj->text());
@@ -153,22 +154,30 @@ bool FuelStartPage::roadCardRates(road_card::Rates& rates)
     {
         Norm norm;
         QString name;
+        QString label;
         float* rate;
+        fuel_page::NormHome home = fuel_page::NormHome::FuelWindow;
     };
+    const SettlementNorms shown = norms();
     QList<Rate> used;
     if (isVehicle())
-        used << Rate{Norm::Per100, QStringLiteral("Norma zużycia paliwa"), &rates.per100}
-             << Rate{Norm::PerHour, QStringLiteral("Urządzenie specjalne"), &rates.perHour};
+        used << Rate{Norm::Per100, QStringLiteral("Norma zużycia paliwa"), shown.per100Label, &rates.per100,
+                     fuel_page::NormHome::EquipmentEditor}
+             << Rate{Norm::PerHour, QStringLiteral("Urządzenie specjalne"), shown.perHourLabel,
+                     &rates.perHour};
     else
-        used << Rate{Norm::PerHour, QStringLiteral("Zużycie paliwa sprzętu"), &rates.perHour};
-    used << Rate{Norm::Start, QStringLiteral("Rozruch"), &rates.start}
-         << Rate{Norm::Standby, QStringLiteral("Praca na postoju"), &rates.standby};
+        used << Rate{Norm::PerHour, QStringLiteral("Zużycie paliwa sprzętu"), shown.perHourLabel,
+                     &rates.perHour};
+    used << Rate{Norm::Start, QStringLiteral("Rozruch"), shown.startLabel, &rates.start}
+         << Rate{Norm::Standby, QStringLiteral("Praca na postoju"), shown.standbyLabel, &rates.standby};
     for (const Rate& r : std::as_const(used)) {
         QLineEdit* field = normField(r.norm);
         const std::optional<double> value = fuel::figure(fuel::tidied(field->text()));
         if (!value) {
             emit backRequested();
-            Dialogs::messageBox(window(), QMessageBox::Warning, BadDataCaption, wrongNumber(r.name));
+            // A blank norm is missing, not a wrong number: the message names the field to fill in.
+            Dialogs::messageBox(window(), QMessageBox::Warning, BadDataCaption,
+                                fuel_page::badNorm(field->text(), r.name, r.label, r.home));
             if (window()->isVisible())
                 field->setFocus();
             return false;

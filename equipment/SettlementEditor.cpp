@@ -269,7 +269,9 @@ void TF_Rozliczenie_paliwa::ZapiszClick()
         if (p == Priced::BadNorm) {
             oblicz_wszystko();
             Dialogs::messageBox(this, QMessageBox::Warning, BadDataCaption,
-                                fuel_page::badNorm(norms[f], normNames[f], normLabels[f]));
+                                fuel_page::badNorm(norms[f], normNames[f], normLabels[f],
+                                                   f == Km ? fuel_page::NormHome::EquipmentEditor
+                                                           : fuel_page::NormHome::FuelWindow));
             return;
         }
         values[f] = field->text() == m_loadedTexts[f] ? 0 : fuel::figure(field->text()).value_or(0);

@@ -497,11 +497,13 @@ void TestRoadCard::refusals_data()
                                     << ""
                                     << ""
                                     << "Data początkowa jest większa niż data końcowa!";
-    QTest::newRow("blank 100 km norm") << "11100"
-                                       << "2024-02-01"
-                                       << "norma"
-                                       << ""
-                                       << "Wpisano błędną nienumeryczną warość w polu [Norma zużycia paliwa]";
+    QTest::newRow("blank 100 km norm")
+        << "11100"
+        << "2024-02-01"
+        << "norma"
+        << ""
+        << "Brak normy zużycia paliwa dla wpisanej wartości.\r\nUzupełnij pole "
+           "[Norma zużycia paliwa] w oknie edycji sprzętu i zapisz sprzęt.";
     QTest::newRow("special device norm no number")
         << "11100"
         << "2024-02-01"
@@ -509,11 +511,13 @@ void TestRoadCard::refusals_data()
         << "3x"
         << "Wpisano błędną nienumeryczną warość w polu [Urządzenie "
            "specjalne]";
-    QTest::newRow("blank standby norm") << "11100"
-                                        << "2024-02-01"
-                                        << "Praca_na_postoju"
-                                        << ""
-                                        << "Wpisano błędną nienumeryczną warość w polu [Praca na postoju]";
+    QTest::newRow("blank standby norm")
+        << "11100"
+        << "2024-02-01"
+        << "Praca_na_postoju"
+        << ""
+        << "Brak normy zużycia paliwa dla wpisanej wartości.\r\nUzupełnij pole "
+           "[Praca na postoju (l/h)] w oknie zużycia paliwa sprzętu i zapisz normy.";
 }
 
 // A refused card leaves the earlier file as it was and prints nothing.

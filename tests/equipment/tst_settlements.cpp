@@ -59,6 +59,10 @@ QString missingNorm(const QString& label)
            "] w oknie zużycia paliwa sprzętu i zapisz normy.";
 }
 
+// The 100 km norm is only shown in the fuel window; it is typed in the equipment editor.
+const QString MissingDistanceNorm = "Brak normy zużycia paliwa dla wpisanej wartości.\r\nUzupełnij pole "
+                                    "[Norma zużycia paliwa] w oknie edycji sprzętu i zapisz sprzęt.";
+
 QSqlQuery settlementRow(const QString& where)
 {
     QSqlQuery q = run("SELECT typ,Data,Ilosc_km,Ilosc_rozruchow,Czas_pracy,Czas_postoju,Rok,Suma,Blokada "
@@ -700,7 +704,7 @@ void TestSettlements::editorBlankOptionalNorm_data()
         << "" << QList<double>{0, 0, 45, 30, 2} << missingNorm("Praca na postoju (l/h)");
     QTest::newRow("100-km norm blank, km 120")
         << 0 << ""
-        << "6" << QList<double>{120, 4, 90, 30, 50} << missingNorm("Zużycie paliwa na 100 km");
+        << "6" << QList<double>{120, 4, 90, 30, 50} << MissingDistanceNorm;
     QTest::newRow("standby norm no number, standby 30")
         << 1 << ""
         << "pół" << QList<double>{0, 0, 45, 30, 2}
@@ -749,7 +753,7 @@ void TestSettlements::newSettlementBlankNorm_data()
     QTest::newRow("vehicle, standby norm blank")
         << 0 << QStringList{"4", "90", "30"} << missingNorm("Praca na postoju (l/h)");
     QTest::newRow("vehicle, 100-km norm blank")
-        << 0 << QStringList{"4", "90", "", "120"} << missingNorm("Zużycie paliwa na 100 km");
+        << 0 << QStringList{"4", "90", "", "120"} << MissingDistanceNorm;
     QTest::newRow("equipment, standby norm blank")
         << 1 << QStringList{"2", "45", "30"} << missingNorm("Praca na postoju (l/h)");
 }
