@@ -114,6 +114,31 @@ bool reopenHosted(QSqlDatabase& d)
     return openSession(d, nullptr);
 }
 
+// Files made before the update check and the adverts existed lack the settings' two last columns;
+// the settings cannot be saved without them. They are added with the values the settings reader
+// gives such a file (no update check, adverts on), so nothing a user sees changes. A file that
+// cannot be written keeps working as before: it is read without them.
+void addLaterSettingsColumns(QSqlDatabase d)
+{
+    QSqlQuery q(d);
+    QStringList columns;
+    if (q.exec(QStringLiteral("PRAGMA table_info(Ustawienia)"))) {
+        while (q.next())
+            columns << q.value(1).toString().toLower();
+    }
+    q.finish();
+    if (columns.isEmpty())
+        return;
+    const std::pair<const char*, const char*> later[] = {
+        {"sprawdzaj_aktualizacje",
+         "ALTER TABLE Ustawienia ADD COLUMN sprawdzaj_aktualizacje INTEGER DEFAULT 0"},
+        {"wyswietlaj_reklamy", "ALTER TABLE Ustawienia ADD COLUMN Wyswietlaj_reklamy INTEGER DEFAULT 1"}};
+    for (const auto& [column, statement] : later) {
+        if (!columns.contains(QLatin1String(column)))
+            q.exec(QLatin1String(statement));
+    }
+}
+
 } // namespace
 
 bool localFileExists()
@@ -148,6 +173,8 @@ LocalOpen openLocalFile(QString* error)
         d.close();
         return failureOf(e);
     }
+    q.finish();
+    addLaterSettingsColumns(d);
     return LocalOpen::Opened;
 }
 

@@ -1,3 +1,4 @@
+#include "Connections.h"
 #include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
@@ -439,20 +440,21 @@ void TestSettings::oldFileWithoutTheLastColumns_data()
     QTest::addColumn<int>("dictionaries");
     QTest::addColumn<int>("updates");
     QTest::addColumn<int>("adverts");
+    QTest::addColumn<int>("updatesReopened"); // the update check once the file was opened again
 
     QTest::newRow("without both last columns")
         << "CREATE TABLE Ustawienia (id INTEGER PRIMARY KEY, czy_kolorowac_liste INTEGER, kolor_listy TEXT, "
            "Przypomnienia INTEGER, ile_dni INTEGER, Port_SMTP INTEGER, e_mail TEXT, User_Name TEXT, "
            "Password_SMTP TEXT, Host TEXT, Laduj_slowniki INTEGER)"
         << "INSERT INTO Ustawienia VALUES (1, 1, 'clSilver', 1, 7, 2525, 'a@b.pl', 'u', 'p', 'smtp.b.pl', 0)"
-        << 2525 << 0 << 0 << 1;
+        << 2525 << 0 << 0 << 1 << 0;
     QTest::newRow("without the adverts column")
         << "CREATE TABLE Ustawienia (id INTEGER PRIMARY KEY, czy_kolorowac_liste INTEGER, kolor_listy TEXT, "
            "Przypomnienia INTEGER, ile_dni INTEGER, Port_SMTP INTEGER, e_mail TEXT, User_Name TEXT, "
            "Password_SMTP TEXT, Host TEXT, Laduj_slowniki INTEGER, sprawdzaj_aktualizacje INTEGER)"
         << "INSERT INTO Ustawienia VALUES (1, 1, 'clSilver', 1, 7, 2525, 'a@b.pl', 'u', 'p', 'smtp.b.pl', 0, "
            "1)"
-        << 2525 << 0 << 0 << 1;
+        << 2525 << 0 << 0 << 1 << 1;
     QTest::newRow("empty values")
         << "CREATE TABLE Ustawienia (id INTEGER PRIMARY KEY, czy_kolorowac_liste INTEGER, kolor_listy TEXT, "
            "Przypomnienia INTEGER, ile_dni INTEGER, Port_SMTP INTEGER, e_mail TEXT, User_Name TEXT, "
@@ -460,7 +462,7 @@ void TestSettings::oldFileWithoutTheLastColumns_data()
            "Wyswietlaj_reklamy INTEGER)"
         << "INSERT INTO Ustawienia (id, czy_kolorowac_liste, kolor_listy, Przypomnienia, ile_dni) "
            "VALUES (1, 1, 'clSilver', 1, 7)"
-        << 587 << 1 << 0 << 0;
+        << 587 << 1 << 0 << 0 << 0;
 }
 
 void TestSettings::oldFileWithoutTheLastColumns()
@@ -471,6 +473,7 @@ void TestSettings::oldFileWithoutTheLastColumns()
     QFETCH(int, dictionaries);
     QFETCH(int, updates);
     QFETCH(int, adverts);
+    QFETCH(int, updatesReopened);
     auto w = connectedWindow();
     Sql(db::local(), "DROP TABLE Ustawienia").exec();
     Sql(db::local(), table).exec();
@@ -485,6 +488,22 @@ void TestSettings::oldFileWithoutTheLastColumns()
     QCOMPARE(state().Laduj_slowniki, dictionaries);
     QCOMPARE(state().Sprawdzaj_aktualizacje, updates);
     QCOMPARE(state().Wyswietlaj_reklamy, adverts);
+
+    // Opened again, as at the next start, the file reads the same and takes the settings window's save.
+    QVERIFY(connections::openLocal());
+    w->Odczyt_Ustawien();
+    QCOMPARE(state().Port_SMTP, port);
+    QCOMPARE(state().Sprawdzaj_aktualizacje, updatesReopened);
+    QCOMPARE(state().Wyswietlaj_reklamy, adverts);
+    QVERIFY(gui::whileShown<TF_Ustawienia>([&] { w->ustawieniaClick(); },
+                                           [&](TF_Ustawienia* f) {
+                                               type(f, "port", "465");
+                                               click(f, "Zapisz");
+                                           }));
+    QCOMPARE(F_Ustawienia->result(), int(QDialog::Accepted));
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(localRow().value("Port_SMTP").toInt(), 465);
+    QCOMPARE(localRows(), 1);
 }
 
 void TestSettings::startupReadsTheSettings()
