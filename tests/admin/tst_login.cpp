@@ -128,7 +128,6 @@ private slots:
     void forgottenPasswordOnceAQuarterHour();
     void temporaryPasswords();
     void leavingEndsTheProgram();
-    void screenshot();
 
 private:
     void addUser(const QString& name, const QString& password, const QString& kind = "R", int blocked = 0,
@@ -364,6 +363,9 @@ void TestLogin::onlyUsableAccountUsersAreOffered()
     QTest::keyClick(users, Qt::Key_Down);
     QCOMPARE(users->currentText(), QString("Adam"));
     QCOMPARE(d->focusWidget(), child<QLineEdit>(d.get(), "haslo"));
+    QTest::keyClicks(d->focusWidget(), "tajne");
+    QCOMPARE(child<QLineEdit>(d.get(), "haslo")->displayText(), QString("#####"));
+    testenv::screenshot(d.get(), "Frm_Logowanie");
 }
 
 void TestLogin::password_data()
@@ -1241,19 +1243,6 @@ void TestLogin::leavingEndsTheProgram()
 
     // Closing the main window closed the connections; the next tests need the hosted one.
     openDatabases(Hosted);
-}
-
-void TestLogin::screenshot()
-{
-    addUser("Administrator", "a", "R", 0, 7, 1, FullRights);
-    addUser("Jan Kowalski", "j");
-    addUser("Łucja Nowak", "l");
-    state().Data_hasla = QDate::currentDate().addDays(10).toString("yyyy-MM-dd");
-    auto d = openDialog();
-    auto* users = child<QComboBox>(d.get(), "cmb_users");
-    users->setCurrentIndex(1);
-    QTest::keyClicks(child<QLineEdit>(d.get(), "haslo"), "tajne");
-    testenv::screenshot(d.get(), "Frm_Logowanie");
 }
 
 // The password field masks each typed character with "#", as the other password fields do, also
