@@ -57,12 +57,7 @@ DesktopPage::DesktopPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     for (int i = 0; i < ui->uklad_info->count(); ++i)
         ui->uklad_info->setStretch(i, 1);
 
-    const QList<int> reminderColumns{0, 250, 350, 0};
-    for (int c = 0; c < reminderColumns.size(); ++c) {
-        ui->Lista_przypom->setColumnHidden(c, reminderColumns[c] == 0);
-        if (reminderColumns[c] > 0)
-            ui->Lista_przypom->setColumnWidth(c, reminderColumns[c]);
-    }
+    setColumnWidths(ui->Lista_przypom, {0, 250, 350, 0});
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,

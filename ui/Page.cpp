@@ -1,6 +1,7 @@
 #include "Page.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -10,6 +11,15 @@ namespace {
 
 // Columns narrower than this are of no use; the width rules of the pages can reach zero or less.
 constexpr int NarrowestColumn = 50;
+
+// What the list's header needs to draw the column's caption uncut, with the sort mark where the
+// header shows one; nothing for a hidden column or one without a caption (a column of pictures).
+int captionWidth(const QTreeView* list, int column)
+{
+    if (list->model()->headerData(column, Qt::Horizontal).toString().trimmed().isEmpty())
+        return 0;
+    return list->header()->sectionSizeHint(column);
+}
 
 } // namespace
 
@@ -41,7 +51,7 @@ void Page::setColumnWidths(QTreeView* list, const QList<int>& widths)
     for (int width : widths) {
         list->setColumnHidden(column, width == 0);
         if (width > 0)
-            list->setColumnWidth(column, width);
+            list->setColumnWidth(column, std::max(width, captionWidth(list, column)));
         ++column;
     }
 }
@@ -54,7 +64,7 @@ void Page::layOutColumns(QTreeWidget* list, const QList<int>& widths)
 
 void Page::fitColumn(QTreeView* list, int column, int width)
 {
-    list->setColumnWidth(column, std::max(width, NarrowestColumn));
+    list->setColumnWidth(column, std::max({width, NarrowestColumn, captionWidth(list, column)}));
 }
 
 int Page::columnsWidth(const QTreeView* list, std::initializer_list<int> columns)

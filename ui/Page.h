@@ -44,9 +44,10 @@ public:
     // The sort direction and column the main window's page lists share.
     static ListView::SortState& sortState();
 
-    // Column widths of a list; 0 hides a column that only carries an id.
+    // Column widths of a list; 0 hides a column that only carries an id. No column is made narrower
+    // than its caption needs: a list wider than its place scrolls sideways.
     static void setColumnWidths(QTreeView* list, const QList<int>& widths);
-    // Sets a column to a width, never narrower than a usable column.
+    // Sets a column to a width, never narrower than a usable column nor than its caption needs.
     static void fitColumn(QTreeView* list, int column, int width);
     // The sum of the widths of the columns.
     static int columnsWidth(const QTreeView* list, std::initializer_list<int> columns);

@@ -168,9 +168,10 @@ public:
     int rowOfId(qint64 id, int likelyRow = -1) const { return m_model->rowOfId(id, likelyRow); }
     // Column widths and hidden columns: QTreeView's columnWidth() and isColumnHidden().
 
-    // Column widths in column order; 0 hides a column that only carries an id.
+    // Column widths in column order; 0 hides a column that only carries an id. No column is made
+    // narrower than its caption needs.
     void setColumnWidths(const QList<int>& widths);
-    // Sets a column to a width, never narrower than a usable column.
+    // Sets a column to a width, never narrower than a usable column nor than its caption needs.
     void fitColumn(int column, int width);
     int columnsWidth(std::initializer_list<int> columns) const;
 

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -561,26 +562,31 @@ void TestNavigationDesktop::resizeSetsColumnWidths()
             s += list->columnWidth(c);
         return s;
     };
-    // No width below 50: the rules give less (or nothing) for narrow windows.
-    const auto rule = [](int columnWidth) { return std::max(columnWidth, 50); };
+    // No width below 50 nor below what the column's caption needs: the rules give less (or nothing)
+    // for narrow windows.
+    const auto rule = [](const QTreeView* list, int column, int columnWidth) {
+        return std::max({columnWidth, 50, list->header()->sectionSizeHint(column)});
+    };
+    auto* reminders = gui::child<QTreeWidget>(w->desktop, "Lista_przypom");
+    auto* templates = w->findChild<QTreeWidget*>("Lista_szablony");
+    auto* news = w->findChild<QTreeWidget*>("Lista_RSS");
+    auto* members = gui::child<PageList>(w->members, "lista_czlonek");
+    auto* equipment = w->findChild<QTreeView*>("Lista_sprzet");
+    auto* actions = gui::child<PageList>(w->actions, "Lista_akcji");
 
-    QCOMPARE(gui::child<QTreeWidget>(w->desktop, "Lista_przypom")->columnWidth(2), rule(width - 250 - 260));
-    QCOMPARE(w->findChild<QTreeWidget*>("Lista_szablony")->columnWidth(1), rule(width - 250 - 30));
-    QCOMPARE(w->findChild<QTreeWidget*>("Lista_RSS")->columnWidth(0), rule(width - 14));
+    QCOMPARE(reminders->columnWidth(2), rule(reminders, 2, width - 250 - 260));
+    QCOMPARE(templates->columnWidth(1), rule(templates, 1, width - 250 - 30));
+    QCOMPARE(news->columnWidth(0), rule(news, 0, width - 14));
     QCOMPARE(w->findChild<QFrame*>("Panel_RSS_g")->height(),
              gui::child<QStackedWidget>(w, "PC1")->height() / 3);
-    QCOMPARE(
-        gui::child<PageList>(w->members, "lista_czlonek")->columnWidth(8),
-        rule(width - sum(gui::child<PageList>(w->members, "lista_czlonek"), {0, 1, 2, 3, 4, 5, 6, 7}) - 60));
-    QCOMPARE(sum(gui::child<PageList>(w->members, "lista_czlonek"), {1, 2, 3, 4, 5, 6, 7}), 930);
-    QCOMPARE(w->findChild<QTreeView*>("Lista_sprzet")->columnWidth(1),
-             rule(width - sum(w->findChild<QTreeView*>("Lista_sprzet"), {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) -
-                  60));
-    QCOMPARE(gui::child<PageList>(w->actions, "Lista_akcji")->columnWidth(1),
-             rule(width -
-                  sum(gui::child<PageList>(w->actions, "Lista_akcji"), {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) -
-                  60));
-    QCOMPARE(sum(gui::child<PageList>(w->actions, "Lista_akcji"), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 1260);
+    QCOMPARE(members->columnWidth(8), rule(members, 8, width - sum(members, {0, 1, 2, 3, 4, 5, 6, 7}) - 60));
+    // The other columns keep their widths, widened where their captions need more.
+    QVERIFY(sum(members, {1, 2, 3, 4, 5, 6, 7}) >= 930);
+    QCOMPARE(equipment->columnWidth(1),
+             rule(equipment, 1, width - sum(equipment, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60));
+    QCOMPARE(actions->columnWidth(1),
+             rule(actions, 1, width - sum(actions, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60));
+    QVERIFY(sum(actions, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) >= 1260);
     // The four desktop panels share the width.
     const int quarter = gui::child<QFrame>(w->desktop, "pp1")->width();
     for (QWidget* p : {gui::child<QFrame>(w->desktop, "pp2"), gui::child<QFrame>(w->desktop, "pp3"),

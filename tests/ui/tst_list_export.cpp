@@ -746,7 +746,7 @@ void TestListExport::tableOfPageList()
     list.listModel()->append({"1", "Żak", "40"});
     list.listModel()->append({"2", "Bąk", "9"});
     list.listModel()->append({"3", "Cis", "100"});
-    list.setColumnWidths({0, 150, 45});
+    list.setColumnWidths({0, 150, 80});
     list.sortByHeaderClick(2);
 
     const ListTable t = ListTable::of(&list);
@@ -756,7 +756,7 @@ void TestListExport::tableOfPageList()
     QCOMPARE(t.columns[1].width, 150);
     QCOMPARE(t.columns[1].alignment, Qt::AlignLeft);
     QCOMPARE(t.columns[2].alignment, Qt::AlignHCenter);
-    QCOMPARE(t.columns[2].width, 45);
+    QCOMPARE(t.columns[2].width, 80);
     // In the order the list shows after sorting by age as numbers.
     QCOMPARE(t.rows, (QList<QStringList>{{"2", "Bąk", "9"}, {"1", "Żak", "40"}, {"3", "Cis", "100"}}));
 }

@@ -432,8 +432,11 @@ void TestPageList::readsAndShowsRowsByNumber()
     QVERIFY(f.list.isColumnHidden(1));
     QCOMPARE(f.list.columnWidth(2), 80);
     QCOMPARE(f.list.columnsWidth({0, 2}), 200);
-    f.list.fitColumn(2, 10); // never too narrow to use
-    QCOMPARE(f.list.columnWidth(2), 50);
+    f.list.fitColumn(0, 10); // never too narrow to use
+    QCOMPARE(f.list.columnWidth(0), 50);
+    f.list.fitColumn(2, 10); // nor too narrow for its caption with the sort mark
+    QVERIFY(f.list.header()->sectionSizeHint(2) > 50);
+    QCOMPARE(f.list.columnWidth(2), f.list.header()->sectionSizeHint(2));
     f.list.fitColumn(2, 260);
     QCOMPARE(f.list.columnWidth(2), 260);
     f.list.setColumnWidths({0, 150});
