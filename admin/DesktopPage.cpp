@@ -254,8 +254,14 @@ void DesktopPage::unitChanged(const QString& nip)
 void DesktopPage::fitColumns(int width, int)
 {
     QTreeWidget* reminders = ui->Lista_przypom;
+    // What the page keeps beside the list's columns: the unit tiles' column, the page's margins, the
+    // gap between them and the frame of the reminders panel (346 pixels), so that the text column ends at the
+    // list's edge instead of behind it.
+    const QMargins margins = ui->uklad_A_Pulpit->contentsMargins();
+    const int beside = ui->Box->maximumWidth() + margins.left() + margins.right() +
+                       ui->uklad_pulpit_srodek->spacing() + 2 * ui->Panel_przypomnienia->frameWidth();
     if (width - reminders->columnWidth(1) - 30 >= 50)
-        fitColumn(reminders, 2, width - reminders->columnWidth(1) - 260);
+        fitColumn(reminders, 2, width - reminders->columnWidth(1) - beside);
 }
 
 QString Znajdz_Ilosci(const QString& kind, const QString& nip)

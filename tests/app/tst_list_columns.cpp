@@ -42,7 +42,7 @@ const QMap<QString, ListCase>& lists()
          {[](const TForm1* w) -> Page* { return w->page<EquipmentPage>(); }, "Lista_sprzet", 1, 60}},
         {"actions", {[](const TForm1* w) -> Page* { return w->page<ActionsPage>(); }, "Lista_akcji", 1, 60}},
         {"reminders",
-         {[](const TForm1* w) -> Page* { return w->page<DesktopPage>(); }, "Lista_przypom", 2, 260}},
+         {[](const TForm1* w) -> Page* { return w->page<DesktopPage>(); }, "Lista_przypom", 2, 346}},
         {"templates",
          {[](const TForm1* w) -> Page* { return w->page<TemplatesPage>(); }, "Lista_szablony", 1, 30}},
         {"news", {[](const TForm1* w) -> Page* { return w->page<NewsPage>(); }, "Lista_RSS", 0, 14}},
@@ -142,9 +142,6 @@ void TestListColumns::captionsStayWhole()
         QVERIFY(sideways->maximum() > 0);
     } else {
         QCOMPARE(view->columnWidth(c.stretching), ruled);
-        if (list == "reminders")
-            QEXPECT_FAIL("", "the unit tiles beside the reminders are wider than the rule leaves them",
-                         Continue);
         QCOMPARE(sideways->maximum(), 0);
     }
 }

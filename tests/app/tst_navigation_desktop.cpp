@@ -574,7 +574,8 @@ void TestNavigationDesktop::resizeSetsColumnWidths()
     auto* equipment = w->findChild<QTreeView*>("Lista_sprzet");
     auto* actions = gui::child<PageList>(w->actions, "Lista_akcji");
 
-    QCOMPARE(reminders->columnWidth(2), rule(reminders, 2, width - 250 - 260));
+    // Beside the reminders: the unit tiles (320), the page's margins and gap (8 each) and the frame.
+    QCOMPARE(reminders->columnWidth(2), rule(reminders, 2, width - 250 - 346));
     QCOMPARE(templates->columnWidth(1), rule(templates, 1, width - 250 - 30));
     QCOMPARE(news->columnWidth(0), rule(news, 0, width - 14));
     QCOMPARE(w->findChild<QFrame*>("Panel_RSS_g")->height(),
