@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "AccessibleNames.h"
+#include "AccessibleToggle.h"
 #include "DateTabs.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -16,6 +17,7 @@ KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(ar
 {
     describeApplication();
     accessible::followLabels();
+    accessible::exposeClickLabels();
     dates::leaveOnTab();
 }
 

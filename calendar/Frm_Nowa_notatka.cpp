@@ -8,7 +8,6 @@
 #include "Frm_Kalendarium.h"
 #include "ReminderList.h"
 #include "Shell.h"
-#include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowa_notatka.h"
 
@@ -38,7 +37,7 @@ TF_Nowa_notatka::TF_Nowa_notatka(QWidget* parent)
     ui->cmb_prio->setCurrentIndex(-1);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Nowa_notatka::ZapiszClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
-    new ClickFilter(ui->przypom, [this] { przypomClick(); });
+    connect(ui->przypom, &TogglePanel::clicked, this, &TF_Nowa_notatka::przypomClick);
     // Typing stops at the maximum; a longer stored text stays as it is.
     connect(ui->Memo1, &QPlainTextEdit::textChanged, this, [this, last = QString()]() mutable {
         const QString text = ui->Memo1->toPlainText();
@@ -143,6 +142,7 @@ void TF_Nowa_notatka::setSwitch(Switch s, bool onOpening)
         ui->przypom->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
         break;
     }
+    ui->przypom->stateShown();
 }
 
 void TF_Nowa_notatka::przypomClick()

@@ -14,8 +14,6 @@
 #include "ui_SettlementEditor.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 using namespace colours;
 
@@ -30,11 +28,10 @@ using fuel_page::wrongNumber;
 
 // --- the lock panel -------------------------------------------------------------------------------
 
-LockPanel::LockPanel(QWidget* parent) : QLabel(parent)
+LockPanel::LockPanel(QWidget* parent) : TogglePanel(parent)
 {
     setFrameShape(QFrame::Panel);
     setAlignment(Qt::AlignCenter);
-    setFocusPolicy(Qt::TabFocus);
     setToolTip(QStringLiteral("Blokada edycji"));
     setLocked(false);
     setFontLook(this, true, false);
@@ -50,22 +47,7 @@ void LockPanel::setLocked(bool locked)
     setColour(this, QPalette::WindowText, locked ? Red : Green);
     setFrameShadow(locked ? QFrame::Sunken : QFrame::Raised);
     setText(locked ? QStringLiteral("Blokada edycji - TAK") : QStringLiteral("Blokada edycji - NIE"));
-}
-
-void LockPanel::mouseReleaseEvent(QMouseEvent* e)
-{
-    QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit clicked();
-}
-
-void LockPanel::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Space) {
-        emit clicked();
-        return;
-    }
-    QLabel::keyPressEvent(e);
+    stateShown();
 }
 
 void LockPanel::enterEvent(QEnterEvent* e)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ClickLabel.h"
 #include "FuelStore.h"
 #include "FuelWindow.h"
 #include "SaveGuard.h"
 
 #include <QDialog>
-#include <QLabel>
 
 #include <array>
 #include <memory>
@@ -18,20 +18,16 @@ class TF_Rozliczenie_paliwa;
 
 // The lock switch of a settlement, a clickable panel whose look is its state: red "Blokada edycji -
 // TAK" on a lowered bevel, green "Blokada edycji - NIE" on a raised one.
-class LockPanel : public QLabel
+class LockPanel : public TogglePanel
 {
     Q_OBJECT
 public:
     explicit LockPanel(QWidget* parent = nullptr);
     bool isLocked() const;
     void setLocked(bool locked);
-
-signals:
-    void clicked();
+    bool isChecked() const override { return isLocked(); }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
 };

@@ -13,7 +13,6 @@
 #include "WorkingState.h"
 #include "ui_MemberContactPanel.h"
 
-#include <QMouseEvent>
 #include <QUrl>
 
 using namespace colours;
@@ -27,6 +26,8 @@ MemberContactPanel::MemberContactPanel(QWidget* parent)
     setColour(ui->et_poczta, QPalette::WindowText, Navy);
     for (QWidget* w : {ui->et_mail2, ui->et_poczta})
         w->installEventFilter(this);
+    connect(ui->et_mail2, &ClickLabel::clicked, this, &MemberContactPanel::et_mail2Click);
+    connect(ui->et_poczta, &ClickLabel::clicked, this, &MemberContactPanel::et_pocztaClick);
     connect(ui->ukryj2, &QToolButton::clicked, this, &MemberContactPanel::ukryj2Click);
 }
 
@@ -187,14 +188,6 @@ bool MemberContactPanel::eventFilter(QObject* watched, QEvent* e)
     case QEvent::MouseButtonPress:
         if (w == ui->et_mail2)
             setColour(ui->et_mail2, QPalette::WindowText, Purple);
-        break;
-    case QEvent::MouseButtonRelease:
-        if (w->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) {
-            if (w == ui->et_mail2)
-                et_mail2Click();
-            else
-                et_pocztaClick();
-        }
         break;
     case QEvent::Enter:
         if (w == ui->et_mail2)

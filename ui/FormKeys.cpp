@@ -1,5 +1,6 @@
 #include "FormKeys.h"
 
+#include "ClickLabel.h"
 #include "FieldAids.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,11 @@ struct FocusChain : QWidget
 {
     static void next(QWidget* w) { (w->*&FocusChain::focusNextChild)(); }
 };
+
+bool isLink(const QWidget* w)
+{
+    return qobject_cast<const ClickLabel*>(w) && !qobject_cast<const TogglePanel*>(w);
+}
 
 } // namespace
 
@@ -41,7 +47,11 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     if (m_walks && field_aids::isReturnKey(e) && m_walks(m_form->focusWidget())) {
-        focusNext(m_form);
+        // Enter walks the fields: a link on the way is passed over, or the next Enter would follow it.
+        const QWidget* const from = m_form->focusWidget();
+        do
+            focusNext(m_form);
+        while (from && isLink(m_form->focusWidget()) && m_form->focusWidget() != from);
         return true;
     }
     return QObject::eventFilter(watched, e);

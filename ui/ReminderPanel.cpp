@@ -2,18 +2,14 @@
 
 #include "Colours.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-
 const QColor ReminderPanel::OnColour(0, 0x80, 0);
 const QColor ReminderPanel::OffColour(128, 0, 0);
 const QColor ReminderPanel::UnavailableColour(128, 128, 128);
 
-ReminderPanel::ReminderPanel(QWidget* parent) : QLabel(parent)
+ReminderPanel::ReminderPanel(QWidget* parent) : TogglePanel(parent)
 {
     setFrameShape(QFrame::Panel);
     setAlignment(Qt::AlignCenter);
-    setFocusPolicy(Qt::TabFocus);
     setState(State::Off, true);
 }
 
@@ -45,20 +41,5 @@ void ReminderPanel::setState(State state, bool byClick)
         setText(QStringLiteral("Nie ustawiono..."));
         break;
     }
-}
-
-void ReminderPanel::mouseReleaseEvent(QMouseEvent* e)
-{
-    QLabel::mouseReleaseEvent(e);
-    if (rect().contains(e->position().toPoint()))
-        emit clicked();
-}
-
-void ReminderPanel::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Space) {
-        emit clicked();
-        return;
-    }
-    QLabel::keyPressEvent(e);
+    stateShown();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ClickLabel.h"
+
 #include <QColor>
-#include <QLabel>
 
 // A reminder switch shown as a clickable panel whose look is its state: green "TAK" on a lowered
 // bevel (on), maroon on a raised bevel (off), grey "Nie ustawiono..." while reminders are switched
 // off in the settings (unavailable). The save reads the state back from the look.
-class ReminderPanel : public QLabel
+class ReminderPanel : public TogglePanel
 {
     Q_OBJECT
 public:
@@ -16,6 +17,7 @@ public:
 
     State state() const;
     bool isOn() const { return state() == State::On; }
+    bool isChecked() const override { return isOn(); }
     // `byClick` gives the caption the arrow ("<- Przypominaj - TAK") that a click or a new member
     // shows; loading a stored member shows it without.
     void setState(State state, bool byClick);
@@ -23,12 +25,4 @@ public:
     static const QColor OnColour;          // green 0x8000
     static const QColor OffColour;         // maroon 128
     static const QColor UnavailableColour; // grey 0x808080
-
-signals:
-    // A click or Space on the panel; the owner decides what it changes.
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 };

@@ -1,8 +1,5 @@
 #include "RightsPanel.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-
 const QColor RightsPanel::YesColour(0, 128, 0);
 const QColor RightsPanel::NoColour(128, 0, 128);
 
@@ -13,7 +10,7 @@ const QString NoSuffix = QStringLiteral(" (NIE)");
 
 } // namespace
 
-RightsPanel::RightsPanel(QWidget* parent) : QLabel(parent)
+RightsPanel::RightsPanel(QWidget* parent) : TogglePanel(parent)
 {
     setAlignment(Qt::AlignCenter);
     setLineWidth(2);
@@ -51,23 +48,7 @@ void RightsPanel::paintState(bool on)
     QPalette p = palette();
     p.setColor(QPalette::WindowText, on ? YesColour : NoColour);
     setPalette(p);
-    setAccessibleName(text());
-}
-
-void RightsPanel::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit clicked();
-    QLabel::mouseReleaseEvent(e);
-}
-
-void RightsPanel::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Space) {
-        emit clicked();
-        return;
-    }
-    QLabel::keyPressEvent(e);
+    stateShown();
 }
 
 namespace area_rights {

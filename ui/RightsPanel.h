@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QLabel>
+#include "ClickLabel.h"
 
 #include <array>
 
 // A right shown as a clickable panel whose look is its state: "TAK" in green on a lowered bevel,
 // "NIE" in purple on a raised bevel. The caption reads "<caption> (TAK)" or "<caption> (NIE)".
-class RightsPanel : public QLabel
+class RightsPanel : public TogglePanel
 {
     Q_OBJECT
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
@@ -19,17 +19,10 @@ public:
 
     bool isOn() const;
     void setOn(bool on);
+    bool isChecked() const override { return isOn(); }
 
     static const QColor YesColour; // RGB(0,128,0)
     static const QColor NoColour;  // RGB(128,0,128)
-
-signals:
-    // A click or Space on the panel; the owner decides what the click changes.
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void paintState(bool on);

@@ -1,3 +1,4 @@
+#include "AccessibleToggle.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -17,6 +18,7 @@
 #include "WorkingState.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -204,6 +206,8 @@ private slots:
     void postalHint();
     void mailLink_data();
     void mailLink();
+    void contactLinksWorkFromTheKeyboard_data();
+    void contactLinksWorkFromTheKeyboard();
     void keysAndFolding();
     void laterModulesSaySo();
     void opensFast();
@@ -219,6 +223,8 @@ private:
 
 void TestMemberEditor::initTestCase()
 {
+    // As the program does where it starts.
+    accessible::exposeClickLabels();
     startProgram("member_editor");
     openMainWindow(Window::constructed(HostedAndLocal));
 }
@@ -1458,6 +1464,64 @@ void TestMemberEditor::mailLink()
             QCOMPARE(shown.first().text, warning);
             QCOMPARE(ed->focusWidget(), edit(ed, "e_mail"));
         }
+    }));
+}
+
+void TestMemberEditor::contactLinksWorkFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("press"); // a key, or the screen reader's press action
+    const QString mail = QStringLiteral("Wyślij e-mail");
+    const QString hint = QStringLiteral("<- Podpowiadaj miejscowość: TAK");
+    QTest::newRow("e-mail, Space") << "et_mail2" << mail << "Space";
+    QTest::newRow("e-mail, Return") << "et_mail2" << mail << "Return";
+    QTest::newRow("e-mail, screen reader") << "et_mail2" << mail << "reader";
+    QTest::newRow("town hint, Space") << "et_poczta" << hint << "Space";
+    QTest::newRow("town hint, Enter") << "et_poczta" << hint << "Enter";
+    QTest::newRow("town hint, screen reader") << "et_poczta" << hint << "reader";
+}
+
+// "Wyślij e-mail" and the town hint are reached with Tab from the contact fields and act as buttons:
+// Space, Return or Enter, or a screen reader's press, does what a click does.
+void TestMemberEditor::contactLinksWorkFromTheKeyboard()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, name);
+    QFETCH(QString, press);
+    state().Podpowiadaj_miasto = 1;
+    QVERIFY(openNew([&](TF_Nowy_czlonek* ed) {
+        type(edit(ed, "e_mail"), "jan@osp.pl");
+        auto* label = child<QLabel>(ed, link);
+        QVERIFY(gui::focus(edit(ed, "adres")));
+        for (int tabs = 0; tabs < 8 && ed->focusWidget() != label; ++tabs)
+            QTest::keyClick(ed->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(ed->focusWidget(), label);
+
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(reader->role(), QAccessible::Button);
+        QCOMPARE(reader->text(QAccessible::Name), name);
+        QVERIFY(reader->state().focusable);
+        QVERIFY(reader->actionInterface());
+        QVERIFY(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+        bool settings = false;
+        if (link == "et_poczta")
+            closeSettingsWhenShown(&settings);
+        if (press == "reader")
+            reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        else
+            QTest::keyClick(label, press == "Space"    ? Qt::Key_Space
+                                   : press == "Return" ? Qt::Key_Return
+                                                       : Qt::Key_Enter);
+        if (link == "et_mail2") {
+            QCOMPARE(Launcher::calls().size(), 1);
+            QCOMPARE(Launcher::calls().first().target, QString("mailto:jan@osp.pl"));
+        } else {
+            QVERIFY(settings);
+            QVERIFY(Launcher::calls().isEmpty());
+        }
+        QCOMPARE(label->text(), link == "et_mail2" ? QString("Wyślij e-mail") : name);
     }));
 }
 

@@ -1,3 +1,4 @@
+#include "ClickLabel.h"
 #include "FieldAids.h"
 #include "FormKeys.h"
 
@@ -12,25 +13,30 @@
 
 namespace {
 
-// A form of two line edits, notes and a default button, with the shared keys on it.
+// A form of two line edits with a link between them, notes and a default button, with the shared
+// keys on it.
 struct Form
 {
     QDialog dialog;
     QLineEdit* first = new QLineEdit(&dialog);
+    ClickLabel* link = new ClickLabel(&dialog);
     QLineEdit* second = new QLineEdit(&dialog);
     QPlainTextEdit* notes = new QPlainTextEdit(&dialog);
     QPushButton* save = new QPushButton("Zapisz", &dialog);
     int helps = 0;
     int saves = 0;
+    int follows = 0;
     FormKeys* keys = new FormKeys(&dialog, [this] { ++helps; });
 
     Form()
     {
         auto* layout = new QVBoxLayout(&dialog);
-        for (QWidget* w : std::initializer_list<QWidget*>{first, second, notes, save})
+        for (QWidget* w : std::initializer_list<QWidget*>{first, link, second, notes, save})
             layout->addWidget(w);
+        link->setText("Wyślij e-mail");
         save->setDefault(true);
         QObject::connect(save, &QPushButton::clicked, [this] { ++saves; });
+        QObject::connect(link, &ClickLabel::clicked, [this] { ++follows; });
         dialog.show();
         dialog.activateWindow();
     }
@@ -77,11 +83,14 @@ void TestFormKeys::enterWalks_data()
     QTest::addColumn<QString>("from"); // "first", "notes"
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("focusAfter");
-    QTest::addColumn<int>("saves"); // the default button took the key
-    QTest::newRow("Return walks") << true << "first" << int(Qt::Key_Return) << "second" << 0;
-    QTest::newRow("keypad Enter walks") << true << "first" << int(Qt::Key_Enter) << "second" << 0;
-    QTest::newRow("notes keep their lines") << true << "notes" << int(Qt::Key_Return) << "notes" << 0;
-    QTest::newRow("no rule: default button") << false << "first" << int(Qt::Key_Return) << "first" << 1;
+    QTest::addColumn<int>("saves");   // the default button took the key
+    QTest::addColumn<int>("follows"); // the link took it
+    // The walk passes over the link, which Tab reaches: the next Enter would follow it.
+    QTest::newRow("Return walks") << true << "first" << int(Qt::Key_Return) << "second" << 0 << 0;
+    QTest::newRow("keypad Enter walks") << true << "first" << int(Qt::Key_Enter) << "second" << 0 << 0;
+    QTest::newRow("Return on a link follows it") << true << "link" << int(Qt::Key_Return) << "link" << 0 << 1;
+    QTest::newRow("notes keep their lines") << true << "notes" << int(Qt::Key_Return) << "notes" << 0 << 0;
+    QTest::newRow("no rule: default button") << false << "first" << int(Qt::Key_Return) << "first" << 1 << 0;
 }
 
 void TestFormKeys::enterWalks()
@@ -91,8 +100,10 @@ void TestFormKeys::enterWalks()
     QFETCH(int, key);
     QFETCH(QString, focusAfter);
     QFETCH(int, saves);
+    QFETCH(int, follows);
     Form f;
-    const QHash<QString, QWidget*> named{{"first", f.first}, {"second", f.second}, {"notes", f.notes}};
+    const QHash<QString, QWidget*> named{
+        {"first", f.first}, {"link", f.link}, {"second", f.second}, {"notes", f.notes}};
     if (rule)
         f.keys->walkOnEnter([&f](QWidget* w) { return w != f.notes; });
     QWidget* start = named.value(from);
@@ -101,6 +112,7 @@ void TestFormKeys::enterWalks()
     QTest::keyClick(start, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QVERIFY(named.value(focusAfter)->hasFocus());
     QCOMPARE(f.saves, saves);
+    QCOMPARE(f.follows, follows);
     QCOMPARE(f.helps, 0);
 }
 
