@@ -19,6 +19,8 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // The style's focus frame around the caption while the label has the focus, as on a button.
+    void paintEvent(QPaintEvent* e) override;
 
     // A switch leaves Return and Enter to its form, which moves on to the next field.
     bool m_returnPresses = true;

@@ -1,5 +1,6 @@
 #include "AccessibleNames.h"
 #include "AccessibleToggle.h"
+#include "ClickLabel.h"
 #include "DatabaseTestBase.h"
 #include "Dialogs.h"
 #include "Frm_Nowa_Akcja.h"
@@ -15,6 +16,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 #include <QtTest>
 
@@ -33,6 +35,8 @@ private slots:
     void panelIsACheckBox_data();
     void panelIsACheckBox();
     void unavailableReminderSaysWhy();
+    void focusIsShown_data();
+    void focusIsShown();
 };
 
 namespace {
@@ -276,6 +280,38 @@ void TestToggles::unavailableReminderSaysWhy()
     QCOMPARE(reader->text(QAccessible::Name), QString("Przypominaj o badaniu lekarskim"));
     QVERIFY(!reader->state().checked);
     QCOMPARE(reader->text(QAccessible::Description), QString("Nie ustawiono..."));
+}
+
+void TestToggles::focusIsShown_data()
+{
+    QTest::addColumn<bool>("toggle");
+    QTest::newRow("link") << false;
+    QTest::newRow("switch") << true;
+}
+
+// A label that Tab reaches shows where the focus is, as a button does; the mark goes with the focus.
+void TestToggles::focusIsShown()
+{
+    QFETCH(bool, toggle);
+    QWidget form;
+    auto* before = new QLineEdit(&form);
+    ClickLabel* label = toggle ? new TogglePanel(&form) : new ClickLabel(&form);
+    label->setText(toggle ? "Blokada edycji - NIE" : "Wyślij e-mail");
+    label->setGeometry(0, 30, 160, 24);
+    form.resize(200, 60);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+    const QImage unfocused = label->grab().toImage();
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    QTRY_VERIFY(label->hasFocus());
+    QVERIFY(label->grab().toImage() != unfocused);
+
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+    QCOMPARE(label->grab().toImage(), unfocused);
 }
 
 QTEST_MAIN(TestToggles)
