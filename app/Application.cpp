@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AccessibleCombo.h"
 #include "AccessibleNames.h"
 #include "DateTabs.h"
 #include "Db.h"
@@ -16,6 +17,7 @@ KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(ar
 {
     describeApplication();
     accessible::followLabels();
+    accessible::nameCombosByLabels();
     dates::leaveOnTab();
 }
 

@@ -26,14 +26,21 @@ QString nameOfLabel(const QString& labelText)
     return name.simplified();
 }
 
+QString nameFromLabel(const QLabel* label)
+{
+    if (!label->accessibleName().isEmpty())
+        return label->accessibleName();
+    return label->textFormat() == Qt::RichText ? QString() : nameOfLabel(label->text());
+}
+
 namespace {
 
 void nameBuddy(const QLabel* label)
 {
     QWidget* input = label->buddy();
-    if (!input || label->textFormat() == Qt::RichText)
+    if (!input)
         return;
-    const QString name = nameOfLabel(label->text());
+    const QString name = nameFromLabel(label);
     if (!name.isEmpty() && input->accessibleName() != name)
         input->setAccessibleName(name);
 }
@@ -79,6 +86,11 @@ void setBuddy(QLabel* label, QWidget* input)
 {
     label->setBuddy(input);
     nameBuddy(label);
+}
+
+void nameCell(QWidget* field, const QLabel* column, const QLabel* row)
+{
+    field->setAccessibleName(nameFromLabel(column) + QStringLiteral(" - ") + nameFromLabel(row));
 }
 
 void followLabels()

@@ -11,6 +11,10 @@ class QWidget;
 namespace accessible {
 
 QString nameOfLabel(const QString& labelText);
+// The name a label gives its input: the label's own accessible name where it has one (a label whose
+// text repeats in its window says there which one it is: "Sekretarz komisji rewizyjnej" beside
+// "Sekretarz"), else the name of its text.
+QString nameFromLabel(const QLabel* label);
 
 // Names the inputs of every label under `root` that has a buddy.
 void nameInputs(QWidget* root);
@@ -20,6 +24,10 @@ void nameInputs(QWidget* root);
 void relabel(QLabel* label, const QString& text);
 // The label introduces `input` from now on; the input takes the label's name.
 void setBuddy(QLabel* label, QWidget* input);
+
+// A field of a table of labelled rows that has no label of its own (the litres worked out for a row
+// under the heading "Obliczenia"): named "<column> - <row>" by the labels of its column and its row.
+void nameCell(QWidget* field, const QLabel* column, const QLabel* row);
 
 // Keeps the names current in every window of the program: each window as it is shown, and an
 // input again when it takes the focus (forms change their labels' texts after showing).
