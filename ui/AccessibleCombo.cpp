@@ -59,10 +59,7 @@ public:
     }
 
     // An editable combo is its line edit's focus proxy: the line edit is what holds the text cursor.
-    QAccessibleInterface* focusChild() const override
-    {
-        return combo()->isEditable() ? child(1) : nullptr;
-    }
+    QAccessibleInterface* focusChild() const override { return combo()->isEditable() ? child(1) : nullptr; }
 
     QAccessible::State state() const override
     {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
@@ -74,6 +75,13 @@ void nameInputs(QWidget* root)
 {
     for (const QLabel* label : root->findChildren<QLabel*>())
         nameBuddy(label);
+    // Qt calls a group inside another by the outer group's title; it is called by its own.
+    for (QGroupBox* group : root->findChildren<QGroupBox*>()) {
+        const QString title = nameOfLabel(group->title());
+        if (group->accessibleName().isEmpty() && !title.isEmpty() &&
+            qobject_cast<QGroupBox*>(group->parentWidget()))
+            group->setAccessibleName(title);
+    }
 }
 
 void relabel(QLabel* label, const QString& text)
@@ -88,9 +96,10 @@ void setBuddy(QLabel* label, QWidget* input)
     nameBuddy(label);
 }
 
-void nameCell(QWidget* field, const QLabel* column, const QLabel* row)
+void nameColumn(const QLabel* column, std::initializer_list<std::pair<const QLabel*, QWidget*>> rows)
 {
-    field->setAccessibleName(nameFromLabel(column) + QStringLiteral(" - ") + nameFromLabel(row));
+    for (const auto& [row, field] : rows)
+        field->setAccessibleName(nameFromLabel(column) + QStringLiteral(" - ") + nameFromLabel(row));
 }
 
 void followLabels()

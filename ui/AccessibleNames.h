@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 class QLabel;
 class QWidget;
 
@@ -16,7 +19,8 @@ QString nameOfLabel(const QString& labelText);
 // "Sekretarz"), else the name of its text.
 QString nameFromLabel(const QLabel* label);
 
-// Names the inputs of every label under `root` that has a buddy.
+// Names the inputs of every label under `root` that has a buddy, and each group inside another group
+// by its own title.
 void nameInputs(QWidget* root);
 
 // A label's new text, and the name its input takes from it. Forms that relabel an input while they
@@ -25,9 +29,10 @@ void relabel(QLabel* label, const QString& text);
 // The label introduces `input` from now on; the input takes the label's name.
 void setBuddy(QLabel* label, QWidget* input);
 
-// A field of a table of labelled rows that has no label of its own (the litres worked out for a row
-// under the heading "Obliczenia"): named "<column> - <row>" by the labels of its column and its row.
-void nameCell(QWidget* field, const QLabel* column, const QLabel* row);
+// The fields of a column of a table of labelled rows, which have no labels of their own (the litres
+// worked out for each row under the heading "Obliczenia"): each named "<column> - <row>" by the
+// label of its column and that of its row, given as {row label, field} pairs.
+void nameColumn(const QLabel* column, std::initializer_list<std::pair<const QLabel*, QWidget*>> rows);
 
 // Keeps the names current in every window of the program: each window as it is shown, and an
 // input again when it takes the focus (forms change their labels' texts after showing).

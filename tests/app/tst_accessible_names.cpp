@@ -65,7 +65,7 @@ QString heardName(QWidget* input)
 // What a screen reader is told of the shown inputs of `root`, each fault as a line naming the window
 // (`where`), the control and the name heard: an input without a name of its own (Qt's stand-ins, the
 // title of the group around it or a combo's current value, do not count), an input named otherwise
-// than its label reads, and two inputs heard by one name.
+// than its label reads, two inputs heard by one name, and a group not heard by its title.
 QStringList namingFaults(QWidget* root, const QString& where)
 {
     QStringList faults;
@@ -89,6 +89,16 @@ QStringList namingFaults(QWidget* root, const QString& where)
             faults << fault + ", as " + other->objectName() + " is";
         else
             byName.insert(name, input);
+    }
+    // A group is heard by its title: Qt names a group inside another by the outer one's title.
+    for (QGroupBox* group : root->findChildren<QGroupBox*>()) {
+        const QString title = accessible::nameOfLabel(group->title());
+        if (!group->isVisible() || title.isEmpty())
+            continue;
+        const QString name = heardName(group);
+        if (name.simplified() != title)
+            faults << where + ": group " + group->objectName() + " heard as \"" + name +
+                          "\", its title reads \"" + title + "\"";
     }
     return faults;
 }
@@ -131,11 +141,16 @@ private slots:
 
     void everyInputIsNamedByItsLabel_data();
     void everyInputIsNamedByItsLabel();
+    void referralRecordSaysWhoseItIs_data();
+    void referralRecordSaysWhoseItIs();
 
 private:
     // Runs the steps from `root`, the last in the window they reach, and checks that window.
     void walk(QWidget* root, QStringList steps, const QString& where);
     void perform(QWidget* root, const QString& step);
+
+    // What is checked in the window the steps reach; its inputs' names when empty.
+    std::function<void(QWidget*)> m_check;
 };
 
 void TestAccessibleNames::initTestCase()
@@ -168,9 +183,10 @@ void TestAccessibleNames::initTestCase()
                      "Czas_pracy,Czas_postoju,Rok,Suma,Blokada) VALUES ('" +
                      Unit + "',1,0,'" + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
                      "','100','2','30','10','2024','30.5',0)");
-    m_database->exec("INSERT INTO Czlonek_skierowanie (NIP_ID,id_czlonek,Nazwisko,Imie,Data,Godz,Typ,Rok) VALUES ('" +
-                     Unit + "',101,'Kowalski','Jan','" + QString::number(QDate::currentDate().year()) +
-                     "-03-04','08:15',0," + QString::number(QDate::currentDate().year()) + ")");
+    m_database->exec(
+        "INSERT INTO Czlonek_skierowanie (NIP_ID,id_czlonek,Nazwisko,Imie,Data,Godz,Typ,Rok) VALUES ('" +
+        Unit + "',101,'Kowalski','Jan','" + QString::number(QDate::currentDate().year()) +
+        "-03-04','08:15',0," + QString::number(QDate::currentDate().year()) + ")");
     WorkingState& s = state();
     s.Polaczono = 1;
     s.NIP_ID = Unit;
@@ -179,6 +195,9 @@ void TestAccessibleNames::initTestCase()
     s.Data_serwera = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     s.Uzytkownik = QStringLiteral("Administrator");
     s.giveFullRights();
+    s.Czy_admin = 1;
+    s.Lista_szkolen = QStringList{"Szkolenie podstawowe", "Ratownictwo techniczne"};
+    s.Lista_odznaczen = QStringList{"Brązowy Medal za Zasługi dla Pożarnictwa"};
 }
 
 void TestAccessibleNames::cleanupTestCase()
@@ -195,7 +214,8 @@ void TestAccessibleNames::everyInputIsNamedByItsLabel_data()
 {
     // Steps from the main window: "zadanie:<option>" runs an option, "akcja:<name>" triggers an
     // action or clicks a control of the window reached, "rozliczenie" opens the settlement of the
-    // action editor reached, "wiersz:<list>" picks the first row of a
+    // action editor reached, "wybor:<combo>:<index>" chooses an entry, "tekst:<combo>:<text>" types
+    // into an editable combo, "wiersz:<list>" picks the first row of a
     // list, "strona" goes on in the page the main window shows, "zakladki" checks each page of the tabs
     // of the window reached; "okno:<step>" is a step that opens a
     // window, in which the next steps go on. The inputs of the window reached are checked.
@@ -203,52 +223,68 @@ void TestAccessibleNames::everyInputIsNamedByItsLabel_data()
     // Members.
     QTest::newRow("members page") << QStringList{"zadanie:1", "strona"};
     QTest::newRow("member editor, new member") << QStringList{"okno:zadanie:0"};
-    QTest::newRow("member editor, stored member")
-        << QStringList{"zadanie:1", "strona", "wiersz:lista_czlonek", "okno:akcja:Edytuj_czlonka", "zakladki"};
-    QTest::newRow("member editor, service ended")
-        << QStringList{"zadanie:1", "strona", "wiersz:lista_czlonek", "okno:akcja:Edytuj_czlonka",
-                       "akcja:ch_koniec_sluzby"};
-    for (const char* kind : {"wyposazenie", "szkolenia", "odznaczenia", "skladki"}) {
-        QTest::addRow("member sub-records: %s", kind)
-            << QStringList{"zadanie:1", "strona", "wiersz:lista_czlonek", "okno:akcja:Edytuj_czlonka",
-                           "akcja:Inne_ust", QString("akcja:") + kind, "akcja:Nowy_inne"};
+    QTest::newRow("member editor, stored member") << QStringList{
+        "zadanie:1", "strona", "wiersz:lista_czlonek", "okno:akcja:Edytuj_czlonka", "zakladki"};
+    QTest::newRow("member editor, service ended") << QStringList{
+        "zadanie:1", "strona", "wiersz:lista_czlonek", "okno:akcja:Edytuj_czlonka", "akcja:ch_koniec_sluzby"};
+    // Each kind of sub-record relabels the panel's fields; a kind chosen, a decoration typed.
+    const QList<QPair<QString, QString>> kinds = {{"wyposazenie", {}},
+                                                  {"szkolenia", "wybor:cmb1:0"},
+                                                  {"odznaczenia", "tekst:cmb_odznacz:Złoty Znak Związku"},
+                                                  {"skladki", {}}};
+    for (const auto& [kind, entry] : kinds) {
+        QStringList steps{
+            "zadanie:1",      "strona",        "wiersz:lista_czlonek", "okno:akcja:Edytuj_czlonka",
+            "akcja:Inne_ust", "akcja:" + kind, "akcja:Nowy_inne"};
+        if (!entry.isEmpty())
+            steps << entry;
+        QTest::addRow("member sub-records: %s", qPrintable(kind)) << steps;
     }
-    QTest::newRow("referral record of a member")
-        << QStringList{"zadanie:1",        "strona",           "wiersz:lista_czlonek", "okno:akcja:Edytuj_czlonka",
-                       "akcja:Historia", "okno:akcja:nowe_skier"};
+    QTest::newRow("referral record of a member") << QStringList{"zadanie:1",
+                                                                "strona",
+                                                                "wiersz:lista_czlonek",
+                                                                "okno:akcja:Edytuj_czlonka",
+                                                                "akcja:Historia",
+                                                                "okno:akcja:nowe_skier"};
     QTest::newRow("board page") << QStringList{"zadanie:2", "strona"};
     QTest::newRow("competitions page") << QStringList{"zadanie:21", "strona"};
     // Its times show once their kinds are ticked.
     QTest::newRow("competition editor")
         << QStringList{"okno:zadanie:20", "akcja:r_sztafeta", "akcja:r_bojowe"};
     QTest::newRow("referrals page") << QStringList{"zadanie:33", "strona"};
-    QTest::newRow("referral record")
-        << QStringList{"zadanie:33", "strona", "wiersz:Lista_skierowan", "okno:akcja:edytuj_skierowanie"};
+    QTest::newRow("referral record") << QStringList{"zadanie:33", "strona", "wiersz:Lista_skierowan",
+                                                    "okno:akcja:edytuj_skierowanie"};
     // Equipment.
     QTest::newRow("equipment page") << QStringList{"zadanie:8", "strona"};
     QTest::newRow("equipment editor, new") << QStringList{"okno:zadanie:7"};
     QTest::newRow("equipment editor, vehicle")
         << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:edytuj_sprzet"};
-    QTest::newRow("fuel") << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Zuzyciepaliwa1"};
+    QTest::newRow("fuel") << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet",
+                                         "okno:akcja:Zuzyciepaliwa1"};
     for (const char* page : {"P_T", "P_N", "P_H", "P_r"}) {
-        QTest::addRow("fuel page %s", page) << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet",
-                                                           "okno:akcja:Zuzyciepaliwa1", QString("akcja:") + page};
+        QTest::addRow("fuel page %s", page)
+            << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Zuzyciepaliwa1",
+                           QString("akcja:") + page};
     }
-    QTest::newRow("fuel settlement") << QStringList{"zadanie:8",        "strona",        "wiersz:Lista_sprzet",
-                                                    "okno:akcja:Zuzyciepaliwa1", "akcja:P_r", "akcja:szukaj_rozliczen", "wiersz:Lista_roz",
-                                                    "okno:akcja:edytuj_rozliczenie"};
-    QTest::newRow("repairs")
-        << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Naprawyserwisy1"};
+    QTest::newRow("fuel settlement") << QStringList{"zadanie:8",           "strona",
+                                                    "wiersz:Lista_sprzet", "okno:akcja:Zuzyciepaliwa1",
+                                                    "akcja:P_r",           "akcja:szukaj_rozliczen",
+                                                    "wiersz:Lista_roz",    "okno:akcja:edytuj_rozliczenie"};
+    QTest::newRow("repairs") << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet",
+                                            "okno:akcja:Naprawyserwisy1"};
     // Actions.
     QTest::newRow("actions page") << QStringList{"zadanie:5", "strona"};
     QTest::newRow("action editor") << QStringList{"okno:zadanie:4"};
-    QTest::newRow("allowance settlement") << QStringList{"okno:zadanie:4", "okno:rozliczenie", "akcja:ch_kasa"};
+    QTest::newRow("allowance settlement")
+        << QStringList{"okno:zadanie:4", "okno:rozliczenie", "akcja:ch_kasa"};
     QTest::newRow("time accounting") << QStringList{"okno:zadanie:6"};
     // The calendar, settings, users, units.
     QTest::newRow("calendar") << QStringList{"okno:zadanie:19"};
     QTest::newRow("all reminders") << QStringList{"okno:zadanie:24"};
     QTest::newRow("settings") << QStringList{"okno:zadanie:12"};
-    QTest::newRow("users") << QStringList{"okno:zadanie:38"};
+    QTest::newRow("users: own password") << QStringList{"okno:zadanie:38"};
+    QTest::newRow("users: new user") << QStringList{"okno:zadanie:36"};
+    QTest::newRow("users: list") << QStringList{"okno:zadanie:37"};
     QTest::newRow("unit") << QStringList{"okno:zadanie:3"};
     QTest::newRow("unit list") << QStringList{"okno:akcja:zmien_jednostke"};
     // Reports.
@@ -257,8 +293,7 @@ void TestAccessibleNames::everyInputIsNamedByItsLabel_data()
     QTest::newRow("annual summary") << QStringList{"okno:zadanie:27"};
     QTest::newRow("summary for the tax office") << QStringList{"okno:zadanie:32"};
     QTest::newRow("global statistics") << QStringList{"okno:zadanie:30"};
-    QTest::newRow("export wizard")
-        << QStringList{"zadanie:1", "strona", "okno:akcja:kreator_eksportu_cz"};
+    QTest::newRow("export wizard") << QStringList{"zadanie:1", "strona", "okno:akcja:kreator_eksportu_cz"};
     QTest::newRow("transfer order") << QStringList{"okno:akcja:polecenie_przelewu"};
     QTest::newRow("data years") << QStringList{"okno:akcja:Zmierok1"};
 }
@@ -267,8 +302,37 @@ void TestAccessibleNames::everyInputIsNamedByItsLabel()
 {
     QFETCH(QStringList, steps);
     walk(m_main.get(), steps, QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).caption + ": " +
-                                                    Dialogs::shown().value(0).text));
+    QVERIFY2(Dialogs::shown().isEmpty(),
+             qPrintable(Dialogs::shown().value(0).caption + ": " + Dialogs::shown().value(0).text));
+}
+
+void TestAccessibleNames::referralRecordSaysWhoseItIs_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("from the referrals list")
+        << QStringList{"zadanie:33", "strona", "wiersz:Lista_skierowan", "akcja:edytuj_skierowanie"};
+    QTest::newRow("from the member's history") << QStringList{
+        "zadanie:1",      "strona",          "wiersz:lista_czlonek", "okno:akcja:Edytuj_czlonka",
+        "akcja:Historia", "akcja:nowe_skier"};
+}
+
+// The dialog of a referral shows the member's name above its fields; a screen reader hears it there
+// too, with what it is.
+void TestAccessibleNames::referralRecordSaysWhoseItIs()
+{
+    QFETCH(QStringList, steps);
+    QString heard, described;
+    m_check = [&](QWidget* window) {
+        QAccessibleInterface* name =
+            QAccessible::queryAccessibleInterface(gui::child<QLabel>(window, "nazwisko"));
+        heard = name->text(QAccessible::Name);
+        described = name->text(QAccessible::Description);
+    };
+    steps.last().prepend("okno:");
+    walk(m_main.get(), steps, QString::fromLatin1(QTest::currentDataTag()));
+    m_check = nullptr;
+    QCOMPARE(heard, QString("Kowalski Jan"));
+    QCOMPARE(described, QString("Nazwisko i imię"));
 }
 
 void TestAccessibleNames::perform(QWidget* root, const QString& step)
@@ -281,6 +345,10 @@ void TestAccessibleNames::perform(QWidget* root, const QString& step)
     } else if (step == "rozliczenie") {
         // What "Rozlicz akcję" opens once the editor's checks of the participants pass.
         openSettlement(qobject_cast<TF_Nowa_Akcja*>(root));
+    } else if (step.startsWith("wybor:")) {
+        gui::child<QComboBox>(root, what.section(':', 0, 0))->setCurrentIndex(what.section(':', 1).toInt());
+    } else if (step.startsWith("tekst:")) {
+        gui::child<QComboBox>(root, what.section(':', 0, 0))->setEditText(what.section(':', 1));
     } else if (step.startsWith("wiersz:")) {
         if (auto* list = root->findChild<PageList*>(what)) {
             QVERIFY2(list->rowCount() > 0, qPrintable(what));
@@ -329,6 +397,10 @@ void TestAccessibleNames::walk(QWidget* root, QStringList steps, const QString& 
             return;
     }
     QCoreApplication::processEvents();
+    if (m_check) {
+        m_check(root);
+        return;
+    }
     const QStringList faults = pages ? tabFaults(root, where) : namingFaults(root, where);
     QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join('\n')));
 }
