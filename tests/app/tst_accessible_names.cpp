@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -183,6 +184,13 @@ void TestAccessibleNames::initTestCase()
                      "Czas_pracy,Czas_postoju,Rok,Suma,Blokada) VALUES ('" +
                      Unit + "',1,0,'" + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
                      "','100','2','30','10','2024','30.5',0)");
+    // The unit's board: its current term and an earlier one.
+    m_database->exec("INSERT INTO Zarzad (id,NIP_ID,Prezes,Naczelnik,Data_rej) VALUES (10,'" + Unit +
+                     "','Jan Kowalski','Adam Nowak','2015-01-01')");
+    m_database->exec("INSERT INTO Zarzad_szcz (NIP_ID,id_zarzad,Prezes,Naczelnik,Data_od,Data_do,Data_rej) "
+                     "VALUES ('" +
+                     Unit + "',10,'Jan Kowalski','Adam Nowak','2015-01-01','---','2015-01-01'),('" + Unit +
+                     "',5,'Piotr Wiśniewski','Adam Nowak','2010-01-01','2014-12-31','2010-01-01')");
     m_database->exec(
         "INSERT INTO Czlonek_skierowanie (NIP_ID,id_czlonek,Nazwisko,Imie,Data,Godz,Typ,Rok) VALUES ('" +
         Unit + "',101,'Kowalski','Jan','" + QString::number(QDate::currentDate().year()) +
@@ -215,10 +223,10 @@ void TestAccessibleNames::everyInputIsNamedByItsLabel_data()
     // Steps from the main window: "zadanie:<option>" runs an option, "akcja:<name>" triggers an
     // action or clicks a control of the window reached, "rozliczenie" opens the settlement of the
     // action editor reached, "wybor:<combo>:<index>" chooses an entry, "tekst:<combo>:<text>" types
-    // into an editable combo, "wiersz:<list>" picks the first row of a
-    // list, "strona" goes on in the page the main window shows, "zakladki" checks each page of the tabs
-    // of the window reached; "okno:<step>" is a step that opens a
-    // window, in which the next steps go on. The inputs of the window reached are checked.
+    // into an editable combo, "dzien:<grid>" picks the 15th in a calendar grid, "wiersz:<list>" picks the
+    // first row of a list, "strona" goes on in the page the main window shows, "zakladki" checks each page of
+    // the tabs of the window reached; "okno:<step>" is a step that opens a window, in which the next steps go
+    // on. The inputs of the window reached are checked.
     QTest::addColumn<QStringList>("steps");
     // Members.
     QTest::newRow("members page") << QStringList{"zadanie:1", "strona"};
@@ -247,6 +255,8 @@ void TestAccessibleNames::everyInputIsNamedByItsLabel_data()
                                                                 "akcja:Historia",
                                                                 "okno:akcja:nowe_skier"};
     QTest::newRow("board page") << QStringList{"zadanie:2", "strona"};
+    QTest::newRow("board term dates")
+        << QStringList{"zadanie:2", "strona", "wiersz:Lista_zarzad", "okno:akcja:Zmiedaty1"};
     QTest::newRow("competitions page") << QStringList{"zadanie:21", "strona"};
     // Its times show once their kinds are ticked.
     QTest::newRow("competition editor")
@@ -272,6 +282,10 @@ void TestAccessibleNames::everyInputIsNamedByItsLabel_data()
                                                     "wiersz:Lista_roz",    "okno:akcja:edytuj_rozliczenie"};
     QTest::newRow("repairs") << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet",
                                             "okno:akcja:Naprawyserwisy1"};
+    QTest::newRow("repair entry") << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet",
+                                                 "okno:akcja:Naprawyserwisy1", "akcja:Nowy"};
+    QTest::newRow("equipment statistics")
+        << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Statystykasprzetu1"};
     // Actions.
     QTest::newRow("actions page") << QStringList{"zadanie:5", "strona"};
     QTest::newRow("action editor") << QStringList{"okno:zadanie:4"};
@@ -280,6 +294,7 @@ void TestAccessibleNames::everyInputIsNamedByItsLabel_data()
     QTest::newRow("time accounting") << QStringList{"okno:zadanie:6"};
     // The calendar, settings, users, units.
     QTest::newRow("calendar") << QStringList{"okno:zadanie:19"};
+    QTest::newRow("calendar note") << QStringList{"okno:zadanie:19", "dzien:SG1", "okno:akcja:Notatka"};
     QTest::newRow("all reminders") << QStringList{"okno:zadanie:24"};
     QTest::newRow("settings") << QStringList{"okno:zadanie:12"};
     QTest::newRow("users: own password") << QStringList{"okno:zadanie:38"};
@@ -349,6 +364,11 @@ void TestAccessibleNames::perform(QWidget* root, const QString& step)
         gui::child<QComboBox>(root, what.section(':', 0, 0))->setCurrentIndex(what.section(':', 1).toInt());
     } else if (step.startsWith("tekst:")) {
         gui::child<QComboBox>(root, what.section(':', 0, 0))->setEditText(what.section(':', 1));
+    } else if (step.startsWith("dzien:")) {
+        auto* grid = gui::child<QTableWidget>(root, what);
+        const QList<QTableWidgetItem*> days = grid->findItems(QStringLiteral("15"), Qt::MatchContains);
+        QVERIFY2(!days.isEmpty(), qPrintable(what));
+        grid->setCurrentItem(days.first());
     } else if (step.startsWith("wiersz:")) {
         if (auto* list = root->findChild<PageList*>(what)) {
             QVERIFY2(list->rowCount() > 0, qPrintable(what));
