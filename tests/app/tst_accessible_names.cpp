@@ -27,6 +27,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 const QString Unit = QStringLiteral("1111111111");
@@ -84,6 +86,8 @@ QStringList namingFaults(QWidget* root, const QString& where)
             faults << fault + ", no label and no name of its own";
         else if (!labelName.isEmpty() && !name.startsWith(labelName))
             faults << fault + ", its label reads \"" + labelName + "\"";
+        else if (labelName.isEmpty() && name != input->accessibleName())
+            faults << fault + ", its name is \"" + input->accessibleName() + "\"";
         if (name.isEmpty())
             continue;
         if (QWidget* other = byName.value(name))
