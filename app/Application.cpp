@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AccessibleCombo.h"
 #include "AccessibleNames.h"
 #include "AccessibleToggle.h"
 #include "DateTabs.h"
@@ -18,6 +19,7 @@ KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(ar
     describeApplication();
     accessible::followLabels();
     accessible::exposeClickLabels();
+    accessible::nameCombosByLabels();
     dates::leaveOnTab();
 }
 

@@ -42,6 +42,10 @@ void FuelSettlementPage::enter(const QString& fuelState)
                                              : QStringLiteral("Czas pracy (min):"));
     for (QWidget* w : std::initializer_list<QWidget*>{ui->et_tan4, ui->tan4, ui->wtan4})
         w->setVisible(vehicle);
+    accessible::nameColumn(ui->et_obliczenia, {{ui->et_tan1, ui->wtan1},
+                                               {ui->et_tan2, ui->wtan2},
+                                               {ui->et_tan3, ui->wtan3},
+                                               {ui->et_tan4, ui->wtan4}});
     ui->Panel_nowe_roz->setText(QStringLiteral("Nowe rozliczenie paliwa dla: ") + itemCaption());
 }
 

@@ -1,5 +1,6 @@
 #include "SettlementEditor.h"
 
+#include "AccessibleNames.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Db.h"
@@ -77,6 +78,10 @@ TF_Rozliczenie_paliwa::TF_Rozliczenie_paliwa(QWidget* owner)
         if (e->isReadOnly())
             setColour(e, QPalette::Base, ReadOnlyGrey);
     }
+    accessible::nameColumn(ui->et_obliczenia, {{ui->et_ile_km, ui->wtan1},
+                                               {ui->et_il_rozruchow, ui->wtan2},
+                                               {ui->et_czas_pracy, ui->wtan3},
+                                               {ui->et_czas_postoju, ui->wtan4}});
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Rozliczenie_paliwa::ZapiszClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->klodka, &LockPanel::clicked, this, &TF_Rozliczenie_paliwa::klodkaClick);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
@@ -26,14 +27,21 @@ QString nameOfLabel(const QString& labelText)
     return name.simplified();
 }
 
+QString nameFromLabel(const QLabel* label)
+{
+    if (!label->accessibleName().isEmpty())
+        return label->accessibleName();
+    return label->textFormat() == Qt::RichText ? QString() : nameOfLabel(label->text());
+}
+
 namespace {
 
 void nameBuddy(const QLabel* label)
 {
     QWidget* input = label->buddy();
-    if (!input || label->textFormat() == Qt::RichText)
+    if (!input)
         return;
-    const QString name = nameOfLabel(label->text());
+    const QString name = nameFromLabel(label);
     if (!name.isEmpty() && input->accessibleName() != name)
         input->setAccessibleName(name);
 }
@@ -67,6 +75,13 @@ void nameInputs(QWidget* root)
 {
     for (const QLabel* label : root->findChildren<QLabel*>())
         nameBuddy(label);
+    // Qt calls a group inside another by the outer group's title; it is called by its own.
+    for (QGroupBox* group : root->findChildren<QGroupBox*>()) {
+        const QString title = nameOfLabel(group->title());
+        if (group->accessibleName().isEmpty() && !title.isEmpty() &&
+            qobject_cast<QGroupBox*>(group->parentWidget()))
+            group->setAccessibleName(title);
+    }
 }
 
 void relabel(QLabel* label, const QString& text)
@@ -79,6 +94,12 @@ void setBuddy(QLabel* label, QWidget* input)
 {
     label->setBuddy(input);
     nameBuddy(label);
+}
+
+void nameColumn(const QLabel* column, std::initializer_list<std::pair<const QLabel*, QWidget*>> rows)
+{
+    for (const auto& [row, field] : rows)
+        field->setAccessibleName(nameFromLabel(column) + QStringLiteral(" - ") + nameFromLabel(row));
 }
 
 void followLabels()

@@ -276,10 +276,9 @@ void TestApplication::everyFormNamesItsInputsByTheirLabels()
     QCoreApplication::processEvents();
     int named = 0;
     for (const QLabel* label : w->findChildren<QLabel*>()) {
-        if (!label->buddy() || label->textFormat() == Qt::RichText ||
-            accessible::nameOfLabel(label->text()).isEmpty())
+        if (!label->buddy() || accessible::nameFromLabel(label).isEmpty())
             continue;
-        QCOMPARE(label->buddy()->accessibleName(), accessible::nameOfLabel(label->text()));
+        QCOMPARE(label->buddy()->accessibleName(), accessible::nameFromLabel(label));
         ++named;
     }
     QVERIFY(named > 0);
@@ -375,10 +374,9 @@ void TestApplication::relabelledInputsTakeTheirLabelsNames()
 
     QCOMPARE(gui::child<QWidget>(w.get(), input)->accessibleName(), name);
     for (const QLabel* label : w->findChildren<QLabel*>()) {
-        if (!label->buddy() || label->textFormat() == Qt::RichText ||
-            accessible::nameOfLabel(label->text()).isEmpty())
+        if (!label->buddy() || accessible::nameFromLabel(label).isEmpty())
             continue;
-        QVERIFY2(label->buddy()->accessibleName() == accessible::nameOfLabel(label->text()),
+        QVERIFY2(label->buddy()->accessibleName() == accessible::nameFromLabel(label),
                  qPrintable(label->objectName() + ": " + label->buddy()->accessibleName()));
     }
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
