@@ -33,6 +33,9 @@ HostedSettings readHostedSettings()
 namespace connections {
 namespace {
 
+// How long opening the local file waits for another program's lock.
+int busyTimeoutMs = 5000;
+
 void setError(QString* error, const QString& text)
 {
     if (error)
@@ -141,6 +144,16 @@ void addLaterSettingsColumns(QSqlDatabase d)
 
 } // namespace
 
+int localBusyTimeoutMs()
+{
+    return busyTimeoutMs;
+}
+
+void setLocalBusyTimeoutMs(int ms)
+{
+    busyTimeoutMs = ms;
+}
+
 bool localFileExists()
 {
     return QFileInfo::exists(programPath(QLatin1String(LocalFileName)));
@@ -158,7 +171,7 @@ LocalOpen openLocalFile(QString* error)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(db::LocalConnection));
     d.setDatabaseName(path);
-    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(busyTimeoutMs));
     if (!d.open()) {
         setError(error, d.lastError().text());
         return failureOf(d.lastError());

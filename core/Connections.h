@@ -38,6 +38,10 @@ enum class LocalOpen {
 LocalOpen openLocalFile(QString* error = nullptr);
 // The same, true when the file opened.
 bool openLocal(QString* error = nullptr);
+// How long opening the local database file waits out another program's lock: 5 s unless set
+// otherwise (tests of a file held locked set it short).
+int localBusyTimeoutMs();
+void setLocalBusyTimeoutMs(int ms);
 bool localFileExists();
 
 // Opens the hosted database; with the embedded default, starts the private server first.

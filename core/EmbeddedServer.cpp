@@ -503,7 +503,7 @@ void EmbeddedServer::stop()
         return;
     if (m_process->state() != QProcess::NotRunning) {
         m_process->terminate(); // SIGTERM: mariadbd shuts down cleanly
-        serveUntil(*m_process, StopGraceMs);
+        serveUntil(*m_process, m_stopGraceMs);
         if (m_process->state() != QProcess::NotRunning) {
             m_process->kill();
             serveUntil(*m_process, StopGraceMs);

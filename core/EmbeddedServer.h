@@ -28,8 +28,11 @@ public:
     // folders are not the user's own.
     void launchAhead();
     // Stops the server when this process started it: SIGTERM, then SIGKILL when it has not ended
-    // within a few seconds.
+    // within the grace time (5 s unless set otherwise; tests of a server that never ends set it
+    // short).
     void stop();
+    int stopGraceMs() const { return m_stopGraceMs; }
+    void setStopGraceMs(int ms) { m_stopGraceMs = ms; }
 
     // What a user is told when a link to the server broke: that the server stopped, and starts again
     // on the next try or with the program; while it still answers, only that the link is to be tried
@@ -73,5 +76,6 @@ private:
     QString m_logPath;
     qint64 m_logStart = 0;
     bool m_launchedAhead = false;
+    int m_stopGraceMs = 5000;
     QString m_lastError;
 };

@@ -7,6 +7,20 @@
 
 namespace retry {
 
+namespace {
+int budgetMs = 10000;
+}
+
+int timeBudgetMs()
+{
+    return budgetMs;
+}
+
+void setTimeBudgetMs(int ms)
+{
+    budgetMs = ms;
+}
+
 bool conflict(const QString& nativeCode)
 {
     return nativeCode == QLatin1String("1213") || nativeCode == QLatin1String("1205");
@@ -19,7 +33,7 @@ bool conflict(const DbError& error)
 
 bool again(const DbError& error, int attempt, qint64 elapsedMs)
 {
-    if (!conflict(error) || elapsedMs >= TimeBudgetMs)
+    if (!conflict(error) || elapsedMs >= budgetMs)
         return false;
     // 5, 10, 20, 40, then 50 ms, each time somewhere between half of it and all of it. Longer
     // pauses would leave a writer that lost a few times ever less chance against fresh ones.

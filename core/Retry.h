@@ -18,8 +18,10 @@ namespace retry {
 bool conflict(const DbError& error);
 bool conflict(const QString& nativeCode);
 
-// No new run once this much time has passed since the first began.
-inline constexpr int TimeBudgetMs = 10000;
+// No new run once this much time has passed since the first began: 10 s, unless set otherwise
+// (tests that wait the whole time out set it short).
+int timeBudgetMs();
+void setTimeBudgetMs(int ms);
 
 // Whether a work that has failed `attempt` times, the last time with `error`, `elapsedMs` after it
 // started, is run again; if so, waits a moment first (a few milliseconds, growing with the

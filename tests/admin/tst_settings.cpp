@@ -893,6 +893,8 @@ void TestSettings::groupBlinks()
                                            [&](TF_Ustawienia* f) {
                                                QCOMPARE(f->Timer1.interval(), 300);
                                                if (interruption.isEmpty()) {
+                                                   // The ticks, not their pace, are what is shown.
+                                                   f->Timer1.setInterval(10);
                                                    QTRY_VERIFY_WITH_TIMEOUT(!f->Timer1.isActive(), 10000);
                                                    return;
                                                }

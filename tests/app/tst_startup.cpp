@@ -417,8 +417,13 @@ void TestStartup::endStates()
         m_folder->useUnreachableServer();
     const QString localFile = m_folder->file("KSTV.db");
     QProcess lockHolder;
-    if (setup == "locked-local-file" || setup == "exclusive-local-file")
+    const auto restoreBusyTimeout = qScopeGuard([] { connections::setLocalBusyTimeoutMs(5000); });
+    if (setup == "locked-local-file" || setup == "exclusive-local-file") {
         holdLocked(lockHolder, localFile, setup == "exclusive-local-file");
+        // The program waits 5 s for the lock; the test, which holds it for good, a moment.
+        QCOMPARE(connections::localBusyTimeoutMs(), 5000);
+        connections::setLocalBusyTimeoutMs(200);
+    }
     if (setup == "no-account")
         m_folder->useDatabase(m_database->name());
     if (setup == "missing-account-row") {

@@ -2,6 +2,7 @@
 
 #include "Connections.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -158,12 +159,61 @@ void EmbeddedServerTest::newFolder()
     m_folder = std::make_unique<testenv::ProgramFolder>(false);
 }
 
+namespace {
+
+// Copies the folder `from` to `to`, keeping modes and leaving holes: the server's redo log is a
+// hundred megabytes of mostly zeros.
+bool copyFolder(const QString& from, const QString& to)
+{
+    const embedded::Run r = embedded::run(
+        QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("--sparse=always"), from, to});
+    if (r.exitCode != 0)
+        qWarning("cp: %s", qPrintable(r.output));
+    return r.exitCode == 0;
+}
+
+} // namespace
+
+void EmbeddedServerTest::stopAndKeepInstalled()
+{
+    connections::closeHosted();
+    EmbeddedServer::instance().stop();
+    const QString kept = m_installed.filePath(QStringLiteral("data"));
+    m_haveInstalled = m_installed.isValid() && QDir(kept).removeRecursively() &&
+                      copyFolder(EmbeddedServer::instance().dataDir(), kept);
+}
+
+QString EmbeddedServerTest::installedFolder()
+{
+    if (!m_haveInstalled) {
+        newFolder();
+        QString error;
+        if (!EmbeddedServer::instance().ensureRunning(&error))
+            return error;
+        stopAndKeepInstalled();
+        if (!m_haveInstalled)
+            return QStringLiteral("the installed data could not be kept");
+    }
+    newFolder();
+    const QString server = m_folder->file(QStringLiteral("mysql"));
+    if (!QDir().mkdir(server) ||
+        !QFile::setPermissions(server, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QStringLiteral("no folder ") + server;
+    if (!copyFolder(m_installed.filePath(QStringLiteral("data")), EmbeddedServer::instance().dataDir()))
+        return QStringLiteral("the installed data could not be copied");
+    return QString();
+}
+
 QString EmbeddedServerTest::shareServerAcrossRows(bool configured)
 {
     QString error;
     if (!m_keepForNextRow) {
-        newFolder();
-        if (!EmbeddedServer::instance().ensureRunning(&error))
+        // A server installed earlier in the program is copied rather than installed again.
+        if (m_haveInstalled)
+            error = installedFolder();
+        else
+            newFolder();
+        if (!error.isEmpty() || !EmbeddedServer::instance().ensureRunning(&error))
             return error;
         m_keepForNextRow = true;
     }

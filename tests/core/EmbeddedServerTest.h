@@ -85,6 +85,13 @@ private slots:
 protected:
     // A fresh program folder with no database settings, so the program runs its private server.
     void newFolder();
+    // A fresh program folder whose private server is installed and stopped, as its first start and
+    // stop leave it: a copy of the data such a start made once in this program (see keepInstalled).
+    // Empty, or why no server could be installed.
+    QString installedFolder();
+    // Stops the server of a folder whose first start the test has just made, and keeps its data for
+    // the installed folders of the later tests, so that they need not install one again.
+    void stopAndKeepInstalled();
     void tearDown();
     // For the rows of a table that share one server: a fresh folder and its running server on the
     // first row, the same ones on the next. The program's connection is closed, and [Baza] names the
@@ -99,4 +106,7 @@ protected:
     QTemporaryDir m_serverTemp;
     std::unique_ptr<testenv::ProgramFolder> m_folder;
     bool m_keepForNextRow = false;
+    // The data folder of a server installed, started and stopped in this program, once one was.
+    QTemporaryDir m_installed;
+    bool m_haveInstalled = false;
 };

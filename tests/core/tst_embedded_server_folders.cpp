@@ -40,16 +40,15 @@ constexpr uid_t OtherUid = 12345;
 class ForeignListener
 {
 public:
-    explicit ForeignListener(const QString& path)
+    explicit ForeignListener(const QString& path) : m_path(QFile::encodeName(path))
     {
         int report[2];
         if (pipe2(report, O_CLOEXEC) != 0)
             return;
-        const QByteArray p = QFile::encodeName(path);
         m_pid = fork();
         if (m_pid == 0) {
             close(report[0]);
-            serve(p.constData(), report[1]);
+            serve(m_path.constData(), report[1]);
         }
         close(report[1]);
         m_report = report[0];
@@ -72,17 +71,35 @@ public:
 
     bool listening() const { return m_listening; }
 
-    // What the listener has seen so far; a connection just made has a moment to be taken.
+    // What the listener has seen so far. The listener takes one connection after another, in the
+    // order they came, so a connection of the test's own that only says Marker is taken after every
+    // connection made before it: once the listener reports it ("cm"), it has reported them all.
     QByteArray seen()
     {
+        const int probe = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, m_path.constData(), sizeof address.sun_path - 1);
+        // Once the program has put its own server's socket in the listener's place, nothing new
+        // reaches the listener: what it took then has a moment to be reported.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        const bool probed = probe >= 0 &&
+                            ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                            getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+                            peer.uid == OtherUid && write(probe, &Marker, 1) == 1;
+        if (probe >= 0)
+            close(probe);
         pollfd more{m_report, POLLIN, 0};
-        while (poll(&more, 1, 200) == 1) {
+        while (!m_seen.endsWith("cm") && poll(&more, 1, probed ? 10000 : 200) == 1) {
             char buffer[64];
             const ssize_t n = read(m_report, buffer, sizeof buffer);
             if (n <= 0)
                 break;
             m_seen.append(buffer, n);
         }
+        if (m_seen.endsWith("cm"))
+            m_seen.chop(2);
         return m_seen;
     }
 
@@ -107,14 +124,18 @@ private:
             if (write(report, "c", 1) != 1)
                 _exit(1);
             char buffer[256];
-            while (read(c, buffer, sizeof buffer) > 0) {
-                if (write(report, "d", 1) != 1)
+            for (ssize_t n; (n = read(c, buffer, sizeof buffer)) > 0;) {
+                if (write(report, n == 1 && buffer[0] == Marker ? "m" : "d", 1) != 1)
                     _exit(1);
             }
             close(c);
         }
     }
 
+    // What the test's own last connection says: a byte no MariaDB client starts with.
+    static constexpr char Marker = '\x7f';
+
+    QByteArray m_path;
     pid_t m_pid = -1;
     int m_report = -1;
     bool m_listening = false;
@@ -408,11 +429,12 @@ void TestEmbeddedServerFolders::serverOfAnotherUserIsNotTrusted()
     QFETCH(bool, installed);
     if (geteuid() != 0)
         QSKIP("a server of another user needs root to be made");
-    newFolder();
     QString error;
     if (installed) {
-        QVERIFY2(EmbeddedServer::instance().ensureRunning(&error), qPrintable(error));
-        EmbeddedServer::instance().stop();
+        error = installedFolder();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else {
+        newFolder();
     }
     const QString runtime = EmbeddedServer::instance().runtimeDir();
     QVERIFY(makePrivateDown(m_runtime.path(), runtime + QStringLiteral("/files")));
@@ -428,6 +450,8 @@ void TestEmbeddedServerFolders::serverOfAnotherUserIsNotTrusted()
         QCOMPARE(QFileInfo(scalar(d, QStringLiteral("SELECT @@pid_file"))).canonicalFilePath(),
                  QFileInfo(m_folder->file(QStringLiteral("mysql/mysqld.pid"))).canonicalFilePath());
     });
+    if (!installed)
+        stopAndKeepInstalled();
 }
 
 QTEST_GUILESS_MAIN(TestEmbeddedServerFolders)

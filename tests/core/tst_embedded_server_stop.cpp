@@ -53,13 +53,14 @@ void TestEmbeddedServerStop::firstStartAndStopKeepWindowLive()
     EmbeddedServer::instance().stop();
     QVERIFY(ticks > 0);
     QVERIFY(clientLogin(QString(), ownAccount()).exitCode != 0);
+    stopAndKeepInstalled();
 }
 
 // A server that does not answer the request to stop is killed rather than waited for.
 void TestEmbeddedServerStop::hungServerIsKilledOnStop()
 {
-    newFolder();
-    QString error;
+    QString error = installedFolder();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(EmbeddedServer::instance().ensureRunning(&error), qPrintable(error));
     QString pidFile;
     asOwner([&pidFile](QSqlDatabase& d) { pidFile = scalar(d, QStringLiteral("SELECT @@pid_file")); });
@@ -74,7 +75,11 @@ void TestEmbeddedServerStop::hungServerIsKilledOnStop()
     paint.setInterval(20);
     connect(&paint, &QTimer::timeout, this, [&ticks] { ++ticks; });
     paint.start();
+    // The program gives the server 5 s to end; this one never will, so the test waits less.
+    QCOMPARE(EmbeddedServer::instance().stopGraceMs(), 5000);
+    EmbeddedServer::instance().setStopGraceMs(300);
     EmbeddedServer::instance().stop();
+    EmbeddedServer::instance().setStopGraceMs(5000);
     QVERIFY(ticks > 0);
     const int gone = kill(pid, 0) == -1 ? errno : 0;
     QCOMPARE(gone, ESRCH);

@@ -1,4 +1,4 @@
-// A write that meets nothing but conflicts, waited out for the whole time the program gives them (a
+// A write that meets nothing but conflicts, waited out for the whole time it is given for them (a
 // program of its own, so that a parallel run does not wait for it after the other retry tests).
 #include "Dialogs.h"
 #include "MemberStore.h"
@@ -6,6 +6,7 @@
 #include "RetryTest.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace retry_test;
@@ -21,6 +22,10 @@ private slots:
 // conflict message, and leaves nothing half-written.
 void TestRetryBudget::endlessConflictsEndWithTheConflictMessage()
 {
+    // The program gives conflicts 10 s; the test waits out a shorter time to the same end.
+    QCOMPARE(retry::timeBudgetMs(), 10000);
+    retry::setTimeBudgetMs(1500);
+    const auto restoreBudget = qScopeGuard([] { retry::setTimeBudgetMs(10000); });
     conflicts("MAX_ID", "UPDATE", 1000000);
     Czlonek c;
     c.NIP_ID = Unit;
@@ -33,7 +38,7 @@ void TestRetryBudget::endlessConflictsEndWithTheConflictMessage()
     } catch (const DbError& e) {
         QVERIFY2(describeDbError(e).startsWith(Conflict), qPrintable(describeDbError(e)));
     }
-    QVERIFY(clock.elapsed() >= retry::TimeBudgetMs);
+    QVERIFY(clock.elapsed() >= retry::timeBudgetMs());
     QVERIFY(scalar("SELECT @conflicts").toInt() < 1000000 - 10);
     QCOMPARE(m_database->count("Czlonkowie", "Nazwisko='Nowak'"), 0);
     QCOMPARE(scalar("SELECT Czlonek FROM MAX_ID").toInt(), 0);
