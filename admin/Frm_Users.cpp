@@ -1,5 +1,6 @@
 #include "Frm_Users.h"
 
+#include "AccessibleNames.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Dialogs.h"
@@ -61,8 +62,11 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     m_areas = {ui->GroupBox1, ui->GroupBox2, ui->GroupBox3};
     for (QGroupBox* g : m_areas)
         setColour(g, QPalette::Window, White);
-    // A new form offers read only in every area.
+    // A new form offers read only in every area. Each area has the same five captions: a screen reader
+    // hears the area with each, "Członkowie - Dodawanie".
     for (int i = 0; i < 15; ++i) {
+        m_panels[i]->setAccessibleName(accessible::nameOfLabel(m_areas[i / 5]->title()) +
+                                       QStringLiteral(" - ") + m_panels[i]->caption());
         m_panels[i]->setOn(i % 5 == area_rights::RO);
         connect(m_panels[i], &RightsPanel::clicked, this,
                 [this, i] { rightsPanelClick(i / 5, static_cast<area_rights::Right>(i % 5)); });

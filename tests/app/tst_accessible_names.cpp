@@ -1,5 +1,7 @@
 #include "AccessibleCombo.h"
 #include "AccessibleNames.h"
+#include "AccessibleToggle.h"
+#include "ClickLabel.h"
 #include "Dialogs.h"
 #include "Frm_Main.h"
 #include "Frm_Nowa_Akcja.h"
@@ -34,8 +36,7 @@ namespace {
 const QString Unit = QStringLiteral("1111111111");
 
 // The controls a screen-reader user fills in. A check box with a text of its own is named by it and
-// a button by its caption; the program's clickable toggle panels are told as check boxes by an
-// interface of their own and can join this list once they are.
+// a button by its caption; the clickable TAK/NIE switches are checked apart (namingFaults).
 bool isInput(const QWidget* w)
 {
     const QWidget* parent = w->parentWidget();
@@ -74,7 +75,27 @@ QStringList namingFaults(QWidget* root, const QString& where)
     QStringList faults;
     QHash<QString, QWidget*> byName;
     for (QWidget* input : root->findChildren<QWidget*>()) {
-        if (!input->isVisible() || !isInput(input))
+        if (!input->isVisible())
+            continue;
+        // A TAK/NIE switch is its own label: a check box heard by its caption (with more where the
+        // caption alone does not tell it from another) and by no other switch's name.
+        if (auto* toggle = qobject_cast<TogglePanel*>(input)) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(toggle);
+            const QString name = heardName(toggle);
+            const QString caption = toggle->text().simplified();
+            const QString fault =
+                where + ": switch " + toggle->objectName() + " \"" + caption + "\" heard as \"" + name + "\"";
+            if (!iface || iface->role() != QAccessible::CheckBox)
+                faults << fault + ", not as a check box";
+            if (name.isEmpty())
+                faults << fault + ", without a name";
+            else if (QWidget* other = byName.value(name))
+                faults << fault + ", as " + other->objectName() + " is";
+            else
+                byName.insert(name, toggle);
+            continue;
+        }
+        if (!isInput(input))
             continue;
         const QString name = heardName(input);
         const QLabel* label = labelOf(input);
@@ -163,6 +184,7 @@ void TestAccessibleNames::initTestCase()
     // As the program does at its start.
     accessible::followLabels();
     accessible::nameCombosByLabels();
+    accessible::exposeClickLabels();
     startProgram("accessible_names");
     openMainWindow({.startup = Startup::HeldBack, .connect = HostedAndLocal});
     // A member whose record is complete, so that the editor shows each of its pages.

@@ -190,15 +190,15 @@ void TestToggles::panelIsACheckBox_data()
                                                 << "Blokada edycji" << false << unlocked << locked;
     QTest::newRow("users: members, add") << "users"
                                          << "Cz_Add"
-                                         << "Dodawanie" << false << "Dodawanie (NIE)"
+                                         << "Członkowie - Dodawanie" << false << "Dodawanie (NIE)"
                                          << "Dodawanie (TAK)";
     QTest::newRow("users: equipment, lock") << "users"
                                             << "sp_lock"
-                                            << "Zablokuj" << false << "Zablokuj (NIE)"
+                                            << "Sprzęt - Zablokuj" << false << "Zablokuj (NIE)"
                                             << "Zablokuj (TAK)";
     QTest::newRow("users: actions, read only") << "users"
                                                << "ak_ro"
-                                               << "Tylko odczyt" << true << "Tylko odczyt (NIE)"
+                                               << "Akcje - Tylko odczyt" << true << "Tylko odczyt (NIE)"
                                                << "Tylko odczyt (TAK)";
     QTest::newRow("calendar note: reminder") << "note editor"
                                              << "przypom"
