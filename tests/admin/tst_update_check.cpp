@@ -504,9 +504,9 @@ void TestUpdateCheck::slowServerEndsWithinTheLimit()
     QLabel notice;
     notice.hide();
     UpdateNotice updates(&notice);
-    updates.setCheckTimeLimit(std::chrono::seconds(2));
+    updates.setCheckTimeLimit(std::chrono::seconds(1));
     QSignalSpy ended(&updates, &UpdateNotice::checkEnded);
-    QTest::ignoreMessage(QtInfoMsg, "Update check: the update check did not end within 2 s");
+    QTest::ignoreMessage(QtInfoMsg, "Update check: the update check did not end within 1 s");
     QVERIFY(updates.startAfterStartup());
     QVERIFY(ended.wait(20000));
     QCOMPARE(ended[0][0].toInt(), int(Failure));
