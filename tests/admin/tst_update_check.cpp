@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -89,8 +90,12 @@ private slots:
 private:
     // Points the settings at the server's folder "aktualizacje".
     void useServer(int port, const QString& folder = QStringLiteral("aktualizacje"));
+    // The anonymous server, started once and shared by the cases that need no other kind; each
+    // case finds it as new, without the files and the commands of the cases before.
+    testenv::FtpServer& anonymousFtp();
 
     std::unique_ptr<testenv::ProgramFolder> m_folder;
+    std::unique_ptr<testenv::FtpServer> m_ftp;
 };
 
 void TestUpdateCheck::init()
@@ -109,6 +114,15 @@ void TestUpdateCheck::init()
 void TestUpdateCheck::cleanup()
 {
     m_folder.reset();
+}
+
+testenv::FtpServer& TestUpdateCheck::anonymousFtp()
+{
+    if (m_ftp)
+        m_ftp->reset();
+    else
+        m_ftp = std::make_unique<testenv::FtpServer>();
+    return *m_ftp;
 }
 
 void TestUpdateCheck::useServer(int port, const QString& serverFolder)
@@ -182,7 +196,7 @@ void TestUpdateCheck::checkAgainstServer()
     QFETCH(QByteArray, versionFile);
     QFETCH(int, outcome);
 
-    testenv::FtpServer ftp;
+    testenv::FtpServer& ftp = anonymousFtp();
     if (!versionFile.isEmpty())
         ftp.putFile("aktualizacje/kstv_update.dat", versionFile);
     else
@@ -243,7 +257,7 @@ void TestUpdateCheck::oversizedVersionFileFails_data()
 void TestUpdateCheck::oversizedVersionFileFails()
 {
     QFETCH(QByteArray, versionFile);
-    testenv::FtpServer ftp;
+    testenv::FtpServer& ftp = anonymousFtp();
     ftp.putFile("aktualizacje/kstv_update.dat", versionFile);
     versionFile.clear();
     useServer(ftp.port());
@@ -289,7 +303,10 @@ void TestUpdateCheck::askedEncryptionIsRequired()
     QFETCH(QString, user);
     QFETCH(QString, password);
     QFETCH(bool, caFile);
-    testenv::FtpServer ftp({.user = user, .password = password});
+    std::optional<testenv::FtpServer> withUser;
+    if (!user.isEmpty())
+        withUser.emplace(testenv::FtpOptions{.user = user, .password = password});
+    testenv::FtpServer& ftp = withUser ? *withUser : anonymousFtp();
     ftp.putFile("aktualizacje/kstv_update.dat", "2400\r\n");
     useServer(ftp.port());
     if (!user.isEmpty())
@@ -329,7 +346,7 @@ void TestUpdateCheck::startsOnlyWhenSwitchedOnWithUnit()
     QFETCH(int, switchOn);
     QFETCH(QString, unit);
     QFETCH(bool, starts);
-    testenv::FtpServer ftp;
+    testenv::FtpServer& ftp = anonymousFtp();
     ftp.putFile("aktualizacje/kstv_update.dat", "BRAK\r\n");
     useServer(ftp.port());
     state().Sprawdzaj_aktualizacje = switchOn;
@@ -352,7 +369,7 @@ void TestUpdateCheck::startsOnlyWhenSwitchedOnWithUnit()
 // Six colour swaps in a run of the program, however many checks find a newer build.
 void TestUpdateCheck::noticeBlinksSixTimesPerRun()
 {
-    testenv::FtpServer ftp;
+    testenv::FtpServer& ftp = anonymousFtp();
     ftp.putFile("aktualizacje/kstv_update.dat", "2400\r\n");
     useServer(ftp.port());
 
@@ -487,9 +504,9 @@ void TestUpdateCheck::slowServerEndsWithinTheLimit()
     QLabel notice;
     notice.hide();
     UpdateNotice updates(&notice);
-    updates.setCheckTimeLimit(std::chrono::seconds(2));
+    updates.setCheckTimeLimit(std::chrono::seconds(1));
     QSignalSpy ended(&updates, &UpdateNotice::checkEnded);
-    QTest::ignoreMessage(QtInfoMsg, "Update check: the update check did not end within 2 s");
+    QTest::ignoreMessage(QtInfoMsg, "Update check: the update check did not end within 1 s");
     QVERIFY(updates.startAfterStartup());
     QVERIFY(ended.wait(20000));
     QCOMPARE(ended[0][0].toInt(), int(Failure));

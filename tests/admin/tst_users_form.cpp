@@ -644,9 +644,11 @@ void TestUsersForm::areaWithoutRightBlinksSixTimes()
     click(child<QPushButton>(f.get(), "Zapisz"));
     QVERIFY(f->Timer_licznik.isActive());
     QCOMPARE(f->Timer_licznik.interval(), 250);
+    // The ticks themselves are what is checked, not their pace.
+    f->Timer_licznik.setInterval(20);
     QTRY_VERIFY_WITH_TIMEOUT(!f->Timer_licznik.isActive(), 5000);
     QCOMPARE(seen, (QList<QColor>{Pink, White, Pink, White, Pink, White}));
-    QTest::qWait(400);
+    QTest::qWait(100);
     QCOMPARE(seen.size(), 6);
     for (const char* g : {"GroupBox1", "GroupBox2", "GroupBox3"})
         QCOMPARE(child<QGroupBox>(f.get(), g)->palette().color(QPalette::Window), White);

@@ -495,7 +495,8 @@ void TestRecords::accountIdJoinsTheCallersTransaction()
     setCounter("Head_ID", 7);
     Connection other(QStringLiteral("other_installation"), m_database->name());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
-    QCOMPARE(other.run("SET SESSION innodb_lock_wait_timeout=1"), QString());
+    // A locked row answers "lock wait timeout" at once instead of after a second.
+    QCOMPARE(other.run("SET SESSION innodb_lock_wait_timeout=0"), QString());
     {
         DbTransaction tx(db::hosted());
         QVERIFY(DbTransaction::active(db::hosted()));

@@ -44,20 +44,25 @@ FtpServer::FtpServer(const FtpOptions& options) : m_options(options)
     m_process.start(python(), arguments);
 
     // The script names its port once it listens.
+    const QByteArray line = readLine("its port");
+    if (!line.startsWith("PORT "))
+        qFatal("The test FTP server said: %s", line.constData());
+    m_port = line.mid(5).toInt();
+}
+
+QByteArray FtpServer::readLine(const char* waitingFor)
+{
     const QDeadlineTimer deadline(StartTimeoutMs);
     while (!m_process.canReadLine()) {
         if (m_process.state() == QProcess::NotRunning || deadline.hasExpired() ||
             !m_process.waitForReadyRead(int(deadline.remainingTime()))) {
             QFile log(m_dir.filePath(QStringLiteral("server.log")));
             log.open(QIODevice::ReadOnly);
-            qFatal("The test FTP server did not start (%s): %s", qPrintable(m_process.errorString()),
-                   log.readAll().constData());
+            qFatal("The test FTP server did not tell %s (%s): %s", waitingFor,
+                   qPrintable(m_process.errorString()), log.readAll().constData());
         }
     }
-    const QByteArray line = m_process.readLine().trimmed();
-    if (!line.startsWith("PORT "))
-        qFatal("The test FTP server said: %s", line.constData());
-    m_port = line.mid(5).toInt();
+    return m_process.readLine().trimmed();
 }
 
 FtpServer::~FtpServer()
@@ -74,6 +79,18 @@ void FtpServer::stop()
         m_process.kill();
         m_process.waitForFinished(3000);
     }
+}
+
+void FtpServer::reset()
+{
+    const QByteArray generation = QByteArray::number(++m_generation);
+    m_process.write("RESET " + generation + "\n");
+    const QByteArray line = readLine("that it is ready");
+    if (line != "READY " + generation)
+        qFatal("The test FTP server did not reset: %s", line.constData());
+    QDir root(m_dir.filePath(QStringLiteral("root")));
+    if (!root.removeRecursively() || !QDir(m_dir.path()).mkdir(QStringLiteral("root")))
+        qFatal("Cannot empty the folder of the test FTP server");
 }
 
 void FtpServer::putFile(const QString& relative, const QByteArray& content)

@@ -39,12 +39,18 @@ public:
     QStringList commands() const;
     // Ends the server; a stalled client sees its connection closed.
     void stop();
+    // Makes the server as new for the next case of a program that shares it: waits until every
+    // client has gone, then empties the served folder and the commands (not for a stalling server).
+    void reset();
 
 private:
+    QByteArray readLine(const char* waitingFor);
+
     FtpOptions m_options;
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
+    int m_generation = 0;
 };
 
 } // namespace testenv

@@ -53,6 +53,23 @@ void makeCertificate(const QString& cert, const QString& key)
                openssl.readAllStandardError().constData());
 }
 
+// An RSA key takes up to a good part of a second on a busy machine: one pair, made when the program
+// first needs it, serves each server of the program from a copy in the server's own folder.
+void copyCertificate(const QString& cert, const QString& key)
+{
+    static QTemporaryDir made;
+    static const bool ready = [] {
+        if (!made.isValid())
+            qFatal("Cannot create a folder for the test certificate");
+        makeCertificate(made.filePath(QStringLiteral("cert.pem")), made.filePath(QStringLiteral("key.pem")));
+        return true;
+    }();
+    Q_UNUSED(ready);
+    if (!QFile::copy(made.filePath(QStringLiteral("cert.pem")), cert) ||
+        !QFile::copy(made.filePath(QStringLiteral("key.pem")), key))
+        qFatal("Cannot copy the test certificate");
+}
+
 QStringList strings(const QJsonValue& value)
 {
     QStringList out;
@@ -78,7 +95,7 @@ SmtpServer::SmtpServer(const SmtpOptions& options) : m_options(options)
         qFatal("Cannot create a folder for the test SMTP server");
     QStringList arguments{serverScript(), QStringLiteral("--folder"), m_dir.path()};
     if (m_options.startTls || m_options.implicitTls) {
-        makeCertificate(caFile(), file(QStringLiteral("key.pem")));
+        copyCertificate(caFile(), file(QStringLiteral("key.pem")));
         arguments << QStringLiteral("--cert") << caFile() << QStringLiteral("--key")
                   << file(QStringLiteral("key.pem"));
     }
