@@ -75,7 +75,9 @@ void TestImprimoNesting::flattensTablesNestedTooDeep()
     file.close();
 
     const QString pdf = m_tmp.filePath(QStringLiteral("zagniezdzone-%1.pdf").arg(depth));
-    const Run run = runImprimo({path, "0", "NIE", "--pdf", pdf}, m_tmp.path());
+    // The deepest document takes seconds, and minutes under the sanitizers on a busy machine: the
+    // limit only ends a run that hangs.
+    const Run run = runImprimo({path, "0", "NIE", "--pdf", pdf}, m_tmp.path(), {}, 600000);
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
