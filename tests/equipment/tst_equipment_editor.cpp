@@ -169,7 +169,6 @@ private slots:
     void keysFoldingAndNorm();
     void neighbourWindows();
     void editsFromOutsideTheListLeaveItAlone();
-    void screenshot();
 
 private:
     bool openItem(int id, const std::function<void(TF_Nowy_sprzet*)>& act);
@@ -509,6 +508,7 @@ void TestEquipmentEditor::loadFillsTheForm()
               gui::child<QPushButton>(ed, "Statystyki"), gui::child<QPushButton>(ed, "Zapisz")})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         QVERIFY(!ed->isChanged());
+        testenv::screenshot(ed, "equipment_editor");
     }));
 
     QVERIFY(openItem(101, [&](TF_Nowy_sprzet* ed) {
@@ -1304,15 +1304,6 @@ void TestEquipmentEditor::editsFromOutsideTheListLeaveItAlone()
     }));
     QCOMPARE(itemRow(101).value("Nazwa").toString(), QString("Jelcz bez strony"));
     QCOMPARE(gui::rows(list()), before);
-}
-
-void TestEquipmentEditor::screenshot()
-{
-    QVERIFY(openItem(102, [&](TF_Nowy_sprzet* ed) {
-        QApplication::processEvents();
-        testenv::screenshot(ed, "equipment_editor");
-        QCOMPARE(ed->objectName(), QString("TF_Nowy_sprzet"));
-    }));
 }
 
 QTEST_MAIN(TestEquipmentEditor)

@@ -68,7 +68,6 @@ private slots:
     void rightsOfEveryPath();
     void openerReadsTheItem();
     void keysAndHelp();
-    void screenshot();
 };
 
 void TestFuel::initTestCase()
@@ -149,6 +148,7 @@ void TestFuel::preparationShowsTheItem()
     QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), 0);
     QVERIFY(!gui::child<QPushButton>(w.get(), "Zapisz")->isEnabled());
     QVERIFY(Dialogs::shown().isEmpty());
+    testenv::screenshot(w.get(), QStringLiteral("fuel_start_") + QTest::currentDataTag());
 }
 
 void TestFuel::laterFuellingRefused()
@@ -451,6 +451,7 @@ void TestFuel::historyByPayer()
     // The report dates follow the history dates.
     QCOMPARE(gui::child<QDateEdit>(w.get(), "D1")->date(), day("2024-03-01"));
     QCOMPARE(gui::child<QDateEdit>(w.get(), "D2")->date(), day("2024-03-31"));
+    testenv::screenshot(w.get(), QStringLiteral("fuel_history_") + QTest::currentDataTag());
 }
 
 void TestFuel::historyDatesReversed()
@@ -620,19 +621,6 @@ void TestFuel::keysAndHelp()
     QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), m_folder->file("Help/tankowania.htm"));
     QTest::keyClick(gui::child<QLineEdit>(w.get(), "Rozruch"), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
-}
-
-void TestFuel::screenshot()
-{
-    addFuelling(Vehicle, "2024-03-01", 60, "Nowak Jan", "F/1", 1, "15000");
-    addFuelling(Vehicle, "2024-03-05", 40.5, "Kowalski Jan", "F/2", 2, "15200");
-    auto w = open(Vehicle);
-    testenv::screenshot(w.get(), "fuel_start");
-    w->P_HClick();
-    gui::child<QDateEdit>(w.get(), "DH1")->setDate(day("2024-01-01"));
-    gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
-    testenv::screenshot(w.get(), "fuel_history");
-    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItemCount(), 2);
 }
 
 QTEST_MAIN(TestFuel)

@@ -211,7 +211,6 @@ private slots:
     void keysAndFolding();
     void laterModulesSaySo();
     void opensFast();
-    void screenshot();
 
 private:
     bool openMember(int id, const std::function<void(TF_Nowy_czlonek*)>& act);
@@ -404,6 +403,7 @@ void TestMemberEditor::loadFillsTheForm()
         QCOMPARE(textColour(child<ReminderPanel>(ed, "Panel_bad_psycholog")), Maroon);
         QVERIFY(child<QPushButton>(ed, "Nowy")->isVisible());
         QVERIFY(child<QPushButton>(ed, "Drukuj")->isEnabled());
+        testenv::screenshot(ed, "member_editor");
     }));
 
     // The next member has no NIP and a kind that the dictionary no longer holds.
@@ -1543,6 +1543,7 @@ void TestMemberEditor::keysAndFolding()
         QCOMPARE(fold->text(), QString("O"));
         QCOMPARE(fold->toolTip(), QString("Pokaż panel"));
         QVERIFY(!surname->isVisible());
+        testenv::screenshot(ed, "member_editor_folded");
         fold->click();
         QCOMPARE(fold->text(), QString("X"));
         QCOMPARE(fold->toolTip(), QString("Ukryj panel"));
@@ -1620,30 +1621,6 @@ void TestMemberEditor::opensFast()
     QVERIFY(openMember(102, [&](TF_Nowy_czlonek*) { untilShown = shown.nsecsElapsed(); }));
     qInfo("From Edytuj_czlonkaClick to the shown editor: %.2f ms", untilShown / 1e6);
     QVERIFY2(worst < 200'000'000, "opening a member took longer than 200 ms");
-}
-
-void TestMemberEditor::screenshot()
-{
-    m_database->exec(
-        "UPDATE Czlonkowie SET Imie2='Paweł', Miejsce_urodzenia='Legionowo', PESEL='44051401359', "
-        "Seria_dowod_od='ABC123456', Nr_Legitymacji='L-101', Adres='ul. Strażacka 5', Kod='05-120', "
-        "Miasto='Legionowo', tel_kom='600 100 200', tel_stac='22 123 45 67', "
-        "Konto_bankowe='12 1020 0000 0000 0000 1234 5678', Przypominaj_bad_lekarskie=1, "
-        "Data_badania_lekarskie=DATE_FORMAT(CURDATE() - INTERVAL 3 DAY, '%Y-%m-%d'), "
-        "ma_uprawnienia=1, Prawo_jazdy='B, C', Nr_zaswiadczenia='UP/2021/17', "
-        "D_uprawnienia=DATE_FORMAT(CURDATE() + INTERVAL 200 DAY, '%Y-%m-%d'), Przypominaj_uprawnienia=1, "
-        "Uwagi='Kierowca samochodu GBA.', Ost_Edit='2024-05-06 18:20:00' WHERE id=101");
-    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
-        ed->resize(ed->sizeHint().expandedTo(QSize(960, 700)));
-        QTest::qWait(20);
-        testenv::screenshot(ed, "member_editor");
-        const QString shots = qEnvironmentVariable("KESTROV_SCREENSHOTS");
-        if (!shots.isEmpty()) {
-            child<QToolButton>(ed, "Ukryj1")->click();
-            QTest::qWait(20);
-            testenv::screenshot(ed, "member_editor_folded");
-        }
-    }));
 }
 
 QTEST_MAIN(TestMemberEditor)

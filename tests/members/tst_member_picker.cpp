@@ -162,7 +162,6 @@ private slots:
     void typedLetterJumpsToName();
     void headerClickSorts();
     void failedLoadIsReported();
-    void screenshot();
 };
 
 void TestMemberPicker::initTestCase()
@@ -382,6 +381,8 @@ void TestMemberPicker::insertsActionParticipants()
     PickerModel* m = p->model();
     cmb_sprzety->setCurrentIndex(1);
     m->setTicked(rowOf(m, 3), true);
+    p->resize(640, 400);
+    testenv::screenshot(p.get(), "picker");
     gui::click(p.get(), "Wstaw");
     // No vehicle chosen: the participant gets none.
     cmb_sprzety->setCurrentIndex(2);
@@ -566,17 +567,6 @@ void TestMemberPicker::failedLoadIsReported()
     QVERIFY(Dialogs::shown().at(0).text.contains("Sprzety"));
     QCOMPARE(counter(p.get()), QString("Sprzętów: [0] / Zaznaczonych: [0]"));
     QCOMPARE(gui::child<QComboBox>(p, "cmb_typ")->count(), 4);
-}
-
-void TestMemberPicker::screenshot()
-{
-    auto p = openPicker("U");
-    p->setVehicles({"GBA 2/16 - KR 12345"});
-    p->resize(640, 400);
-    p->show();
-    p->model()->setTicked(1, true);
-    QCoreApplication::processEvents();
-    testenv::screenshot(p.get(), "picker");
 }
 
 QTEST_MAIN(TestMemberPicker)

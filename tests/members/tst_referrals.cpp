@@ -211,7 +211,6 @@ private slots:
     void rowThatIsNotTheUnits();
 
     void smallEditorHandlers();
-    void screenshot();
 
 private:
     // Opens the member in the editor and hands it to `act` while it is shown; the editor is closed
@@ -684,11 +683,13 @@ void TestReferrals::historyListsTheMembersReferrals()
         QCOMPARE(gui::rows(list, 2), (QStringList{"2021-03-02", "2023-05-01", "2024-01-01"}));
         QCOMPARE(gui::rows(list, 3), (QStringList{"", "D1", ""}));
         QCOMPARE(gui::rows(list, 4), (QStringList{"", "F1", ""}));
+        testenv::screenshot(ed, "referral_history");
 
         // "Cofnij" goes back; coming again does not load a list that is already there; "Odśwież" does.
         gui::click(ed, "Cofnij");
         QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(!child<QPushButton>(ed, "OK2")->isVisible());
+        testenv::screenshot(ed, "member_editor_referral_buttons");
         addReferral(Unit, 101, "Kowalski", "Jan", "2020-01-01", 0, 2020);
         tabs->setCurrentIndex(2);
         QCOMPARE(tabs->currentIndex(), 2);
@@ -758,6 +759,7 @@ void TestReferrals::historyNewAndEditThroughTheDialog()
                              QApplication::palette().color(QPalette::ToolTipBase));
                 QCOMPARE(gui::child<QLabel>(d, "et_Dokument")->palette().color(QPalette::WindowText),
                          QColor(0, 0, 255));
+                testenv::screenshot(d, "referral_dialog");
                 gui::child<QDateEdit>(d, "Data")->setDate(QDate(2022, 12, 31));
                 gui::type(gui::child<QLineEdit>(d, "Dokument"), "D/8");
                 gui::child<QLineEdit>(d, "Faktura")->clear();
@@ -1042,6 +1044,7 @@ void TestReferrals::pageLoadsTheWorkingYear()
     QCOMPARE(list->rowCount(), 3);
     QVERIFY(list->isColumnHidden(0));
     QVERIFY(Dialogs::shown().isEmpty());
+    testenv::screenshot(m_main.get(), "referrals_page");
 
     gui::click(page(), "odswiez_skierowania");
     QCOMPARE(m_main->statusPanel(2)->text(), QString("Zapisanych skierowań: 3"));
@@ -1320,28 +1323,6 @@ void TestReferrals::smallEditorHandlers()
         QCOMPARE(child<QPushButton>(ed, "Historia")->toolTip(), QString("Szczegóły skierowań..."));
         QCOMPARE(child<QCheckBox>(ed, "ch_badania")->text(),
                  QString("Drukując skierowanie, zapisz dane o wydruku"));
-    }));
-}
-
-void TestReferrals::screenshot()
-{
-    addReferral(Unit, 101, "Kowalski", "Jan", year() + "-01-15", 0, thisYear(), "SK/1/" + year(), "FV 12");
-    addReferral(Unit, 102, "Żółkiewska", "Łucja", year() + "-02-01", 1, thisYear());
-    addReferral(Unit, 101, "Kowalski", "Jan", year() + "-03-03", 2, thisYear());
-    page()->skierowania_bazaClick();
-    pageList()->setCurrentRow(1);
-    testenv::screenshot(m_main.get(), "referrals_page");
-    QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
-        ed->resize(ed->sizeHint().expandedTo(QSize(960, 700)));
-        gui::click(ed, "Historia");
-        testenv::screenshot(ed, "referral_history");
-        auto* list = child<QTreeWidget>(ed, "Lista_hist");
-        list->setCurrentItem(list->topLevelItem(0));
-        gui::whileShown<TF_Skierowanie_edit>(
-            [&] { gui::click(ed, "Edytuj_skier"); },
-            [](TF_Skierowanie_edit* d) { testenv::screenshot(d, "referral_dialog"); });
-        gui::click(ed, "Cofnij");
-        testenv::screenshot(ed, "member_editor_referral_buttons");
     }));
 }
 

@@ -245,8 +245,6 @@ private slots:
     void pageButtonsOpenTheirPage_data();
     void pageButtonsOpenTheirPage();
 
-    void screenshot();
-
 private:
     std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
     void loadLists(TForm1& w);
@@ -455,6 +453,13 @@ void TestExportWizard::checkBoxesOfEveryField()
     QCOMPARE(w.bandIndex(), 35);
     QVERIFY(!gui::child<QCheckBox>(&w, "ch1")->isChecked());
     QCOMPARE(gui::child<QCheckBox>(&w, "ch1")->text(), QString("Koloruj co drugi wiersz"));
+
+    // Every page has the band's colour panels, shown while the band is ticked.
+    gui::click(gui::child<QCheckBox>(&w, "ch1"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(gui::child<QFrame>(&w, "p_czerwony")->isVisible());
+    testenv::screenshot(&w, QStringLiteral("export_wizard_") + QTest::currentDataTag());
 }
 
 void TestExportWizard::boldTickedCaptionsAndGroupLinks()
@@ -970,20 +975,6 @@ void TestExportWizard::pageButtonsOpenTheirPage()
     QCOMPARE(shown, pages.at(page));
     QCOMPARE(cell, firstCell);
     QVERIFY(Dialogs::shown().isEmpty());
-}
-
-void TestExportWizard::screenshot()
-{
-    const QStringList names{"export_wizard_members", "export_wizard_equipment", "export_wizard_actions"};
-    for (int page = 0; page < 3; ++page) {
-        TF_Kreator_eksportu w;
-        w.prepare(page, nullptr);
-        gui::click(gui::child<QCheckBox>(&w, "ch1"));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(gui::child<QFrame>(&w, "p_czerwony")->isVisible());
-        testenv::screenshot(&w, names.at(page));
-    }
 }
 
 QTEST_MAIN(TestExportWizard)
