@@ -196,6 +196,17 @@ QList<ReceivedMail> SmtpServer::messages() const
     return out;
 }
 
+void SmtpServer::reset()
+{
+    QDir dir(m_dir.path());
+    for (const QString& name : dir.entryList({QStringLiteral("*.json"), QStringLiteral("*.eml"),
+                                              QStringLiteral("*.part"), QStringLiteral("logins.jsonl")},
+                                             QDir::Files)) {
+        if (!dir.remove(name))
+            qFatal("Cannot empty the folder of the test SMTP server: %s", qPrintable(name));
+    }
+}
+
 QList<LoginAttempt> SmtpServer::logins() const
 {
     QList<LoginAttempt> out;
