@@ -442,22 +442,23 @@ void setUpPrinter(QPrinter& printer, bool landscape, const QString& docName)
 
 bool printToPdf(const QTextDocument& doc, const QString& pdfPath, bool landscape, QString* error)
 {
+    Paper paper(doc);
+    return printToPdf(paper, pdfPath, landscape, error);
+}
+
+bool printToPdf(Paper& paper, const QString& pdfPath, bool landscape, QString* error)
+{
     QSaveFile out(pdfPath);
     if (!out.open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("Nie można zapisać pliku PDF: %1 (%2)").arg(pdfPath, out.errorString());
         return false;
     }
     {
-        // The printer only lends its page layout and resolution: a writer on our own file is what
-        // tells whether every byte was written.
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        setUpPrinter(printer, landscape, documentTitle(doc));
+        // A writer on our own file is what tells whether every byte was written.
         QPdfWriter writer(&out);
-        writer.setResolution(printer.resolution());
-        writer.setPageLayout(printer.pageLayout());
-        writer.setTitle(printer.docName());
-        printOnPages(doc, writer);
+        setUpPdfPage(writer, landscape);
+        writer.setTitle(documentTitle(paper.document()));
+        paper.printOnPages(writer);
     }
     QString reason;
     if (!out.flush() || out.error() != QFileDevice::NoError)

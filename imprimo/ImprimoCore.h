@@ -19,6 +19,8 @@
 
 namespace imprimo {
 
+class Paper;
+
 enum class Mode { Preview, Print };
 
 struct Request
@@ -106,6 +108,8 @@ void setUpPrinter(QPrinter& printer, bool landscape, const QString& docName);
 // the disk, so a full disk leaves neither a broken file nor the temporary one; an earlier file of that
 // name stays as it was.
 bool printToPdf(const QTextDocument& doc, const QString& pdfPath, bool landscape, QString* error);
+// The same for the document of `paper`, from the layout it already has where that fits.
+bool printToPdf(Paper& paper, const QString& pdfPath, bool landscape, QString* error);
 bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* error);
 
 // The document's <title>, or its file name when it has none.

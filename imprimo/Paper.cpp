@@ -1,10 +1,11 @@
 #include "Paper.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextFrame>
@@ -30,6 +31,8 @@ QRectF bodyOf(const QPaintDevice& device)
     return QRectF(x, y, device.width() - 2 * x, device.height() - 2 * y);
 }
 
+} // namespace
+
 // A copy of the document laid out on the device's pages to be drawn at `scale`: its pages are the
 // body of the device's page enlarged by 1 / scale. The copy is the document's child, so that the
 // document loads the pictures and style sheets the copy asks for.
@@ -39,13 +42,28 @@ public:
     LaidOut(const QTextDocument& doc, QPaintDevice& device, qreal scale)
         : m_copy(doc.clone(const_cast<QTextDocument*>(&doc))), m_scale(scale)
     {
+        // Each of the settings below would lay the whole copy out again, and a large table takes
+        // seconds to lay out: the copy is laid out once, when all of them are made.
+        m_copy->setLayoutEnabled(false);
         m_copy->documentLayout()->setPaintDevice(&device);
         // The margins are the page's, outside the body.
         QTextFrameFormat frame = m_copy->rootFrame()->frameFormat();
         frame.setMargin(0);
         m_copy->rootFrame()->setFrameFormat(frame);
         m_copy->setPageSize(bodyOf(device).size() / scale);
+        m_copy->setLayoutEnabled(true);
         m_size = m_copy->documentLayout()->documentSize();
+        m_device = {device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()};
+    }
+
+    // Whether the copy is laid out for the pages of `device` at `scale`; it is then drawn there.
+    bool takenBy(QPaintDevice& device, qreal scale)
+    {
+        if (scale != m_scale ||
+            m_device != Geometry{device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()})
+            return false;
+        m_copy->documentLayout()->setPaintDevice(&device);
+        return true;
     }
 
     QTextDocument& document() const { return *m_copy; }
@@ -85,18 +103,36 @@ public:
     }
 
 private:
+    struct Geometry
+    {
+        int width, height, dpiX, dpiY;
+        friend bool operator==(const Geometry&, const Geometry&) = default;
+    };
+
     std::unique_ptr<QTextDocument> m_copy;
     qreal m_scale;
     QSizeF m_size;
+    Geometry m_device{};
 };
+
+Paper::Paper(const QTextDocument& doc) : m_doc(doc) {}
+
+Paper::~Paper() = default;
+
+std::unique_ptr<LaidOut> Paper::laidOut(QPagedPaintDevice& device, qreal scale)
+{
+    if (m_portraitLayout && m_portraitLayout->takenBy(device, scale))
+        return std::move(m_portraitLayout);
+    return std::make_unique<LaidOut>(m_doc, device, scale);
+}
 
 // The document laid out for the device at the scale that keeps it on the paper: no wider than the
 // page, and without a last page holding only its closing lines where MinClosingScale allows.
-std::unique_ptr<LaidOut> fitted(const QTextDocument& doc, QPagedPaintDevice& device)
+std::unique_ptr<LaidOut> Paper::fitted(QPagedPaintDevice& device)
 {
-    auto laid = std::make_unique<LaidOut>(doc, device, 1);
+    auto laid = laidOut(device, 1);
     if (laid->tooWide())
-        laid = std::make_unique<LaidOut>(doc, device, laid->page().width() / laid->width());
+        laid = std::make_unique<LaidOut>(m_doc, device, laid->page().width() / laid->width());
     const int pages = laid->pages();
     const qreal share = laid->lastPageShare();
     if (pages < 2 || share > ClosingShare)
@@ -106,34 +142,43 @@ std::unique_ptr<LaidOut> fitted(const QTextDocument& doc, QPagedPaintDevice& dev
     const qreal widthScale = laid->scale();
     for (qreal scale = widthScale * (pages - 1) / (pages - 1 + qMax(share, qreal(0)));
          scale >= widthScale * MinClosingScale; scale -= widthScale * ClosingStep) {
-        auto smaller = std::make_unique<LaidOut>(doc, device, scale);
+        auto smaller = std::make_unique<LaidOut>(m_doc, device, scale);
         if (smaller->pages() < pages)
             return smaller;
     }
     return laid;
 }
 
-} // namespace
-
-bool needsLandscape(const QTextDocument& doc)
+void setUpPdfPage(QPdfWriter& writer, bool landscape)
 {
-    QPrinter portrait(QPrinter::HighResolution);
-    portrait.setOutputFormat(QPrinter::PdfFormat);
-    portrait.setPageSize(QPageSize(QPageSize::A4));
-    portrait.setPageOrientation(QPageLayout::Portrait);
-    const LaidOut laid(doc, portrait, 1);
-    return laid.tooWide() || laid.breaksWords();
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Point));
 }
 
-PageFit fitOnPages(const QTextDocument& doc, QPagedPaintDevice& device)
+bool Paper::needsLandscape()
 {
-    const std::unique_ptr<LaidOut> laid = fitted(doc, device);
+    if (!m_portrait) {
+        // Only measured on, never painted: nothing is written.
+        m_nowhere = std::make_unique<QBuffer>();
+        m_portrait = std::make_unique<QPdfWriter>(m_nowhere.get());
+        setUpPdfPage(*m_portrait, false);
+    }
+    if (!m_portraitLayout)
+        m_portraitLayout = std::make_unique<LaidOut>(m_doc, *m_portrait, 1);
+    return m_portraitLayout->tooWide() || m_portraitLayout->breaksWords();
+}
+
+PageFit Paper::fitOnPages(QPagedPaintDevice& device)
+{
+    const std::unique_ptr<LaidOut> laid = fitted(device);
     return {laid->scale(), laid->pages()};
 }
 
-bool printOnPages(const QTextDocument& doc, QPagedPaintDevice& device)
+bool Paper::printOnPages(QPagedPaintDevice& device)
 {
-    const std::unique_ptr<LaidOut> laid = fitted(doc, device);
+    const std::unique_ptr<LaidOut> laid = fitted(device);
     QPainter painter(&device);
     if (!painter.isActive())
         return false;
@@ -173,6 +218,21 @@ bool printOnPages(const QTextDocument& doc, QPagedPaintDevice& device)
                          text);
     }
     return true;
+}
+
+bool needsLandscape(const QTextDocument& doc)
+{
+    return Paper(doc).needsLandscape();
+}
+
+PageFit fitOnPages(const QTextDocument& doc, QPagedPaintDevice& device)
+{
+    return Paper(doc).fitOnPages(device);
+}
+
+bool printOnPages(const QTextDocument& doc, QPagedPaintDevice& device)
+{
+    return Paper(doc).printOnPages(device);
 }
 
 } // namespace imprimo

@@ -9,6 +9,11 @@
 #include <QPagedPaintDevice>
 #include <QTextDocument>
 
+#include <memory>
+
+class QBuffer;
+class QPdfWriter;
+
 namespace imprimo {
 
 // A last page filled to at most this share of its height holds only the document's closing lines
@@ -16,6 +21,11 @@ namespace imprimo {
 // MinClosingScale, if that ends it a page earlier.
 inline constexpr qreal ClosingShare = 0.2;
 inline constexpr qreal MinClosingScale = 0.85;
+
+// An A4 page of a PDF in the given orientation, as a high-resolution QPrinter makes it (1200 dpi, 10 pt
+// margins), but without a printer: a printer loads the system's printer support and asks its print
+// server for printers, which takes longer than writing a short document.
+void setUpPdfPage(QPdfWriter& writer, bool landscape);
 
 // Whether the document needs a landscape page: laid out on a portrait A4 page, a word of it would have
 // to be broken to fit its column, or a part of it would stand out past the right margin.
@@ -33,5 +43,35 @@ PageFit fitOnPages(const QTextDocument& doc, QPagedPaintDevice& device);
 // Prints the document onto the device's pages as fitOnPages fits it, only the pages of the device's
 // page range when it has one. False when the device cannot be painted on or refuses a new page.
 bool printOnPages(const QTextDocument& doc, QPagedPaintDevice& device);
+
+class LaidOut;
+
+// The functions above for one document that is asked which page it needs and then printed: a layout
+// of a large document takes seconds, and the portrait PDF layout that tells whether the document
+// needs landscape is the one a portrait PDF of it prints from, so it is made once for both.
+class Paper
+{
+public:
+    explicit Paper(const QTextDocument& doc);
+    ~Paper();
+    Paper(const Paper&) = delete;
+    Paper& operator=(const Paper&) = delete;
+
+    const QTextDocument& document() const { return m_doc; }
+    bool needsLandscape();
+    PageFit fitOnPages(QPagedPaintDevice& device);
+    bool printOnPages(QPagedPaintDevice& device);
+
+private:
+    std::unique_ptr<LaidOut> fitted(QPagedPaintDevice& device);
+    std::unique_ptr<LaidOut> laidOut(QPagedPaintDevice& device, qreal scale);
+
+    const QTextDocument& m_doc;
+    // The portrait PDF page needsLandscape measured on, and its layout until a device of the same
+    // page takes it.
+    std::unique_ptr<QBuffer> m_nowhere;
+    std::unique_ptr<QPdfWriter> m_portrait;
+    std::unique_ptr<LaidOut> m_portraitLayout;
+};
 
 } // namespace imprimo

@@ -87,10 +87,11 @@ int main(int argc, char* argv[])
                                        imprimo::programFolder() + QStringLiteral("/tmp_obj"), &error))
         toStderr(QStringLiteral("Imprimo: ") + error);
 
-    const bool landscape = imprimo::needsLandscape(doc);
+    imprimo::Paper paper(doc);
+    const bool landscape = paper.needsLandscape();
     switch (imprimo::outputFor(request, [] { return !QPrinterInfo::defaultPrinter().isNull(); })) {
     case imprimo::Output::Pdf:
-        if (!imprimo::printToPdf(doc, request.pdfPath, landscape, &error))
+        if (!imprimo::printToPdf(paper, request.pdfPath, landscape, &error))
             return fail(request, error, 1);
         return 0;
     case imprimo::Output::Printer:

@@ -146,6 +146,8 @@ private:
 
     // The clock of the wrong-password count: tests move it instead of waiting.
     qint64 m_now = 0;
+    // The reminder account's server of mailedTemporaryPassword, started once for all its calls.
+    std::unique_ptr<testenv::SmtpServer> m_reminderSmtp;
 };
 
 void TestLogin::initTestCase()
@@ -906,21 +908,25 @@ void TestLogin::forgottenPasswordMailsATemporaryPassword()
 
 QString TestLogin::mailedTemporaryPassword(const QString& user)
 {
-    testenv::SmtpOptions options;
-    options.user = "przypomnienie";
-    options.password = "smtp-haslo";
-    testenv::SmtpServer smtp(options);
+    if (!m_reminderSmtp) {
+        testenv::SmtpOptions options;
+        options.user = "przypomnienie";
+        options.password = "smtp-haslo";
+        m_reminderSmtp = std::make_unique<testenv::SmtpServer>(options);
+    }
+    testenv::SmtpServer& smtp = *m_reminderSmtp;
+    const qsizetype before = smtp.messages().size();
     configureReminder(smtp.host(), smtp.port(), "smtp-haslo", smtp.caFile());
     auto d = openDialog();
     child<QComboBox>(d.get(), "cmb_users")->setCurrentText(user);
     Dialogs::queueAnswer(int(QMessageBox::Yes));
     QTest::mouseClick(child<QPushButton>(d.get(), "Zapomnialem_hasla"), Qt::LeftButton);
     d->done(QDialog::Rejected);
-    if (!QTest::qWaitFor([&smtp] { return smtp.messages().size() == 1; }, 10000))
+    if (!QTest::qWaitFor([&smtp, before] { return smtp.messages().size() == before + 1; }, 10000))
         return QString();
     Dialogs::clearShown();
     return QRegularExpression("Hasło tymczasowe do Kestrov Vandel: <b>([A-Za-z0-9]{12})</b>")
-        .match(smtp.messages().at(0).body)
+        .match(smtp.messages().at(before).body)
         .captured(1);
 }
 

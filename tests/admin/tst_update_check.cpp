@@ -357,13 +357,16 @@ void TestUpdateCheck::startsOnlyWhenSwitchedOnWithUnit()
     QSignalSpy ended(&updates, &UpdateNotice::checkEnded);
     QCOMPARE(updates.startAfterStartup(), starts);
     QCOMPARE(updates.Timer_akt2.isActive(), starts);
-    if (starts) {
-        QVERIFY(ended.wait(30000));
-        QCOMPARE(ended[0][0].toInt(), int(NoUpdate));
-    } else {
-        QVERIFY(!ended.wait(500));
-        QVERIFY(ftp.commands().isEmpty());
+    if (!starts) {
+        // A check of its own, started now against the same server, ends after one the start-up
+        // would have started before it: only one check ends, and the server saw one login.
+        updates.startCheck();
     }
+    QVERIFY(ended.wait(30000));
+    QTRY_VERIFY(ftp.commands().contains("CLOSED"));
+    QCOMPARE(ftp.commands().count("USER anonymous"), 1);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended[0][0].toInt(), int(NoUpdate));
 }
 
 // Six colour swaps in a run of the program, however many checks find a newer build.
@@ -504,9 +507,9 @@ void TestUpdateCheck::slowServerEndsWithinTheLimit()
     QLabel notice;
     notice.hide();
     UpdateNotice updates(&notice);
-    updates.setCheckTimeLimit(std::chrono::seconds(1));
+    updates.setCheckTimeLimit(std::chrono::milliseconds(500));
     QSignalSpy ended(&updates, &UpdateNotice::checkEnded);
-    QTest::ignoreMessage(QtInfoMsg, "Update check: the update check did not end within 1 s");
+    QTest::ignoreMessage(QtInfoMsg, "Update check: the update check did not end within 0.5 s");
     QVERIFY(updates.startAfterStartup());
     QVERIFY(ended.wait(20000));
     QCOMPARE(ended[0][0].toInt(), int(Failure));

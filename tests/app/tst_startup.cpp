@@ -12,6 +12,7 @@
 #include "MembersPage.h"
 #include "Page.h"
 #include "Passwords.h"
+#include "Python.h"
 #include "StartupLoad.h"
 #include "TestEnv.h"
 #include "UnitSwitch.h"
@@ -96,7 +97,7 @@ void holdLocked(QProcess& holder, const QString& path, bool exclusiveMode)
                                           "    c.execute('BEGIN EXCLUSIVE')\n"
                                           "print('locked', flush=True)\n"
                                           "sys.stdin.read()\n");
-    holder.start("python3", {"-c", script, path, exclusiveMode ? "mode" : "transaction"});
+    holder.start(testenv::python(), {"-c", script, path, exclusiveMode ? "mode" : "transaction"});
     QVERIFY(holder.waitForStarted());
     QVERIFY(holder.waitForReadyRead(10000));
     QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));

@@ -51,9 +51,23 @@ private:
     // Points the settings at the loopback server.
     void useServer(const testenv::SmtpServer& smtp, const QString& from = "Jednostka OSP <osp@kestrov.test>");
     void tick(TF_Powiadomienia* f, const QStringList& names);
+    // The unit's mail server, started once and shared by every case; each case finds it without
+    // the mails of the cases before.
+    testenv::SmtpServer& unitSmtp();
 
     QString m_attachment;
+    std::unique_ptr<testenv::SmtpServer> m_smtp;
 };
+
+testenv::SmtpServer& TestNotifications::unitSmtp()
+{
+    if (m_smtp)
+        m_smtp->reset();
+    else
+        m_smtp =
+            std::make_unique<testenv::SmtpServer>(testenv::SmtpOptions{.user = "osp", .password = "tajne"});
+    return *m_smtp;
+}
 
 void TestNotifications::initTestCase()
 {
@@ -202,7 +216,7 @@ void TestNotifications::refusals()
     QFETCH(QString, caption);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    testenv::SmtpServer smtp({.user = "osp", .password = "tajne"});
+    testenv::SmtpServer& smtp = unitSmtp();
     useServer(smtp);
     auto f = openForm();
     f->activateWindow();
@@ -240,7 +254,7 @@ void TestNotifications::gmailQuestion()
     QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(int, sent);
-    testenv::SmtpServer smtp({.user = "osp", .password = "tajne"});
+    testenv::SmtpServer& smtp = unitSmtp();
     useServer(smtp, from);
     auto f = openForm();
     gui::child<QLineEdit>(f, "Temat")->setText("Zbiórka");
@@ -262,7 +276,7 @@ void TestNotifications::gmailQuestion()
 // report has a line and the dashes per mail and the end line.
 void TestNotifications::sendsOneMailPerTickedMemberWithTheAttachment()
 {
-    testenv::SmtpServer smtp({.user = "osp", .password = "tajne"});
+    testenv::SmtpServer& smtp = unitSmtp();
     useServer(smtp);
     auto f = openForm();
     gui::child<QLineEdit>(f, "Temat")->setText("Zbiórka w sobotę");
@@ -318,7 +332,7 @@ void TestNotifications::priorityAndMissingAttachment()
     QFETCH(QString, priority);
     QFETCH(QString, xPriority);
     QFETCH(QString, importance);
-    testenv::SmtpServer smtp({.user = "osp", .password = "tajne"});
+    testenv::SmtpServer& smtp = unitSmtp();
     useServer(smtp);
     auto f = openForm();
     gui::child<QLineEdit>(f, "Temat")->setText("Zbiórka");
@@ -345,7 +359,7 @@ void TestNotifications::failedMailIsReportedAndTheNextGoesOut()
     m_database->exec("INSERT INTO Czlonkowie (id, NIP_ID, Nazwisko, Imie, e_mail) VALUES (7, '" + Unit +
                      "', 'Adamczyk', 'Ola', 'ola@kestrov.test\r\nBcc: x@kestrov.test')");
     auto removeRow = qScopeGuard([this] { m_database->exec("DELETE FROM Czlonkowie WHERE id=7"); });
-    testenv::SmtpServer smtp({.user = "osp", .password = "tajne"});
+    testenv::SmtpServer& smtp = unitSmtp();
     useServer(smtp);
     auto f = openForm();
     gui::child<QLineEdit>(f, "Temat")->setText("Zbiórka");

@@ -80,6 +80,7 @@ private slots:
 
 private:
     QTemporaryDir m_tmp;
+    qint64 m_fullPdfSize = 0; // of the fixture's PDF written without a file size limit
 };
 
 void TestImprimo::initTestCase()
@@ -569,10 +570,15 @@ void TestImprimo::reportsAPdfCutShort()
         QCOMPARE(left, QStringList());
     }
 
-    // Without the limit the same document is larger than it, so the limit did cut it short.
-    const Run full = runImprimo({fixture(), "0", "NIE", "--pdf", pdf}, m_tmp.path());
-    QVERIFY2(full.finished && full.exitCode == 0, qPrintable(full.errorOutput));
-    QVERIFY(QFileInfo(pdf).size() > qint64(FileLimit));
+    // Without the limit the same document is larger than it, so the limit did cut it short. The
+    // document is the same in every row, so one run without the limit shows it for all of them.
+    if (m_fullPdfSize == 0) {
+        const QString full = m_tmp.filePath(QStringLiteral("bez-limitu.pdf"));
+        const Run unlimited = runImprimo({fixture(), "0", "NIE", "--pdf", full}, m_tmp.path());
+        QVERIFY2(unlimited.finished && unlimited.exitCode == 0, qPrintable(unlimited.errorOutput));
+        m_fullPdfSize = QFileInfo(full).size();
+    }
+    QVERIFY(m_fullPdfSize > qint64(FileLimit));
 }
 
 void TestImprimo::removesTheDocumentOnlyFromTmpObj_data()

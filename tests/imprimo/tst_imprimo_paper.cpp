@@ -1,3 +1,4 @@
+#include "ImprimoCore.h"
 #include "ImprimoRun.h"
 #include "Paper.h"
 
@@ -24,16 +25,19 @@ struct Pages
 Pages pagesOf(const QString& pdf)
 {
     Pages p;
-    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
-    p.count = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
-    const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")).match(info);
-    p.width = size.captured(1).toDouble();
-    p.landscape = p.width > size.captured(2).toDouble();
-    static const QRegularExpression word(
-        QStringLiteral(R"re(<word xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)")re"));
+    // The words' boxes, each page with its size.
     const QString boxes =
         runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
+    for (QRegularExpressionMatchIterator it = page.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch size = it.next();
+        if (p.count++ == 0) {
+            p.width = size.captured(1).toDouble();
+            p.landscape = p.width > size.captured(2).toDouble();
+        }
+    }
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)")re"));
     for (QRegularExpressionMatchIterator it = word.globalMatch(boxes); it.hasNext();)
         p.rightmost = qMax(p.rightmost, it.next().captured(1).toDouble());
     return p;
@@ -62,9 +66,12 @@ private slots:
     void fitsDocumentsOnTheirPaper();
     void drawsSmallerOnlyToLeaveOutAPageOfClosingLines_data();
     void drawsSmallerOnlyToLeaveOutAPageOfClosingLines();
+    void printsFromTheLayoutItMeasured_data();
+    void printsFromTheLayoutItMeasured();
 
 private:
     QTemporaryDir m_tmp;
+    int m_linesPerPage = 0;
 };
 
 void TestImprimoPaper::initTestCase()
@@ -157,15 +164,20 @@ void TestImprimoPaper::drawsSmallerOnlyToLeaveOutAPageOfClosingLines()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
-    // The lines a page holds: one more goes onto a second page, or makes the print smaller.
-    int perPage = 1;
-    for (; perPage < 500; ++perPage) {
-        QTextDocument doc;
-        doc.setHtml(lines(perPage + 1));
-        const imprimo::PageFit fit = imprimo::fitOnPages(doc, printer);
-        if (fit.pages > 1 || fit.scale < 1)
-            break;
+    // The lines a page holds: one more goes onto a second page, or makes the print smaller. The
+    // same for every row, so it is counted once.
+    if (m_linesPerPage == 0) {
+        int counted = 1;
+        for (; counted < 500; ++counted) {
+            QTextDocument doc;
+            doc.setHtml(lines(counted + 1));
+            const imprimo::PageFit fit = imprimo::fitOnPages(doc, printer);
+            if (fit.pages > 1 || fit.scale < 1)
+                break;
+        }
+        m_linesPerPage = counted;
     }
+    const int perPage = m_linesPerPage;
     QVERIFY(perPage > 20 && perPage < 500);
 
     QTextDocument doc;
@@ -174,6 +186,49 @@ void TestImprimoPaper::drawsSmallerOnlyToLeaveOutAPageOfClosingLines()
     QCOMPARE(fit.pages, pages);
     QCOMPARE(fit.scale < 1, smaller);
     QVERIFY(fit.scale >= imprimo::MinClosingScale);
+}
+
+void TestImprimoPaper::printsFromTheLayoutItMeasured_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("pages");
+    const QString data = QFileInfo(QFINDTESTDATA("data/skierowanie.htm")).absolutePath() + u'/';
+    QTest::newRow("board: portrait") << data + "zarzad-cp1250.htm" << false << 1;
+    QTest::newRow("actions report: portrait, drawn smaller") << data + "raport-akcje.htm" << false << 3;
+    QTest::newRow("allowance request: landscape") << data + "wniosek-ekwiwalent.htm" << true << 1;
+}
+
+// The layout that tells whether a document needs landscape prints a portrait PDF as well: the PDF
+// is the one a document printed without that question gets, drawn on its own pages.
+void TestImprimoPaper::printsFromTheLayoutItMeasured()
+{
+    QFETCH(QString, document);
+    QFETCH(bool, landscape);
+    QFETCH(int, pages);
+    imprimo::Document doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, document, &error), qPrintable(error));
+
+    const QString measured = m_tmp.filePath(QStringLiteral("zmierzony.pdf"));
+    {
+        imprimo::Paper paper(doc);
+        QCOMPARE(paper.needsLandscape(), landscape);
+        QVERIFY2(imprimo::printToPdf(paper, measured, landscape, &error), qPrintable(error));
+    }
+    const QString fresh = m_tmp.filePath(QStringLiteral("od-nowa.pdf"));
+    QVERIFY2(imprimo::printToPdf(doc, fresh, landscape, &error), qPrintable(error));
+
+    // Every word in the same place on the same page; the files differ only in the time they were made.
+    const auto words = [](const QString& pdf) {
+        return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")})
+            .remove(QRegularExpression(QStringLiteral("<meta name=\"CreationDate\"[^>]*>")));
+    };
+    const QString placed = words(measured);
+    QCOMPARE(placed.count(QStringLiteral("<page ")), pages);
+    QCOMPARE(placed.contains(QRegularExpression(QStringLiteral("<page width=\"842"))), landscape);
+    QVERIFY(placed.contains(QStringLiteral("<word")));
+    QCOMPARE(placed, words(fresh));
 }
 
 QTEST_MAIN(TestImprimoPaper)

@@ -1,5 +1,7 @@
 #include "FtpServer.h"
 
+#include "Python.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -10,13 +12,6 @@ namespace testenv {
 namespace {
 
 constexpr int StartTimeoutMs = 15000;
-
-// Debian's interpreter is the one that has python3-pyftpdlib, whatever else is first on PATH.
-QString python()
-{
-    const QString system = QStringLiteral("/usr/bin/python3");
-    return QFileInfo::exists(system) ? system : QStringLiteral("python3");
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "HttpServer.h"
 
+#include "Python.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,7 @@ namespace testenv {
 HttpServer::HttpServer()
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start("python3",
+    m_process.start(python(),
                     {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", m_dir.path()});
     static const QRegularExpression port(QStringLiteral("port (\\d+)"));
     QByteArray said;

@@ -1,5 +1,7 @@
 #include "SmtpServer.h"
 
+#include "Python.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -21,13 +23,6 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("Cannot read %s", qPrintable(path));
     return f.readAll();
-}
-
-// Debian's interpreter is the one that has python3-aiosmtpd, whatever else is first on PATH.
-QString python()
-{
-    const QString system = QStringLiteral("/usr/bin/python3");
-    return QFileInfo::exists(system) ? system : QStringLiteral("python3");
 }
 
 QString serverScript()
@@ -199,6 +194,17 @@ QList<ReceivedMail> SmtpServer::messages() const
         out << m;
     }
     return out;
+}
+
+void SmtpServer::reset()
+{
+    QDir dir(m_dir.path());
+    for (const QString& name : dir.entryList({QStringLiteral("*.json"), QStringLiteral("*.eml"),
+                                              QStringLiteral("*.part"), QStringLiteral("logins.jsonl")},
+                                             QDir::Files)) {
+        if (!dir.remove(name))
+            qFatal("Cannot empty the folder of the test SMTP server: %s", qPrintable(name));
+    }
 }
 
 QList<LoginAttempt> SmtpServer::logins() const

@@ -81,6 +81,9 @@ public:
     QList<ReceivedMail> messages() const;
     // Every AUTH attempt so far, oldest first.
     QList<LoginAttempt> logins() const;
+    // Makes the server as new for the next case of a program that shares it: forgets the messages
+    // and the logins so far. The case before must have waited for the mails it sent.
+    void reset();
 
 private:
     QString file(const QString& name) const { return m_dir.filePath(name); }
