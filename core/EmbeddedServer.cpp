@@ -37,7 +37,9 @@ constexpr int SocketPathLimit = 107;
 constexpr int InstallTimeoutMs = 120000;
 constexpr int StartTimeoutMs = 60000;
 constexpr int StopGraceMs = 5000;
-constexpr int PollMs = 100;
+// How often a start looks whether the server is ready, or a stop whether it ended: often enough that
+// the user waits no longer than the server, seldom enough to cost nothing.
+constexpr int PollMs = 20;
 
 QString serverName()
 {

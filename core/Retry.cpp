@@ -9,7 +9,8 @@ namespace retry {
 
 namespace {
 int budgetMs = 10000;
-}
+int longestPause = 50;
+} // namespace
 
 int timeBudgetMs()
 {
@@ -19,6 +20,16 @@ int timeBudgetMs()
 void setTimeBudgetMs(int ms)
 {
     budgetMs = ms;
+}
+
+int longestPauseMs()
+{
+    return longestPause;
+}
+
+void setLongestPauseMs(int ms)
+{
+    longestPause = ms;
 }
 
 bool conflict(const QString& nativeCode)
@@ -37,8 +48,9 @@ bool again(const DbError& error, int attempt, qint64 elapsedMs)
         return false;
     // 5, 10, 20, 40, then 50 ms, each time somewhere between half of it and all of it. Longer
     // pauses would leave a writer that lost a few times ever less chance against fresh ones.
-    const int ceiling = std::min(50, 5 << std::min(attempt - 1, 4));
-    QThread::msleep(QRandomGenerator::global()->bounded(ceiling / 2, ceiling + 1));
+    const int ceiling = std::min(longestPause, 5 << std::min(attempt - 1, 4));
+    if (ceiling > 0)
+        QThread::msleep(QRandomGenerator::global()->bounded(ceiling / 2, ceiling + 1));
     return true;
 }
 

@@ -23,9 +23,15 @@ bool conflict(const QString& nativeCode);
 int timeBudgetMs();
 void setTimeBudgetMs(int ms);
 
+// The longest pause before a new run: 50 ms, unless set otherwise (tests that meet many conflicts
+// on purpose set it short).
+int longestPauseMs();
+void setLongestPauseMs(int ms);
+
 // Whether a work that has failed `attempt` times, the last time with `error`, `elapsedMs` after it
 // started, is run again; if so, waits a moment first (a few milliseconds, growing with the
-// attempts up to 50, and random, so that writers that met once do not meet again at once).
+// attempts up to the longest pause, and random, so that writers that met once do not meet again at
+// once).
 bool again(const DbError& error, int attempt, qint64 elapsedMs);
 
 } // namespace retry

@@ -111,6 +111,15 @@ OpenedSocketFolders::~OpenedSocketFolders()
         chmod(QFile::encodeName(folder).constData(), static_cast<mode_t>(mode));
 }
 
+bool copyFolder(const QString& from, const QString& to)
+{
+    const Run r =
+        run(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("--sparse=always"), from, to});
+    if (r.exitCode != 0)
+        qWarning("cp: %s", qPrintable(r.output));
+    return r.exitCode == 0;
+}
+
 QString scalar(QSqlDatabase& d, const QString& statement)
 {
     QSqlQuery q(d);
@@ -159,31 +168,16 @@ void EmbeddedServerTest::newFolder()
     m_folder = std::make_unique<testenv::ProgramFolder>(false);
 }
 
-namespace {
-
-// Copies the folder `from` to `to`, keeping modes and leaving holes: the server's redo log is a
-// hundred megabytes of mostly zeros.
-bool copyFolder(const QString& from, const QString& to)
-{
-    const embedded::Run r = embedded::run(
-        QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("--sparse=always"), from, to});
-    if (r.exitCode != 0)
-        qWarning("cp: %s", qPrintable(r.output));
-    return r.exitCode == 0;
-}
-
-} // namespace
-
 void EmbeddedServerTest::stopAndKeepInstalled()
 {
     connections::closeHosted();
     EmbeddedServer::instance().stop();
-    const QString kept = m_installed.filePath(QStringLiteral("data"));
+    const QString kept = keptData();
     m_haveInstalled = m_installed.isValid() && QDir(kept).removeRecursively() &&
-                      copyFolder(EmbeddedServer::instance().dataDir(), kept);
+                      embedded::copyFolder(EmbeddedServer::instance().dataDir(), kept);
 }
 
-QString EmbeddedServerTest::installedFolder()
+QString EmbeddedServerTest::keepInstalled()
 {
     if (!m_haveInstalled) {
         newFolder();
@@ -194,14 +188,28 @@ QString EmbeddedServerTest::installedFolder()
         if (!m_haveInstalled)
             return QStringLiteral("the installed data could not be kept");
     }
-    newFolder();
-    const QString server = m_folder->file(QStringLiteral("mysql"));
-    if (!QDir().mkdir(server) ||
+    return QString();
+}
+
+QString EmbeddedServerTest::copyInstalled()
+{
+    if (!m_haveInstalled)
+        return QStringLiteral("no installed server was kept");
+    const QString server = QFileInfo(EmbeddedServer::instance().dataDir()).path();
+    if (!QDir().mkpath(server) ||
         !QFile::setPermissions(server, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return QStringLiteral("no folder ") + server;
-    if (!copyFolder(m_installed.filePath(QStringLiteral("data")), EmbeddedServer::instance().dataDir()))
+    if (!embedded::copyFolder(keptData(), EmbeddedServer::instance().dataDir()))
         return QStringLiteral("the installed data could not be copied");
     return QString();
+}
+
+QString EmbeddedServerTest::installedFolder()
+{
+    if (const QString error = keepInstalled(); !error.isEmpty())
+        return error;
+    newFolder();
+    return copyInstalled();
 }
 
 QString EmbeddedServerTest::shareServerAcrossRows(bool configured)

@@ -55,6 +55,10 @@ private:
     QList<QPair<QString, int>> m_changed;
 };
 
+// Copies the folder `from` to `to`, keeping modes and leaving holes: the server's redo log is a
+// hundred megabytes of mostly zeros.
+bool copyFolder(const QString& from, const QString& to);
+
 QString scalar(QSqlDatabase& d, const QString& statement);
 
 // Runs `work` on a connection of the program's own account to the private server.
@@ -92,6 +96,13 @@ protected:
     // Stops the server of a folder whose first start the test has just made, and keeps its data for
     // the installed folders of the later tests, so that they need not install one again.
     void stopAndKeepInstalled();
+    // Keeps the data of a server installed, started and stopped in this program, installing one now
+    // in a fresh program folder when none was kept yet. Empty, or why no server could be installed.
+    QString keepInstalled();
+    QString keptData() const { return m_installed.filePath(QStringLiteral("data")); }
+    // Puts a copy of the kept data where the server of the current program folder keeps its data.
+    // Empty, or why it could not.
+    QString copyInstalled();
     void tearDown();
     // For the rows of a table that share one server: a fresh folder and its running server on the
     // first row, the same ones on the next. The program's connection is closed, and [Baza] names the
@@ -106,7 +117,8 @@ protected:
     QTemporaryDir m_serverTemp;
     std::unique_ptr<testenv::ProgramFolder> m_folder;
     bool m_keepForNextRow = false;
-    // The data folder of a server installed, started and stopped in this program, once one was.
+    // Holds the data folder "data" of a server installed, started and stopped in this program, once
+    // one was.
     QTemporaryDir m_installed;
     bool m_haveInstalled = false;
 };

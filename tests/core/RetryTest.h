@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Db.h"
+#include "Retry.h"
 #include "TestEnv.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QString>
 #include <QVariant>
 
@@ -35,6 +37,13 @@ protected:
     // Makes the next `count` statements `event` on `table` of the program's session fail as a
     // deadlock does.
     void conflicts(const QString& table, const QString& event, int count);
+    // Until the guard ends, a conflict is run again after a millisecond or two rather than the
+    // program's pauses of up to 50 ms: the cases that meet conflicts on purpose meet many.
+    [[nodiscard]] static auto shortPauses()
+    {
+        retry::setLongestPauseMs(2);
+        return qScopeGuard([] { retry::setLongestPauseMs(50); });
+    }
     int connectionId() const { return retry_test::scalar("SELECT CONNECTION_ID()").toInt(); }
 
     std::unique_ptr<testenv::Database> m_database;

@@ -43,8 +43,13 @@ void TestEmbeddedServer::startsInLongProgramFolder()
     QVERIFY(QDir().mkpath(deep));
     qputenv("KESTROV_HOME", QFile::encodeName(deep));
     QVERIFY(programFolder().size() > 150);
-
+    // A row after the first starts a copy of the server the first installed there.
     QString error;
+    if (m_haveInstalled) {
+        error = copyInstalled();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
     QVERIFY2(connections::openHosted(&error), qPrintable(error));
     QSqlQuery q(db::hosted());
     QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*) FROM MAX_ID")), qPrintable(q.lastError().text()));
@@ -56,6 +61,8 @@ void TestEmbeddedServer::startsInLongProgramFolder()
     QCOMPARE(ownerOf(socketFolder), geteuid());
     if (sessionRuntimeFolder)
         QVERIFY2(socket.startsWith(m_runtime.path() + QLatin1Char('/')), qPrintable(socket));
+    if (!m_haveInstalled)
+        stopAndKeepInstalled();
 }
 
 QTEST_GUILESS_MAIN(TestEmbeddedServer)

@@ -29,11 +29,14 @@ private slots:
     void lostConnectionIsToldByServer();
 };
 
-// The first start creates the server's data and tells the user so; neither that nor the stop at the
-// end keeps the window from painting.
+// A folder without the server's data gets none launched ahead: its first connect installs it. The
+// first start creates the server's data and tells the user so; neither that nor the stop at the end
+// keeps the window from painting.
 void TestEmbeddedServerStop::firstStartAndStopKeepWindowLive()
 {
     newFolder();
+    EmbeddedServer::instance().launchAhead();
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("mysql/data/mysql"))));
     int ticks = 0;
     QTimer paint;
     paint.setInterval(20);
@@ -77,7 +80,7 @@ void TestEmbeddedServerStop::hungServerIsKilledOnStop()
     paint.start();
     // The program gives the server 5 s to end; this one never will, so the test waits less.
     QCOMPARE(EmbeddedServer::instance().stopGraceMs(), 5000);
-    EmbeddedServer::instance().setStopGraceMs(300);
+    EmbeddedServer::instance().setStopGraceMs(100);
     EmbeddedServer::instance().stop();
     EmbeddedServer::instance().setStopGraceMs(5000);
     QVERIFY(ticks > 0);
@@ -85,16 +88,12 @@ void TestEmbeddedServerStop::hungServerIsKilledOnStop()
     QCOMPARE(gone, ESRCH);
 }
 
-// An installed server launched ahead is the one the first connect waits for; a folder without the
-// server's data gets none launched ahead, its first connect installs it.
+// An installed server launched ahead is the one the first connect waits for (a folder without the
+// server's data is shown with the first start).
 void TestEmbeddedServerStop::serverLaunchedAheadServesFirstConnect()
 {
-    newFolder();
-    EmbeddedServer::instance().launchAhead();
-    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("mysql/data/mysql"))));
-    QString error;
-    QVERIFY2(EmbeddedServer::instance().ensureRunning(&error), qPrintable(error));
-    EmbeddedServer::instance().stop();
+    QString error = installedFolder();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("mysql/mysqld.pid"))));
 
     EmbeddedServer::instance().launchAhead();

@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -593,8 +594,10 @@ void TestRecords::retriesAfterALockWaitTimeout()
     // Where the allocation waits for the row's lock.
     QSqlDatabase waiting = kind == "HEAD_ID" ? db::hosted() : idConnection();
     Sql(waiting, "SET SESSION innodb_lock_wait_timeout=1").exec();
+    const QString waiter = Sql(waiting, "SELECT CONNECTION_ID()").scalar().toString();
 
-    // Another installation holds the counter row for longer than one lock wait, then hands out 11.
+    // Another installation holds the counter row until the first lock wait has timed out, then
+    // hands out 11.
     std::latch locked(1);
     QString holderError;
     std::unique_ptr<QThread> holder(QThread::create([&] {
@@ -608,7 +611,22 @@ void TestRecords::retriesAfterALockWaitTimeout()
                 holderError = c.run(statement);
         }
         locked.count_down();
-        QThread::msleep(1500);
+        // When the waiter's lock wait began, to the second; the next one begins a second later. The
+        // server shows a new state only to a reader that let it rest for a tenth of a second.
+        const auto waitStarted = [&] {
+            QThread::msleep(150);
+            QSqlQuery q(c.db());
+            q.exec(QStringLiteral("SELECT trx_wait_started FROM information_schema.INNODB_TRX WHERE "
+                                  "trx_state='LOCK WAIT' AND trx_mysql_thread_id=") +
+                   waiter);
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        QDeadlineTimer deadline(10000);
+        QString first;
+        while (first.isEmpty() && !deadline.hasExpired())
+            first = waitStarted();
+        for (QString now = first; now == first && !deadline.hasExpired();)
+            now = waitStarted();
         if (holderError.isEmpty())
             holderError = c.run("COMMIT");
     }));

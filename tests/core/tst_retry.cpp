@@ -108,6 +108,8 @@ void TestRetry::writesMeetingConflictsAreRunAgain()
     QFETCH(Write, write);
     QFETCH(QString, check);
 
+    QCOMPARE(retry::longestPauseMs(), 50);
+    const auto pauses = shortPauses();
     conflicts(table, event, 12);
     write();
     QCOMPARE(scalar("SELECT @conflicts").toInt(), 0);

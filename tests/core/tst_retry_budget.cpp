@@ -24,8 +24,9 @@ void TestRetryBudget::endlessConflictsEndWithTheConflictMessage()
 {
     // The program gives conflicts 10 s; the test waits out a shorter time to the same end.
     QCOMPARE(retry::timeBudgetMs(), 10000);
-    retry::setTimeBudgetMs(1500);
+    retry::setTimeBudgetMs(400);
     const auto restoreBudget = qScopeGuard([] { retry::setTimeBudgetMs(10000); });
+    const auto pauses = shortPauses();
     conflicts("MAX_ID", "UPDATE", 1000000);
     Czlonek c;
     c.NIP_ID = Unit;

@@ -2,8 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -27,6 +28,12 @@ QString run(const QString& path, const QStringList& arguments, bool* ok)
     return QString::fromLocal8Bit(p.readAll());
 }
 
+QByteArray logText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QStringList asRoot()
 {
     return geteuid() == 0 ? QStringList{QStringLiteral("--user=root")} : QStringList();
@@ -38,22 +45,27 @@ ThrowAwayServer::ThrowAwayServer(const QStringList& options)
 {
     const QString install = program(QStringLiteral("mariadb-install-db"));
     const QString server = program(QStringLiteral("mariadbd"));
-    const QString admin = program(QStringLiteral("mariadb-admin"));
-    if (!m_dir.isValid() || install.isEmpty() || server.isEmpty() || admin.isEmpty()) {
+    if (!m_dir.isValid() || install.isEmpty() || server.isEmpty()) {
         m_error = QStringLiteral("no temporary folder, or MariaDB is not installed");
         return;
     }
     const QString data = m_dir.filePath(QStringLiteral("data"));
     bool ok = false;
-    const QString installed =
-        run(install,
-            QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
-                        QStringLiteral("--auth-root-authentication-method=normal"),
-                        QStringLiteral("--skip-test-db")} +
-                asRoot(),
-            &ok);
+    // scripts/test keeps a copy of the shared server's fresh data, made by the same installation:
+    // copying it takes a fraction of installing again.
+    const QString fresh = QFile::decodeName(qgetenv("KESTROV_TEST_DATA_TEMPLATE"));
+    const QString made =
+        !fresh.isEmpty() && QFileInfo(fresh + QStringLiteral("/mysql")).isDir()
+            ? run(QStringLiteral("cp"),
+                  {QStringLiteral("-a"), QStringLiteral("--sparse=always"), fresh, data}, &ok)
+            : run(install,
+                  QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
+                              QStringLiteral("--auth-root-authentication-method=normal"),
+                              QStringLiteral("--skip-test-db")} +
+                      asRoot(),
+                  &ok);
     if (!ok) {
-        m_error = QStringLiteral("mariadb-install-db failed: ") + installed;
+        m_error = QStringLiteral("the server's data could not be made: ") + made;
         return;
     }
     const QString log = m_dir.filePath(QStringLiteral("error.log"));
@@ -69,26 +81,24 @@ ThrowAwayServer::ThrowAwayServer(const QStringList& options)
                                QStringLiteral("--innodb-flush-log-at-trx-commit=0"),
                                QStringLiteral("--innodb-doublewrite=0")} +
                        asRoot() + options);
+    // The socket takes connections before the server has read its tables; it is ready when its log
+    // says so.
     const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && m_server.state() != QProcess::NotRunning) {
-        run(admin, {QStringLiteral("--socket=") + socket(), QStringLiteral("-uroot"), QStringLiteral("ping")},
-            &ok);
-        if (ok)
+        QLocalSocket probe;
+        probe.connectToServer(socket());
+        if (probe.waitForConnected(100) && logText(log).contains("ready for connections"))
             return;
-        QThread::msleep(100);
+        m_server.waitForFinished(20);
     }
-    QFile f(log);
-    m_error = QStringLiteral("the server did not start: ") +
-              (f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString());
+    m_error = QStringLiteral("the server did not start: ") + QString::fromLocal8Bit(logText(log));
 }
 
 ThrowAwayServer::~ThrowAwayServer()
 {
+    // Its data goes with it, so nothing needs the clean shutdown that takes a server a while.
     if (m_server.state() == QProcess::NotRunning)
         return;
-    m_server.terminate();
-    if (!m_server.waitForFinished(30000)) {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    m_server.kill();
+    m_server.waitForFinished(30000);
 }

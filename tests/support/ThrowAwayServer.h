@@ -7,7 +7,7 @@
 
 // A MariaDB server of one test program's own, for what the shared test server cannot show (a
 // server configured otherwise): a fresh data folder and a Unix socket in a temporary folder, root
-// without a password, no network. Stopped and removed with the object, and told to stop should the
+// without a password, no network. Killed and removed with the object, and told to stop should the
 // test program die.
 class ThrowAwayServer
 {
