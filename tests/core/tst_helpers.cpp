@@ -2,6 +2,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Helpers.h"
+#include "HttpServer.h"
 #include "TestEnv.h"
 #include "Widgets.h"
 #include "WorkingState.h"
@@ -10,8 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringConverter>
 #include <QTcpServer>
@@ -30,41 +29,6 @@ QString cp1250(const QByteArray& bytes)
     QStringDecoder decode("windows-1250");
     return decode(bytes);
 }
-
-// A python http.server serving `root` on a loopback port of its own.
-class HttpServer
-{
-public:
-    explicit HttpServer(const QString& root)
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("python3"),
-                        {"-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", root, "0"});
-        QByteArray out;
-        static const QRegularExpression port(QStringLiteral(" port (\\d+)"));
-        while (m_port == 0 && m_process.waitForReadyRead(15000)) {
-            out += m_process.readAll();
-            const QRegularExpressionMatch m = port.match(QString::fromLatin1(out));
-            if (m.hasMatch())
-                m_port = m.captured(1).toUShort();
-        }
-        if (m_port == 0)
-            qFatal("http.server did not start: %s", out.constData());
-    }
-    ~HttpServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    QString url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
-    }
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 quint16 unusedPort()
 {
@@ -115,8 +79,8 @@ private slots:
 
 private:
     std::unique_ptr<testenv::ProgramFolder> m_folder;
-    std::unique_ptr<HttpServer> m_http;
-    QTemporaryDir m_served;
+    std::unique_ptr<testenv::HttpServer> m_http;
+    QTemporaryDir m_served; // the feed as a local file, which the download refuses
 };
 
 void TestHelpers::initTestCase()
@@ -130,10 +94,10 @@ void TestHelpers::initTestCase()
 
     QVERIFY(m_served.isValid());
     writeFile(m_served.filePath("kanal.xml"), Feed);
-    writeFile(m_served.filePath("pusty.txt"), QByteArray());
-    QVERIFY(QDir(m_served.path()).mkdir("katalog"));
-    writeFile(m_served.filePath("katalog/index.html"), "<html>katalog</html>");
-    m_http = std::make_unique<HttpServer>(m_served.path());
+    m_http = std::make_unique<testenv::HttpServer>();
+    m_http->put("kanal.xml", Feed);
+    m_http->put("pusty.txt", QByteArray());
+    m_http->put("katalog/index.html", "<html>katalog</html>");
 }
 
 void TestHelpers::init()
@@ -381,7 +345,7 @@ void TestHelpers::downloadUrl()
     const QString file = target.filePath("pobrany.xml");
     if (!before.isEmpty())
         writeFile(file, before);
-    QCOMPARE(Pobierz_plik_URL(m_http->url(path), file), ok);
+    QCOMPARE(Pobierz_plik_URL(m_http->origin() + path, file), ok);
 
     const bool exists = ok || !before.isEmpty();
     QCOMPARE(QFile::exists(file), exists);
@@ -400,7 +364,7 @@ void TestHelpers::downloadUrlUnreachable()
     QTemporaryDir target;
     const QString file = target.filePath("pobrany.xml");
     QVERIFY(!Pobierz_plik_URL(QStringLiteral("http://127.0.0.1:%1/kanal.xml").arg(unusedPort()), file));
-    QVERIFY(!Pobierz_plik_URL(m_http->url("/kanal.xml"), target.filePath("brak/pobrany.xml")));
+    QVERIFY(!Pobierz_plik_URL(m_http->origin() + "/kanal.xml", target.filePath("brak/pobrany.xml")));
     QVERIFY(!Pobierz_plik_URL("file://" + m_served.filePath("kanal.xml"), file));
     QVERIFY(!Pobierz_plik_URL("", file));
     QVERIFY(QDir(target.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
