@@ -182,10 +182,12 @@ void TForm1::FormActivate()
     if (m_activatedOnce)
         return;
     m_activatedOnce = true;
+    // A window that is already closing runs no sequence and needs no more pages than it reaches.
+    if (state().Zamykanie)
+        return;
     // The other pages are built once the window is on screen, in the wait before the sequence.
     QTimer::singleShot(0, m_pages, &PageStack::buildAll);
-    if (!state().Zamykanie)
-        Timer1.start();
+    Timer1.start();
 }
 
 void TForm1::setCaptionState(const QString& label, const QColor& colour)
@@ -583,6 +585,8 @@ void TForm1::buildPages(Pages pages)
 {
     // The order is the stack's: page numbers stay what the handlers expect.
     m_pages = new PageStack(ui->PC1, [this](Page* page) {
+        // A page built after the window showed was not there when its inputs were named.
+        accessible::nameInputs(page);
         page->attachShellActions(ui->Cofnij_Pulpit1, ui->Zamknij1);
         if (auto* built = qobject_cast<DesktopPage*>(page))
             connectDesktop(built);

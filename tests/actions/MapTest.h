@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -107,11 +108,29 @@ inline QStringList addressLines(TF_Mapa* map)
     return lines;
 }
 
+// Waits until the page has answered every call asked of it, from the page's own signal; false when
+// it has not within 20 s.
+inline bool settled(TF_Mapa* map)
+{
+    return map->idle() || QSignalSpy(map, &TF_Mapa::becameIdle).wait(20000);
+}
+
+// Waits until the window's first placing of the addresses is done and answered.
+inline bool placed(TF_Mapa* map)
+{
+    QSignalSpy answered(map, &TF_Mapa::becameIdle);
+    while (!map->idle() || map->Timer1.isActive()) {
+        if (!answered.wait(20000))
+            return false;
+    }
+    return true;
+}
+
 // Runs `open`, which shows the map window, and hands it to `act` once its first placing is done.
 inline bool withMap(const std::function<void()>& open, const std::function<void(TF_Mapa*)>& act)
 {
     return gui::whileShown<TF_Mapa>(open, [&act](TF_Mapa* map) {
-        QTRY_VERIFY_WITH_TIMEOUT(map->idle() && !map->Timer1.isActive(), 20000);
+        QVERIFY(placed(map));
         act(map);
     });
 }

@@ -2,6 +2,7 @@
 #include "MapTest.h"
 
 #include <QCheckBox>
+#include <QPointer>
 
 using namespace kit;
 using namespace map_test;
@@ -14,7 +15,26 @@ private slots:
     void styles();
     void layers_data();
     void layers();
+
+private:
+    // The program's one map window over the main window, shown as TF_Mapa::open shows it but without
+    // blocking, with its first placing done; the rows take it in turn, each setting or checking the state it
+    // starts from. The main window owns it.
+    TF_Mapa* map();
+    QPointer<TF_Mapa> m_map;
 };
+
+TF_Mapa* TestMapControls::map()
+{
+    if (m_map)
+        return m_map;
+    m_map = new TF_Mapa(m_main.get());
+    gui::child<QListWidget>(m_map, "memoAddress")->addItem("Polna 1+Kestrów");
+    m_map->QDialog::open();
+    if (!placed(m_map))
+        qFatal("the map window did not place its address");
+    return m_map;
+}
 
 void TestMapControls::styles_data()
 {
@@ -39,21 +59,30 @@ void TestMapControls::styles()
     QFETCH(int, index);
     QFETCH(QString, name);
     QFETCH(QString, firstRule);
-    QVERIFY(
-        withMap([&] { TF_Mapa::open(m_main.get(), {"Polna 1+Kestrów"}); },
-                [&](TF_Mapa* map) {
-                    QCOMPARE(gui::child<QComboBox>(map, "cmb_style")->currentText(), QString("Schłodzony"));
-                    QCOMPARE(gui::child<QComboBox>(map, "ComboBoxSkins")->currentText(), QString("Chilled"));
-                    gui::child<QComboBox>(map, "cmb_style")
-                        ->setCurrentIndex(gui::child<QComboBox>(map, "cmb_style")->findText(caption));
-                    QCOMPARE(gui::child<QComboBox>(map, "cmb_style")->currentIndex(), index);
-                    QCOMPARE(gui::child<QComboBox>(map, "ComboBoxSkins")->currentIndex(), index);
-                    QCOMPARE(gui::child<QComboBox>(map, "ComboBoxSkins")->currentText(), name);
-                    QTRY_COMPARE(json(map, "stub.skin.styles[0]"), firstRule);
-                    QCOMPARE(json(map, "[stub.mapTypeId, stub.skin.name]"), QString(R"(["skin","Skin"])"));
-                    QVERIFY(Dialogs::shown().isEmpty());
-                    map->reject();
-                }));
+    const bool opened = !m_map;
+    TF_Mapa* map = this->map();
+    auto* styles = gui::child<QComboBox>(map, "cmb_style");
+    auto* skins = gui::child<QComboBox>(map, "ComboBoxSkins");
+    // A window just opened shows the default style; a row after another sets it back first.
+    if (!opened) {
+        styles->setCurrentIndex(styles->findText("Schłodzony"));
+        QVERIFY(settled(map));
+    }
+    QCOMPARE(styles->currentText(), QString("Schłodzony"));
+    QCOMPARE(skins->currentText(), QString("Chilled"));
+    QCOMPARE(
+        json(map, "stub.skin.styles[0]"),
+        QString(
+            R"({"featureType":"road","elementType":"geometry","stylers":[{"visibility":"simplified"}]})"));
+
+    styles->setCurrentIndex(styles->findText(caption));
+    QCOMPARE(styles->currentIndex(), index);
+    QCOMPARE(skins->currentIndex(), index);
+    QCOMPARE(skins->currentText(), name);
+    QVERIFY(settled(map));
+    QCOMPARE(json(map, "stub.skin.styles[0]"), firstRule);
+    QCOMPARE(json(map, "[stub.mapTypeId, stub.skin.name]"), QString(R"(["skin","Skin"])"));
+    QVERIFY(Dialogs::shown().isEmpty());
 }
 
 void TestMapControls::layers_data()
@@ -74,20 +103,18 @@ void TestMapControls::layers()
     QFETCH(QString, box);
     QFETCH(QString, state);
     QFETCH(bool, tickedAtStart);
-    QVERIFY(withMap([&] { TF_Mapa::open(m_main.get(), {"Polna 1+Kestrów"}); },
-                    [&](TF_Mapa* map) {
-                        auto* check = gui::child<QCheckBox>(map, box);
-                        QCOMPARE(check->isChecked(), tickedAtStart);
-                        QCOMPARE(check->font().bold(), tickedAtStart);
-                        for (bool on : {!tickedAtStart, tickedAtStart}) {
-                            check->click();
-                            QCOMPARE(check->font().bold(), on);
-                            QTRY_VERIFY(map->idle());
-                            QCOMPARE(js(map, state).toBool(), on);
-                        }
-                        QVERIFY(Dialogs::shown().isEmpty());
-                        map->reject();
-                    }));
+    TF_Mapa* map = this->map();
+    auto* check = gui::child<QCheckBox>(map, box);
+    // The rows before leave every box as the window opened with it.
+    QCOMPARE(check->isChecked(), tickedAtStart);
+    QCOMPARE(check->font().bold(), tickedAtStart);
+    for (bool on : {!tickedAtStart, tickedAtStart}) {
+        check->click();
+        QCOMPARE(check->font().bold(), on);
+        QVERIFY(settled(map));
+        QCOMPARE(js(map, state).toBool(), on);
+    }
+    QVERIFY(Dialogs::shown().isEmpty());
 }
 
 KESTROV_MAP_TEST_MAIN(TestMapControls)

@@ -1,7 +1,9 @@
+#include "ActionsPage.h"
 #include "Connections.h"
 #include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
+#include "EquipmentPage.h"
 #include "Frm_Jednostka.h"
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_Main.h"
@@ -328,8 +330,8 @@ void TestUnitList::connectFromTheList()
     QFETCH(QString, how);
 
     state().Lista_miast << "Stare Miasto";
-    child<PageList>(m_w.get(), "lista_czlonek")->listModel()->append({"999", "Członek innej jednostki"});
-    child<PageList>(m_w.get(), "Lista_akcji")->listModel()->append({"9", "Akcja innej jednostki"});
+    child<PageList>(m_w->members, "lista_czlonek")->listModel()->append({"999", "Członek innej jednostki"});
+    child<PageList>(m_w->actions, "Lista_akcji")->listModel()->append({"9", "Akcja innej jednostki"});
     TF_Jednostki_OSP* list = shownList();
     select(list, nip);
     if (how == "enter")
@@ -354,10 +356,10 @@ void TestUnitList::connectFromTheList()
     QCOMPARE(child<QLabel>(m_w.get(), "et_rok")->text(), "Rok: " + thisYear());
     QVERIFY(!state().Lista_miast.contains("Stare Miasto"));
     // The members list holds the new unit's members only; the other lists wait for their pages.
-    auto* members = child<PageList>(m_w.get(), "lista_czlonek");
+    auto* members = child<PageList>(m_w->members, "lista_czlonek");
     QCOMPARE(members->rowCount(), m_database->count("Czlonkowie", "NIP_ID='" + nip + "'"));
     QVERIFY(!gui::rows(members, 0).contains("999"));
-    QCOMPARE(child<PageList>(m_w.get(), "Lista_akcji")->rowCount(), 0);
+    QCOMPARE(child<PageList>(m_w->actions, "Lista_akcji")->rowCount(), 0);
     // The connected row carries the mark, the others none.
     for (int i = 0; i < child<QTreeWidget>(list, "Lista")->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = child<QTreeWidget>(list, "Lista")->topLevelItem(i);
@@ -386,10 +388,12 @@ void TestUnitList::connectFromATile()
     QCOMPARE(child<QLabel>(m_w.get(), "et_godz_r")->text(), QString("0 godz; 45 min"));
 
     // The tile of the active unit reloads it, without any question.
-    child<PageList>(m_w.get(), "Lista_sprzet")->listModel()->append({"9", "Sprzęt z poprzedniego ładowania"});
+    child<PageList>(m_w->page<EquipmentPage>(), "Lista_sprzet")
+        ->listModel()
+        ->append({"9", "Sprzęt z poprzedniego ładowania"});
     QTest::mouseClick(name, Qt::LeftButton);
     QCOMPARE(state().NIP_ID, Beta);
-    QCOMPARE(child<PageList>(m_w.get(), "Lista_sprzet")->rowCount(), 0);
+    QCOMPARE(child<PageList>(m_w->page<EquipmentPage>(), "Lista_sprzet")->rowCount(), 0);
     QVERIFY(Dialogs::shown().isEmpty());
 
     QTest::mouseClick(child<QWidget>(m_w.get(), "Box_kafelki")->findChild<QLabel*>("Et_jedn_0"),
@@ -434,8 +438,8 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
     QCOMPARE(state().NIP_ID, Alfa);
 
     // The members list is not reloaded: a row added meanwhile stays.
-    child<PageList>(m_w.get(), "lista_czlonek")->listModel()->append({"1", "Nowak"});
-    const int alfaMembers = child<PageList>(m_w.get(), "lista_czlonek")->rowCount();
+    child<PageList>(m_w->members, "lista_czlonek")->listModel()->append({"1", "Nowak"});
+    const int alfaMembers = child<PageList>(m_w->members, "lista_czlonek")->rowCount();
     list->show();
     select(list, Alfa);
     gui::click(list, "Zaloguj");
@@ -444,7 +448,7 @@ void TestUnitList::connectingTheActiveUnitOnlyTellsSo()
     QCOMPARE(Dialogs::shown().first().text, QString("Jesteś już zalogowany do Jednostki: OSP Alfa"));
     QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Information);
     QVERIFY(list->isVisible());
-    QCOMPARE(child<PageList>(m_w.get(), "lista_czlonek")->rowCount(), alfaMembers);
+    QCOMPARE(child<PageList>(m_w->members, "lista_czlonek")->rowCount(), alfaMembers);
 
     // Without a selected row nothing happens.
     Dialogs::clearShown();

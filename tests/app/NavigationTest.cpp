@@ -1,6 +1,7 @@
 #include "NavigationTest.h"
 
 #include "ActionsPage.h"
+#include "CompetitionsPage.h"
 #include "Connections.h"
 #include "Dialogs.h"
 #include "EquipmentPage.h"
@@ -218,7 +219,7 @@ void NavigationTest::cleanup()
 
 std::unique_ptr<TForm1> NavigationTest::window(int connected, bool unit)
 {
-    auto w = std::make_unique<TForm1>();
+    auto w = std::make_unique<TForm1>(nullptr, TForm1::Pages::OnFirstUse);
     // The first activation without the start-up sequence: these tests set the state themselves.
     GuiTestBase::holdBackStartup(*w);
     w->resize(1200, 800);
@@ -237,7 +238,9 @@ std::unique_ptr<TForm1> NavigationTest::window(int connected, bool unit)
     }
     // Loaded members and competitions lists: their pages show them without going to the database.
     gui::child<PageList>(w->members, "lista_czlonek")->listModel()->append({"1", "Kowalski", "Jan"});
-    w->findChild<PageList*>("Lista_zawody")->listModel()->append({"1", "2024-05-01", "Gminny"});
+    gui::child<PageList>(w->page<CompetitionsPage>(), "Lista_zawody")
+        ->listModel()
+        ->append({"1", "2024-05-01", "Gminny"});
     gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(0);
     w->setStatus(1, QString());
     w->setStatus(2, QString());
@@ -249,6 +252,11 @@ void NavigationTest::perform(TForm1& w, const QString& how)
 {
     const QString what = how.section(':', 1);
     if (how.startsWith("akcja:")) {
+        // An entry of a page's own tool bar: the user has reached that page before.
+        if (what == "Kreator_eksportu" || what == "szczegoly_akcji")
+            w.actions.get();
+        else if (what == "kreator_eksportu_sp")
+            w.page<EquipmentPage>();
         auto* action = w.findChild<QAction*>(what);
         QVERIFY2(action, qPrintable(what));
         action->trigger();
@@ -319,7 +327,8 @@ void NavigationTest::verifyOutcome(TForm1& w, const gui::ModalCloser& closer, co
     if (kind != "okno")
         QVERIFY2(closer.captions.isEmpty(), qPrintable(closer.captions.join(", ")));
 
-    const QString actionCount = QString::number(w.actions->list()->rowCount());
+    // The actions page is read only where the entry showed it.
+    const QString actionCount = kind == "akcje" ? QString::number(w.actions->list()->rowCount()) : QString();
     QCOMPARE(w.statusPanel(2)->text(), kind == "czlonkowie" ? QString("Zapisanych Członków: 1")
                                        : kind == "szablony" ? QString("Zapisanych dokumentów - szablonów: 0")
                                        : kind == "akcje"    ? "Wszystkich akcji: " + actionCount

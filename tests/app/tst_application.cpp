@@ -1,5 +1,7 @@
 #include "AccessibleNames.h"
+#include "ActionsPage.h"
 #include "Application.h"
+#include "CompetitionsPage.h"
 #include "Connections.h"
 #include "DatabaseTestBase.h"
 #include "Db.h"
@@ -23,6 +25,7 @@
 #include "FuelWindow.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
+#include "LogPage.h"
 #include "MembersPage.h"
 #include "TestEnv.h"
 #include "WebViews.h"
@@ -268,7 +271,8 @@ void TestApplication::everyFormNamesItsInputsByTheirLabels()
     } else if (form == "TF_Nowy_czlonek") {
         w = std::make_unique<TF_Nowy_czlonek>();
     } else {
-        w = std::make_unique<TForm1>();
+        // Every page's labels are walked: all of them built.
+        w = std::make_unique<TForm1>(nullptr, TForm1::Pages::AllAtOnce);
     }
     gui::ModalCloser closer;
     w->show();
@@ -322,10 +326,12 @@ void TestApplication::relabelledInputsTakeTheirLabelsNames()
     std::unique_ptr<QWidget> w;
     std::function<void()> relabel;
     if (step.startsWith("members:") || step == "progress") {
-        auto* main = new TForm1;
+        auto* main = new TForm1(nullptr, TForm1::Pages::OnFirstUse);
         w.reset(main);
-        // Its first activation without the start-up sequence.
+        // Its first activation without the start-up sequence, on the members page's filters.
         GuiTestBase::holdBackStartup(*main);
+        if (step != "progress")
+            main->members.get();
         relabel = [main, step] {
             if (step == "progress") {
                 main->showProgressPanel("Ładowanie członków. Proszę czekać...");
@@ -406,8 +412,18 @@ std::unique_ptr<QWidget> radioForm(const QString& form)
         w = std::make_unique<TF_Stat_materialy>();
     else if (form == "TF_Rozlicz_akcje")
         w = std::make_unique<TF_Rozlicz_akcje>(nullptr);
-    else
-        w = std::make_unique<TForm1>();
+    else {
+        // "TForm1/<page>": the page reached as the program reaches it.
+        auto main = std::make_unique<TForm1>(nullptr, TForm1::Pages::OnFirstUse);
+        const QString page = form.section('/', 1);
+        if (page == "actions")
+            main->actions.get();
+        else if (page == "logs")
+            main->logs.get();
+        else
+            main->page<CompetitionsPage>();
+        w = std::move(main);
+    }
     w->show();
     return w;
 }
@@ -480,13 +496,13 @@ void TestApplication::everyRadioSetKeepsItsChoice_data()
     QTest::newRow("materials statistics") << "TF_Stat_materialy"
                                           << "r_rok"
                                           << "r_mies";
-    QTest::newRow("actions page") << "TForm1"
+    QTest::newRow("actions page") << "TForm1/actions"
                                   << "r_akcje_wsz"
                                   << "r_akcje_daty";
-    QTest::newRow("logs page") << "TForm1"
+    QTest::newRow("logs page") << "TForm1/logs"
                                << "r_logi_dzis"
                                << "r_mies_logi";
-    QTest::newRow("competitions page") << "TForm1"
+    QTest::newRow("competitions page") << "TForm1/competitions"
                                        << "r_zawody_wsz"
                                        << "r_zawody_wg_dat";
 }

@@ -1,9 +1,11 @@
 // The keys of the main window, its help, the desktop's panels and lists, and the return to the desktop.
 #include "ActionsPage.h"
 #include "BoardPage.h"
+#include "CompetitionsPage.h"
 #include "Connections.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
+#include "EquipmentPage.h"
 #include "Frm_Main.h"
 #include "Helpers.h"
 #include "HttpServer.h"
@@ -13,6 +15,7 @@
 #include "NavigationTest.h"
 #include "NewsPage.h"
 #include "PageList.h"
+#include "TemplatesPage.h"
 #include "WebEngineEnv.h"
 #include "WebView.h"
 #include "WebViews.h"
@@ -319,9 +322,10 @@ void TestNavigationDesktop::returnToDesktop()
     QVERIFY(!gui::child<QTreeWidget>(w, "lista_menu")->isHidden());
     QVERIFY(gui::child<QPushButton>(w, "p2")->property("wybrany").toBool());
     gui::child<QToolBar>(w, "ToolBar1")->hide();
-    const QList<QLineEdit*> searchEdits{
-        w->findChild<QLineEdit*>("znajdz_sprzet"), gui::child<QLineEdit>(w->members, "znajdz_czlonek"),
-        gui::child<QLineEdit>(w->actions, "znajdz_akcje"), w->findChild<QLineEdit*>("znajdz_zawody")};
+    const QList<QLineEdit*> searchEdits{gui::child<QLineEdit>(w->page<EquipmentPage>(), "znajdz_sprzet"),
+                                        gui::child<QLineEdit>(w->members, "znajdz_czlonek"),
+                                        gui::child<QLineEdit>(w->actions, "znajdz_akcje"),
+                                        gui::child<QLineEdit>(w->page<CompetitionsPage>(), "znajdz_zawody")};
     for (QLineEdit* e : searchEdits)
         e->setText("Kowal");
     w->setStatus(1, "przed");
@@ -332,7 +336,7 @@ void TestNavigationDesktop::returnToDesktop()
     gui::child<QLabel>(w->desktop, "Panel_przyp_nag")->setText("Przypomnień: 1");
 
     if (how == "Zapisz_zarzad")
-        gui::click(w->findChild<BoardPage*>(), how);
+        gui::click(w->page<BoardPage>(), how);
     else
         gui::child<QAction>(w, how)->trigger();
 
@@ -551,6 +555,11 @@ void TestNavigationDesktop::resizeSetsColumnWidths()
 {
     QFETCH(QSize, size);
     auto w = window(1, true);
+    // The pages whose lists are checked are there before the window changes its size.
+    w->page<TemplatesPage>();
+    w->page<EquipmentPage>();
+    w->news.get();
+    w->actions.get();
     w->resize(size);
     QTRY_COMPARE(w->size(), size);
     QCoreApplication::processEvents();
@@ -568,17 +577,17 @@ void TestNavigationDesktop::resizeSetsColumnWidths()
         return std::max({columnWidth, 50, list->header()->sectionSizeHint(column)});
     };
     auto* reminders = gui::child<QTreeWidget>(w->desktop, "Lista_przypom");
-    auto* templates = w->findChild<QTreeWidget*>("Lista_szablony");
-    auto* news = w->findChild<QTreeWidget*>("Lista_RSS");
+    auto* templates = gui::child<QTreeWidget>(w->page<TemplatesPage>(), "Lista_szablony");
+    auto* news = gui::child<QTreeWidget>(w->news, "Lista_RSS");
     auto* members = gui::child<PageList>(w->members, "lista_czlonek");
-    auto* equipment = w->findChild<QTreeView*>("Lista_sprzet");
+    auto* equipment = gui::child<QTreeView>(w->page<EquipmentPage>(), "Lista_sprzet");
     auto* actions = gui::child<PageList>(w->actions, "Lista_akcji");
 
     // Beside the reminders: the unit tiles (320), the page's margins and gap (8 each) and the frame.
     QCOMPARE(reminders->columnWidth(2), rule(reminders, 2, width - 250 - 346));
     QCOMPARE(templates->columnWidth(1), rule(templates, 1, width - 250 - 30));
     QCOMPARE(news->columnWidth(0), rule(news, 0, width - 14));
-    QCOMPARE(w->findChild<QFrame*>("Panel_RSS_g")->height(),
+    QCOMPARE(gui::child<QFrame>(w->news, "Panel_RSS_g")->height(),
              gui::child<QStackedWidget>(w, "PC1")->height() / 3);
     QCOMPARE(members->columnWidth(8), rule(members, 8, width - sum(members, {0, 1, 2, 3, 4, 5, 6, 7}) - 60));
     // The other columns keep their widths, widened where their captions need more.

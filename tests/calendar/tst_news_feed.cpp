@@ -61,7 +61,7 @@ private slots:
 
 private:
     std::unique_ptr<TForm1> window();
-    NewsPage* page(TForm1& w) { return w.findChild<NewsPage*>(); }
+    NewsPage* page(TForm1& w) { return w.page<NewsPage>(); }
 
     std::unique_ptr<testenv::HttpServer> m_http;
 };

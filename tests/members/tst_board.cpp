@@ -122,7 +122,7 @@ private slots:
 
 private:
     std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
-    BoardPage* page(TForm1* w) const { return w->findChild<BoardPage*>(); }
+    BoardPage* page(TForm1* w) const { return w->page<BoardPage>(); }
     BoardPage* open(TForm1* w);
 };
 

@@ -157,7 +157,7 @@ private slots:
 
 private:
     std::unique_ptr<TForm1> mainWindow();
-    CompetitionsPage* page(TForm1* w) const { return w->findChild<CompetitionsPage*>(); }
+    CompetitionsPage* page(TForm1* w) const { return w->page<CompetitionsPage>(); }
 };
 
 void TestCompetitions::initTestCase()

@@ -76,7 +76,7 @@ private:
     void openWindow();
     QTreeWidget* list() const
     {
-        return gui::child<QTreeWidget>(m_window->findChild<TemplatesPage*>(), "Lista_szablony");
+        return gui::child<QTreeWidget>(m_window->page<TemplatesPage>(), "Lista_szablony");
     }
     QString status2() const { return m_window->statusPanel(2)->text(); }
     QString inFolder(const QString& name) const { return m_folder->file("Szablony/" + name); }
@@ -157,7 +157,7 @@ void TestTemplates::listsRowsWhoseFileIsInTheFolder()
 
     m_window->findChild<QAction*>("Szblonydokumentw1")->trigger();
     auto* PC1 = gui::child<QStackedWidget>(m_window, "PC1");
-    QCOMPARE(PC1->currentWidget(), m_window->findChild<TemplatesPage*>());
+    QCOMPARE(PC1->currentWidget(), m_window->page<TemplatesPage>());
     QCOMPARE(gui::rows(list()), QStringList({QString::number(3) + " Apel poległych apel.pdf",
                                              "1 Zgłoszenie do ubezpieczenia zgloszenie.odt"}));
     QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 2"));
@@ -170,18 +170,18 @@ void TestTemplates::listsRowsWhoseFileIsInTheFolder()
     m_window->setStatus(2, QString());
     m_window->findChild<QAction*>("Szablonydokumentow1")->trigger();
     QCOMPARE(list()->topLevelItemCount(), 2);
-    QCOMPARE(PC1->currentWidget(), m_window->findChild<TemplatesPage*>());
+    QCOMPARE(PC1->currentWidget(), m_window->page<TemplatesPage>());
     QCOMPARE(m_window->statusPanel(1)->text(), QString("Jesteś w: Szablony"));
     QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 2"));
 
-    gui::child<QAction>(m_window->findChild<TemplatesPage*>(), "Odswiez_szablon")->trigger();
+    gui::child<QAction>(m_window->page<TemplatesPage>(), "Odswiez_szablon")->trigger();
     QCOMPARE(gui::rows(list(), 1),
              QStringList({"Apel poległych", "Regulamin", "Zgłoszenie do ubezpieczenia"}));
     QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 3"));
     QVERIFY(Dialogs::shown().isEmpty());
 
     // "Własne..." has no editor behind it.
-    gui::child<QAction>(m_window->findChild<TemplatesPage*>(), "Wlasne_szablony")->trigger();
+    gui::child<QAction>(m_window->page<TemplatesPage>(), "Wlasne_szablony")->trigger();
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].text, QString("Moduł w trakcie realizacji"));
 }
@@ -224,7 +224,7 @@ void TestTemplates::adding()
     Dialogs::queueAnswer(source);
     for (const QVariant& a : answers)
         Dialogs::queueAnswer(a);
-    gui::child<QAction>(m_window->findChild<TemplatesPage*>(), "nowy_szablon")->trigger();
+    gui::child<QAction>(m_window->page<TemplatesPage>(), "nowy_szablon")->trigger();
 
     const QList<Dialogs::Shown>& shown = Dialogs::shown();
     QVERIFY(shown.size() >= 2);
@@ -244,7 +244,7 @@ void TestTemplates::adding()
     const bool added = rows > (existing ? 1 : 0);
     if (added) {
         QCOMPARE(gui::child<QStackedWidget>(m_window, "PC1")->currentWidget(),
-                 m_window->findChild<TemplatesPage*>());
+                 m_window->page<TemplatesPage>());
         QVERIFY(gui::rows(list(), 1).contains("Wzór wniosku"));
         QCOMPARE(status2(), "Zapisanych dokumentów - szablonów: " + QString::number(rows));
     }
@@ -260,7 +260,7 @@ void TestTemplates::deletingKeepsAFileAnotherRowUses()
     addRow("wspolny.odt", "Drugi opis");
     addRow("inny.pdf", "Inny");
     openWindow();
-    auto* page = m_window->findChild<TemplatesPage*>();
+    auto* page = m_window->page<TemplatesPage>();
     page->Odswiez_szablonClick();
     QCOMPARE(list()->topLevelItemCount(), 3);
 
@@ -298,7 +298,7 @@ void TestTemplates::unreadableTableIsReported()
     writeFile(inFolder("apel.pdf"), "a");
     addRow("apel.pdf", "Apel");
     openWindow();
-    auto* page = m_window->findChild<TemplatesPage*>();
+    auto* page = m_window->page<TemplatesPage>();
     page->Odswiez_szablonClick();
     QCOMPARE(list()->topLevelItemCount(), 1);
     Sql(db::local(), "DROP TABLE Szablony").exec();
@@ -354,7 +354,7 @@ void TestTemplates::opening()
     writeFile(inFolder(name), content);
     addRow(name, "Dokument");
     openWindow();
-    m_window->findChild<TemplatesPage*>()->Odswiez_szablonClick();
+    m_window->page<TemplatesPage>()->Odswiez_szablonClick();
     Launcher::setApplicationFor(QFileInfo(name).suffix(), registered);
     select("Dokument");
     Dialogs::clearShown();

@@ -19,7 +19,7 @@ void GuiTestBase::holdBackStartup(TForm1& w)
 
 std::unique_ptr<TForm1> GuiTestBase::newMainWindow(const Window& how)
 {
-    auto w = std::make_unique<TForm1>();
+    auto w = std::make_unique<TForm1>(nullptr, TForm1::Pages::OnFirstUse);
     if (how.startup == Startup::HeldBack)
         holdBackStartup(*w);
     if (how.size.isValid())

@@ -222,22 +222,29 @@ ProgramFolder::~ProgramFolder()
 
 void ProgramFolder::setIni(const QString& key, const QVariant& value)
 {
+    setIni({{key, value}});
+}
+
+void ProgramFolder::setIni(const QVariantMap& values)
+{
+    // One write of the file (and one flush to the disk) for all of them.
     QSettings ini(file(QStringLiteral("KestrovDesk.ini")), QSettings::IniFormat);
-    ini.setValue(key, value);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ini.setValue(it.key(), it.value());
 }
 
 void ProgramFolder::useDatabase(const QString& database)
 {
-    setIni(QStringLiteral("Baza/Socket"), testSocket());
-    setIni(QStringLiteral("Baza/DataBase"), database);
-    setIni(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+    setIni({{QStringLiteral("Baza/Socket"), testSocket()},
+            {QStringLiteral("Baza/DataBase"), database},
+            {QStringLiteral("Baza/User_Name"), QStringLiteral("root")}});
 }
 
 void ProgramFolder::useUnreachableServer()
 {
-    setIni(QStringLiteral("Baza/Socket"), file(QStringLiteral("nobody-listens.sock")));
-    setIni(QStringLiteral("Baza/DataBase"), QStringLiteral("kestrov"));
-    setIni(QStringLiteral("Baza/User_Name"), QStringLiteral("root"));
+    setIni({{QStringLiteral("Baza/Socket"), file(QStringLiteral("nobody-listens.sock"))},
+            {QStringLiteral("Baza/DataBase"), QStringLiteral("kestrov")},
+            {QStringLiteral("Baza/User_Name"), QStringLiteral("root")}});
 }
 
 void ProgramFolder::setLocalFileWritable(bool writable)

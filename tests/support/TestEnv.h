@@ -68,6 +68,8 @@ public:
 
     // Writes a key ("Baza/HostName") of KestrovDesk.ini.
     void setIni(const QString& key, const QVariant& value);
+    // Writes several keys at once.
+    void setIni(const QVariantMap& values);
     // Points [Baza] at the test server and database.
     void useDatabase(const QString& database);
     // Points [Baza] at a socket nobody listens on.
