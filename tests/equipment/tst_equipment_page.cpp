@@ -132,7 +132,6 @@ private slots:
     void deleteRefusedOrDeclined();
     void failedLoadOpensConnectionTest();
     void laterModules();
-    void screenshot();
 
 private:
     std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
@@ -321,6 +320,7 @@ void TestEquipmentPage::rowLayout()
                           "Data prod.", "Nr urządzenia", "Nr silnika", "Nr rejestracyjny", "Ilość", "Stan"}));
     for (int c : {EquipmentRow::Registration, EquipmentRow::Quantity})
         QCOMPARE(l->listModel()->index(0, c).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    testenv::screenshot(w.get(), "equipment_page");
 }
 
 void TestEquipmentPage::emptyUnitLeavesEmptyList()
@@ -711,17 +711,6 @@ void TestEquipmentPage::laterModules()
     gui::child<QAction>(p, "Naprawyserwisy1")->trigger();
     QCOMPARE(closer.classes, (QStringList{"TF_Sprzet_statystyki", "TF_Tankowania_sp", "TF_sprzet_naprawa"}));
     QVERIFY(Dialogs::shown().isEmpty());
-}
-
-void TestEquipmentPage::screenshot()
-{
-    auto w = mainWindow();
-    gui::child<QLabel>(w, "et_OSP")->setText("OSP Testowa");
-    w->Wykonaj_zadanie(11);
-    list(*w)->setCurrentRow(rowOf(list(*w), 13));
-    QApplication::processEvents();
-    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget()->objectName(), QString("A_Sprzet"));
-    testenv::screenshot(w.get(), "equipment_page");
 }
 
 QTEST_MAIN(TestEquipmentPage)

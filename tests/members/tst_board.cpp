@@ -118,7 +118,6 @@ private slots:
     void rights();
     void changedOrReplacedElsewhere();
     void printoutBytes();
-    void screenshot();
 
 private:
     std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
@@ -441,6 +440,7 @@ void TestBoard::showsATerm()
     QCOMPARE(fieldTexts(p), names("Wpisany"));
     QCOMPARE(Panel1->text(), QString("Obecny Zarząd OSP"));
     QVERIFY(Zapisz_zarzad->isEnabled());
+    testenv::screenshot(w.get(), "board_page");
     gui::click(p, "Zapisz_zarzad");
     QCOMPARE(testenv::rowTexts("SELECT id,Prezes FROM Zarzad WHERE NIP_ID='2222222222'"),
              QStringList{"10|Wpisany 1"});
@@ -732,14 +732,6 @@ void TestBoard::printoutBytes()
     QVERIFY(again.open(QIODevice::ReadOnly));
     QVERIFY(again.readAll().contains(
         Documents::toWindows1250("<u>Zarząd OSP w latach od: 2010-01-01 do: 2014-12-31</u>")));
-}
-
-void TestBoard::screenshot()
-{
-    auto w = mainWindow();
-    BoardPage* p = open(w.get());
-    gui::child<QTreeWidget>(p, "Lista_zarzad")->setCurrentItem(termRow(p, "2015-01-01"));
-    testenv::screenshot(w.get(), "board_page");
 }
 
 QTEST_MAIN(TestBoard)

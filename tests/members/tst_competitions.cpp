@@ -153,7 +153,6 @@ private slots:
     void exportHandsTheList();
     void editorKeysAndButtons();
     void quickSearch();
-    void screenshot();
 
 private:
     std::unique_ptr<TForm1> mainWindow();
@@ -316,6 +315,7 @@ void TestCompetitions::listShowsTheWorkingYear()
     QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich współzawodnictw: 2"));
     QCOMPARE(state().Lista_miast, (QStringList{"Gdów", "Wieliczka"}));
     QVERIFY(Dialogs::shown().isEmpty());
+    testenv::screenshot(w.get(), "competitions_page");
 }
 
 void TestCompetitions::periodFilter_data()
@@ -508,6 +508,7 @@ void TestCompetitions::openedCompetitionShowsItsRecord()
                       (QStringList{"501 1 Kowalski Jan 1990-01-01", "502 2 Nowak Anna 1992-02-02"}));
              QCOMPARE(gui::child<QGroupBox>(ed, "GroupBox3")->title(), QString(" Uczestników: [2]"));
              QVERIFY(!ed->isChanged());
+             testenv::screenshot(ed, "competition_editor");
          }},
         {302,
          [](TF_Zawody* ed) {
@@ -1215,21 +1216,6 @@ void TestCompetitions::quickSearch()
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak danych..."));
     QCOMPARE(Dialogs::shown().at(0).text,
              QString("Nie ma czego filtrować. Lista współzawodnictw jest pusta"));
-}
-
-void TestCompetitions::screenshot()
-{
-    auto w = mainWindow();
-    page(w.get())->odswiez_zawodyClick();
-    w->Wykonaj_zadanie(21);
-    testenv::screenshot(w.get(), "competitions_page");
-    gui::whileShown<TF_Zawody>(
-        [&] {
-            TF_Zawody editor(w.get());
-            QVERIFY(editor.loadCompetition(301, -1));
-            editor.exec();
-        },
-        [](TF_Zawody* ed) { testenv::screenshot(ed, "competition_editor"); });
 }
 
 QTEST_MAIN(TestCompetitions)

@@ -272,7 +272,6 @@ private slots:
     void failedLoadOpensConnectionTest();
     void mail();
     void statisticsOfTheChosenMember();
-    void screenshot();
 
 private:
     std::unique_ptr<TForm1> mainWindow(const QString& nip = Unit);
@@ -525,6 +524,7 @@ void TestMembersPage::listsTheUnitWithCount()
     QCOMPARE(w->progressBar()->value(), 0);
     QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QVERIFY(Dialogs::shown().isEmpty());
+    testenv::screenshot(w.get(), "members_page");
 
     // By surname in the Polish order: C before Ć, Ł after K.
     const QList<int> order = ids(list);
@@ -1150,19 +1150,6 @@ void TestMembersPage::statisticsOfTheChosenMember()
                                         list->text(chosen, MemberRow::Surname).toString() + " " +
                                         list->text(chosen, MemberRow::FirstName).toString() + "]");
     QVERIFY(Dialogs::shown().isEmpty());
-}
-
-void TestMembersPage::screenshot()
-{
-    auto w = mainWindow();
-    gui::child<QLabel>(w, "et_OSP")->setText("OSP Testowa");
-    gui::click(w->members, "Odswiez_czlonek");
-    gui::child<PageList>(w->members, "lista_czlonek")
-        ->setCurrentRow(row(gui::child<PageList>(w->members, "lista_czlonek"), 4));
-    choose(gui::child<QComboBox>(w->members, "cmb_filtr_czlonek"), 2);
-    QApplication::processEvents();
-    QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget()->objectName(), QString("A_czlonek"));
-    testenv::screenshot(w.get(), "members_page");
 }
 
 QTEST_MAIN(TestMembersPage)
