@@ -7,6 +7,7 @@
 #include "Frm_Export.h"
 #include "Frm_Nowa_Akcja.h"
 #include "ListTable.h"
+#include "Pace.h"
 #include "Shell.h"
 #include "WorkingState.h"
 #include "ui_Frm_Akcje_Animacja.h"
@@ -88,7 +89,7 @@ TF_Akcje_Animacja::TF_Akcje_Animacja(QWidget* owner)
     list->installEventFilter(this);
 
     m_timer1.setSingleShot(true);
-    m_timer1.setInterval(300);
+    m_timer1.setInterval(pace::ms(300));
     connect(&m_timer1, &QTimer::timeout, this, &TF_Akcje_Animacja::Timer1Timer);
     connect(&m_grow, &QTimer::timeout, this, &TF_Akcje_Animacja::growStep);
 
@@ -218,7 +219,7 @@ void TF_Akcje_Animacja::nextMonth()
             QFont bold = name->font();
             bold.setBold(true);
             name->setFont(bold);
-            m_grow.start(StepPauseMs);
+            m_grow.start(pace::ms(StepPauseMs));
             return;
         }
         Etykieta(all.at(m_month), count);

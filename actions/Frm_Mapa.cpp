@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "MapPage.h"
+#include "Pace.h"
 #include "WebView.h"
 #include "Widgets.h"
 #include "ui_Frm_Mapa.h"
@@ -41,7 +42,7 @@ TF_Mapa::TF_Mapa(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TF_Ma
     ui->Panel->raise();
 
     Timer1.setSingleShot(true);
-    Timer1.setInterval(1000);
+    Timer1.setInterval(pace::ms(1000));
     connect(&Timer1, &QTimer::timeout, this, &TF_Mapa::Timer1Timer);
     connect(ui->Pokaz, &QPushButton::clicked, this, &TF_Mapa::PokazClick);
     connect(ui->cmb_style, &QComboBox::currentIndexChanged, this, &TF_Mapa::cmb_styleChange);

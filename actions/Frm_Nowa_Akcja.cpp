@@ -14,6 +14,7 @@
 #include "Frm_Rozlicz_akcje.h"
 #include "Helpers.h"
 #include "MapPage.h"
+#include "Pace.h"
 #include "Records.h"
 #include "Rights.h"
 #include "SettlementEditor.h"
@@ -74,7 +75,7 @@ TF_Nowa_Akcja::TF_Nowa_Akcja(QWidget* owner) : QDialog(owner), ui(std::make_uniq
     ui->rozlicz_paliwo->setEnabled(false);
 
     m_loadTimer.setSingleShot(true);
-    m_loadTimer.setInterval(100);
+    m_loadTimer.setInterval(pace::ms(100));
     connect(&m_loadTimer, &QTimer::timeout, this, &TF_Nowa_Akcja::Timer1Timer);
 
     ui->Uwagi->installEventFilter(this);

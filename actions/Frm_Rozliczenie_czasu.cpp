@@ -7,6 +7,7 @@
 #include "Documents.h"
 #include "FormKeys.h"
 #include "Format.h"
+#include "Pace.h"
 #include "SettlementOptions.h"
 #include "WorkingState.h"
 #include "ui_Frm_Rozliczenie_czasu.h"
@@ -71,10 +72,10 @@ TF_Rozliczenie_czasu::TF_Rozliczenie_czasu(QWidget* parent)
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
 
-    m_timer1.setInterval(200);
+    m_timer1.setInterval(pace::ms(200));
     m_timer1.setSingleShot(true);
     connect(&m_timer1, &QTimer::timeout, this, &TF_Rozliczenie_czasu::Timer1Timer);
-    m_progressTimer.setInterval(50);
+    m_progressTimer.setInterval(pace::ms(50));
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
         const int total = m_total.load();
         if (total < 0)

@@ -7,6 +7,7 @@
 #include "Frm_Jednostka.h"
 #include "Frm_Message.h"
 #include "ImageList.h"
+#include "Pace.h"
 #include "Rights.h"
 #include "Shell.h"
 #include "ShellEvents.h"
@@ -86,7 +87,7 @@ TF_Jednostki_OSP::TF_Jednostki_OSP(QWidget* parent)
     ListView::attach(ui->Lista, &m_sortState);
     ui->Lista->installEventFilter(this);
 
-    Timer1.setInterval(300);
+    Timer1.setInterval(pace::ms(300));
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, &TF_Jednostki_OSP::Timer1Timer);
     connect(&stateEvents(), &StateEvents::unitChanged, this, &TF_Jednostki_OSP::markConnected);

@@ -9,6 +9,7 @@
 #include "Frm_about.h"
 #include "Login.h"
 #include "NewPasswordDialog.h"
+#include "Pace.h"
 #include "Shell.h"
 #include "Users.h"
 #include "Widgets.h"
@@ -52,7 +53,7 @@ TF_Logowanie::TF_Logowanie(QWidget* parent)
     connect(ui->haslo, &QLineEdit::textChanged, this, &TF_Logowanie::hasloChange);
     connect(ui->cmb_users, &QComboBox::currentIndexChanged, this, &TF_Logowanie::refreshWait);
     m_waitTimer->setObjectName(QStringLiteral("waitTimer"));
-    m_waitTimer->setInterval(250);
+    m_waitTimer->setInterval(pace::ms(250));
     connect(m_waitTimer, &QTimer::timeout, this, &TF_Logowanie::refreshWait);
     connect(&stateEvents(), &StateEvents::userAdded, this, &TF_Logowanie::addUserName);
 }

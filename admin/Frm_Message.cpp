@@ -1,6 +1,7 @@
 #include "Frm_Message.h"
 
 #include "Encoding.h"
+#include "Pace.h"
 #include "ProgramFolder.h"
 #include "Shell.h"
 #include "ui_Frm_Message.h"
@@ -61,7 +62,7 @@ void TF_Message::armTimer()
         timer = new QTimer(main);
         g_timer = timer;
         timer->setObjectName(TimerName);
-        timer->setInterval(MessageDelay);
+        timer->setInterval(pace::ms(MessageDelay));
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, main, [main] { Timer_MessageTimer(main); });
     }

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "MemberDateRepair.h"
+#include "Pace.h"
 #include "Shell.h"
 #include "WorkingState.h"
 #include "ui_Frm_Net_Error.h"
@@ -19,8 +20,9 @@
 
 namespace {
 
-int pauseFirst = 800;
-int pauseNext = 400;
+// The pauses that let the user follow the test line by line.
+constexpr int PauseFirst = 800;
+constexpr int PauseNext = 400;
 
 const QColor Grey(128, 128, 128);
 const QColor Green(0, 128, 0);
@@ -128,12 +130,6 @@ TF_Net_Error::~TF_Net_Error()
         QApplication::restoreOverrideCursor();
 }
 
-void TF_Net_Error::setPauses(int first, int next)
-{
-    pauseFirst = first;
-    pauseNext = next;
-}
-
 QLabel* TF_Net_Error::lineLabel(int line) const
 {
     return line == 1 ? ui->et1 : line == 2 ? ui->et2 : ui->et3;
@@ -214,13 +210,13 @@ void TF_Net_Error::TestClick()
     m_failures = 0;
 
     m_plan = {
-        {pauseFirst, [this] { pointAt(1); }},
-        {pauseNext,
+        {PauseFirst, [this] { pointAt(1); }},
+        {PauseNext,
          [this] {
              const connection_test::Step k = connection_test::unit(activeUnit());
              showResult(1, k.ok(), k.error);
          }},
-        {pauseNext,
+        {PauseNext,
          [this] {
              paintGrey(1);
              pointAt(2);
@@ -230,7 +226,7 @@ void TF_Net_Error::TestClick()
              const connection_test::Result w = connection_test::testLocal();
              showResult(2, w.ok(), w.description());
          }},
-        {pauseNext,
+        {PauseNext,
          [this] {
              paintGrey(2);
              pointAt(3);
@@ -241,7 +237,7 @@ void TF_Net_Error::TestClick()
              showResult(3, w.ok(), w.description());
              ui->Img->hide();
          }},
-        {pauseNext,
+        {PauseNext,
          [this] {
              paintGrey(3);
              summarize();
@@ -255,7 +251,7 @@ void TF_Net_Error::nextStep()
 {
     if (m_step >= m_plan.size())
         return;
-    QTimer::singleShot(m_plan[m_step].first, this, [this] {
+    QTimer::singleShot(pace::ms(m_plan[m_step].first), this, [this] {
         const auto step = m_plan[m_step++].second;
         step();
         nextStep();

@@ -40,9 +40,6 @@ public:
     // The member whose dates "Spróbuj naprawić błąd" repairs (`id_error`); empty when none is offered.
     std::optional<int> memberToRepair() const { return id_error; }
 
-    // The pauses that let the user follow the test line by line, in ms; tests set them to 0.
-    static void setPauses(int first, int next);
-
 signals:
     // The tests have run to their end with this many failed lines.
     void testsFinished(int failures);

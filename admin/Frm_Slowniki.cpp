@@ -10,6 +10,7 @@
 #include "FormKeys.h"
 #include "Format.h"
 #include "ListKeys.h"
+#include "Pace.h"
 #include "Rights.h"
 #include "SaveGuard.h"
 #include "ShellEvents.h"
@@ -63,7 +64,7 @@ TF_Slowniki::TF_Slowniki(QWidget* parent) : QDialog(parent), ui(std::make_unique
     ui->setupUi(this);
     new FormKeys(this, [this] { PomocClick(); });
     Timer1.setSingleShot(true);
-    Timer1.setInterval(100);
+    Timer1.setInterval(pace::ms(100));
     connect(&Timer1, &QTimer::timeout, this, &TF_Slowniki::Timer1Timer);
 
     ui->Lista->setColumnHidden(IdColumn, true);

@@ -5,6 +5,7 @@
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Helpers.h"
+#include "Pace.h"
 #include "Rights.h"
 #include "Widgets.h"
 #include "WorkingState.h"
@@ -166,10 +167,10 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     connect(list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_popup->popup(ui->Lista->viewport()->mapToGlobal(at)); });
 
-    Timer1.setInterval(200);
+    Timer1.setInterval(pace::ms(200));
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, &TF_Users::Timer1Timer);
-    Timer_licznik.setInterval(250);
+    Timer_licznik.setInterval(pace::ms(250));
     connect(&Timer_licznik, &QTimer::timeout, this, &TF_Users::Timer_licznikTimer);
 
     connect(ui->Nowy, &QPushButton::clicked, this, &TF_Users::NowyClick);

@@ -13,6 +13,7 @@
 #include "Helpers.h"
 #include "ListView.h"
 #include "LocalWrite.h"
+#include "Pace.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "Widgets.h"
@@ -69,7 +70,7 @@ TF_Ustawienia::TF_Ustawienia(QWidget* parent) : QDialog(parent), ui(std::make_un
     for (QLineEdit* e : {ui->port, ui->mail, ui->user_name, ui->host, ui->Password})
         e->installEventFilter(this);
 
-    Timer1.setInterval(300);
+    Timer1.setInterval(pace::ms(300));
     connect(&Timer1, &QTimer::timeout, this, &TF_Ustawienia::Timer1Timer);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Ustawienia::ZapiszClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);

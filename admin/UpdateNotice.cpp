@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "Helpers.h"
 #include "Launcher.h"
+#include "Pace.h"
 #include "ProgramFolder.h"
 #include "Shell.h"
 #include "UpdateCheck.h"
@@ -42,7 +43,8 @@ const QHash<QString, QStringList>& appletPrograms()
 UpdateNotice::UpdateNotice(QLabel* et_aktualizacje, QObject* parent)
     : QObject(parent), m_label(et_aktualizacje)
 {
-    Timer_akt.setInterval(300);
+    Timer_akt.setInterval(pace::ms(300));
+    // The watchdog counts the seconds the update server takes: a time limit, not a pause of its own.
     Timer_akt2.setInterval(1000);
     connect(&Timer_akt, &QTimer::timeout, this, &UpdateNotice::Timer_aktTimer);
     connect(&Timer_akt2, &QTimer::timeout, this, &UpdateNotice::Timer_akt2Timer);

@@ -28,6 +28,7 @@
 #include "MemberStatistics.h"
 #include "MembersPage.h"
 #include "NewsPage.h"
+#include "Pace.h"
 #include "ProgramFolder.h"
 #include "ReferralsPage.h"
 #include "ReminderList.h"
@@ -104,7 +105,7 @@ TForm1::TForm1(QWidget* parent, Pages pages) : QMainWindow(parent), ui(std::make
     }
     setStatus(0, QStringLiteral("Rok: -"));
 
-    Timer1.setInterval(200);
+    Timer1.setInterval(pace::ms(200));
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 

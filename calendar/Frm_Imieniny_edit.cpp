@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Format.h"
+#include "Pace.h"
 #include "ui_Frm_Imieniny_edit.h"
 
 #include <QKeyEvent>
@@ -18,7 +19,7 @@ TF_Imieniny_edit::TF_Imieniny_edit(QWidget* parent)
     ui->data->setDate(QDate::currentDate());
     ui->edytor->setStyleSheet(QStringLiteral("QLineEdit:focus { background-color: rgb(255, 255, 204); }"));
     Timer1.setSingleShot(true);
-    Timer1.setInterval(100);
+    Timer1.setInterval(pace::ms(100));
     connect(&Timer1, &QTimer::timeout, this, &TF_Imieniny_edit::Timer1Timer);
     connect(ui->data, &QDateEdit::dateChanged, this, &TF_Imieniny_edit::dataChange);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Imieniny_edit::ZapiszClick);

@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "Frm_Ustawienia.h"
 #include "Notifications.h"
+#include "Pace.h"
 #include "Shell.h"
 #include "WorkingState.h"
 #include "ui_Frm_Powiadomienia.h"
@@ -33,7 +34,7 @@ TF_Powiadomienia::TF_Powiadomienia(QWidget* parent)
     new FormKeys(this, [this] { pomocClick(); });
     setObjectName(QStringLiteral("F_Powiadomienia"));
     Timer1.setSingleShot(true);
-    Timer1.setInterval(100);
+    Timer1.setInterval(pace::ms(100));
     connect(&Timer1, &QTimer::timeout, this, &TF_Powiadomienia::Timer1Timer);
 
     ui->Lista->setColumnWidth(TickColumn, 20);

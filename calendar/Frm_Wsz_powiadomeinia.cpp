@@ -6,6 +6,7 @@
 #include "Frm_Export.h"
 #include "ImageList.h"
 #include "ListTable.h"
+#include "Pace.h"
 #include "ReminderList.h"
 #include "WorkingState.h"
 #include "ui_Frm_Wsz_powiadomeinia.h"
@@ -46,7 +47,7 @@ TF_Wsz_powiadomeinia::TF_Wsz_powiadomeinia(QWidget* parent)
     ui->PC1->setCurrentWidget(ui->A_Pocz);
 
     Timer1.setSingleShot(true);
-    Timer1.setInterval(300);
+    Timer1.setInterval(pace::ms(300));
     connect(&Timer1, &QTimer::timeout, this, &TF_Wsz_powiadomeinia::Timer1Timer);
     connect(ui->drzewo, &QTreeWidget::itemClicked, this, &TF_Wsz_powiadomeinia::drzewoClick);
     connect(ui->Lista, &QTreeWidget::itemDoubleClicked, this, &TF_Wsz_powiadomeinia::ListaDblClick);

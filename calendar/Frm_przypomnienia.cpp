@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Documents.h"
 #include "ImageList.h"
+#include "Pace.h"
 #include "ReminderList.h"
 #include "ReminderReferral.h"
 #include "Reminders.h"
@@ -34,7 +35,7 @@ TF_przypomnienia::TF_przypomnienia(QWidget* parent)
     ListView::attach(ui->Lista, &m_sort);
 
     Timer1.setSingleShot(true);
-    Timer1.setInterval(100);
+    Timer1.setInterval(pace::ms(100));
     connect(&Timer1, &QTimer::timeout, this, &TF_przypomnienia::Timer1Timer);
     connect(ui->Pokaz, &QPushButton::clicked, this, &TF_przypomnienia::PokazClick);
     connect(ui->Szczegypozycji1, &QAction::triggered, this, &TF_przypomnienia::PokazClick);

@@ -7,6 +7,7 @@
 #include "Frm_Powiadomienia.h"
 #include "Helpers.h"
 #include "Launcher.h"
+#include "Pace.h"
 #include "ProgramFolder.h"
 #include "Shell.h"
 #include "WebView.h"
@@ -40,7 +41,7 @@ NewsPage::NewsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui::News
     bold.setBold(true);
     ui->Lista_RSS->setFont(bold);
 
-    Timer_RSS.setInterval(50);
+    Timer_RSS.setInterval(pace::ms(50));
     connect(&Timer_RSS, &QTimer::timeout, this, &NewsPage::Timer_RSSTimer);
     connect(ui->Lista_RSS, &QTreeWidget::itemClicked, this, &NewsPage::Lista_RSSClick);
     connect(ui->odswiez_kanaly, &QAction::triggered, this, &NewsPage::odswiez_kanalyClick);

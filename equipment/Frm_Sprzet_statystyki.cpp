@@ -8,6 +8,7 @@
 #include "Documents.h"
 #include "FormKeys.h"
 #include "ImageList.h"
+#include "Pace.h"
 #include "WorkingState.h"
 #include "ui_Frm_Sprzet_statystyki.h"
 
@@ -117,7 +118,7 @@ TF_Sprzet_statystyki::TF_Sprzet_statystyki(QWidget* owner)
     setUpChart(ui->Wykres2, QStringLiteral("Wykres akcji według typów"), new QHorizontalBarSeries, false);
 
     m_timer.setSingleShot(true);
-    m_timer.setInterval(100);
+    m_timer.setInterval(pace::ms(100));
     connect(&m_timer, &QTimer::timeout, this, &TF_Sprzet_statystyki::Timer1Timer);
     m_step.setInterval(0);
     connect(&m_step, &QTimer::timeout, this, &TF_Sprzet_statystyki::stage1Step);

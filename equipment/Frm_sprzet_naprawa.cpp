@@ -8,6 +8,7 @@
 #include "Format.h"
 #include "Frm_Export.h"
 #include "Helpers.h"
+#include "Pace.h"
 #include "WorkingState.h"
 #include "ui_Frm_sprzet_naprawa.h"
 
@@ -114,7 +115,7 @@ TF_sprzet_naprawa::TF_sprzet_naprawa(QWidget* owner)
     ListView::attach(list, &m_sort);
 
     m_timer.setSingleShot(true);
-    m_timer.setInterval(200);
+    m_timer.setInterval(pace::ms(200));
     connect(&m_timer, &QTimer::timeout, this, &TF_sprzet_naprawa::Timer1Timer);
 
     connect(ui->Nowy, &QAction::triggered, this, &TF_sprzet_naprawa::NowyClick);

@@ -11,6 +11,7 @@
 #include "Frm_Chart_opcje.h"
 #include "Frm_Export.h"
 #include "ListTable.h"
+#include "Pace.h"
 #include "WorkingState.h"
 #include "ui_Frm_Statystyki.h"
 
@@ -205,7 +206,7 @@ TF_Statystyki::TF_Statystyki(QWidget* owner) : QDialog(owner), ui(std::make_uniq
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Statystyki::pomocClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_timer1.setInterval(300);
+    m_timer1.setInterval(pace::ms(300));
     m_timer1.setSingleShot(true);
     connect(&m_timer1, &QTimer::timeout, this, &TF_Statystyki::Timer1Timer);
 }

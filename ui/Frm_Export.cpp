@@ -1,5 +1,6 @@
 #include "Frm_Export.h"
 
+#include "Pace.h"
 #include "Printers.h"
 
 #include "BusyCursor.h"
@@ -48,7 +49,7 @@ void TAnimacja::Animuj()
             control->move(control->x() + m_step, control->y());
             if (QWidget* parent = control->parentWidget())
                 parent->repaint();
-            QThread::msleep(ulong(m_pause));
+            QThread::msleep(ulong(pace::ms(m_pause)));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "Dialogs.h"
+#include "Pace.h"
 #include "PageList.h"
 #include "ui_Frm_SearchLV.h"
 
@@ -171,7 +172,7 @@ void TF_SearchLV::showEvent(QShowEvent* e)
         return;
     m_started = true;
     m_stop = false;
-    QTimer::singleShot(100, this, &TF_SearchLV::start);
+    QTimer::singleShot(pace::ms(100), this, &TF_SearchLV::start);
 }
 
 void TF_SearchLV::start()

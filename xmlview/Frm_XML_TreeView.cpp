@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "Dialogs.h"
 #include "ImprimoCore.h"
+#include "Pace.h"
 #include "ProgramFolder.h"
 #include "ui_Frm_XML_TreeView.h"
 
@@ -155,7 +156,7 @@ TF_XML_TreeView::TF_XML_TreeView(QWidget* parent)
     connect(ui->Drzewo, &QAbstractItemView::clicked, this, &TF_XML_TreeView::resetSearch);
     connect(ui->PC1, &QTabWidget::currentChanged, this, &TF_XML_TreeView::pageChanged);
 
-    m_progressTimer.setInterval(50);
+    m_progressTimer.setInterval(pace::ms(50));
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { ui->Postep->setValue(m_progress.load()); });
 }
 

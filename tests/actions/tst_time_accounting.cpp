@@ -48,6 +48,26 @@ Participation participation(const QString& text)
     return p;
 }
 
+// The boldness of a widget's font at each change of it: a blink at the program's pace is seen whole,
+// not sampled.
+class BoldChanges : public QObject
+{
+public:
+    explicit BoldChanges(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    QList<bool> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::FontChange)
+            seen.append(m_widget->font().bold());
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
 QList<Participation> participations(const QStringList& texts)
 {
     QList<Participation> rows;
@@ -553,11 +573,14 @@ void TestTimeAccounting::chosenKindsOnly()
     QCOMPARE(texts, QStringList({"ćwiczenia", "pożar"}));
 
     // Another month makes "Odśwież" blink; the list keeps the kinds of March until refreshed.
-    cmb_miesiac->setCurrentIndex(3);
     auto* ods = gui::child<QPushButton>(w, "ods");
-    QVERIFY(ods->isVisible());
     const bool boldBefore = ods->font().bold();
-    QTRY_COMPARE(ods->font().bold(), !boldBefore);
+    BoldChanges blinks(ods);
+    cmb_miesiac->setCurrentIndex(3);
+    QVERIFY(ods->isVisible());
+    QTRY_COMPARE(blinks.seen.size(), 6);
+    QCOMPARE(blinks.seen,
+             (QList<bool>{!boldBefore, boldBefore, !boldBefore, boldBefore, !boldBefore, boldBefore}));
     QCOMPARE(kinds->count(), 2);
     cmb_miesiac->setCurrentIndex(2);
 

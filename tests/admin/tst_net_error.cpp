@@ -130,7 +130,6 @@ private:
 
 void TestNetError::initTestCase()
 {
-    TF_Net_Error::setPauses(0, 0);
     m_database = std::make_unique<testenv::Database>("neterr");
     m_partial = std::make_unique<testenv::Database>("neterr_part");
     m_partial->exec("DROP TABLE Hasla");

@@ -8,6 +8,7 @@
 #include "GuiTestBase.h"
 #include "Launcher.h"
 #include "ListView.h"
+#include "Pace.h"
 #include "Settings.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
@@ -880,6 +881,7 @@ void TestSettings::groupBlinks()
     w->Odczyt_Ustawien();
     state().Przypomnienia = -1;
     state().Ile_dni = 30;
+    pace::ScopedFactor nominal(1); // the blink's own pace
     TF_Ustawienia* form = settingsForm();
     QList<QColor> colours;
     QList<bool> bold;

@@ -2,6 +2,7 @@
 #include "Frm_Main.h"
 #include "FtpServer.h"
 #include "Launcher.h"
+#include "Pace.h"
 #include "TestEnv.h"
 #include "UpdateCheck.h"
 #include "UpdateNotice.h"
@@ -210,6 +211,7 @@ void TestUpdateCheck::checkAgainstServer()
 
     QLabel notice("Są nowe aktualizacje !");
     notice.hide();
+    pace::ScopedFactor nominal(1); // the blink's own pace
     UpdateNotice updates(&notice);
     QCOMPARE(updates.Timer_akt.interval(), 300);
     QCOMPARE(updates.Timer_akt2.interval(), 1000);

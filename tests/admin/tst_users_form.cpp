@@ -6,6 +6,7 @@
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "MembersPage.h"
+#include "Pace.h"
 #include "Passwords.h"
 #include "RightsPanel.h"
 #include "TestEnv.h"
@@ -631,6 +632,7 @@ void TestUsersForm::saveIsRefused()
 
 void TestUsersForm::areaWithoutRightBlinksSixTimes()
 {
+    pace::ScopedFactor nominal(1); // the blink's own pace
     auto f = openForm("NU");
     type(child<QLineEdit>(f.get(), "Nazwa_user"), "nowy");
     type(child<QLineEdit>(f.get(), "Haslo"), "x1");

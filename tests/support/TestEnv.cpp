@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Launcher.h"
+#include "Pace.h"
 #include "PasswordCost.h"
 #include "SchemaUpgrade.h"
 
@@ -324,3 +325,15 @@ bool resetPeakMemory()
 }
 
 } // namespace testenv
+
+// The program's own pauses (a form's deferred load, a blink, a slide, a chart's growth) run at a
+// twentieth of their length in every test program: the tests wait for what a pause leads to, not for
+// the pause. Not 0: a repeating timer of 0 ms would run at every turn of the event loop, and a deferred
+// load would no longer wait for the events that show its form; a twentieth keeps every pause a pause,
+// in the program's order (pace::ms gives at least 1 ms). The linker keeps this in every program that
+// links the harness, whether or not it calls anything of it (tests/CMakeLists.txt).
+extern "C" const bool kestrov_test_pace;
+const bool kestrov_test_pace = [] {
+    pace::setFactor(1.0 / 20);
+    return true;
+}();

@@ -24,6 +24,9 @@ void recordOutside();
 // tests next to nothing; verifying reads the cost from the hash and accepts both.
 void cheapPasswordHashes(bool on);
 
+// Every test program linking this harness also runs the program's own pauses (pace::ms) at a
+// twentieth of their length; a test that checks a pause's real length holds pace::ScopedFactor(1).
+
 // The recorded message windows and boxes with this caption, in the order they were shown.
 QList<Dialogs::Shown> boxes(const QString& caption);
 
