@@ -75,7 +75,6 @@ private slots:
     void allowanceMarks();
     void listCommandsAndSorting();
     void keys();
-    void screenshot();
 };
 
 void TestActionEditor::initTestCase()
@@ -406,6 +405,7 @@ void TestActionEditor::loadFillsTheForm()
         QCOMPARE(items[0].type, QString("Samochód"));
         QCOMPARE(items[0].model, QString("GBA"));
         QCOMPARE(items[0].registration, QString("KR 12345"));
+        testenv::screenshot(ed, "action_editor");
     }));
 }
 
@@ -732,15 +732,6 @@ void TestActionEditor::keys()
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(count("Akcje"), before + 1);
-}
-
-void TestActionEditor::screenshot()
-{
-    QVERIFY(withStored(Action, [&](TF_Nowa_Akcja* ed) {
-        QApplication::processEvents();
-        testenv::screenshot(ed, "action_editor");
-        QCOMPARE(ed->objectName(), QString("TF_Nowa_Akcja"));
-    }));
 }
 
 QTEST_MAIN(TestActionEditor)

@@ -178,7 +178,6 @@ private slots:
     void userManagementNeedsTheAdministrator_data();
     void userManagementNeedsTheAdministrator();
     void modeSwitchButton();
-    void screenshots();
 
 private:
     int addUser(int head, const QString& name, const QString& kind, const QString& nip, const QString& unit,
@@ -480,6 +479,7 @@ void TestUsersForm::newUserIsSaved()
     for (const QString& p : clicks)
         click(child<RightsPanel>(f.get(), p));
     click(child<QCheckBox>(f.get(), "Cz_block_data"));
+    testenv::screenshot(f.get(), QStringLiteral("users_form_NU_") + QTest::currentDataTag());
     const int before = usersCount();
     click(child<QPushButton>(f.get(), "Zapisz"));
 
@@ -683,6 +683,7 @@ void TestUsersForm::listShowsTheAccountsUsers()
     QCOMPARE(gui::rows(list, users_list::Name), names);
     for (const char* a : {"Wszystkie", "Tylko_gmina", "Tylko_OSP"})
         QCOMPARE(child<QAction>(f.get(), a)->isChecked(), action == a);
+    testenv::screenshot(f.get(), QStringLiteral("users_form_ZAZ_") + QTest::currentDataTag());
 
     QCOMPARE(list->columnCount(), int(users_list::Count));
     QStringList headers;
@@ -791,6 +792,7 @@ void TestUsersForm::editorShowsTheListedUser()
     QCOMPARE(blockBox->palette().color(QPalette::WindowText), QColor(0, 0, 0));
     QCOMPARE(panelStates(*f), QString("10010 11000 00001"));
     QVERIFY(child<QCheckBox>(f.get(), "Cz_block_data")->isChecked());
+    testenv::screenshot(f.get(), "users_form_EDT");
     f->reject();
 }
 
@@ -904,6 +906,7 @@ void TestUsersForm::administratorRowIsReadOnly()
     QCOMPARE(panelStates(*f), FullRights);
     click(child<RightsPanel>(f.get(), "cz_lock"));
     QCOMPARE(panelStates(*f), FullRights);
+    testenv::screenshot(f.get(), "users_form_EDT_admin");
 
     // The built-in account cannot be deleted.
     click(child<QPushButton>(f.get(), "Nowy"));
@@ -1005,6 +1008,7 @@ void TestUsersForm::ownPassword()
     QVERIFY(child<QLineEdit>(f.get(), "Haslo")->text().isEmpty());
     QVERIFY(!child<QLineEdit>(f.get(), "haslo2")->isHidden());
     QVERIFY(child<QComboBox>(f.get(), "cmb_OSP")->isHidden());
+    testenv::screenshot(f.get(), QStringLiteral("users_form_PAS_") + QTest::currentDataTag());
 
     type(child<QLineEdit>(f.get(), "Haslo"), "Moje-Nowe1");
     type(child<QLineEdit>(f.get(), "haslo2"), "Moje-Nowe1");
@@ -1199,43 +1203,6 @@ void TestUsersForm::modeSwitchButton()
     QCOMPARE(passwordEdit->echoMode(), QLineEdit::Password);
     QCOMPARE(showPasswordLink->accessibleName(), QString("Pokaż hasło"));
     f->reject();
-}
-
-void TestUsersForm::screenshots()
-{
-    {
-        auto f = openForm("NU");
-        type(child<QLineEdit>(f.get(), "Nazwa_user"), "marek.nowak");
-        type(child<QLineEdit>(f.get(), "Haslo"), "Tajne12");
-        type(child<QLineEdit>(f.get(), "haslo2"), "Tajne12");
-        click(child<QCheckBox>(f.get(), "user_gmina"));
-        for (const char* p : {"Cz_Add", "cz_edt", "ak_lock"})
-            click(child<RightsPanel>(f.get(), p));
-        child<QPushButton>(f.get(), "Zamknij")->setFocus();
-        testenv::screenshot(f.get(), "users_form_NU");
-        f->reject();
-    }
-    {
-        auto f = openForm("ZAZ");
-        auto* list = child<QTreeWidget>(f.get(), "Lista");
-        list->setCurrentItem(listRow(list, "jan"));
-        testenv::screenshot(f.get(), "users_form_ZAZ");
-        click(child<QPushButton>(f.get(), "Edytuj"));
-        testenv::screenshot(f.get(), "users_form_EDT");
-        list->setCurrentItem(listRow(list, "Administrator"));
-        click(child<QPushButton>(f.get(), "Nowy"));
-        list->setCurrentItem(listRow(list, "Administrator"));
-        click(child<QPushButton>(f.get(), "Edytuj"));
-        testenv::screenshot(f.get(), "users_form_EDT_admin");
-        f->reject();
-    }
-    {
-        state().Uzytkownik = "jan";
-        state().Czy_admin = 0;
-        auto f = openForm("PAS");
-        testenv::screenshot(f.get(), "users_form_PAS");
-        f->reject();
-    }
 }
 
 QTEST_MAIN(TestUsersForm)

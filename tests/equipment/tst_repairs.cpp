@@ -149,7 +149,6 @@ private slots:
     void rights();
     void keysPopupAndSorting();
     void otherUnitsEntriesUntouched();
-    void screenshot();
 
 private:
     // Opens the log of item 101 (as the page does) and hands the loaded window to `act`.
@@ -495,6 +494,7 @@ void TestRepairs::editsAnEntry()
         QVERIFY(gui::child<QCheckBox>(w, "ch1")->isChecked());
         QCOMPARE(gui::child<QDateEdit>(w, "Data_gw")->date(), QDate(2026, 3, 1));
         QCOMPARE(gui::child<QPlainTextEdit>(w, "Memo1")->toPlainText(), QString("Opony zimowe"));
+        testenv::screenshot(w, "repairs");
 
         typeInto(gui::child<QLineEdit>(w, "koszt"), "2 000");
         gui::child<QCheckBox>(w, "ch1")->setChecked(false);
@@ -766,17 +766,6 @@ void TestRepairs::otherUnitsEntriesUntouched()
     QCOMPARE(repairRow(m_foreign).value("NIP_ID").toString(), OtherUnit);
     QCOMPARE(store.load(Unit, 101).size(), 2);
     QCOMPARE(store.load(OtherUnit, 101).size(), 1);
-}
-
-void TestRepairs::screenshot()
-{
-    QVERIFY(withLog(101, [&](TF_sprzet_naprawa* w) {
-        gui::child<QTreeWidget>(w, "Lista")
-            ->setCurrentItem(gui::child<QTreeWidget>(w, "Lista")->topLevelItem(1));
-        gui::child<QAction>(w, "Edytuj")->trigger();
-        QApplication::processEvents();
-        testenv::screenshot(w, "repairs");
-    }));
 }
 
 QTEST_MAIN(TestRepairs)

@@ -229,7 +229,6 @@ private slots:
     void exportsTheList_data();
     void exportsTheList();
     void listSortsOnItsOwn();
-    void screenshot();
 
 private:
     // Opens member `id` from the members list, goes to the "Inne..." page as the user does and hands
@@ -430,6 +429,7 @@ void TestMemberSubRecords::listsOfEachKind()
         // The hidden first column holds each entry's id.
         QVERIFY(list(ed)->isColumnHidden(0));
         QCOMPARE(list(ed)->topLevelItem(0)->text(0).toInt() > 0, true);
+        testenv::screenshot(ed, QStringLiteral("member_subrecords_") + QTest::currentDataTag());
     }));
 }
 
@@ -649,6 +649,7 @@ void TestMemberSubRecords::editsAnEntry()
             QCOMPARE(edit(ed, "Edit2")->text(), shown.at(1));
         QCOMPARE(child<QDateEdit>(ed, "Data1")->date(), QDate::fromString(shown.at(2), "yyyy-MM-dd"));
         QCOMPARE(child<QPlainTextEdit>(ed, "Uwagi2")->toPlainText(), shown.at(3));
+        testenv::screenshot(ed, QStringLiteral("member_subrecords_panel_") + QTest::currentDataTag());
         if (category == "szkolenia") {
             QCOMPARE(child<QLabel>(ed, "Panel_Kpp")->text(), shown.at(4));
             gui::click(child<QWidget>(ed, "Panel_Kpp"));
@@ -1347,22 +1348,6 @@ void TestMemberSubRecords::listSortsOnItsOwn()
         QCOMPARE(gui::rows(list(ed), 3), (QStringList{"1 234,56", "30,00", "9,00"}));
         clickColumn(1);
         QCOMPARE(gui::rows(list(ed), 1), (QStringList{"Składka roczna", "Składka roczna", "Wpisowe"}));
-    }));
-}
-
-void TestMemberSubRecords::screenshot()
-{
-    if (qEnvironmentVariableIsEmpty("KESTROV_SCREENSHOTS"))
-        QSKIP("pictures are taken only when KESTROV_SCREENSHOTS names a folder");
-    QVERIFY(onSubRecords(101, [&](TF_Nowy_czlonek* ed) {
-        ed->resize(QSize(960, 700));
-        child<QPushButton>(ed, "szkolenia")->click();
-        QTest::qWait(20);
-        testenv::screenshot(ed, "member_subrecords");
-        selectRow(ed, "Szkolenie podstawowe strażaków ratowników OSP");
-        trigger(ed, "edytuj_inne");
-        QTest::qWait(20);
-        testenv::screenshot(ed, "member_subrecords_panel");
     }));
 }
 
