@@ -236,7 +236,12 @@ inline void activate(QWidget* w)
 // editor is closed afterwards if `act` left it open. False when no editor was shown.
 inline bool withEditor(const std::function<void()>& open, const std::function<void(TF_Nowa_Akcja*)>& act)
 {
-    return gui::whileActive<TF_Nowa_Akcja>(open, [&act](TF_Nowa_Akcja* ed) {
+    return gui::whileShown<TF_Nowa_Akcja>(open, [&act](TF_Nowa_Akcja* ed) {
+        // An editor whose action has broken participant dates closes while it loads, after the
+        // repair dialog, and may do so before it has become the active window.
+        ed->activateWindow();
+        QVERIFY2(QTest::qWaitFor([ed] { return QApplication::activeWindow() == ed || !ed->isVisible(); }),
+                 "the window did not become the active one");
         QTRY_VERIFY(ed->isLoaded() || !ed->isVisible());
         if (ed->isVisible())
             act(ed);
