@@ -18,6 +18,15 @@ constexpr long ConnectTimeoutSeconds = 20;
 // A server that stops sending for this long ends the download: the worker must end some time.
 constexpr long StallSeconds = 60;
 
+// Whether a transfer that libcurl ended as timed out after `tookMs` ran into the whole check's time
+// limit rather than into the connect time-out. libcurl reckons the limit from clock readings of its
+// own, and on a busy machine ends a 500 ms limit when QElapsedTimer, started before the transfer,
+// has counted 499 ms. A time-out within a hundredth of the limit is the limit's.
+bool reachedTimeLimit(qint64 tookMs, std::chrono::milliseconds timeLimit)
+{
+    return tookMs >= timeLimit.count() - timeLimit.count() / 100;
+}
+
 struct Download
 {
     QFile* file;
@@ -165,7 +174,7 @@ bool fetchVersionFile(const Server& server, const QString& localPath, QString* e
         file.remove();
         if (download.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             fail(error, QStringLiteral("the version file is larger than %1 bytes").arg(maxBytes));
-        else if (result == CURLE_OPERATION_TIMEDOUT && took.elapsed() >= timeLimit.count())
+        else if (result == CURLE_OPERATION_TIMEDOUT && reachedTimeLimit(took.elapsed(), timeLimit))
             fail(error, QStringLiteral("the update check did not end within %1 s")
                             .arg(QString::number(timeLimit.count() / 1000.0)));
         else
