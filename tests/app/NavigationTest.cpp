@@ -37,6 +37,34 @@ QString expectedOutcome(const Entry& e, int connected, bool unit)
     return {};
 }
 
+// Loaded members and competitions lists: their pages show them without going to the database. A
+// page gets its list when the window builds it, so that a row that never goes to the page does not
+// build it.
+void loadLists(QObject* page)
+{
+    if (auto* members = qobject_cast<MembersPage*>(page))
+        gui::child<PageList>(members, "lista_czlonek")->listModel()->append({"1", "Kowalski", "Jan"});
+    else if (auto* competitions = qobject_cast<CompetitionsPage*>(page))
+        gui::child<PageList>(competitions, "Lista_zawody")
+            ->listModel()
+            ->append({"1", "2024-05-01", "Gminny"});
+}
+
+class ListsLoader : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A page joins the window's page stack as it is built, before it shows.
+        if (event->type() == QEvent::ChildAdded)
+            loadLists(static_cast<QChildEvent*>(event)->child());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 const QList<Entry> RecordMenuEntries = {
@@ -236,12 +264,11 @@ std::unique_ptr<TForm1> NavigationTest::window(int connected, bool unit)
         state().unitActive = true;
         state().unitName = "OSP Testowa";
     }
-    // Loaded members and competitions lists: their pages show them without going to the database.
-    gui::child<PageList>(w->members, "lista_czlonek")->listModel()->append({"1", "Kowalski", "Jan"});
-    gui::child<PageList>(w->page<CompetitionsPage>(), "Lista_zawody")
-        ->listModel()
-        ->append({"1", "2024-05-01", "Gminny"});
-    gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(0);
+    auto* stack = gui::child<QStackedWidget>(w, "PC1");
+    for (Page* built : w->pages())
+        loadLists(built);
+    stack->installEventFilter(new ListsLoader(stack));
+    stack->setCurrentIndex(0);
     w->setStatus(1, QString());
     w->setStatus(2, QString());
     testenv::recordOutside();
@@ -257,6 +284,8 @@ void NavigationTest::perform(TForm1& w, const QString& how)
             w.actions.get();
         else if (what == "kreator_eksportu_sp")
             w.page<EquipmentPage>();
+        else if (what == "kreator_eksportu_cz")
+            w.members.get();
         auto* action = w.findChild<QAction*>(what);
         QVERIFY2(action, qPrintable(what));
         action->trigger();
