@@ -513,7 +513,7 @@ void TestSettings::startupReadsTheSettings()
         auto w = connectedWindow();
         Sql(db::local(), "UPDATE Ustawienia SET Port_SMTP=2525, Przypomnienia=0 WHERE id=1").exec();
     }
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     gui::ModalCloser closer; // the account editor of an installation without an account
     QSignalSpy finished(&w, &TForm1::startupFinished);
     w.show();

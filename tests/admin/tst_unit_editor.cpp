@@ -321,7 +321,7 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
     insertAccount(3, "Inna gmina");
     m_database->exec("UPDATE MAX_ID SET Head_ID=6 WHERE id=1");
     {
-        TForm1 w;
+        TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
         QString caption, label, province, userName;
         bool userEnabled = true, passwordShown = false;
         runStartup(w, [&](TF_Jednostka* f) {
@@ -388,7 +388,7 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
         connections::closeLocal();
     }
 
-    TForm1 next;
+    TForm1 next(nullptr, TForm1::Pages::OnFirstUse);
     QSignalSpy editorOpened(next.findChild<QAction*>("JednostkaOSP1"), &QAction::triggered);
     runStartup(next);
     QCOMPARE(state().Stan_polaczenia, 0);
@@ -402,7 +402,7 @@ void TestUnitEditor::failedRegistrationLeavesNothingAndKeepsTheFormOpen()
     m_database->exec("UPDATE MAX_ID SET Head_ID=6 WHERE id=1");
     m_database->exec("CREATE TRIGGER odmowa_users BEFORE INSERT ON Users FOR EACH ROW "
                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Users insert refused'");
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     bool openAfterError = false, openAfterNo = false, openAfterEscape = false, closedAfterYes = false;
     QList<Dialogs::Shown> shown;
     runStartup(w, [&](TF_Jednostka* f) {
@@ -458,7 +458,7 @@ void TestUnitEditor::registrationWaitsForAWritableLocalFile()
 {
     m_database->exec("UPDATE MAX_ID SET Head_ID=6 WHERE id=1");
     m_folder->setLocalFileWritable(false);
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     bool openAfterRefusal = false;
     QList<Dialogs::Shown> shown;
     runStartup(w, [&](TF_Jednostka* f) {
@@ -493,7 +493,7 @@ void TestUnitEditor::registrationRestoresAMissingIdentifierRow()
     QVERIFY(connections::openLocal());
     Sql(db::local(), "DELETE FROM KSTV_Key").exec();
     connections::closeLocal();
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     runStartup(w, [&](TF_Jednostka* f) {
         fill(f, Municipality);
         QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
@@ -510,7 +510,7 @@ void TestUnitEditor::editsTheAccountWithoutSwitchingTheUnit()
     setInstallationAccount(41);
     insertUnit("7770001111", 41, "OSP Łomianki");
     const QString hashBefore = value("SELECT Haslo FROM Jednostki_Head WHERE ID=41").toString();
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     state().Czy_admin = 1;
     QVERIFY(switchUnit("7770001111"));
@@ -568,7 +568,7 @@ void TestUnitEditor::failedAccountEditChangesNothing()
     setInstallationAccount(41);
     m_database->exec("CREATE TRIGGER odmowa_konta BEFORE UPDATE ON Jednostki_Head FOR EACH ROW "
                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Account update refused'");
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     state().Czy_admin = 1;
     auto f = openForm(w, "R1");
@@ -633,7 +633,7 @@ void TestUnitEditor::createsUnit()
     m_database->exec("INSERT INTO Users (Head_ID, NIP_ID, Czy_admin, Nazwa, User_Wersja) VALUES (41, "
                      "'5260250274', 1, 'Administrator', 'R')");
     setInstallationAccount(41);
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     state().Czy_admin = 1;
     setStateRights(creatorRights);
@@ -744,7 +744,7 @@ void TestUnitEditor::unitCreationRefused()
     const int unitsBefore = m_database->count("Jednostka_OSP");
     const int usersBefore = m_database->count("Users");
 
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     state().Czy_admin = setup == "not-admin" ? 0 : 1;
     const QList<int> rights = {1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1};
@@ -772,7 +772,7 @@ void TestUnitEditor::editsUnit()
     setInstallationAccount(41);
     const int id = insertUnit("7770001111", 41, "OSP Łomianki");
     insertUnit("9510000009", 41, "OSP Dziekanów");
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     state().Czy_admin = 1;
     QVERIFY(switchUnit("7770001111"));
@@ -846,7 +846,7 @@ void TestUnitEditor::editNeedsTheAdministrator()
     insertAccount(41, "Gmina Żółkiewka");
     setInstallationAccount(41);
     const int id = insertUnit("7770001111", 41, "OSP Łomianki");
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     state().Czy_admin = 0;
     state().Uzytkownik = "Druh Kowalski";
@@ -903,7 +903,7 @@ void TestUnitEditor::mailChangeIsLogged()
     insertAccount(41, "Gmina Żółkiewka");
     setInstallationAccount(41);
     insertUnit("7770001111", 41, "OSP Łomianki");
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     state().Czy_admin = 1;
     state().Uzytkownik = "Administrator";
@@ -994,7 +994,7 @@ void TestUnitEditor::validation()
     insertAccount(41, "Gmina Żółkiewka");
     setInstallationAccount(41);
     insertUnit("7770001111", 41, "OSP Łomianki");
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     state().Czy_admin = 1;
     auto f = openForm(w, mode);
@@ -1049,7 +1049,7 @@ void TestUnitEditor::leavingNip()
     QFETCH(QString, after);
     QFETCH(bool, refused);
 
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     auto f = openForm(w, "R0");
     fill(f.get(), {"Nazwa", "ul. A 1", "05092", "Łomianki", "", "a@example.pl", "", "", "h"});
@@ -1096,7 +1096,7 @@ void TestUnitEditor::postalCodeFillsTown()
     QFETCH(QString, typed);
     QFETCH(QString, town);
 
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     auto f = openForm(w, "R0");
     auto* Miasto = gui::child<QLineEdit>(f, "Miasto");
@@ -1130,7 +1130,7 @@ void TestUnitEditor::keysAndCancel()
     insertAccount(41, "Gmina Żółkiewka");
     setInstallationAccount(41);
     insertUnit("7770001111", 41, "OSP Łomianki");
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     auto f = openForm(w, mode);
     QTest::keyClick(f.get(), Qt::Key_Escape);
@@ -1167,7 +1167,7 @@ void TestUnitEditor::focusColoursAndEnter()
     insertAccount(41, "Gmina Żółkiewka");
     setInstallationAccount(41);
     insertUnit("7770001111", 41, "OSP Łomianki");
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     connect(w);
     for (const QString mode : {"R0", "NE"}) {
         auto f = openForm(w, mode);

@@ -553,7 +553,7 @@ void TestUpdateCheck::updater()
         writeFile(m_folder->file("KSTV_Update"), "#!/bin/sh\n");
     Dialogs::queueAnswer(answer);
 
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     state().Polaczono = 1;
     QCOMPARE(state().Kompilacja_tekst, QString("2343"));
     if (how == "menu") {
@@ -608,7 +608,7 @@ void TestUpdateCheck::updatePageLink()
     QFETCH(QString, address);
     if (!setting.isEmpty())
         m_folder->setIni("Aktualizacje/Strona", setting);
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     auto* item = w.findChild<QAction*>("New_aktualizacje");
     QVERIFY(item);
     // Nothing in the program shows it; shown, it works.

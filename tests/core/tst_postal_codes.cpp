@@ -258,7 +258,7 @@ void TestPostalCodes::markerFileSwitchesTheHintAtStartup()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Kod pocztowy\r\n");
     }
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     // A new program starts with the hint off; a connected start-up sets it either way.
     QCOMPARE(state().Podpowiadaj_miasto, 0);
     if (reachable)

@@ -600,7 +600,7 @@ void TestLocalDatabase::clearingTemporaryFiles()
 // For the administrator the menu entries open their features.
 void TestLocalDatabase::administratorEntriesOpenTheirFeatures()
 {
-    TForm1 w;
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
     GuiTestBase::holdBackStartup(w);
     state().Czy_admin = 1;
     testenv::recordOutside();
