@@ -19,9 +19,9 @@ constexpr long ConnectTimeoutSeconds = 20;
 constexpr long StallSeconds = 60;
 
 // Whether a transfer that libcurl ended as timed out after `tookMs` ran into the whole check's time
-// limit rather than into the connect time-out. libcurl reckons the limit from clock readings of its
-// own, and on a busy machine ends a 500 ms limit when QElapsedTimer, started before the transfer,
-// has counted 499 ms. A time-out within a hundredth of the limit is the limit's.
+// limit rather than into the connect or the stall time-out. libcurl reckons the limit from clock
+// readings of its own, and on a busy machine ends a 500 ms limit when QElapsedTimer, started before
+// the transfer, has counted 499 ms. A time-out within a hundredth of the limit is the limit's.
 bool reachedTimeLimit(qint64 tookMs, std::chrono::milliseconds timeLimit)
 {
     return tookMs >= timeLimit.count() - timeLimit.count() / 100;
