@@ -209,8 +209,13 @@ void TF_Logowanie::reject()
 
 void TF_Logowanie::Zapomnialem_haslaClick()
 {
-    const QString address = state().mail;
-    if (address.trimmed().isEmpty()) {
+    login::ReminderAddress to;
+    {
+        BusyCursor busy;
+        to = login::reminderAddress(state().HEAD_ID);
+    }
+    const QString& address = to.mail;
+    if (address.isEmpty()) {
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Brak adresu e-mail"),
                             QStringLiteral("Nie można wysłać prośby") + QStringLiteral("\r\n") +
                                 QStringLiteral("Zapomniałem hasła. Brak adresu e-mail w oknie Zarządca OSP"));
@@ -251,7 +256,7 @@ void TF_Logowanie::Zapomnialem_haslaClick()
     QString lastSent;
     {
         BusyCursor busy;
-        result = login::sendTemporaryPassword(*settings, name, state().nazwa, address, &error, &lastSent);
+        result = login::sendTemporaryPassword(*settings, name, to.account, address, &error, &lastSent);
     }
     if (result == login::Reminder::SentRecently) {
         showSentRecently(name, address, lastSent);
