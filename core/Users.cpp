@@ -108,6 +108,12 @@ const QString LoginRow =
     QStringLiteral(" WHERE Head_ID=:head AND Nazwa=:nazwa AND User_Wersja='R' AND COALESCE(Blokuj,0)=0");
 const QString LoginWhere = QStringLiteral(" FROM Users") + LoginRow;
 
+// What LoginRow asks of a row already read.
+bool mayLogIn(const User& u)
+{
+    return u.User_Wersja == QLatin1String("R") && u.Blokuj == 0;
+}
+
 // The oldest reminder stamp that still holds the next one back, on the server's clock.
 const QString ReminderLimit = QStringLiteral("NOW() - INTERVAL %1 MINUTE").arg(users::ReminderMinutes);
 
@@ -250,20 +256,30 @@ std::optional<Login> checkLogin(const QString& name, const QString& typed)
     return Login{user, Admission::Temporary};
 }
 
-bool exchangeTemporaryPassword(int userId, const QString& temporary, const QString& newPassword,
-                               bool alsoAccount)
+ExchangeResult exchangeTemporaryPassword(int userId, const QString& temporary, const QString& newPassword)
 {
     // The row stays locked until the new password is in, so two logins with one mailed password
-    // cannot both exchange it.
+    // cannot both exchange it, and a block set meanwhile is seen.
     DbTransaction tx(db::hosted());
-    Sql q(db::hosted(), QStringLiteral("SELECT ") + TemporaryColumns +
+    Sql q(db::hosted(), QStringLiteral("SELECT ") + TemporaryColumns + QLatin1Char(',') + userColumns() +
                             QStringLiteral(" FROM Users WHERE id=:id AND Head_ID=:head FOR UPDATE"));
     q.bind(QStringLiteral(":id"), userId).bind(QStringLiteral(":head"), accountId()).exec();
-    if (!q.next() || !temporaryMatches(q, temporary))
-        return false;
-    setOwnPassword(userId, newPassword, alsoAccount);
+    ExchangeResult result;
+    if (!q.next()) {
+        result.outcome = Exchange::Refused;
+        return result;
+    }
+    result.user = readUser(q);
+    if (!mayLogIn(result.user)) {
+        result.outcome = Exchange::Refused;
+        return result;
+    }
+    if (!temporaryMatches(q, temporary))
+        return result;
+    setOwnPassword(userId, newPassword, result.user.Czy_admin != 0);
     tx.commit();
-    return true;
+    result.outcome = Exchange::Exchanged;
+    return result;
 }
 
 bool loginExists(const QString& name)

@@ -128,6 +128,8 @@ private slots:
     void temporaryPasswordBesideTheOldOne();
     void temporaryPasswordAsksForANewOne_data();
     void temporaryPasswordAsksForANewOne();
+    void temporaryPasswordOfAUserLockedOutMeanwhile_data();
+    void temporaryPasswordOfAUserLockedOutMeanwhile();
     void forgottenPasswordMailFailureKeepsThePassword();
     void forgottenPasswordOnceAQuarterHour();
     void temporaryPasswords();
@@ -1170,6 +1172,71 @@ void TestLogin::temporaryPasswordAsksForANewOne()
         logIn(d.get(), "stare-haslo");
         QCOMPARE(d->result(), int(QDialog::Accepted));
     }
+}
+
+void TestLogin::temporaryPasswordOfAUserLockedOutMeanwhile_data()
+{
+    // `meanwhile` runs on the hosted database while the user types his new password, as an
+    // administrator at another installation would.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("admitted");
+    QTest::newRow("blocked") << "UPDATE Users SET Blokuj=1 WHERE Nazwa='Jan'" << false;
+    QTest::newRow("made a unit's user") << "UPDATE Users SET User_Wersja='N' WHERE Nazwa='Jan'" << false;
+    QTest::newRow("deleted") << "DELETE FROM Users WHERE Nazwa='Jan'" << false;
+    QTest::newRow("rights changed") << "UPDATE Users SET Cz_Add=1,Cz_RO=0,Sp_LOCK=0 WHERE Nazwa='Jan'"
+                                    << true;
+}
+
+// The question for a new password comes after the password check: what happens to the user while it
+// is open counts as it would for a login at the moment he answers it.
+void TestLogin::temporaryPasswordOfAUserLockedOutMeanwhile()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, admitted);
+    addUser("Jan", "stare-haslo");
+    QVERIFY(users::setTemporaryPassword("Jan", "Tymczasowe7x"));
+    state().Uzytkownik.clear();
+    state().Czy_admin = 1;
+
+    auto d = openDialog();
+    child<QComboBox>(d.get(), "cmb_users")->setCurrentText("Jan");
+    const bool asked = gui::whileShown<NewPasswordDialog>(
+        [&] { logIn(d.get(), "Tymczasowe7x"); },
+        [&](NewPasswordDialog* ask) {
+            QTest::keyClicks(child<QLineEdit>(ask, "haslo_nowe"), "Nowe-haslo1");
+            QTest::keyClicks(child<QLineEdit>(ask, "haslo_powtorzone"), "Nowe-haslo1");
+            m_database->exec(meanwhile);
+            QTest::mouseClick(child<QPushButton>(ask, "OK"), Qt::LeftButton);
+        });
+    QVERIFY(asked);
+    QCOMPARE(d->result() == QDialog::Accepted, admitted);
+    if (admitted) {
+        QVERIFY(Dialogs::shown().isEmpty());
+        QCOMPARE(state().Uzytkownik, QString("Jan"));
+        // The rights are those of the row as it was when the user got in.
+        QList<int> rights = SomeRights;
+        rights[0] = 1, rights[3] = 0, rights[14] = 0;
+        QCOMPARE(stateRights(), rights);
+        QCOMPARE(state().Czy_admin, 0);
+        QVERIFY(passwords::verify(storedHash("Jan"), "Nowe-haslo1"));
+        return;
+    }
+    // Refused as a login with a password would be.
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).kind, Dialogs::Kind::MessageWindow);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Błędne hasło..."));
+    QCOMPARE(Dialogs::shown().at(0).text,
+             QString("Na konto: Jan wpisano błędne hasło dostępu!\r\nOdmowa dostępu!"));
+    QVERIFY(d->isVisible());
+    QCOMPARE(state().Uzytkownik, QString());
+    QCOMPARE(state().Czy_admin, 0);
+    QCOMPARE(stateRights(), QList<int>(15, 0));
+    // Nothing was written: the row keeps its passwords.
+    if (m_database->count("Users", "Nazwa='Jan'") == 1) {
+        QVERIFY(passwords::verify(storedHash("Jan"), "stare-haslo"));
+        QCOMPARE(m_database->count("Users", "Nazwa='Jan' AND Haslo_tymczasowe IS NOT NULL"), 1);
+    }
+    d->done(QDialog::Rejected);
 }
 
 void TestLogin::forgottenPasswordMailFailureKeepsThePassword()
