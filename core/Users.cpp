@@ -114,6 +114,14 @@ bool mayLogIn(const User& u)
     return u.User_Wersja == QLatin1String("R") && u.Blokuj == 0;
 }
 
+// Whether the account still has the user: an UPDATE that changed nothing may have found an equal row.
+bool userExists(int userId)
+{
+    Sql q(db::hosted(), QStringLiteral("SELECT COUNT(id) FROM Users WHERE id=:id AND Head_ID=:head"));
+    q.bind(QStringLiteral(":id"), userId).bind(QStringLiteral(":head"), accountId());
+    return q.scalar().toInt() > 0;
+}
+
 // The oldest reminder stamp that still holds the next one back, on the server's clock.
 const QString ReminderLimit = QStringLiteral("NOW() - INTERVAL %1 MINUTE").arg(users::ReminderMinutes);
 
@@ -347,33 +355,36 @@ bool deleteUser(int id)
     return q.rowsAffected() > 0;
 }
 
-void setOwnPassword(int userId, const QString& typed, bool alsoAccount)
+bool setOwnPassword(int userId, const QString& typed, bool alsoAccount)
 {
     const QString hash = passwords::hash(typed);
     const QVariant head = accountId();
     std::optional<DbTransaction> tx;
-    if (alsoAccount && !DbTransaction::active(db::hosted()))
+    if (!DbTransaction::active(db::hosted()))
         tx.emplace(db::hosted());
+    Sql user(db::hosted(),
+             QStringLiteral("UPDATE Users SET Haslo=:Haslo,Haslo_tymczasowe=NULL,Haslo_tymczasowe_do=NULL "
+                            "WHERE id=:id AND Head_ID=:head"));
+    user.bind(QStringLiteral(":Haslo"), hash)
+        .bind(QStringLiteral(":id"), userId)
+        .bind(QStringLiteral(":head"), head)
+        .exec();
+    if (user.rowsAffected() <= 0 && !userExists(userId))
+        return false;
     if (alsoAccount) {
         Sql(db::hosted(), QStringLiteral("UPDATE Jednostki_Head SET Haslo=:Haslo WHERE ID=:head"))
             .bind(QStringLiteral(":Haslo"), hash)
             .bind(QStringLiteral(":head"), head)
             .exec();
     }
-    Sql(db::hosted(),
-        QStringLiteral("UPDATE Users SET Haslo=:Haslo,Haslo_tymczasowe=NULL,Haslo_tymczasowe_do=NULL "
-                       "WHERE id=:id AND Head_ID=:head"))
-        .bind(QStringLiteral(":Haslo"), hash)
-        .bind(QStringLiteral(":id"), userId)
-        .bind(QStringLiteral(":head"), head)
-        .exec();
     if (tx)
         tx->commit();
+    return true;
 }
 
 } // namespace users
 
-void Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
+bool Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
                   const QString& unitName, const QString& kind, const QString& nip, bool blocked,
                   const QString& name, const users::Rights& rights)
 {
@@ -435,6 +446,9 @@ void Add_New_User(bool isNew, bool administrator, const users::Password& passwor
     for (const RightsColumn& c : rightsColumns())
         q.bind(QLatin1Char(':') + QLatin1String(c.name), r.*c.field);
     q.exec();
+    // The server counts only rows it changed: a save of equal values changes none.
+    if (!isNew && q.rowsAffected() <= 0 && !userExists(intOrNull(id).toInt()))
+        return false;
     if (tx)
         tx->commit();
 
@@ -443,6 +457,7 @@ void Add_New_User(bool isNew, bool administrator, const users::Password& passwor
         state().giveFullRights();
     if (kind == QLatin1String("R") && !blocked)
         emit stateEvents().userAdded(stored);
+    return true;
 }
 
 void users::restoreAdministrator(const QString& unitName, const QString& nip)

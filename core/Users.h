@@ -134,8 +134,9 @@ bool accountPasswordEmpty();
 bool deleteUser(int id);
 
 // A user's own new password. With `alsoAccount` (the administrator) it becomes the account's
-// password as well. Only the passwords change. Throws DbError.
-void setOwnPassword(int userId, const QString& typed, bool alsoAccount);
+// password as well. Only the passwords change. False, and nothing written, when the account has no
+// such user any more. Throws DbError.
+bool setOwnPassword(int userId, const QString& typed, bool alsoAccount);
 
 // Gives the working state's account back a built-in administrator who may log in, with the
 // account's password and full rights: its "Administrator" of kind "R", blocked or not, is taken up
@@ -147,8 +148,8 @@ void restoreAdministrator(const QString& unitName, const QString& nip);
 
 // The user writer. `isNew` inserts, else updates row `id`. An administrator is stored under the
 // name "Administrator" with full rights, and a new one also gives the working state full rights.
-// Throws DbError.
-void Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
+// False when the row to update is no longer there (deleted elsewhere). Throws DbError.
+bool Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
                   const QString& unitName, const QString& kind, const QString& nip, bool blocked,
                   const QString& name = QString(), const users::Rights& rights = users::Rights());
 
