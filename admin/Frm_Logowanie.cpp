@@ -129,22 +129,17 @@ void TF_Logowanie::OKClick()
         admitted = users::checkLogin(name, typed);
     }
     if (!admitted) {
-        state().Czy_admin = 0;
-        login::failedLogins().failed(name);
-        refreshWait();
-        Dialogs::Okno_Komunikatu(QStringLiteral("Błędne hasło..."),
-                                 QStringLiteral("Na konto: ") + name +
-                                     QStringLiteral(" wpisano błędne hasło dostępu!") +
-                                     QStringLiteral("\r\n") + QStringLiteral("Odmowa dostępu!"),
-                                 2);
-        ui->haslo->selectAll();
-        ui->haslo->setFocus();
+        refuseLogin(name);
         return;
     }
 
-    const users::User& user = admitted->user;
-    if (admitted->by == users::Admission::Temporary && !exchangeTemporaryPassword(user, typed))
-        return;
+    users::User user = admitted->user;
+    if (admitted->by == users::Admission::Temporary) {
+        const std::optional<users::User> exchanged = exchangeTemporaryPassword(user, typed);
+        if (!exchanged)
+            return;
+        user = *exchanged;
+    }
     login::failedLogins().succeeded(name);
     BusyCursor busy;
     const users::Rights& r = user.rights;
@@ -161,22 +156,44 @@ void TF_Logowanie::OKClick()
     accept();
 }
 
-bool TF_Logowanie::exchangeTemporaryPassword(const users::User& user, const QString& temporary)
+void TF_Logowanie::refuseLogin(const QString& name)
+{
+    state().Czy_admin = 0;
+    login::failedLogins().failed(name);
+    refreshWait();
+    Dialogs::Okno_Komunikatu(QStringLiteral("Błędne hasło..."),
+                             QStringLiteral("Na konto: ") + name +
+                                 QStringLiteral(" wpisano błędne hasło dostępu!") + QStringLiteral("\r\n") +
+                                 QStringLiteral("Odmowa dostępu!"),
+                             2);
+    ui->haslo->selectAll();
+    ui->haslo->setFocus();
+}
+
+std::optional<users::User> TF_Logowanie::exchangeTemporaryPassword(const users::User& user,
+                                                                   const QString& temporary)
 {
     NewPasswordDialog ask(this, user.Nazwa, temporary);
     if (ask.exec() != QDialog::Accepted) {
         ui->haslo->clear();
         ui->haslo->setFocus();
-        return false;
+        return std::nullopt;
     }
-    bool exchanged = false;
+    users::ExchangeResult exchanged;
     {
         BusyCursor busy;
-        // The administrator's own password is the account's password too.
-        exchanged = users::exchangeTemporaryPassword(user.id, temporary, ask.password(), user.Czy_admin != 0);
+        exchanged = users::exchangeTemporaryPassword(user.id, temporary, ask.password());
     }
-    if (exchanged)
-        return true;
+    switch (exchanged.outcome) {
+    case users::Exchange::Exchanged:
+        return exchanged.user;
+    case users::Exchange::Refused:
+        // Blocked or removed while the question was open: refused as a password login would be.
+        refuseLogin(user.Nazwa);
+        return std::nullopt;
+    case users::Exchange::Lapsed:
+        break;
+    }
     Dialogs::Okno_Komunikatu(
         QStringLiteral("Hasło tymczasowe..."),
         QStringLiteral("Hasło tymczasowe konta: ") + user.Nazwa +
@@ -185,7 +202,7 @@ bool TF_Logowanie::exchangeTemporaryPassword(const users::User& user, const QStr
         2);
     ui->haslo->clear();
     ui->haslo->setFocus();
-    return false;
+    return std::nullopt;
 }
 
 void TF_Logowanie::AnulujClick()
@@ -209,8 +226,13 @@ void TF_Logowanie::reject()
 
 void TF_Logowanie::Zapomnialem_haslaClick()
 {
-    const QString address = state().mail;
-    if (address.trimmed().isEmpty()) {
+    login::ReminderAddress to;
+    {
+        BusyCursor busy;
+        to = login::reminderAddress(state().HEAD_ID);
+    }
+    const QString& address = to.mail;
+    if (address.isEmpty()) {
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Brak adresu e-mail"),
                             QStringLiteral("Nie można wysłać prośby") + QStringLiteral("\r\n") +
                                 QStringLiteral("Zapomniałem hasła. Brak adresu e-mail w oknie Zarządca OSP"));
@@ -251,7 +273,7 @@ void TF_Logowanie::Zapomnialem_haslaClick()
     QString lastSent;
     {
         BusyCursor busy;
-        result = login::sendTemporaryPassword(*settings, name, state().nazwa, address, &error, &lastSent);
+        result = login::sendTemporaryPassword(*settings, name, to.account, address, &error, &lastSent);
     }
     if (result == login::Reminder::SentRecently) {
         showSentRecently(name, address, lastSent);

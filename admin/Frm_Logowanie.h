@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 namespace users {
@@ -54,10 +55,13 @@ private:
     // After wrong passwords the chosen user may have to wait: OK waits with a countdown.
     void refreshWait();
     void setPasswordColour(const QColor& c);
+    // A wrong password, or a user who may not log in: the dialog stays for another try.
+    void refuseLogin(const QString& name);
+    // After a login with a mailed temporary password: the user's own new password in its place, and
+    // the user as read again then. Nothing when the user gave none, may no longer log in, or the
+    // temporary password was used or lapsed meanwhile.
+    std::optional<users::User> exchangeTemporaryPassword(const users::User& user, const QString& temporary);
     // Tells when the last reminder mail went, to a request that comes too soon after it.
-    // After a login with a mailed temporary password: the user's own new password in its place.
-    // False when the user gave none, or the temporary password was used or lapsed meanwhile.
-    bool exchangeTemporaryPassword(const users::User& user, const QString& temporary);
     void showSentRecently(const QString& name, const QString& address, const QString& lastSent);
 
     QTimer* m_waitTimer;

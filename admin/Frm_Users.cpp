@@ -674,9 +674,14 @@ void TF_Users::ZapiszClick()
                    ui->Zamknij);
             return;
         }
+        bool stored = false;
         {
             BusyCursor busy;
-            users::setOwnPassword(*id, typedPassword, state().Czy_admin != 0);
+            stored = users::setOwnPassword(*id, typedPassword, state().Czy_admin != 0);
+        }
+        if (!stored) {
+            userGone();
+            return;
         }
         accept();
         return;
@@ -714,13 +719,25 @@ void TF_Users::ZapiszClick()
         unit = m_rowUnit;
     const users::Password password =
         isNew || !typedPassword.isEmpty() ? users::Password::plain(typedPassword) : users::Password::keep();
+    bool stored = false;
     {
         BusyCursor busy;
-        Add_New_User(isNew, false, password, id ? QString::number(*id) : QString(), unit,
-                     forMunicipality ? QStringLiteral("R") : QStringLiteral("N"), NIP,
-                     ui->ch_blok_user->isChecked(), name, rightsFromPanels());
+        stored = Add_New_User(isNew, false, password, id ? QString::number(*id) : QString(), unit,
+                              forMunicipality ? QStringLiteral("R") : QStringLiteral("N"), NIP,
+                              ui->ch_blok_user->isChecked(), name, rightsFromPanels());
+    }
+    if (!stored) {
+        userGone();
+        return;
     }
     accept();
+}
+
+void TF_Users::userGone()
+{
+    // Deleted elsewhere while it was open: the form stays with the input, as the other editors do.
+    Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
+                        QStringLiteral("Wybrany użytkownik został usunięty z bazy"));
 }
 
 void TF_Users::Del_UserClick()

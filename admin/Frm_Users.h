@@ -86,6 +86,8 @@ private:
     users::Rights rightsFromPanels() const;
     void rightsPanelClick(int area, area_rights::Right right);
     bool validate();
+    // Tells that the edited user is no longer in the database.
+    void userGone();
     void blink(QGroupBox* group);
     void showPasswordNote(bool show);
     void setRightsGroupReadOnly(bool readOnly);

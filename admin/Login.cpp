@@ -7,6 +7,7 @@
 #include "Frm_Logowanie.h"
 #include "Ini.h"
 #include "Shell.h"
+#include "UnitStore.h"
 #include "Users.h"
 #include "WorkingState.h"
 
@@ -141,6 +142,14 @@ std::optional<ReminderSettings> reminderSettings(const QString& serverPassword)
         s.account.password.isEmpty())
         return std::nullopt;
     return s;
+}
+
+ReminderAddress reminderAddress(const QString& headId)
+{
+    const std::optional<unit_store::Details> account = unit_store::loadAccount(headId);
+    if (!account)
+        return {};
+    return {account->Nazwa.trimmed(), account->e_mail.trimmed()};
 }
 
 mail::Message reminderMessage(const QString& from, const QString& accountName, const QString& user,

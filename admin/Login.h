@@ -73,6 +73,16 @@ struct ReminderSettings
 };
 std::optional<ReminderSettings> reminderSettings(const QString& serverPassword);
 
+// Where the temporary passwords of the account's users go: the managing account's name and e-mail
+// address, read from its row, whatever unit is connected (a unit's mailbox may be read by people who
+// must not take over the account's users). Both empty when the account has no row. Throws DbError.
+struct ReminderAddress
+{
+    QString account;
+    QString mail;
+};
+ReminderAddress reminderAddress(const QString& headId);
+
 // The reminder mail carrying a user's temporary password. `accountName` is the account's name.
 mail::Message reminderMessage(const QString& from, const QString& accountName, const QString& user,
                               const QString& temporary, const QString& address);

@@ -108,6 +108,20 @@ const QString LoginRow =
     QStringLiteral(" WHERE Head_ID=:head AND Nazwa=:nazwa AND User_Wersja='R' AND COALESCE(Blokuj,0)=0");
 const QString LoginWhere = QStringLiteral(" FROM Users") + LoginRow;
 
+// What LoginRow asks of a row already read.
+bool mayLogIn(const User& u)
+{
+    return u.User_Wersja == QLatin1String("R") && u.Blokuj == 0;
+}
+
+// Whether the account still has the user: an UPDATE that changed nothing may have found an equal row.
+bool userExists(int userId)
+{
+    Sql q(db::hosted(), QStringLiteral("SELECT COUNT(id) FROM Users WHERE id=:id AND Head_ID=:head"));
+    q.bind(QStringLiteral(":id"), userId).bind(QStringLiteral(":head"), accountId());
+    return q.scalar().toInt() > 0;
+}
+
 // The oldest reminder stamp that still holds the next one back, on the server's clock.
 const QString ReminderLimit = QStringLiteral("NOW() - INTERVAL %1 MINUTE").arg(users::ReminderMinutes);
 
@@ -250,20 +264,30 @@ std::optional<Login> checkLogin(const QString& name, const QString& typed)
     return Login{user, Admission::Temporary};
 }
 
-bool exchangeTemporaryPassword(int userId, const QString& temporary, const QString& newPassword,
-                               bool alsoAccount)
+ExchangeResult exchangeTemporaryPassword(int userId, const QString& temporary, const QString& newPassword)
 {
     // The row stays locked until the new password is in, so two logins with one mailed password
-    // cannot both exchange it.
+    // cannot both exchange it, and a block set meanwhile is seen.
     DbTransaction tx(db::hosted());
-    Sql q(db::hosted(), QStringLiteral("SELECT ") + TemporaryColumns +
+    Sql q(db::hosted(), QStringLiteral("SELECT ") + TemporaryColumns + QLatin1Char(',') + userColumns() +
                             QStringLiteral(" FROM Users WHERE id=:id AND Head_ID=:head FOR UPDATE"));
     q.bind(QStringLiteral(":id"), userId).bind(QStringLiteral(":head"), accountId()).exec();
-    if (!q.next() || !temporaryMatches(q, temporary))
-        return false;
-    setOwnPassword(userId, newPassword, alsoAccount);
+    ExchangeResult result;
+    if (!q.next()) {
+        result.outcome = Exchange::Refused;
+        return result;
+    }
+    result.user = readUser(q);
+    if (!mayLogIn(result.user)) {
+        result.outcome = Exchange::Refused;
+        return result;
+    }
+    if (!temporaryMatches(q, temporary))
+        return result;
+    setOwnPassword(userId, newPassword, result.user.Czy_admin != 0);
     tx.commit();
-    return true;
+    result.outcome = Exchange::Exchanged;
+    return result;
 }
 
 bool loginExists(const QString& name)
@@ -331,33 +355,36 @@ bool deleteUser(int id)
     return q.rowsAffected() > 0;
 }
 
-void setOwnPassword(int userId, const QString& typed, bool alsoAccount)
+bool setOwnPassword(int userId, const QString& typed, bool alsoAccount)
 {
     const QString hash = passwords::hash(typed);
     const QVariant head = accountId();
     std::optional<DbTransaction> tx;
-    if (alsoAccount && !DbTransaction::active(db::hosted()))
+    if (!DbTransaction::active(db::hosted()))
         tx.emplace(db::hosted());
+    Sql user(db::hosted(),
+             QStringLiteral("UPDATE Users SET Haslo=:Haslo,Haslo_tymczasowe=NULL,Haslo_tymczasowe_do=NULL "
+                            "WHERE id=:id AND Head_ID=:head"));
+    user.bind(QStringLiteral(":Haslo"), hash)
+        .bind(QStringLiteral(":id"), userId)
+        .bind(QStringLiteral(":head"), head)
+        .exec();
+    if (user.rowsAffected() <= 0 && !userExists(userId))
+        return false;
     if (alsoAccount) {
         Sql(db::hosted(), QStringLiteral("UPDATE Jednostki_Head SET Haslo=:Haslo WHERE ID=:head"))
             .bind(QStringLiteral(":Haslo"), hash)
             .bind(QStringLiteral(":head"), head)
             .exec();
     }
-    Sql(db::hosted(),
-        QStringLiteral("UPDATE Users SET Haslo=:Haslo,Haslo_tymczasowe=NULL,Haslo_tymczasowe_do=NULL "
-                       "WHERE id=:id AND Head_ID=:head"))
-        .bind(QStringLiteral(":Haslo"), hash)
-        .bind(QStringLiteral(":id"), userId)
-        .bind(QStringLiteral(":head"), head)
-        .exec();
     if (tx)
         tx->commit();
+    return true;
 }
 
 } // namespace users
 
-void Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
+bool Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
                   const QString& unitName, const QString& kind, const QString& nip, bool blocked,
                   const QString& name, const users::Rights& rights)
 {
@@ -419,6 +446,9 @@ void Add_New_User(bool isNew, bool administrator, const users::Password& passwor
     for (const RightsColumn& c : rightsColumns())
         q.bind(QLatin1Char(':') + QLatin1String(c.name), r.*c.field);
     q.exec();
+    // The server counts only rows it changed: a save of equal values changes none.
+    if (!isNew && q.rowsAffected() <= 0 && !userExists(intOrNull(id).toInt()))
+        return false;
     if (tx)
         tx->commit();
 
@@ -427,6 +457,7 @@ void Add_New_User(bool isNew, bool administrator, const users::Password& passwor
         state().giveFullRights();
     if (kind == QLatin1String("R") && !blocked)
         emit stateEvents().userAdded(stored);
+    return true;
 }
 
 void users::restoreAdministrator(const QString& unitName, const QString& nip)

@@ -83,13 +83,25 @@ struct Login
 // once exchangeTemporaryPassword has replaced it. Throws DbError.
 std::optional<Login> checkLogin(const QString& name, const QString& typed);
 
+// What became of a temporary password given back with the user's own new one.
+enum class Exchange {
+    Exchanged, // the new password is in; the temporary one is void
+    Refused,   // the user may no longer log in (blocked, not of kind "R", deleted) as the login refuses
+    Lapsed,    // the temporary password was used, replaced or ran out meanwhile
+};
+
+struct ExchangeResult
+{
+    Exchange outcome = Exchange::Lapsed;
+    User user; // as read under the lock, with its current rights; set when Exchanged
+};
+
 // Gives the user `newPassword` in place of the temporary password `temporary`, which is void from
-// then on, so a mailed password opens the account once; the old password works until then. With
-// `alsoAccount` (the administrator) the new password becomes the account's as well. False, and
-// nothing written, when `temporary` is no longer that user's pending temporary password (used,
-// replaced, lapsed). Throws DbError.
-bool exchangeTemporaryPassword(int userId, const QString& temporary, const QString& newPassword,
-                               bool alsoAccount);
+// then on, so a mailed password opens the account once; the old password works until then. The row
+// is checked again, locked, as a password login checks it, so a user blocked while he typed his new
+// password stays out. The administrator's new password becomes the account's as well. Nothing is
+// written unless Exchanged. Throws DbError.
+ExchangeResult exchangeTemporaryPassword(int userId, const QString& temporary, const QString& newPassword);
 
 // Whether that user exists. Throws DbError.
 bool loginExists(const QString& name);
@@ -122,8 +134,9 @@ bool accountPasswordEmpty();
 bool deleteUser(int id);
 
 // A user's own new password. With `alsoAccount` (the administrator) it becomes the account's
-// password as well. Only the passwords change. Throws DbError.
-void setOwnPassword(int userId, const QString& typed, bool alsoAccount);
+// password as well. Only the passwords change. False, and nothing written, when the account has no
+// such user any more. Throws DbError.
+bool setOwnPassword(int userId, const QString& typed, bool alsoAccount);
 
 // Gives the working state's account back a built-in administrator who may log in, with the
 // account's password and full rights: its "Administrator" of kind "R", blocked or not, is taken up
@@ -135,8 +148,8 @@ void restoreAdministrator(const QString& unitName, const QString& nip);
 
 // The user writer. `isNew` inserts, else updates row `id`. An administrator is stored under the
 // name "Administrator" with full rights, and a new one also gives the working state full rights.
-// Throws DbError.
-void Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
+// False when the row to update is no longer there (deleted elsewhere). Throws DbError.
+bool Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
                   const QString& unitName, const QString& kind, const QString& nip, bool blocked,
                   const QString& name = QString(), const users::Rights& rights = users::Rights());
 

@@ -9,9 +9,11 @@
 #include "GuiTestBase.h"
 #include "Login.h"
 #include "NewPasswordDialog.h"
+#include "Pace.h"
 #include "Passwords.h"
 #include "SmtpServer.h"
 #include "TestEnv.h"
+#include "UnitSwitch.h"
 #include "Users.h"
 #include "WorkingState.h"
 
@@ -120,10 +122,14 @@ private slots:
     void forgottenPasswordRefusals_data();
     void forgottenPasswordRefusals();
     void forgottenPasswordMailsATemporaryPassword();
+    void forgottenPasswordGoesToTheAccount_data();
+    void forgottenPasswordGoesToTheAccount();
     void temporaryPasswordBesideTheOldOne_data();
     void temporaryPasswordBesideTheOldOne();
     void temporaryPasswordAsksForANewOne_data();
     void temporaryPasswordAsksForANewOne();
+    void temporaryPasswordOfAUserLockedOutMeanwhile_data();
+    void temporaryPasswordOfAUserLockedOutMeanwhile();
     void forgottenPasswordMailFailureKeepsThePassword();
     void forgottenPasswordOnceAQuarterHour();
     void temporaryPasswords();
@@ -136,6 +142,8 @@ private:
     void configureReminder(const QString& host, int port, const QString& password,
                            const QString& caFile = {});
     std::unique_ptr<TF_Logowanie> openDialog();
+    // The loopback server of the reminder account, started once and emptied for each call.
+    testenv::SmtpServer& reminderSmtp();
     // Asks for a temporary password of `user` through the dialog; the password as mailed.
     QString mailedTemporaryPassword(const QString& user);
     void logIn(TF_Logowanie* d, const QString& password);
@@ -831,7 +839,7 @@ void TestLogin::forgottenPasswordRefusals()
     if (situation == "two users")
         addUser("Adam", "a");
     if (situation == "no mail")
-        state().mail = "   ";
+        m_database->exec("UPDATE Jednostki_Head SET e_mail='   ' WHERE ID=7");
     if (situation != "not configured")
         configureReminder("127.0.0.1", closedPort(), "smtp-haslo");
     const QString before = storedHash("Jan");
@@ -906,7 +914,72 @@ void TestLogin::forgottenPasswordMailsATemporaryPassword()
     QVERIFY(passwords::verify(storedHash("Jan"), "Nowe-haslo-Jana"));
 }
 
-QString TestLogin::mailedTemporaryPassword(const QString& user)
+void TestLogin::forgottenPasswordGoesToTheAccount_data()
+{
+    // `unitMail` is the address of a unit connected after the start (none connected when null);
+    // `accountMail` the address in the account's row. `sentTo` is where the mail goes; empty when
+    // the request is refused for want of an address.
+    QTest::addColumn<QString>("unitMail");
+    QTest::addColumn<QString>("accountMail");
+    QTest::addColumn<QString>("sentTo");
+    QTest::newRow("fresh start") << QString() << AccountMail << AccountMail;
+    QTest::newRow("unit connected") << "osp@lipowo.test" << AccountMail << AccountMail;
+    QTest::newRow("unit without an address connected") << "" << AccountMail << AccountMail;
+    QTest::newRow("account without an address, unit with one") << "osp@lipowo.test"
+                                                               << ""
+                                                               << "";
+}
+
+// Whoever reads a unit's mailbox must not receive a password of the account's users: the temporary
+// password goes to the managing account's address, whichever unit was connected before the log-out.
+void TestLogin::forgottenPasswordGoesToTheAccount()
+{
+    QFETCH(QString, unitMail);
+    QFETCH(QString, accountMail);
+    QFETCH(QString, sentTo);
+    testenv::SmtpServer& smtp = reminderSmtp();
+    configureReminder(smtp.host(), smtp.port(), "smtp-haslo", smtp.caFile());
+    addUser("Administrator", "stare-haslo", "R", 0, 7, 1, FullRights);
+    m_database->exec("DELETE FROM Jednostka_OSP");
+    m_database->exec("UPDATE Jednostki_Head SET e_mail='" + accountMail + "' WHERE ID=7");
+    if (!unitMail.isNull()) {
+        m_database->exec("INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa, e_mail) VALUES "
+                         "('5555555555', 7, 'OSP Lipowo', '" +
+                         unitMail + "')");
+        QVERIFY(switchUnit("5555555555"));
+        QCOMPARE(state().nazwa, QString("OSP Lipowo"));
+    }
+
+    auto d = openDialog();
+    Dialogs::queueAnswer(int(QMessageBox::Yes));
+    QTest::mouseClick(child<QPushButton>(d.get(), "Zapomnialem_hasla"), Qt::LeftButton);
+    if (sentTo.isEmpty()) {
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().at(0).caption, QString("Brak adresu e-mail"));
+        Dialogs::clearAnswers();
+        QTest::qWait(pace::ms(200));
+        QCOMPARE(smtp.messages().size(), 0);
+        QCOMPARE(m_database->count("Users", "Haslo_tymczasowe IS NOT NULL"), 0);
+        return;
+    }
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Zapytanie..."));
+    QVERIFY2(Dialogs::shown().at(0).text.contains("[" + sentTo + "]"),
+             qPrintable(Dialogs::shown().at(0).text));
+    QCOMPARE(Dialogs::shown().at(1).caption, QString("Prośba wysłana..."));
+    QCOMPARE(Dialogs::shown().at(1).text,
+             "Na adres e-mail: [" + sentTo + "] zostało wysłane nowe hasło tymczasowe do Kestrov Vandel");
+    QTRY_COMPARE(smtp.messages().size(), 1);
+    const testenv::ReceivedMail m = smtp.messages().at(0);
+    QCOMPARE(m.rcptTo, QStringList{sentTo});
+    QCOMPARE(m.subject, "Kestrov Vandel - " + AccountName);
+    QVERIFY2(m.body.startsWith("Dzień dobry: <i><b>" + AccountName + "</b></i><br>"), qPrintable(m.body));
+    QVERIFY2(m.body.contains("Zarządca OSP: " + AccountName + "<br>"), qPrintable(m.body));
+    QVERIFY2(m.body.contains("Adres e-mail: " + sentTo + "<br>"), qPrintable(m.body));
+    QVERIFY(!m.body.contains("Lipowo"));
+}
+
+testenv::SmtpServer& TestLogin::reminderSmtp()
 {
     if (!m_reminderSmtp) {
         testenv::SmtpOptions options;
@@ -914,7 +987,13 @@ QString TestLogin::mailedTemporaryPassword(const QString& user)
         options.password = "smtp-haslo";
         m_reminderSmtp = std::make_unique<testenv::SmtpServer>(options);
     }
-    testenv::SmtpServer& smtp = *m_reminderSmtp;
+    m_reminderSmtp->reset();
+    return *m_reminderSmtp;
+}
+
+QString TestLogin::mailedTemporaryPassword(const QString& user)
+{
+    testenv::SmtpServer& smtp = reminderSmtp();
     const qsizetype before = smtp.messages().size();
     configureReminder(smtp.host(), smtp.port(), "smtp-haslo", smtp.caFile());
     auto d = openDialog();
@@ -1093,6 +1172,71 @@ void TestLogin::temporaryPasswordAsksForANewOne()
         logIn(d.get(), "stare-haslo");
         QCOMPARE(d->result(), int(QDialog::Accepted));
     }
+}
+
+void TestLogin::temporaryPasswordOfAUserLockedOutMeanwhile_data()
+{
+    // `meanwhile` runs on the hosted database while the user types his new password, as an
+    // administrator at another installation would.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("admitted");
+    QTest::newRow("blocked") << "UPDATE Users SET Blokuj=1 WHERE Nazwa='Jan'" << false;
+    QTest::newRow("made a unit's user") << "UPDATE Users SET User_Wersja='N' WHERE Nazwa='Jan'" << false;
+    QTest::newRow("deleted") << "DELETE FROM Users WHERE Nazwa='Jan'" << false;
+    QTest::newRow("rights changed") << "UPDATE Users SET Cz_Add=1,Cz_RO=0,Sp_LOCK=0 WHERE Nazwa='Jan'"
+                                    << true;
+}
+
+// The question for a new password comes after the password check: what happens to the user while it
+// is open counts as it would for a login at the moment he answers it.
+void TestLogin::temporaryPasswordOfAUserLockedOutMeanwhile()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, admitted);
+    addUser("Jan", "stare-haslo");
+    QVERIFY(users::setTemporaryPassword("Jan", "Tymczasowe7x"));
+    state().Uzytkownik.clear();
+    state().Czy_admin = 1;
+
+    auto d = openDialog();
+    child<QComboBox>(d.get(), "cmb_users")->setCurrentText("Jan");
+    const bool asked = gui::whileShown<NewPasswordDialog>(
+        [&] { logIn(d.get(), "Tymczasowe7x"); },
+        [&](NewPasswordDialog* ask) {
+            QTest::keyClicks(child<QLineEdit>(ask, "haslo_nowe"), "Nowe-haslo1");
+            QTest::keyClicks(child<QLineEdit>(ask, "haslo_powtorzone"), "Nowe-haslo1");
+            m_database->exec(meanwhile);
+            QTest::mouseClick(child<QPushButton>(ask, "OK"), Qt::LeftButton);
+        });
+    QVERIFY(asked);
+    QCOMPARE(d->result() == QDialog::Accepted, admitted);
+    if (admitted) {
+        QVERIFY(Dialogs::shown().isEmpty());
+        QCOMPARE(state().Uzytkownik, QString("Jan"));
+        // The rights are those of the row as it was when the user got in.
+        QList<int> rights = SomeRights;
+        rights[0] = 1, rights[3] = 0, rights[14] = 0;
+        QCOMPARE(stateRights(), rights);
+        QCOMPARE(state().Czy_admin, 0);
+        QVERIFY(passwords::verify(storedHash("Jan"), "Nowe-haslo1"));
+        return;
+    }
+    // Refused as a login with a password would be.
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).kind, Dialogs::Kind::MessageWindow);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Błędne hasło..."));
+    QCOMPARE(Dialogs::shown().at(0).text,
+             QString("Na konto: Jan wpisano błędne hasło dostępu!\r\nOdmowa dostępu!"));
+    QVERIFY(d->isVisible());
+    QCOMPARE(state().Uzytkownik, QString());
+    QCOMPARE(state().Czy_admin, 0);
+    QCOMPARE(stateRights(), QList<int>(15, 0));
+    // Nothing was written: the row keeps its passwords.
+    if (m_database->count("Users", "Nazwa='Jan'") == 1) {
+        QVERIFY(passwords::verify(storedHash("Jan"), "stare-haslo"));
+        QCOMPARE(m_database->count("Users", "Nazwa='Jan' AND Haslo_tymczasowe IS NOT NULL"), 1);
+    }
+    d->done(QDialog::Rejected);
 }
 
 void TestLogin::forgottenPasswordMailFailureKeepsThePassword()

@@ -167,6 +167,8 @@ private slots:
     void editorShowsTheListedUser();
     void editSaves_data();
     void editSaves();
+    void saveOfAUserDeletedElsewhere_data();
+    void saveOfAUserDeletedElsewhere();
     void administratorRowIsReadOnly();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
@@ -884,6 +886,73 @@ void TestUsersForm::editSaves()
     }
     QCOMPARE(state().Cz_Add + state().Cz_Edt + state().Cz_Del + state().Sp_Add, 4);
     QCOMPARE(state().Cz_RO + state().Sp_LOCK, 0);
+}
+
+void TestUsersForm::saveOfAUserDeletedElsewhere_data()
+{
+    // `mode` is how the form holds the user; `deleted` whether another installation deletes him
+    // while it is open. A row saved again with equal values is still there.
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("rightClicked"); // empty: nothing changed in the form
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("right toggled") << "EDT"
+                                   << "cz_del" << true;
+    QTest::newRow("nothing changed") << "EDT"
+                                     << "" << true;
+    QTest::newRow("own password") << "PAS"
+                                  << "" << true;
+    QTest::newRow("there, saved with equal values") << "EDT"
+                                                    << "" << false;
+}
+
+// A save that stores nothing never looks like a successful one: the form says the user is gone and
+// stays open with the input.
+void TestUsersForm::saveOfAUserDeletedElsewhere()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, rightClicked);
+    QFETCH(bool, deleted);
+    // The date the save writes is already there: a save changing nothing else changes no column.
+    m_database->exec("UPDATE Users SET Data_hasla='2024-03-21' WHERE Nazwa='jan'");
+    const QSqlRecord before = userRow("jan");
+    std::unique_ptr<TF_Users> f;
+    if (mode == "PAS") {
+        state().Uzytkownik = "jan";
+        state().Czy_admin = 0;
+        f = openForm("PAS");
+        type(child<QLineEdit>(f.get(), "Haslo"), "Moje-Nowe1");
+        type(child<QLineEdit>(f.get(), "haslo2"), "Moje-Nowe1");
+    } else {
+        f = openForm("ZAZ");
+        auto* list = child<QTreeWidget>(f.get(), "Lista");
+        list->setCurrentItem(listRow(list, "jan"));
+        click(child<QPushButton>(f.get(), "Edytuj"));
+        if (!rightClicked.isEmpty())
+            click(child<RightsPanel>(f.get(), rightClicked));
+    }
+    if (deleted)
+        m_database->exec("DELETE FROM Users WHERE Nazwa='jan'");
+    const int usersBefore = usersCount();
+    const QString accountBefore = accountHash();
+    click(child<QPushButton>(f.get(), "Zapisz"));
+
+    if (!deleted) {
+        QVERIFY(Dialogs::shown().isEmpty());
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+        QCOMPARE(rowRights(userRow("jan")), rowRights(before));
+        return;
+    }
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().caption, QString("Usunięty wpis"));
+    QCOMPARE(Dialogs::shown().first().text, QString("Wybrany użytkownik został usunięty z bazy"));
+    QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Warning);
+    QVERIFY(f->isVisible());
+    QCOMPARE(child<QLineEdit>(f.get(), "Nazwa_user")->text(), QString("jan"));
+    // Nothing came back or was written in his place.
+    QCOMPARE(usersCount(), usersBefore);
+    QCOMPARE(m_database->count("Users", "Nazwa='jan'"), 0);
+    QCOMPARE(accountHash(), accountBefore);
+    f->reject();
 }
 
 void TestUsersForm::administratorRowIsReadOnly()
