@@ -1,10 +1,9 @@
 #include "Application.h"
 #include "Connections.h"
-#include "Dialogs.h"
 #include "EmbeddedServer.h"
+#include "FolderClaimAtStart.h"
 #include "Frm_Main.h"
 #include "Ini.h"
-#include "ProgramFolder.h"
 #include "WebViews.h"
 
 #include <QLockFile>
@@ -14,12 +13,9 @@ int main(int argc, char** argv)
 {
     allowWebViewsForUser();
     KestrovApplication app(argc, argv);
-    const FolderClaim folder = claimProgramFolder();
-    if (!folder.lock) {
-        Dialogs::Okno_Komunikatu(QStringLiteral("Kestrov Vandel"), folder.refusal,
-                                 folder.heldByRunningCopy ? 0 : 2);
+    const std::unique_ptr<QLockFile> folder = claimFolderAtStart();
+    if (!folder)
         return 1;
-    }
     // The other forms are built when first opened, and so are the pages the first screen does not show.
     TForm1 mainWindow(nullptr, TForm1::Pages::OnFirstUse);
     // Once the window is on its way to the screen, an installed private server starts, so that it is

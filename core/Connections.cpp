@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <utility>
+
 HostedSettings readHostedSettings()
 {
     const SettingsFile ini = SettingsFile::read();
@@ -119,8 +121,10 @@ bool reopenHosted(QSqlDatabase& d)
 
 // Files made before the update check and the adverts existed lack the settings' two last columns;
 // the settings cannot be saved without them. They are added with the values the settings reader
-// gives such a file (no update check, adverts on), so nothing a user sees changes. A file that
-// cannot be written keeps working as before: it is read without them.
+// gives such a file (no update check, adverts on), so nothing a user sees changes: a file that
+// lacks either column has never had the update check on, whatever an earlier version stored in
+// `sprawdzaj_aktualizacje`. All or nothing is written; a file that cannot be written keeps working
+// as before: it is read without them.
 void addLaterSettingsColumns(QSqlDatabase d)
 {
     QSqlQuery q(d);
@@ -130,16 +134,30 @@ void addLaterSettingsColumns(QSqlDatabase d)
             columns << q.value(1).toString().toLower();
     }
     q.finish();
-    if (columns.isEmpty())
+    const bool hasUpdateCheck = columns.contains(QLatin1String("sprawdzaj_aktualizacje"));
+    if (columns.isEmpty() || (hasUpdateCheck && columns.contains(QLatin1String("wyswietlaj_reklamy"))))
         return;
-    const std::pair<const char*, const char*> later[] = {
-        {"sprawdzaj_aktualizacje",
-         "ALTER TABLE Ustawienia ADD COLUMN sprawdzaj_aktualizacje INTEGER DEFAULT 0"},
-        {"wyswietlaj_reklamy", "ALTER TABLE Ustawienia ADD COLUMN Wyswietlaj_reklamy INTEGER DEFAULT 1"}};
-    for (const auto& [column, statement] : later) {
-        if (!columns.contains(QLatin1String(column)))
-            q.exec(QLatin1String(statement));
+    QStringList statements;
+    if (hasUpdateCheck)
+        statements << QStringLiteral("UPDATE Ustawienia SET sprawdzaj_aktualizacje=0");
+    else
+        statements << QStringLiteral(
+            "ALTER TABLE Ustawienia ADD COLUMN sprawdzaj_aktualizacje INTEGER DEFAULT 0");
+    if (!columns.contains(QLatin1String("wyswietlaj_reklamy")))
+        statements << QStringLiteral(
+            "ALTER TABLE Ustawienia ADD COLUMN Wyswietlaj_reklamy INTEGER DEFAULT 1");
+    if (!d.transaction())
+        return;
+    for (const QString& statement : std::as_const(statements)) {
+        if (!q.exec(statement)) {
+            q.finish();
+            d.rollback();
+            return;
+        }
     }
+    q.finish();
+    if (!d.commit())
+        d.rollback();
 }
 
 } // namespace

@@ -248,16 +248,36 @@ QString EmbeddedServer::dataDir() const
 
 bool EmbeddedServer::answers() const
 {
+    return answersOn(socketPath());
+}
+
+bool EmbeddedServer::answersOn(const QString& socket)
+{
+    if (socket.isEmpty())
+        return false;
     QLocalSocket s;
-    s.connectToServer(socketPath());
+    s.connectToServer(socket);
     const bool ok = s.waitForConnected(500) && peerIsUser(s.socketDescriptor());
     s.abort();
     return ok;
 }
 
+void EmbeddedServer::noteSocket()
+{
+    const QString socket = socketPath();
+    const QMutexLocker lock(&m_socketMutex);
+    m_connectionsSocket = socket;
+}
+
 QString EmbeddedServer::linkLostText() const
 {
-    if (answers())
+    // Never the server's process or folders: the interface thread may be starting or stopping it.
+    QString socket;
+    {
+        const QMutexLocker lock(&m_socketMutex);
+        socket = m_connectionsSocket;
+    }
+    if (answersOn(socket))
         return QStringLiteral("Utracono połączenie z serwerem bazy danych programu. Spróbuj ponownie.");
     return QStringLiteral(
         "Serwer bazy danych programu Kestrov Vandel, działający na tym komputerze, przestał "
@@ -357,7 +377,9 @@ bool EmbeddedServer::createData(const QString& installer, QString* error)
 bool EmbeddedServer::ensureRunning(QString* error)
 {
     QString why;
-    if (start(&why)) {
+    const bool started = start(&why);
+    noteSocket();
+    if (started) {
         m_lastError.clear();
         return true;
     }

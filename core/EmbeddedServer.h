@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 
 #include <functional>
@@ -36,7 +37,8 @@ public:
 
     // What a user is told when a link to the server broke: that the server stopped, and starts again
     // on the next try or with the program; while it still answers, only that the link is to be tried
-    // again.
+    // again. Safe from any thread (a worker describing its failed query) while the interface thread
+    // starts or stops the server: it asks the socket the program's connections were last given.
     QString linkLostText() const;
 
     // Why the last start failed; empty after a good start.
@@ -68,6 +70,9 @@ private:
     bool secureAccounts(QString* error);
     // Whether a server running as this user takes connections on the socket.
     bool answers() const;
+    static bool answersOn(const QString& socket);
+    // Notes the socket the program's connections are given now, for linkLostText().
+    void noteSocket();
     // Serves paint events and timers until `process` ends, `ms` passed or `done` (when given) holds.
     static void serveUntil(QProcess& process, int ms, const std::function<bool()>& done = {});
 
@@ -78,4 +83,7 @@ private:
     bool m_launchedAhead = false;
     int m_stopGraceMs = 5000;
     QString m_lastError;
+    // The interface thread writes it, any thread reads it.
+    mutable QMutex m_socketMutex;
+    QString m_connectionsSocket;
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -95,12 +96,103 @@ QString whyNotWritable(const QString& path, QLockFile::LockError error)
                        askForRights());
 }
 
+QString lockPath()
+{
+    return programPath(QStringLiteral("KestrovDesk.lock"));
+}
+
+// A lock file is a few short lines; more is never read.
+constexpr qsizetype LockFileLimit = 4096;
+
+// The contents of the file open as `fd`, from its start, up to LockFileLimit bytes.
+QByteArray contentOf(int fd)
+{
+    QByteArray content(LockFileLimit, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < content.size()) {
+        const ssize_t n = ::pread(fd, content.data() + size, size_t(content.size() - size), off_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        size += n;
+    }
+    content.truncate(size);
+    return content;
+}
+
+// A computer's name from a lock file, as it may be shown in a message: letters, digits, dots, dashes
+// and underscores, anything else as "?".
+QString shownHost(const QByteArray& line)
+{
+    QString host = QString::fromUtf8(line.left(253));
+    for (QChar& c : host) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('?');
+    }
+    return host;
+}
+
+// The lock file open as `fd` when it names a computer other than this one. Its layout: the process
+// id, the program name and the host, each on a line of its own (QLockFile may add lines after them).
+std::optional<ForeignLock> foreignLockOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const QByteArray content = contentOf(fd);
+    const QList<QByteArray> lines = content.split('\n');
+    // Compared as QLockFile compares it: a lock without a host is one of this computer.
+    const QByteArray host = lines.size() > 2 ? lines.at(2) : QByteArray();
+    if (host.isEmpty() || host == QSysInfo::machineHostName().toUtf8())
+        return std::nullopt;
+    ForeignLock lock;
+    lock.host = shownHost(host);
+    lock.content = content;
+    lock.device = st.st_dev;
+    lock.inode = st.st_ino;
+    lock.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    lock.since = QDateTime::fromMSecsSinceEpoch(lock.modifiedNs / 1000000);
+    return lock;
+}
+
+std::optional<ForeignLock> foreignLockAt(const QByteArray& name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<ForeignLock> lock = foreignLockOf(fd);
+    ::close(fd);
+    return lock;
+}
+
+bool sameLock(const ForeignLock& a, const ForeignLock& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.modifiedNs == b.modifiedNs &&
+           a.content == b.content;
+}
+
+QString takeOverQuestion(const ForeignLock& lock)
+{
+    return QStringLiteral("Kestrov Vandel jest już uruchomiony na komputerze %1 (od %2).")
+               .arg(lock.host, lock.since.toString(format::Date + QLatin1Char(' ') + format::Time)) +
+           format::CRLF +
+           QStringLiteral(
+               "Jeśli program już tam nie działa (folder programu skopiowano lub przywrócono z "
+               "innego komputera albo zmieniono nazwę komputera), możesz przejąć blokadę i pracować "
+               "na tym komputerze. Nie rób tego, gdy Kestrov Vandel działa na tamtym komputerze: "
+               "dwie kopie programu w jednym folderze mogą uszkodzić dane.") +
+           format::CRLF +
+           QStringLiteral("Czy Kestrov Vandel nie działa już na komputerze %1 i chcesz przejąć blokadę?")
+               .arg(lock.host);
+}
+
 } // namespace
 
 FolderClaim claimProgramFolder()
 {
     FolderClaim claim;
-    const QString path = programPath(QStringLiteral("KestrovDesk.lock"));
+    const QString path = lockPath();
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
     // Anything but a file there is never handed to QLockFile, which would read a pipe or a device
@@ -121,11 +213,45 @@ FolderClaim claimProgramFolder()
         claim.lock = std::move(lock);
         return claim;
     }
-    if (!lockHeld(name))
+    if (!lockHeld(name)) {
         claim.refusal = whyNotWritable(path, lock->error());
+        // QLockFile never takes over a lock of another computer: whether the program still runs there,
+        // only the user can tell.
+        if (claim.refusal.isEmpty())
+            claim.foreign = foreignLockAt(name);
+        if (claim.foreign) {
+            claim.refusal = takeOverQuestion(*claim.foreign);
+            return claim;
+        }
+    }
     if (claim.refusal.isEmpty()) {
         claim.heldByRunningCopy = true;
         claim.refusal = QStringLiteral("Kestrov Vandel jest już uruchomiony");
     }
     return claim;
+}
+
+FolderClaim takeOverProgramFolder(const ForeignLock& seen)
+{
+    const QString path = lockPath();
+    const QByteArray name = QFile::encodeName(path);
+    // The guard under which QLockFile removes a stale lock. Held until the new lock is made, so that a
+    // copy taking over at the same time finds that lock, not the one it saw.
+    QLockFile guard(path + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(1000))
+        return claimProgramFolder();
+    bool removed = false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        const std::optional<ForeignLock> found = foreignLockOf(fd);
+        // A copy on this computer keeps its lock file locked as long as it runs; holding that lock
+        // while removing the file leaves no moment for one to start on it.
+        if (found && sameLock(*found, seen) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removed = ::unlink(name.constData()) == 0;
+        ::close(fd);
+    }
+    // Any other lock found there is claimed as at a start, which may need the guard to remove it.
+    if (!removed)
+        guard.unlock();
+    return claimProgramFolder();
 }

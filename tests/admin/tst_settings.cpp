@@ -441,7 +441,7 @@ void TestSettings::oldFileWithoutTheLastColumns_data()
     QTest::addColumn<int>("dictionaries");
     QTest::addColumn<int>("updates");
     QTest::addColumn<int>("adverts");
-    QTest::addColumn<int>("updatesReopened"); // the update check once the file was opened again
+    QTest::addColumn<int>("updatesReopened"); // the update check once the file was opened again, and saved
 
     QTest::newRow("without both last columns")
         << "CREATE TABLE Ustawienia (id INTEGER PRIMARY KEY, czy_kolorowac_liste INTEGER, kolor_listy TEXT, "
@@ -455,7 +455,7 @@ void TestSettings::oldFileWithoutTheLastColumns_data()
            "Password_SMTP TEXT, Host TEXT, Laduj_slowniki INTEGER, sprawdzaj_aktualizacje INTEGER)"
         << "INSERT INTO Ustawienia VALUES (1, 1, 'clSilver', 1, 7, 2525, 'a@b.pl', 'u', 'p', 'smtp.b.pl', 0, "
            "1)"
-        << 2525 << 0 << 0 << 1 << 1;
+        << 2525 << 0 << 0 << 1 << 0;
     QTest::newRow("empty values")
         << "CREATE TABLE Ustawienia (id INTEGER PRIMARY KEY, czy_kolorowac_liste INTEGER, kolor_listy TEXT, "
            "Przypomnienia INTEGER, ile_dni INTEGER, Port_SMTP INTEGER, e_mail TEXT, User_Name TEXT, "
@@ -466,6 +466,8 @@ void TestSettings::oldFileWithoutTheLastColumns_data()
         << 587 << 1 << 0 << 0 << 0;
 }
 
+// A file made before the last settings columns reads with the update check off, whatever it stored in
+// the one of them it has; opening it, saving its settings and starting again must not switch it on.
 void TestSettings::oldFileWithoutTheLastColumns()
 {
     QFETCH(QString, table);
@@ -504,7 +506,13 @@ void TestSettings::oldFileWithoutTheLastColumns()
     QCOMPARE(F_Ustawienia->result(), int(QDialog::Accepted));
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(localRow().value("Port_SMTP").toInt(), 465);
+    QCOMPARE(localRow().value("sprawdzaj_aktualizacje").toInt(), updatesReopened);
     QCOMPARE(localRows(), 1);
+
+    // Nor does the start after that save turn the update check on.
+    QVERIFY(connections::openLocal());
+    w->Odczyt_Ustawien();
+    QCOMPARE(state().Sprawdzaj_aktualizacje, updatesReopened);
 }
 
 void TestSettings::startupReadsTheSettings()

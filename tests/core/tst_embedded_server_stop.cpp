@@ -11,10 +11,16 @@
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <set>
 
 using namespace embedded;
 
@@ -27,7 +33,32 @@ private slots:
     void serverLaunchedAheadServesFirstConnect();
     void lostConnectionIsToldByServer_data();
     void lostConnectionIsToldByServer();
+    void lostConnectionIsToldInAWorkerThread_data();
+    void lostConnectionIsToldInAWorkerThread();
+    void linkLostTextWhileServerRestarts();
 };
+
+namespace {
+
+const QString SessionEnded =
+    QStringLiteral("Utracono połączenie z serwerem bazy danych programu. Spróbuj ponownie.");
+const QString ServerStopped = QStringLiteral(
+    "Serwer bazy danych programu Kestrov Vandel, działający na tym komputerze, przestał działać. Spróbuj "
+    "ponownie: program uruchomi go jeszcze raz. Jeśli to nie pomoże, zamknij Kestrov Vandel i uruchom go "
+    "ponownie, a serwer uruchomi się razem z nim.");
+
+// Ends the private server the way a crash would, and waits until it no longer takes connections.
+void killServer(const QString& pidPath)
+{
+    QFile pidFile(pidPath);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pidFile.readAll().trimmed().toInt();
+    QVERIFY(pid > 0);
+    QCOMPARE(kill(pid, SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(clientLogin(QString(), ownAccount()).exitCode != 0, 10000);
+}
+
+} // namespace
 
 // A folder without the server's data gets none launched ahead: its first connect installs it. The
 // first start creates the server's data and tells the user so; neither that nor the stop at the end
@@ -117,16 +148,11 @@ void TestEmbeddedServerStop::lostConnectionIsToldByServer_data()
     QTest::addColumn<bool>("configured");  // [Baza] names the server, rather than leaving it to the program
     QTest::addColumn<bool>("serverStops"); // the server ends, rather than only the program's session
     QTest::addColumn<QString>("told");     // the first line of what the user is told
-    QTest::newRow("private server, session ended")
-        << false << false << "Utracono połączenie z serwerem bazy danych programu. Spróbuj ponownie.";
+    QTest::newRow("private server, session ended") << false << false << SessionEnded;
     QTest::newRow("configured server, session ended")
         << true << false
         << "Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z Internetem i spróbuj ponownie.";
-    QTest::newRow("private server stopped")
-        << false << true
-        << "Serwer bazy danych programu Kestrov Vandel, działający na tym komputerze, przestał działać. "
-           "Spróbuj ponownie: program uruchomi go jeszcze raz. Jeśli to nie pomoże, zamknij Kestrov Vandel i "
-           "uruchom go ponownie, a serwer uruchomi się razem z nim.";
+    QTest::newRow("private server stopped") << false << true << ServerStopped;
 }
 
 // A statement whose link to the server broke: the network is named only for a server the settings
@@ -142,12 +168,7 @@ void TestEmbeddedServerStop::lostConnectionIsToldByServer()
     QSqlDatabase program = db::hosted();
     const QString session = scalar(program, QStringLiteral("SELECT CONNECTION_ID()"));
     if (serverStops) {
-        QFile pidFile(m_folder->file(QStringLiteral("mysql/mysqld.pid")));
-        QVERIFY(pidFile.open(QIODevice::ReadOnly));
-        const pid_t pid = pidFile.readAll().trimmed().toInt();
-        QVERIFY(pid > 0);
-        QCOMPARE(kill(pid, SIGKILL), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(clientLogin(QString(), ownAccount()).exitCode != 0, 10000);
+        killServer(m_folder->file(QStringLiteral("mysql/mysqld.pid")));
     } else {
         asOwner([&session](QSqlDatabase& d) {
             QSqlQuery q(d);
@@ -163,6 +184,118 @@ void TestEmbeddedServerStop::lostConnectionIsToldByServer()
     }
     Sql again(db::hosted(), QStringLiteral("SELECT COUNT(*) FROM MAX_ID"));
     QVERIFY(again.exec().next());
+}
+
+void TestEmbeddedServerStop::lostConnectionIsToldInAWorkerThread_data()
+{
+    QTest::addColumn<bool>("serverStops");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("session ended") << false << SessionEnded;
+    QTest::newRow("server stopped") << true << ServerStopped;
+}
+
+// A worker on a connection of its own, as the time accounting reads its rows, describes the link it
+// lost in the same words as the interface thread would.
+void TestEmbeddedServerStop::lostConnectionIsToldInAWorkerThread()
+{
+    QFETCH(bool, serverStops);
+    QFETCH(QString, told);
+    QString error = shareServerAcrossRows(false);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+
+    std::promise<QString> session;
+    std::promise<void> go;
+    QString described;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&session, goFuture = go.get_future(), &described]() mutable {
+            const QString name = QStringLiteral("tst_worker");
+            {
+                QSqlDatabase d = QSqlDatabase::cloneDatabase(QLatin1String(db::HostedConnection), name);
+                QString ignored;
+                if (!d.open() || !connections::setSessionMode(d, &ignored)) {
+                    session.set_value(QString());
+                } else {
+                    QSqlQuery q(d);
+                    session.set_value(q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next()
+                                          ? q.value(0).toString()
+                                          : QString());
+                    q.finish();
+                    goFuture.wait();
+                    try {
+                        Sql(d, QStringLiteral("SELECT COUNT(*) FROM MAX_ID")).exec();
+                        described = QStringLiteral("the statement ran on a broken link");
+                    } catch (const DbError& e) {
+                        described = describeDbError(e);
+                    }
+                }
+                d.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }));
+    std::future<QString> sessionFuture = session.get_future();
+    worker->start();
+    const QString id = sessionFuture.get();
+    if (id.isEmpty())
+        go.set_value();
+    QVERIFY(!id.isEmpty());
+    if (serverStops) {
+        killServer(m_folder->file(QStringLiteral("mysql/mysqld.pid")));
+    } else {
+        asOwner([&id](QSqlDatabase& d) {
+            QSqlQuery q(d);
+            QVERIFY2(q.exec(QStringLiteral("KILL ") + id), qPrintable(q.lastError().text()));
+        });
+    }
+    go.set_value();
+    QVERIFY(worker->wait(30000));
+    QCOMPARE(described, told + QStringLiteral("\r\nNie wykonano: odczyt z tabeli MAX_ID."));
+    connections::closeHosted();
+}
+
+// A worker may describe a lost link while the interface thread stops and starts the server again: it
+// gets one of the two texts every time, and the right one once the server runs.
+void TestEmbeddedServerStop::linkLostTextWhileServerRestarts()
+{
+    QString error = installedFolder();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    connections::closeHosted();
+
+    std::atomic<bool> done = false;
+    std::atomic<int> asked = 0;
+    std::mutex textsMutex;
+    std::set<QString> texts;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        while (!done) {
+            const QString text = EmbeddedServer::instance().linkLostText();
+            const std::lock_guard lock(textsMutex);
+            texts.insert(text);
+            ++asked;
+        }
+    }));
+    worker->start();
+    for (int round = 0; round < 3; ++round) {
+        EmbeddedServer::instance().stop();
+        QVERIFY2(EmbeddedServer::instance().ensureRunning(&error), qPrintable(error));
+    }
+    done = true;
+    QVERIFY(worker->wait(30000));
+    QVERIFY(asked > 0);
+    for (const QString& text : texts)
+        QVERIFY2(text == SessionEnded || text == ServerStopped, qPrintable(text));
+
+    QString now;
+    std::unique_ptr<QThread> asking(
+        QThread::create([&now] { now = EmbeddedServer::instance().linkLostText(); }));
+    asking->start();
+    QVERIFY(asking->wait(30000));
+    QCOMPARE(now, SessionEnded);
+    EmbeddedServer::instance().stop();
+    asking.reset(QThread::create([&now] { now = EmbeddedServer::instance().linkLostText(); }));
+    asking->start();
+    QVERIFY(asking->wait(30000));
+    QCOMPARE(now, ServerStopped);
 }
 
 QTEST_GUILESS_MAIN(TestEmbeddedServerStop)

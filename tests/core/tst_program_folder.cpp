@@ -13,12 +13,16 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 class TestProgramFolder : public QObject
 {
@@ -28,6 +32,11 @@ private slots:
     void lockOfADeadCopyIsTakenOver();
     void refusedClaimSaysWhy_data();
     void refusedClaimSaysWhy();
+    void lockOfAnotherComputerIsOfferedAndTakenOver_data();
+    void lockOfAnotherComputerIsOfferedAndTakenOver();
+    void takeOverRemovesOnlyTheLockSeen_data();
+    void takeOverRemovesOnlyTheLockSeen();
+    void copiesTakingOverAtOnceLetOneIn();
     void settingsFileWithAPasswordIsKeptToItsOwner_data();
     void settingsFileWithAPasswordIsKeptToItsOwner();
     void settingsFilesUsersLeave_data();
@@ -94,6 +103,18 @@ template <typename Result> bool endsInTime(std::future<Result>& work, const QByt
     return false;
 }
 
+// A lock file with `content`, written at `time`.
+void leaveLock(const QString& path, const QByteArray& content, const QDateTime& time)
+{
+    QFile left(path);
+    QVERIFY(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(left.write(content), content.size());
+    left.flush();
+    QVERIFY(left.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+const QByteArray AnotherComputersLock("999999\nKestrovDesk\ninny-komputer\n");
+
 // A lock file as a copy that ended without removing it leaves it.
 void leaveStaleLock(const QString& path)
 {
@@ -115,29 +136,30 @@ FolderClaim claimAs(bool limited)
     return claim;
 }
 
-// Another copy of the program, in a process of its own: it claims the folder and runs until this
-// object ends it.
+// Another copy of the program, in a process of its own: it claims the folder (through `claim`), once
+// a byte comes through the pipe end `go` when one is given, and runs until this object ends it.
 class OtherCopy
 {
 public:
-    OtherCopy()
+    explicit OtherCopy(const std::function<FolderClaim()>& claim = claimProgramFolder, int go = -1)
     {
         int ready[2];
         if (::pipe(ready) != 0)
             return;
         m_pid = ::fork();
         if (m_pid == 0) {
-            const FolderClaim held = claimProgramFolder();
-            const char claimed = held.lock ? '1' : '0';
-            if (::write(ready[1], &claimed, 1) != 1)
+            char byte = 0;
+            if (go >= 0 && ::read(go, &byte, 1) != 1)
+                ::_exit(1);
+            const FolderClaim held = claim();
+            const char outcome = held.lock ? 'L' : held.heldByRunningCopy ? 'R' : held.foreign ? 'F' : 'X';
+            if (::write(ready[1], &outcome, 1) != 1)
                 ::_exit(1);
             for (;;)
                 ::pause();
         }
         ::close(ready[1]);
-        char claimed = 0;
-        m_claimed = m_pid > 0 && ::read(ready[0], &claimed, 1) == 1 && claimed == '1';
-        ::close(ready[0]);
+        m_answer = ready[0];
     }
     ~OtherCopy()
     {
@@ -145,14 +167,25 @@ public:
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, nullptr, 0);
         }
+        if (m_answer >= 0)
+            ::close(m_answer);
     }
     OtherCopy(const OtherCopy&) = delete;
     OtherCopy& operator=(const OtherCopy&) = delete;
-    bool claimed() const { return m_claimed; }
+    // How the copy's claim ended, once it did: 'L' it holds the folder, 'R' refused for a copy that
+    // runs, 'F' refused for another computer's lock, 'X' refused otherwise; 0 when it died.
+    char outcome()
+    {
+        if (m_outcome == 0 && m_pid > 0 && m_answer >= 0 && ::read(m_answer, &m_outcome, 1) != 1)
+            m_outcome = 0;
+        return m_outcome;
+    }
+    bool claimed() { return outcome() == 'L'; }
 
 private:
     pid_t m_pid = -1;
-    bool m_claimed = false;
+    int m_answer = -1;
+    char m_outcome = 0;
 };
 
 } // namespace
@@ -209,6 +242,143 @@ void TestProgramFolder::refusedClaimSaysWhy()
                              : "Nie można zapisać pliku blokady:\r\n" + lockPath;
     QVERIFY2(claim.refusal.startsWith(head + "\r\n"), qPrintable(claim.refusal));
     QVERIFY2(claim.refusal.contains(reason), qPrintable(claim.refusal));
+}
+
+void TestProgramFolder::lockOfAnotherComputerIsOfferedAndTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("host"); // the computer as the question names it
+    QTest::newRow("another computer") << AnotherComputersLock << "inny-komputer";
+    QTest::newRow("with machine and boot ids")
+        << QByteArray("4242\nKestrovDesk\nstary-laptop\n0123456789abcdef\nfedcba9876543210\n")
+        << "stary-laptop";
+    QTest::newRow("Polish letters") << QString("12\nKestrovDesk\nOSP-Łódź\n").toUtf8() << "OSP-Łódź";
+    QTest::newRow("markup and blanks in the name")
+        << QByteArray("12\nKestrovDesk\n<b>x</b> y\n") << "?b?x??b??y";
+}
+
+// A program folder copied or restored from another computer, or a renamed computer, leaves a lock
+// that names another computer: the start names it and the lock's time and asks; taking it over gives
+// the folder to this copy, and a second copy on this computer is then refused as before.
+void TestProgramFolder::lockOfAnotherComputerIsOfferedAndTakenOver()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, host);
+    testenv::ProgramFolder folder(false);
+    const QString lockPath = folder.file("KestrovDesk.lock");
+    const QDateTime since(QDate(2026, 3, 14), QTime(9, 30, 15));
+    leaveLock(lockPath, content, since);
+
+    const FolderClaim claim = claimProgramFolder();
+    QVERIFY(!claim.lock);
+    QVERIFY(!claim.heldByRunningCopy);
+    QVERIFY(claim.foreign);
+    QCOMPARE(claim.foreign->host, host);
+    QCOMPARE(claim.foreign->since, since);
+    const QString head =
+        QString("Kestrov Vandel jest już uruchomiony na komputerze %1 (od 2026-03-14 09:30).\r\n").arg(host);
+    QVERIFY2(claim.refusal.startsWith(head), qPrintable(claim.refusal));
+    QVERIFY2(claim.refusal.endsWith(
+                 QString("\r\nCzy Kestrov Vandel nie działa już na komputerze %1 i chcesz przejąć blokadę?")
+                     .arg(host)),
+             qPrintable(claim.refusal));
+    QCOMPARE(testenv::fileBytes(lockPath), content);
+
+    const FolderClaim taken = takeOverProgramFolder(*claim.foreign);
+    QVERIFY(taken.lock);
+    const QList<QByteArray> lines = testenv::fileBytes(lockPath).split('\n');
+    QCOMPARE(lines.value(0), QByteArray::number(QCoreApplication::applicationPid()));
+    QCOMPARE(lines.value(2), QSysInfo::machineHostName().toUtf8());
+    const FolderClaim second = claimProgramFolder();
+    QVERIFY(!second.lock);
+    QVERIFY(second.heldByRunningCopy);
+    QVERIFY(!second.foreign);
+    QCOMPARE(second.refusal, QString("Kestrov Vandel jest już uruchomiony"));
+}
+
+void TestProgramFolder::takeOverRemovesOnlyTheLockSeen_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what happened between the question and the answer
+    QTest::addColumn<char>("outcome");      // 'L' the folder is taken, 'R' a copy here runs, 'F' asked again
+    QTest::newRow("the other computer's copy ended") << "removed" << 'L';
+    QTest::newRow("a third computer locked it") << "third computer" << 'F';
+    QTest::newRow("a copy started here") << "copy here" << 'R';
+    QTest::newRow("a copy here holds that very file") << "held here" << 'R';
+}
+
+// Taking over removes the lock the user was asked about and nothing else: a lock that changed
+// meanwhile is asked about again, and a copy that runs on this computer keeps its folder.
+void TestProgramFolder::takeOverRemovesOnlyTheLockSeen()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(char, outcome);
+    testenv::ProgramFolder folder(false);
+    const QString lockPath = folder.file("KestrovDesk.lock");
+    leaveLock(lockPath, AnotherComputersLock, QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
+    const FolderClaim asked = claimProgramFolder();
+    QVERIFY(asked.foreign);
+
+    const QByteArray thirdComputersLock("777\nKestrovDesk\ntrzeci-komputer\n");
+    FolderClaim here;
+    int held = -1;
+    if (meanwhile == "removed") {
+        QVERIFY(QFile::remove(lockPath));
+    } else if (meanwhile == "third computer") {
+        QVERIFY(QFile::remove(lockPath));
+        leaveLock(lockPath, thirdComputersLock, QDateTime(QDate(2026, 3, 15), QTime(8, 0)));
+    } else if (meanwhile == "copy here") {
+        QVERIFY(QFile::remove(lockPath));
+        here = claimProgramFolder();
+        QVERIFY(here.lock);
+    } else {
+        // A copy that ran on this computer before it was renamed keeps its lock file locked.
+        held = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    const QByteArray before = testenv::fileBytes(lockPath);
+
+    const FolderClaim claim = takeOverProgramFolder(*asked.foreign);
+    const char got = claim.lock ? 'L' : claim.heldByRunningCopy ? 'R' : claim.foreign ? 'F' : 'X';
+    if (held >= 0) {
+        // Such a copy is told today's words at every start, with no offer to take its lock.
+        const FolderClaim again = claimProgramFolder();
+        QVERIFY(again.heldByRunningCopy && !again.foreign);
+        ::close(held);
+    }
+    QCOMPARE(got, outcome);
+    if (outcome == 'L')
+        return;
+    QCOMPARE(testenv::fileBytes(lockPath), before);
+    if (outcome == 'F')
+        QCOMPARE(claim.foreign->host, QString("trzeci-komputer"));
+    else
+        QCOMPARE(claim.refusal, QString("Kestrov Vandel jest już uruchomiony"));
+}
+
+// Copies on this computer whose users all answered yes take the lock over at once: one of them gets
+// the folder, the others are told that the program runs.
+void TestProgramFolder::copiesTakingOverAtOnceLetOneIn()
+{
+    testenv::ProgramFolder folder(false);
+    leaveLock(folder.file("KestrovDesk.lock"), AnotherComputersLock,
+              QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
+    const FolderClaim asked = claimProgramFolder();
+    QVERIFY(asked.foreign);
+    const ForeignLock seen = *asked.foreign;
+    int go[2];
+    QCOMPARE(::pipe(go), 0);
+    std::vector<std::unique_ptr<OtherCopy>> copies;
+    for (int i = 0; i < 4; ++i)
+        copies.push_back(std::make_unique<OtherCopy>([seen] { return takeOverProgramFolder(seen); }, go[0]));
+    QCOMPARE(::write(go[1], "1234", 4), ssize_t(4));
+    QString outcomes;
+    for (const auto& copy : copies)
+        outcomes += QLatin1Char(copy->outcome());
+    ::close(go[0]);
+    ::close(go[1]);
+    QCOMPARE(outcomes.count(QLatin1Char('L')), 1);
+    QCOMPARE(outcomes.count(QLatin1Char('R')), 3);
 }
 
 void TestProgramFolder::settingsFileWithAPasswordIsKeptToItsOwner_data()

@@ -1,0 +1,20 @@
+#include "FolderClaimAtStart.h"
+
+#include "Dialogs.h"
+#include "ProgramFolder.h"
+
+std::unique_ptr<QLockFile> claimFolderAtStart()
+{
+    FolderClaim claim = claimProgramFolder();
+    // A take-over that finds another lock in the meantime asks about that one.
+    while (claim.foreign) {
+        if (Dialogs::Okno_Komunikatu(QStringLiteral("Program uruchomiony na innym komputerze..."),
+                                     claim.refusal, 5) != 1)
+            return nullptr;
+        claim = takeOverProgramFolder(*claim.foreign);
+    }
+    if (!claim.lock)
+        Dialogs::Okno_Komunikatu(QStringLiteral("Kestrov Vandel"), claim.refusal,
+                                 claim.heldByRunningCopy ? 0 : 2);
+    return std::move(claim.lock);
+}
