@@ -2,6 +2,7 @@
 
 #include "Connections.h"
 #include "Db.h"
+#include "FileWrite.h"
 #include "Format.h"
 #include "Ini.h"
 #include "ProgramFolder.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -62,39 +62,12 @@ private:
     QString m_name;
 };
 
-// Copies a file through a temporary file beside the target, renamed over it only when complete.
+// Copies a file, replacing the target only once the copy is whole; every copy is a database of the
+// installation, readable by its owner only, as the file itself.
 bool copyFile(const QString& source, const QString& target, QString* error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = in.errorString();
+    if (!file_write::copy(source, target, error))
         return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    char buffer[256 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0 || out.write(buffer, n) != n) {
-            if (error)
-                *error = n < 0 ? in.errorString() : out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    // Every copy is a database of the installation: readable by its owner only, as the file itself.
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
@@ -218,9 +191,9 @@ void Kompresuj_plik(const QString& source, const QString& target, int levelCode)
         throw std::runtime_error(std::string("zlib: ") + zError(rc));
     packed.truncate(static_cast<qsizetype>(size));
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(packed) != packed.size() || !out.commit())
-        throw std::runtime_error(out.errorString().toStdString());
+    QString error;
+    if (!file_write::writeWhole(target, packed, &error))
+        throw std::runtime_error(error.toStdString());
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 

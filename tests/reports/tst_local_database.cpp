@@ -2,6 +2,7 @@
 #include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "FileSizeLimit.h"
 #include "Frm_Main.h"
 #include "Frm_kompresja_pl.h"
 #include "GuiDriver.h"
@@ -132,6 +133,7 @@ private slots:
     void compressedCopyInflatesToTheFile_data();
     void compressedCopyInflatesToTheFile();
     void compressingAMissingFileFails();
+    void compressingOnAFullDiskKeepsTheEarlierFile();
     void sendsTheCopyWithoutThePassword();
     void failedSendingKeepsTheWindowAndTheFiles_data();
     void failedSendingKeepsTheWindowAndTheFiles();
@@ -140,6 +142,7 @@ private slots:
     void port();
     void import_data();
     void import();
+    void importOnAFullDiskLeavesTheFileInUse();
     void importThatFailsLeavesTheFileInUse_data();
     void importThatFailsLeavesTheFileInUse();
     void compactingShrinksTheFile();
@@ -200,6 +203,29 @@ void TestLocalDatabase::compressingAMissingFileFails()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              local_db::Kompresuj_plik(m_folder->file("brak.db"), m_folder->file("x.zip"), 3));
     QVERIFY(!QFile::exists(m_folder->file("x.zip")));
+}
+
+// A disk with room for part of the compressed copy only: the system's words, and the copy made
+// before stays as it was. The copy is far under the 16 KB a file buffers before writing.
+void TestLocalDatabase::compressingOnAFullDiskKeepsTheEarlierFile()
+{
+    const QString source = m_folder->file("KSTV_back.db");
+    writeFile(source, QByteArray("Kestrov ").repeated(400));
+    const QString target = m_folder->file("KSTV_back.db.zip");
+    writeFile(target, "an older file to keep");
+    QString error;
+    {
+        testenv::FileSizeLimit fullDisk(16);
+        try {
+            local_db::Kompresuj_plik(source, target, 3);
+        } catch (const std::runtime_error& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    QCOMPARE(error, testenv::FileSizeLimit::reason());
+    QCOMPARE(testenv::fileBytes(target), QByteArray("an older file to keep"));
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV_back*"}, QDir::Files | QDir::Hidden),
+             (QStringList{"KSTV_back.db", "KSTV_back.db.zip"}));
 }
 
 // "Wyślij...": the copy travels through the user's own account over TLS to the configured address;
@@ -483,6 +509,36 @@ void TestLocalDatabase::import()
     QVERIFY(!QFile::exists(m_folder->file("KSTV_Backup.db")));
     // Nothing of the chosen file is left beside the local one.
     QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files), QStringList{"KSTV.db"});
+}
+
+// The disk has no room for the whole of the chosen file's copy: the file is copied in pieces of
+// 256 KiB, and its last piece, a page or two, goes out only when the copy is closed. The import is
+// refused in the system's words and the file in use stays as it was.
+void TestLocalDatabase::importOnAFullDiskLeavesTheFileInUse()
+{
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("KSTV.db");
+    QVERIFY(QFile::copy(local(), path));
+    constexpr qint64 Piece = 256 * 1024;
+    for (int i = 0; QFileInfo(path).size() % Piece == 0 || QFileInfo(path).size() % Piece > 16 * 1024; ++i)
+        change(path, {QString("INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('w%1.odt', '%2')")
+                          .arg(i)
+                          .arg(QString(3000, 'x'))});
+    const qint64 size = QFileInfo(path).size();
+    const QByteArray before = testenv::fileBytes(local());
+
+    Dialogs::queueAnswer(path);
+    {
+        testenv::FileSizeLimit fullDisk(rlim_t(size - size % Piece + 100));
+        maintenance::KSTV_ImportClick(nullptr);
+    }
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[1].caption, QString("Nie powodzenie importu..."));
+    QVERIFY2(Dialogs::shown()[1].text.endsWith("\r\n" + testenv::FileSizeLimit::reason()),
+             qPrintable(Dialogs::shown()[1].text));
+    QCOMPARE(testenv::fileBytes(local()), before);
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files | QDir::Hidden), QStringList{"KSTV.db"});
 }
 
 // An import that fails on the way is reported, never as a success, and leaves the file in use as it
