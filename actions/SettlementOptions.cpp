@@ -2,12 +2,12 @@
 
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FileWrite.h"
 #include "Format.h"
 #include "ProgramFolder.h"
 #include "WorkingState.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace settlement {
@@ -140,9 +140,7 @@ void write(Options& options, int lineCount)
     s.Podsumowanie_godzin = options.summary ? 1 : 0;
 
     // A failed write leaves the earlier file whole and is not reported.
-    QSaveFile file(optionsPath());
-    if (file.open(QIODevice::WriteOnly) && file.write(Documents::encodeLines(lines)) >= 0)
-        file.commit();
+    file_write::writeWhole(optionsPath(), Documents::encodeLines(lines));
 }
 
 void keepPrintOptions(const Options& options)

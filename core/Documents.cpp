@@ -1,6 +1,7 @@
 #include "Documents.h"
 
 #include "BusyCursor.h"
+#include "FileWrite.h"
 #include "Format.h"
 #include "Launcher.h"
 #include "Notices.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <stdexcept>
@@ -150,11 +150,10 @@ QString writeDocument(const HtmlDocument& doc, const QString& footer)
     const QString path = documentPath(doc.name);
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The new file takes the old one's place only once it is complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(documentBytes(doc, footer)) < 0 || !file.commit())
+    QString error;
+    if (!file_write::writeWhole(path, documentBytes(doc, footer), &error))
         throw std::runtime_error(
-            (QStringLiteral("Nie można zapisać wydruku: ") + path + format::CRLF + file.errorString())
-                .toStdString());
+            (QStringLiteral("Nie można zapisać wydruku: ") + path + format::CRLF + error).toStdString());
     return path;
 }
 

@@ -1,6 +1,7 @@
 #include "Helpers.h"
 
 #include "Db.h"
+#include "FileWrite.h"
 #include "Format.h"
 #include "Ini.h"
 #include "Net.h"
@@ -246,7 +247,7 @@ bool Pobierz_plik_URL(const QString& url, const QString& path)
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
         return false;
-    return file.commit();
+    return file_write::commit(file);
 }
 
 bool net2()

@@ -1,11 +1,11 @@
 #include "OdtDocument.h"
 
 #include "Encoding.h"
+#include "FileWrite.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 
@@ -178,11 +178,11 @@ void write(const QStringList& htmlLines, const QStringList& headerLines, const Q
         list.append({it.key(), it.value()});
 
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(makeArchive(list)) < 0 || !file.commit())
-        throw std::runtime_error((QStringLiteral("Nie można zapisać dokumentu: ") + path +
-                                  QStringLiteral("\r\n") + file.errorString())
-                                     .toStdString());
+    QString error;
+    if (!file_write::writeWhole(path, makeArchive(list), &error))
+        throw std::runtime_error(
+            (QStringLiteral("Nie można zapisać dokumentu: ") + path + QStringLiteral("\r\n") + error)
+                .toStdString());
 }
 
 } // namespace odt

@@ -1,6 +1,7 @@
 #include "Workbook.h"
 
 #include "Encoding.h"
+#include "FileWrite.h"
 #include "Format.h"
 #include "OdtDocument.h"
 #include "StagedFile.h"
@@ -8,12 +9,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
 
 #include <array>
-#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -45,13 +46,10 @@ QString writeError(const QString& path, lxw_error error)
 // Whether every XML part of the package is whole. The library assembles the parts in temporary
 // files and does not notice when writing them failed (a full disk): it then packs the parts cut
 // short and reports success.
-bool wholeParts(const QString& path)
+bool wholeParts(const QByteArray& package)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     try {
-        const QMap<QString, QByteArray> parts = odt::readArchive(file.readAll());
+        const QMap<QString, QByteArray> parts = odt::readArchive(package);
         for (auto part = parts.cbegin(); part != parts.cend(); ++part) {
             if (!part.key().endsWith(QLatin1String(".xml")) && !part.key().endsWith(QLatin1String(".rels")))
                 continue;
@@ -72,8 +70,8 @@ bool wholeParts(const QString& path)
 struct Workbook::Data
 {
     QString path;
-    // The library writes the whole file when it is closed, to this name beside the path.
-    std::optional<StagedFile> staged;
+    // The library writes the whole package here when it is closed; it goes to the path from there.
+    QTemporaryFile package;
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
     // One file format per distinct look and number format; a workbook carries only a handful.
@@ -134,8 +132,15 @@ struct Workbook::Data
 Workbook::Workbook(const QString& path) : d(std::make_unique<Data>())
 {
     d->path = path;
-    d->staged.emplace(path);
-    const QByteArray name = QFile::encodeName(d->staged->path());
+    // A path no file can be made at is told now, before any cell is written.
+    {
+        StagedFile probe(path);
+    }
+    if (!d->package.open())
+        throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1: %2")
+                                     .arg(path, d->package.errorString())
+                                     .toStdString());
+    const QByteArray name = QFile::encodeName(d->package.fileName());
     d->book = workbook_new(name.constData());
     if (!d->book)
         throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1").arg(path).toStdString());
@@ -149,11 +154,10 @@ Workbook::Workbook(const QString& path) : d(std::make_unique<Data>())
 
 Workbook::~Workbook()
 {
-    try {
-        close();
-    } catch (const std::runtime_error&) {
-        // Errors are ignored here; the file at the path stays as it was.
-    }
+    // Not closed, the workbook is unfinished (its writing was given up or failed): nothing of it
+    // reaches the path, and the file there stays as it was.
+    if (d->book)
+        lxw_workbook_free(d->book);
 }
 
 void Workbook::write(int row, int column, const QString& text, const Style& style)
@@ -258,13 +262,18 @@ void Workbook::close()
     const lxw_error error = workbook_close(book);
     if (error != LXW_NO_ERROR)
         throw std::runtime_error(writeError(d->path, error).toStdString());
-    if (!wholeParts(d->staged->path()))
+    QFile written(d->package.fileName());
+    const QByteArray package = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    if (package.isEmpty() || !wholeParts(package))
         throw std::runtime_error(
             QStringLiteral("Nie można zapisać pliku %1: arkusz nie został zapisany w całości "
                            "(być może zabrakło miejsca na dysku)")
                 .arg(d->path)
                 .toStdString());
-    d->staged->commit();
+    QString reason;
+    if (!file_write::writeWhole(d->path, package, &reason))
+        throw std::runtime_error(
+            QStringLiteral("Nie można zapisać pliku %1: %2").arg(d->path, reason).toStdString());
 }
 
 QStringList Workbook::cutCells() const

@@ -32,7 +32,8 @@ public:
     // A workbook with one empty sheet, to become the file at `path` when it is closed. Throws
     // std::runtime_error when no file can be created in the path's folder.
     explicit Workbook(const QString& path);
-    ~Workbook(); // a workbook not closed yet is closed here; errors are then ignored
+    // A workbook not closed is discarded: the file at the path stays as it was.
+    ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Documents.h"
+#include "FileWrite.h"
 #include "Format.h"
 #include "Imprimo.h"
 #include "Launcher.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -373,10 +373,10 @@ QString writeBytes(const QString& name, const QByteArray& bytes)
 {
     const QString path = Documents::documentPath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QString error;
+    if (!file_write::writeWhole(path, bytes, &error))
         throw std::runtime_error(
-            (S("Nie można zapisać wydruku: ") + path + format::CRLF + file.errorString()).toStdString());
+            (S("Nie można zapisać wydruku: ") + path + format::CRLF + error).toStdString());
     return path;
 }
 

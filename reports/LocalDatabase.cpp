@@ -2,6 +2,7 @@
 
 #include "Connections.h"
 #include "Db.h"
+#include "FileWrite.h"
 #include "Format.h"
 #include "Ini.h"
 #include "ProgramFolder.h"
@@ -13,7 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -62,39 +63,12 @@ private:
     QString m_name;
 };
 
-// Copies a file through a temporary file beside the target, renamed over it only when complete.
+// Copies a file, replacing the target only once the copy is whole; every copy is a database of the
+// installation, readable by its owner only, as the file itself.
 bool copyFile(const QString& source, const QString& target, QString* error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = in.errorString();
+    if (!file_write::copy(source, target, error))
         return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    char buffer[256 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0 || out.write(buffer, n) != n) {
-            if (error)
-                *error = n < 0 ? in.errorString() : out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    // Every copy is a database of the installation: readable by its owner only, as the file itself.
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
@@ -148,18 +122,69 @@ QSet<QString> lowerCase(const QStringList& names)
     return out;
 }
 
-// The tables and columns of the schema script the program carries, as SQLite makes them of it.
-QList<SchemaTable> localSchema()
+// The schema script of the local database the program carries.
+QString schemaScript()
 {
     QFile f(QStringLiteral(":/db/local.sql"));
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("the local database schema is missing from the program");
+    return QString::fromUtf8(f.readAll());
+}
+
+// The tables and columns of the schema script the program carries, as SQLite makes them of it.
+QList<SchemaTable> localSchema()
+{
     FileConnection schema(QStringLiteral(":memory:"), false);
-    db::runScript(schema.db(), QString::fromUtf8(f.readAll()));
+    db::runScript(schema.db(), schemaScript());
     QList<SchemaTable> tables;
     for (const QString& t : tablesOf(schema.db()))
         tables.append(SchemaTable{t, columnsOf(schema.db(), t)});
     return tables;
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// Makes `target` (an empty file) a local database of the program's own schema holding the rows of
+// the checked file `source`: its tables and columns that the schema has, and nothing else of it (no
+// trigger, view, index or table of its own, no definition of a table), so nothing a file brings runs
+// later. The later settings columns that an older file lacks are left out, for the opening of the
+// file to add them with the values it gives any file of an earlier version. Throws DbError.
+void rebuild(const QString& source, const QString& target)
+{
+    const QList<SchemaTable> schema = localSchema();
+    QHash<QString, QSet<QString>> sourceColumns;
+    {
+        FileConnection file(source, true);
+        for (const SchemaTable& t : schema)
+            sourceColumns.insert(t.name, lowerCase(columnsOf(file.db(), t.name)));
+    }
+    FileConnection file(target, false);
+    QSqlDatabase d = file.db();
+    db::runScript(d, schemaScript());
+    // Reading the chosen file runs nothing its schema defines beyond plain column values.
+    Sql(d, QStringLiteral("PRAGMA trusted_schema=OFF")).exec();
+    Sql(d, QStringLiteral("ATTACH DATABASE :path AS chosen")).bind(QStringLiteral(":path"), source).exec();
+    DbTransaction tx(d);
+    for (const SchemaTable& t : schema) {
+        QStringList copied;
+        for (const QString& c : t.columns) {
+            if (sourceColumns.value(t.name).contains(c.toLower()))
+                copied << quoted(c);
+            else if (LaterColumns.contains(t.name + QLatin1Char('.') + c))
+                Sql(d, QStringLiteral("ALTER TABLE main.%1 DROP COLUMN %2").arg(quoted(t.name), quoted(c)))
+                    .exec();
+        }
+        const QString columns = copied.join(QStringLiteral(", "));
+        Sql(d,
+            QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM chosen.%1").arg(quoted(t.name), columns))
+            .exec();
+    }
+    tx.commit();
+    Sql(d, QStringLiteral("DETACH DATABASE chosen")).exec();
 }
 
 // SQLite's own check of the local file (`check`: integrity_check or quick_check). Throws DbError
@@ -218,9 +243,9 @@ void Kompresuj_plik(const QString& source, const QString& target, int levelCode)
         throw std::runtime_error(std::string("zlib: ") + zError(rc));
     packed.truncate(static_cast<qsizetype>(size));
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(packed) != packed.size() || !out.commit())
-        throw std::runtime_error(out.errorString().toStdString());
+    QString error;
+    if (!file_write::writeWhole(target, packed, &error))
+        throw std::runtime_error(error.toStdString());
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -336,13 +361,17 @@ bool replaceWith(const QString& path, QString* error)
         return false;
     };
     try {
-        // What is checked is what goes in, whatever becomes of the chosen file meanwhile.
-        StagedFile staged(local);
-        if (!copyFile(path, staged.path(), &reason))
+        // What is checked is what is read, whatever becomes of the chosen file meanwhile.
+        StagedFile chosen(local);
+        if (!copyFile(path, chosen.path(), &reason))
             return failed(reason);
-        const ImportCheck check = checkImportable(staged.path());
+        const ImportCheck check = checkImportable(chosen.path());
         if (check.kind != Importable::Yes)
             return failed(check.kind == Importable::Unreadable ? check.error : missingText(check));
+        StagedFile staged(local);
+        rebuild(chosen.path(), staged.path());
+        removeSideFiles(chosen.path());
+        removeSideFiles(staged.path());
 
         // The safety copy is taken of the closed file, so that nothing of it waits in a journal.
         connections::closeLocal();

@@ -55,9 +55,11 @@ ImportCheck checkImportable(const QString& path);
 // The lines naming what the check found missing, each "Brakuje w niej tabel: ..." or "... kolumn: ...".
 QString missingText(const ImportCheck& check);
 
-// Replaces the local database with the file at `path`. The file is copied beside the local one and
-// checked there; then a safety copy of the local file is made (Backup), the copy takes the local
-// file's place and is opened and read as the start-up reads it. True only when all of that
+// Replaces the local database with the data of the file at `path`. The file is copied beside the
+// local one and checked there; a new file of the program's own schema takes the rows of its tables
+// and columns (nothing else of the file: no trigger, view, index or table of its own). Then a safety
+// copy of the local file is made (Backup), the new file takes the local file's place and is opened
+// and read as the start-up reads it. True only when all of that
 // succeeded; the safety copy is then removed. Otherwise the previous file is back in place, opened
 // again, the safety copy stays when it was made, and `error` says what failed (and when the previous
 // file could not be put back).

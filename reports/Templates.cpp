@@ -1,13 +1,13 @@
 #include "Templates.h"
 
 #include "Db.h"
+#include "FileWrite.h"
 #include "ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSaveFile>
 
 namespace templates {
 namespace {
@@ -27,33 +27,6 @@ const QStringList ProgramTypes = {
     "application/x-perl",         "application/x-python",
     "application/x-ruby",         "application/javascript",
     "application/x-java-archive", "application/vnd.microsoft.portable-executable"};
-
-bool copyInto(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    // Written beside the target and renamed over it only when complete: a failed copy leaves the
-    // folder's file as it was.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
-}
 
 } // namespace
 
@@ -119,7 +92,8 @@ Added add(const QString& source, const QString& description, int* newId)
     const QString target = pathOf(name);
     if (target.isEmpty())
         return Added::InvalidName;
-    if (!copyInto(source, target))
+    // A failed copy leaves the folder's file as it was.
+    if (!file_write::copy(source, target))
         return Added::CopyFailed;
     Sql q(db::local(),
           QStringLiteral("INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES (:Nazwa_pliku, :Opis)"));

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Documents.h"
 #include "Encoding.h"
+#include "FileWrite.h"
 #include "Launcher.h"
 #include "OdtDocument.h"
 #include "ProgramFolder.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
 #include <QXmlStreamWriter>
@@ -432,10 +432,10 @@ QString elementName(const QString& caption)
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QString error;
+    if (!file_write::writeWhole(path, bytes, &error))
         throw std::runtime_error(
-            QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString()).toStdString());
+            QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, error).toStdString());
 }
 
 void writeLines(const QString& path, const QStringList& lines)

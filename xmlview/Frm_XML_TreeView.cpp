@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "Dialogs.h"
+#include "FileWrite.h"
 #include "ImprimoCore.h"
 #include "Pace.h"
 #include "ProgramFolder.h"
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -45,38 +45,6 @@ const NamedColour StandardColours[] = {
     {"Niebieski", Qt::blue},      {"Fuksja", Qt::magenta},     {"Błękitny", Qt::cyan},
     {"Biały", Qt::white},
 };
-
-// Copies a file through a temporary file beside the target, so a failed copy leaves an existing
-// target as it was.
-bool copyFile(const QString& source, const QString& target, QString* error)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
-        return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = out.errorString();
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            *error = in.errorString();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            *error = out.errorString();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        *error = out.errorString();
-        return false;
-    }
-    return true;
-}
 
 bool sameFile(const QString& a, const QString& b)
 {
@@ -228,17 +196,17 @@ void TF_XML_TreeView::load(Entry entry)
             m_progress = percent;
             return !m_cancel.load();
         });
-        // A copy of an earlier file must not stay behind as this file's text.
+        // A copy of an earlier file must not stay behind as this file's text, nor be printed as it.
         if (job->result.cancelled || !job->result.error.isEmpty()) {
             QFile::remove(copyPath);
             return;
         }
         QDir().mkpath(QFileInfo(copyPath).path());
-        QSaveFile copy(copyPath);
-        const QByteArray bytes = xmlview::textCopyBytes(job->result.tree);
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
-            job->copyError =
-                QStringLiteral("Nie można zapisać pliku %1: %2").arg(copyPath, copy.errorString());
+        QString error;
+        if (!file_write::writeWhole(copyPath, xmlview::textCopyBytes(job->result.tree), &error)) {
+            job->copyError = QStringLiteral("Nie można zapisać pliku %1: %2").arg(copyPath, error);
+            QFile::remove(copyPath);
+        }
     });
     connect(m_worker, &QThread::finished, this, [this, entry, job] {
         m_worker->wait();
@@ -502,7 +470,7 @@ void TF_XML_TreeView::Zapisz_XMLClick()
     bool ok;
     {
         BusyCursor busy;
-        ok = copyFile(source, target, &error);
+        ok = file_write::copy(source, target, &error);
     }
     if (!ok) {
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd zapisu..."),

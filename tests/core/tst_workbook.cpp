@@ -23,6 +23,8 @@ private slots:
     void columnWidths();
     void unwritablePathThrows();
     void closedWorkbookStaysOnDisk();
+    void unfinishedWorkbookLeavesTheEarlierFile_data();
+    void unfinishedWorkbookLeavesTheEarlierFile();
     void cellNames_data();
     void cellNames();
 };
@@ -143,26 +145,65 @@ void TestWorkbook::unwritablePathThrows()
     QVERIFY(!QFile::exists(dir.filePath("no")));
 }
 
-// A workbook written and closed is the user's file: the object going away leaves it in place, and a
-// workbook never closed explicitly is still finished by its destructor.
+// A workbook written and closed is the user's file: the object going away leaves it in place.
 void TestWorkbook::closedWorkbookStaysOnDisk()
 {
     QTemporaryDir dir;
     const QString closed = dir.filePath("closed.xlsx");
-    const QString dropped = dir.filePath("dropped.xlsx");
     {
         Workbook book(closed);
         book.write(0, 0, "a");
         book.close();
         book.close(); // a second close does nothing
     }
-    {
-        Workbook book(dropped);
-        book.write(0, 0, "b");
-    }
     QCOMPARE(XlsxSheet::read(closed).cell(0, 0).text, QString("a"));
-    QCOMPARE(XlsxSheet::read(dropped).cell(0, 0).text, QString("b"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, XlsxSheet::read(dir.filePath("missing.xlsx")));
+}
+
+// A workbook that goes away without being closed was given up, or its writing failed: the earlier
+// file of its name stays as it was, byte for byte, and nothing of the new one is left in the folder.
+void TestWorkbook::unfinishedWorkbookLeavesTheEarlierFile_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("throws"); // whether writing the cell fails
+    QTest::newRow("row out of range") << 1048576 << 0 << true;
+    QTest::newRow("column out of range") << 0 << 16384 << true;
+    QTest::newRow("never closed") << 5 << 5 << false;
+}
+
+void TestWorkbook::unfinishedWorkbookLeavesTheEarlierFile()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, throws);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lista.xlsx");
+    {
+        Workbook good(path);
+        good.write(0, 0, "dobra");
+        good.close();
+    }
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    const QByteArray before = earlier.readAll();
+    earlier.close();
+
+    bool thrown = false;
+    try {
+        Workbook book(path);
+        book.write(0, 0, "nowa");
+        book.write(row, column, "poza arkuszem");
+        if (throws)
+            book.close();
+    } catch (const std::runtime_error&) {
+        thrown = true;
+    }
+    QCOMPARE(thrown, throws);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), before);
+    QCOMPARE(XlsxSheet::read(path).cell(0, 0).text, QString("dobra"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lista.xlsx"});
 }
 
 void TestWorkbook::cellNames_data()

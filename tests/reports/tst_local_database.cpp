@@ -2,12 +2,14 @@
 #include "DatabaseTestBase.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "FileSizeLimit.h"
 #include "Frm_Main.h"
 #include "Frm_kompresja_pl.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "LocalDatabase.h"
 #include "Maintenance.h"
+#include "Settings.h"
 #include "SmtpServer.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
@@ -132,6 +134,7 @@ private slots:
     void compressedCopyInflatesToTheFile_data();
     void compressedCopyInflatesToTheFile();
     void compressingAMissingFileFails();
+    void compressingOnAFullDiskKeepsTheEarlierFile();
     void sendsTheCopyWithoutThePassword();
     void failedSendingKeepsTheWindowAndTheFiles_data();
     void failedSendingKeepsTheWindowAndTheFiles();
@@ -140,6 +143,9 @@ private slots:
     void port();
     void import_data();
     void import();
+    void importTakesOnlyTheRows_data();
+    void importTakesOnlyTheRows();
+    void importOnAFullDiskLeavesTheFileInUse();
     void importThatFailsLeavesTheFileInUse_data();
     void importThatFailsLeavesTheFileInUse();
     void compactingShrinksTheFile();
@@ -200,6 +206,29 @@ void TestLocalDatabase::compressingAMissingFileFails()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              local_db::Kompresuj_plik(m_folder->file("brak.db"), m_folder->file("x.zip"), 3));
     QVERIFY(!QFile::exists(m_folder->file("x.zip")));
+}
+
+// A disk with room for part of the compressed copy only: the system's words, and the copy made
+// before stays as it was. The copy is far under the 16 KB a file buffers before writing.
+void TestLocalDatabase::compressingOnAFullDiskKeepsTheEarlierFile()
+{
+    const QString source = m_folder->file("KSTV_back.db");
+    writeFile(source, QByteArray("Kestrov ").repeated(400));
+    const QString target = m_folder->file("KSTV_back.db.zip");
+    writeFile(target, "an older file to keep");
+    QString error;
+    {
+        testenv::FileSizeLimit fullDisk(16);
+        try {
+            local_db::Kompresuj_plik(source, target, 3);
+        } catch (const std::runtime_error& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    QCOMPARE(error, testenv::FileSizeLimit::reason());
+    QCOMPARE(testenv::fileBytes(target), QByteArray("an older file to keep"));
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV_back*"}, QDir::Files | QDir::Hidden),
+             (QStringList{"KSTV_back.db", "KSTV_back.db.zip"}));
 }
 
 // "Wyślij...": the copy travels through the user's own account over TLS to the configured address;
@@ -485,10 +514,142 @@ void TestLocalDatabase::import()
     QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files), QStringList{"KSTV.db"});
 }
 
+// The catalogue of a local file: every table, index, view and trigger, with its definition when asked.
+QStringList catalogue(const QString& path, bool definitions)
+{
+    QStringList entries;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "tst_catalogue");
+        d.setDatabaseName(path);
+        if (d.open()) {
+            QSqlQuery q(d);
+            if (!q.exec("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"))
+                qFatal("%s", qPrintable(q.lastError().text()));
+            while (q.next())
+                entries << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                       definitions ? q.value(3).toString() : QString()}
+                               .join(" | ");
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("tst_catalogue");
+    return entries;
+}
+
+// An imported file brings its rows and nothing else: the triggers, views, indexes and tables of its
+// own a crafted file holds are not taken in, so the next settings save keeps the installation's key,
+// and the copy for analysis carries no password anywhere. A file of an earlier version, without the
+// last settings columns, gets them as the program gives them to any such file it opens.
+void TestLocalDatabase::importTakesOnlyTheRows_data()
+{
+    QTest::addColumn<QStringList>("changes"); // statements run on a copy of the local file
+    QTest::addColumn<int>("checksUpdates");   // the settings columns the imported file then has
+    QTest::addColumn<int>("showsAdverts");
+    // Whether the tables are defined as in a new file; an earlier version's settings get the later
+    // columns as the opening adds them.
+    QTest::addColumn<bool>("newDefinitions");
+
+    QTest::newRow("triggers, a view and a table of its own")
+        << QStringList{"CREATE TABLE Obcy(x)",
+                       "CREATE TRIGGER zly AFTER UPDATE ON Ustawienia BEGIN DELETE FROM KSTV_Key; "
+                       "INSERT INTO Obcy VALUES(old.Password_SMTP); END",
+                       "CREATE TRIGGER zly2 AFTER INSERT ON Szablony BEGIN DELETE FROM Imieniny; END",
+                       "CREATE VIEW v AS SELECT 1", "CREATE INDEX ix_opis ON Szablony(Opis)"}
+        << 1 << 0 << true;
+    QTest::newRow("a table defined its own way")
+        << QStringList{"ALTER TABLE KSTV_Key RENAME TO Stary_klucz",
+                       "CREATE TABLE KSTV_Key (id INTEGER PRIMARY KEY, HEAD_ID INTEGER, "
+                       "Kopia TEXT DEFAULT 'x' CHECK (HEAD_ID IS NULL OR HEAD_ID < 100))",
+                       "INSERT INTO KSTV_Key (id, HEAD_ID) SELECT id, 42 FROM Stary_klucz",
+                       "DROP TABLE Stary_klucz"}
+        << 1 << 0 << true;
+    QTest::newRow("an earlier version")
+        << QStringList{"ALTER TABLE Ustawienia DROP COLUMN Wyswietlaj_reklamy",
+                       "ALTER TABLE Ustawienia DROP COLUMN sprawdzaj_aktualizacje"}
+        << 0 << 1 << false;
+}
+
+void TestLocalDatabase::importTakesOnlyTheRows()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(int, checksUpdates);
+    QFETCH(int, showsAdverts);
+    QFETCH(bool, newDefinitions);
+    const QStringList own = catalogue(local(), newDefinitions);
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("KSTV.db");
+    QVERIFY(QFile::copy(local(), path));
+    change(path,
+           QStringList{"UPDATE Ustawienia SET Password_SMTP='" + Password + "', Port_SMTP=465",
+                       "UPDATE KSTV_Key SET HEAD_ID=42",
+                       "INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('stara.odt', 'Ze starej kopii')"} +
+               changes);
+
+    Dialogs::queueAnswer(path);
+    maintenance::KSTV_ImportClick(nullptr);
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QVERIFY2(Dialogs::shown()[1].caption == "Powodzenie importu...", qPrintable(Dialogs::shown()[1].text));
+
+    // The file's rows are there, in the program's own schema.
+    QCOMPARE(catalogue(local(), newDefinitions), own);
+    QCOMPARE(Sql(db::local(), "SELECT HEAD_ID FROM KSTV_Key WHERE id=1").scalar().toInt(), 42);
+    QCOMPARE(Sql(db::local(), "SELECT Opis FROM Szablony WHERE Nazwa_pliku='stara.odt'").scalar().toString(),
+             QString("Ze starej kopii"));
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM Imieniny").scalar().toInt(), 366);
+    QCOMPARE(Sql(db::local(), "SELECT sprawdzaj_aktualizacje FROM Ustawienia").scalar().toInt(),
+             checksUpdates);
+    QCOMPARE(Sql(db::local(), "SELECT Wyswietlaj_reklamy FROM Ustawienia").scalar().toInt(), showsAdverts);
+
+    settings::Ustawienia u = settings::load();
+    QCOMPARE(u.Password_SMTP, Password);
+    QCOMPARE(u.Port_SMTP, 465);
+    u.Port_SMTP = 587;
+    settings::save(u);
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM Imieniny").scalar().toInt(), 366);
+    QCOMPARE(Sql(db::local(), "SELECT Port_SMTP FROM Ustawienia").scalar().toInt(), 587);
+
+    const QString copy = m_folder->file("KSTV_back.db");
+    local_db::writeAnalysisCopy(copy);
+    QVERIFY(!testenv::fileBytes(copy).contains(Password.toUtf8()));
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files),
+             (QStringList{"KSTV.db", "KSTV_back.db"}));
+}
+
+// The disk has no room for the whole of the chosen file's copy: the file is copied in pieces of
+// 256 KiB, and its last piece, a page or two, goes out only when the copy is closed. The import is
+// refused in the system's words and the file in use stays as it was.
+void TestLocalDatabase::importOnAFullDiskLeavesTheFileInUse()
+{
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("KSTV.db");
+    QVERIFY(QFile::copy(local(), path));
+    constexpr qint64 Piece = 256 * 1024;
+    for (int i = 0; QFileInfo(path).size() % Piece == 0 || QFileInfo(path).size() % Piece > 16 * 1024; ++i)
+        change(path, {QString("INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('w%1.odt', '%2')")
+                          .arg(i)
+                          .arg(QString(3000, 'x'))});
+    const qint64 size = QFileInfo(path).size();
+    const QByteArray before = testenv::fileBytes(local());
+
+    Dialogs::queueAnswer(path);
+    {
+        testenv::FileSizeLimit fullDisk(rlim_t(size - size % Piece + 100));
+        maintenance::KSTV_ImportClick(nullptr);
+    }
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[1].caption, QString("Nie powodzenie importu..."));
+    QVERIFY2(Dialogs::shown()[1].text.endsWith("\r\n" + testenv::FileSizeLimit::reason()),
+             qPrintable(Dialogs::shown()[1].text));
+    QCOMPARE(testenv::fileBytes(local()), before);
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files | QDir::Hidden), QStringList{"KSTV.db"});
+}
+
 // An import that fails on the way is reported, never as a success, and leaves the file in use as it
 // was, byte for byte, with the program working on it: when the safety copy cannot be written (its
 // name is taken by a folder), and when the copied file passes the check (its catalogue is whole) but
-// fails the reads of the start-up (its settings page is damaged); the safety copy then stays.
+// its rows cannot be read (its settings page is damaged); no safety copy is then needed.
 void TestLocalDatabase::importThatFailsLeavesTheFileInUse_data()
 {
     QTest::addColumn<bool>("backupBlocked");
@@ -526,11 +687,7 @@ void TestLocalDatabase::importThatFailsLeavesTheFileInUse()
              0);
     QCOMPARE(Sql(db::local(), "SELECT Port_SMTP FROM Ustawienia WHERE id=1").scalar().toInt(), 587);
     QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
-    if (!backupBlocked)
-        QCOMPARE(testenv::fileBytes(m_folder->file("KSTV_Backup.db")), before);
-    const QStringList left =
-        backupBlocked ? QStringList{"KSTV.db"} : QStringList{"KSTV.db", "KSTV_Backup.db"};
-    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files), left);
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files), QStringList{"KSTV.db"});
 }
 
 // "Napraw bazę": the checked file is rebuilt without the space deleted rows left behind.

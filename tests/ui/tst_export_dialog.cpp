@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 #include "Documents.h"
+#include "FileSizeLimit.h"
 #include "Frm_Export.h"
 #include "GuiDriver.h"
 #include "Launcher.h"
@@ -23,9 +24,7 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -49,34 +48,6 @@ ListTable manyRows()
     }
     return t;
 }
-
-// While it lives, no file of the process grows past `bytes`: a write beyond fails as on a full disk
-// (EFBIG, the signal ignored). Unlike a folder without write permission, this holds for root too.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        if (getrlimit(RLIMIT_FSIZE, &m_previous) != 0)
-            qFatal("getrlimit failed");
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            qFatal("setrlimit failed");
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int) = nullptr;
-};
 
 QString fileUrl(const QString& path)
 {
@@ -497,32 +468,34 @@ void TestExportDialog::writeErrorKeepsDialogOpen()
     QVERIFY(Launcher::calls().isEmpty());
 }
 
-// An export that cannot be written whole (the disk full) is reported; the file of an earlier export
-// keeps its bytes, no part of the new one is left in tmp_obj, and nothing is opened or printed.
+// An export that cannot be written whole (the disk full) is reported with the system's words; the
+// file of an earlier export keeps its bytes, no part of the new one is left in tmp_obj, and nothing is
+// opened or printed. A short list's file is far under the 16 KB a file buffers before writing, so
+// that it meets the full disk only when it is closed. (The spreadsheet library builds its parts in
+// temporary files of its own, which the limit stops first; it does not tell why they failed.)
 void TestExportDialog::failedWriteKeepsTheEarlierFile_data()
 {
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("file");
-    QTest::newRow("HTML") << "r_html_ex"
-                          << "report.htm";
-    QTest::newRow("XML") << "r_xml_ex"
-                         << "report.xml";
-    QTest::newRow("TXT") << "r_txt_ex"
-                         << "report.txt";
-    QTest::newRow("ODT") << "r_word_ex"
-                         << "export_report.odt";
-    QTest::newRow("XLSX") << "r_excel_ex"
-                          << "report.xlsx";
-    QTest::newRow("one column") << "column"
-                                << "report.txt";
-    QTest::newRow("printing") << "print"
-                              << "report.htm";
+    QTest::addColumn<bool>("shortList");
+    QTest::addColumn<bool>("systemWords"); // whether the message gives the system's reason
+    const QList<std::pair<QString, QString>> choices = {
+        {"r_html_ex", "report.htm"},   {"r_xml_ex", "report.xml"},
+        {"r_txt_ex", "report.txt"},    {"r_word_ex", "export_report.odt"},
+        {"r_excel_ex", "report.xlsx"}, {"column", "report.txt"},
+        {"print", "report.htm"}};
+    for (const bool shortList : {false, true})
+        for (const auto& [choice, file] : choices)
+            QTest::addRow("%s, %s", qPrintable(choice), shortList ? "short list" : "many rows")
+                << choice << file << shortList << (choice != "r_excel_ex");
 }
 
 void TestExportDialog::failedWriteKeepsTheEarlierFile()
 {
     QFETCH(QString, choice);
     QFETCH(QString, file);
+    QFETCH(bool, shortList);
+    QFETCH(bool, systemWords);
     exportWith(abc(), choice);
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(Launcher::calls().size(), 1);
@@ -531,12 +504,14 @@ void TestExportDialog::failedWriteKeepsTheEarlierFile()
     const QStringList files = QDir(tmp("")).entryList(QDir::Files | QDir::Hidden);
 
     {
-        FileSizeLimit fullDisk(64 * 1024);
-        exportWith(manyRows(), choice);
+        testenv::FileSizeLimit fullDisk(shortList ? 8 : 64 * 1024);
+        exportWith(shortList ? abc() : manyRows(), choice);
     }
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
     QVERIFY2(Dialogs::shown()[0].text.contains(file), qPrintable(Dialogs::shown()[0].text));
+    QVERIFY2(!systemWords || Dialogs::shown()[0].text.contains(testenv::FileSizeLimit::reason()),
+             qPrintable(Dialogs::shown()[0].text));
     QCOMPARE(testenv::fileBytes(tmp(file)), earlier);
     QCOMPARE(QDir(tmp("")).entryList(QDir::Files | QDir::Hidden), files);
     QCOMPARE(Launcher::calls().size(), 1);

@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "FileSizeLimit.h"
 #include "Frm_XML_TreeView.h"
 #include "GuiDriver.h"
 #include "ListExport.h"
@@ -106,6 +107,7 @@ private slots:
     void saveAs();
     void saveTextCopy();
     void saveFailure();
+    void textCopyOnAFullDisk();
     void print_data();
     void print();
     void exportAndHandmade_data();
@@ -505,6 +507,32 @@ void TestXmlViewer::saveFailure()
     QCOMPARE(Dialogs::shown().at(1).icon, QMessageBox::Critical);
     QCOMPARE(v->shownFile(), original);
     QCOMPARE(readAll(original), Example);
+}
+
+// A text copy the disk has no room for is reported with the system's words; neither a part of it
+// nor the copy of the file shown before stays to be printed or saved as this file's text. The copy
+// is far under the 16 KB a file buffers before writing, so it meets the full disk only when closed.
+void TestXmlViewer::textCopyOnAFullDisk()
+{
+    const QString earlier = file("wczesniejszy.xml", "<?xml version=\"1.0\"?>\n<z><y>w</y></z>\n");
+    const QString original = file("lista.xml", Example);
+    std::unique_ptr<TF_XML_TreeView> v;
+    {
+        auto first = viewer({earlier});
+        QCOMPARE(readAll(first->textCopyPath()), QByteArray("z\r\n\ty = w\r\n"));
+    }
+    {
+        testenv::FileSizeLimit fullDisk(16);
+        v = viewer({original});
+    }
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Warning);
+    QVERIFY2(Dialogs::shown().at(0).text.contains("print_txt.txt") &&
+                 Dialogs::shown().at(0).text.contains(testenv::FileSizeLimit::reason()),
+             qPrintable(Dialogs::shown().at(0).text));
+    QVERIFY(!QFile::exists(v->textCopyPath()));
+    QCOMPARE(texts(gui::child<QTreeView>(v.get(), "Drzewo")), QStringList{"a"});
+    QCOMPARE(QDir(m_folder->file("tmp_obj")).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 void TestXmlViewer::print_data()
