@@ -1,5 +1,6 @@
 #include "ImprimoCore.h"
 
+#include "Nesting.h"
 #include "Paper.h"
 
 #include <QCoreApplication>
@@ -379,9 +380,9 @@ bool loadDocument(Document& doc, const QString& path, QString* error, FileIdenti
     doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + u'/'));
     doc.setMetaInformation(QTextDocument::DocumentUrl,
                            QUrl::fromLocalFile(info.absoluteFilePath()).toString());
-    doc.setHtml(withTablesFlattenedBeyond(
+    doc.setHtml(withNestingBoundedAt(withTablesFlattenedBeyond(
         withoutStrayEndTags(withImpliedRows(withClosedEntities(withUnwrappedStyles(decoded.html)))),
-        MaxTableDepth));
+        MaxTableDepth)));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "Paper.h"
 
+#include "Pictures.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPageLayout>
@@ -39,9 +41,10 @@ QRectF bodyOf(const QPaintDevice& device)
 class LaidOut
 {
 public:
-    LaidOut(const QTextDocument& doc, QPaintDevice& device, qreal scale)
+    LaidOut(const QTextDocument& doc, QPaintDevice& device, qreal scale, PrintedPictures& pictures)
         : m_copy(doc.clone(const_cast<QTextDocument*>(&doc))), m_scale(scale)
     {
+        pictures.drawPicturesOf(*m_copy);
         // Each of the settings below would lay the whole copy out again, and a large table takes
         // seconds to lay out: the copy is laid out once, when all of them are made.
         m_copy->setLayoutEnabled(false);
@@ -115,7 +118,7 @@ private:
     Geometry m_device{};
 };
 
-Paper::Paper(const QTextDocument& doc) : m_doc(doc) {}
+Paper::Paper(const QTextDocument& doc) : m_doc(doc), m_pictures(std::make_unique<PrintedPictures>()) {}
 
 Paper::~Paper() = default;
 
@@ -123,7 +126,7 @@ std::unique_ptr<LaidOut> Paper::laidOut(QPagedPaintDevice& device, qreal scale)
 {
     if (m_portraitLayout && m_portraitLayout->takenBy(device, scale))
         return std::move(m_portraitLayout);
-    return std::make_unique<LaidOut>(m_doc, device, scale);
+    return std::make_unique<LaidOut>(m_doc, device, scale, *m_pictures);
 }
 
 // The document laid out for the device at the scale that keeps it on the paper: no wider than the
@@ -132,7 +135,7 @@ std::unique_ptr<LaidOut> Paper::fitted(QPagedPaintDevice& device)
 {
     auto laid = laidOut(device, 1);
     if (laid->tooWide())
-        laid = std::make_unique<LaidOut>(m_doc, device, laid->page().width() / laid->width());
+        laid = std::make_unique<LaidOut>(m_doc, device, laid->page().width() / laid->width(), *m_pictures);
     const int pages = laid->pages();
     const qreal share = laid->lastPageShare();
     if (pages < 2 || share > ClosingShare)
@@ -142,7 +145,7 @@ std::unique_ptr<LaidOut> Paper::fitted(QPagedPaintDevice& device)
     const qreal widthScale = laid->scale();
     for (qreal scale = widthScale * (pages - 1) / (pages - 1 + qMax(share, qreal(0)));
          scale >= widthScale * MinClosingScale; scale -= widthScale * ClosingStep) {
-        auto smaller = std::make_unique<LaidOut>(m_doc, device, scale);
+        auto smaller = std::make_unique<LaidOut>(m_doc, device, scale, *m_pictures);
         if (smaller->pages() < pages)
             return smaller;
     }
@@ -166,7 +169,7 @@ bool Paper::needsLandscape()
         setUpPdfPage(*m_portrait, false);
     }
     if (!m_portraitLayout)
-        m_portraitLayout = std::make_unique<LaidOut>(m_doc, *m_portrait, 1);
+        m_portraitLayout = std::make_unique<LaidOut>(m_doc, *m_portrait, 1, *m_pictures);
     return m_portraitLayout->tooWide() || m_portraitLayout->breaksWords();
 }
 

@@ -45,6 +45,7 @@ PageFit fitOnPages(const QTextDocument& doc, QPagedPaintDevice& device);
 bool printOnPages(const QTextDocument& doc, QPagedPaintDevice& device);
 
 class LaidOut;
+class PrintedPictures;
 
 // The functions above for one document that is asked which page it needs and then printed: a layout
 // of a large document takes seconds, and the portrait PDF layout that tells whether the document
@@ -67,6 +68,8 @@ private:
     std::unique_ptr<LaidOut> laidOut(QPagedPaintDevice& device, qreal scale);
 
     const QTextDocument& m_doc;
+    // Draws the pictures of every layout below, sharing their smaller images; outlives them.
+    std::unique_ptr<PrintedPictures> m_pictures;
     // The portrait PDF page needsLandscape measured on, and its layout until a device of the same
     // page takes it.
     std::unique_ptr<QBuffer> m_nowhere;

@@ -14,8 +14,10 @@
 
 namespace imprimo {
 
-// The largest document, and the largest picture or style sheet a document may link to.
-inline constexpr qint64 MaxDocumentSize = 16 * 1024 * 1024;
+// The largest document, and the largest picture or style sheet a document may link to. The program's
+// own list printout of the largest list a unit holds, 100,000 rows of its widest list (the actions,
+// 12 columns, about 1.1 KB a row), takes about 110 MB; cells with long texts take more.
+inline constexpr qint64 MaxDocumentSize = 256 * 1024 * 1024;
 inline constexpr qint64 MaxLinkedFileSize = 16 * 1024 * 1024;
 // What the decoded pictures of one document may take together.
 inline constexpr qint64 MaxDecodedPictureBytes = 512LL * 1024 * 1024;

@@ -5,6 +5,8 @@
 #include "ImprimoCore.h"
 #include "MessageWindow.h"
 #include "Notices.h"
+#include "Paper.h"
+#include "Printers.h"
 #include "Widgets.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPrinter>
 
 namespace Dialogs {
 namespace {
@@ -50,11 +53,27 @@ QMessageBox::Icon boxIcon(notices::Icon icon)
     return QMessageBox::Critical;
 }
 
+// A document of the program printed here as Imprimo prints it (on the page its content needs), on the
+// default printer or the PDF file that stands in for it in tests. A document that cannot be read or
+// printed is not dropped in silence: the user is told why.
 bool printOnDefaultPrinter(const QString& path)
 {
     imprimo::Document doc;
     QString error;
-    return imprimo::loadDocument(doc, path, &error) && imprimo::printToDefaultPrinter(doc, false, &error);
+    bool printed = imprimo::loadDocument(doc, path, &error);
+    if (printed) {
+        imprimo::Paper paper(doc);
+        const bool landscape = paper.needsLandscape();
+        QPrinter standIn(QPrinter::HighResolution);
+        printers::prepare(standIn);
+        if (standIn.outputFormat() == QPrinter::PdfFormat)
+            printed = imprimo::printToPdf(paper, standIn.outputFileName(), landscape, &error);
+        else
+            printed = imprimo::printToDefaultPrinter(doc, landscape, &error);
+    }
+    if (!printed)
+        messageBox(nullptr, QMessageBox::Critical, QStringLiteral("Błąd..."), error);
+    return printed;
 }
 
 // The services of core show their messages and print through here. Whatever uses the windows links

@@ -613,6 +613,8 @@ void TExportuj_Liste::closeWindow()
 
 void TExportuj_Liste::deliver(const QString& path)
 {
+    // A print that cannot be made tells the user why as it fails (the printing of Dialogs), also
+    // when the fallback of a missing Imprimo prints another document; nothing is left to add here.
     if (m_action == QLatin1String("print"))
         Launcher::print(path);
     else

@@ -70,12 +70,14 @@ void TestImprimoLimits::refusesADocumentItCannotReadWhole_data()
     QTest::newRow("/dev/zero") << "/dev/zero" << true << notAFile;
     QTest::newRow("link to /dev/zero") << "link" << true << notAFile;
     QTest::newRow("folder") << "folder" << true << notAFile;
-    QTest::newRow("one byte over 16 MB") << "large" << true << "dokument jest większy niż 16 MB";
+    QTest::newRow("one byte over the limit")
+        << "large" << true
+        << QStringLiteral("dokument jest większy niż %1 MB").arg(imprimo::MaxDocumentSize / (1024 * 1024));
 }
 
 // A pipe kept the program waiting for ever and /dev/zero made it grow until it was killed: a
-// document must be a regular file of at most 16 MB, else the program says so, naming the file, and
-// ends with an error.
+// document must be a regular file of at most MaxDocumentSize bytes, else the program says so, naming the
+// file, and ends with an error.
 void TestImprimoLimits::refusesADocumentItCannotReadWhole()
 {
     QFETCH(QString, kind);
@@ -235,7 +237,8 @@ void TestImprimoLimits::decodesAPictureOnceForAllItsNames()
     QCOMPARE(doc.pictures().decoded(), 1);
     QCOMPARE(doc.pictures().used(), qint64(5600) * 5600 * 4);
     QCOMPARE(doc.pictures().emptyBoxes(), 0);
-    QCOMPARE(pictureSizes(pdf), QStringList{QStringLiteral("5600x5600")});
+    // Once, at the pixels its 60x60 box takes at the PDF's 1200 dpi.
+    QCOMPARE(pictureSizes(pdf), QStringList{QStringLiteral("750x750")});
 }
 
 // The decoded pictures of a document share one budget (512 MB; less here): a picture past it is not

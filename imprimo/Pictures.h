@@ -1,0 +1,54 @@
+#pragma once
+
+// Qt draws a document's picture at its full size wherever it is used: the PDF writer compresses the
+// whole picture again for every use (a 5600x5600 picture drawn 80 times at 20x20 took minutes and
+// tens of megabytes), and a printer gets all its pixels. Here a picture is drawn at the pixels its box
+// takes on the device, and every use of one picture at one size draws the same image, which the PDF
+// writer embeds once.
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QTextObjectInterface>
+
+class QTextDocument;
+
+namespace imprimo {
+
+class PrintedPictures : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    explicit PrintedPictures(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Takes the place of Qt's pictures in the layout of `doc`; Qt's own handler still serves what is
+    // no decoded picture.
+    void drawPicturesOf(QTextDocument& doc);
+
+    QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
+                    const QTextFormat& format) override;
+
+    // The images made smaller so far, one for each picture and size.
+    qsizetype scaledImages() const { return m_scaled.size(); }
+
+private:
+    struct Key
+    {
+        qint64 picture;
+        QSize size;
+        friend bool operator==(const Key&, const Key&) = default;
+        friend size_t qHash(const Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.picture, key.size.width(), key.size.height());
+        }
+    };
+
+    QHash<Key, QImage> m_scaled;
+    QTextObjectInterface* m_qt = nullptr;
+};
+
+} // namespace imprimo

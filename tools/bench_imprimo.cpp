@@ -1,0 +1,222 @@
+// Times Imprimo saving a PDF of the documents whose cost grows with their size: elements nested N
+// levels deep (<div>, <span>, <blockquote>, <ul><li>), one large picture drawn small N times under
+// the different names of one file, and the program's own list printout of N rows of its widest list
+// (the actions page, 12 columns), and the size of that printout at 100,000 rows, the most a unit
+// holds, against the document limit. For each it prints the time, the time per unit of size (constant
+// when the time grows linearly) and the PDF's size. A run still going after the limit is stopped and
+// shown as such.
+//
+//   QT_QPA_PLATFORM=offscreen build/tools/bench_imprimo [nesting|pictures|lists ...] [--imprimo PATH]
+//       [--limit SECONDS]
+//
+// PATH defaults to the Imprimo of the build's program folder; another build's Imprimo shows the
+// figures before a change.
+
+#include "ListExport.h"
+#include "ListTable.h"
+#include "ReadLimits.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QRadialGradient>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+struct Timed
+{
+    double seconds = 0;
+    bool finished = false;
+    int exitCode = -1;
+    qint64 pdfBytes = 0;
+};
+
+Timed printPdf(const QString& imprimo, const QString& document, int limitSeconds)
+{
+    const QString pdf = document + QStringLiteral(".pdf");
+    QFile::remove(pdf);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(imprimo,
+                  {document, QStringLiteral("0"), QStringLiteral("NIE"), QStringLiteral("--pdf"), pdf});
+    Timed t;
+    t.finished = process.waitForFinished(limitSeconds * 1000);
+    t.seconds = timer.nsecsElapsed() / 1e9;
+    if (!t.finished) {
+        process.kill();
+        process.waitForFinished();
+    } else {
+        t.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        if (t.exitCode != 0)
+            std::fputs(process.readAllStandardError().constData(), stderr);
+    }
+    t.pdfBytes = QFileInfo(pdf).size();
+    return t;
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void report(const char* what, qint64 size, const char* unit, double unitSize, const Timed& t)
+{
+    if (!t.finished) {
+        std::printf("%-12s %9lld %-8s  stopped after %.0f s\n", what, static_cast<long long>(size), unit,
+                    t.seconds);
+    } else {
+        std::printf("%-12s %9lld %-8s %8.2f s  %8.3f ms per %-8s exit %d  PDF %8.0f KB\n", what,
+                    static_cast<long long>(size), unit, t.seconds, t.seconds * 1000 / (size / unitSize),
+                    qPrintable(QString::number(unitSize) + u' ' + QString::fromLatin1(unit)), t.exitCode,
+                    t.pdfBytes / 1024.0);
+    }
+    std::fflush(stdout);
+}
+
+void nesting(const QString& imprimo, const QString& dir, int limit)
+{
+    struct Element
+    {
+        const char* name;
+        QByteArray open;
+        QByteArray close;
+    };
+    const Element elements[] = {{"div", "<div>", "</div>"},
+                                {"span", "<span>", "</span>"},
+                                {"blockquote", "<blockquote>", "</blockquote>"},
+                                {"ul/li", "<ul><li>", "</li></ul>"}};
+    std::printf("Nesting: <html><body>, N start tags, \"x\", N end tags\n");
+    for (const Element& e : elements) {
+        for (int levels : {10000, 20000, 40000, 200000, 1000000}) {
+            const QString path =
+                dir +
+                QStringLiteral("/nest-%1-%2.htm").arg(QString::fromLatin1(e.name).remove(u'/')).arg(levels);
+            write(path, "<html><body>" + e.open.repeated(levels) + "x" + e.close.repeated(levels) +
+                            "</body></html>");
+            report(e.name, levels, "levels", 1000, printPdf(imprimo, path, limit));
+        }
+    }
+}
+
+void pictures(const QString& imprimo, const QString& dir, int limit)
+{
+    // Smooth shades, partly transparent as a unit's logo is, and a few shapes: PNG keeps it a few
+    // megabytes.
+    QImage picture(5600, 5600, QImage::Format_ARGB32);
+    {
+        QPainter painter(&picture);
+        QRadialGradient shade(2800, 2800, 2800);
+        shade.setColorAt(0, Qt::yellow);
+        shade.setColorAt(1, QColor(0, 0, 128, 96));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(picture.rect(), shade);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setBrush(Qt::red);
+        painter.drawEllipse(QPoint(2800, 2800), 1800, 1200);
+        painter.setPen(QPen(Qt::white, 40));
+        for (int i = 0; i < 5600; i += 400)
+            painter.drawLine(0, i, 5600, 5600 - i);
+    }
+    const QString file = dir + QStringLiteral("/big.png");
+    if (!picture.save(file, "PNG"))
+        qFatal("cannot write %s", qPrintable(file));
+    std::printf("Pictures: one %dx%d PNG of %lld KB drawn at 20x20 under N names\n", picture.width(),
+                picture.height(), static_cast<long long>(QFileInfo(file).size() / 1024));
+    for (int uses : {5, 10, 20, 40, 80}) {
+        QByteArray body;
+        for (int i = 0; i < uses; ++i)
+            body += (i % 2 ? "<img src=\"./big.png#" : "<img src=\"big.png?") + QByteArray::number(i) +
+                    "\" width=\"20\" height=\"20\"> ";
+        const QString path = dir + QStringLiteral("/pictures-%1.htm").arg(uses);
+        write(path, "<html><body><p>" + body + "</p></body></html>");
+        report("pictures", uses, "uses", 1, printPdf(imprimo, path, limit));
+    }
+}
+
+// The actions page's list, its widest, with texts as long as its columns take.
+ListTable actions(int rows)
+{
+    ListTable t;
+    const int widths[] = {0, 245, 115, 115, 115, 120, 220, 200, 150, 90, 70, 65};
+    const char* captions[] = {"id",       "Rodzaj zdarzenia", "Data wyjazdu", "Godz. wyjazdu",
+                              "Powrót",   "Godz. powrotu",    "Miejsce",      "Dowódca",
+                              "Kierowca", "Liczba osób",      "Km",           "Czas"};
+    for (int c = 0; c < 12; ++c)
+        t.columns.append(
+            {QString::fromLatin1(captions[c]), c >= 9 ? Qt::AlignRight : Qt::AlignLeft, widths[c]});
+    t.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        t.rows.append(
+            {QString::number(100000 + r), QStringLiteral("Pożar budynku mieszkalnego wielorodzinnego"),
+             QStringLiteral("2026-03-14"), QStringLiteral("14:35"), QStringLiteral("2026-03-14"),
+             QStringLiteral("18:05"), QStringLiteral("Żółtańce Kolonia, ul. Świętokrzyska 128/14"),
+             QStringLiteral("Grzegorz Brzęczyszczykiewicz"), QStringLiteral("Łukasz Wąsowicz-Żmuda"),
+             QString::number(r % 20 + 1), QString::number(r % 90 + 3), QStringLiteral("3:30")});
+    return t;
+}
+
+void lists(const QString& imprimo, const QString& dir, int limit)
+{
+    std::printf("Lists: the list printout of N rows of the actions page (12 columns)\n");
+    // The largest list a unit holds is only written: its size against the document limit.
+    for (int rows : {1000, 2000, 4000, 8000, 100000}) {
+        const QString path = dir + QStringLiteral("/lista-%1.htm").arg(rows);
+        ListExport::writeHtmlLines(
+            path, ListExport::html(actions(rows), QStringLiteral("Lista akcji - wyjazdów"), true).lines);
+        const qint64 size = QFileInfo(path).size();
+        if (rows == 100000) {
+            std::printf("%-12s %9d rows     %8.1f MB, %lld bytes a row; the document limit is %lld MB\n",
+                        "list", rows, size / 1048576.0, static_cast<long long>(size / rows),
+                        static_cast<long long>(imprimo::MaxDocumentSize / 1048576));
+            break;
+        }
+        report("list", rows, "rows", 1000, printPdf(imprimo, path, limit));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QString imprimo = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Imprimo");
+    int limit = 120;
+    QStringList parts;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i) == u"--imprimo" && i + 1 < args.size())
+            imprimo = args.at(++i);
+        else if (args.at(i) == u"--limit" && i + 1 < args.size())
+            limit = args.at(++i).toInt();
+        else
+            parts << args.at(i);
+    }
+    if (parts.isEmpty())
+        parts = {QStringLiteral("nesting"), QStringLiteral("pictures"), QStringLiteral("lists")};
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QFileInfo(imprimo).isExecutable())
+        qFatal("no temporary folder, or no Imprimo at %s", qPrintable(imprimo));
+    std::printf("Imprimo: %s, each run stopped after %d s\n",
+                qPrintable(QFileInfo(imprimo).canonicalFilePath()), limit);
+    if (parts.contains(u"nesting"))
+        nesting(imprimo, dir.path(), limit);
+    if (parts.contains(u"pictures"))
+        pictures(imprimo, dir.path(), limit);
+    if (parts.contains(u"lists"))
+        lists(imprimo, dir.path(), limit);
+    return 0;
+}
