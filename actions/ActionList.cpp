@@ -191,6 +191,22 @@ QString Totals::statusText() const
            QStringLiteral(" min.");
 }
 
+Totals totalsOf(const ListModel* model)
+{
+    Totals t;
+    t.rows = model->rowCount();
+    for (int row = 0; row < t.rows; ++row) {
+        // hours + " godz, " + minutes + " min", as durations::listText writes it.
+        const QList<QStringView> parts = model->text(row, Duration).split(u' ');
+        if (parts.size() == 4) {
+            t.hours += parts.at(0).toLongLong();
+            t.minutes += parts.at(2).toLongLong();
+        }
+    }
+    t.carry();
+    return t;
+}
+
 const QString& RowBuilder::repaired(QHash<QString, QString>& known, const QString& text, bool upper)
 {
     auto it = known.constFind(text);

@@ -112,6 +112,10 @@ struct Totals
     QString statusText() const;
 };
 
+// The totals of the rows a list shows, read from their duration column, minutes carried: those of
+// its last load once a save or a delete has changed its rows.
+Totals totalsOf(const ListModel* model);
+
 // How a load writes its rows. The alphabet strip keeps the stored kind and register number as they
 // are, joins the stored dates unconverted and leaves the lock column empty.
 enum class Style { Loader, Letters };

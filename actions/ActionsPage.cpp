@@ -42,10 +42,7 @@ namespace {
 const QString AllKinds = QStringLiteral("WSZYSTKIE AKCJE");
 const QString OnActionsStatus = QStringLiteral("Jesteś w Akcjach-wyjazdach");
 
-QString allActionsText(const PageList* list)
-{
-    return QStringLiteral("Wszystkich akcji: ") + QString::number(list->rowCount());
-}
+const QString AllActionsLabel = QStringLiteral("Wszystkich akcji: ");
 
 // The picker's day and month in `year`; 29 February becomes the 28th in a year without it.
 QDate inYear(const QDate& date, int year)
@@ -66,6 +63,7 @@ ActionsPage::ActionsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     ActionList::setUp(list->listModel());
     list->setColumnWidths({0, 245, 115, 115, 115, 120, 220, 200, 150, 90, 70, 65});
     list->setSortState(&sortState());
+    countRows(list->model(), countLabel(AllActionsLabel));
     layOutColumns(ui->Lista_Mapa, {0, 240, 200, 240, 250});
 
     connect(ui->nowa_akcja2, &QAction::triggered, this, &ActionsPage::nowa_akcja2Click);
@@ -146,7 +144,7 @@ void ActionsPage::open()
     if (!m_loaded || ui->Lista_akcji->rowCount() == 0)
         Zaladuj_Akcje(shell->progressBar());
     shell->setStatus(1, OnActionsStatus);
-    shell->setStatus(2, allActionsText(ui->Lista_akcji));
+    showCount(AllActionsLabel);
     shell->showPage(this);
 }
 
@@ -173,7 +171,6 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
     Shell* shell = Shell::get();
     ListModel* model = ui->Lista_akcji->listModel();
     QString error;
-    ActionList::Totals totals;
     QStringList kinds;
     {
         BusyCursor busy;
@@ -204,7 +201,6 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
         } catch (const DbError& e) {
             error = e.text();
         }
-        totals = loader.totals();
         kinds = loader.kinds();
     }
     // The panel goes first: a bar set on a shown panel repaints at once.
@@ -219,8 +215,8 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
         kindFilter->setCurrentIndex(std::max(0, kindFilter->findText(AllKinds)));
     m_loaded = true;
     enableButtons();
-    if (shell)
-        shell->setStatus(2, totals.statusText());
+    // The totals follow a save or a delete too, read from the rows the list then shows.
+    showCount([model](int) { return ActionList::totalsOf(model).statusText(); });
     if (!error.isEmpty())
         showLoadError(Shell::parentWindow(), error);
 }
@@ -343,7 +339,7 @@ void ActionsPage::usun_akcjaClick()
     if (shown >= 0)
         list->listModel()->removeRow(shown);
     enableButtons();
-    Shell::get()->setStatus(2, QStringLiteral("Akcji - wyjazdów: ") + QString::number(list->rowCount()));
+    showCount(QStringLiteral("Akcji - wyjazdów: "));
 }
 
 void ActionsPage::Stat_matClick()
@@ -412,7 +408,7 @@ QList<tasks::Task> ActionsPage::taskRows()
         Shell* shell = Shell::get();
         ActionsPage* page = shell->page<ActionsPage>();
         page->Zaladuj_Akcje(shell->progressBar());
-        shell->setStatus(2, allActionsText(page->ui->Lista_akcji));
+        page->showCount(AllActionsLabel);
         shell->showPage(page);
     };
     // Task 28, which no menu offers: the map list on the map.

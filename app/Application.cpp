@@ -7,6 +7,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Format.h"
+#include "ListKeys.h"
 
 void describeApplication()
 {
@@ -21,6 +22,7 @@ KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(ar
     accessible::exposeClickLabels();
     accessible::nameCombosByLabels();
     dates::leaveOnTab();
+    ListKeys::openMenusFromKeys();
 }
 
 bool KestrovApplication::notify(QObject* receiver, QEvent* event)

@@ -11,6 +11,7 @@
 #include "WorkingState.h"
 #include "ui_Frm_Kalendarium.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -150,6 +151,7 @@ TF_Kalendarium::TF_Kalendarium(QWidget* parent) : QDialog(parent), ui(std::make_
     connect(ui->cmb_rok, &QComboBox::activated, this, &TF_Kalendarium::cmb_rokChange);
     connect(ui->fraza, &QLineEdit::returnPressed, this, &TF_Kalendarium::szukajClick);
     ui->fraza->installEventFilter(this);
+    ui->szukaj->installEventFilter(this);
     paintText(ui->fraza, Grey, QStringLiteral("white"));
     // The month has the focus when the window opens, so the search field shows its invitation until
     // the user enters it.
@@ -631,7 +633,11 @@ bool TF_Kalendarium::eventFilter(QObject* watched, QEvent* e)
         ui->fraza->setStyleSheet(
             QStringLiteral("color: black; font-weight: bold; background-color: rgb(255, 255, 204);"));
         paintText(ui->et_szukaj, Qt::blue);
-    } else if (watched == ui->fraza && e->type() == QEvent::FocusOut) {
+    } else if (e->type() == QEvent::FocusOut &&
+               ((watched == ui->fraza && QApplication::focusWidget() != ui->szukaj) ||
+                (watched == ui->szukaj && QApplication::focusWidget() != ui->fraza))) {
+        // Tab from the phrase to "Szukaj" keeps the phrase for the button; leaving either restores
+        // the invitation.
         ui->fraza->setText(Placeholder);
         paintText(ui->fraza, Grey, QStringLiteral("white"));
         paintText(ui->et_szukaj, Qt::black);

@@ -32,6 +32,7 @@
 namespace {
 
 const QString OnEquipmentListStatus = QStringLiteral("Jesteś w: Lista Sprzętów");
+const QString ItemCountLabel = QStringLiteral("Sprzętów: ");
 
 // The record buttons of the toolbar need a selected row.
 void enableButtons(Ui::EquipmentPage* ui)
@@ -58,6 +59,7 @@ EquipmentPage::EquipmentPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
     EquipmentRow::setUp(list->listModel());
     list->setColumnWidths({20, 250, 0, 150, 108, 120, 80, 120, 120, 105, 60, 150});
     list->setSortState(&sortState());
+    countRows(list->model(), countLabel(ItemCountLabel));
     // Ten thousand items fill the list at once; painting its cells is then most of the wait.
 
     connect(ui->Nowy_sprzet, &QAction::triggered, this, &EquipmentPage::Nowy_sprzetClick);
@@ -119,7 +121,7 @@ void EquipmentPage::open()
     }
     Shell::get()->showPage(this);
     Shell::get()->setStatus(1, OnEquipmentListStatus);
-    Shell::get()->setStatus(2, QStringLiteral("Sprzętów: ") + QString::number(ui->Lista_sprzet->rowCount()));
+    showCount(ItemCountLabel);
 }
 
 void EquipmentPage::Zaladuj_sprzet(int kind)
@@ -167,7 +169,7 @@ void EquipmentPage::Zaladuj_sprzet(int kind)
     }
     id_sprzet = kind;
     shell->showPage(this);
-    shell->setStatus(2, QStringLiteral("Sprzętów: ") + QString::number(model->rowCount()));
+    showCount(ItemCountLabel);
     shell->setStatus(1, OnEquipmentListStatus);
     // The panel goes first: a bar set on a shown panel repaints at once.
     shell->hideProgressPanel();
@@ -222,7 +224,7 @@ void EquipmentPage::Usun_sprzetClick()
     if (shown >= 0)
         list->listModel()->removeRow(shown);
     enableButtons(ui.get());
-    Shell::get()->setStatus(2, QStringLiteral("Zapisanych sprzętów: ") + QString::number(list->rowCount()));
+    showCount(QStringLiteral("Zapisanych sprzętów: "));
 }
 
 void EquipmentPage::Nowy_sprzetClick()

@@ -41,6 +41,7 @@ CompetitionsPage::CompetitionsPage(QWidget* parent)
     competition::setUp(list->listModel());
     list->setColumnWidths({0, 90, 150, 150, 150, 120, 140, 70, 95, 150});
     list->setSortState(&sortState());
+    countRows(list->model(), countLabel(CountLabel));
 
     connect(ui->nowe_zawody, &QAction::triggered, this, &CompetitionsPage::nowe_zawodyClick);
     connect(ui->Nowe1, &QAction::triggered, this, &CompetitionsPage::nowe_zawodyClick);
@@ -141,7 +142,7 @@ void CompetitionsPage::Zaladuj_Zawody(QProgressBar* bar)
 void CompetitionsPage::odswiez_zawodyClick()
 {
     Zaladuj_Zawody(Shell::get()->progressBar());
-    Shell::get()->setStatus(2, CountLabel + QString::number(ui->Lista_zawody->rowCount()));
+    showCount(CountLabel);
 }
 
 void CompetitionsPage::showPage(const QString& status)
@@ -155,7 +156,7 @@ void CompetitionsPage::openFromGroup()
     if (ui->Lista_zawody->rowCount() == 0)
         odswiez_zawodyClick();
     showPage(QStringLiteral("Jesteś w: Lista współzawodnictw"));
-    Shell::get()->setStatus(2, CountLabel + QString::number(ui->Lista_zawody->rowCount()));
+    showCount(CountLabel);
 }
 
 void CompetitionsPage::open()
@@ -232,8 +233,7 @@ void CompetitionsPage::usun_zawodyClick()
     if (shown >= 0)
         list->listModel()->removeRow(shown);
     enableButtons();
-    Shell::get()->setStatus(2, QStringLiteral("Zapisanych Współzawodnictw - Zawodów: ") +
-                                   QString::number(list->rowCount()));
+    showCount(QStringLiteral("Zapisanych Współzawodnictw - Zawodów: "));
 }
 
 void CompetitionsPage::r_zawody_wszClick()

@@ -11,6 +11,7 @@
 #include "Helpers.h"
 #include "Rights.h"
 #include "SaveGuard.h"
+#include "ToolBarKeys.h"
 #include "WorkingState.h"
 #include "ui_MemberSubRecords.h"
 
@@ -106,6 +107,8 @@ MemberSubRecords::MemberSubRecords(QWidget* parent)
     ui->Obraz_inne->setPixmap(QPixmap(QStringLiteral(":/pictures/logo.png")));
     ui->Panel_Kpp->setState(ReminderPanel::State::Off, false);
     ListView::attach(ui->Lista_inne, &m_sort);
+    // "Nowy element" and "Edytuj element" are reached with Tab as well as from the list's menu.
+    new ToolBarKeys(ui->ToolBar1);
 
     connect(ui->wyposazenie, &QPushButton::clicked, this, &MemberSubRecords::wyposazenieClick);
     connect(ui->szkolenia, &QPushButton::clicked, this, &MemberSubRecords::szkoleniaClick);

@@ -77,11 +77,6 @@ void hideFilterFields(Ui::MembersPage* ui)
         field->hide();
 }
 
-void showMemberCount(const PageList* list)
-{
-    Shell::get()->setStatus(2, MemberCountLabel + QString::number(list->rowCount()));
-}
-
 QString fullName(const PageList* list, int row)
 {
     return list->text(row, MemberRow::Surname).toString() + QLatin1Char(' ') +
@@ -102,6 +97,7 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     MemberRow::setUp(list->listModel());
     list->setColumnWidths({0, 180, 110, 220, 150, 90, 90, 90, 200});
     list->setSortState(&sortState());
+    countRows(list->model(), countLabel(MemberCountLabel));
 
     connect(ui->Odswiez_czlonek, &QAction::triggered, this, &MembersPage::Odswiez_czlonekClick);
     connect(ui->Odswiez1, &QAction::triggered, this, &MembersPage::Odswiez_czlonekClick);
@@ -209,7 +205,7 @@ void MembersPage::Odswiez_czlonekClick()
     ui->cmb_filtr_czlonek->setCurrentIndex(FilterAll);
     hideFilterFields(ui.get());
     Zaladuj_czlonkow(Shell::get()->progressBar(), true);
-    showMemberCount(ui->lista_czlonek);
+    showCount(MemberCountLabel);
     Shell::get()->setStatus(1, OnMembersListStatus);
 }
 
@@ -241,7 +237,7 @@ void MembersPage::Szukaj_czlonekClick()
         break;
     }
     Zaladuj_czlonkow(Shell::get()->progressBar(), true, &filter);
-    showMemberCount(ui->lista_czlonek);
+    showCount(MemberCountLabel);
     Shell::get()->setStatus(1, OnMembersListStatus);
 }
 
@@ -325,7 +321,7 @@ void MembersPage::Lista_alfabetClick()
     const QString letter = item->text() == QLatin1String("All") ? QString() : item->text();
     const MemberFilter filter = MemberFilter::byLetter(letter);
     Zaladuj_czlonkow(Shell::get()->progressBar(), false, &filter);
-    showMemberCount(ui->lista_czlonek);
+    showCount(MemberCountLabel);
 }
 
 void MembersPage::usun_czlonekClick()
@@ -360,7 +356,7 @@ void MembersPage::usun_czlonekClick()
     if (shown >= 0)
         list->listModel()->removeRow(shown);
     enableButtons(ui.get());
-    showMemberCount(list);
+    showCount(MemberCountLabel);
 }
 
 void MembersPage::wyslij_mail_czlonekClick()
@@ -433,7 +429,7 @@ void MembersPage::open()
         Zaladuj_czlonkow(Shell::get()->progressBar(), true);
     Shell::get()->showPage(this);
     Shell::get()->setStatus(1, OnMembersListStatus);
-    showMemberCount(ui->lista_czlonek);
+    showCount(MemberCountLabel);
 }
 
 PageList* MembersPage::list() const

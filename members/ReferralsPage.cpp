@@ -35,6 +35,7 @@ ReferralsPage::ReferralsPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
     referral::setUp(list->listModel());
     list->setColumnWidths({0, 210, 150, 250, 90, 120, 120});
     list->setSortState(&sortState());
+    countRows(list->model(), countLabel(CountLabel));
     // Enter and Del act whatever modifier is held.
     (new ListKeys(
          list, [this] { edytuj_skierowanieClick(); }, [this] { usun_skierowanieClick(); }))
@@ -75,11 +76,6 @@ void ReferralsPage::enableButtons()
     const bool hasRow = ui->Lista_skierowan->selectedRow() >= 0;
     ui->edytuj_skierowanie->setEnabled(hasRow);
     ui->usun_skierowanie->setEnabled(hasRow);
-}
-
-void ReferralsPage::showCount()
-{
-    Shell::get()->setStatus(2, CountLabel + QString::number(ui->Lista_skierowan->rowCount()));
 }
 
 void ReferralsPage::showYear()
@@ -153,7 +149,7 @@ void ReferralsPage::odswiez_skierowaniaClick()
         // The panel goes first: a bar set on a shown panel repaints at once.
         shell->hideProgressPanel();
         bar->setValue(0);
-        showCount();
+        showCount(CountLabel);
         shell->showPage(this);
     }
     enableButtons();
@@ -211,7 +207,7 @@ void ReferralsPage::usun_skierowanieClick()
     if (shown >= 0)
         list->listModel()->removeRow(shown);
     enableButtons();
-    showCount();
+    showCount(CountLabel);
 }
 
 void ReferralsPage::pulpit_skierowniaClick()

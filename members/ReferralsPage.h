@@ -45,5 +45,4 @@ private:
 
     std::unique_ptr<Ui::ReferralsPage> ui;
     void enableButtons();
-    void showCount();
 };

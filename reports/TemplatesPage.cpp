@@ -24,11 +24,7 @@ const QString OpenFilter = QStringLiteral(
     "Wszystkie pliki (*.*);;MS Word (*.doc,*.rtf) (*.doc *.rtf);;OpenOffice (*.odt) (*.odt);;"
     "MS Excel (*.xls,*.csv) (*.xls *.csv);;Pliki PDF (*.pdf);;Zdjęcia (*.bmp *.jpg *.png *.gif)");
 
-void setStatus(const QString& text)
-{
-    if (Shell* shell = Shell::get())
-        shell->setStatus(2, text);
-}
+const QString CountLabel = QStringLiteral("Zapisanych dokumentów - szablonów: ");
 
 } // namespace
 
@@ -36,6 +32,7 @@ TemplatesPage::TemplatesPage(QWidget* parent) : Page(parent), ui(std::make_uniqu
 {
     ui->setupUi(this);
     layOutColumns(ui->Lista_szablony, {0, 400, 250});
+    countRows(ui->Lista_szablony->model(), countLabel(CountLabel));
 
     menu_szablony = new QMenu(this);
     menu_szablony->setObjectName(QStringLiteral("menu_szablony"));
@@ -122,8 +119,7 @@ void TemplatesPage::Zaladuj_szablony(QProgressBar* bar)
                 bar->setValue(0);
             if (mainBar)
                 shell->hideProgressPanel();
-            setStatus(QStringLiteral("Szablonów - dokumantów: ") +
-                      QString::number(page->ui->Lista_szablony->topLevelItemCount()));
+            page->showCount(QStringLiteral("Szablonów - dokumantów: "));
         }
     } end{this, bar, shell, mainBar};
 
@@ -141,18 +137,12 @@ void TemplatesPage::Zaladuj_szablony(QProgressBar* bar)
     }
 }
 
-void TemplatesPage::showCount()
-{
-    setStatus(QStringLiteral("Zapisanych dokumentów - szablonów: ") +
-              QString::number(ui->Lista_szablony->topLevelItemCount()));
-}
-
 void TemplatesPage::Odswiez_szablonClick()
 {
     BusyCursor busy;
     Shell* shell = Shell::get();
     guarded([&] { Zaladuj_szablony(shell ? shell->progressBar() : nullptr); });
-    showCount();
+    showCount(CountLabel);
     if (shell)
         shell->showPage(this);
 }
@@ -165,7 +155,7 @@ void TemplatesPage::Szblonydokumentw1Click()
         shell->showPage(this);
         shell->setStatus(1, QStringLiteral("Jesteś w: Szablony"));
     }
-    showCount();
+    showCount(CountLabel);
 }
 
 void TemplatesPage::nowy_szablonClick()
@@ -219,7 +209,7 @@ void TemplatesPage::Usun_szablonClick()
         !guarded([&] { templates::remove(row->text(IdColumn).toInt(), row->text(FileColumn)); }))
         return;
     delete row;
-    showCount();
+    showCount(CountLabel);
 }
 
 void TemplatesPage::otworz_szablonClick()

@@ -41,7 +41,6 @@ protected:
 
 private:
     std::unique_ptr<Ui::TemplatesPage> ui;
-    void showCount();
     // Runs a step that reads or writes the table; a database error is shown and the step ends.
     bool guarded(const std::function<void()>& step);
 };

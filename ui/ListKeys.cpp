@@ -3,8 +3,78 @@
 #include "Encoding.h"
 #include "PageList.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollBar>
+
+namespace {
+
+// Where a menu opened from the keyboard stands in the list's viewport: on the current row, scrolled
+// into view, at its first shown cell; at the top-left corner without a current row.
+QPoint menuPlace(QAbstractItemView* list)
+{
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid())
+        return {};
+    list->scrollTo(current);
+    QRect cell = list->visualRect(current);
+    // The current cell may be a hidden column (the id); the row's first shown cell stands for it.
+    for (int column = 0; cell.isEmpty() && column < list->model()->columnCount(current.parent()); ++column)
+        cell = list->visualRect(current.siblingAtColumn(column));
+    const QRect shown = cell.intersected(list->viewport()->rect());
+    return shown.isEmpty() ? QPoint() : shown.center();
+}
+
+bool hasMenu(const QWidget* list)
+{
+    return list->contextMenuPolicy() == Qt::CustomContextMenu ||
+           (list->contextMenuPolicy() == Qt::ActionsContextMenu && !list->actions().isEmpty());
+}
+
+// The keys of the context menu, and the menu event the platform makes of the Menu key.
+class MenuKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (m_opening || (e->type() != QEvent::KeyPress && e->type() != QEvent::ContextMenu))
+            return false;
+        auto* list = qobject_cast<QAbstractItemView*>(watched);
+        if (!list || !hasMenu(list) || !list->isEnabled())
+            return false;
+        Qt::KeyboardModifiers modifiers;
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            modifiers = k->modifiers();
+            const bool menuKey = k->key() == Qt::Key_Menu && !(modifiers & ~Qt::ShiftModifier);
+            const bool shiftF10 = k->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
+            if (!menuKey && !shiftF10)
+                return false;
+        } else {
+            const auto* menu = static_cast<QContextMenuEvent*>(e);
+            if (menu->reason() != QContextMenuEvent::Keyboard)
+                return false;
+            modifiers = menu->modifiers();
+        }
+        const QPoint at = menuPlace(list);
+        QContextMenuEvent open(QContextMenuEvent::Keyboard, at, list->viewport()->mapToGlobal(at), modifiers);
+        m_opening = true;
+        QCoreApplication::sendEvent(list, &open);
+        m_opening = false;
+        return true;
+    }
+
+private:
+    bool m_opening = false;
+};
+
+} // namespace
 
 ListKeys::ListKeys(QAbstractItemView* list, std::function<void()> open, std::function<void()> remove)
     : ListKeys(list, -1, nullptr, std::move(open), std::move(remove))
@@ -21,6 +91,15 @@ ListKeys::ListKeys(QAbstractItemView* list, int column, std::function<bool(QChar
     // A found row is placed a number of pixels below the top, as a list scrolled by pixels allows.
     if (m_jumps)
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void ListKeys::openMenusFromKeys()
+{
+    static QPointer<MenuKeys> keys;
+    if (keys)
+        return;
+    keys = new MenuKeys(qApp);
+    qApp->installEventFilter(keys);
 }
 
 bool ListKeys::inLetterRange(QChar c)

@@ -24,6 +24,11 @@ public:
     // without them.
     void takeModifiedKeys() { m_modifiedKeys = true; }
 
+    // From now on, in every window: the Menu key and Shift+F10 open the context menu of the focused
+    // list as a right click does, placed at its current row, or at its top-left corner when it has
+    // none. Lists without a context menu keep the keys.
+    static void openMenusFromKeys();
+
     // Whether the character's Windows-1250 code lies from "A" to "ż" (0x41 to 0xBF).
     static bool inLetterRange(QChar c);
     // The first row whose text in `column` begins with the character, both in capitals; -1 for none.

@@ -1,6 +1,11 @@
 #include "Page.h"
 
+#include "Shell.h"
+#include "ToolBarKeys.h"
+
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -24,6 +29,44 @@ int captionWidth(const QTreeView* list, int column)
 } // namespace
 
 Page::Page(QWidget* parent) : QWidget(parent) {}
+
+bool Page::event(QEvent* e)
+{
+    // A page is polished once, when it first shows, after its class has laid it out: its tool bars
+    // are complete but for the shell's actions, which join as they show.
+    if (e->type() == QEvent::Polish)
+        ToolBarKeys::reachAll(this);
+    return QWidget::event(e);
+}
+
+Page::CountText Page::countLabel(const QString& label)
+{
+    return [label](int rows) { return label + QString::number(rows); };
+}
+
+void Page::countRows(const QAbstractItemModel* model, CountText text)
+{
+    m_countModel = model;
+    m_countText = std::move(text);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &Page::followCount);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &Page::followCount);
+}
+
+void Page::showCount(CountText text)
+{
+    m_countText = std::move(text);
+    if (Shell* shell = Shell::get(); shell && m_countModel)
+        shell->setStatus(2, m_countText(m_countModel->rowCount()));
+}
+
+void Page::followCount()
+{
+    // Panel 2 speaks of the page on screen; another page's list changes it only when that page shows.
+    Shell* shell = Shell::get();
+    if (!shell || !m_countModel || !isVisibleTo(window()))
+        return;
+    shell->setStatus(2, m_countText(m_countModel->rowCount()));
+}
 
 void Page::attachShellActions(QAction* back, QAction* close)
 {

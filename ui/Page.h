@@ -4,8 +4,12 @@
 #include "Tasks.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+class QAbstractItemModel;
 class QAction;
 class QLineEdit;
 class QTreeView;
@@ -52,9 +56,31 @@ public:
     // The sum of the widths of the columns.
     static int columnsWidth(const QTreeView* list, std::initializer_list<int> columns);
 
+    // What status panel 2 says of the page's list, given the number of its rows.
+    using CountText = std::function<QString(int rows)>;
+    // The label followed by the number of rows.
+    static CountText countLabel(const QString& label);
+
 protected:
+    bool event(QEvent* e) override;
+
+    // Status panel 2 counts the rows of `model`, the page's list: showCount() writes it, and a row
+    // added to the list or taken from it while the page is shown writes it again in the words last
+    // written (`text` until showCount() gives others), so that a save or a delete never leaves a
+    // count that the list contradicts.
+    void countRows(const QAbstractItemModel* model, CountText text);
+    // Writes the count in these words and keeps them for the rows to come.
+    void showCount(CountText text);
+    void showCount(const QString& label) { showCount(countLabel(label)); }
+
     // The column widths of a page list, with the sorting of the main window's pages.
     static void layOutColumns(QTreeWidget* list, const QList<int>& widths);
     // Empties a list quickly.
     static void clearList(QTreeWidget* list);
+
+private:
+    void followCount();
+
+    QPointer<const QAbstractItemModel> m_countModel;
+    CountText m_countText;
 };
