@@ -621,6 +621,10 @@ void TF_Jednostka::saveRegistration()
     }
     f->Polaczono = 1;
     f->Dane_jednostki = 1;
+    // Whoever registers the account is its administrator and works as one who has just logged in.
+    f->Czy_admin = 1;
+    f->Uzytkownik = AdministratorName;
+    emit stateEvents().userChanged();
     copyAccountToState(d);
     accept();
 }

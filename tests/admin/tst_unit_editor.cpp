@@ -194,6 +194,7 @@ private slots:
     void savedOrDeletedElsewhere();
     void createsUnit_data();
     void createsUnit();
+    void firstUnitRightAfterRegistering();
     void unitCreationRefused_data();
     void unitCreationRefused();
     void editsUnit();
@@ -387,7 +388,7 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
         QVERIFY(state().NIP_ID.isEmpty());
         QCOMPARE(mainText(w, "Panel_Head"), NoUnit);
         QCOMPARE(stateRights(), FullRights);
-        QCOMPARE(state().Czy_admin, 0);
+        QCOMPARE(state().Czy_admin, 1);
         connections::closeLocal();
     }
 
@@ -799,6 +800,39 @@ void TestUnitEditor::createsUnit()
     QVERIFY(state().Lista_jednostek.contains("OSP Nowa Wieś"));
     QVERIFY(state().NIP_ID.isEmpty());
     QCOMPARE(mainText(w, "Panel_Head"), NoUnit);
+}
+
+// The person who has just registered the account is its administrator, and works as that
+// administrator would after logging in: "Zmień" > "Nowa" creates the first unit at once.
+void TestUnitEditor::firstUnitRightAfterRegistering()
+{
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
+    runStartup(w, [&](TF_Jednostka* f) {
+        fill(f, Municipality);
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
+    });
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastShown() ? lastShown()->text : QString()));
+    QCOMPARE(mainText(w, "Panel_Head"), NoUnit);
+
+    QString caption;
+    const auto editor = gui::NextModal::of<TF_Jednostka>([&](TF_Jednostka* f) {
+        caption = f->windowTitle();
+        fill(f, {"OSP Żółkiewka", "ul. Strażacka 1", "22335", "Żółkiewka", "", "osp@example.pl", "7770001111",
+                 "Admin-OSP", "Haslo-OSP"});
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
+    });
+    gui::child<QPushButton>(unitListForm(), "Nowa_OSP")->click();
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastShown() ? lastShown()->text : QString()));
+    QVERIFY(editor->shown());
+    QCOMPARE(caption, QString("Jednostka OSP - Rejestracja"));
+    const int head = state().HEAD_ID.toInt();
+    QCOMPARE(m_database->count("Jednostka_OSP", QString("NIP_ID='7770001111' AND Head_ID=%1").arg(head)), 1);
+    QCOMPARE(unitListForm()->findChild<QTreeWidget*>("Lista")->topLevelItemCount(), 1);
+    QVERIFY(state().Lista_jednostek.contains("OSP Żółkiewka"));
+    QCOMPARE(state().Czy_admin, 1);
+    QCOMPARE(state().Uzytkownik, QString("Administrator"));
+    QCOMPARE(mainText(w, "et_Uzytkownik"), QString(" Zalogowany(a): Administrator"));
+    QCOMPARE(stateRights(), FullRights);
 }
 
 void TestUnitEditor::unitCreationRefused_data()
