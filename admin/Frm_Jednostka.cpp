@@ -172,14 +172,22 @@ void TF_Jednostka::prepareAccount(const QString& headId)
     }
     flaga = FlagEdit;
     id = idOf(headId);
-    ui->nazwa->setText(a->Nazwa);
-    ui->Ulica->setText(a->Adres);
-    ui->kod->setText(a->Kod);
-    ui->Miasto->setText(a->Miasto);
-    ui->NIP->setText(a->NIP);
-    ui->mail->setText(a->e_mail);
-    ui->tel->setText(a->tel);
-    selectProvince(a->Wojewodztwo);
+    showRecord(*a, a->Nazwa);
+}
+
+void TF_Jednostka::showRecord(const unit_store::Details& d, const QString& name)
+{
+    m_loaded = d;
+    ui->nazwa->setText(name);
+    ui->Ulica->setText(d.Adres);
+    ui->kod->setText(d.Kod);
+    ui->Miasto->setText(d.Miasto);
+    ui->NIP->setText(d.NIP);
+    ui->mail->setText(d.e_mail);
+    ui->tel->setText(d.tel);
+    selectProvince(d.Wojewodztwo);
+    // The stored code comes with its stored town.
+    m_postalCodeChanged = false;
 }
 
 void TF_Jednostka::prepareNewUnit(const QString& province)
@@ -200,15 +208,8 @@ bool TF_Jednostka::prepareUnitEdit(int unitId)
     Typ = ModeEditUnit;
     flaga = FlagEdit;
     id = j->id_osp;
-    ui->nazwa->setText(Popraw_polskie_znaki(j->details.Nazwa).trimmed());
-    ui->Ulica->setText(j->details.Adres);
-    ui->kod->setText(j->details.Kod);
-    ui->Miasto->setText(j->details.Miasto);
-    ui->mail->setText(j->details.e_mail);
-    ui->tel->setText(j->details.tel);
-    ui->NIP->setText(j->details.NIP);
+    showRecord(j->details, Popraw_polskie_znaki(j->details.Nazwa).trimmed());
     ui->NIP->setReadOnly(true);
-    selectProvince(j->details.Wojewodztwo);
     ui->Zapisz->show();
     return true;
 }
@@ -620,6 +621,10 @@ void TF_Jednostka::saveRegistration()
     }
     f->Polaczono = 1;
     f->Dane_jednostki = 1;
+    // Whoever registers the account is its administrator and works as one who has just logged in.
+    f->Czy_admin = 1;
+    f->Uzytkownik = AdministratorName;
+    emit stateEvents().userChanged();
     copyAccountToState(d);
     accept();
 }
@@ -632,25 +637,60 @@ void TF_Jednostka::saveAccount()
         return;
     WorkingState* f = &state();
     const unit_store::Details d = fromWidgets();
+    SaveGuard::Outcome outcome = SaveGuard::Outcome::Saved;
     try {
         BusyCursor busy;
         LocalWrite local;
-        DbTransaction tx(db::hosted());
-        const std::optional<QString> previousMail = unit_store::updateAccount(f->HEAD_ID, d);
-        if (!previousMail)
-            throw DbError(QStringLiteral("Konto zarządcy nr ") + f->HEAD_ID +
-                          QStringLiteral(" nie istnieje w bazie danych."));
-        logMailChange(QStringLiteral("Zarządca OSP"), d.Nazwa, *previousMail, d.e_mail);
-        local.run([f] { unit_store::storeInstallationAccount(f->HEAD_ID.toInt()); });
-        tx.commit();
-        local.commit();
+        outcome = unit_store::updateAccount(f->HEAD_ID, m_loaded, d, [&](const QString& previousMail) {
+            logMailChange(QStringLiteral("Zarządca OSP"), d.Nazwa, previousMail, d.e_mail);
+            local.run([f] { unit_store::storeInstallationAccount(f->HEAD_ID.toInt()); });
+        });
+        if (outcome == SaveGuard::Outcome::Saved)
+            local.commit();
     } catch (const std::exception& e) {
         showSaveError(e);
         return;
     }
+    if (!written(outcome))
+        return;
     f->Dane_jednostki = 1;
     copyAccountToState(d);
     accept();
+}
+
+bool TF_Jednostka::written(SaveGuard::Outcome outcome)
+{
+    switch (outcome) {
+    case SaveGuard::Outcome::Saved:
+        return true;
+    case SaveGuard::Outcome::Declined:
+        showStored();
+        return false;
+    case SaveGuard::Outcome::Gone:
+        break;
+    }
+    // The input stays, for the user to keep elsewhere.
+    Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
+                        kind() == ModeAccount
+                            ? QStringLiteral("Wybrane konto Zarządcy OSP zostało usunięte z bazy")
+                            : QStringLiteral("Wybrana Jednostka OSP została usunięta z bazy"));
+    return false;
+}
+
+void TF_Jednostka::showStored()
+{
+    try {
+        BusyCursor busy;
+        if (kind() == ModeAccount) {
+            if (const std::optional<unit_store::Details> a = unit_store::loadAccount(state().HEAD_ID))
+                showRecord(*a, a->Nazwa);
+        } else if (const std::optional<unit_store::Unit> j =
+                       unit_store::loadUnit(id.value_or(0), state().HEAD_ID)) {
+            showRecord(j->details, Popraw_polskie_znaki(j->details.Nazwa).trimmed());
+        }
+    } catch (const DbError& e) {
+        Dialogs::showDbError(e);
+    }
 }
 
 void TF_Jednostka::logMailChange(const QString& kind, const QString& owner, const QString& previous,
@@ -738,29 +778,26 @@ void TF_Jednostka::saveUnit()
     WorkingState* f = &state();
     const unit_store::Details d = fromWidgets();
     const int unitId = id.value_or(0);
-    std::optional<unit_store::UnitUpdate> update;
+    SaveGuard::Outcome outcome = SaveGuard::Outcome::Saved;
+    unit_store::UnitUpdate update;
     try {
         BusyCursor busy;
-        DbTransaction tx(db::hosted());
-        update = unit_store::updateUnit(unitId, f->HEAD_ID, d);
-        if (update) {
-            logMailChange(QStringLiteral("Jednostka OSP"), d.Nazwa, update->previousMail, d.e_mail);
-            tx.commit();
-        }
+        outcome =
+            unit_store::updateUnit(unitId, f->HEAD_ID, m_loaded, d, [&](const unit_store::UnitUpdate& u) {
+                logMailChange(QStringLiteral("Jednostka OSP"), d.Nazwa, u.previousMail, d.e_mail);
+                update = u;
+            });
     } catch (const DbError& e) {
         showSaveError(QStringLiteral("Błąd zapisu..."), describeDbError(e));
         return;
     }
-    if (!update) {
-        showSaveError(QStringLiteral("Błąd zapisu..."),
-                      QStringLiteral("Jednostka OSP nie istnieje w bazie danych Twojego konta."));
+    if (!written(outcome))
         return;
-    }
     if (F_Jednostki_OSP)
         F_Jednostki_OSP->showUnitData(unitId, d.Nazwa, d.Kod + QLatin1Char(' ') + d.Miasto);
     // The header and the working state show the active unit as it is now stored.
-    if (!update->NIP_ID.isEmpty() && update->NIP_ID == f->NIP_ID)
-        switchUnit(update->NIP_ID);
+    if (!update.NIP_ID.isEmpty() && update.NIP_ID == f->NIP_ID)
+        switchUnit(update.NIP_ID);
     accept();
 }
 

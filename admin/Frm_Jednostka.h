@@ -83,6 +83,13 @@ private:
     void saveNewUnit();
     void saveUnit();
     void copyAccountToState(const unit_store::Details& d);
+    // Fills the fields with a stored account or unit, whose name the form shows as `name`, and
+    // remembers what it loaded: a save writes over another installation's save only once asked.
+    void showRecord(const unit_store::Details& d, const QString& name);
+    // True when the save wrote the row. Otherwise says what stopped it: a row deleted meanwhile is
+    // told, and one whose other save the user kept is shown as it is stored now.
+    bool written(SaveGuard::Outcome outcome);
+    void showStored();
     // An activity-log row naming the old and the new address, when the e-mail address changed.
     static void logMailChange(const QString& kind, const QString& owner, const QString& previous,
                               const QString& current);
@@ -98,6 +105,7 @@ private:
     Mode Typ = Mode::Account;
     Entry flaga = Entry::New;
     std::optional<int> id;
+    unit_store::Details m_loaded; // the stored account or unit as the form loaded it
     bool m_postalCodeChanged = false;
     QString m_nipRejected; // the complete tax number whose refusal was just shown
 };

@@ -20,9 +20,11 @@
 #include "Frm_Users.h"
 #include "Frm_Ustawienia.h"
 #include "Frm_about.h"
+#include "Helpers.h"
 #include "Ini.h"
 #include "Launcher.h"
 #include "ListView.h"
+#include "LocalWrite.h"
 #include "LogPage.h"
 #include "Login.h"
 #include "MemberStatistics.h"
@@ -38,6 +40,7 @@
 #include "StartupPage.h"
 #include "Tasks.h"
 #include "TemplatesPage.h"
+#include "UnitStore.h"
 #include "UpdateNotice.h"
 #include "WorkingState.h"
 #include "ui_Frm_Main.h"
@@ -285,9 +288,40 @@ void TForm1::setProgress(int stage, const QString& what)
 
 void TForm1::Wstaw_Head_ID()
 {
+    WorkingState& s = state();
     const QString line = startup::headIdOverride();
-    if (!line.isEmpty())
-        state().HEAD_ID = line;
+    if (line.isEmpty() || line == s.HEAD_ID)
+        return;
+    // A mistyped id must not send the installation to a registration of an account of its own.
+    if (!startup::loadAccount(line).found) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::Okno_Komunikatu(QStringLiteral("Plik HEAD_ID.dat..."),
+                                 QStringLiteral("Konto zarządcy nr ") + line +
+                                     QStringLiteral(" nie istnieje w bazie danych.") + format::CRLF +
+                                     QStringLiteral("Numer konta z pliku HEAD_ID.dat w folderze programu nie "
+                                                    "został użyty."),
+                                 2);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    m_joiningAccount = s.HEAD_ID.isEmpty();
+    s.HEAD_ID = line;
+    s.Stan_polaczenia = 0;
+}
+
+void TForm1::keepJoinedAccount()
+{
+    m_joiningAccount = false;
+    try {
+        LocalWrite local;
+        local.run([] { unit_store::storeInstallationAccount(state().HEAD_ID.toInt()); });
+        local.commit();
+    } catch (const LocalFileError&) {
+        // The file still names the account at the next start.
+        QApplication::restoreOverrideCursor();
+        Komunikat_brak_zapisu(LocalWrite::path());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
 }
 
 void TForm1::Ladowanie_danych()
@@ -303,7 +337,6 @@ void TForm1::Ladowanie_danych()
             s.NIP_ID.clear();
         if (key && !key->isNull()) {
             s.HEAD_ID = QString::number(key->toLongLong());
-            Wstaw_Head_ID();
             s.Stan_polaczenia = 0;
         } else {
             s.HEAD_ID.clear();
@@ -317,6 +350,8 @@ void TForm1::Ladowanie_danych()
     }
 
     try {
+        // Also at the first start: a new installation joins an account already on the server.
+        Wstaw_Head_ID();
         if (!s.HEAD_ID.isEmpty()) {
             m_startup->stageBar()->setValue(1);
             const startup::Account a = startup::loadAccount(s.HEAD_ID);
@@ -415,9 +450,13 @@ void TForm1::Timer1Timer()
 
             // Nobody works without logging in: a cancelled login ends the program here. An account id
             // without its account row gets no login: it would create an administrator of nothing.
-            if (!s.HEAD_ID.trimmed().isEmpty() && s.Stan_polaczenia == 0 && !showLogin(this)) {
-                emit startupFinished();
-                return;
+            if (!s.HEAD_ID.trimmed().isEmpty() && s.Stan_polaczenia == 0) {
+                if (!showLogin(this)) {
+                    emit startupFinished();
+                    return;
+                }
+                if (m_joiningAccount)
+                    keepJoinedAccount();
             }
 
             if (!s.hasUnit() && !s.HEAD_ID.trimmed().isEmpty() && s.Stan_polaczenia == 0) {

@@ -152,6 +152,9 @@ private:
     void connectionFailed(int connectionState, const QString& message, bool fileMissing);
     void setProgress(int stage, const QString& what);
     void readBuildNumber();
+    // Records in the local database the account that this new installation joined through
+    // HEAD_ID.dat, once one of the account's users has logged in.
+    void keepJoinedAccount();
 
     PageStack* m_pages = nullptr;
     QLabel* m_status[3] = {};
@@ -159,6 +162,7 @@ private:
     bool m_activatedOnce = false;
     bool m_localFileInUse = false; // the local file was held by another program at the start-up
     bool m_tasksConnected = false; // a page built from now on connects its own actions
+    bool m_joiningAccount = false; // the account comes from HEAD_ID.dat; the local database has none
 };
 
 extern TForm1* Form1;

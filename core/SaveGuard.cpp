@@ -197,6 +197,35 @@ SaveGuard::Outcome SaveGuard::saveBeside(QSqlDatabase database, const std::funct
     }
 }
 
+SaveGuard::Outcome SaveGuard::saveOverValues(QSqlDatabase database, const QStringList& loaded,
+                                             const ReadValues& readLocked, const std::function<void()>& write)
+{
+    Q_ASSERT(!DbTransaction::active(database));
+    QStringList expected = loaded;
+    for (;;) {
+        QStringList found;
+        const std::optional<Outcome> done = retryingDeadlocks([&]() -> std::optional<Outcome> {
+            DbTransaction tx(database);
+            const std::optional<QStringList> current = readLocked();
+            if (!current)
+                return Outcome::Gone;
+            if (*current != expected) {
+                found = *current;
+                return std::nullopt;
+            }
+            write();
+            tx.commit();
+            return Outcome::Saved;
+        });
+        if (done)
+            return *done;
+        // No stamp tells when the other save was made.
+        if (!overwrite(Stored{}))
+            return Outcome::Declined;
+        expected = found;
+    }
+}
+
 std::optional<SaveGuard::Restamp> SaveGuard::stampRow(QSqlDatabase database, const QString& table,
                                                       const QString& nip, int id)
 {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -57,6 +58,16 @@ public:
     // commit; otherwise the same question as save() is asked, and a missing row gives Gone.
     Outcome saveBeside(QSqlDatabase database, const std::function<void()>& write,
                        const ReadBeside& readBeside);
+
+    // Saving a row that carries no edit stamp (the account and unit rows): the values of the columns
+    // the editor loaded and writes stand in for the stamp. `readLocked` reads those columns of the row
+    // in the caller's transaction, locking it until that ends (nothing when the row is gone); `write`
+    // writes the row. A row that no longer holds `loaded` is asked about as save() asks, with nothing
+    // locked while the question waits; "yes" writes over the values just read. Runs in short
+    // transactions of its own, retried on a deadlock; a database error is thrown as DbError.
+    using ReadValues = std::function<std::optional<QStringList>()>;
+    static Outcome saveOverValues(QSqlDatabase database, const QStringList& loaded,
+                                  const ReadValues& readLocked, const std::function<void()>& write);
 
     // How a write outside the editor's save moved the stamp of the row that stands for what it
     // changed, and changed the rows beside it (their fingerprints; empty where not read).

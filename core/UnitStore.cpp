@@ -41,6 +41,19 @@ Details readDetails(const Sql& q)
 
 const QString DetailsColumns = QStringLiteral("Nazwa,Adres,Kod,Miasto,NIP,e_mail,tel,Wojewodztwo");
 
+// The unit editor shows a unit's tax number but never writes it.
+enum class Columns { WithNip, WithoutNip };
+
+// The values of the columns an editor loads and writes, in a fixed order: what a save compares with
+// the row before writing over it. Compared exactly, letter case included, unlike the server would.
+QStringList editedValues(const Details& d, Columns columns)
+{
+    QStringList values{d.Nazwa, d.Adres, d.Kod, d.Miasto, d.e_mail, d.tel, d.Wojewodztwo};
+    if (columns == Columns::WithNip)
+        values << d.NIP;
+    return values;
+}
+
 } // namespace
 
 std::optional<Details> loadAccount(const QString& headId)
@@ -72,22 +85,32 @@ void insertAccount(int id, const Details& d, const QString& passwordHash, const 
         .exec();
 }
 
-std::optional<QString> updateAccount(const QString& headId, const Details& d)
+SaveGuard::Outcome updateAccount(const QString& headId, const Details& loaded, const Details& d,
+                                 const std::function<void(const QString& previousMail)>& alongside)
 {
     const QVariant id = accountId(headId);
-    Sql before(db::hosted(), QStringLiteral("SELECT e_mail FROM Jednostki_Head WHERE ID=:id FOR UPDATE"));
-    before.bind(QStringLiteral(":id"), id).exec();
-    if (!before.next())
-        return std::nullopt;
-    const QString previousMail = before.value(0).toString();
-    Sql q(db::hosted(),
-          QStringLiteral("UPDATE Jednostki_Head SET Int_Head_ID=:Int_Head_ID,Nazwa=:Nazwa,Adres=:Adres,"
-                         "Kod=:Kod,Miasto=:Miasto,NIP=:NIP,e_mail=:e_mail,tel=:tel,"
-                         "Wojewodztwo=:Wojewodztwo WHERE ID=:id"));
-    q.bind(QStringLiteral(":Int_Head_ID"), id.isNull() ? QVariant(0) : id).bind(QStringLiteral(":id"), id);
-    bindDetails(q, d);
-    q.exec();
-    return previousMail;
+    QString previousMail;
+    const auto readLocked = [&]() -> std::optional<QStringList> {
+        Sql q(db::hosted(), QStringLiteral("SELECT ") + DetailsColumns +
+                                QStringLiteral(" FROM Jednostki_Head WHERE ID=:id FOR UPDATE"));
+        q.bind(QStringLiteral(":id"), id).exec();
+        if (!q.next())
+            return std::nullopt;
+        const Details current = readDetails(q);
+        previousMail = current.e_mail;
+        return editedValues(current, Columns::WithNip);
+    };
+    return SaveGuard::saveOverValues(db::hosted(), editedValues(loaded, Columns::WithNip), readLocked, [&] {
+        Sql q(db::hosted(),
+              QStringLiteral("UPDATE Jednostki_Head SET Int_Head_ID=:Int_Head_ID,Nazwa=:Nazwa,Adres=:Adres,"
+                             "Kod=:Kod,Miasto=:Miasto,NIP=:NIP,e_mail=:e_mail,tel=:tel,"
+                             "Wojewodztwo=:Wojewodztwo WHERE ID=:id"));
+        q.bind(QStringLiteral(":Int_Head_ID"), id.isNull() ? QVariant(0) : id)
+            .bind(QStringLiteral(":id"), id);
+        bindDetails(q, d);
+        q.exec();
+        alongside(previousMail);
+    });
 }
 
 void storeInstallationAccount(int id)
@@ -140,31 +163,40 @@ std::optional<Unit> loadUnit(int unitId, const QString& headId)
     return j;
 }
 
-std::optional<UnitUpdate> updateUnit(int unitId, const QString& headId, const Details& d)
+SaveGuard::Outcome updateUnit(int unitId, const QString& headId, const Details& loaded, const Details& d,
+                              const std::function<void(const UnitUpdate&)>& alongside)
 {
     const QVariant head = accountId(headId);
-    Sql find(db::hosted(), QStringLiteral("SELECT NIP_ID,e_mail FROM Jednostka_OSP WHERE id_osp=:id AND "
-                                          "Head_ID=:head FOR UPDATE"));
-    find.bind(QStringLiteral(":id"), unitId).bind(QStringLiteral(":head"), head).exec();
-    if (!find.next())
-        return std::nullopt;
-    const UnitUpdate update{Sql::text(find.value(0).toString()), find.value(1).toString()};
-
-    Sql q(db::hosted(),
-          QStringLiteral("UPDATE Jednostka_OSP SET Nazwa=:Nazwa,Kod=:Kod,Miasto=:Miasto,Adres=:Adres,"
-                         "e_mail=:e_mail,tel=:tel,Wojewodztwo=:Wojewodztwo "
-                         "WHERE id_osp=:id AND Head_ID=:head"));
-    q.bind(QStringLiteral(":Nazwa"), Sql::text(d.Nazwa))
-        .bind(QStringLiteral(":Kod"), Sql::text(d.Kod))
-        .bind(QStringLiteral(":Miasto"), Sql::text(d.Miasto))
-        .bind(QStringLiteral(":Adres"), Sql::text(d.Adres))
-        .bind(QStringLiteral(":e_mail"), Sql::text(d.e_mail))
-        .bind(QStringLiteral(":tel"), Sql::text(d.tel))
-        .bind(QStringLiteral(":Wojewodztwo"), Sql::text(d.Wojewodztwo))
-        .bind(QStringLiteral(":id"), unitId)
-        .bind(QStringLiteral(":head"), head)
-        .exec();
-    return update;
+    UnitUpdate update;
+    const auto readLocked = [&]() -> std::optional<QStringList> {
+        Sql q(db::hosted(),
+              QStringLiteral("SELECT NIP_ID,") + DetailsColumns +
+                  QStringLiteral(" FROM Jednostka_OSP WHERE id_osp=:id AND Head_ID=:head FOR UPDATE"));
+        q.bind(QStringLiteral(":id"), unitId).bind(QStringLiteral(":head"), head).exec();
+        if (!q.next())
+            return std::nullopt;
+        const Details current = readDetails(q);
+        update = {Sql::text(q.value(QStringLiteral("NIP_ID")).toString()), current.e_mail};
+        return editedValues(current, Columns::WithoutNip);
+    };
+    return SaveGuard::saveOverValues(
+        db::hosted(), editedValues(loaded, Columns::WithoutNip), readLocked, [&] {
+            Sql q(db::hosted(),
+                  QStringLiteral("UPDATE Jednostka_OSP SET Nazwa=:Nazwa,Kod=:Kod,Miasto=:Miasto,Adres=:Adres,"
+                                 "e_mail=:e_mail,tel=:tel,Wojewodztwo=:Wojewodztwo "
+                                 "WHERE id_osp=:id AND Head_ID=:head"));
+            q.bind(QStringLiteral(":Nazwa"), Sql::text(d.Nazwa))
+                .bind(QStringLiteral(":Kod"), Sql::text(d.Kod))
+                .bind(QStringLiteral(":Miasto"), Sql::text(d.Miasto))
+                .bind(QStringLiteral(":Adres"), Sql::text(d.Adres))
+                .bind(QStringLiteral(":e_mail"), Sql::text(d.e_mail))
+                .bind(QStringLiteral(":tel"), Sql::text(d.tel))
+                .bind(QStringLiteral(":Wojewodztwo"), Sql::text(d.Wojewodztwo))
+                .bind(QStringLiteral(":id"), unitId)
+                .bind(QStringLiteral(":head"), head)
+                .exec();
+            alongside(update);
+        });
 }
 
 } // namespace unit_store

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "SaveGuard.h"
+
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The rows of the managing account (Jednostki_Head) and of its units (Jednostka_OSP), and the
@@ -29,9 +32,13 @@ std::optional<Details> loadAccount(const QString& headId);
 void insertAccount(int id, const Details& d, const QString& passwordHash, const QString& date,
                    const QString& time);
 
-// Updates the name and address data of the account row; the password stays. Returns the e-mail
-// address the row held before; nullopt when the account has no row.
-std::optional<QString> updateAccount(const QString& headId, const Details& d);
+// Updates the name and address data of the account row, where the row still holds `loaded`, the
+// values its editor loaded; a row that another installation saved meanwhile is written over only
+// once the user agrees, and a row gone is Gone (SaveGuard::saveOverValues). Only the columns the
+// editor writes are compared: the password, the last login and the switches change elsewhere.
+// `alongside` runs in the same transaction after the update, with the e-mail address the row held.
+SaveGuard::Outcome updateAccount(const QString& headId, const Details& loaded, const Details& d,
+                                 const std::function<void(const QString& previousMail)>& alongside);
 
 // Records the account id in row 1 of the local KSTV_Key, creating the row when it is missing.
 void storeInstallationAccount(int id);
@@ -43,6 +50,12 @@ bool nipTaken(const QString& nipId);
 int insertUnit(const QString& nipId, const QString& headId, const Details& d, const QString& passwordHash,
                const QString& date, const Switches& s);
 
+struct UnitUpdate
+{
+    QString NIP_ID;
+    QString previousMail; // the e-mail address the row held before
+};
+
 struct Unit
 {
     int id_osp = 0;
@@ -53,14 +66,10 @@ struct Unit
 // A unit of the account, without its password.
 std::optional<Unit> loadUnit(int unitId, const QString& headId);
 
-struct UnitUpdate
-{
-    QString NIP_ID;
-    QString previousMail; // the e-mail address the row held before
-};
-
-// Updates the name, address, e-mail, telephone and province of a unit of the account; the tax
-// number and the password stay. nullopt when the account has no such unit.
-std::optional<UnitUpdate> updateUnit(int unitId, const QString& headId, const Details& d);
+// Updates the name, address, e-mail, telephone and province of a unit of the account, where they
+// still hold the values of `loaded`, as updateAccount does; the tax number and the password stay.
+// Gone when the account has no such unit. `alongside` runs in the same transaction after the update.
+SaveGuard::Outcome updateUnit(int unitId, const QString& headId, const Details& loaded, const Details& d,
+                              const std::function<void(const UnitUpdate&)>& alongside);
 
 } // namespace unit_store

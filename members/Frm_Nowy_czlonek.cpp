@@ -43,12 +43,18 @@ TF_Nowy_czlonek* memberEditor()
 
 MemberLoad loadMember(QWidget* owner, const QString& id, const QString& item, const QString& servicePrefix)
 {
+    return memberEditor()->load(owner, id, item, servicePrefix);
+}
+
+MemberLoad TF_Nowy_czlonek::load(QWidget* owner, const QString& memberId, const QString& row,
+                                 const QString& servicePrefix)
+{
     bool found = false;
     QString error, errorCaption;
     {
         BusyCursor busy;
         try {
-            found = memberEditor()->Wczytaj_czlonka(id, item, servicePrefix);
+            found = Wczytaj_czlonka(memberId, row, servicePrefix);
         } catch (const DbError& e) {
             errorCaption = QStringLiteral("Błąd odczytu...");
             error = describeDbError(e);
@@ -632,7 +638,7 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
         return false;
     }
     if (outcome == SaveGuard::Outcome::Declined) {
-        Zmiana = true;
+        showStoredMember();
         return false;
     }
 
@@ -657,6 +663,19 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
     if (closeAfterSave)
         accept();
     return true;
+}
+
+void TF_Nowy_czlonek::showStoredMember()
+{
+    // Kept for another save should the member not be read back.
+    Zmiana = true;
+    if (!id || load(this, QString::number(*id), item ? QString::number(*item) : QString(), m_servicePrefix) !=
+                   MemberLoad::Loaded)
+        return;
+    ui->Panel_Caption->setText(m_headingPrefix + m_personal->surname() + QLatin1Char(' ') +
+                               m_personal->firstName());
+    m_service->showCountdowns();
+    writeListRow(fromWidgets(), false);
 }
 
 // The text fields of the member page and the columns they fill.

@@ -36,6 +36,9 @@ private:
     QString m_text;
 };
 
+// How loading a member into the editor went.
+enum class MemberLoad { Loaded, Missing, Failed };
+
 // The member editor: registers a new member of the active unit, shows and changes a stored one.
 // One instance lives for the whole run (memberEditor()); every opening shows it modally.
 class TF_Nowy_czlonek : public QDialog
@@ -50,6 +53,11 @@ public:
     // length of service. False when the unit has no such member. Throws DbError when the database
     // fails and BadDate for a stored date that is not a date; the editor is then left as it was.
     bool Wczytaj_czlonka(const QString& memberId, const QString& row, const QString& servicePrefix);
+    // Wczytaj_czlonka under the busy cursor. A read error or a stored date the editor cannot read is
+    // shown over `owner` and gives Failed; a member that is gone gives Missing, for the caller's own
+    // message.
+    MemberLoad load(QWidget* owner, const QString& memberId, const QString& row,
+                    const QString& servicePrefix);
 
     // Prepares an empty form for a new member (dates today, boxes unticked, reminder panels).
     void prepareNew();
@@ -104,6 +112,9 @@ private:
     bool checkEmail(bool showFirstTab);
     bool checkRequired(Check check);
     void writeListRow(const Czlonek& c, bool isNewMember);
+    // After the user kept another installation's save: the editor and the members list show the
+    // member as he is stored now, and the change mark is cleared.
+    void showStoredMember();
     QList<std::pair<QString, QWidget*>> textFields() const;
     QWidget* fieldOf(const QString& column) const;
     QString fieldName(const QString& column) const;
@@ -137,8 +148,5 @@ extern TF_Nowy_czlonek* F_Nowy_czlonek;
 // F_Nowy_czlonek, created on first use as a child of the main window.
 TF_Nowy_czlonek* memberEditor();
 
-// Loads member `id` into the run's editor under the busy cursor, as every opening from a list does.
-// A read error or a stored date the editor cannot read is shown over `owner` and gives Failed; a
-// member that is gone gives Missing, for the caller's own message.
-enum class MemberLoad { Loaded, Missing, Failed };
+// Loads member `id` into the run's editor, as every opening from a list does (TF_Nowy_czlonek::load).
 MemberLoad loadMember(QWidget* owner, const QString& id, const QString& item, const QString& servicePrefix);

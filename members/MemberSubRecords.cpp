@@ -654,12 +654,7 @@ void MemberSubRecords::OK_inneClick()
 
     closePanel();
     if (isNew) {
-        Odswiez_inneClick();
-        for (int i = 0; i < ui->Lista_inne->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = ui->Lista_inne->topLevelItem(i);
-            if (row->text(0) == QString::number(r.id))
-                ui->Lista_inne->setCurrentItem(row);
-        }
+        showStored(r.id);
         return;
     }
     QTreeWidgetItem* row = item2 ? ui->Lista_inne->topLevelItem(*item2) : nullptr;
@@ -709,7 +704,22 @@ bool MemberSubRecords::saveSubRecord(SubRecord& r)
     if (outcome == SaveGuard::Outcome::Gone)
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
                             QStringLiteral("Wybrana pozycja została usunięta z bazy"));
+    if (outcome == SaveGuard::Outcome::Declined) {
+        // The other workstation's entry stays, and the list shows it as stored rather than the input.
+        closePanel();
+        showStored(r.id);
+    }
     return outcome == SaveGuard::Outcome::Saved;
+}
+
+void MemberSubRecords::showStored(int entryId)
+{
+    Odswiez_inneClick();
+    for (int i = 0; i < ui->Lista_inne->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = ui->Lista_inne->topLevelItem(i);
+        if (row->text(0) == QString::number(entryId))
+            ui->Lista_inne->setCurrentItem(row);
+    }
 }
 
 // --- delete and print ----------------------------------------------------------------------------------

@@ -83,6 +83,8 @@ private:
     SubRecord fromWidgets() const;
     // Writes the panel's entry; false when it was not written (the panel stays open).
     bool saveSubRecord(SubRecord& r);
+    // Reads the list again from the database and selects the entry `entryId` in it.
+    void showStored(int entryId);
     QStringList rowTexts(const SubRecord& r) const;
     void writeRow(QTreeWidgetItem* row, const SubRecord& r);
     void showCount(bool afterDelete);

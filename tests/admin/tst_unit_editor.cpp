@@ -6,6 +6,7 @@
 #include "Frm_Main.h"
 #include "GuiDriver.h"
 #include "Passwords.h"
+#include "SaveGuard.h"
 #include "TestEnv.h"
 #include "UnitSwitch.h"
 #include "WorkingState.h"
@@ -189,8 +190,11 @@ private slots:
     void registrationRestoresAMissingIdentifierRow();
     void editsTheAccountWithoutSwitchingTheUnit();
     void failedAccountEditChangesNothing();
+    void savedOrDeletedElsewhere_data();
+    void savedOrDeletedElsewhere();
     void createsUnit_data();
     void createsUnit();
+    void firstUnitRightAfterRegistering();
     void unitCreationRefused_data();
     void unitCreationRefused();
     void editsUnit();
@@ -384,7 +388,7 @@ void TestUnitEditor::firstRunRegistersTheAccountAndTheNextStartLoadsIt()
         QVERIFY(state().NIP_ID.isEmpty());
         QCOMPARE(mainText(w, "Panel_Head"), NoUnit);
         QCOMPARE(stateRights(), FullRights);
-        QCOMPARE(state().Czy_admin, 0);
+        QCOMPARE(state().Czy_admin, 1);
         connections::closeLocal();
     }
 
@@ -588,6 +592,119 @@ void TestUnitEditor::failedAccountEditChangesNothing()
     QCOMPARE(state().Nazwa_konta, QString("Gmina Stara"));
 }
 
+void TestUnitEditor::savedOrDeletedElsewhere_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("elsewhere"); // what another installation does while the form is open
+    QTest::addColumn<int>("answer");        // to the question before overwriting; -1: none is asked
+    QTest::addColumn<QString>("tel");       // stored afterwards; "-" for a row that is gone
+    QTest::addColumn<QString>("mail");
+    QTest::addColumn<bool>("formOpen");
+
+    const QString accountTel = "UPDATE Jednostki_Head SET tel='81 000 11 22' WHERE ID=41";
+    QTest::newRow("account: telephone saved elsewhere, overwrite") << "R1" << accountTel << 1 << ""
+                                                                   << "nowy@example.pl" << false;
+    QTest::newRow("account: telephone saved elsewhere, keep it") << "R1" << accountTel << 0 << "81 000 11 22"
+                                                                 << "gmina@example.pl" << true;
+    // A login stamps the row and the settings write its switches; neither is the editor's business.
+    QTest::newRow("account: login, password and switches elsewhere")
+        << "R1"
+        << "UPDATE Jednostki_Head SET d_ost_log='2031-01-01', g_ost_log='10:00:00', Haslo='inny-skrot', "
+           "Pisz_logi=1, Ekwiwalent_Godz=2, Data_hasla='2031-02-01' WHERE ID=41"
+        << -1 << ""
+        << "nowy@example.pl" << false;
+    QTest::newRow("account: deleted elsewhere") << "R1"
+                                                << "DELETE FROM Jednostki_Head WHERE ID=41" << -1 << "-"
+                                                << "-" << true;
+
+    const QString unitTel = "UPDATE Jednostka_OSP SET tel='22 000 00 00' WHERE NIP_ID='7770001111'";
+    QTest::newRow("unit: telephone saved elsewhere, overwrite") << "NE" << unitTel << 1 << "22 751 00 00"
+                                                                << "nowy@example.pl" << false;
+    QTest::newRow("unit: telephone saved elsewhere, keep it") << "NE" << unitTel << 0 << "22 000 00 00"
+                                                              << "osp@example.pl" << true;
+    QTest::newRow("unit: password and switches elsewhere")
+        << "NE"
+        << "UPDATE Jednostka_OSP SET Haslo='inny-skrot', Pisz_logi=1, Ekwiwalent_Godz=2, "
+           "Ost_Log='2031-01-01' "
+           "WHERE NIP_ID='7770001111'"
+        << -1 << "22 751 00 00"
+        << "nowy@example.pl" << false;
+    QTest::newRow("unit: deleted elsewhere")
+        << "NE"
+        << "DELETE FROM Jednostka_OSP WHERE NIP_ID='7770001111'" << -1 << "-"
+        << "-" << true;
+}
+
+// Two installations edit the account or a unit at once. The later save never silently undoes the
+// earlier one: it asks, as every editor of shared rows does; "no" shows what is stored now.
+void TestUnitEditor::savedOrDeletedElsewhere()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, elsewhere);
+    QFETCH(int, answer);
+    QFETCH(QString, tel);
+    QFETCH(QString, mail);
+    QFETCH(bool, formOpen);
+    insertAccount(41, "Gmina Żółkiewka");
+    setInstallationAccount(41);
+    const int id = insertUnit("7770001111", 41, "OSP Łomianki");
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
+    connect(w);
+    state().Czy_admin = 1;
+    state().Uzytkownik = "Administrator";
+    auto f = openForm(w, mode);
+    type(gui::child<QLineEdit>(f, "mail"), "nowy@example.pl");
+    m_database->exec(elsewhere);
+    if (answer >= 0)
+        Dialogs::queueAnswer(answer);
+    QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
+
+    QCOMPARE(f->isVisible(), formOpen);
+    const QList<Dialogs::Shown> shown = Dialogs::shown();
+    if (answer >= 0) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, Dialogs::Kind::MessageWindow);
+        QCOMPARE(shown[0].windowKind, 5);
+        QCOMPARE(shown[0].caption, SaveGuard::QuestionCaption);
+        QCOMPARE(shown[0].text, SaveGuard::question(std::nullopt));
+    } else if (tel == "-") {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QString("Usunięty wpis"));
+        QCOMPARE(shown[0].text, mode == "R1" ? QString("Wybrane konto Zarządcy OSP zostało usunięte z bazy")
+                                             : QString("Wybrana Jednostka OSP została usunięta z bazy"));
+        // The input stays for the user to copy.
+        QCOMPARE(gui::child<QLineEdit>(f, "mail")->text(), QString("nowy@example.pl"));
+    } else {
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).caption + ": " + shown.value(0).text));
+    }
+
+    const QString table =
+        mode == "R1" ? "Jednostki_Head WHERE ID=41" : QString("Jednostka_OSP WHERE id_osp=%1").arg(id);
+    const QSqlRecord stored = row("SELECT tel, e_mail FROM " + table);
+    if (tel == "-") {
+        QVERIFY(stored.isEmpty());
+    } else {
+        QCOMPARE(stored.value("tel").toString(), tel);
+        QCOMPARE(stored.value("e_mail").toString(), mail);
+    }
+    // Only a save that went through moves the address, and only that is logged.
+    QCOMPARE(m_database->count("Logi"), mail == "nowy@example.pl" ? 1 : 0);
+    if (answer == 0) {
+        // Declined: the form shows what is stored now, not the input that was not saved.
+        QCOMPARE(gui::child<QLineEdit>(f, "tel")->text(), tel);
+        QCOMPARE(gui::child<QLineEdit>(f, "mail")->text(), mail);
+        QCOMPARE(state().mail, mode == "R1" ? QString("gmina@example.pl") : state().mail);
+        // Saved now, it writes over what it shows without asking again.
+        Dialogs::clearShown();
+        type(gui::child<QLineEdit>(f, "nazwa"), "Nazwa po odmowie");
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastShown() ? lastShown()->text : QString()));
+        QVERIFY(!f->isVisible());
+        QCOMPARE(row("SELECT Nazwa, tel FROM " + table).value("tel").toString(), tel);
+        QCOMPARE(row("SELECT Nazwa FROM " + table).value("Nazwa").toString(), QString("Nazwa po odmowie"));
+    }
+}
+
 void TestUnitEditor::createsUnit_data()
 {
     QTest::addColumn<QString>("firstUser");
@@ -683,6 +800,39 @@ void TestUnitEditor::createsUnit()
     QVERIFY(state().Lista_jednostek.contains("OSP Nowa Wieś"));
     QVERIFY(state().NIP_ID.isEmpty());
     QCOMPARE(mainText(w, "Panel_Head"), NoUnit);
+}
+
+// The person who has just registered the account is its administrator, and works as that
+// administrator would after logging in: "Zmień" > "Nowa" creates the first unit at once.
+void TestUnitEditor::firstUnitRightAfterRegistering()
+{
+    TForm1 w(nullptr, TForm1::Pages::OnFirstUse);
+    runStartup(w, [&](TF_Jednostka* f) {
+        fill(f, Municipality);
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
+    });
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastShown() ? lastShown()->text : QString()));
+    QCOMPARE(mainText(w, "Panel_Head"), NoUnit);
+
+    QString caption;
+    const auto editor = gui::NextModal::of<TF_Jednostka>([&](TF_Jednostka* f) {
+        caption = f->windowTitle();
+        fill(f, {"OSP Żółkiewka", "ul. Strażacka 1", "22335", "Żółkiewka", "", "osp@example.pl", "7770001111",
+                 "Admin-OSP", "Haslo-OSP"});
+        QTest::mouseClick(gui::child<QPushButton>(f, "Zapisz"), Qt::LeftButton);
+    });
+    gui::child<QPushButton>(unitListForm(), "Nowa_OSP")->click();
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(lastShown() ? lastShown()->text : QString()));
+    QVERIFY(editor->shown());
+    QCOMPARE(caption, QString("Jednostka OSP - Rejestracja"));
+    const int head = state().HEAD_ID.toInt();
+    QCOMPARE(m_database->count("Jednostka_OSP", QString("NIP_ID='7770001111' AND Head_ID=%1").arg(head)), 1);
+    QCOMPARE(unitListForm()->findChild<QTreeWidget*>("Lista")->topLevelItemCount(), 1);
+    QVERIFY(state().Lista_jednostek.contains("OSP Żółkiewka"));
+    QCOMPARE(state().Czy_admin, 1);
+    QCOMPARE(state().Uzytkownik, QString("Administrator"));
+    QCOMPARE(mainText(w, "et_Uzytkownik"), QString(" Zalogowany(a): Administrator"));
+    QCOMPARE(stateRights(), FullRights);
 }
 
 void TestUnitEditor::unitCreationRefused_data()

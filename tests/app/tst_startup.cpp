@@ -154,7 +154,8 @@ private slots:
     void dataYears();
 
 private:
-    void runStartup(TForm1& w);
+    // `closed` receives the classes of the windows closed on the way.
+    void runStartup(TForm1& w, QStringList* closed = nullptr);
     void addUser(int account, const QString& name, const QString& password);
 
     std::unique_ptr<testenv::Database> m_database;
@@ -188,7 +189,7 @@ void TestStartup::addUser(int account, const QString& name, const QString& passw
             .arg(name, passwords::hash(password)));
 }
 
-void TestStartup::runStartup(TForm1& w)
+void TestStartup::runStartup(TForm1& w, QStringList* closed)
 {
     // The account editor (state 1) and the unit list open modally: close them once they show.
     gui::ModalCloser closer({"TF_Logowanie"});
@@ -196,6 +197,8 @@ void TestStartup::runStartup(TForm1& w)
     w.show();
     w.FormActivate();
     QVERIFY(finished.wait(60000) || finished.count() == 1);
+    if (closed)
+        *closed = closer.classes;
 }
 
 void TestStartup::creationPreparesTheStateWithoutDatabases()
@@ -622,33 +625,93 @@ void TestStartup::loadingStages()
 
 void TestStartup::accountIdFromHeadIdDat_data()
 {
+    QTest::addColumn<QVariant>("stored"); // row 1 of KSTV_Key before the start
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("account");
-    QTest::newRow("first line overrides") << QByteArray("7\r\n41\r\n") << "Remiza Siedem";
-    QTest::newRow("blank first line is ignored") << QByteArray("   \r\n7\r\n") << "Gmina Żółkiewka";
+    QTest::addColumn<QString>("account");  // the account loaded; empty: none, the registration opens
+    QTest::addColumn<QString>("password"); // typed at the login; "cancel" leaves the program there
+    QTest::addColumn<QVariant>("storedAfter");
+    QTest::addColumn<bool>("refused"); // the file's id names no account and is not used
+    const QVariant none(QMetaType::fromType<int>());
+    QTest::newRow("first line overrides") << QVariant(41) << QByteArray("7\r\n41\r\n") << "Remiza Siedem"
+                                          << "sekret" << QVariant(41) << false;
+    QTest::newRow("blank first line is ignored")
+        << QVariant(41) << QByteArray("   \r\n7\r\n") << "Gmina Żółkiewka"
+        << "tajne" << QVariant(41) << false;
+    QTest::newRow("id of no account keeps the stored one")
+        << QVariant(41) << QByteArray("99\r\n") << "Gmina Żółkiewka"
+        << "tajne" << QVariant(41) << true;
+    // A second computer joins an account already on the server: no account of its own is registered,
+    // and once one of the account's users has logged in the installation keeps the id.
+    QTest::newRow("first start joins the account") << none << QByteArray("7\n") << "Remiza Siedem"
+                                                   << "sekret" << QVariant(7) << false;
+    QTest::newRow("first start, login abandoned") << none << QByteArray("7\n") << "Remiza Siedem"
+                                                  << "cancel" << none << false;
+    QTest::newRow("first start, id of no account") << none << QByteArray("99\n") << ""
+                                                   << "" << none << true;
+    QTest::newRow("first start, no number") << none << QByteArray("siedem\n") << ""
+                                            << "" << none << true;
 }
 
+// HEAD_ID.dat names the account of the installation, over the id it has stored, and at its first
+// start; an id that names no account on the server is told and not used.
 void TestStartup::accountIdFromHeadIdDat()
 {
+    QFETCH(QVariant, stored);
     QFETCH(QByteArray, file);
     QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(QVariant, storedAfter);
+    QFETCH(bool, refused);
     m_folder = std::make_unique<testenv::ProgramFolder>();
     m_folder->useDatabase(m_database->name());
     m_database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41), "
                      "(7, 'Remiza Siedem', 7)");
     addUser(41, "Jan", "tajne");
     addUser(7, "Ewa", "sekret");
-    setInstallationAccount(41);
-    const auto login = logInWhenAsked(account == "Remiza Siedem" ? "sekret" : "tajne");
+    setInstallationAccount(stored);
+    bool loginShown = false;
+    const auto login = gui::NextModal::of<TF_Logowanie>([&](TF_Logowanie* dialog) {
+        loginShown = true;
+        if (password == "cancel") {
+            Dialogs::queueAnswer(int(QMessageBox::Yes));
+            gui::click(dialog, "Anuluj");
+            return;
+        }
+        gui::type(dialog, "haslo", password);
+        gui::click(dialog, "OK");
+    });
     writeFile(m_folder->file("HEAD_ID.dat"), file);
 
     TForm1 w;
-    runStartup(w);
-    QCOMPARE(state().Stan_polaczenia, 0);
-    QCOMPARE(w.findChild<QLabel*>("et_OSP")->text(), account);
-    // The override lasts for this run only: the stored id stays.
+    QStringList closed;
+    runStartup(w, &closed);
+    QCOMPARE(loginShown, !password.isEmpty());
+    if (password != "cancel")
+        QCOMPARE(state().Stan_polaczenia, account.isEmpty() ? 1 : 0);
+    if (!account.isEmpty())
+        QCOMPARE(w.findChild<QLabel*>("et_OSP")->text(), account);
+    QCOMPARE(state().HEAD_ID, account.isEmpty() ? QString() : account == "Remiza Siedem" ? "7" : "41");
+    // The registration opens only for an installation that has no account to go to.
+    QCOMPARE(closed.contains("TF_Jednostka"), account.isEmpty());
+    QCOMPARE(m_database->count("Jednostki_Head"), 2);
+    QList<Dialogs::Shown> told;
+    for (const Dialogs::Shown& shown : Dialogs::shown()) {
+        if (shown.caption != "Wyjście...")
+            told << shown;
+    }
+    QCOMPARE(told.size(), refused ? 1 : 0);
+    if (refused) {
+        QCOMPARE(told[0].caption, QString("Plik HEAD_ID.dat..."));
+        QCOMPARE(told[0].windowKind, 2);
+        QCOMPARE(told[0].text, "Konto zarządcy nr " + QString::fromLatin1(file.trimmed()) +
+                                   " nie istnieje w bazie danych." + "\r\n" +
+                                   "Numer konta z pliku HEAD_ID.dat w folderze programu nie został użyty.");
+    }
     QVERIFY(connections::openLocal());
-    QCOMPARE(Sql(db::local(), "SELECT HEAD_ID FROM KSTV_Key WHERE id=1").scalar().toInt(), 41);
+    const QVariant after = Sql(db::local(), "SELECT HEAD_ID FROM KSTV_Key WHERE id=1").scalar();
+    QCOMPARE(after.isNull(), storedAfter.isNull());
+    if (!storedAfter.isNull())
+        QCOMPARE(after.toInt(), storedAfter.toInt());
 }
 
 void TestStartup::startupRunsOnceAndNotWhileClosing()

@@ -1018,7 +1018,7 @@ void TestMemberEditor::memberChangedMeanwhile_data()
 }
 
 // Another installation saves the member while he is open here. The last save still wins, but only
-// once the user has said so; "no" keeps the editor open with the input.
+// once the user has said so; "no" keeps the editor open, showing the member as he is stored now.
 void TestMemberEditor::memberChangedMeanwhile()
 {
     QFETCH(int, answer);
@@ -1038,6 +1038,7 @@ void TestMemberEditor::memberChangedMeanwhile()
                 other.save(db::hosted(), [](const std::optional<QString>& expected, const QString& stamp) {
                     Czlonek c = *MemberStore().load(Unit, 101);
                     c.tel_kom = "600700800";
+                    c.e_mail = "jan.kowalski@example.pl";
                     c.Ost_Edit = stamp;
                     return MemberStore().update(c, expected);
                 });
@@ -1045,8 +1046,9 @@ void TestMemberEditor::memberChangedMeanwhile()
             otherStamp = *other.stamp();
             QVERIFY(otherStamp != loadedStamp);
         } else {
-            m_database->exec("UPDATE Czlonkowie SET tel_kom='600700800', Ost_Edit='" + otherStamp +
-                             "' WHERE id=101");
+            m_database->exec("UPDATE Czlonkowie SET tel_kom='600700800', e_mail='jan.kowalski@example.pl', "
+                             "Ost_Edit='" +
+                             otherStamp + "' WHERE id=101");
         }
         Dialogs::queueAnswer(answer);
         click(ed, "Zapisz");
@@ -1058,20 +1060,28 @@ void TestMemberEditor::memberChangedMeanwhile()
         QVERIFY2(question.text.contains(otherStamp), qPrintable(question.text));
         QCOMPARE(ed->isVisible(), answer == 0);
         if (answer == 0) {
-            QCOMPARE(edit(ed, "nazwisko")->text(), QString("Kowalczyk"));
-            QVERIFY(ed->isChanged());
+            QCOMPARE(edit(ed, "nazwisko")->text(), QString("Kowalski"));
+            QCOMPARE(edit(ed, "tel_kom")->text(), QString("600700800"));
+            QCOMPARE(edit(ed, "e_mail")->text(), QString("jan.kowalski@example.pl"));
+            QCOMPARE(child<QLabel>(ed, "Ost_Edycja")->text().trimmed(), "Ostatnia edycja: " + otherStamp);
+            QVERIFY(!ed->isChanged());
+            // What it shows is what is stored: a change made now is saved over it without a question.
+            type(edit(ed, "Imie"), "Janusz");
+            click(ed, "Zapisz");
+            QCOMPARE(Dialogs::shown().size(), 1);
+            QVERIFY(!ed->isVisible());
         }
     }));
     const QSqlRecord r = memberRow(101);
     QCOMPARE(r.value("Nazwisko").toString(), answer ? QString("Kowalczyk") : QString("Kowalski"));
     QCOMPARE(r.value("tel_kom").toString(), answer ? QString("") : QString("600700800"));
     // A save after the other one stamps later than it, whatever this installation's clock says.
-    if (answer)
-        QVERIFY2(r.value("Ost_Edit").toString() > otherStamp, qPrintable(r.value("Ost_Edit").toString()));
-    else
-        QCOMPARE(r.value("Ost_Edit").toString(), otherStamp);
+    QVERIFY2(r.value("Ost_Edit").toString() > otherStamp, qPrintable(r.value("Ost_Edit").toString()));
     QCOMPARE(list()->text(listRow(101), MemberRow::Surname).toString(),
              answer ? QString("Kowalczyk") : QString("Kowalski"));
+    // The members list shows what is stored, the other installation's address included.
+    QCOMPARE(list()->text(listRow(101), MemberRow::Email).toString(), r.value("e_mail").toString());
+    QCOMPARE(r.value("Imie").toString(), answer ? QString("Jan") : QString("Janusz"));
 }
 
 void TestMemberEditor::stampOfASave_data()

@@ -1153,14 +1153,14 @@ void TestMemberSubRecords::changedOrDeletedElsewhere_data()
     QTest::newRow("changed, overwrite") << "UPDATE Czlonek_Wyposazenie SET Nazwa='Hełm biały', "
                                            "Ost_Edit='2024-01-01 10:00:00' WHERE Nazwa='Hełm'"
                                         << 1 << "Hełm strażacki" << false;
-    QTest::newRow("changed, keep theirs") << "UPDATE Czlonek_Wyposazenie SET Nazwa='Hełm biały', "
+    QTest::newRow("changed, keep theirs") << "UPDATE Czlonek_Wyposazenie SET Nazwa='Hełm biały', Ilosc=3, "
                                              "Ost_Edit='2024-01-01 10:00:00' WHERE Nazwa='Hełm'"
-                                          << 0 << "Hełm biały" << true;
+                                          << 0 << "Hełm biały" << false;
     QTest::newRow("deleted") << "DELETE FROM Czlonek_Wyposazenie WHERE Nazwa='Hełm'" << 1 << "" << true;
 }
 
 // Another workstation's save is never overwritten without asking, nor a deleted entry saved as if
-// it were there.
+// it were there. Keeping the other save shows it: the list is read again and the panel closes.
 void TestMemberSubRecords::changedOrDeletedElsewhere()
 {
     QFETCH(QString, elsewhere);
@@ -1185,11 +1185,29 @@ void TestMemberSubRecords::changedOrDeletedElsewhere()
         }
         if (panelStays)
             QCOMPARE(edit(ed, "Edit1")->text(), QString("Hełm strażacki"));
+        if (answer == 0) {
+            // The list shows the entry as stored, with the other workstation's quantity, and keeps it
+            // selected; editing it again starts from the stored values and asks nothing.
+            QTreeWidgetItem* current = list(ed)->currentItem();
+            QVERIFY(current);
+            QCOMPARE(current->text(1), QString("Hełm biały"));
+            QCOMPARE(current->text(3), QString("3"));
+            QVERIFY(!shownRows(list(ed)).join("\n").contains("Hełm strażacki"));
+            trigger(ed, "edytuj_inne");
+            QCOMPARE(edit(ed, "Edit1")->text(), QString("Hełm biały"));
+            QCOMPARE(edit(ed, "Edit2")->text(), QString("3"));
+            type(edit(ed, "Edit2"), "4");
+            child<QPushButton>(ed, "OK_inne")->click();
+            QCOMPARE(boxes(SaveGuard::QuestionCaption).size(), 1);
+            QVERIFY(!panelOpen(ed));
+        }
     }));
     QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonek_Wyposazenie WHERE Nazwa='Hełm strażacki'").toInt(),
              stored == "Hełm strażacki" ? 1 : 0);
     if (!stored.isEmpty())
         QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonek_Wyposazenie WHERE Nazwa='" + stored + "'").toInt(), 1);
+    if (answer == 0)
+        QCOMPARE(scalar("SELECT Ilosc FROM Czlonek_Wyposazenie WHERE Nazwa='Hełm biały'").toInt(), 4);
 }
 
 // --- what a screen reader hears ---------------------------------------------------------------------------
