@@ -6,6 +6,7 @@
 #include "DateTabs.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "FormKeys.h"
 #include "Format.h"
 
 void describeApplication()
@@ -21,6 +22,7 @@ KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(ar
     accessible::exposeClickLabels();
     accessible::nameCombosByLabels();
     dates::leaveOnTab();
+    FormKeys::tabLeavesTextAreas();
 }
 
 bool KestrovApplication::notify(QObject* receiver, QEvent* event)
