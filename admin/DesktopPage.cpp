@@ -78,11 +78,11 @@ DesktopPage::DesktopPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     connect(ui->animacja, &QToolButton::clicked, this, entry("ZestawienieroczneAkcje1"));
     new ClickFilter(ui->Panel_przyp_nag, [this] { close_przypomClick(); });
     new ClickFilter(ui->Image7, entry("ZestawienieroczneAkcje1"));
-    new ClickFilter(ui->Panel_rok_ilosc, entry("ZestawienieroczneAkcje1"));
+    connect(ui->Panel_rok_ilosc, &ClickLabel::clicked, this, entry("ZestawienieroczneAkcje1"));
     connect(ui->hoursInfo, &QToolButton::clicked, this, entry("stat_godz_rok"));
     new ClickFilter(ui->Image9, entry("stat_godz_rok"));
-    new ClickFilter(ui->Panel_rok_godz, entry("stat_godz_rok"));
-    new ClickFilter(ui->et_lic, entry("Oprogramie1"));
+    connect(ui->Panel_rok_godz, &ClickLabel::clicked, this, entry("stat_godz_rok"));
+    connect(ui->et_lic, &ClickLabel::clicked, this, entry("Oprogramie1"));
 
     connect(&stateEvents(), &StateEvents::unitChanged, this, &DesktopPage::unitChanged);
 }

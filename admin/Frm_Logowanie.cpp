@@ -44,6 +44,7 @@ TF_Logowanie::TF_Logowanie(QWidget* parent)
     ui->haslo->installEventFilter(this);
     ui->et_pass->installEventFilter(this);
 
+    connect(ui->et_pass, &ClickLabel::clicked, this, &TF_Logowanie::et_passClick);
     connect(ui->OK, &QPushButton::clicked, this, &TF_Logowanie::OKClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Logowanie::AnulujClick);
     connect(ui->Zapomnialem_hasla, &QPushButton::clicked, this, &TF_Logowanie::Zapomnialem_haslaClick);
@@ -389,9 +390,6 @@ bool TF_Logowanie::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (watched == ui->et_pass) {
         switch (e->type()) {
-        case QEvent::MouseButtonRelease:
-            et_passClick();
-            return true;
         case QEvent::Enter:
         case QEvent::Leave: {
             QFont font = ui->et_pass->font();

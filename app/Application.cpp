@@ -6,6 +6,7 @@
 #include "DateTabs.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "ListKeys.h"
 
@@ -23,6 +24,7 @@ KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(ar
     accessible::nameCombosByLabels();
     dates::leaveOnTab();
     ListKeys::openMenusFromKeys();
+    FormKeys::tabLeavesTextAreas();
 }
 
 bool KestrovApplication::notify(QObject* receiver, QEvent* event)

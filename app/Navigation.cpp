@@ -316,11 +316,12 @@ void TForm1::connectTasks()
         new ClickFilter(header, [this] { zmien_jednostkeClick(); });
     ui->Image11->setPixmap(imageList(27).pixmap(16, 16));
     ui->wszystkie_przypomnienia->setIcon(imageList(78));
-    for (QWidget* about : std::initializer_list<QWidget*>{ui->Panel4, ui->Label4, ui->et_zarzadca})
-        new ClickFilter(about, [this] { Panel4Click(); });
-    new ClickFilter(ui->et_OSP, [this] { et_OSPClick(); });
-    new ClickFilter(ui->et_rok, [this] { StatusBar1DblClick(); });
-    new ClickFilter(ui->et_aktualizacje, [this] { updates->Sprawdaktualizacje1Click(); });
+    new ClickFilter(ui->Panel4, [this] { Panel4Click(); });
+    for (ClickLabel* about : {ui->Label4, ui->et_zarzadca})
+        connect(about, &ClickLabel::clicked, this, &TForm1::Panel4Click);
+    connect(ui->et_OSP, &ClickLabel::clicked, this, &TForm1::et_OSPClick);
+    connect(ui->et_rok, &ClickLabel::clicked, this, &TForm1::StatusBar1DblClick);
+    connect(ui->et_aktualizacje, &ClickLabel::clicked, this, [this] { updates->Sprawdaktualizacje1Click(); });
 
     ui->StatusBar1->installEventFilter(this);
     for (int i = 0; i < 3; ++i)

@@ -56,8 +56,8 @@ TF_Tankowania_sp::TF_Tankowania_sp(QWidget* owner)
     }
 
     // The option panels drive the pages through the hidden radio group and "Dalej".
-    const auto option = [this](QLabel* panel, QRadioButton* radio) {
-        new ClickFilter(panel, [this, radio] {
+    const auto option = [this](ClickLabel* panel, QRadioButton* radio) {
+        connect(panel, &ClickLabel::clicked, this, [this, radio] {
             radio->setChecked(true);
             ui->Dalej->click();
         });

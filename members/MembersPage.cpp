@@ -22,7 +22,6 @@
 #include "Rights.h"
 #include "Shell.h"
 #include "ShellEvents.h"
-#include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_MembersPage.h"
 
@@ -111,8 +110,7 @@ MembersPage::MembersPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
             ui->cmb_rodzaj->addItem(kind);
     });
     connect(ui->cmb_plec, &QComboBox::activated, this, &MembersPage::cmb_plecChange);
-    new ClickFilter(
-        ui->Label3, [this] { Label3Click(); }, false);
+    connect(ui->Label3, &ClickLabel::clicked, this, &MembersPage::Label3Click);
     connect(ui->Lista_alfabet, &QListWidget::itemClicked, this, &MembersPage::Lista_alfabetClick);
     connect(ui->Lista_alfabet, &QListWidget::itemActivated, this, &MembersPage::Lista_alfabetClick);
 

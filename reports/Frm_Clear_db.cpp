@@ -5,7 +5,6 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "Rights.h"
-#include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Clear_db.h"
 
@@ -38,8 +37,8 @@ TF_Clear_db::TF_Clear_db(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
 
     for (QCheckBox* box : boxes())
         connect(box, &QCheckBox::toggled, this, [this, box] { checkBoxClick(box); });
-    new ClickFilter(ui->et_zaz, [this] { et_zazClick(); });
-    new ClickFilter(ui->Label3, [this] { Label3Click(); });
+    connect(ui->et_zaz, &ClickLabel::clicked, this, &TF_Clear_db::et_zazClick);
+    connect(ui->Label3, &ClickLabel::clicked, this, &TF_Clear_db::Label3Click);
     connect(ui->Generuj, &QPushButton::clicked, this, &TF_Clear_db::GenerujClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -79,7 +79,8 @@ TF_Kreator_eksportu::TF_Kreator_eksportu(QWidget* owner)
         colours::setColour(link, QPalette::WindowText, colours::Blue);
         linkLook(link, false);
         link->installEventFilter(this);
-        new ClickFilter(link, [this, group = target.first, on = target.second] { tickGroup(group, on); });
+        connect(link, &ClickLabel::clicked, this,
+                [this, group = target.first, on = target.second] { tickGroup(group, on); });
     }
 
     for (QFrame* panel : colourPanels()) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ClickLabel;
 class PageList;
 class QCheckBox;
 class QFrame;
@@ -73,5 +74,5 @@ private:
     const PageList* m_list = nullptr;
     QStringList m_files;
     // The "Zaznacz wszystko" / "Odznacz wszystko" links and the group each acts on.
-    QList<std::pair<QLabel*, std::pair<QGroupBox*, bool>>> m_links;
+    QList<std::pair<ClickLabel*, std::pair<QGroupBox*, bool>>> m_links;
 };

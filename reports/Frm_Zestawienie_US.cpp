@@ -53,8 +53,8 @@ TF_Zestawienie_US::TF_Zestawienie_US(QWidget* owner)
         underline(label, false);
         label->installEventFilter(this);
     }
-    new ClickFilter(ui->et_zaz, [this] { et_zazClick(); });
-    new ClickFilter(ui->Label3, [this] { Label3Click(); });
+    connect(ui->et_zaz, &ClickLabel::clicked, this, &TF_Zestawienie_US::et_zazClick);
+    connect(ui->Label3, &ClickLabel::clicked, this, &TF_Zestawienie_US::Label3Click);
     connect(ui->Generuj, &QPushButton::clicked, this, &TF_Zestawienie_US::GenerujClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,5 +1,7 @@
 #include "AccessibleCombo.h"
 
+#include "AccessibleToggle.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
@@ -7,16 +9,61 @@
 #include <QKeySequence>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace accessible {
 namespace {
 
 // A combo as a screen reader sees it: role ComboBox; its name from the accessible name or the buddy
 // label, never from the value; the current text as the value; the pop-up list and, when editable,
 // the line edit as its children; opening the pop-up as its action.
-class AccessibleCombo : public QAccessibleWidget
+//
+// Orca reads the value of a combo that cannot be typed into from its text (Qt 6.4 offers no selection
+// interface over AT-SPI), so such a combo shows its current text through the text interface. A new
+// entry chosen with the arrow keys is told as the focus moving onto that entry of the list: Orca
+// passes over Qt's own value-change notice for a combo, but speaks the entry the focus reaches.
+class AccessibleCombo : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit AccessibleCombo(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    explicit AccessibleCombo(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
+    {
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                         [combo](int index) { entryChosen(combo, index); });
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface && !combo()->isEditable())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The text interface: the current text, read only, without a caret or a selection.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = combo()->currentText();
+        if (endOffset < 0 || endOffset > all.size())
+            endOffset = int(all.size());
+        startOffset = std::clamp(startOffset, 0, endOffset);
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(combo()->currentText().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -94,6 +141,20 @@ public:
 
 private:
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+
+    // Only while the user is on the closed combo: an open list tells its own current entry, and a
+    // combo filled or set by the program must not pull the reader away from where the user is.
+    static void entryChosen(QComboBox* combo, int index)
+    {
+        if (index < 0 || !combo->hasFocus() || combo->view()->isVisible())
+            return;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(combo->view());
+        QAccessibleInterface* entry = list ? list->child(index) : nullptr;
+        if (!entry)
+            return;
+        QAccessibleEvent event(entry, QAccessible::Focus);
+        announce(&event);
+    }
 };
 
 QAccessibleInterface* comboInterface(const QString& className, QObject* object)

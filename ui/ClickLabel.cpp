@@ -22,8 +22,11 @@ void ClickLabel::press()
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e)
 {
     QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+        // Taken here: a clickable frame around the label must not act on the same click again.
+        e->accept();
         press();
+    }
 }
 
 void ClickLabel::keyPressEvent(QKeyEvent* e)

@@ -3,7 +3,10 @@
 #include "ClickLabel.h"
 #include "FieldAids.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace {
@@ -19,12 +22,39 @@ bool isLink(const QWidget* w)
     return qobject_cast<const ClickLabel*>(w) && !qobject_cast<const TogglePanel*>(w);
 }
 
+// Sets each text area up as it is first polished, so areas a form builds later are covered too.
+class TextAreaTabs : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Polish) {
+            if (auto* text = qobject_cast<QTextEdit*>(watched))
+                text->setTabChangesFocus(true);
+            else if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
+                plain->setTabChangesFocus(true);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 FormKeys::FormKeys(QWidget* form, std::function<void()> help)
     : QObject(form), m_form(form), m_help(std::move(help))
 {
     form->installEventFilter(this);
+}
+
+void FormKeys::tabLeavesTextAreas()
+{
+    static TextAreaTabs* filter = nullptr;
+    if (filter)
+        return;
+    filter = new TextAreaTabs(qApp);
+    qApp->installEventFilter(filter);
 }
 
 void FormKeys::walkOnEnter(std::function<bool(QWidget* focused)> walks)

@@ -22,6 +22,10 @@ public:
     // Moves the focus on from `form` as Tab does.
     static void focusNext(QWidget* form);
 
+    // Tab and Shift+Tab leave every multi-line text field of the program for the next or previous
+    // control, as they leave a line, instead of typing a tab; once, where the program starts.
+    static void tabLeavesTextAreas();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -1,5 +1,6 @@
 #include "AccessibleCombo.h"
 #include "AccessibleNames.h"
+#include "AccessibleToggle.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -19,6 +20,10 @@ private slots:
     void initTestCase() { accessible::nameCombosByLabels(); }
     void nameIsTheLabelsValueTheEntry_data();
     void nameIsTheLabelsValueTheEntry();
+    void valueIsReadAsText_data();
+    void valueIsReadAsText();
+    void chosenEntryIsTold_data();
+    void chosenEntryIsTold();
     void nameFollowsTheLabel();
     void keepsWhatAComboOffers();
 };
@@ -76,6 +81,79 @@ void TestAccessibleCombo::nameIsTheLabelsValueTheEntry()
     QCOMPARE(iface->text(QAccessible::Name), QString("Grupa"));
     QCOMPARE(iface->text(QAccessible::Value), value);
     QCOMPARE(iface->state().editable, editable);
+}
+
+void TestAccessibleCombo::valueIsReadAsText_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("chosen entry") << false << 1 << "Kobieta";
+    QTest::newRow("nothing chosen") << false << -1 << "";
+    QTest::newRow("editable: its line") << true << 1 << "Kobieta";
+}
+
+// Orca reads a combo's value from the text of the combo, or of its line when it can be typed into;
+// with the label as its name it says "Grupa combo box Kobieta".
+void TestAccessibleCombo::valueIsReadAsText()
+{
+    QFETCH(bool, editable);
+    QFETCH(int, entry);
+    QFETCH(QString, heard);
+    Form f(editable);
+    f.combo->setCurrentIndex(entry);
+    QAccessibleInterface* iface = f.iface();
+    QCOMPARE(iface->text(QAccessible::Name), QString("Grupa"));
+    // The editable combo's text is its line's alone, as Orca takes it from there.
+    QCOMPARE(iface->textInterface() == nullptr, editable);
+    QAccessibleTextInterface* text = editable ? iface->child(1)->textInterface() : iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), heard.size());
+    QCOMPARE(text->text(0, text->characterCount()), heard);
+    QCOMPARE(text->text(3, 100), heard.mid(3));
+    int start = -1, end = -1;
+    QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), heard);
+}
+
+void TestAccessibleCombo::chosenEntryIsTold_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("byKey"); // Down on the combo, else set by the program
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("Down on the combo") << true << true << QStringList{"Kobieta"};
+    QTest::newRow("set while on the combo") << true << false << QStringList{"Kobieta"};
+    QTest::newRow("set while elsewhere") << false << false << QStringList{};
+}
+
+// The entry the arrows reach is told as the focus moving onto it, and only while the user is on the
+// combo: elsewhere it would pull the reader away from the field the user is in.
+void TestAccessibleCombo::chosenEntryIsTold()
+{
+    QFETCH(bool, focused);
+    QFETCH(bool, byKey);
+    QFETCH(QStringList, told);
+    Form f(false);
+    auto* elsewhere = new QLineEdit(&f.window);
+    f.window.layout()->addWidget(elsewhere);
+    elsewhere->show();
+    f.combo->setCurrentIndex(0);
+    f.iface();
+    QWidget* holder = focused ? static_cast<QWidget*>(f.combo) : elsewhere;
+    f.window.activateWindow();
+    holder->setFocus();
+    QTRY_VERIFY(holder->hasFocus());
+    QStringList heard;
+    accessible::setListener([&heard](QAccessibleEvent* e) {
+        if (e->type() == QAccessible::Focus)
+            heard << e->accessibleInterface()->text(QAccessible::Name);
+    });
+    if (byKey)
+        QTest::keyClick(f.combo, Qt::Key_Down);
+    else
+        f.combo->setCurrentIndex(1);
+    accessible::setListener(nullptr);
+    QCOMPARE(f.combo->currentIndex(), 1);
+    QCOMPARE(heard, told);
 }
 
 // The sub-records panel relabels its combo for each kind of record while it shows.
