@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "ListView.h"
+#include "Page.h"
 #include "WorkingState.h"
 #include "ui_Frm_Akcje_rozne.h"
 
@@ -118,12 +119,7 @@ void TF_Akcje_rozne::FormActivate()
         } catch (const DbError& e) {
             error = describeDbError(e);
         }
-        const QList<int> columnWidths = rows->widths();
-        for (int c = 0; c < columnWidths.size(); ++c) {
-            ui->Lista->setColumnHidden(c, columnWidths.at(c) == 0);
-            if (columnWidths.at(c) > 0)
-                ui->Lista->setColumnWidth(c, columnWidths.at(c));
-        }
+        Page::setColumnWidths(ui->Lista, rows->widths());
         ui->cmb_typ->clear();
         ui->cmb_typ->addItem(AllRows);
         ui->cmb_typ->addItems(m_model->filterTexts());

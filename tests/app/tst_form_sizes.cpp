@@ -59,8 +59,11 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QDialog>
+#include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -172,6 +175,8 @@ private slots:
     void fitsSmallScreen_data();
     void fitsSmallScreen();
     void actionEditorScrollsItsBody();
+    void columnsHoldTheirCaptions_data() { fitsSmallScreen_data(); }
+    void columnsHoldTheirCaptions();
 };
 
 void TestFormSizes::initTestCase()
@@ -250,6 +255,41 @@ void TestFormSizes::actionEditorScrollsItsBody()
         QVERIFY2(editor->rect().contains(QRect(button->mapTo(editor.get(), QPoint(0, 0)), button->size())),
                  name);
     }
+}
+
+// Every shown column of every list of the window is at least as wide as its caption needs, the sort
+// mark included; a column that only carries an id for the code is hidden, not a pixel wide.
+void TestFormSizes::columnsHoldTheirCaptions()
+{
+    QFETCH(QString, form);
+    QWidget* window = forms().value(form)(m_main.get());
+    std::unique_ptr<QWidget> owned(window == m_main.get() ? nullptr : window->window());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+    QStringList narrow;
+    for (QAbstractItemView* list : window->findChildren<QAbstractItemView*>()) {
+        QHeaderView* header = nullptr;
+        if (auto* tree = qobject_cast<QTreeView*>(list))
+            header = tree->isHeaderHidden() ? nullptr : tree->header();
+        else if (auto* table = qobject_cast<QTableView*>(list))
+            header = table->horizontalHeader()->isHidden() ? nullptr : table->horizontalHeader();
+        if (!header || !list->model() || list->window() != window)
+            continue;
+        for (int c = 0; c < header->count(); ++c) {
+            const QString caption = list->model()->headerData(c, Qt::Horizontal).toString();
+            if (header->isSectionHidden(c) || caption.trimmed().isEmpty())
+                continue;
+            if (header->sectionSize(c) < header->sectionSizeHint(c))
+                narrow << QString("%1 column %2 \"%3\": %4 px of %5")
+                              .arg(list->objectName())
+                              .arg(c)
+                              .arg(caption)
+                              .arg(header->sectionSize(c))
+                              .arg(header->sectionSizeHint(c));
+        }
+    }
+    QVERIFY2(narrow.isEmpty(), qPrintable(form + ":\n" + narrow.join('\n')));
 }
 
 QTEST_MAIN(TestFormSizes)
