@@ -432,6 +432,7 @@ void TestAccessibleNames::controlsAreNamedAsSaid_data()
         {"actions to", {"zadanie:5", "strona"}, "d_akcje_do", "Data do"},
         {"month grid", {"okno:zadanie:19"}, "SG1", "Dni miesiąca"},
         {"global statistics", {"okno:zadanie:30"}, "Lista", "Statystyki Jednostek OSP"},
+        {"reminders fold", {"akcja:Cofnij_Pulpit1", "strona"}, "close_przypom", "Ukryj przypomnienia"},
     };
     for (const auto& row : rows)
         QTest::newRow(row.tag) << row.steps << QString(row.control) << QString(row.name);
