@@ -1,6 +1,7 @@
 #include "ActionRows.h"
 
 #include "ListView.h"
+#include "Page.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -21,15 +22,9 @@ void layOut(QTreeWidget* list, const QStringList& headers, const QList<int>& wid
 {
     list->setColumnCount(int(headers.size()));
     list->header()->setStretchLastSection(false);
-    // The id columns are a pixel wide: there only for the code that reads them.
-    list->header()->setMinimumSectionSize(1);
     list->setHeaderLabels(headers);
     list->headerItem()->setTextAlignment(centred, Qt::AlignCenter);
-    for (int c = 0; c < widths.size(); ++c) {
-        list->setColumnHidden(c, widths.at(c) == 0);
-        if (widths.at(c) > 0)
-            list->setColumnWidth(c, widths.at(c));
-    }
+    Page::setColumnWidths(list, widths);
 }
 
 } // namespace
@@ -130,7 +125,7 @@ QStringList equipmentHeaders()
 
 QList<int> equipmentWidths()
 {
-    return {1, 1, 290, 230, 200, 120};
+    return {0, 0, 290, 230, 200, 120};
 }
 
 void layOutParticipants(QTreeWidget* list)

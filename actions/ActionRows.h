@@ -99,7 +99,7 @@ namespace action_rows {
 inline const QString VehicleType = QStringLiteral("Samochód");
 
 QStringList participantHeaders();
-QList<int> participantWidths(); // 0 hides a column
+QList<int> participantWidths(); // 0 hides a column: the ids are there only for the code
 QStringList equipmentHeaders();
 QList<int> equipmentWidths();
 

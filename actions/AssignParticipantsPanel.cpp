@@ -1,5 +1,6 @@
 #include "AssignParticipantsPanel.h"
 
+#include "Page.h"
 #include "ui_AssignParticipantsPanel.h"
 
 #include <QTreeWidget>
@@ -10,9 +11,7 @@ AssignParticipantsPanel::AssignParticipantsPanel(QTreeWidget* participants, QWid
     ui->setupUi(this);
     hide();
     QTreeWidget* list = ui->Lista_users;
-    list->setColumnWidth(0, 20);
-    list->setColumnWidth(1, 390);
-    list->setColumnWidth(2, 110);
+    Page::setColumnWidths(list, {20, 390, 110});
     list->headerItem()->setTextAlignment(2, Qt::AlignCenter);
     connect(list, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* row) {
         if (row)

@@ -8,6 +8,7 @@
 #include "Frm_Nowa_Akcja.h"
 #include "ListTable.h"
 #include "Pace.h"
+#include "Page.h"
 #include "Shell.h"
 #include "WorkingState.h"
 #include "ui_Frm_Akcje_Animacja.h"
@@ -77,12 +78,10 @@ TF_Akcje_Animacja::TF_Akcje_Animacja(QWidget* owner)
         small->setFont(f);
     }
     QTreeWidget* list = ui->Lista;
-    list->header()->setMinimumSectionSize(1);
     list->setColumnCount(10);
     list->setHeaderLabels(year_statistics::listColumns());
-    const int widths[] = {1, 70, 120, 150, 150, 130, 70, 70, 60, 60};
-    for (int c = 0; c < 10; ++c)
-        list->setColumnWidth(c, widths[c]);
+    // The action's id is there for the code only.
+    Page::setColumnWidths(list, {0, 70, 120, 150, 150, 130, 70, 70, 60, 60});
     for (int c = 6; c < 10; ++c)
         list->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     ListView::attach(list, &m_sort);

@@ -19,6 +19,7 @@
 #include "Rights.h"
 #include "SettlementEditor.h"
 #include "Shell.h"
+#include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowa_Akcja.h"
 
@@ -71,6 +72,7 @@ TF_Nowa_Akcja::TF_Nowa_Akcja(QWidget* owner) : QDialog(owner), ui(std::make_uniq
     ListView::attach(participantList(), &m_sort);
     ListView::attach(equipmentList(), &m_sort);
 
+    keepFocusInView(ui->scrolledBody);
     ui->klodka->hide();
     ui->rozlicz_paliwo->setEnabled(false);
 

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "Frm_Nowa_Akcja.h"
+#include "Page.h"
 #include "SettlementStore.h"
 #include "Widgets.h"
 #include "WorkingState.h"
@@ -39,9 +40,7 @@ TF_Rozlicz_akcje::TF_Rozlicz_akcje(TF_Nowa_Akcja* editor)
     odz_wsz = m_listMenu->addAction(QStringLiteral("Odznacz wszystkie"));
     odz_wsz->setObjectName(QStringLiteral("odz_wsz"));
 
-    ui->Lista->setColumnWidth(Tick, 20);
-    ui->Lista->setColumnWidth(Name, 185);
-    ui->Lista->setColumnWidth(Born, 90);
+    Page::setColumnWidths(ui->Lista, {20, 185, 90});
     ui->Lista->headerItem()->setTextAlignment(Born, Qt::AlignCenter);
 
     connect(ui->Drukuj, &QPushButton::clicked, this, &TF_Rozlicz_akcje::DrukujClick);

@@ -146,6 +146,7 @@ void DesktopPage::collapseReminders(int height)
     ui->uklad_przypomnienia->setStretch(0, 1);
     ui->close_przypom->setText(QStringLiteral("/\\"));
     ui->close_przypom->setToolTip(QStringLiteral("Pokaż przypomnienia"));
+    ui->close_przypom->setAccessibleName(ui->close_przypom->toolTip());
     ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
 }
 
@@ -157,6 +158,7 @@ void DesktopPage::expandReminders()
     ui->Lista_przypom->show();
     ui->close_przypom->setText(QStringLiteral("\\/"));
     ui->close_przypom->setToolTip(QStringLiteral("Ukryj przypomnienia"));
+    ui->close_przypom->setAccessibleName(ui->close_przypom->toolTip());
     ui->Panel_przyp_nag->setToolTip(ui->close_przypom->toolTip());
 }
 

@@ -8,6 +8,7 @@
 #include "Frm_Message.h"
 #include "ImageList.h"
 #include "Pace.h"
+#include "Page.h"
 #include "Rights.h"
 #include "Shell.h"
 #include "ShellEvents.h"
@@ -76,10 +77,7 @@ TF_Jednostki_OSP::TF_Jednostki_OSP(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setModal(true);
 
-    ui->Lista->setColumnHidden(Id, true);
-    ui->Lista->setColumnWidth(NipId, 24);
-    ui->Lista->setColumnWidth(Name, 330);
-    ui->Lista->setColumnWidth(Nip, 120);
+    Page::setColumnWidths(ui->Lista, {0, 24, 330, 120});
     ui->Lista->setIconSize(QSize(16, 16));
     ui->Lista->setItemDelegate(new RowDelegate(ui->Lista));
     ui->Lista->setItemDelegateForColumn(NipId, new MarkOnlyDelegate(ui->Lista));

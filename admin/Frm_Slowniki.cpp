@@ -11,6 +11,7 @@
 #include "Format.h"
 #include "ListKeys.h"
 #include "Pace.h"
+#include "Page.h"
 #include "Rights.h"
 #include "SaveGuard.h"
 #include "ShellEvents.h"
@@ -67,8 +68,7 @@ TF_Slowniki::TF_Slowniki(QWidget* parent) : QDialog(parent), ui(std::make_unique
     Timer1.setInterval(pace::ms(100));
     connect(&Timer1, &QTimer::timeout, this, &TF_Slowniki::Timer1Timer);
 
-    ui->Lista->setColumnHidden(IdColumn, true);
-    ui->Lista->setColumnWidth(TextColumn, 500);
+    Page::setColumnWidths(ui->Lista, {0, 500});
     ListView::attach(ui->Lista, &m_sort);
     for (QAction* a : {ui->Nowy1, ui->Edytuj1, ui->Usun1})
         a->setEnabled(false);

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Helpers.h"
 #include "Pace.h"
+#include "Page.h"
 #include "Rights.h"
 #include "Widgets.h"
 #include "WorkingState.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QStyle>
 
 #include <memory>
@@ -111,20 +113,19 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     bold.setBold(true);
     const QFontMetrics values(bold);
     const int padding = 16;
-    list->setColumnWidth(users_list::Name, 140);
-    list->setColumnWidth(users_list::Unit, 170);
+    QList<int> widths(list->columnCount(), 0);
+    widths[users_list::Name] = 140;
+    widths[users_list::Unit] = 170;
     for (int c = users_list::Admin; c <= users_list::U; ++c) {
         const QString caption = list->headerItem()->text(c);
-        list->setColumnWidth(
-            c, std::max(captions.horizontalAdvance(caption), values.horizontalAdvance(users_list::NoText)) +
-                   padding);
+        widths[c] =
+            std::max(captions.horizontalAdvance(caption), values.horizontalAdvance(users_list::NoText)) +
+            padding;
     }
+    Page::setColumnWidths(list, widths);
     int listWidth = 2 * list->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
     for (int c = users_list::Name; c <= users_list::U; ++c)
         listWidth += list->columnWidth(c);
-    for (int c :
-         {users_list::Id, users_list::Blocked, users_list::MemberDateLock, users_list::EquipmentDateLock})
-        list->setColumnHidden(c, true);
     ListView::attach(list, &m_sort);
     connect(list, &QTreeWidget::itemDoubleClicked, this, &TF_Users::ListaDblClick);
 
@@ -186,8 +187,11 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
 
     // The window keeps the size that fits every page, the whole list and the legend.
     const QMargins margins = layout()->contentsMargins();
-    setFixedSize(std::max(sizeHint().width(), listWidth + margins.left() + margins.right()),
-                 sizeHint().height());
+    // On a screen narrower than that, the list scrolls sideways.
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : listWidth;
+    setFixedSize(
+        std::max(sizeHint().width(), std::min(listWidth + margins.left() + margins.right(), screenWidth)),
+        sizeHint().height());
     F_Users = this;
 }
 

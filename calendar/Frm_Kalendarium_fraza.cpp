@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "Frm_Kalendarium.h"
+#include "Page.h"
 #include "WorkingState.h"
 #include "ui_Frm_Kalendarium_fraza.h"
 
@@ -18,9 +19,7 @@ TF_Kalendarium_fraza::TF_Kalendarium_fraza(TF_Kalendarium* calendar)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    ui->Lista->setColumnWidth(0, 1);
-    ui->Lista->setColumnWidth(1, 90);
-    ui->Lista->setColumnWidth(2, 110);
+    Page::setColumnWidths(ui->Lista, {0, 90, 110});
     ui->Lista->header()->setStretchLastSection(true);
     connect(ui->Pokaz, &QPushButton::clicked, this, &TF_Kalendarium_fraza::PokazClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);

@@ -10,6 +10,7 @@
 #include "Frm_Ustawienia.h"
 #include "Notifications.h"
 #include "Pace.h"
+#include "Page.h"
 #include "Shell.h"
 #include "WorkingState.h"
 #include "ui_Frm_Powiadomienia.h"
@@ -37,9 +38,7 @@ TF_Powiadomienia::TF_Powiadomienia(QWidget* parent)
     Timer1.setInterval(pace::ms(100));
     connect(&Timer1, &QTimer::timeout, this, &TF_Powiadomienia::Timer1Timer);
 
-    ui->Lista->setColumnWidth(TickColumn, 20);
-    ui->Lista->setColumnWidth(NameColumn, 300);
-    ui->Lista->setColumnWidth(AddressColumn, 300);
+    Page::setColumnWidths(ui->Lista, {20, 300, 300});
     ui->cmb_prio->setCurrentIndex(notifications::Normal);
 
     m_popup = new QMenu(this);

@@ -7,6 +7,7 @@
 #include "ImageList.h"
 #include "ListTable.h"
 #include "Pace.h"
+#include "Page.h"
 #include "ReminderList.h"
 #include "WorkingState.h"
 #include "ui_Frm_Wsz_powiadomeinia.h"
@@ -28,10 +29,7 @@ TF_Wsz_powiadomeinia::TF_Wsz_powiadomeinia(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    const QList<int> widths{33, 1, 230, 200, 80, 90};
-    for (int c = 0; c < widths.size(); ++c)
-        ui->Lista->setColumnWidth(c, widths.at(c));
-    ui->Lista->setColumnHidden(Code, true);
+    Page::setColumnWidths(ui->Lista, {33, 0, 230, 200, 80, 90});
     ui->Lista->headerItem()->setTextAlignment(Date, Qt::AlignCenter);
     ui->Lista->headerItem()->setTextAlignment(Days, Qt::AlignCenter);
     // Sorted by value on a header click; the rows keep their red and black, no second colour.

@@ -7,6 +7,7 @@
 #include "Documents.h"
 #include "ImageList.h"
 #include "Pace.h"
+#include "Page.h"
 #include "ReminderList.h"
 #include "ReminderReferral.h"
 #include "Reminders.h"
@@ -28,9 +29,7 @@ TF_przypomnienia::TF_przypomnienia(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TF_przypomnienia>())
 {
     ui->setupUi(this);
-    const QList<int> widths{35, 180, 120, 200, 95, 90};
-    for (int c = 0; c < widths.size(); ++c)
-        ui->Lista->setColumnWidth(c, widths.at(c));
+    Page::setColumnWidths(ui->Lista, {35, 180, 120, 200, 95, 90});
     ui->Lista->headerItem()->setTextAlignment(Days, Qt::AlignCenter);
     ListView::attach(ui->Lista, &m_sort);
 

@@ -9,6 +9,7 @@
 #include "FormKeys.h"
 #include "ImageList.h"
 #include "Pace.h"
+#include "Page.h"
 #include "WorkingState.h"
 #include "ui_Frm_Sprzet_statystyki.h"
 
@@ -106,13 +107,8 @@ TF_Sprzet_statystyki::TF_Sprzet_statystyki(QWidget* owner)
     ui->PageControl1->setCurrentIndex(0);
     ui->btn_Stop->hide();
 
-    ui->Lista->setColumnWidth(ListLp, 38);
-    ui->Lista->setColumnWidth(ListCount, 280);
-    ui->Lista->setColumnWidth(ListYear, 100);
-    ui->Lista->setColumnWidth(ListHours, 200);
-    ui->Drzewo->setColumnWidth(TreeId, 70);
-    ui->Drzewo->setColumnWidth(TreeType, 205);
-    ui->Drzewo->setColumnWidth(TreeRegistry, 150);
+    Page::setColumnWidths(ui->Lista, {38, 280, 100, 200});
+    Page::setColumnWidths(ui->Drzewo, {70, 205, 150});
 
     setUpChart(ui->wykres, QStringLiteral("Statystyka wyjazdów"), new QBarSeries, true);
     setUpChart(ui->Wykres2, QStringLiteral("Wykres akcji według typów"), new QHorizontalBarSeries, false);

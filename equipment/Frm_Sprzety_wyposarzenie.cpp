@@ -1,6 +1,7 @@
 #include "Frm_Sprzety_wyposarzenie.h"
 
 #include "Colours.h"
+#include "Page.h"
 #include "ui_Frm_Sprzety_wyposarzenie.h"
 
 #include <QHeaderView>
@@ -12,9 +13,7 @@ TF_Sprzety_wyposarzenie::TF_Sprzety_wyposarzenie(QWidget* owner)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     colours::setColour(this, QPalette::Window, colours::White);
     setAutoFillBackground(true);
-    const QList<int> widths{180, 110, 110, 60};
-    for (int c = 0; c < widths.size(); ++c)
-        ui->Lista->setColumnWidth(c, widths.at(c));
+    Page::setColumnWidths(ui->Lista, {180, 110, 110, 60});
     ui->Lista->headerItem()->setTextAlignment(3, Qt::AlignCenter);
     ui->Lista->header()->setSortIndicator(-1, Qt::AscendingOrder);
     ListView::attach(ui->Lista, &m_sort);

@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "Frm_Export.h"
 #include "ListTable.h"
+#include "Page.h"
 #include "WorkingState.h"
 #include "ui_Frm_Stat_materialy.h"
 
@@ -50,8 +51,7 @@ TF_Stat_materialy::TF_Stat_materialy(QWidget* owner)
     : QDialog(owner), ui(std::make_unique<Ui::TF_Stat_materialy>())
 {
     ui->setupUi(this);
-    ui->Lista->setColumnWidth(0, 350);
-    ui->Lista->setColumnWidth(1, 350);
+    Page::setColumnWidths(ui->Lista, {350, 350});
     ui->Lista->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     ui->Lista->setAlternatingRowColors(false);
     ui->Lista->setStyleSheet(QStringLiteral("QTreeWidget::item { border: 1px solid #d0d0d0; }"));

@@ -9,6 +9,7 @@
 #include "Frm_Export.h"
 #include "Helpers.h"
 #include "Pace.h"
+#include "Page.h"
 #include "WorkingState.h"
 #include "ui_Frm_sprzet_naprawa.h"
 
@@ -105,12 +106,10 @@ TF_sprzet_naprawa::TF_sprzet_naprawa(QWidget* owner)
     ui->Data_gw->setDate(QDate::currentDate());
 
     QTreeWidget* list = ui->Lista;
-    const QList<int> widths{1, 200, 80, 90, 85, 110, 240};
-    for (int c = 0; c < widths.size(); ++c) {
-        list->setColumnWidth(c, widths.at(c));
+    const QList<int> widths{0, 200, 80, 90, 85, 110, 240};
+    for (int c = 0; c < widths.size(); ++c)
         list->headerItem()->setTextAlignment(c, alignmentOf(c));
-    }
-    list->setColumnHidden(IdColumn, true);
+    Page::setColumnWidths(list, widths);
     list->header()->setSortIndicator(-1, Qt::AscendingOrder);
     ListView::attach(list, &m_sort);
 

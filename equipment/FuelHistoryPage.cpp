@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "FuelNumbers.h"
 #include "Helpers.h"
+#include "Page.h"
 #include "Records.h"
 #include "WorkingState.h"
 #include "ui_FuelHistoryPage.h"
@@ -34,11 +35,7 @@ FuelHistoryPage::FuelHistoryPage(QWidget* parent)
     ui->Lista_h->setHeaderLabels({QStringLiteral("id"), QStringLiteral("Data"), QStringLiteral("Ilość"),
                                   QStringLiteral("Stan licznika"), QStringLiteral("Faktura"),
                                   QStringLiteral("Paliwo pobrał(a)"), QStringLiteral("Środki...")});
-    const QList<int> widths{0, 80, 90, 0, 90, 270, 100};
-    for (int c = 0; c < widths.size(); ++c) {
-        ui->Lista_h->setColumnWidth(c, widths.at(c));
-        ui->Lista_h->setColumnHidden(c, widths.at(c) == 0);
-    }
+    Page::setColumnWidths(ui->Lista_h, {0, 80, 90, 0, 90, 270, 100});
     ui->Lista_h->headerItem()->setTextAlignment(2, Qt::AlignCenter);
     ui->Lista_h->headerItem()->setTextAlignment(6, Qt::AlignCenter);
     ListView::attach(ui->Lista_h, &m_sort);

@@ -9,6 +9,7 @@
 #include "FuelNumbers.h"
 #include "FuelStartPage.h"
 #include "Helpers.h"
+#include "Page.h"
 #include "Records.h"
 #include "Rights.h"
 #include "SettlementEditor.h"
@@ -176,7 +177,8 @@ void FuelReportPage::settlementColumns()
     QTreeWidget* list = ui->Lista_roz;
     list->clear();
     QStringList headers{QString(), QStringLiteral("Data")};
-    QList<int> widths{1, 90};
+    // The id column only carries the row's key.
+    QList<int> widths{0, 90};
     if (isVehicle()) {
         headers << QStringLiteral("Przejechano km") << QStringLiteral("Ilość rozruchów")
                 << QStringLiteral("Czas pracy (min)") << QStringLiteral("Czas postoju (min)")
@@ -189,13 +191,9 @@ void FuelReportPage::settlementColumns()
     }
     list->setColumnCount(int(headers.size()));
     list->setHeaderLabels(headers);
-    // The id column only carries the row's key.
-    list->setColumnHidden(0, true);
-    const QFontMetrics metrics(list->header()->font());
-    for (int c = 1; c < widths.size(); ++c) {
-        list->setColumnWidth(c, std::max(widths.at(c), metrics.horizontalAdvance(headers.at(c)) + 12));
+    for (int c = 1; c < widths.size(); ++c)
         list->headerItem()->setTextAlignment(c, Qt::AlignCenter);
-    }
+    Page::setColumnWidths(list, widths);
 }
 
 void FuelReportPage::rewriteSettlementRow(QTreeWidgetItem* row, const Settlement& s)

@@ -13,6 +13,7 @@
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Slowniki.h"
 #include "MemberPickerRows.h"
+#include "Page.h"
 #include "Records.h"
 #include "Rights.h"
 #include "Shell.h"
@@ -62,10 +63,7 @@ TF_Zawody::TF_Zawody(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     // A time is asked for only while its kind of competition is ticked.
     showTime(ui->r_sztafeta->isChecked(), ui->et_sztafeta, ui->edt_sztafeta);
     showTime(ui->r_bojowe->isChecked(), ui->et_bojowe, ui->edt_bojowe);
-    ui->Lista->setColumnHidden(RowId, true);
-    ui->Lista->setColumnHidden(MemberId, true);
-    ui->Lista->setColumnWidth(Name, 350);
-    ui->Lista->setColumnWidth(Born, 100);
+    Page::setColumnWidths(ui->Lista, {0, 0, 350, 100});
     m_filling = false;
 
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Zawody::ZapiszClick);

@@ -7,6 +7,7 @@
 #include "Frm_Skierowanie_edit.h"
 #include "Helpers.h"
 #include "ListKeys.h"
+#include "Page.h"
 #include "ReferralStore.h"
 #include "WorkingState.h"
 #include "ui_ReferralHistory.h"
@@ -28,11 +29,7 @@ ReferralHistory::ReferralHistory(QWidget* parent)
 {
     ui->setupUi(this);
     QTreeWidget* list = ui->Lista_hist;
-    list->setColumnHidden(Id, true);
-    list->setColumnWidth(TypeColumn, 330);
-    list->setColumnWidth(Date, 100);
-    list->setColumnWidth(Document, 150);
-    list->setColumnWidth(Invoice, 150);
+    Page::setColumnWidths(list, {0, 330, 100, 150, 150});
     // Enter and Del act whatever modifier is held.
     (new ListKeys(
          list, [this] { Edytuj_skierClick(); }, [this] { UsunClick(); }))

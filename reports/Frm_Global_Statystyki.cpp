@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "Frm_Export.h"
 #include "ListTable.h"
+#include "Page.h"
 #include "WorkingState.h"
 #include "ui_Frm_Global_Statystyki.h"
 
@@ -34,8 +35,7 @@ TF_Global_Statystyki::TF_Global_Statystyki(QWidget* owner)
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(340, 475);
-    ui->Lista->setColumnWidth(0, 210);
-    ui->Lista->setColumnWidth(1, 100);
+    Page::setColumnWidths(ui->Lista, {210, 100});
     ui->Lista->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
 
     for (QRadioButton* r : {ui->r1, ui->r2, ui->r3, ui->r4, ui->r_skierowania})

@@ -8,6 +8,7 @@
 #include "Format.h"
 #include "Frm_Export.h"
 #include "ListTable.h"
+#include "Page.h"
 #include "ReportPrintouts.h"
 #include "Widgets.h"
 #include "WorkingState.h"
@@ -65,8 +66,7 @@ TF_Raporty::TF_Raporty(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui:
     ui->cmb->setCurrentIndex(current >= 0 ? current : (years.isEmpty() ? -1 : 0));
     ui->PC1->setCurrentIndex(ChoicePage);
     ui->Lista->header()->setStretchLastSection(false);
-    ui->Lista_prac->setColumnWidth(0, 19);
-    ui->Lista_prac->setColumnWidth(1, 360);
+    Page::setColumnWidths(ui->Lista_prac, {19, 360});
     textColour(ui->GroupBox2, colours::Navy);
 
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Raporty::pomocClick);

@@ -12,6 +12,7 @@
 #include "Frm_Export.h"
 #include "ListTable.h"
 #include "Pace.h"
+#include "Page.h"
 #include "WorkingState.h"
 #include "ui_Frm_Statystyki.h"
 
@@ -161,14 +162,12 @@ TF_Statystyki::TF_Statystyki(QWidget* owner) : QDialog(owner), ui(std::make_uniq
     for (QTreeWidget* list : {ui->Lista_akcje_typ, ui->Lista}) {
         list->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         list->header()->setSectionsClickable(false);
-        list->setColumnWidth(1, list == ui->Lista ? 140 : 100);
+        Page::setColumnWidths(list, {list == ui->Lista ? 450 : 480, list == ui->Lista ? 140 : 100});
         connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
             m_menuList = list;
             m_menu->popup(list->viewport()->mapToGlobal(at));
         });
     }
-    ui->Lista_akcje_typ->setColumnWidth(0, 480);
-    ui->Lista->setColumnWidth(0, 450);
     ui->Lista->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("menu"));
@@ -593,6 +592,6 @@ void TF_Statystyki::fitLayout()
     for (QTreeWidget* list : {ui->Lista_akcje_typ, ui->Lista}) {
         const int first = list->width() - list->columnWidth(1) - 30;
         if (first > 50)
-            list->setColumnWidth(0, first);
+            Page::fitColumn(list, 0, first);
     }
 }

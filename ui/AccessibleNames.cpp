@@ -1,9 +1,11 @@
 #include "AccessibleNames.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -44,6 +46,9 @@ void nameBuddy(const QLabel* label)
     const QString name = nameFromLabel(label);
     if (!name.isEmpty() && input->accessibleName() != name)
         input->setAccessibleName(name);
+    // The focus of an editable combo is in its line edit, which a screen reader then names.
+    if (auto* combo = qobject_cast<QComboBox*>(input); combo && combo->lineEdit() && !name.isEmpty())
+        combo->lineEdit()->setAccessibleName(name);
 }
 
 class LabelFollower : public QObject

@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "ListView.h"
+#include "Page.h"
 #include "WorkingState.h"
 #include "ui_Frm_Akcje_rozne.h"
 
@@ -45,6 +46,14 @@ TF_Akcje_rozne::TF_Akcje_rozne(QWidget* parent)
     connect(ui->Lista, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { toggle(index.row()); });
     connect(ui->Lista->header(), &QHeaderView::sectionClicked, this, &TF_Akcje_rozne::ListaColumnClick);
+    // The focus moves along the names, so that a screen reader says whose row it is, not the empty
+    // cell of the tick; Space still ticks the row.
+    connect(ui->Lista->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now) {
+                if (now.isValid() && now.column() != Name)
+                    ui->Lista->selectionModel()->setCurrentIndex(now.siblingAtColumn(Name),
+                                                                 QItemSelectionModel::NoUpdate);
+            });
     connect(ui->Lista, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ui->listMenu->popup(ui->Lista->viewport()->mapToGlobal(pos)); });
     connect(ui->Zaznaczwszystkich1, &QAction::triggered, this, [this] { m_model->tickAll(true); });
@@ -118,12 +127,7 @@ void TF_Akcje_rozne::FormActivate()
         } catch (const DbError& e) {
             error = describeDbError(e);
         }
-        const QList<int> columnWidths = rows->widths();
-        for (int c = 0; c < columnWidths.size(); ++c) {
-            ui->Lista->setColumnHidden(c, columnWidths.at(c) == 0);
-            if (columnWidths.at(c) > 0)
-                ui->Lista->setColumnWidth(c, columnWidths.at(c));
-        }
+        Page::setColumnWidths(ui->Lista, rows->widths());
         ui->cmb_typ->clear();
         ui->cmb_typ->addItem(AllRows);
         ui->cmb_typ->addItems(m_model->filterTexts());

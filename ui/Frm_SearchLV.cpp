@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "Dialogs.h"
 #include "Pace.h"
+#include "Page.h"
 #include "PageList.h"
 #include "ui_Frm_SearchLV.h"
 
@@ -123,8 +124,7 @@ TF_SearchLV::TF_SearchLV(QWidget* parent) : QDialog(parent), ui(std::make_unique
 {
     ui->setupUi(this);
     // The column's index is for the code, not for the eye.
-    ui->Lista->header()->setMinimumSectionSize(1);
-    ui->Lista->setColumnWidth(0, 1);
+    Page::setColumnWidths(ui->Lista, {0, 100});
     ui->Lista->installEventFilter(this);
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &TF_SearchLV::searchSlice);

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -17,13 +18,21 @@ namespace {
 // Columns narrower than this are of no use; the width rules of the pages can reach zero or less.
 constexpr int NarrowestColumn = 50;
 
-// What the list's header needs to draw the column's caption uncut, with the sort mark where the
-// header shows one; nothing for a hidden column or one without a caption (a column of pictures).
+// What the list's header needs to draw the column's caption uncut, with the sort mark; nothing for a
+// hidden column or one without a caption (a column of pictures). Lists take their sorting after
+// their widths, so the mark is counted before the header shows it.
 int captionWidth(const QTreeView* list, int column)
 {
     if (list->model()->headerData(column, Qt::Horizontal).toString().trimmed().isEmpty())
         return 0;
-    return list->header()->sectionSizeHint(column);
+    QHeaderView* header = list->header();
+    if (header->isSortIndicatorShown())
+        return header->sectionSizeHint(column);
+    const QSignalBlocker quiet(header);
+    header->setSortIndicatorShown(true);
+    const int needs = header->sectionSizeHint(column);
+    header->setSortIndicatorShown(false);
+    return needs;
 }
 
 } // namespace

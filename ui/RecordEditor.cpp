@@ -1,5 +1,6 @@
 #include "RecordEditor.h"
 
+#include "AccessibleNames.h"
 #include "Colours.h"
 #include "Countdown.h"
 #include "FieldAids.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QLabel>
 
 using namespace colours;
@@ -27,10 +29,31 @@ void RecordEditor::markChanged()
 
 // --- folding -------------------------------------------------------------------------------------
 
+namespace {
+
+// "Ukryj panel Dane osobowe": the button's hint and the title of the group it folds, which tells the
+// fold buttons of a form apart.
+void nameFold(QAbstractButton* button)
+{
+    QString name = button->toolTip();
+    for (QWidget* p = button->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* group = qobject_cast<QGroupBox*>(p)) {
+            const QString title = accessible::nameOfLabel(group->title());
+            if (!title.isEmpty())
+                name += QLatin1Char(' ') + title;
+            break;
+        }
+    }
+    button->setAccessibleName(name);
+}
+
+} // namespace
+
 void RecordEditor::addFold(QAbstractButton* button, QWidget* box)
 {
     m_folds.append({box, button});
     box->installEventFilter(this);
+    nameFold(button);
 }
 
 void RecordEditor::togglePanel(QAbstractButton* button, QWidget* content)
@@ -39,7 +62,7 @@ void RecordEditor::togglePanel(QAbstractButton* button, QWidget* content)
     content->setVisible(!fold);
     button->setText(fold ? QStringLiteral("O") : QStringLiteral("X"));
     button->setToolTip(fold ? QStringLiteral("Pokaż panel") : QStringLiteral("Ukryj panel"));
-    button->setAccessibleName(button->toolTip());
+    nameFold(button);
 }
 
 void RecordEditor::unfold(QAbstractButton* button)

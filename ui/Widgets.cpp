@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QStyleFactory>
 
 ClickFilter::ClickFilter(QWidget* target, std::function<void()> onClick, bool consume)
@@ -85,4 +86,12 @@ void maskWithHashes(QLineEdit* field)
     }
     field->setStyle(style);
     field->setEchoMode(QLineEdit::Password);
+}
+
+void keepFocusInView(QScrollArea* body)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, body, [body](QWidget*, QWidget* now) {
+        if (now && body->widget() && body->widget()->isAncestorOf(now))
+            body->ensureWidgetVisible(now);
+    });
 }

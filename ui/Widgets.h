@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QScrollArea;
 class QWidget;
 
 // Calls a function on a left click of a widget that has no click of its own. `consume` keeps the
@@ -36,3 +37,7 @@ bool Object_Exists(const QListWidget* checkList, const QString& text);
 // whatever the desktop's style and theme would draw. Call it where the field is made; a style sheet
 // set on the field later keeps the mask.
 void maskWithHashes(QLineEdit* field);
+
+// Scrolls the body of a form that is taller than the screen to the field that takes the focus, however
+// it came there (Tab, Enter to the next field, a click, a message pointing at the field).
+void keepFocusInView(QScrollArea* body);

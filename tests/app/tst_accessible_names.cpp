@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -99,8 +100,7 @@ QStringList namingFaults(QWidget* root, const QString& where)
             continue;
         const QString name = heardName(input);
         const QLabel* label = labelOf(input);
-        const QString labelName =
-            label && label->textFormat() != Qt::RichText ? accessible::nameOfLabel(label->text()) : QString();
+        const QString labelName = label ? accessible::nameFromLabel(label) : QString();
         const QString fault = where + ": " + input->objectName() + " (" + input->metaObject()->className() +
                               ") heard as \"" + name + "\"";
         if (name.isEmpty() || (labelName.isEmpty() && input->accessibleName().isEmpty()))
@@ -129,8 +129,46 @@ QStringList namingFaults(QWidget* root, const QString& where)
     return faults;
 }
 
+// What a screen reader says as the focus moves by Tab through the shown window: every stop has a name
+// (a list, a grid or an area of tiles as much as a field), and no two stops shown at once share one.
+// The line edit inside an editable combo is where the focus lands in it: it is heard by the combo's
+// name.
+QStringList focusFaults(QWidget* root, const QString& where)
+{
+    QStringList faults;
+    QHash<QString, QWidget*> byName;
+    for (QWidget* stop : root->findChildren<QWidget*>()) {
+        if (!stop->isVisible() || !stop->isEnabled() || stop->window() != root->window() ||
+            !(stop->focusPolicy() & Qt::TabFocus) || stop->focusProxy())
+            continue;
+        const QString name = heardName(stop).simplified();
+        const QString fault = where + ": " + stop->objectName() + " (" + stop->metaObject()->className() +
+                              ") heard as \"" + name + "\"";
+        auto* combo = qobject_cast<QComboBox*>(stop->parentWidget());
+        if (combo && combo->lineEdit() == stop) {
+            if (name != heardName(combo).simplified())
+                faults << fault + ", its combo as \"" + heardName(combo) + "\"";
+            continue;
+        }
+        // A spin box's line edit is told with it.
+        if (qobject_cast<QAbstractSpinBox*>(stop->parentWidget()))
+            continue;
+        if (name.isEmpty())
+            faults << fault + ", without a name";
+        else if (qobject_cast<QTabBar*>(stop))
+            continue; // heard by its current page's title, as a page tab
+        else if (QWidget* other = byName.value(name))
+            faults << fault + ", as " + other->objectName() + " (" + other->metaObject()->className() +
+                          ") is";
+        else
+            byName.insert(name, stop);
+    }
+    return faults;
+}
+
 // The faults of the window on each page of its tabbed parts.
-QStringList tabFaults(QWidget* root, const QString& where)
+QStringList tabFaults(QWidget* root, const QString& where,
+                      const std::function<QStringList(QWidget*, const QString&)>& check)
 {
     QStringList faults;
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
@@ -142,7 +180,7 @@ QStringList tabFaults(QWidget* root, const QString& where)
                 continue;
             tabs->setCurrentIndex(i);
             QCoreApplication::processEvents();
-            for (const QString& fault : namingFaults(root, where + " / " + tabs->tabText(i))) {
+            for (const QString& fault : check(root, where + " / " + tabs->tabText(i))) {
                 if (!faults.contains(fault))
                     faults << fault;
             }
@@ -167,6 +205,10 @@ private slots:
 
     void everyInputIsNamedByItsLabel_data();
     void everyInputIsNamedByItsLabel();
+    void everyFocusStopHasANameOfItsOwn_data() { everyInputIsNamedByItsLabel_data(); }
+    void everyFocusStopHasANameOfItsOwn();
+    void controlsAreNamedAsSaid_data();
+    void controlsAreNamedAsSaid();
     void referralRecordSaysWhoseItIs_data();
     void referralRecordSaysWhoseItIs();
 
@@ -177,6 +219,8 @@ private:
 
     // What is checked in the window the steps reach; its inputs' names when empty.
     std::function<void(QWidget*)> m_check;
+    // The faults looked for in the window the steps reach.
+    std::function<QStringList(QWidget*, const QString&)> m_faults = namingFaults;
 };
 
 void TestAccessibleNames::initTestCase()
@@ -242,6 +286,8 @@ void TestAccessibleNames::cleanupTestCase()
 void TestAccessibleNames::init()
 {
     testenv::recordOutside();
+    m_faults = namingFaults;
+    m_check = nullptr;
 }
 
 void TestAccessibleNames::everyInputIsNamedByItsLabel_data()
@@ -347,6 +393,68 @@ void TestAccessibleNames::everyInputIsNamedByItsLabel()
              qPrintable(Dialogs::shown().value(0).caption + ": " + Dialogs::shown().value(0).text));
 }
 
+void TestAccessibleNames::everyFocusStopHasANameOfItsOwn()
+{
+    QFETCH(QStringList, steps);
+    m_faults = focusFaults;
+    walk(m_main.get(), steps, QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void TestAccessibleNames::controlsAreNamedAsSaid_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("control"); // "<name>/edit" is the line edit of an editable combo
+    QTest::addColumn<QString>("name");
+    const QStringList editor{"okno:zadanie:4"};
+    const QStringList member{"okno:zadanie:0"};
+    const struct
+    {
+        const char* tag;
+        QStringList steps;
+        const char* control;
+        const char* name;
+    } rows[] = {
+        {"participants list", editor, "Lista_uczestnik", "Uczestnicy akcji"},
+        {"equipment list", editor, "Lista_sprzety", "Sprzęt użyty w akcji"},
+        {"add a participant", editor, "nowy_uczestnik", "Dodaj uczestnika"},
+        {"remove a participant", editor, "Usun_uczestnik", "Usuń uczestnika"},
+        {"add equipment", editor, "Nowy_sprzet", "Dodaj sprzęt"},
+        {"remove equipment", editor, "Usun_sprzet", "Usuń sprzęt"},
+        {"hours", editor, "godz", "W sumie godzin"},
+        {"minutes", editor, "min", "W sumie minut"},
+        {"town typed", editor, "miejsce/edit", "Miejscowość"},
+        {"commander typed", editor, "cmb_czlonkowie/edit", "Dowódca"},
+        {"driver typed", editor, "cmb_kierowca/edit", "Kierowca"},
+        {"personal panel", member, "Ukryj1", "Ukryj panel Dane osobowe"},
+        {"contact panel", member, "ukryj2", "Ukryj panel Dane kontaktowe"},
+        {"service panel", member, "ukryj3", "Ukryj panel Dane służbowe"},
+        {"actions from", {"zadanie:5", "strona"}, "d_akcje_od", "Data od"},
+        {"actions to", {"zadanie:5", "strona"}, "d_akcje_do", "Data do"},
+        {"month grid", {"okno:zadanie:19"}, "SG1", "Dni miesiąca"},
+        {"global statistics", {"okno:zadanie:30"}, "Lista", "Statystyki Jednostek OSP"},
+        {"reminders fold", {"akcja:Cofnij_Pulpit1", "strona"}, "close_przypom", "Ukryj przypomnienia"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.tag) << row.steps << QString(row.control) << QString(row.name);
+}
+
+void TestAccessibleNames::controlsAreNamedAsSaid()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QString heard = QStringLiteral("(not reached)");
+    m_check = [&](QWidget* window) {
+        QWidget* w = gui::child(window, control.section('/', 0, 0));
+        if (control.endsWith("/edit"))
+            w = qobject_cast<QComboBox*>(w)->lineEdit();
+        heard = heardName(w);
+    };
+    walk(m_main.get(), steps, QString::fromLatin1(QTest::currentDataTag()));
+    m_check = nullptr;
+    QCOMPARE(heard, name);
+}
+
 void TestAccessibleNames::referralRecordSaysWhoseItIs_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -447,7 +555,7 @@ void TestAccessibleNames::walk(QWidget* root, QStringList steps, const QString& 
         m_check(root);
         return;
     }
-    const QStringList faults = pages ? tabFaults(root, where) : namingFaults(root, where);
+    const QStringList faults = pages ? tabFaults(root, where, m_faults) : m_faults(root, where);
     QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join('\n')));
 }
 

@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QBrush>
 #include <QCheckBox>
@@ -160,6 +161,7 @@ private slots:
     void redAndBold();
     void tickCommands();
     void typedLetterJumpsToName();
+    void focusMovesAlongNames();
     void headerClickSorts();
     void failedLoadIsReported();
 };
@@ -515,6 +517,32 @@ void TestMemberPicker::tickCommands()
     for (QAction* a : gui::child<QMenu>(p, "listMenu")->actions())
         commands << (a->isSeparator() ? "-" : a->text());
     QCOMPARE(commands, (QStringList{"Zaznacz wszystkich", "Odznacz wszystkich", "-", "Odwróć zaznaczenie"}));
+}
+
+// The arrows move the focus from name to name, so that a screen reader hears whose row it is; the
+// tick cell, which holds no text, never keeps it, and Space ticks the row the focus is on.
+void TestMemberPicker::focusMovesAlongNames()
+{
+    auto p = openPicker("U");
+    p->show();
+    QVERIFY(gui::activate(p.get()));
+    QTreeView* list = gui::child<QTreeView>(p, "Lista");
+    const PickerModel* m = p->model();
+    QVERIFY(gui::focus(list));
+    list->setCurrentIndex(m->index(0, picker::Tick));
+    QCOMPARE(list->currentIndex(), m->index(0, picker::Name));
+    for (const auto key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Left, Qt::Key_Home}) {
+        QTest::keyClick(list, key);
+        QCOMPARE(list->currentIndex().column(), int(picker::Name));
+    }
+    QTest::keyClick(list, Qt::Key_Down);
+    const int row = list->currentIndex().row();
+    QCOMPARE(row, 1);
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(list)->focusChild();
+    QVERIFY(focused);
+    QCOMPARE(focused->text(QAccessible::Name), m->text(row, picker::Name));
+    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY(m->ticked(row));
 }
 
 void TestMemberPicker::typedLetterJumpsToName()
