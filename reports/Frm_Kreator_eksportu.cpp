@@ -78,6 +78,8 @@ TF_Kreator_eksportu::TF_Kreator_eksportu(QWidget* owner)
     for (const auto& [link, target] : m_links) {
         colours::setColour(link, QPalette::WindowText, colours::Blue);
         linkLook(link, false);
+        // Every group has its own pair: the group's title tells them apart when heard.
+        link->setAccessibleName(link->text() + QLatin1Char(' ') + target.first->title().simplified());
         link->installEventFilter(this);
         connect(link, &ClickLabel::clicked, this,
                 [this, group = target.first, on = target.second] { tickGroup(group, on); });

@@ -226,7 +226,9 @@ void TestKeyboardReach::labelsArePressedByKeys()
             auto* link = gui::child<QLabel>(window, label);
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(link);
             QCOMPARE(iface->role(), QAccessible::Button);
-            QCOMPARE(iface->text(QAccessible::Name), link->text().simplified());
+            // Heard by its caption, with what it acts on where several share one.
+            const QString heard = iface->text(QAccessible::Name);
+            QVERIFY2(heard.startsWith(link->text().simplified()), qPrintable(heard));
             if (look != "okno")
                 QCOMPARE(probe(window, look), before);
             QString opened;
