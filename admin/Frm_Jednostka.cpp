@@ -1,6 +1,7 @@
 #include "Frm_Jednostka.h"
 
 #include "BusyCursor.h"
+#include "ClickLabel.h"
 #include "Colours.h"
 #include "Connections.h"
 #include "Db.h"
@@ -130,6 +131,7 @@ TF_Jednostka::TF_Jednostka(QWidget* parent) : QDialog(parent), ui(std::make_uniq
                                          ui->cmb_woj, ui->NIP, ui->Nazwa_User, ui->Haslo, ui->et_pas})
         w->installEventFilter(this);
 
+    connect(ui->et_pas, &ClickLabel::clicked, this, &TF_Jednostka::et_pasClick);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Jednostka::ZapiszClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Jednostka::AnulujClick);
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Jednostka::pomocClick);
@@ -324,10 +326,6 @@ void TF_Jednostka::focusOut(QWidget* field)
 bool TF_Jednostka::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ui->et_pas) {
-        if (e->type() == QEvent::MouseButtonRelease) {
-            et_pasClick();
-            return true;
-        }
         if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
             QFont f = ui->et_pas->font();
             f.setUnderline(e->type() == QEvent::Enter);

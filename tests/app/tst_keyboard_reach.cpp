@@ -2,6 +2,7 @@
 #include "ClickLabel.h"
 #include "Dialogs.h"
 #include "FormKeys.h"
+#include "Frm_Jednostka.h"
 #include "Frm_Logowanie.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
@@ -182,6 +183,10 @@ void TestKeyboardReach::labelsArePressedByKeys_data()
                                         << "echo:haslo"
                                         << "ukryte"
                                         << "widać";
+    QTest::newRow("registration: Pokaż hasło") << QStringList{"rejestracja"} << "et_pas"
+                                               << "echo:Haslo"
+                                               << "ukryte"
+                                               << "widać";
     const QStringList desktop{"akcja:Cofnij_Pulpit1", "strona"};
     QTest::newRow("desktop: Wyjazdy") << desktop << "Panel_rok_ilosc"
                                       << "okno"
@@ -218,7 +223,7 @@ void TestKeyboardReach::labelsArePressedByKeys()
     QFETCH(QString, before);
     QFETCH(QString, after);
     const bool lasting = std::none_of(steps.cbegin(), steps.cend(), [](const QString& step) {
-        return step.startsWith("okno:") || step == "logowanie";
+        return step.startsWith("okno:") || step == "logowanie" || step == "rejestracja";
     });
     for (Way way : {Way::Click, Way::Space, Way::Return}) {
         const QString how = way == Way::Click ? "click" : way == Way::Space ? "Space" : "Return";
@@ -327,8 +332,8 @@ void TestKeyboardReach::step(QWidget* root, const QString& step)
 
 // Steps: "zadanie:<option>" runs an option, "akcja:<name>" triggers an action or clicks a control,
 // "strona" goes on in the page the main window shows, "wiersz:<list>" picks the first row of a page
-// list, "dzien:<grid>" picks the 15th in a calendar grid, "logowanie" opens the login window; "okno:<step>"
-// is a step that opens a modal window, in which the next steps go on.
+// list, "dzien:<grid>" picks the 15th in a calendar grid, "logowanie" opens the login window,
+// "rejestracja" the managing account's registration; "okno:<step>" is a step that opens a modal window, in which the next steps go on.
 void TestKeyboardReach::reach(QWidget* root, QStringList steps, const std::function<void(QWidget*)>& act)
 {
     while (!steps.isEmpty()) {
@@ -342,6 +347,14 @@ void TestKeyboardReach::reach(QWidget* root, QStringList steps, const std::funct
             login.show();
             QVERIFY(gui::activate(&login));
             reach(&login, steps, act);
+            return;
+        }
+        if (next == "rejestracja") {
+            TF_Jednostka registration(m_main.get());
+            registration.prepareAccount(QString());
+            registration.show();
+            QVERIFY(gui::activate(&registration));
+            reach(&registration, steps, act);
             return;
         }
         if (next.startsWith("okno:")) {
