@@ -333,7 +333,8 @@ void TestKeyboardReach::step(QWidget* root, const QString& step)
 // Steps: "zadanie:<option>" runs an option, "akcja:<name>" triggers an action or clicks a control,
 // "strona" goes on in the page the main window shows, "wiersz:<list>" picks the first row of a page
 // list, "dzien:<grid>" picks the 15th in a calendar grid, "logowanie" opens the login window,
-// "rejestracja" the managing account's registration; "okno:<step>" is a step that opens a modal window, in which the next steps go on.
+// "rejestracja" the managing account's registration; "okno:<step>" is a step that opens a modal window, in
+// which the next steps go on.
 void TestKeyboardReach::reach(QWidget* root, QStringList steps, const std::function<void(QWidget*)>& act)
 {
     while (!steps.isEmpty()) {
