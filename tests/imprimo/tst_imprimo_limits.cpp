@@ -42,6 +42,7 @@ private slots:
 
     void refusesADocumentItCannotReadWhole_data();
     void refusesADocumentItCannotReadWhole();
+    void readsADocumentOfTheLargestSize_data();
     void readsADocumentOfTheLargestSize();
     void printsLinkedPicturesOnlyFromSmallRegularFiles_data();
     void printsLinkedPicturesOnlyFromSmallRegularFiles();
@@ -110,17 +111,54 @@ void TestImprimoLimits::refusesADocumentItCannotReadWhole()
     QVERIFY(!QFile::exists(out));
 }
 
+void TestImprimoLimits::readsADocumentOfTheLargestSize_data()
+{
+    QTest::addColumn<qint64>("size");  // of the file when it is opened
+    QTest::addColumn<qint64>("grown"); // bytes added once it is open
+    QTest::addColumn<bool>("read");
+    QTest::newRow("exactly the limit") << imprimo::MaxDocumentSize << qint64(0) << true;
+    QTest::newRow("one byte over the limit") << imprimo::MaxDocumentSize + 1 << qint64(0) << false;
+    QTest::newRow("grows past the limit once open") << imprimo::MaxDocumentSize << qint64(1) << false;
+}
+
+// The reader that decides the limit takes a document of exactly MaxDocumentSize bytes whole, from its
+// first byte to its last, and refuses one byte more, also when the file grows past the limit after
+// it was looked at. A sparse file holds the padding, and Qt's parse of 256 MB (a minute, far more
+// under a sanitizer) is left out: tst_imprimo_print prints a document larger than the former 16 MB
+// limit through the program, and refusesADocumentItCannotReadWhole tells the user of one too large.
 void TestImprimoLimits::readsADocumentOfTheLargestSize()
 {
+    QFETCH(qint64, size);
+    QFETCH(qint64, grown);
+    QFETCH(bool, read);
     const QString path = m_tmp.filePath(QStringLiteral("najwiekszy.htm"));
     const QByteArray start = "<html><body><p>Początek</p><!--";
     const QByteArray end = "--><p>Koniec</p></body></html>";
-    writeFile(path, start + QByteArray(imprimo::MaxDocumentSize - start.size() - end.size(), ' ') + end);
-    QCOMPARE(QFileInfo(path).size(), imprimo::MaxDocumentSize);
-    imprimo::Document doc;
-    QString error;
-    QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
-    QCOMPARE(doc.toPlainText(), QStringLiteral("Początek\nKoniec"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(start), start.size());
+        QVERIFY(file.seek(size - end.size()));
+        QCOMPARE(file.write(end), end.size());
+    }
+    QCOMPARE(QFileInfo(path).size(), size);
+
+    imprimo::LimitedFile reader(path, imprimo::MaxDocumentSize);
+    if (grown > 0) {
+        QVERIFY(reader.isOpen());
+        QVERIFY(QFile::resize(path, size + grown));
+    }
+    const std::optional<QByteArray> bytes = reader.readAll();
+    if (read) {
+        QVERIFY(bytes.has_value());
+        QCOMPARE(bytes->size(), imprimo::MaxDocumentSize);
+        QVERIFY(bytes->startsWith(start));
+        QVERIFY(bytes->endsWith(end));
+    } else {
+        QVERIFY(!bytes.has_value());
+        QCOMPARE(reader.refusal(), imprimo::LimitedFile::Refusal::TooLarge);
+    }
+    QFile::remove(path);
 }
 
 void TestImprimoLimits::printsLinkedPicturesOnlyFromSmallRegularFiles_data()
