@@ -146,8 +146,8 @@ LaidOut& Paper::fitted(QPagedPaintDevice& device)
     if (pages < 2 || share > ClosingShare)
         return laid;
     // First the scale at which the other pages would take the last page's content, if the lines
-    // stayed as they are; wider pages hold longer lines, so that is mostly enough, and the one
-    // layout that steps on to the next scale is rarely needed.
+    // stayed as they are; wider pages hold longer lines, so that is mostly enough. Each scale tried
+    // lays the copy out again, and the copy goes back to the width's scale when none ends it earlier.
     const qreal widthScale = laid.scale();
     for (qreal scale = widthScale * (pages - 1) / (pages - 1 + qMax(share, qreal(0)));
          scale >= widthScale * MinClosingScale; scale -= widthScale * ClosingStep) {
