@@ -35,38 +35,41 @@ QRectF bodyOf(const QPaintDevice& device)
 
 } // namespace
 
-// A copy of the document laid out on the device's pages to be drawn at `scale`: its pages are the
-// body of the device's page enlarged by 1 / scale. The copy is the document's child, so that the
-// document loads the pictures and style sheets the copy asks for.
+// A copy of the document laid out on a device's pages to be drawn at a scale: its pages are the body
+// of the device's page enlarged by 1 / scale. The copy is the document's child, so that the document
+// loads the pictures and style sheets the copy asks for. A long list takes seconds and a copy of its
+// own to lay out, so one copy is laid out again for each page it is measured on.
 class LaidOut
 {
 public:
-    LaidOut(const QTextDocument& doc, QPaintDevice& device, qreal scale, PrintedPictures& pictures)
-        : m_copy(doc.clone(const_cast<QTextDocument*>(&doc))), m_scale(scale)
+    LaidOut(const QTextDocument& doc, PrintedPictures& pictures)
+        : m_copy(doc.clone(const_cast<QTextDocument*>(&doc)))
     {
         pictures.drawPicturesOf(*m_copy);
-        // Each of the settings below would lay the whole copy out again, and a large table takes
-        // seconds to lay out: the copy is laid out once, when all of them are made.
         m_copy->setLayoutEnabled(false);
-        m_copy->documentLayout()->setPaintDevice(&device);
         // The margins are the page's, outside the body.
         QTextFrameFormat frame = m_copy->rootFrame()->frameFormat();
         frame.setMargin(0);
         m_copy->rootFrame()->setFrameFormat(frame);
+    }
+
+    // Lays the copy out for the pages of `device` at `scale`, unless it already is; it is then drawn
+    // there.
+    void layOut(QPaintDevice& device, qreal scale)
+    {
+        const Geometry geometry{device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()};
+        m_copy->documentLayout()->setPaintDevice(&device);
+        if (m_laidOut && scale == m_scale && geometry == m_device)
+            return;
+        // Each of the settings below would lay the whole copy out again: it is laid out once, when
+        // all of them are made.
+        m_copy->setLayoutEnabled(false);
         m_copy->setPageSize(bodyOf(device).size() / scale);
         m_copy->setLayoutEnabled(true);
         m_size = m_copy->documentLayout()->documentSize();
-        m_device = {device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()};
-    }
-
-    // Whether the copy is laid out for the pages of `device` at `scale`; it is then drawn there.
-    bool takenBy(QPaintDevice& device, qreal scale)
-    {
-        if (scale != m_scale ||
-            m_device != Geometry{device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()})
-            return false;
-        m_copy->documentLayout()->setPaintDevice(&device);
-        return true;
+        m_scale = scale;
+        m_device = geometry;
+        m_laidOut = true;
     }
 
     QTextDocument& document() const { return *m_copy; }
@@ -113,7 +116,8 @@ private:
     };
 
     std::unique_ptr<QTextDocument> m_copy;
-    qreal m_scale;
+    bool m_laidOut = false;
+    qreal m_scale = 1;
     QSizeF m_size;
     Geometry m_device{};
 };
@@ -122,33 +126,36 @@ Paper::Paper(const QTextDocument& doc) : m_doc(doc), m_pictures(std::make_unique
 
 Paper::~Paper() = default;
 
-std::unique_ptr<LaidOut> Paper::laidOut(QPagedPaintDevice& device, qreal scale)
+LaidOut& Paper::laidOut(QPaintDevice& device, qreal scale)
 {
-    if (m_portraitLayout && m_portraitLayout->takenBy(device, scale))
-        return std::move(m_portraitLayout);
-    return std::make_unique<LaidOut>(m_doc, device, scale, *m_pictures);
+    if (!m_laid)
+        m_laid = std::make_unique<LaidOut>(m_doc, *m_pictures);
+    m_laid->layOut(device, scale);
+    return *m_laid;
 }
 
 // The document laid out for the device at the scale that keeps it on the paper: no wider than the
 // page, and without a last page holding only its closing lines where MinClosingScale allows.
-std::unique_ptr<LaidOut> Paper::fitted(QPagedPaintDevice& device)
+LaidOut& Paper::fitted(QPagedPaintDevice& device)
 {
-    auto laid = laidOut(device, 1);
-    if (laid->tooWide())
-        laid = std::make_unique<LaidOut>(m_doc, device, laid->page().width() / laid->width(), *m_pictures);
-    const int pages = laid->pages();
-    const qreal share = laid->lastPageShare();
+    LaidOut& laid = laidOut(device, 1);
+    if (laid.tooWide())
+        laid.layOut(device, laid.page().width() / laid.width());
+    const int pages = laid.pages();
+    const qreal share = laid.lastPageShare();
     if (pages < 2 || share > ClosingShare)
         return laid;
     // First the scale at which the other pages would take the last page's content, if the lines
-    // stayed as they are; wider pages hold longer lines, so that is mostly enough.
-    const qreal widthScale = laid->scale();
+    // stayed as they are; wider pages hold longer lines, so that is mostly enough. Each scale tried
+    // lays the copy out again, and the copy goes back to the width's scale when none ends it earlier.
+    const qreal widthScale = laid.scale();
     for (qreal scale = widthScale * (pages - 1) / (pages - 1 + qMax(share, qreal(0)));
          scale >= widthScale * MinClosingScale; scale -= widthScale * ClosingStep) {
-        auto smaller = std::make_unique<LaidOut>(m_doc, device, scale, *m_pictures);
-        if (smaller->pages() < pages)
-            return smaller;
+        laid.layOut(device, scale);
+        if (laid.pages() < pages)
+            return laid;
     }
+    laid.layOut(device, widthScale);
     return laid;
 }
 
@@ -168,30 +175,29 @@ bool Paper::needsLandscape()
         m_portrait = std::make_unique<QPdfWriter>(m_nowhere.get());
         setUpPdfPage(*m_portrait, false);
     }
-    if (!m_portraitLayout)
-        m_portraitLayout = std::make_unique<LaidOut>(m_doc, *m_portrait, 1, *m_pictures);
-    return m_portraitLayout->tooWide() || m_portraitLayout->breaksWords();
+    const LaidOut& portrait = laidOut(*m_portrait, 1);
+    return portrait.tooWide() || portrait.breaksWords();
 }
 
 PageFit Paper::fitOnPages(QPagedPaintDevice& device)
 {
-    const std::unique_ptr<LaidOut> laid = fitted(device);
-    return {laid->scale(), laid->pages()};
+    const LaidOut& laid = fitted(device);
+    return {laid.scale(), laid.pages()};
 }
 
 bool Paper::printOnPages(QPagedPaintDevice& device)
 {
-    const std::unique_ptr<LaidOut> laid = fitted(device);
+    const LaidOut& laid = fitted(device);
     QPainter painter(&device);
     if (!painter.isActive())
         return false;
     const QRectF body = bodyOf(device);
-    const qreal scale = laid->scale();
-    const QSizeF page = laid->page();
+    const qreal scale = laid.scale();
+    const QSizeF page = laid.page();
     const QPageRanges range = device.pageRanges();
-    painter.setFont(laid->document().defaultFont());
+    painter.setFont(laid.document().defaultFont());
     bool first = true;
-    for (int number = 1; number <= laid->pages(); ++number) {
+    for (int number = 1; number <= laid.pages(); ++number) {
         if (!range.isEmpty() && !range.contains(number))
             continue;
         if (!first && !device.newPage())
@@ -209,7 +215,7 @@ bool Paper::printOnPages(QPagedPaintDevice& device)
         context.clip = QRectF(-body.left() / scale, top, device.width() / scale, page.height());
         // Black, whatever the desktop's text colour is.
         context.palette.setColor(QPalette::Text, Qt::black);
-        laid->document().documentLayout()->draw(&painter, context);
+        laid.document().documentLayout()->draw(&painter, context);
         painter.restore();
 
         // The page's number where QTextDocument::print puts it: ending at the right margin, just

@@ -47,9 +47,10 @@ bool printOnPages(const QTextDocument& doc, QPagedPaintDevice& device);
 class LaidOut;
 class PrintedPictures;
 
-// The functions above for one document that is asked which page it needs and then printed: a layout
-// of a large document takes seconds, and the portrait PDF layout that tells whether the document
-// needs landscape is the one a portrait PDF of it prints from, so it is made once for both.
+// The functions above for one document that is asked which page it needs and then printed. A layout
+// of a long list takes seconds and as much memory as the document again, so the document is copied
+// once and that copy is laid out for each page and scale it is measured on: the portrait PDF layout
+// that tells whether the document needs landscape is the one a portrait PDF of it prints from.
 class Paper
 {
 public:
@@ -64,17 +65,17 @@ public:
     bool printOnPages(QPagedPaintDevice& device);
 
 private:
-    std::unique_ptr<LaidOut> fitted(QPagedPaintDevice& device);
-    std::unique_ptr<LaidOut> laidOut(QPagedPaintDevice& device, qreal scale);
+    LaidOut& fitted(QPagedPaintDevice& device);
+    LaidOut& laidOut(QPaintDevice& device, qreal scale);
 
     const QTextDocument& m_doc;
-    // Draws the pictures of every layout below, sharing their smaller images; outlives them.
+    // Draws the pictures of the copy below, sharing their smaller images; outlives it.
     std::unique_ptr<PrintedPictures> m_pictures;
-    // The portrait PDF page needsLandscape measured on, and its layout until a device of the same
-    // page takes it.
+    // The portrait PDF page needsLandscape measures on.
     std::unique_ptr<QBuffer> m_nowhere;
     std::unique_ptr<QPdfWriter> m_portrait;
-    std::unique_ptr<LaidOut> m_portraitLayout;
+    // The copy of the document, laid out for the page and scale it was last measured on.
+    std::unique_ptr<LaidOut> m_laid;
 };
 
 } // namespace imprimo

@@ -1,10 +1,10 @@
 // Times Imprimo saving a PDF of the documents whose cost grows with their size: elements nested N
 // levels deep (<div>, <span>, <blockquote>, <ul><li>), one large picture drawn small N times under
 // the different names of one file, and the program's own list printout of N rows of its widest list
-// (the actions page, 12 columns), and the size of that printout at 100,000 rows, the most a unit
-// holds, against the document limit. For each it prints the time, the time per unit of size (constant
-// when the time grows linearly) and the PDF's size. A run still going after the limit is stopped and
-// shown as such.
+// (the actions page, 12 columns) up to 100,000 rows, the most a unit holds, with that printout's size
+// against the document limit. For each it prints the time, the time per unit of size (constant when
+// the time grows linearly), the program's peak memory (its largest resident set, as /usr/bin/time
+// tells it) and the PDF's size. A run still going after the limit is stopped and shown as such.
 //
 //   QT_QPA_PLATFORM=offscreen build/tools/bench_imprimo [nesting|pictures|lists ...] [--imprimo PATH]
 //       [--limit SECONDS]
@@ -27,7 +27,9 @@
 #include <QRadialGradient>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -37,25 +39,39 @@ struct Timed
     bool finished = false;
     int exitCode = -1;
     qint64 pdfBytes = 0;
+    qint64 peakKilobytes = 0; // 0 when not known
 };
+
+// /usr/bin/time, when installed, runs the program and writes its peak memory in KB into a file.
+const QString timeTool = QStringLiteral("/usr/bin/time");
 
 Timed printPdf(const QString& imprimo, const QString& document, int limitSeconds)
 {
     const QString pdf = document + QStringLiteral(".pdf");
     QFile::remove(pdf);
+    const QString peakFile = document + QStringLiteral(".peak");
+    QFile::remove(peakFile);
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
+    // A group of its own, so that a run stopped at the limit takes Imprimo with /usr/bin/time.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    const QStringList args{document, QStringLiteral("0"), QStringLiteral("NIE"), QStringLiteral("--pdf"),
+                           pdf};
+    const bool measured = QFileInfo(timeTool).isExecutable();
     QElapsedTimer timer;
     timer.start();
-    process.start(imprimo,
-                  {document, QStringLiteral("0"), QStringLiteral("NIE"), QStringLiteral("--pdf"), pdf});
+    if (measured)
+        process.start(timeTool, QStringList{"-f", "%M", "-o", peakFile, imprimo} + args);
+    else
+        process.start(imprimo, args);
     Timed t;
     t.finished = process.waitForFinished(limitSeconds * 1000);
     t.seconds = timer.nsecsElapsed() / 1e9;
     if (!t.finished) {
-        process.kill();
+        if (process.processId() > 0)
+            ::kill(-pid_t(process.processId()), SIGKILL);
         process.waitForFinished();
     } else {
         t.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -63,6 +79,9 @@ Timed printPdf(const QString& imprimo, const QString& document, int limitSeconds
             std::fputs(process.readAllStandardError().constData(), stderr);
     }
     t.pdfBytes = QFileInfo(pdf).size();
+    QFile peak(peakFile);
+    if (t.finished && peak.open(QIODevice::ReadOnly))
+        t.peakKilobytes = peak.readAll().trimmed().split('\n').last().toLongLong();
     return t;
 }
 
@@ -79,10 +98,10 @@ void report(const char* what, qint64 size, const char* unit, double unitSize, co
         std::printf("%-12s %9lld %-8s  stopped after %.0f s\n", what, static_cast<long long>(size), unit,
                     t.seconds);
     } else {
-        std::printf("%-12s %9lld %-8s %8.2f s  %8.3f ms per %-8s exit %d  PDF %8.0f KB\n", what,
-                    static_cast<long long>(size), unit, t.seconds, t.seconds * 1000 / (size / unitSize),
+        std::printf("%-12s %9lld %-8s %8.2f s  %8.3f ms per %-8s exit %d  peak %6.0f MB  PDF %8.0f KB\n",
+                    what, static_cast<long long>(size), unit, t.seconds, t.seconds * 1000 / (size / unitSize),
                     qPrintable(QString::number(unitSize) + u' ' + QString::fromLatin1(unit)), t.exitCode,
-                    t.pdfBytes / 1024.0);
+                    t.peakKilobytes / 1024.0, t.pdfBytes / 1024.0);
     }
     std::fflush(stdout);
 }
@@ -172,19 +191,19 @@ ListTable actions(int rows)
 void lists(const QString& imprimo, const QString& dir, int limit)
 {
     std::printf("Lists: the list printout of N rows of the actions page (12 columns)\n");
-    // The largest list a unit holds is only written: its size against the document limit.
-    for (int rows : {1000, 2000, 4000, 8000, 100000}) {
+    for (int rows : {1000, 2000, 5000, 10000, 20000, 100000}) {
         const QString path = dir + QStringLiteral("/lista-%1.htm").arg(rows);
         ListExport::writeHtmlLines(
             path, ListExport::html(actions(rows), QStringLiteral("Lista akcji - wyjazdów"), true).lines);
         const qint64 size = QFileInfo(path).size();
-        if (rows == 100000) {
+        // The largest list a unit holds, against the document limit.
+        if (rows == 100000)
             std::printf("%-12s %9d rows     %8.1f MB, %lld bytes a row; the document limit is %lld MB\n",
                         "list", rows, size / 1048576.0, static_cast<long long>(size / rows),
                         static_cast<long long>(imprimo::MaxDocumentSize / 1048576));
-            break;
-        }
         report("list", rows, "rows", 1000, printPdf(imprimo, path, limit));
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".pdf"));
     }
 }
 

@@ -42,6 +42,7 @@ private slots:
 
     void refusesADocumentItCannotReadWhole_data();
     void refusesADocumentItCannotReadWhole();
+    void readsADocumentOfTheLargestSize_data();
     void readsADocumentOfTheLargestSize();
     void printsLinkedPicturesOnlyFromSmallRegularFiles_data();
     void printsLinkedPicturesOnlyFromSmallRegularFiles();
@@ -110,17 +111,67 @@ void TestImprimoLimits::refusesADocumentItCannotReadWhole()
     QVERIFY(!QFile::exists(out));
 }
 
+void TestImprimoLimits::readsADocumentOfTheLargestSize_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("size");  // of the file when it is opened
+    QTest::addColumn<qint64>("grown"); // bytes added once it is open
+    QTest::addColumn<bool>("accepted");
+    const qint64 document = imprimo::MaxDocumentSize;
+    // A few of the reader's reads, the last one short.
+    const qint64 small = 3 * 64 * 1024 + 5;
+    QTest::newRow("exactly the document limit") << document << document << qint64(0) << true;
+    QTest::newRow("one byte over the document limit") << document << document + 1 << qint64(0) << false;
+    QTest::newRow("read whole: exactly the limit") << small << small << qint64(0) << true;
+    QTest::newRow("read whole: one byte over") << small << small + 1 << qint64(0) << false;
+    QTest::newRow("read whole: grows past the limit once open") << small << small << qint64(1) << false;
+}
+
+// The reader that decides the limit takes a document of exactly MaxDocumentSize bytes and refuses one
+// byte more. Reading takes a file of the limit whole, from its first byte to its last, and refuses
+// one that grows past the limit after it was looked at; that is shown at a limit a few reads long,
+// since reading 256 MB (and Qt's parse of them, a minute) takes far longer under a sanitizer. The
+// files are sparse. tst_imprimo_print prints a document larger than the former 16 MB limit through
+// the program, and refusesADocumentItCannotReadWhole tells the user of one too large.
 void TestImprimoLimits::readsADocumentOfTheLargestSize()
 {
+    QFETCH(qint64, limit);
+    QFETCH(qint64, size);
+    QFETCH(qint64, grown);
+    QFETCH(bool, accepted);
     const QString path = m_tmp.filePath(QStringLiteral("najwiekszy.htm"));
     const QByteArray start = "<html><body><p>Początek</p><!--";
     const QByteArray end = "--><p>Koniec</p></body></html>";
-    writeFile(path, start + QByteArray(imprimo::MaxDocumentSize - start.size() - end.size(), ' ') + end);
-    QCOMPARE(QFileInfo(path).size(), imprimo::MaxDocumentSize);
-    imprimo::Document doc;
-    QString error;
-    QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
-    QCOMPARE(doc.toPlainText(), QStringLiteral("Początek\nKoniec"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(start), start.size());
+        QVERIFY(file.seek(size - end.size()));
+        QCOMPARE(file.write(end), end.size());
+    }
+    QCOMPARE(QFileInfo(path).size(), size);
+    const auto removeFile = qScopeGuard([&] { QFile::remove(path); });
+
+    imprimo::LimitedFile reader(path, limit);
+    if (limit == imprimo::MaxDocumentSize) {
+        QCOMPARE(reader.isOpen(), accepted);
+        QCOMPARE(reader.refusal(),
+                 accepted ? imprimo::LimitedFile::Refusal::None : imprimo::LimitedFile::Refusal::TooLarge);
+        return;
+    }
+    if (grown > 0) {
+        QVERIFY(reader.isOpen());
+        QVERIFY(QFile::resize(path, size + grown));
+    }
+    const std::optional<QByteArray> bytes = reader.readAll();
+    QCOMPARE(bytes.has_value(), accepted);
+    if (accepted) {
+        QCOMPARE(bytes->size(), size);
+        QVERIFY(bytes->startsWith(start));
+        QVERIFY(bytes->endsWith(end));
+    } else {
+        QCOMPARE(reader.refusal(), imprimo::LimitedFile::Refusal::TooLarge);
+    }
 }
 
 void TestImprimoLimits::printsLinkedPicturesOnlyFromSmallRegularFiles_data()
