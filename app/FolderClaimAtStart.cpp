@@ -8,8 +8,10 @@ std::unique_ptr<QLockFile> claimFolderAtStart()
     FolderClaim claim = claimProgramFolder();
     // A take-over that finds another lock in the meantime asks about that one.
     while (claim.foreign) {
-        if (Dialogs::Okno_Komunikatu(QStringLiteral("Program uruchomiony na innym komputerze..."),
-                                     claim.refusal, 5) != 1)
+        const QString caption = claim.foreign->host.isEmpty()
+                                    ? QStringLiteral("Blokada folderu programu...")
+                                    : QStringLiteral("Program uruchomiony na innym komputerze...");
+        if (Dialogs::Okno_Komunikatu(caption, claim.refusal, 5) != 1)
             return nullptr;
         claim = takeOverProgramFolder(*claim.foreign);
     }

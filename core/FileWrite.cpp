@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace file_write {
@@ -90,6 +91,23 @@ bool copy(const QString& source, const QString& target, QString* error)
             return false;
     }
     return commit(out, error);
+}
+
+bool notARegularFile(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+QString refusalOfFixedName(const QString& path)
+{
+    if (!notARegularFile(path))
+        return {};
+    return QStringLiteral("Nie można zapisać pliku:\r\n") + path +
+           QStringLiteral(
+               "\r\nW jego miejscu jest dowiązanie, folder albo plik specjalny, a nie zwykły plik. "
+               "Kestrov Vandel zapisuje tam tylko własny plik. Usuń to, co tam jest, i spróbuj "
+               "ponownie.");
 }
 
 } // namespace file_write

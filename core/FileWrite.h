@@ -22,4 +22,15 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error = n
 // Copies `source` to `target`, replacing a file there only once the whole copy is written.
 bool copy(const QString& source, const QString& target, QString* error = nullptr);
 
+// Whether something other than a regular file stands at `path` itself: a link (also one whose target
+// is gone), a folder, a pipe or a device. A write through QSaveFile follows a link to its target, and
+// a reader of a pipe waits for a writer; a file the program keeps at a fixed name in its folder is
+// therefore never written or read through such a thing. False when nothing is there.
+bool notARegularFile(const QString& path);
+
+// The refusal of a file the program writes at a fixed name in its folder when something other than a
+// regular file stands at `path` (see notARegularFile): the path on a line of its own and what to do.
+// Empty when the file may be written.
+QString refusalOfFixedName(const QString& path);
+
 } // namespace file_write

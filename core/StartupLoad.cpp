@@ -27,7 +27,11 @@ QString headIdOverride()
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QTextStream in(&f);
-    return in.readLine().trimmed();
+    // Read up to one character past the limit, which tells a line that goes on.
+    const QString line = in.readLine(HeadIdLineLimit + 1);
+    if (line.size() > HeadIdLineLimit)
+        return line.left(HeadIdLineLimit).trimmed() + QStringLiteral("...");
+    return line.trimmed();
 }
 
 Account loadAccount(const QString& headId)

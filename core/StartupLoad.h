@@ -14,8 +14,10 @@ namespace startup {
 std::optional<QVariant> installationAccountId();
 
 // The first line of HEAD_ID.dat in the program folder, trimmed; empty when the file or the line
-// is missing or blank.
+// is missing or blank. Only the first HeadIdLineLimit characters of the line are read: a longer line
+// is given as those, trimmed, followed by "...", which names no account and shows that it goes on.
 QString headIdOverride();
+constexpr qsizetype HeadIdLineLimit = 64;
 
 struct Account
 {

@@ -5,6 +5,7 @@
 
 #include "BusyCursor.h"
 #include "Dialogs.h"
+#include "FileWrite.h"
 #include "ListExport.h"
 #include "ProgramFolder.h"
 #include "WorkingState.h"
@@ -16,12 +17,19 @@
 #include <QThread>
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
+// A file of the export in tmp_obj. Throws the refusal when something other than a regular file stands
+// there: the export would follow a link and replace or create a file outside the program folder.
 QString tmpObj(const QString& name)
 {
-    return programPath(QStringLiteral("tmp_obj/") + name);
+    const QString path = programPath(QStringLiteral("tmp_obj/") + name);
+    const QString refusal = file_write::refusalOfFixedName(path);
+    if (!refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
+    return path;
 }
 
 const QString OkCaption = QStringLiteral("OK");
@@ -303,6 +311,9 @@ void TF_Export::exportChosenFormat()
         return;
 
     const bool done = run([&] {
+        // The text document is written next to the target as "export_" + its name.
+        if (target.format == QLatin1String("DOC"))
+            tmpObj(QStringLiteral("export_") + target.file);
         // An earlier file of the name goes only when the new one takes its place.
         TExportuj_Liste engine(m_list, QStringLiteral("open"), tmpObj(target.file), target.format,
                                target.header, ui->czy_kolorowac->isChecked() ? 1 : 0);

@@ -630,26 +630,34 @@ void TestStartup::accountIdFromHeadIdDat_data()
     QTest::addColumn<QString>("account");  // the account loaded; empty: none, the registration opens
     QTest::addColumn<QString>("password"); // typed at the login; "cancel" leaves the program there
     QTest::addColumn<QVariant>("storedAfter");
-    QTest::addColumn<bool>("refused"); // the file's id names no account and is not used
+    QTest::addColumn<bool>("refused");  // the file's id names no account and is not used
+    QTest::addColumn<QString>("named"); // the id as the refusal names it
     const QVariant none(QMetaType::fromType<int>());
     QTest::newRow("first line overrides") << QVariant(41) << QByteArray("7\r\n41\r\n") << "Remiza Siedem"
-                                          << "sekret" << QVariant(41) << false;
+                                          << "sekret" << QVariant(41) << false << "";
     QTest::newRow("blank first line is ignored")
         << QVariant(41) << QByteArray("   \r\n7\r\n") << "Gmina Żółkiewka"
-        << "tajne" << QVariant(41) << false;
+        << "tajne" << QVariant(41) << false << "";
     QTest::newRow("id of no account keeps the stored one")
         << QVariant(41) << QByteArray("99\r\n") << "Gmina Żółkiewka"
-        << "tajne" << QVariant(41) << true;
+        << "tajne" << QVariant(41) << true << "99";
     // A second computer joins an account already on the server: no account of its own is registered,
     // and once one of the account's users has logged in the installation keeps the id.
     QTest::newRow("first start joins the account") << none << QByteArray("7\n") << "Remiza Siedem"
-                                                   << "sekret" << QVariant(7) << false;
+                                                   << "sekret" << QVariant(7) << false << "";
     QTest::newRow("first start, login abandoned") << none << QByteArray("7\n") << "Remiza Siedem"
-                                                  << "cancel" << none << false;
+                                                  << "cancel" << none << false << "";
     QTest::newRow("first start, id of no account") << none << QByteArray("99\n") << ""
-                                                   << "" << none << true;
+                                                   << "" << none << true << "99";
     QTest::newRow("first start, no number") << none << QByteArray("siedem\n") << ""
-                                            << "" << none << true;
+                                            << "" << none << true << "siedem";
+    // A line far longer than an id is read no further than its start, which the refusal shows.
+    const QString longLineStart = QString(64, '7') + "...";
+    QTest::newRow("first line of a megabyte") << QVariant(41) << QByteArray(1 << 20, '7') + "\r\n7\r\n"
+                                              << "Gmina Żółkiewka"
+                                              << "tajne" << QVariant(41) << true << longLineStart;
+    QTest::newRow("first start, a megabyte without a line end") << none << QByteArray(1 << 20, '7') << ""
+                                                                << "" << none << true << longLineStart;
 }
 
 // HEAD_ID.dat names the account of the installation, over the id it has stored, and at its first
@@ -662,6 +670,7 @@ void TestStartup::accountIdFromHeadIdDat()
     QFETCH(QString, password);
     QFETCH(QVariant, storedAfter);
     QFETCH(bool, refused);
+    QFETCH(QString, named);
     m_folder = std::make_unique<testenv::ProgramFolder>();
     m_folder->useDatabase(m_database->name());
     m_database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41), "
@@ -703,8 +712,7 @@ void TestStartup::accountIdFromHeadIdDat()
     if (refused) {
         QCOMPARE(told[0].caption, QString("Plik HEAD_ID.dat..."));
         QCOMPARE(told[0].windowKind, 2);
-        QCOMPARE(told[0].text, "Konto zarządcy nr " + QString::fromLatin1(file.trimmed()) +
-                                   " nie istnieje w bazie danych." + "\r\n" +
+        QCOMPARE(told[0].text, "Konto zarządcy nr " + named + " nie istnieje w bazie danych." + "\r\n" +
                                    "Numer konta z pliku HEAD_ID.dat w folderze programu nie został użyty.");
     }
     QVERIFY(connections::openLocal());

@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QSysInfo>
 #include <QtTest>
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -34,6 +36,8 @@ private slots:
     void refusedClaimSaysWhy();
     void lockOfAnotherComputerIsOfferedAndTakenOver_data();
     void lockOfAnotherComputerIsOfferedAndTakenOver();
+    void lockNoCopyHoldsIsOfferedAndTakenOver_data();
+    void lockNoCopyHoldsIsOfferedAndTakenOver();
     void takeOverRemovesOnlyTheLockSeen_data();
     void takeOverRemovesOnlyTheLockSeen();
     void copiesTakingOverAtOnceLetOneIn();
@@ -123,14 +127,14 @@ void leaveStaleLock(const QString& path)
     left.write("2147483646\nKestrovDesk\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 }
 
-// Claims the folder, as a user whose rights the files' modes limit when `limited`: root writes whatever
-// the modes say, so a test run as root then claims as "nobody".
-FolderClaim claimAs(bool limited)
+// Claims the folder (through `claim`), as a user whose rights the files' modes limit when `limited`:
+// root writes whatever the modes say, so a test run as root then claims as "nobody".
+FolderClaim claimAs(bool limited, const std::function<FolderClaim()>& claimFolder = claimProgramFolder)
 {
     const passwd* nobody = limited && geteuid() == 0 ? getpwnam("nobody") : nullptr;
     if (nobody && (setegid(nobody->pw_gid) != 0 || seteuid(nobody->pw_uid) != 0))
         qFatal("cannot act as nobody");
-    FolderClaim claim = claimProgramFolder();
+    FolderClaim claim = claimFolder();
     if (nobody && (seteuid(0) != 0 || setegid(0) != 0))
         qFatal("cannot act as root again");
     return claim;
@@ -225,7 +229,7 @@ void TestProgramFolder::refusedClaimSaysWhy()
         QCOMPARE(::mkfifo(lockName.constData(), 0600), 0);
     }
 
-    auto claiming = std::async(std::launch::async, claimAs, kind.contains("closed"));
+    auto claiming = std::async(std::launch::async, [&] { return claimAs(kind.contains("closed")); });
     const bool answered = endsInTime(claiming, lockName);
     const FolderClaim claim = claiming.get();
     ::chmod(folderName.constData(), 0700);
@@ -255,6 +259,13 @@ void TestProgramFolder::lockOfAnotherComputerIsOfferedAndTakenOver_data()
     QTest::newRow("Polish letters") << QString("12\nKestrovDesk\nOSP-Łódź\n").toUtf8() << "OSP-Łódź";
     QTest::newRow("markup and blanks in the name")
         << QByteArray("12\nKestrovDesk\n<b>x</b> y\n") << "?b?x??b??y";
+    // Longer than any computer's name: shown whole, it would push the question's end off the screen.
+    QTest::newRow("name of 10,000 characters") << "12\nKestrovDesk\n" + QByteArray(10000, 'x') + "\n"
+                                               << QString(64, 'x') + "...";
+    QTest::newRow("name of 65 Polish letters") << "12\nKestrovDesk\n" + QString(65, u'Ł').toUtf8() + "\n"
+                                               << QString(64, u'Ł') + "...";
+    QTest::newRow("name of 64 characters") << "12\nKestrovDesk\n" + QByteArray(64, 'x') + "\n"
+                                           << QString(64, 'x');
 }
 
 // A program folder copied or restored from another computer, or a renamed computer, leaves a lock
@@ -296,14 +307,69 @@ void TestProgramFolder::lockOfAnotherComputerIsOfferedAndTakenOver()
     QCOMPARE(second.refusal, QString("Kestrov Vandel jest już uruchomiony"));
 }
 
+void TestProgramFolder::lockNoCopyHoldsIsOfferedAndTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("line ends only") << QByteArray("\n\n\n");
+    QTest::newRow("zero bytes of a cut write") << QByteArray(24, '\0');
+    QTest::newRow("this computer, process id -5") << "-5\nKestrovDesk\n" + here + "\n";
+    QTest::newRow("this computer, process id abc") << "abc\nKestrovDesk\n" + here + "\n";
+    QTest::newRow("this computer, process id 0") << "0\nKestrovDesk\n" + here + "\n";
+    QTest::newRow("no computer, process id abc") << QByteArray("abc\nKestrovDesk\n");
+}
+
+// A lock file QLockFile cannot read (empty, or without a process id), naming this computer or none,
+// is held by no copy here: the start asks about it with the file's path and time, as about another
+// computer's lock, and taking it over gives the folder to this copy.
+void TestProgramFolder::lockNoCopyHoldsIsOfferedAndTakenOver()
+{
+    QFETCH(QByteArray, content);
+    testenv::ProgramFolder folder(false);
+    const QString lockPath = folder.file("KestrovDesk.lock");
+    leaveLock(lockPath, content, QDateTime(QDate(2026, 3, 14), QTime(9, 30, 15)));
+
+    const FolderClaim claim = claimProgramFolder();
+    QVERIFY(!claim.lock);
+    QVERIFY2(!claim.heldByRunningCopy, qPrintable(claim.refusal));
+    QVERIFY(claim.foreign);
+    QCOMPARE(claim.foreign->host, QString());
+    const QString head =
+        "Folder programu blokuje plik, którego nie trzyma żadna kopia Kestrov Vandel działająca "
+        "na tym komputerze (od 2026-03-14 09:30):\r\n" +
+        lockPath + "\r\n";
+    QVERIFY2(claim.refusal.startsWith(head), qPrintable(claim.refusal));
+    QVERIFY2(claim.refusal.endsWith("\r\nCzy Kestrov Vandel nie działa z tego folderu na żadnym innym "
+                                    "komputerze i chcesz przejąć blokadę?"),
+             qPrintable(claim.refusal));
+    QCOMPARE(testenv::fileBytes(lockPath), content);
+
+    const FolderClaim taken = takeOverProgramFolder(*claim.foreign);
+    QVERIFY2(taken.lock, qPrintable(taken.refusal));
+    const QList<QByteArray> lines = testenv::fileBytes(lockPath).split('\n');
+    QCOMPARE(lines.value(0), QByteArray::number(QCoreApplication::applicationPid()));
+    QCOMPARE(lines.value(2), QSysInfo::machineHostName().toUtf8());
+    const FolderClaim second = claimProgramFolder();
+    QVERIFY(second.heldByRunningCopy);
+    QVERIFY(!second.foreign);
+}
+
 void TestProgramFolder::takeOverRemovesOnlyTheLockSeen_data()
 {
     QTest::addColumn<QString>("meanwhile"); // what happened between the question and the answer
-    QTest::addColumn<char>("outcome");      // 'L' the folder is taken, 'R' a copy here runs, 'F' asked again
+    // 'L' the folder is taken, 'R' a copy here runs, 'F' asked again, 'X' refused with the reason
+    QTest::addColumn<char>("outcome");
     QTest::newRow("the other computer's copy ended") << "removed" << 'L';
     QTest::newRow("a third computer locked it") << "third computer" << 'F';
     QTest::newRow("a copy started here") << "copy here" << 'R';
     QTest::newRow("a copy here holds that very file") << "held here" << 'R';
+    // On a shared folder the lock may change after the take-over looked at it, before it removes it.
+    QTest::newRow("the copy ended as it was taken over") << "removed after the look" << 'L';
+    QTest::newRow("a third computer locked it as it was taken over")
+        << "third computer after the look" << 'F';
+    // A shared folder whose sticky bit keeps each user's files to that user.
+    QTest::newRow("another user's lock that cannot be removed") << "another user's" << 'X';
 }
 
 // Taking over removes the lock the user was asked about and nothing else: a lock that changed
@@ -312,6 +378,9 @@ void TestProgramFolder::takeOverRemovesOnlyTheLockSeen()
 {
     QFETCH(QString, meanwhile);
     QFETCH(char, outcome);
+    const bool otherUser = meanwhile == "another user's";
+    if (otherUser && (geteuid() != 0 || !getpwnam("nobody")))
+        QSKIP("a lock file of another user needs a test run as root and a user \"nobody\"");
     testenv::ProgramFolder folder(false);
     const QString lockPath = folder.file("KestrovDesk.lock");
     leaveLock(lockPath, AnotherComputersLock, QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
@@ -321,7 +390,17 @@ void TestProgramFolder::takeOverRemovesOnlyTheLockSeen()
     const QByteArray thirdComputersLock("777\nKestrovDesk\ntrzeci-komputer\n");
     FolderClaim here;
     int held = -1;
-    if (meanwhile == "removed") {
+    const auto noPause = qScopeGuard([] { setTakeOverPause({}); });
+    if (meanwhile.endsWith("after the look")) {
+        setTakeOverPause([&] {
+            QFile::remove(lockPath);
+            if (meanwhile.startsWith("third computer"))
+                leaveLock(lockPath, thirdComputersLock, QDateTime(QDate(2026, 3, 15), QTime(8, 0)));
+        });
+    } else if (otherUser) {
+        QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 01777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(lockPath).constData(), 0666), 0);
+    } else if (meanwhile == "removed") {
         QVERIFY(QFile::remove(lockPath));
     } else if (meanwhile == "third computer") {
         QVERIFY(QFile::remove(lockPath));
@@ -338,7 +417,9 @@ void TestProgramFolder::takeOverRemovesOnlyTheLockSeen()
     }
     const QByteArray before = testenv::fileBytes(lockPath);
 
-    const FolderClaim claim = takeOverProgramFolder(*asked.foreign);
+    const ForeignLock seen = *asked.foreign;
+    const FolderClaim claim = claimAs(otherUser, [&seen] { return takeOverProgramFolder(seen); });
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
     const char got = claim.lock ? 'L' : claim.heldByRunningCopy ? 'R' : claim.foreign ? 'F' : 'X';
     if (held >= 0) {
         // Such a copy is told today's words at every start, with no offer to take its lock.
@@ -346,14 +427,24 @@ void TestProgramFolder::takeOverRemovesOnlyTheLockSeen()
         QVERIFY(again.heldByRunningCopy && !again.foreign);
         ::close(held);
     }
-    QCOMPARE(got, outcome);
+    QVERIFY2(got == outcome, qPrintable(QString(QLatin1Char(got)) + ": " + claim.refusal));
+    // Nothing is left beside the lock: no lock moved aside, no guard.
+    QCOMPARE(QDir(folder.path()).entryList({"KestrovDesk.lock*"}, QDir::Files | QDir::Hidden),
+             QStringList{"KestrovDesk.lock"});
     if (outcome == 'L')
         return;
-    QCOMPARE(testenv::fileBytes(lockPath), before);
-    if (outcome == 'F')
+    QCOMPARE(testenv::fileBytes(lockPath), outcome == 'F' ? thirdComputersLock : before);
+    if (outcome == 'F') {
         QCOMPARE(claim.foreign->host, QString("trzeci-komputer"));
-    else
+    } else if (outcome == 'X') {
+        // Told why, not asked the same question again.
+        const QString head = "Nie można zapisać pliku blokady:\r\n" + lockPath +
+                             "\r\nNie można usunąć tego pliku, aby przejąć blokadę (" + std::strerror(EPERM) +
+                             ").\r\n";
+        QVERIFY2(claim.refusal.startsWith(head), qPrintable(claim.refusal));
+    } else {
         QCOMPARE(claim.refusal, QString("Kestrov Vandel jest już uruchomiony"));
+    }
 }
 
 // Copies on this computer whose users all answered yes take the lock over at once: one of them gets

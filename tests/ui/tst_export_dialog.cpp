@@ -54,6 +54,15 @@ QString fileUrl(const QString& path)
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
 }
 
+// Every way of the dialog to write a file (see exportWith), each with the file it writes in tmp_obj.
+QList<std::pair<QString, QString>> exportChoices()
+{
+    return {{"r_html_ex", "report.htm"},   {"r_xml_ex", "report.xml"},
+            {"r_txt_ex", "report.txt"},    {"r_word_ex", "export_report.odt"},
+            {"r_excel_ex", "report.xlsx"}, {"column", "report.txt"},
+            {"print", "report.htm"}};
+}
+
 QStringList launched()
 {
     QStringList out;
@@ -90,6 +99,8 @@ private slots:
     void writeErrorKeepsDialogOpen();
     void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
+    void linkAtTheFileIsRefused_data();
+    void linkAtTheFileIsRefused();
     void showForOpensModally();
 
 private:
@@ -479,11 +490,7 @@ void TestExportDialog::failedWriteKeepsTheEarlierFile_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("shortList");
     QTest::addColumn<bool>("systemWords"); // whether the message gives the system's reason
-    const QList<std::pair<QString, QString>> choices = {
-        {"r_html_ex", "report.htm"},   {"r_xml_ex", "report.xml"},
-        {"r_txt_ex", "report.txt"},    {"r_word_ex", "export_report.odt"},
-        {"r_excel_ex", "report.xlsx"}, {"column", "report.txt"},
-        {"print", "report.htm"}};
+    const QList<std::pair<QString, QString>> choices = exportChoices();
     for (const bool shortList : {false, true})
         for (const auto& [choice, file] : choices)
             QTest::addRow("%s, %s", qPrintable(choice), shortList ? "short list" : "many rows")
@@ -515,6 +522,51 @@ void TestExportDialog::failedWriteKeepsTheEarlierFile()
     QCOMPARE(testenv::fileBytes(tmp(file)), earlier);
     QCOMPARE(QDir(tmp("")).entryList(QDir::Files | QDir::Hidden), files);
     QCOMPARE(Launcher::calls().size(), 1);
+}
+
+void TestExportDialog::linkAtTheFileIsRefused_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("dangling"); // the link's target is missing
+    const QList<std::pair<QString, QString>> choices = exportChoices();
+    for (const bool dangling : {false, true})
+        for (const auto& [choice, file] : choices)
+            QTest::addRow("%s, %s", qPrintable(choice), dangling ? "dangling link" : "link to a file")
+                << choice << file << dangling;
+}
+
+// A link at the name of an export's file in tmp_obj would have the export replace the file it points
+// to outside the program folder, or create one there: the export is refused with the file named, the
+// link and its target stay as they were, and nothing is opened or printed.
+void TestExportDialog::linkAtTheFileIsRefused()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, file);
+    QFETCH(bool, dangling);
+    QTemporaryDir outside;
+    const QString target = outside.filePath("dokument.txt");
+    if (!dangling) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("cudzy plik");
+    }
+    QVERIFY(QDir().mkpath(tmp("")));
+    QVERIFY(QFile::link(target, tmp(file)));
+
+    exportWith(abc(), choice);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
+    QCOMPARE(Dialogs::shown()[0].text,
+             "Nie można zapisać pliku:\r\n" + tmp(file) +
+                 "\r\nW jego miejscu jest dowiązanie, folder albo plik specjalny, a nie zwykły plik. Kestrov "
+                 "Vandel zapisuje tam tylko własny plik. Usuń to, co tam jest, i spróbuj ponownie.");
+    QCOMPARE(QFileInfo(tmp(file)).symLinkTarget(), target);
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(target));
+    else
+        QCOMPARE(testenv::fileBytes(target), QByteArray("cudzy plik"));
+    QVERIFY(Launcher::calls().isEmpty());
 }
 
 void TestExportDialog::showForOpensModally()
