@@ -410,8 +410,10 @@ void copyApplyingJournals(const QString& source, const QString& target)
     if (!copyFile(source, target, &reason))
         throw std::runtime_error(reason.toStdString());
     removeSideFiles(target);
+    // SQLite keeps them beside the file a link leads to.
+    const QString real = QFileInfo(source).canonicalFilePath();
     for (const char* suffix : {"-wal", "-journal"}) {
-        const QString side = source + QLatin1String(suffix);
+        const QString side = (real.isEmpty() ? source : real) + QLatin1String(suffix);
         if (QFileInfo(side).isFile() && !copyFile(side, target + QLatin1String(suffix), &reason))
             throw std::runtime_error(reason.toStdString());
     }

@@ -205,6 +205,7 @@ private slots:
     void import();
     void importTakesOnlyTheRows_data();
     void importTakesOnlyTheRows();
+    void importTakesTheWriteAheadLog_data();
     void importTakesTheWriteAheadLog();
     void importKeepsTheInstallationsAccount_data();
     void importKeepsTheInstallationsAccount();
@@ -783,16 +784,31 @@ void TestLocalDatabase::importTakesOnlyTheRows()
 }
 
 // A database in write-ahead-log mode keeps its last rows in its -wal file until they are written
-// into the file: the import takes them with the rest, and leaves the chosen file's log as it was.
+// into the file: the import takes them with the rest, and leaves the chosen file's log as it was. A
+// link chosen in place of the file leads to the log beside the file.
+void TestLocalDatabase::importTakesTheWriteAheadLog_data()
+{
+    QTest::addColumn<bool>("throughALink");
+    QTest::newRow("the file") << false;
+    QTest::newRow("a link to the file") << true;
+}
+
 void TestLocalDatabase::importTakesTheWriteAheadLog()
 {
+    QFETCH(bool, throughALink);
     QTemporaryDir elsewhere;
     const QString path = elsewhere.filePath("wal.db");
     copyInTheMiddleOfAWrite(local(), path, "WAL");
     const QByteArray log = testenv::fileBytes(path + "-wal");
     QVERIFY(!log.isEmpty());
+    QString chosen = path;
+    if (throughALink) {
+        QVERIFY(QDir(elsewhere.path()).mkdir("inny"));
+        chosen = elsewhere.filePath("inny/KSTV.db");
+        QVERIFY(QFile::link(path, chosen));
+    }
 
-    Dialogs::queueAnswer(path);
+    Dialogs::queueAnswer(chosen);
     maintenance::KSTV_ImportClick(nullptr);
 
     QCOMPARE(Dialogs::shown().size(), 2);
