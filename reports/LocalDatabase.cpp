@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
@@ -586,6 +587,19 @@ ImportCheck checkImportable(const QString& path)
                 ? Importable::Yes
                 : Importable::NotKestrov;
     } catch (const DbError& e) {
+        // A reader that may not change the file cannot undo a write its rollback journal says was
+        // left half done: a copy of the two, undone as SQLite undoes it, is checked instead.
+        const QString real = info.canonicalFilePath();
+        if ((e.code().toInt() & 0xFF) == 8 && QFileInfo(real + QStringLiteral("-journal")).isFile()) {
+            const QTemporaryDir folder;
+            const QString copy = folder.filePath(QStringLiteral("KSTV.db"));
+            try {
+                copyApplyingJournals(real, copy);
+                return checkImportable(copy);
+            } catch (const std::runtime_error&) {
+                // Refused below for what the file itself showed.
+            }
+        }
         check.kind = Importable::Unreadable;
         check.error = unreadableReason(e);
     }

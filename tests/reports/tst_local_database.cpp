@@ -205,8 +205,8 @@ private slots:
     void import();
     void importTakesOnlyTheRows_data();
     void importTakesOnlyTheRows();
-    void importTakesTheWriteAheadLog_data();
-    void importTakesTheWriteAheadLog();
+    void importTakesWhatTheJournalsHold_data();
+    void importTakesWhatTheJournalsHold();
     void importKeepsTheInstallationsAccount_data();
     void importKeepsTheInstallationsAccount();
     void importKeepsTheTemplateCounter();
@@ -519,12 +519,6 @@ void TestLocalDatabase::import_data()
         << unreadable + "Wskazana ścieżka nie prowadzi do zwykłego pliku." << false;
     QTest::newRow("a folder") << "folder" << QStringList{} << "Błąd połączenia..." << 2
                               << unreadable + "Wskazana ścieżka nie prowadzi do zwykłego pliku." << false;
-    QTest::newRow("a write left half done")
-        << "journal" << QStringList{} << "Błąd połączenia..." << 2
-        << unreadable +
-               "Wskazana baza danych ma niedokończony zapis (plik -journal obok niej), którego nie można "
-               "wycofać bez zmiany tej bazy."
-        << false;
     QTest::newRow("a database in UTF-16")
         << "utf16" << QStringList{} << "Błędna baza..." << 2
         << refused + "Jej teksty są zapisane w kodowaniu UTF-16le; program zapisuje swoje bazy w UTF-8."
@@ -637,10 +631,6 @@ void TestLocalDatabase::import()
     } else if (chosen == "folder") {
         path = elsewhere.filePath("KSTV.db");
         QVERIFY(QDir(elsewhere.path()).mkdir("KSTV.db"));
-    } else if (chosen == "journal") {
-        path = elsewhere.filePath("KSTV.db");
-        copyInTheMiddleOfAWrite(local(), path, "DELETE");
-        QVERIFY(QFileInfo(path + "-journal").size() > 0);
     } else if (chosen == "utf16") {
         // The program's tables and rows in a file of the other encoding.
         path = elsewhere.filePath("utf16.db");
@@ -784,23 +774,35 @@ void TestLocalDatabase::importTakesOnlyTheRows()
 }
 
 // A database in write-ahead-log mode keeps its last rows in its -wal file until they are written
-// into the file: the import takes them with the rest, and leaves the chosen file's log as it was. A
-// link chosen in place of the file leads to the log beside the file.
-void TestLocalDatabase::importTakesTheWriteAheadLog_data()
+// into the file: the import takes them with the rest. A write that stopped half done (the program
+// that made it ended) left part of its pages in the file and their earlier contents in the
+// rollback journal: the import takes the file as it was before that write. The chosen file and the
+// file beside it stay as they were. A link chosen in place of the file leads to the files beside the
+// file.
+void TestLocalDatabase::importTakesWhatTheJournalsHold_data()
 {
+    QTest::addColumn<QString>("journalMode");
     QTest::addColumn<bool>("throughALink");
-    QTest::newRow("the file") << false;
-    QTest::newRow("a link to the file") << true;
+    QTest::addColumn<QString>("added"); // the template the write added
+    QTest::addColumn<int>("imported");  // how many of its rows the import takes
+    QTest::newRow("a write-ahead log") << "WAL" << false << "wal.odt" << 1;
+    QTest::newRow("a link to a file with a write-ahead log") << "WAL" << true << "wal.odt" << 1;
+    QTest::newRow("a write left half done") << "DELETE" << false << "pol.odt" << 0;
 }
 
-void TestLocalDatabase::importTakesTheWriteAheadLog()
+void TestLocalDatabase::importTakesWhatTheJournalsHold()
 {
+    QFETCH(QString, journalMode);
     QFETCH(bool, throughALink);
+    QFETCH(QString, added);
+    QFETCH(int, imported);
     QTemporaryDir elsewhere;
-    const QString path = elsewhere.filePath("wal.db");
-    copyInTheMiddleOfAWrite(local(), path, "WAL");
-    const QByteArray log = testenv::fileBytes(path + "-wal");
-    QVERIFY(!log.isEmpty());
+    const QString path = elsewhere.filePath("zapis.db");
+    copyInTheMiddleOfAWrite(local(), path, journalMode);
+    const QString side = path + (journalMode == "WAL" ? "-wal" : "-journal");
+    const QByteArray file = testenv::fileBytes(path);
+    const QByteArray sideFile = testenv::fileBytes(side);
+    QVERIFY(!sideFile.isEmpty());
     QString chosen = path;
     if (throughALink) {
         QVERIFY(QDir(elsewhere.path()).mkdir("inny"));
@@ -812,11 +814,16 @@ void TestLocalDatabase::importTakesTheWriteAheadLog()
     maintenance::KSTV_ImportClick(nullptr);
 
     QCOMPARE(Dialogs::shown().size(), 2);
-    QCOMPARE(Dialogs::shown()[1].caption, QString("Powodzenie importu..."));
-    QCOMPARE(Sql(db::local(), "SELECT Opis FROM Szablony WHERE Nazwa_pliku='wal.odt'").scalar().toString(),
-             QString("Z dziennika"));
+    QVERIFY2(Dialogs::shown()[1].caption == "Powodzenie importu...", qPrintable(Dialogs::shown()[1].text));
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM Szablony WHERE Nazwa_pliku=:n")
+                 .bind(":n", added)
+                 .scalar()
+                 .toInt(),
+             imported);
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
     QCOMPARE(Sql(db::local(), "PRAGMA journal_mode").scalar().toString(), QString("delete"));
-    QCOMPARE(testenv::fileBytes(path + "-wal"), log);
+    QCOMPARE(testenv::fileBytes(path), file);
+    QCOMPARE(testenv::fileBytes(side), sideFile);
     QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files | QDir::Hidden), QStringList{"KSTV.db"});
 }
 
