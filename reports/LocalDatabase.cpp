@@ -15,11 +15,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -81,10 +86,18 @@ void removeSideFiles(const QString& path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// Removes the journal files SQLite may leave beside a file, however the work on it ends.
+struct SideFilesGone
+{
+    QString path;
+    ~SideFilesGone() { removeSideFiles(path); }
+};
+
 struct SchemaTable
 {
     QString name;
     QStringList columns;
+    QStringList types; // the declared type of each column
 };
 
 // The settings columns that files of earlier versions lack; settings::load() does without them.
@@ -104,9 +117,9 @@ QStringList tablesOf(QSqlDatabase d)
     return names;
 }
 
-QStringList columnsOf(QSqlDatabase d, const QString& table)
+QStringList columnsOf(QSqlDatabase d, const QString& table, const QString& what = QStringLiteral("name"))
 {
-    Sql q(d, QStringLiteral("SELECT name FROM pragma_table_info(:table)"));
+    Sql q(d, QStringLiteral("SELECT %1 FROM pragma_table_info(:table)").arg(what));
     q.bind(QStringLiteral(":table"), table).exec();
     QStringList names;
     while (q.next())
@@ -138,7 +151,8 @@ QList<SchemaTable> localSchema()
     db::runScript(schema.db(), schemaScript());
     QList<SchemaTable> tables;
     for (const QString& t : tablesOf(schema.db()))
-        tables.append(SchemaTable{t, columnsOf(schema.db(), t)});
+        tables.append(
+            SchemaTable{t, columnsOf(schema.db(), t), columnsOf(schema.db(), t, QStringLiteral("type"))});
     return tables;
 }
 
@@ -148,17 +162,186 @@ QString quoted(const QString& name)
            QLatin1Char('"');
 }
 
+// A chosen file the program will not take, with the reason in its own words.
+class Refused : public std::runtime_error
+{
+public:
+    explicit Refused(const QString& reason) : std::runtime_error(reason.toStdString()), m_reason(reason) {}
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
+// A value of the chosen file as a message shows it: its first characters only.
+QString excerpt(const QString& value)
+{
+    constexpr int Shown = 40;
+    return value.size() > Shown ? value.left(Shown) + QStringLiteral("...") : value;
+}
+
+// Why SQLite could not read the chosen file, in words of the program; SQLite's own text only where
+// the program has none.
+QString unreadableReason(const DbError& e)
+{
+    switch (e.code().toInt() & 0xFF) {
+    case 26:
+        return QStringLiteral("Wskazany plik nie jest bazą danych SQLite.");
+    case 11:
+        return QStringLiteral("Wskazana baza danych jest uszkodzona.");
+    case 8:
+        // A read-only reader cannot undo what a rollback journal beside the file holds.
+        return QStringLiteral("Wskazana baza danych ma niedokończony zapis (plik -journal obok niej), "
+                              "którego nie można wycofać bez zmiany tej bazy.");
+    case 3:
+    case 14:
+    case 23:
+        return QStringLiteral(
+            "Nie można otworzyć wskazanego pliku (brak dostępu do pliku lub do jego folderu).");
+    case 5:
+    case 6:
+        return QStringLiteral("Wskazana baza danych jest zajęta przez inny program.");
+    case 10:
+        return QStringLiteral("Błąd odczytu wskazanego pliku.");
+    case 13:
+        return QStringLiteral("Brak miejsca na dysku.");
+    default:
+        return QStringLiteral("Nie można odczytać wskazanej bazy danych (") + e.text() + QLatin1Char(')');
+    }
+}
+
+// What a row of the chosen file that the program's schema does not take has wrong; SQLite names the
+// columns of a failed constraint after "constraint failed: ".
+QString refusedRowsReason(const QString& table, const DbError& e)
+{
+    static const QRegularExpression failedColumns(
+        QStringLiteral("constraint failed: (\\w+\\.\\w+(?:, \\w+\\.\\w+)*)"));
+    QStringList columns =
+        failedColumns.match(e.text()).captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    for (QString& c : columns)
+        c = c.section(QLatin1Char('.'), 1);
+    const QString named = columns.join(QStringLiteral(", "));
+    switch (e.code().toInt() & 0xFF) {
+    case 19:
+        if (e.text().contains(QLatin1String("NOT NULL")))
+            return QStringLiteral("W tabeli %1 brakuje wartości w kolumnie %2.").arg(table, named);
+        return QStringLiteral("W tabeli %1 powtarzają się wiersze o tych samych wartościach kolumn: %2.")
+            .arg(table, named);
+    case 20:
+        return QStringLiteral("W tabeli %1 identyfikator wiersza nie jest liczbą całkowitą.").arg(table);
+    default:
+        return unreadableReason(e);
+    }
+}
+
+// The longest value a column holds, by its kind: a number; a text of the settings (a host, an
+// address, a user name, a password, a colour); any other text (a dictionary's entries, a template's
+// file name and description). A longer value is no value the program wrote.
+int longestValue(const SchemaTable& t, int column)
+{
+    if (t.types.value(column).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        return 32;
+    if (t.name == QLatin1String("Ustawienia"))
+        return 1024;
+    return 4096;
+}
+
+// "33 znaki", "1025 znaków", "2000000 bajtów": a length in characters (text) or bytes (binary),
+// with the noun's form the number takes.
+QString lengthText(qint64 n, bool binary)
+{
+    const bool few = n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14);
+    const QString noun = binary ? (n == 1 ? QStringLiteral("bajt")
+                                   : few  ? QStringLiteral("bajty")
+                                          : QStringLiteral("bajtów"))
+                                : (n == 1 ? QStringLiteral("znak")
+                                   : few  ? QStringLiteral("znaki")
+                                          : QStringLiteral("znaków"));
+    return QString::number(n) + QLatin1Char(' ') + noun;
+}
+
+// Refuses a file with a value far longer than its column holds: such a value would be read at every
+// start. The length of a binary value is read without the value itself.
+void checkValueLengths(QSqlDatabase d, const QList<SchemaTable>& schema)
+{
+    Sql(d, QStringLiteral("PRAGMA trusted_schema=OFF")).exec();
+    for (const SchemaTable& t : schema) {
+        const QSet<QString> present = lowerCase(columnsOf(d, t.name));
+        for (int i = 0; i < t.columns.size(); ++i) {
+            const QString& c = t.columns[i];
+            if (!present.contains(c.toLower()))
+                continue;
+            Sql q(d,
+                  QStringLiteral("SELECT typeof(%1), length(%1) FROM %2 WHERE length(%1) > :longest LIMIT 1")
+                      .arg(quoted(c), quoted(t.name)));
+            q.bind(QStringLiteral(":longest"), longestValue(t, i)).exec();
+            if (q.next())
+                throw Refused(QStringLiteral("Wartość w kolumnie %1.%2 jest za długa: %3 (najwyżej %4).")
+                                  .arg(t.name, c,
+                                       lengthText(q.value(1).toLongLong(),
+                                                  q.value(0).toString() == QLatin1String("blob")))
+                                  .arg(longestValue(t, i)));
+        }
+    }
+}
+
+// Copies the counters of the tables whose ids are never given twice (AUTOINCREMENT) from the
+// attached chosen file, so that the ids of its deleted rows are not given again.
+void copyCounters(QSqlDatabase d)
+{
+    if (Sql(d, QStringLiteral("SELECT COUNT(*) FROM chosen.sqlite_master WHERE type='table' AND "
+                              "name='sqlite_sequence'"))
+            .scalar()
+            .toInt() == 0)
+        return;
+    Sql tables(d, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND sql LIKE "
+                                 "'%AUTOINCREMENT%'"));
+    tables.exec();
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        Sql q(d, QStringLiteral(
+                     "SELECT typeof(seq), seq FROM chosen.sqlite_sequence WHERE name=:t COLLATE NOCASE"));
+        q.bind(QStringLiteral(":t"), table).exec();
+        std::optional<qint64> counter;
+        while (q.next()) {
+            const qint64 seq = q.value(1).toLongLong();
+            if (q.value(0).toString() != QLatin1String("integer") || seq < 0 ||
+                seq > std::numeric_limits<int>::max())
+                throw Refused(QStringLiteral("Licznik identyfikatorów tabeli %1 ma niewłaściwą wartość: %2.")
+                                  .arg(table, excerpt(q.value(1).toString())));
+            counter = std::max(counter.value_or(0), seq);
+        }
+        if (!counter)
+            continue;
+        if (Sql(d, QStringLiteral("SELECT COUNT(*) FROM main.sqlite_sequence WHERE name=:t"))
+                .bind(QStringLiteral(":t"), table)
+                .scalar()
+                .toInt() == 0)
+            Sql(d, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (:t, :seq)"))
+                .bind(QStringLiteral(":t"), table)
+                .bind(QStringLiteral(":seq"), *counter)
+                .exec();
+        else
+            Sql(d, QStringLiteral("UPDATE main.sqlite_sequence SET seq=:seq WHERE name=:t AND seq<:seq"))
+                .bind(QStringLiteral(":t"), table)
+                .bind(QStringLiteral(":seq"), *counter)
+                .exec();
+    }
+}
+
 // Makes `target` (an empty file) a local database of the program's own schema holding the rows of
 // the checked file `source`: its tables and columns that the schema has, and nothing else of it (no
 // trigger, view, index or table of its own, no definition of a table), so nothing a file brings runs
 // later. The later settings columns that an older file lacks are left out, for the opening of the
-// file to add them with the values it gives any file of an earlier version. Throws DbError.
+// file to add them with the values it gives any file of an earlier version. The id counters go with
+// the rows. Throws Refused for rows the schema does not take, DbError for a file it cannot read.
 void rebuild(const QString& source, const QString& target)
 {
     const QList<SchemaTable> schema = localSchema();
     QHash<QString, QSet<QString>> sourceColumns;
     {
         FileConnection file(source, true);
+        checkValueLengths(file.db(), schema);
         for (const SchemaTable& t : schema)
             sourceColumns.insert(t.name, lowerCase(columnsOf(file.db(), t.name)));
     }
@@ -179,12 +362,67 @@ void rebuild(const QString& source, const QString& target)
                     .exec();
         }
         const QString columns = copied.join(QStringLiteral(", "));
-        Sql(d,
-            QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM chosen.%1").arg(quoted(t.name), columns))
-            .exec();
+        try {
+            Sql(d, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM chosen.%1")
+                       .arg(quoted(t.name), columns))
+                .exec();
+        } catch (const DbError& e) {
+            throw Refused(refusedRowsReason(t.name, e));
+        }
     }
+    copyCounters(d);
     tx.commit();
     Sql(d, QStringLiteral("DETACH DATABASE chosen")).exec();
+}
+
+// The managing account's id a local file names (row 1 of KSTV_Key): none when the row or its
+// HEAD_ID is missing (a copy made before the account was registered). Throws Refused when HEAD_ID is
+// no id of an account (not a whole number from 1 up, as the hosted database gives them).
+std::optional<qint64> accountIdOf(QSqlDatabase d)
+{
+    Sql q(d, QStringLiteral("SELECT typeof(HEAD_ID), HEAD_ID FROM KSTV_Key WHERE id=1"));
+    q.exec();
+    if (!q.next() || q.value(0).toString() == QLatin1String("null"))
+        return std::nullopt;
+    const qint64 id = q.value(1).toLongLong();
+    if (q.value(0).toString() != QLatin1String("integer") || id < 1 || id > std::numeric_limits<int>::max())
+        throw Refused(QStringLiteral("Numer konta zarządcy w tabeli KSTV_Key (HEAD_ID) jest niepoprawny: %1.")
+                          .arg(excerpt(q.value(1).toString())));
+    return id;
+}
+
+// The installation's own account id, when its local file names a valid one.
+std::optional<qint64> installationAccount()
+{
+    try {
+        return accountIdOf(db::local());
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
+// Makes `target` a copy of the chosen file with what SQLite keeps beside it applied: the pages of a
+// write-ahead log (-wal) are written into the copy, and a transaction a rollback journal (-journal)
+// left half done is undone, as SQLite reads the file. Throws std::runtime_error with the system's
+// words when a file cannot be copied, DbError when SQLite cannot read the copy.
+void copyApplyingJournals(const QString& source, const QString& target)
+{
+    QString reason;
+    if (!copyFile(source, target, &reason))
+        throw std::runtime_error(reason.toStdString());
+    removeSideFiles(target);
+    // SQLite keeps them beside the file a link leads to.
+    const QString real = QFileInfo(source).canonicalFilePath();
+    for (const char* suffix : {"-wal", "-journal"}) {
+        const QString side = (real.isEmpty() ? source : real) + QLatin1String(suffix);
+        if (QFileInfo(side).isFile() && !copyFile(side, target + QLatin1String(suffix), &reason))
+            throw std::runtime_error(reason.toStdString());
+    }
+    {
+        FileConnection copy(target, false);
+        Sql(copy.db(), QStringLiteral("PRAGMA journal_mode=DELETE")).exec();
+    }
+    removeSideFiles(target);
 }
 
 // SQLite's own check of the local file (`check`: integrity_check or quick_check). Throws DbError
@@ -214,7 +452,7 @@ bool readsAsAtStartup(QString* error)
         checkLocalFile(QStringLiteral("quick_check"));
     } catch (const DbError& e) {
         if (error)
-            *error = e.text();
+            *error = unreadableReason(e);
         return false;
     }
     return true;
@@ -315,6 +553,15 @@ bool sameFile(const QString& a, const QString& b)
 ImportCheck checkImportable(const QString& path)
 {
     ImportCheck check;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        check.error = QStringLiteral("Wskazany plik nie istnieje.");
+        return check;
+    }
+    if (!info.isFile()) {
+        check.error = QStringLiteral("Wskazana ścieżka nie prowadzi do zwykłego pliku.");
+        return check;
+    }
     try {
         const QList<SchemaTable> needed = localSchema();
         FileConnection file(path, true);
@@ -331,26 +578,50 @@ ImportCheck checkImportable(const QString& path)
                     check.missingColumns << name;
             }
         }
-        check.kind = check.missingTables.isEmpty() && check.missingColumns.isEmpty() ? Importable::Yes
-                                                                                     : Importable::NotKestrov;
+        // The program writes its files in UTF-8, and SQLite joins only files of one text encoding.
+        const QString encoding = Sql(file.db(), QStringLiteral("PRAGMA encoding")).scalar().toString();
+        if (encoding != QLatin1String("UTF-8"))
+            check.wrongEncoding = encoding;
+        check.kind =
+            check.missingTables.isEmpty() && check.missingColumns.isEmpty() && check.wrongEncoding.isEmpty()
+                ? Importable::Yes
+                : Importable::NotKestrov;
     } catch (const DbError& e) {
+        // A reader that may not change the file cannot undo a write its rollback journal says was
+        // left half done: a copy of the two, undone as SQLite undoes it, is checked instead.
+        const QString real = info.canonicalFilePath();
+        if ((e.code().toInt() & 0xFF) == 8 && QFileInfo(real + QStringLiteral("-journal")).isFile()) {
+            const QTemporaryDir folder;
+            const QString copy = folder.filePath(QStringLiteral("KSTV.db"));
+            try {
+                copyApplyingJournals(real, copy);
+                return checkImportable(copy);
+            } catch (const std::runtime_error&) {
+                // Refused below for what the file itself showed.
+            }
+        }
         check.kind = Importable::Unreadable;
-        check.error = e.text();
+        check.error = unreadableReason(e);
     }
     return check;
 }
 
-QString missingText(const ImportCheck& check)
+QString refusalText(const ImportCheck& check)
 {
     QStringList lines;
     if (!check.missingTables.isEmpty())
         lines << QStringLiteral("Brakuje w niej tabel: ") + check.missingTables.join(QStringLiteral(", "));
     if (!check.missingColumns.isEmpty())
         lines << QStringLiteral("Brakuje w niej kolumn: ") + check.missingColumns.join(QStringLiteral(", "));
+    if (!check.wrongEncoding.isEmpty())
+        lines << QStringLiteral("Jej teksty są zapisane w kodowaniu %1; program zapisuje swoje bazy w UTF-8.")
+                     .arg(check.wrongEncoding);
+    if (check.kind == Importable::Unreadable)
+        lines << check.error;
     return lines.join(format::CRLF);
 }
 
-bool replaceWith(const QString& path, QString* error)
+bool putInPlace(StagedFile& file, QString* error)
 {
     const QString local = localPath();
     const QString backup = programPath(QLatin1String(Backup));
@@ -361,18 +632,7 @@ bool replaceWith(const QString& path, QString* error)
         return false;
     };
     try {
-        // What is checked is what is read, whatever becomes of the chosen file meanwhile.
-        StagedFile chosen(local);
-        if (!copyFile(path, chosen.path(), &reason))
-            return failed(reason);
-        const ImportCheck check = checkImportable(chosen.path());
-        if (check.kind != Importable::Yes)
-            return failed(check.kind == Importable::Unreadable ? check.error : missingText(check));
-        StagedFile staged(local);
-        rebuild(chosen.path(), staged.path());
-        removeSideFiles(chosen.path());
-        removeSideFiles(staged.path());
-
+        removeSideFiles(file.path());
         // The safety copy is taken of the closed file, so that nothing of it waits in a journal.
         connections::closeLocal();
         QFile::remove(backup);
@@ -381,7 +641,7 @@ bool replaceWith(const QString& path, QString* error)
             return failed(reason);
         }
         removeSideFiles(local);
-        staged.commit();
+        file.commit();
     } catch (const std::runtime_error& e) {
         // Nothing has taken the local file's place.
         connections::openLocal(nullptr);
@@ -400,6 +660,51 @@ bool replaceWith(const QString& path, QString* error)
                   QLatin1String(Backup) + QStringLiteral(": ") + restore;
     connections::openLocal(nullptr);
     return failed(reason);
+}
+
+bool replaceWith(const QString& path, QString* error, QString* note)
+{
+    const QString local = localPath();
+    const auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    try {
+        // What is checked is what is read, whatever becomes of the chosen file meanwhile.
+        StagedFile chosen(local);
+        const SideFilesGone chosenSideFiles{chosen.path()};
+        copyApplyingJournals(path, chosen.path());
+        const ImportCheck check = checkImportable(chosen.path());
+        if (check.kind != Importable::Yes)
+            return failed(refusalText(check));
+        StagedFile staged(local);
+        const SideFilesGone stagedSideFiles{staged.path()};
+        rebuild(chosen.path(), staged.path());
+        {
+            FileConnection rebuilt(staged.path(), false);
+            // A copy made before the account was registered names none: the installation keeps its
+            // own, which the next start would otherwise not find.
+            const std::optional<qint64> own = installationAccount();
+            if (!accountIdOf(rebuilt.db()) && own) {
+                Sql(rebuilt.db(),
+                    QStringLiteral("INSERT OR REPLACE INTO KSTV_Key (id, HEAD_ID) VALUES (1, :id)"))
+                    .bind(QStringLiteral(":id"), *own)
+                    .exec();
+                if (note)
+                    *note = QStringLiteral("Wybrana baza nie wskazuje konta zarządcy; instalacja zachowuje "
+                                           "swoje konto nr %1.")
+                                .arg(*own);
+            }
+        }
+        return putInPlace(staged, error);
+    } catch (const Refused& e) {
+        return failed(e.reason());
+    } catch (const DbError& e) {
+        return failed(unreadableReason(e));
+    } catch (const std::runtime_error& e) {
+        return failed(QString::fromUtf8(e.what()));
+    }
 }
 
 void compact()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class StagedFile;
+
 // Maintenance of the local database file KSTV.db of the program folder and of the tmp_obj folder.
 namespace local_db {
 
@@ -44,26 +46,36 @@ struct ImportCheck
     Importable kind = Importable::Unreadable;
     QStringList missingTables;  // tables of the local database the file lacks (a view is no table)
     QStringList missingColumns; // "Tabela.kolumna", of the tables it has
-    QString error;              // SQLite's words for a file it cannot read
+    QString wrongEncoding;      // the text encoding of a file not in UTF-8 ("UTF-16le")
+    QString error;              // why a file cannot be read at all
 };
 
-// Whether the file holds every table and column the program reads from its local database: those
-// db/local.sql creates, but for the settings columns that files of earlier versions lack and the
-// settings reader does without. Reads the file only.
+// Whether the file is a database in UTF-8 holding every table and column the program reads from its
+// local database: those db/local.sql creates, but for the settings columns that files of earlier
+// versions lack and the settings reader does without. Reads the file only.
 ImportCheck checkImportable(const QString& path);
 
-// The lines naming what the check found missing, each "Brakuje w niej tabel: ..." or "... kolumn: ...".
-QString missingText(const ImportCheck& check);
+// The lines saying what the check found wrong, each "Brakuje w niej tabel: ...", "... kolumn: ...",
+// the encoding, or why the file cannot be read.
+QString refusalText(const ImportCheck& check);
 
 // Replaces the local database with the data of the file at `path`. The file is copied beside the
-// local one and checked there; a new file of the program's own schema takes the rows of its tables
-// and columns (nothing else of the file: no trigger, view, index or table of its own). Then a safety
-// copy of the local file is made (Backup), the new file takes the local file's place and is opened
-// and read as the start-up reads it. True only when all of that
-// succeeded; the safety copy is then removed. Otherwise the previous file is back in place, opened
-// again, the safety copy stays when it was made, and `error` says what failed (and when the previous
-// file could not be put back).
-bool replaceWith(const QString& path, QString* error = nullptr);
+// local one, with the pages its write-ahead log or rollback journal holds applied as SQLite reads
+// the file, and checked there; a new file of the program's own schema takes the rows of its tables
+// and columns and its id counters (nothing else of the file: no trigger, view, index or table of its
+// own). A value far longer than its column holds, rows the schema does not take (the same key twice,
+// a missing value) and an account id that is no account's refuse the file. A file naming no account
+// (made before the account was registered) gets the installation's own, and `note` says so. Then
+// the new file is put in place (putInPlace). True only when all of that succeeded; otherwise `error`
+// says in the program's words what was wrong.
+bool replaceWith(const QString& path, QString* error = nullptr, QString* note = nullptr);
+
+// Puts the checked local database `file` (staged beside the local one) in the local file's place:
+// a safety copy of the local file is made (Backup), the file takes its place and is opened and read
+// as the start-up reads it. True only when all of that succeeded; the safety copy is then removed.
+// Otherwise the previous file is back in place, opened again, the safety copy stays when it was
+// made, and `error` says what failed (and when the previous file could not be put back).
+bool putInPlace(StagedFile& file, QString* error = nullptr);
 
 // Checks the local database and rebuilds it compacted (VACUUM). Throws DbError, naming the damage
 // the check found.

@@ -52,21 +52,25 @@ void KSTV_ImportClick(QWidget* owner)
             Dialogs::Okno_Komunikatu(
                 QStringLiteral("Błędna baza..."),
                 QStringLiteral("Wskazana baza danych nie jest poprawną bazą Kestrov Vandel") + format::CRLF +
-                    local_db::missingText(check),
+                    local_db::refusalText(check),
                 2);
         else
             Dialogs::Okno_Komunikatu(QStringLiteral("Błąd połączenia..."),
                                      QStringLiteral("Nie można połączyć się z wybraną bazą danych") +
-                                         format::CRLF + QStringLiteral("Operacja importu została przerwana"),
+                                         format::CRLF + QStringLiteral("Operacja importu została przerwana") +
+                                         format::CRLF + local_db::refusalText(check),
                                      2);
         return;
     }
     QString error;
-    const bool done = local_db::replaceWith(chosen, &error);
+    QString note;
+    const bool done = local_db::replaceWith(chosen, &error, &note);
     busy.reset();
     if (done)
         Dialogs::Okno_Komunikatu(QStringLiteral("Powodzenie importu..."),
-                                 QStringLiteral("Import bazy danych Kestrov wykonany z powodzeniem"), 0);
+                                 QStringLiteral("Import bazy danych Kestrov wykonany z powodzeniem") +
+                                     (note.isEmpty() ? QString() : format::CRLF + note),
+                                 0);
     else
         Dialogs::Okno_Komunikatu(
             QStringLiteral("Nie powodzenie importu..."),

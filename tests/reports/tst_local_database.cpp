@@ -11,6 +11,8 @@
 #include "Maintenance.h"
 #include "Settings.h"
 #include "SmtpServer.h"
+#include "StagedFile.h"
+#include "StartupLoad.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 
@@ -110,6 +112,64 @@ void change(const QString& path, const QStringList& statements)
     QSqlDatabase::removeDatabase("tst_change");
 }
 
+// Copies `source` to `target` with the side file of its journal mode (WAL or DELETE) while a writer
+// is in the middle of its work: in WAL mode a template row is committed in the log only; in DELETE
+// mode a transaction too large for the page cache has written part of its pages into the file, with
+// their earlier contents in the rollback journal.
+void copyInTheMiddleOfAWrite(const QString& source, const QString& target, const QString& journalMode)
+{
+    QTemporaryDir work;
+    const QString live = work.filePath("live.db");
+    if (!QFile::copy(source, live))
+        qFatal("cannot copy %s", qPrintable(source));
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "tst_live");
+        d.setDatabaseName(live);
+        if (!d.open())
+            qFatal("cannot open %s", qPrintable(live));
+        QSqlQuery q(d);
+        const bool wal = journalMode == "WAL";
+        const QStringList statements =
+            wal ? QStringList{"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                              "INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('wal.odt', 'Z dziennika')"}
+                : QStringList{
+                      "PRAGMA cache_size=5", "BEGIN",
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
+                      "INSERT INTO Szablony (Nazwa_pliku, Opis) SELECT 'pol.odt', printf('%.500c', 'p') "
+                      "FROM n"};
+        for (const QString& s : statements)
+            if (!q.exec(s))
+                qFatal("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
+        const QString side = wal ? "-wal" : "-journal";
+        if (!QFile::copy(live, target) || !QFile::copy(live + side, target + side))
+            qFatal("cannot copy %s with its %s", qPrintable(live), qPrintable(side));
+        if (!wal)
+            q.exec("ROLLBACK");
+        q.finish();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("tst_live");
+}
+
+// The statements that make the tables of a SQLite file.
+QStringList definitions(const QString& path)
+{
+    QStringList statements;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "tst_definitions");
+        d.setDatabaseName(path);
+        QSqlQuery q(d);
+        if (!d.open() ||
+            !q.exec("SELECT sql FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'"))
+            qFatal("cannot read the tables of %s", qPrintable(path));
+        while (q.next())
+            statements << q.value(0).toString();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("tst_definitions");
+    return statements;
+}
+
 // Overwrites the first page of a table's data, as a damaged disk would: the catalogue still
 // names the table with its columns, but reading its rows fails.
 void damageTable(const QString& path, const QString& table)
@@ -145,6 +205,12 @@ private slots:
     void import();
     void importTakesOnlyTheRows_data();
     void importTakesOnlyTheRows();
+    void importTakesWhatTheJournalsHold_data();
+    void importTakesWhatTheJournalsHold();
+    void importKeepsTheInstallationsAccount_data();
+    void importKeepsTheInstallationsAccount();
+    void importKeepsTheTemplateCounter();
+    void failedReadAfterTheSwapPutsThePreviousFileBack();
     void importOnAFullDiskLeavesTheFileInUse();
     void importThatFailsLeavesTheFileInUse_data();
     void importThatFailsLeavesTheFileInUse();
@@ -440,7 +506,87 @@ void TestLocalDatabase::import_data()
                                    << refused + "Brakuje w niej tabel: Ustawienia, Kody_pocztowe, Imieniny, "
                                                 "Szablony, KSTV_Key"
                                    << false;
-    QTest::newRow("not a database") << "text" << QStringList{} << "Błąd połączenia..." << 2 << "" << false;
+    // The Part's words, then what is wrong with the file.
+    const QString unreadable =
+        "Nie można połączyć się z wybraną bazą danych\r\nOperacja importu została przerwana\r\n";
+    QTest::newRow("not a database") << "text" << QStringList{} << "Błąd połączenia..." << 2
+                                    << unreadable + "Wskazany plik nie jest bazą danych SQLite." << false;
+    QTest::newRow("a link to a system file")
+        << "system" << QStringList{} << "Błąd połączenia..." << 2
+        << unreadable + "Wskazany plik nie jest bazą danych SQLite." << false;
+    QTest::newRow("a link to a device")
+        << "device" << QStringList{} << "Błąd połączenia..." << 2
+        << unreadable + "Wskazana ścieżka nie prowadzi do zwykłego pliku." << false;
+    QTest::newRow("a folder") << "folder" << QStringList{} << "Błąd połączenia..." << 2
+                              << unreadable + "Wskazana ścieżka nie prowadzi do zwykłego pliku." << false;
+    QTest::newRow("a database in UTF-16")
+        << "utf16" << QStringList{} << "Błędna baza..." << 2
+        << refused + "Jej teksty są zapisane w kodowaniu UTF-16le; program zapisuje swoje bazy w UTF-8."
+        << false;
+
+    // Files the program's schema takes but whose values it does not: refused in the program's words.
+    const QString failed = "Import bazy danych Kestrov nie został wykonany z powodzeniem\r\n";
+    const QString badKey = failed + "Numer konta zarządcy w tabeli KSTV_Key (HEAD_ID) jest niepoprawny: ";
+    QTest::newRow("an account id that is text")
+        << "copy" << QStringList{"UPDATE KSTV_Key SET HEAD_ID='1 OR 1=1'"} << "Nie powodzenie importu..." << 1
+        << badKey + "1 OR 1=1." << false;
+    QTest::newRow("an account id of 0") << "copy" << QStringList{"UPDATE KSTV_Key SET HEAD_ID=0"}
+                                        << "Nie powodzenie importu..." << 1 << badKey + "0." << false;
+    QTest::newRow("an account id with a fraction")
+        << "copy" << QStringList{"UPDATE KSTV_Key SET HEAD_ID=7.5"} << "Nie powodzenie importu..." << 1
+        << badKey + "7.5." << false;
+    QTest::newRow("an account id past the server's range")
+        << "copy" << QStringList{"UPDATE KSTV_Key SET HEAD_ID=4294967296"} << "Nie powodzenie importu..." << 1
+        << badKey + "4294967296." << false;
+    const QStringList plainPostalCodes{"DROP TABLE Kody_pocztowe",
+                                       "CREATE TABLE Kody_pocztowe (Kod TEXT, Miasto TEXT)",
+                                       "INSERT INTO Kody_pocztowe VALUES ('05-092', 'Łomianki')"};
+    QTest::newRow("a row twice")
+        << "copy" << plainPostalCodes + QStringList{"INSERT INTO Kody_pocztowe VALUES ('05-092', 'Łomianki')"}
+        << "Nie powodzenie importu..." << 1
+        << failed +
+               "W tabeli Kody_pocztowe powtarzają się wiersze o tych samych wartościach kolumn: Kod, Miasto."
+        << false;
+    QTest::newRow("a value missing") << "copy"
+                                     << plainPostalCodes +
+                                            QStringList{"INSERT INTO Kody_pocztowe VALUES ('05-093', NULL)"}
+                                     << "Nie powodzenie importu..." << 1
+                                     << failed + "W tabeli Kody_pocztowe brakuje wartości w kolumnie Miasto."
+                                     << false;
+    QTest::newRow("a row id that is text")
+        << "copy"
+        << QStringList{"DROP TABLE KSTV_Key", "CREATE TABLE KSTV_Key (id TEXT, HEAD_ID INTEGER)",
+                       "INSERT INTO KSTV_Key VALUES ('pierwszy', 7)"}
+        << "Nie powodzenie importu..." << 1
+        << failed + "W tabeli KSTV_Key identyfikator wiersza nie jest liczbą całkowitą." << false;
+    QTest::newRow("a template counter that is text")
+        << "copy" << QStringList{"UPDATE sqlite_sequence SET seq='duzo' WHERE name='Szablony'"}
+        << "Nie powodzenie importu..." << 1
+        << failed + "Licznik identyfikatorów tabeli Szablony ma niewłaściwą wartość: duzo." << false;
+    QTest::newRow("a template counter past the range")
+        << "copy" << QStringList{"UPDATE sqlite_sequence SET seq=9223372036854775807 WHERE name='Szablony'"}
+        << "Nie powodzenie importu..." << 1
+        << failed + "Licznik identyfikatorów tabeli Szablony ma niewłaściwą wartość: 9223372036854775807."
+        << false;
+    // A value far over what its column holds would be read at every start.
+    QTest::newRow("a binary value in a setting")
+        << "copy" << QStringList{"UPDATE Ustawienia SET Host=zeroblob(2000000)"}
+        << "Nie powodzenie importu..." << 1
+        << failed + "Wartość w kolumnie Ustawienia.Host jest za długa: 2000000 bajtów (najwyżej 1024)."
+        << false;
+    QTest::newRow("a long text in a setting")
+        << "copy" << QStringList{"UPDATE Ustawienia SET Password_SMTP=printf('%.1025c', 'x')"}
+        << "Nie powodzenie importu..." << 1
+        << failed + "Wartość w kolumnie Ustawienia.Password_SMTP jest za długa: 1025 znaków (najwyżej 1024)."
+        << false;
+    QTest::newRow("a long text in a number column")
+        << "copy" << QStringList{"UPDATE Ustawienia SET Port_SMTP=printf('%.33c', 'x')"}
+        << "Nie powodzenie importu..." << 1
+        << failed + "Wartość w kolumnie Ustawienia.Port_SMTP jest za długa: 33 znaki (najwyżej 32)." << false;
+    QTest::newRow("a long template description")
+        << "copy" << QStringList{"UPDATE Szablony SET Opis=printf('%.4097c', 'o')"}
+        << "Nie powodzenie importu..." << 1
+        << failed + "Wartość w kolumnie Szablony.Opis jest za długa: 4097 znaków (najwyżej 4096)." << false;
     QTest::newRow("a copy from elsewhere") << "copy" << QStringList{} << "Powodzenie importu..." << 0
                                            << "Import bazy danych Kestrov wykonany z powodzeniem" << true;
     // The settings reader does without the two columns files of earlier versions lack.
@@ -479,6 +625,17 @@ void TestLocalDatabase::import()
     } else if (chosen == "text") {
         path = elsewhere.filePath("notatka.db");
         writeFile(path, "To nie jest baza danych, tylko notatka.\n");
+    } else if (chosen == "system" || chosen == "device") {
+        path = elsewhere.filePath("KSTV.db");
+        QVERIFY(QFile::link(chosen == "system" ? "/etc/passwd" : "/dev/zero", path));
+    } else if (chosen == "folder") {
+        path = elsewhere.filePath("KSTV.db");
+        QVERIFY(QDir(elsewhere.path()).mkdir("KSTV.db"));
+    } else if (chosen == "utf16") {
+        // The program's tables and rows in a file of the other encoding.
+        path = elsewhere.filePath("utf16.db");
+        change(path, QStringList{"PRAGMA encoding='UTF-16le'"} + definitions(local()));
+        QCOMPARE(readValue(path, "PRAGMA encoding"), QString("UTF-16le"));
     } else if (chosen == "copy") {
         path = elsewhere.filePath("KSTV.db");
         QVERIFY(QFile::copy(local(), path));
@@ -614,6 +771,156 @@ void TestLocalDatabase::importTakesOnlyTheRows()
     QVERIFY(!testenv::fileBytes(copy).contains(Password.toUtf8()));
     QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files),
              (QStringList{"KSTV.db", "KSTV_back.db"}));
+}
+
+// A database in write-ahead-log mode keeps its last rows in its -wal file until they are written
+// into the file: the import takes them with the rest. A write that stopped half done (the program
+// that made it ended) left part of its pages in the file and their earlier contents in the
+// rollback journal: the import takes the file as it was before that write. The chosen file and the
+// file beside it stay as they were. A link chosen in place of the file leads to the files beside the
+// file.
+void TestLocalDatabase::importTakesWhatTheJournalsHold_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::addColumn<bool>("throughALink");
+    QTest::addColumn<QString>("added"); // the template the write added
+    QTest::addColumn<int>("imported");  // how many of its rows the import takes
+    QTest::newRow("a write-ahead log") << "WAL" << false << "wal.odt" << 1;
+    QTest::newRow("a link to a file with a write-ahead log") << "WAL" << true << "wal.odt" << 1;
+    QTest::newRow("a write left half done") << "DELETE" << false << "pol.odt" << 0;
+}
+
+void TestLocalDatabase::importTakesWhatTheJournalsHold()
+{
+    QFETCH(QString, journalMode);
+    QFETCH(bool, throughALink);
+    QFETCH(QString, added);
+    QFETCH(int, imported);
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("zapis.db");
+    copyInTheMiddleOfAWrite(local(), path, journalMode);
+    const QString side = path + (journalMode == "WAL" ? "-wal" : "-journal");
+    const QByteArray file = testenv::fileBytes(path);
+    const QByteArray sideFile = testenv::fileBytes(side);
+    QVERIFY(!sideFile.isEmpty());
+    QString chosen = path;
+    if (throughALink) {
+        QVERIFY(QDir(elsewhere.path()).mkdir("inny"));
+        chosen = elsewhere.filePath("inny/KSTV.db");
+        QVERIFY(QFile::link(path, chosen));
+    }
+
+    Dialogs::queueAnswer(chosen);
+    maintenance::KSTV_ImportClick(nullptr);
+
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QVERIFY2(Dialogs::shown()[1].caption == "Powodzenie importu...", qPrintable(Dialogs::shown()[1].text));
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM Szablony WHERE Nazwa_pliku=:n")
+                 .bind(":n", added)
+                 .scalar()
+                 .toInt(),
+             imported);
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
+    QCOMPARE(Sql(db::local(), "PRAGMA journal_mode").scalar().toString(), QString("delete"));
+    QCOMPARE(testenv::fileBytes(path), file);
+    QCOMPARE(testenv::fileBytes(side), sideFile);
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files | QDir::Hidden), QStringList{"KSTV.db"});
+}
+
+// A copy made before the installation's account was registered names no account (HEAD_ID NULL, or
+// no key row at all): the installation keeps its own and the message says so, for the next start
+// would otherwise offer the registration. An installation without an account has none to keep.
+void TestLocalDatabase::importKeepsTheInstallationsAccount_data()
+{
+    QTest::addColumn<QString>("own");         // the installation's HEAD_ID, SQL
+    QTest::addColumn<QStringList>("changes"); // statements run on the copy imported
+    QTest::addColumn<QString>("kept");        // HEAD_ID after the import, "" NULL
+    QTest::addColumn<QString>("note");        // the line after the success text, "" none
+
+    const QString note = "Wybrana baza nie wskazuje konta zarządcy; instalacja zachowuje swoje konto nr 7.";
+    QTest::newRow("no account in the copy")
+        << "7" << QStringList{"UPDATE KSTV_Key SET HEAD_ID=NULL"} << "7" << note;
+    QTest::newRow("no key row in the copy") << "7" << QStringList{"DELETE FROM KSTV_Key"} << "7" << note;
+    QTest::newRow("another account in the copy")
+        << "7" << QStringList{"UPDATE KSTV_Key SET HEAD_ID=42"} << "42"
+        << "";
+    QTest::newRow("no account on either side")
+        << "NULL" << QStringList{"UPDATE KSTV_Key SET HEAD_ID=NULL"} << ""
+        << "";
+}
+
+void TestLocalDatabase::importKeepsTheInstallationsAccount()
+{
+    QFETCH(QString, own);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, kept);
+    QFETCH(QString, note);
+    setLocal("UPDATE KSTV_Key SET HEAD_ID=" + own + " WHERE id=1");
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("KSTV.db");
+    QVERIFY(QFile::copy(local(), path));
+    change(path,
+           QStringList{"INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('stara.odt', 'Ze starej kopii')"} +
+               changes);
+
+    Dialogs::queueAnswer(path);
+    maintenance::KSTV_ImportClick(nullptr);
+
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[1].caption, QString("Powodzenie importu..."));
+    QCOMPARE(Dialogs::shown()[1].text, QString("Import bazy danych Kestrov wykonany z powodzeniem") +
+                                           (note.isEmpty() ? QString() : "\r\n" + note));
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM Szablony WHERE Opis='Ze starej kopii'").scalar().toInt(),
+             1);
+    // What the next start reads.
+    const std::optional<QVariant> key = startup::installationAccountId();
+    QVERIFY(key);
+    QCOMPARE(key->isNull() ? QString() : key->toString(), kept);
+}
+
+// The ids of deleted templates are not given again after an import: the counter comes with the rows.
+void TestLocalDatabase::importKeepsTheTemplateCounter()
+{
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("KSTV.db");
+    QVERIFY(QFile::copy(local(), path));
+    change(path, {"INSERT INTO Szablony (id, Nazwa_pliku, Opis) VALUES (5, 'stara.odt', 'Ze starej kopii')",
+                  "INSERT INTO Szablony (id, Nazwa_pliku, Opis) VALUES (40, 'usunieta.odt', 'Usunięty')",
+                  "DELETE FROM Szablony WHERE id=40"});
+
+    Dialogs::queueAnswer(path);
+    maintenance::KSTV_ImportClick(nullptr);
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[1].caption, QString("Powodzenie importu..."));
+
+    setLocal("INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('nowa.odt', 'Nowy')");
+    QCOMPARE(Sql(db::local(), "SELECT id FROM Szablony WHERE Nazwa_pliku='nowa.odt'").scalar().toInt(), 41);
+}
+
+// A file that passed every check but cannot be read once it has taken the local file's place (its
+// settings page went bad on the disk meanwhile): the previous file is put back from the safety copy,
+// byte for byte, and the program works on it; the safety copy stays.
+void TestLocalDatabase::failedReadAfterTheSwapPutsThePreviousFileBack()
+{
+    const QByteArray before = testenv::fileBytes(local());
+    QString error;
+    {
+        StagedFile staged(local());
+        QFile::remove(staged.path());
+        QVERIFY(QFile::copy(local(), staged.path()));
+        change(staged.path(),
+               {"INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('stara.odt', 'Ze starej kopii')"});
+        damageTable(staged.path(), "Ustawienia");
+        QVERIFY(!local_db::putInPlace(staged, &error));
+    }
+    QCOMPARE(error, QString("Wskazana baza danych jest uszkodzona."));
+    QCOMPARE(testenv::fileBytes(local()), before);
+    QCOMPARE(testenv::fileBytes(m_folder->file("KSTV_Backup.db")), before);
+    QCOMPARE(Sql(db::local(), "SELECT Port_SMTP FROM Ustawienia WHERE id=1").scalar().toInt(), 587);
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM Szablony WHERE Opis='Ze starej kopii'").scalar().toInt(),
+             0);
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files | QDir::Hidden),
+             (QStringList{"KSTV.db", "KSTV_Backup.db"}));
 }
 
 // The disk has no room for the whole of the chosen file's copy: the file is copied in pieces of
