@@ -1,6 +1,7 @@
 #include "StartupLoad.h"
 
 #include "Db.h"
+#include "Format.h"
 #include "Helpers.h"
 #include "ProgramFolder.h"
 
@@ -28,6 +29,14 @@ QString headIdOverride()
         return {};
     QTextStream in(&f);
     return in.readLine().trimmed();
+}
+
+QString accountNotOnServerText(const QString& headId, const QString& server)
+{
+    return QStringLiteral("Konto zarządcy nr ") + headId +
+           QStringLiteral(", z którym pracuje ta instalacja, nie istnieje na serwerze bazy danych:") +
+           format::CRLF + server + format::CRLF +
+           QStringLiteral("Sprawdź grupę [Baza] w pliku KestrovDesk.ini, zanim zarejestrujesz nowe konto.");
 }
 
 Account loadAccount(const QString& headId)
