@@ -263,6 +263,18 @@ void TF_Net_Error::summarize()
     if (m_failures > 0) {
         ui->Panel1->setText(QStringLiteral("Nie wszystkie testy wypadły pomyślnie!"));
         ui->Panel1->setStyleSheet(QStringLiteral("color: red;"));
+        // Why, in the server's own words where it answered: a refused password is no network fault.
+        QStringList reasons;
+        for (int line = 1; line <= 3; ++line) {
+            if (errorPicture(line)->isHidden())
+                continue;
+            // The steps that passed before the failing one are left to the explanation.
+            for (const QString& step : m_descriptions[line].split(format::CRLF)) {
+                if (!step.isEmpty() && !step.endsWith(QLatin1String(": OK")))
+                    reasons << step;
+            }
+        }
+        ui->user_error->setText(reasons.join(QLatin1Char('\n')));
         czy_zamknac = true;
     } else {
         ui->Panel1->setText(QStringLiteral("Wszystkie testy wypadły pomyślnie..."));

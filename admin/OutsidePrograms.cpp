@@ -6,6 +6,7 @@
 #include "ProgramFolder.h"
 
 #include <QFileInfo>
+#include <QUrlQuery>
 
 namespace outside {
 
@@ -63,6 +64,21 @@ QUrl producerMail(const QString& unitName, const QString& headId)
     url.setQuery(QStringLiteral("subject=") + QString::fromLatin1(subject.toUtf8().toPercentEncoding()),
                  QUrl::StrictMode);
     return url;
+}
+
+void mailProducer(const QString& unitName, const QString& headId)
+{
+    const QUrl url = producerMail(unitName, headId);
+    if (Launcher::hasApplicationForScheme(url.scheme()) && Launcher::open(url))
+        return;
+    // Without a mail program the link would go nowhere, silently: the user gets what it would say.
+    Dialogs::Okno_Komunikatu(
+        QStringLiteral("Brak programu pocztowego..."),
+        QStringLiteral("Nie znaleziono programu pocztowego, który otworzyłby wiadomość do producenta.") +
+            format::CRLF + QStringLiteral("Adres: ") + url.path() + format::CRLF + QStringLiteral("Temat: ") +
+            QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded) + format::CRLF +
+            QStringLiteral("Numer konta zarządcy: ") + (headId.isEmpty() ? QStringLiteral("brak") : headId),
+        1);
 }
 
 void open(const QUrl& url)

@@ -30,6 +30,10 @@ QUrl programSite();
 // A message to the producer: its subject names the unit shown in the side panel and the account.
 QUrl producerMail(const QString& unitName, const QString& headId);
 
+// Opens the message to the producer in the desktop's mail program; without one, shows the address,
+// the subject and the account id in a message window.
+void mailProducer(const QString& unitName, const QString& headId);
+
 // Opens a page or a mail link with the desktop's application.
 void open(const QUrl& url);
 

@@ -277,6 +277,7 @@ bool TForm1::Polaczenie_do_MySQL()
     }
     if (!error.isEmpty())
         qWarning("Hosted database: %s", qPrintable(error));
+    m_hostedError = error;
     connectionFailed(3, QStringLiteral("BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."), false);
     return false;
 }
@@ -360,6 +361,12 @@ void TForm1::Ladowanie_danych()
                 s.Dane_jednostki = 0;
                 s.accountCaption = QStringLiteral("Brak danych...");
                 ui->et_OSP->setText(s.accountCaption);
+                // The id is this installation's own: its data are not on the server it reached.
+                QApplication::restoreOverrideCursor();
+                Dialogs::Okno_Komunikatu(
+                    QStringLiteral("Brak konta na serwerze..."),
+                    startup::accountNotOnServerText(s.HEAD_ID, describeServer(readHostedSettings())), 2);
+                QApplication::setOverrideCursor(Qt::WaitCursor);
             } else {
                 s.Dane_jednostki = 1;
                 s.Stan_polaczenia = 0;
@@ -541,7 +548,11 @@ void TForm1::Timer1Timer()
                 format::CRLF +
                 QStringLiteral(
                     "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: "
-                    "zapory ogniowej, programu antywirusowego, itp."),
+                    "zapory ogniowej, programu antywirusowego, itp.") +
+                // The server's own words tell a refused password from a network fault.
+                (m_hostedError.isEmpty()
+                     ? QString()
+                     : format::CRLF + format::CRLF + QStringLiteral("Odpowiedź serwera: ") + m_hostedError),
             2);
         break;
     default:

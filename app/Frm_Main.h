@@ -161,6 +161,7 @@ private:
     QString m_caption; // the window title while a service's notice replaces it
     bool m_activatedOnce = false;
     bool m_localFileInUse = false; // the local file was held by another program at the start-up
+    QString m_hostedError;         // why the hosted database did not open at the start-up
     bool m_tasksConnected = false; // a page built from now on connects its own actions
     bool m_joiningAccount = false; // the account comes from HEAD_ID.dat; the local database has none
 };

@@ -264,7 +264,7 @@ void TForm1::registerTasks()
               [] { outside::open(outside::associationSite()); }),
         entry({"Stonaaplikacji1"}, Any, None, [] { outside::open(outside::programSite()); }),
         entry({"WyslijdoProducentawiadomosc1"}, Any, None,
-              [this] { outside::open(outside::producerMail(ui->et_OSP->text(), state().HEAD_ID)); }),
+              [this] { outside::mailProducer(ui->et_OSP->text(), state().HEAD_ID); }),
         entry({"Sprawdaktualizacje1"}, Any, None, [this] { updates->Sprawdaktualizacje1Click(); }),
         entry({"New_aktualizacje"}, Any, None, [] { Launcher::open(QUrl(update::updatePage())); }),
     };

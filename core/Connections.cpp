@@ -32,6 +32,19 @@ HostedSettings readHostedSettings()
     return s;
 }
 
+QString describeServer(const HostedSettings& s)
+{
+    QString server;
+    if (s.embedded())
+        server = QStringLiteral("prywatny serwer programu (") + EmbeddedServer::instance().dataDir() +
+                 QLatin1Char(')');
+    else if (!s.socket.isEmpty())
+        server = s.socket;
+    else
+        server = s.host + QLatin1Char(':') + QString::number(s.port);
+    return server + QStringLiteral(", baza danych ") + s.database;
+}
+
 namespace connections {
 namespace {
 
@@ -70,8 +83,9 @@ QString hostedSchemaScript()
     return QString::fromUtf8(f.readAll());
 }
 
-// Creates the tables of a database that has none yet, and brings an older database up to date.
-bool ensureSchema(QSqlDatabase database, const HostedSettings& s, QString* error)
+} // namespace
+
+bool ensureSchema(QSqlDatabase database, const QString& name, QString* error)
 {
     QSqlQuery probe(database);
     const bool made = probe.exec(QStringLiteral("SELECT 1 FROM MAX_ID LIMIT 1"));
@@ -87,12 +101,14 @@ bool ensureSchema(QSqlDatabase database, const HostedSettings& s, QString* error
             schema::markUpToDate(database, script);
         }
     } catch (const DbError& e) {
-        setError(error, QStringLiteral("Nie udało się utworzyć tabel bazy ") + s.database +
-                            QStringLiteral(": ") + e.text());
+        setError(error, QStringLiteral("Nie udało się utworzyć tabel bazy ") + name + QStringLiteral(": ") +
+                            e.text());
         return false;
     }
     return true;
 }
+
+namespace {
 
 // Opens `d` and gives its session the program's mode; a session that cannot take it is closed.
 bool openSession(QSqlDatabase& d, QString* error)
@@ -282,7 +298,7 @@ bool openHosted(QString* error)
         d.close();
     }
     d.setDatabaseName(s.database);
-    if (!openSession(d, error) || !ensureSchema(d, s, error))
+    if (!openSession(d, error) || !ensureSchema(d, s.database, error))
         return false;
     db::setReopen(QLatin1String(db::HostedConnection), reopenHosted);
     return true;

@@ -22,6 +22,10 @@ struct HostedSettings
 
 HostedSettings readHostedSettings();
 
+// The server and database of `s` as a user may be told them: "baza.example:3306, baza danych kestrov",
+// a socket's path, or the private server of the program folder.
+QString describeServer(const HostedSettings& s);
+
 namespace connections {
 
 inline constexpr char LocalFileName[] = "KSTV.db";
@@ -47,6 +51,10 @@ bool localFileExists();
 // Opens the hosted database; with the embedded default, starts the private server first.
 // Creates the schema when the database has none yet.
 bool openHosted(QString* error = nullptr);
+
+// Creates the tables of the open database `database` (named `name`) when it has none yet, and brings
+// one made by an earlier version up to date. False with a message naming the database.
+bool ensureSchema(QSqlDatabase database, const QString& name, QString* error = nullptr);
 
 // Puts the server address, the five-second connect timeout, TLS files and the account of `s` on `d`
 // (the database is left for the caller to select).

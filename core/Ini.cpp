@@ -13,11 +13,16 @@
 
 namespace {
 
+// The Password keys of every group ([Baza], [Przypomnienie], [Aktualizacje]).
+bool isPasswordKey(const QString& key)
+{
+    return key.section(QLatin1Char('/'), -1).compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
+}
+
 bool holdsPassword(const SettingsFile& ini)
 {
     for (const QString& key : ini.keys()) {
-        if (key.section(QLatin1Char('/'), -1).compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 &&
-            !ini.value(key).toString().trimmed().isEmpty())
+        if (isPasswordKey(key) && !ini.value(key).toString().trimmed().isEmpty())
             return true;
     }
     return false;
@@ -91,8 +96,8 @@ QString unescapedName(const QString& text)
 
 // A value as the ini files of Qt programs write it: blanks around it dropped, double quotes keep
 // blanks, commas and semicolons, backslash escapes (\n, \", \\, \xHHHH, octal), and commas
-// outside quotes part a list. A text that starts with "@" is written with "@@".
-QVariant unescapedValue(const QString& text)
+// outside quotes part a list unless `whole`. A text that starts with "@" is written with "@@".
+QVariant unescapedValue(const QString& text, bool whole)
 {
     QStringList list;
     QString current;
@@ -138,7 +143,7 @@ QVariant unescapedValue(const QString& text)
                 keep = current.size();
                 skipBlanks();
             }
-        } else if (c == QLatin1Char(',') && !inQuotes) {
+        } else if (c == QLatin1Char(',') && !inQuotes && !whole) {
             if (!quoted)
                 chopBlanks();
             isList = true;
@@ -262,11 +267,17 @@ SettingsFile SettingsFile::read(const QString& path)
             return damaged();
         if (key.isEmpty())
             continue;
+        // A password is anything the server accepts, commas and semicolons too, and people write it as
+        // it is: unless quoted, it runs to the line's end and is never a list.
+        const bool password = isPasswordKey(key);
+        if (password && !line.mid(equals + 1).trimmed().startsWith(QLatin1Char('"')))
+            end = line.size();
         const QString full = group.isEmpty() ? key : group + QLatin1Char('/') + key;
         // The first of two spellings of one key counts, as on Windows.
         const QString folded = full.toCaseFolded();
         if (!ini.m_values.contains(folded))
-            ini.m_values.insert(folded, {full, unescapedValue(line.mid(equals + 1, end - equals - 1))});
+            ini.m_values.insert(folded,
+                                {full, unescapedValue(line.mid(equals + 1, end - equals - 1), password)});
     }
     return ini;
 }

@@ -18,6 +18,7 @@ namespace {
 bool g_recording = false;
 QList<Call> g_calls;
 QHash<QString, bool> g_apps;
+QHash<QString, bool> g_schemes;
 
 QStringList applicationDirs()
 {
@@ -111,6 +112,13 @@ bool hasApplicationFor(const QString& suffix)
     return desktopHandles(type.name());
 }
 
+bool hasApplicationForScheme(const QString& scheme)
+{
+    if (g_recording)
+        return g_schemes.value(scheme.toLower(), true);
+    return desktopHandles(QStringLiteral("x-scheme-handler/") + scheme.toLower());
+}
+
 void setRecording(bool on)
 {
     g_recording = on;
@@ -124,6 +132,11 @@ bool recording()
 const QList<Call>& calls()
 {
     return g_calls;
+}
+
+void setApplicationForScheme(const QString& scheme, bool present)
+{
+    g_schemes.insert(scheme.toLower(), present);
 }
 
 void clearCalls()

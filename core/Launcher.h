@@ -28,6 +28,8 @@ bool print(const QString& path);
 
 // Does the desktop have an application registered for files with this suffix ("odt", "xlsx")?
 bool hasApplicationFor(const QString& suffix);
+// Does the desktop have an application registered for links of this scheme ("mailto")?
+bool hasApplicationForScheme(const QString& scheme);
 
 // --- test support ---
 void setRecording(bool on);
@@ -36,5 +38,7 @@ const QList<Call>& calls();
 void clearCalls();
 // In recording mode, the answer of hasApplicationFor() for a suffix (default: false).
 void setApplicationFor(const QString& suffix, bool present);
+// In recording mode, the answer of hasApplicationForScheme() for a scheme (default: true).
+void setApplicationForScheme(const QString& scheme, bool present);
 
 } // namespace Launcher

@@ -1,6 +1,7 @@
 #include "StartupLoad.h"
 
 #include "Db.h"
+#include "Format.h"
 #include "Helpers.h"
 #include "ProgramFolder.h"
 
@@ -32,6 +33,14 @@ QString headIdOverride()
     if (line.size() > HeadIdLineLimit)
         return line.left(HeadIdLineLimit).trimmed() + QStringLiteral("...");
     return line.trimmed();
+}
+
+QString accountNotOnServerText(const QString& headId, const QString& server)
+{
+    return QStringLiteral("Konto zarządcy nr ") + headId +
+           QStringLiteral(", z którym pracuje ta instalacja, nie istnieje na serwerze bazy danych:") +
+           format::CRLF + server + format::CRLF +
+           QStringLiteral("Sprawdź grupę [Baza] w pliku KestrovDesk.ini, zanim zarejestrujesz nowe konto.");
 }
 
 Account loadAccount(const QString& headId)

@@ -27,6 +27,11 @@ struct Account
     std::optional<int> hourlyAllowance;
 };
 
+// What the start-up tells before the registration when the account id this installation keeps has no
+// account on the server `server` (as describeServer() names it): the data are elsewhere, or the
+// settings name another server.
+QString accountNotOnServerText(const QString& headId, const QString& server);
+
 // The account row of Jednostki_Head. Throws DbError.
 Account loadAccount(const QString& headId);
 

@@ -313,25 +313,47 @@ void TestNetError::windowTests_data()
 {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<bool>("localFile");
-    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QString>("server"); // "up", "unreachable", or "refuses" the password
     QTest::addColumn<QString>("failedLines");
-    QTest::newRow("all pass") << UnitA << true << true << "";
-    QTest::newRow("no active unit") << "" << true << true << "1";
-    QTest::newRow("no local file") << UnitA << false << true << "2";
-    QTest::newRow("server unreachable, no unit") << "" << true << false << "13";
+    QTest::addColumn<QString>("reasons"); // the line under the status, as it starts
+    QTest::newRow("all pass") << UnitA << true << "up"
+                              << ""
+                              << "";
+    QTest::newRow("no active unit") << "" << true << "up"
+                                    << "1"
+                                    << "Nie wybrano aktywnej jednostki OSP.";
+    QTest::newRow("no local file") << UnitA << false << "up"
+                                   << "2"
+                                   << "Plik bazy lokalnej: Brak pliku ";
+    QTest::newRow("server unreachable, no unit")
+        << "" << true << "unreachable"
+        << "13"
+        << "Nie wybrano aktywnej jednostki OSP.\nSerwer bazy: Serwer bazy danych nie odpowiada na gnieździe ";
+    // A refused password is told in the server's words, not as a network fault.
+    QTest::newRow("password refused")
+        << UnitA << true << "refuses"
+        << "3"
+        << "Logowanie: Serwer odrzucił logowanie użytkownika nieznany (Access denied for user "
+           "'nieznany'@'localhost' (using password: YES)";
 }
 
 void TestNetError::windowTests()
 {
     QFETCH(QString, unit);
     QFETCH(bool, localFile);
-    QFETCH(bool, serverUp);
+    QFETCH(QString, server);
     QFETCH(QString, failedLines);
+    QFETCH(QString, reasons);
+    const bool serverUp = server == "up";
 
     m_folder = std::make_unique<testenv::ProgramFolder>(localFile);
     m_folder->useDatabase(m_database->name());
-    if (!serverUp)
+    if (server == "unreachable")
         m_folder->useUnreachableServer();
+    if (server == "refuses") {
+        m_folder->setIni("Baza/User_Name", "nieznany");
+        m_folder->setIni("Baza/Password", "tajne-haslo");
+    }
     m_main = mainWindow(unit);
     TF_Net_Error w(m_main.get());
     w.prepareTest();
@@ -367,6 +389,11 @@ void TestNetError::windowTests()
     }
     QCOMPARE(db::hosted().isOpen(), serverUp);
     QVERIFY(Dialogs::shown().isEmpty());
+    // Why each line failed shows in the window, without a click.
+    const QString shownReasons = gui::child<QLabel>(&w, "user_error")->text();
+    QVERIFY2(reasons.isEmpty() ? shownReasons.isEmpty() : shownReasons.startsWith(reasons),
+             qPrintable(shownReasons));
+    QVERIFY(!shownReasons.contains("tajne-haslo"));
 
     // A click on a failed line explains it; the database lines name the failing step.
     static const QString explanations[] = {
@@ -378,8 +405,11 @@ void TestNetError::windowTests()
         "Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Lumenta\r\nSprawdź czy masz poprawnie "
         "skonfigurowane połączenie z Internetem lub problem dotyczy: zapory ogniowej, programu "
         "antywirusowego, itp."};
-    static const QString details[] = {"", "\r\n\r\nPlik bazy lokalnej: Brak pliku ",
-                                      "\r\n\r\nSerwer bazy: Serwer bazy danych nie odpowiada na gnieździe "};
+    const QString details[] = {"", "\r\n\r\nPlik bazy lokalnej: Brak pliku ",
+                               server == "refuses"
+                                   ? "\r\n\r\nSerwer bazy: OK\r\nLogowanie: Serwer odrzucił logowanie"
+                                   : "\r\n\r\nSerwer bazy: Serwer bazy danych nie "
+                                     "odpowiada na gnieździe "};
     for (const QChar c : failedLines) {
         const int line = c.digitValue();
         Dialogs::clearShown();
@@ -394,6 +424,8 @@ void TestNetError::windowTests()
     }
     if (failedLines == "13")
         testenv::screenshot(&w, "Frm_Net_Error");
+    if (server == "refuses")
+        testenv::screenshot(&w, "Frm_Net_Error-password-refused");
 }
 
 void TestNetError::leaving_data()

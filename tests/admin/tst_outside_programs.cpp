@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTimer>
 #include <QUrlQuery>
@@ -147,23 +148,42 @@ void TestOutsidePrograms::producerMailSubject_data()
 {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("subject");
+    QTest::addColumn<bool>("mailProgram"); // the desktop has a program for mailto: links
     QTest::newRow("plain") << "OSP Gdów"
-                           << "Kestrov Vandel: OSP Gdów [12]";
+                           << "Kestrov Vandel: OSP Gdów [12]" << true;
     // Signs of the link's syntax stay in the subject, and a line break cannot start a header.
     QTest::newRow("link signs") << "OSP A&B?c=d#e+f %41"
-                                << "Kestrov Vandel: OSP A&B?c=d#e+f %41 [12]";
+                                << "Kestrov Vandel: OSP A&B?c=d#e+f %41 [12]" << true;
     QTest::newRow("line break") << "OSP\r\nBcc: x@y.pl"
-                                << "Kestrov Vandel: OSP  Bcc: x@y.pl [12]";
+                                << "Kestrov Vandel: OSP  Bcc: x@y.pl [12]" << true;
+    // Nothing would open the link: the user is shown what the message would hold, the account id too.
+    QTest::newRow("no mail program") << "OSP Gdów"
+                                     << "Kestrov Vandel: OSP Gdów [12]" << false;
 }
 
 void TestOutsidePrograms::producerMailSubject()
 {
     QFETCH(QString, unit);
     QFETCH(QString, subject);
+    QFETCH(bool, mailProgram);
     auto w = mainWindow();
     gui::child<QLabel>(w, "et_OSP")->setText(unit);
     ::state().HEAD_ID = "12";
+    Launcher::setApplicationForScheme("mailto", mailProgram);
+    const auto restore = qScopeGuard([] { Launcher::setApplicationForScheme("mailto", true); });
     gui::child<QAction>(w.get(), "WyslijdoProducentawiadomosc1")->trigger();
+    if (!mailProgram) {
+        QVERIFY(Launcher::calls().isEmpty());
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].caption, QString("Brak programu pocztowego..."));
+        QCOMPARE(Dialogs::shown()[0].windowKind, 1);
+        QCOMPARE(Dialogs::shown()[0].text,
+                 "Nie znaleziono programu pocztowego, który otworzyłby wiadomość do producenta.\r\n"
+                 "Adres: pomoc@kestrovdesk.pl\r\nTemat: " +
+                     subject + "\r\nNumer konta zarządcy: 12");
+        return;
+    }
+    QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(Launcher::calls()[0].verb, QString("open"));
     const QUrl url(Launcher::calls()[0].target);

@@ -338,12 +338,20 @@ void TestStartup::endStates_data()
         << "exclusive-local-file" << 2 << 0 << "Baza danych w użyciu..." << inUseText
         << "BŁĄD! Plik bazy danych jest używany przez inny program..."
         << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    // The window keeps its words and adds the server's own reason ("*": the rest as the server says it).
+    const QString networkText =
+        "Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel" + crlf +
+        "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem "
+        "dotyczy: zapory ogniowej, programu antywirusowego, itp." +
+        crlf + crlf + "Odpowiedź serwera: ";
     QTest::newRow("server unreachable")
         << "unreachable" << 3 << 0 << "Problem z połączeniem..."
-        << "Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel" + crlf +
-               "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: "
-               "zapory "
-               "ogniowej, programu antywirusowego, itp."
+        << networkText + "Can't connect to local server through socket '{socket}'*"
+        << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    QTest::newRow("password refused")
+        << "wrong-password" << 3 << 0 << "Problem z połączeniem..."
+        << networkText + "Access denied for user 'nieznany'@'localhost' (using password: YES)*"
         << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."
         << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
     // A settings file that cannot be read must not send the program to a private server of its own
@@ -430,6 +438,11 @@ void TestStartup::endStates()
     }
     if (setup == "no-account")
         m_folder->useDatabase(m_database->name());
+    if (setup == "wrong-password") {
+        m_folder->useDatabase(m_database->name());
+        m_folder->setIni("Baza/User_Name", "nieznany");
+        m_folder->setIni("Baza/Password", "tajne-haslo");
+    }
     if (setup == "missing-account-row") {
         m_folder->useDatabase(m_database->name());
         setInstallationAccount(41);
@@ -454,6 +467,7 @@ void TestStartup::endStates()
         writeFile(ini, "\xEF\xBB\xBF[baza]\r\nsocket=" + testenv::testSocket().toUtf8() +
                            "\r\ndatabase=" + m_database->name().toUtf8() + "\r\nuser_name=root\r\n");
     text.replace("{ini}", ini);
+    text.replace("{socket}", readHostedSettings().socket);
     text.replace("{db}", localFile);
     QTemporaryDir session;
     QLocalServer waiting;
@@ -493,11 +507,31 @@ void TestStartup::endStates()
     QAction* unitAction = w.findChild<QAction*>("JednostkaOSP1");
     QVERIFY(unitAction);
     QSignalSpy editorOpened(unitAction, &QAction::triggered);
+    // What was told before the account editor (the registration) opened.
+    QStringList toldBeforeEditor{"-"};
+    connect(unitAction, &QAction::triggered, &w, [&toldBeforeEditor] {
+        toldBeforeEditor.clear();
+        for (const Dialogs::Shown& shown : Dialogs::shown())
+            toldBeforeEditor << shown.caption;
+    });
     runStartup(w);
 
     QCOMPARE(state().Stan_polaczenia, connectionState);
     QCOMPARE(state().Polaczono, connected);
     QCOMPARE(w.findChild<QLabel*>("Label1")->text(), label);
+    if (setup == "missing-account-row") {
+        // The account this installation keeps is not on the server it reached: the user is told so,
+        // with the server, before the registration opens.
+        QCOMPARE(toldBeforeEditor, QStringList{"Brak konta na serwerze..."});
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().first().windowKind, 2);
+        QCOMPARE(
+            Dialogs::shown().first().text,
+            "Konto zarządcy nr 41, z którym pracuje ta instalacja, nie istnieje na serwerze bazy danych:" +
+                QString("\r\n") + testenv::testSocket() + ", baza danych " + m_database->name() +
+                "\r\nSprawdź grupę [Baza] w pliku KestrovDesk.ini, zanim zarejestrujesz nowe konto.");
+        Dialogs::clearShown();
+    }
     if (caption.isEmpty()) {
         QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
         QCOMPARE(w.windowTitle(), QString("Kestrov Vandel 5.3 [VD]"));
@@ -507,7 +541,11 @@ void TestStartup::endStates()
         QCOMPARE(Dialogs::shown().first().kind, Dialogs::Kind::MessageWindow);
         QCOMPARE(Dialogs::shown().first().windowKind, 2);
         QCOMPARE(Dialogs::shown().first().caption, caption);
-        QCOMPARE(Dialogs::shown().first().text, text);
+        if (text.endsWith('*'))
+            QVERIFY2(Dialogs::shown().first().text.startsWith(text.chopped(1)),
+                     qPrintable(Dialogs::shown().first().text));
+        else
+            QCOMPARE(Dialogs::shown().first().text, text);
         QCOMPARE(w.windowTitle(), "Kestrov Vandel 5.3 [VD]" + ErrorSuffix);
         QCOMPARE(w.findChild<QStackedWidget*>("PC1")->currentIndex(), 1);
         QVERIFY(w.findChild<QWidget*>("GroupBox1")->isHidden());
