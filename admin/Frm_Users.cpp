@@ -343,6 +343,7 @@ void TF_Users::Edit_User()
     ui->Haslo->clear();
     ui->haslo2->clear();
     m_rowUnit = u ? u->Jednostka_OSP : QString();
+    m_loaded = u;
 
     ui->user_gmina->show();
     ui->cmb_OSP->show();
@@ -377,8 +378,21 @@ void TF_Users::Odswiez_Users(users::Filter filter)
 {
     BusyCursor busy;
     ListView::Filler fill(ui->Lista);
-    for (const users::User& u : users::loadUsers(state().HEAD_ID.toInt(), filter))
+    m_listed.clear();
+    for (const users::User& u : users::loadUsers(state().HEAD_ID.toInt(), filter)) {
         fill.add(users_list::row(u));
+        m_listed.insert(u.id, u);
+    }
+}
+
+QTreeWidgetItem* TF_Users::rowOf(int userId) const
+{
+    const QString text = QString::number(userId);
+    for (int i = 0; i < ui->Lista->topLevelItemCount(); ++i) {
+        if (ui->Lista->topLevelItem(i)->text(users_list::Id) == text)
+            return ui->Lista->topLevelItem(i);
+    }
+    return nullptr;
 }
 
 void TF_Users::NowyClick()
@@ -394,6 +408,7 @@ void TF_Users::NowyClick()
         ui->Nowy->setText(CaptionNew);
         flaga = ModeList;
         id.reset();
+        m_loaded.reset();
         ui->Edytuj->show();
         ui->Zapisz->hide();
         ui->PageControl1->setCurrentWidget(ui->A_zaz);
@@ -423,6 +438,7 @@ void TF_Users::NowyClick()
     ui->Edytuj->hide();
     flaga = ModeNew;
     id.reset();
+    m_loaded.reset();
     ui->Zapisz->show();
     setRightsGroupReadOnly(false);
     ui->Nowy->setText(CaptionManage);
@@ -437,10 +453,16 @@ void TF_Users::EdytujClick()
     const QList<QTreeWidgetItem*> selected = ui->Lista->selectedItems();
     if (selected.isEmpty())
         return;
-    const QTreeWidgetItem* row = selected.first();
+    editRow(selected.first());
+}
+
+void TF_Users::editRow(const QTreeWidgetItem* row)
+{
     BusyCursor busy;
     setNameEditable(false);
     id = row->text(users_list::Id).toInt();
+    const auto listed = m_listed.constFind(*id);
+    m_loaded = listed != m_listed.cend() ? std::optional<users::User>(*listed) : std::nullopt;
     ui->Nazwa_user->setText(row->text(users_list::Name));
     ui->Haslo->clear();
     ui->haslo2->clear();
@@ -723,25 +745,71 @@ void TF_Users::ZapiszClick()
         unit = m_rowUnit;
     const users::Password password =
         isNew || !typedPassword.isEmpty() ? users::Password::plain(typedPassword) : users::Password::keep();
-    bool stored = false;
+    const QString kind = forMunicipality ? QStringLiteral("R") : QStringLiteral("N");
+    const bool blocked = ui->ch_blok_user->isChecked();
+    // An edit writes over the user as the editor loaded him; a save made elsewhere meanwhile (a block,
+    // other rights) is asked about first.
+    if (!isNew && !m_loaded) {
+        userGone();
+        return;
+    }
+    SaveGuard::Outcome outcome = SaveGuard::Outcome::Saved;
     {
         BusyCursor busy;
-        stored = Add_New_User(isNew, false, password, id ? QString::number(*id) : QString(), unit,
-                              forMunicipality ? QStringLiteral("R") : QStringLiteral("N"), NIP,
-                              ui->ch_blok_user->isChecked(), name, rightsFromPanels());
+        if (isNew)
+            Add_New_User(true, false, password, QString(), unit, kind, NIP, blocked, name,
+                         rightsFromPanels());
+        else
+            outcome = users::saveEdited(*m_loaded, password, unit, kind, blocked, rightsFromPanels());
+    }
+    switch (outcome) {
+    case SaveGuard::Outcome::Saved:
+        accept();
+        return;
+    case SaveGuard::Outcome::Declined:
+        showStored();
+        return;
+    case SaveGuard::Outcome::Gone:
+        userGone();
+        return;
+    }
+}
+
+void TF_Users::showStored()
+{
+    std::optional<users::User> stored;
+    {
+        BusyCursor busy;
+        stored = users::userById(m_loaded->id);
     }
     if (!stored) {
         userGone();
         return;
     }
-    accept();
+    m_listed.insert(stored->id, *stored);
+    const QStringList texts = users_list::row(*stored);
+    QTreeWidgetItem* row = rowOf(stored->id);
+    // A user the list does not show (his own, opened without it) is shown through a row of his own.
+    std::unique_ptr<QTreeWidgetItem> unlisted;
+    if (!row) {
+        unlisted = std::make_unique<QTreeWidgetItem>();
+        row = unlisted.get();
+    }
+    for (int c = 0; c < texts.size(); ++c)
+        row->setText(c, texts.at(c));
+    editRow(row);
 }
 
 void TF_Users::userGone()
 {
-    // Deleted elsewhere while it was open: the form stays with the input, as the other editors do.
+    // Deleted elsewhere while it was open: the form stays with the input, as the other editors do,
+    // and the list no longer offers him.
     Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
                         QStringLiteral("Wybrany użytkownik został usunięty z bazy"));
+    if (!id)
+        return;
+    m_listed.remove(*id);
+    delete rowOf(*id);
 }
 
 void TF_Users::Del_UserClick()
@@ -762,9 +830,18 @@ void TF_Users::Del_UserClick()
                                 row->text(users_list::Unit),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    BusyCursor busy;
-    users::deleteUser(row->text(users_list::Id).toInt());
-    delete row;
+    const int userId = row->text(users_list::Id).toInt();
+    bool deleted = false;
+    {
+        BusyCursor busy;
+        deleted = users::deleteUser(userId);
+    }
+    // Either way he is not in the database any more. Found again: the question ran the event loop.
+    m_listed.remove(userId);
+    delete rowOf(userId);
+    if (!deleted)
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
+                            QStringLiteral("Wybrany użytkownik został już usunięty z bazy"));
 }
 
 // --- the main window's entries ------------------------------------------------------------------

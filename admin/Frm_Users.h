@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
@@ -78,6 +79,13 @@ private:
     void FormActivate();
     void Edit_User();
     void Odswiez_Users(users::Filter filter = users::Filter::All);
+    // Shows the user of a list row in the editor.
+    void editRow(const QTreeWidgetItem* row);
+    // The list row of a user; null when the list does not show him.
+    QTreeWidgetItem* rowOf(int userId) const;
+    // After "no" to the question whether to write over a save made elsewhere: the editor and the
+    // user's list row show him as he is stored now, in place of the input.
+    void showStored();
     void fillUnits();
     void selectUnit(const QString& name);
     void applyKind();
@@ -86,7 +94,7 @@ private:
     users::Rights rightsFromPanels() const;
     void rightsPanelClick(int area, area_rights::Right right);
     bool validate();
-    // Tells that the edited user is no longer in the database.
+    // Tells that the edited user is no longer in the database, and takes him off the list.
     void userGone();
     void blink(QGroupBox* group);
     void showPasswordNote(bool show);
@@ -102,6 +110,8 @@ private:
     std::optional<Mode> flaga;
     std::optional<int> id;
     QString NIP;
+    QHash<int, users::User> m_listed;    // the users as the list loaded them, by id
+    std::optional<users::User> m_loaded; // the edited user as the editor loaded him
 };
 
 // The users form while it is open.

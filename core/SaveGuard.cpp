@@ -45,7 +45,7 @@ private:
 
 const QString SaveGuard::QuestionCaption = QStringLiteral("Wpis zmieniony na innym stanowisku");
 
-SaveGuard::SaveGuard(const QString& table) : m_table(table)
+SaveGuard::SaveGuard(const QString& table, AfterNo afterNo) : m_table(table), m_afterNo(afterNo)
 {
     // The name goes into the statement as it stands, so it must be one of the program's own.
     Q_ASSERT(isTableName(table));
@@ -60,7 +60,7 @@ void SaveGuard::loaded(const QString& nip, int id, const std::optional<QString>&
     m_beside = beside;
 }
 
-QString SaveGuard::question(const std::optional<QString>& otherStamp)
+QString SaveGuard::question(const std::optional<QString>& otherStamp, AfterNo afterNo)
 {
     const QString when =
         otherStamp && !otherStamp->trimmed().isEmpty()
@@ -69,7 +69,14 @@ QString SaveGuard::question(const std::optional<QString>& otherStamp)
     return QStringLiteral("Ten wpis został zmieniony na innym stanowisku, gdy był tu otwarty") + when +
            QStringLiteral(".") + format::CRLF +
            QStringLiteral("Czy mam zapisać Twoje dane w jego miejsce? Zmiany z innego stanowiska zostaną "
-                          "utracone.");
+                          "utracone.") +
+           format::CRLF +
+           (afterNo == AfterNo::ShowsStored
+                ? QStringLiteral(
+                      "Przy odpowiedzi „Nie” okno pokaże zapisane dane, a wpisane tu zmiany przepadną.")
+                : QStringLiteral(
+                      "Przy odpowiedzi „Nie” nic nie zostanie zapisane, a wpisane tu dane zostaną w "
+                      "oknie."));
 }
 
 bool SaveGuard::readStamp(QSqlDatabase database, std::optional<QString>* stamp) const
@@ -147,19 +154,19 @@ SaveGuard::Outcome SaveGuard::save(QSqlDatabase database, const Write& write, co
         // The transaction is over: no lock is held while the user thinks.
         if (done)
             return *done;
-        if (!overwrite(found))
+        if (!overwrite(found, m_afterNo))
             return Outcome::Declined;
         expected = found.stamp;
         beside = found.beside;
     }
 }
 
-bool SaveGuard::overwrite(const Stored& found)
+bool SaveGuard::overwrite(const Stored& found, AfterNo afterNo)
 {
     NormalCursor normal;
     // When only the rows beside it changed, the row still carries the stamp the editor showed.
-    return notices::Okno_Komunikatu(QuestionCaption, question(found.stampMoved ? found.stamp : std::nullopt),
-                                    5) == 1;
+    return notices::Okno_Komunikatu(QuestionCaption,
+                                    question(found.stampMoved ? found.stamp : std::nullopt, afterNo), 5) == 1;
 }
 
 SaveGuard::Outcome SaveGuard::saveBeside(QSqlDatabase database, const std::function<void()>& write,
@@ -190,15 +197,16 @@ SaveGuard::Outcome SaveGuard::saveBeside(QSqlDatabase database, const std::funct
         });
         if (done)
             return *done;
-        if (!overwrite(found))
+        if (!overwrite(found, m_afterNo))
             return Outcome::Declined;
         expected = found.stamp;
         beside = found.beside;
     }
 }
 
-SaveGuard::Outcome SaveGuard::saveOverValues(QSqlDatabase database, const QStringList& loaded,
-                                             const ReadValues& readLocked, const std::function<void()>& write)
+SaveGuard::Outcome SaveGuard::saveOverValues(QSqlDatabase database, AfterNo afterNo,
+                                             const QStringList& loaded, const ReadValues& readLocked,
+                                             const std::function<void()>& write)
 {
     Q_ASSERT(!DbTransaction::active(database));
     QStringList expected = loaded;
@@ -220,7 +228,7 @@ SaveGuard::Outcome SaveGuard::saveOverValues(QSqlDatabase database, const QStrin
         if (done)
             return *done;
         // No stamp tells when the other save was made.
-        if (!overwrite(Stored{}))
+        if (!overwrite(Stored{}, afterNo))
             return Outcome::Declined;
         expected = found;
     }

@@ -28,6 +28,11 @@ class SaveGuard
 public:
     enum class Outcome { Saved, Declined, Gone };
 
+    // What the editor does after "no" to the question: keeps the input in the window, unsaved, or
+    // replaces it with what is stored now. The question says which, so that nobody loses a long
+    // entry unawares.
+    enum class AfterNo { KeepsInput, ShowsStored };
+
     // Rewrites the row only where its Ost_Edit still equals `expected` (nothing: NULL; in SQL
     // `Ost_Edit <=> :expected`), stamps it with `stamp`, and returns the number of rows it changed.
     using Write = std::function<int(const std::optional<QString>& expected, const QString& stamp)>;
@@ -35,7 +40,7 @@ public:
     // Reads the fingerprint of the rows beside the guarded row in the caller's transaction.
     using ReadBeside = std::function<QByteArray()>;
 
-    explicit SaveGuard(const QString& table);
+    explicit SaveGuard(const QString& table, AfterNo afterNo = AfterNo::KeepsInput);
 
     // The row an editor has loaded or stored, the stamp it carries (nothing for NULL) and the
     // fingerprint of the rows beside it as the editor loaded them (empty for a row without any).
@@ -66,7 +71,7 @@ public:
     // locked while the question waits; "yes" writes over the values just read. Runs in short
     // transactions of its own, retried on a deadlock; a database error is thrown as DbError.
     using ReadValues = std::function<std::optional<QStringList>()>;
-    static Outcome saveOverValues(QSqlDatabase database, const QStringList& loaded,
+    static Outcome saveOverValues(QSqlDatabase database, AfterNo afterNo, const QStringList& loaded,
                                   const ReadValues& readLocked, const std::function<void()>& write);
 
     // How a write outside the editor's save moved the stamp of the row that stands for what it
@@ -104,9 +109,10 @@ public:
     // characters the column's character set lacks); empty for any other error.
     static QString refusedColumn(const DbError& error);
 
-    // The question asked before overwriting a save made elsewhere.
+    // The question asked before overwriting a save made elsewhere; its last line tells what "no"
+    // does in the editor that asks.
     static const QString QuestionCaption;
-    static QString question(const std::optional<QString>& otherStamp);
+    static QString question(const std::optional<QString>& otherStamp, AfterNo afterNo = AfterNo::KeepsInput);
 
 private:
     // What a save found of the row before writing it.
@@ -126,9 +132,10 @@ private:
     Found lockAndCompare(QSqlDatabase database, const std::optional<QString>& expected,
                          const QByteArray& beside, const ReadBeside& readBeside, Stored* stored) const;
     // Asks whether to write over the save found; true for "yes".
-    static bool overwrite(const Stored& found);
+    static bool overwrite(const Stored& found, AfterNo afterNo);
 
     QString m_table;
+    AfterNo m_afterNo;
     QString m_nip;
     int m_id = 0;
     std::optional<QString> m_stamp;

@@ -100,17 +100,20 @@ SaveGuard::Outcome updateAccount(const QString& headId, const Details& loaded, c
         previousMail = current.e_mail;
         return editedValues(current, Columns::WithNip);
     };
-    return SaveGuard::saveOverValues(db::hosted(), editedValues(loaded, Columns::WithNip), readLocked, [&] {
-        Sql q(db::hosted(),
-              QStringLiteral("UPDATE Jednostki_Head SET Int_Head_ID=:Int_Head_ID,Nazwa=:Nazwa,Adres=:Adres,"
-                             "Kod=:Kod,Miasto=:Miasto,NIP=:NIP,e_mail=:e_mail,tel=:tel,"
-                             "Wojewodztwo=:Wojewodztwo WHERE ID=:id"));
-        q.bind(QStringLiteral(":Int_Head_ID"), id.isNull() ? QVariant(0) : id)
-            .bind(QStringLiteral(":id"), id);
-        bindDetails(q, d);
-        q.exec();
-        alongside(previousMail);
-    });
+    return SaveGuard::saveOverValues(
+        db::hosted(), SaveGuard::AfterNo::ShowsStored, editedValues(loaded, Columns::WithNip), readLocked,
+        [&] {
+            Sql q(
+                db::hosted(),
+                QStringLiteral("UPDATE Jednostki_Head SET Int_Head_ID=:Int_Head_ID,Nazwa=:Nazwa,Adres=:Adres,"
+                               "Kod=:Kod,Miasto=:Miasto,NIP=:NIP,e_mail=:e_mail,tel=:tel,"
+                               "Wojewodztwo=:Wojewodztwo WHERE ID=:id"));
+            q.bind(QStringLiteral(":Int_Head_ID"), id.isNull() ? QVariant(0) : id)
+                .bind(QStringLiteral(":id"), id);
+            bindDetails(q, d);
+            q.exec();
+            alongside(previousMail);
+        });
 }
 
 void storeInstallationAccount(int id)
@@ -180,7 +183,8 @@ SaveGuard::Outcome updateUnit(int unitId, const QString& headId, const Details& 
         return editedValues(current, Columns::WithoutNip);
     };
     return SaveGuard::saveOverValues(
-        db::hosted(), editedValues(loaded, Columns::WithoutNip), readLocked, [&] {
+        db::hosted(), SaveGuard::AfterNo::ShowsStored, editedValues(loaded, Columns::WithoutNip), readLocked,
+        [&] {
             Sql q(db::hosted(),
                   QStringLiteral("UPDATE Jednostka_OSP SET Nazwa=:Nazwa,Kod=:Kod,Miasto=:Miasto,Adres=:Adres,"
                                  "e_mail=:e_mail,tel=:tel,Wojewodztwo=:Wojewodztwo "

@@ -384,13 +384,15 @@ bool setOwnPassword(int userId, const QString& typed, bool alsoAccount)
 
 } // namespace users
 
-bool Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
-                  const QString& unitName, const QString& kind, const QString& nip, bool blocked,
-                  const QString& name, const users::Rights& rights)
+namespace {
+
+// The user writer's statement: `isNew` inserts, else updates row `id`. False when the row to update
+// is no longer there. The caller tells the working state.
+bool writeUser(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
+               const QString& unitName, const QString& kind, const QString& nip, bool blocked,
+               const QString& stored, const users::Rights& r)
 {
     const QVariant head = accountId();
-    const QString stored = administrator ? AdministratorName : Sql::text(name);
-    const users::Rights r = administrator ? users::Rights::full() : rights;
     const QString password = passwordValue(passwordWrite);
     if (isNew && password.isEmpty())
         throw std::invalid_argument("a new user needs a password");
@@ -451,13 +453,76 @@ bool Add_New_User(bool isNew, bool administrator, const users::Password& passwor
         return false;
     if (tx)
         tx->commit();
+    return true;
+}
 
+// A user who may log in is offered by the login form from now on.
+void announce(const QString& stored, const QString& kind, bool blocked)
+{
+    if (kind == QLatin1String("R") && !blocked)
+        emit stateEvents().userAdded(stored);
+}
+
+// What an editor shows of a user, in a fixed order: what a save compares with the row before
+// writing over it.
+QStringList shownValues(const User& u)
+{
+    QStringList values{u.NIP_ID,      QString::number(u.Czy_admin), u.Jednostka_OSP, u.Nazwa,
+                       u.User_Wersja, QString::number(u.Blokuj)};
+    for (const RightsColumn& c : rightsColumns())
+        values.append(QString::number(u.rights.*c.field));
+    return values;
+}
+
+} // namespace
+
+bool Add_New_User(bool isNew, bool administrator, const users::Password& passwordWrite, const QString& id,
+                  const QString& unitName, const QString& kind, const QString& nip, bool blocked,
+                  const QString& name, const users::Rights& rights)
+{
+    const QString stored = administrator ? AdministratorName : Sql::text(name);
+    const users::Rights r = administrator ? users::Rights::full() : rights;
+    if (!writeUser(isNew, administrator, passwordWrite, id, unitName, kind, nip, blocked, stored, r))
+        return false;
     // A program that has just created its administrator works with full rights before anyone logs in.
     if (isNew && administrator)
         state().giveFullRights();
-    if (kind == QLatin1String("R") && !blocked)
-        emit stateEvents().userAdded(stored);
+    announce(stored, kind, blocked);
     return true;
+}
+
+std::optional<users::User> users::userById(int id)
+{
+    Sql q(db::hosted(), QStringLiteral("SELECT ") + userColumns() +
+                            QStringLiteral(" FROM Users WHERE id=:id AND Head_ID=:head"));
+    q.bind(QStringLiteral(":id"), id).bind(QStringLiteral(":head"), accountId()).exec();
+    if (!q.next())
+        return std::nullopt;
+    return readUser(q);
+}
+
+SaveGuard::Outcome users::saveEdited(const User& loaded, const Password& passwordWrite,
+                                     const QString& unitName, const QString& kind, bool blocked,
+                                     const Rights& rights)
+{
+    const QVariant head = accountId();
+    const auto readLocked = [&]() -> std::optional<QStringList> {
+        Sql q(db::hosted(), QStringLiteral("SELECT ") + userColumns() +
+                                QStringLiteral(" FROM Users WHERE id=:id AND Head_ID=:head FOR UPDATE"));
+        q.bind(QStringLiteral(":id"), loaded.id).bind(QStringLiteral(":head"), head).exec();
+        if (!q.next())
+            return std::nullopt;
+        return shownValues(readUser(q));
+    };
+    const SaveGuard::Outcome outcome = SaveGuard::saveOverValues(
+        db::hosted(), SaveGuard::AfterNo::ShowsStored, shownValues(loaded), readLocked, [&] {
+            // The row is locked and there: the update cannot miss it.
+            writeUser(false, false, passwordWrite, QString::number(loaded.id), unitName, kind, loaded.NIP_ID,
+                      blocked, loaded.Nazwa, rights);
+        });
+    if (outcome == SaveGuard::Outcome::Saved)
+        announce(loaded.Nazwa, kind, blocked);
+    return outcome;
 }
 
 void users::restoreAdministrator(const QString& unitName, const QString& nip)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaveGuard.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -102,6 +104,17 @@ struct ExchangeResult
 // password stays out. The administrator's new password becomes the account's as well. Nothing is
 // written unless Exchanged. Throws DbError.
 ExchangeResult exchangeTemporaryPassword(int userId, const QString& temporary, const QString& newPassword);
+
+// The user of the working state's account with this id; nothing when there is none. Throws DbError.
+std::optional<User> userById(int id);
+
+// Saves an edited user as the user writer updates one (Add_New_User), over the row as the editor
+// loaded it, `loaded`: a row that holds other values now in any column the editor shows (name, unit,
+// kind, administrator flag, block, rights and date locks; not the password, its date or a temporary
+// password) was saved elsewhere meanwhile, and the user is asked before it is written over
+// (SaveGuard::saveOverValues); a row gone gives Gone. Throws DbError.
+SaveGuard::Outcome saveEdited(const User& loaded, const Password& passwordWrite, const QString& unitName,
+                              const QString& kind, bool blocked, const Rights& rights);
 
 // Whether that user exists. Throws DbError.
 bool loginExists(const QString& name);

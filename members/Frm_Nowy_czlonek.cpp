@@ -635,6 +635,7 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
         Zmiana = true;
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięty wpis"),
                             QStringLiteral("Wybrany członek OSP został usunięty z bazy"));
+        dropListRow(c.id);
         return false;
     }
     if (outcome == SaveGuard::Outcome::Declined) {
@@ -731,6 +732,19 @@ QString TF_Nowy_czlonek::refusal(const DbError& e) const
         return QStringLiteral("Tekst w polu ") + field + QStringLiteral(" jest za długi dla bazy danych.");
     return QStringLiteral("Baza danych nie przyjęła tekstu z pola ") + field +
            QStringLiteral(": jest za długi albo zawiera znaki, których baza nie obsługuje.");
+}
+
+// A member found deleted leaves the members list, and its count follows, without a reload.
+void TF_Nowy_czlonek::dropListRow(int memberId)
+{
+    MembersPage* page = Shell::get() ? Shell::get()->page<MembersPage>() : nullptr;
+    if (page) {
+        ListModel* list = page->list()->listModel();
+        const int row = list->rowOfId(memberId, item.value_or(-1));
+        if (row >= 0)
+            list->removeRow(row);
+    }
+    item.reset();
 }
 
 // The members list follows the save without a reload. An edited member's row is found by its index,

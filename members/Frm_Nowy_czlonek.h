@@ -112,6 +112,8 @@ private:
     bool checkEmail(bool showFirstTab);
     bool checkRequired(Check check);
     void writeListRow(const Czlonek& c, bool isNewMember);
+    // A member deleted elsewhere leaves the members list.
+    void dropListRow(int memberId);
     // After the user kept another installation's save: the editor and the members list show the
     // member as he is stored now, and the change mark is cleared.
     void showStoredMember();
@@ -136,7 +138,8 @@ private:
     MemberReferralBar* m_referrals;
     bool m_changingTab = false;
     bool m_readOnly = false;
-    SaveGuard m_guard{QStringLiteral("Czlonkowie")}; // the stored member shown and his stamp
+    SaveGuard m_guard{QStringLiteral("Czlonkowie"),
+                      SaveGuard::AfterNo::ShowsStored}; // the stored member shown and his stamp
     QString m_servicePrefix;
     static inline const QString ViewPrefix = QStringLiteral("Podgląd: ");
     QString m_headingPrefix = ViewPrefix;

@@ -683,7 +683,7 @@ bool MemberSubRecords::saveSubRecord(SubRecord& r)
                 return true;
             }
             r.id = *Id_inne;
-            SaveGuard guard(SubRecordStore::table(kind()));
+            SaveGuard guard(SubRecordStore::table(kind()), SaveGuard::AfterNo::ShowsStored);
             guard.loaded(r.NIP_ID, r.id, m_stamp);
             outcome =
                 guard.save(db::hosted(), [&](const std::optional<QString>& expected, const QString& stamp) {

@@ -468,6 +468,10 @@ void TestDictionaries::renameMeetsAnotherInstallation()
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown()[0].caption, SaveGuard::QuestionCaption);
         QCOMPARE(Dialogs::shown()[0].text, SaveGuard::question(std::nullopt));
+        // "No" keeps the typed name in the panel, and the question says so.
+        QVERIFY2(Dialogs::shown()[0].text.endsWith("\r\nPrzy odpowiedzi „Nie” nic nie zostanie zapisane, a "
+                                                   "wpisane tu dane zostaną w oknie."),
+                 qPrintable(Dialogs::shown()[0].text));
         QCOMPARE(Dialogs::shown()[0].windowKind, 5);
     } else {
         QVERIFY(Dialogs::shown().isEmpty());

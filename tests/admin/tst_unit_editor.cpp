@@ -666,7 +666,11 @@ void TestUnitEditor::savedOrDeletedElsewhere()
         QCOMPARE(shown[0].kind, Dialogs::Kind::MessageWindow);
         QCOMPARE(shown[0].windowKind, 5);
         QCOMPARE(shown[0].caption, SaveGuard::QuestionCaption);
-        QCOMPARE(shown[0].text, SaveGuard::question(std::nullopt));
+        // "No" shows what is stored in place of the input, and the question says so.
+        QCOMPARE(shown[0].text, SaveGuard::question(std::nullopt, SaveGuard::AfterNo::ShowsStored));
+        QVERIFY2(shown[0].text.endsWith("\r\nPrzy odpowiedzi „Nie” okno pokaże zapisane dane, a wpisane tu "
+                                        "zmiany przepadną."),
+                 qPrintable(shown[0].text));
     } else if (tel == "-") {
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, QString("Usunięty wpis"));

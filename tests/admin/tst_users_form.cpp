@@ -169,6 +169,8 @@ private slots:
     void editSaves();
     void saveOfAUserDeletedElsewhere_data();
     void saveOfAUserDeletedElsewhere();
+    void userSavedElsewhere_data();
+    void userSavedElsewhere();
     void administratorRowIsReadOnly();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
@@ -952,7 +954,121 @@ void TestUsersForm::saveOfAUserDeletedElsewhere()
     QCOMPARE(usersCount(), usersBefore);
     QCOMPARE(m_database->count("Users", "Nazwa='jan'"), 0);
     QCOMPARE(accountHash(), accountBefore);
+    if (mode == "EDT") {
+        // The list no longer offers him.
+        click(child<QPushButton>(f.get(), "Nowy"));
+        auto* list = child<QTreeWidget>(f.get(), "Lista");
+        QCOMPARE(child<QStackedWidget>(f.get(), "PageControl1")->currentWidget()->objectName(),
+                 QString("A_zaz"));
+        QVERIFY(!listRow(list, "jan"));
+        QCOMPARE(list->topLevelItemCount(), 3);
+    }
     f->reject();
+}
+
+void TestUsersForm::userSavedElsewhere_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // what another installation stores while the editor is open
+    QTest::addColumn<int>("answer");        // to the question before overwriting; -1: none is asked
+    QTest::addColumn<int>("blocked");       // stored afterwards
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<int>("memberDateLock");
+
+    // Here "Akcje - Usuwanie" is ticked and a new password typed: rights 10010 11100 00001.
+    const QString block = "UPDATE Users SET Blokuj=1 WHERE Nazwa='jan'";
+    QTest::newRow("blocked elsewhere, overwrite") << block << 1 << 0 << "10010 11100 00001" << 1;
+    QTest::newRow("blocked elsewhere, keep it") << block << 0 << 1 << "10010 11000 00001" << 1;
+    QTest::newRow("rights set elsewhere, keep them")
+        << "UPDATE Users SET SP_Add=1, Sp_LOCK=0 WHERE Nazwa='jan'" << 0 << 0 << "10010 11000 10000" << 1;
+    QTest::newRow("date lock lifted elsewhere, keep it")
+        << "UPDATE Users SET Cz_Lock_Data=0 WHERE Nazwa='jan'" << 0 << 0 << "10010 11000 00001" << 0;
+    QTest::newRow("moved to a unit elsewhere, keep it")
+        << "UPDATE Users SET User_Wersja='N', NIP_ID='2222222222', Jednostka_OSP='OSP Lipowo' WHERE "
+           "Nazwa='jan'"
+        << 0 << 0 << "10010 11000 00001" << 1;
+    // The password and what goes with it are not the editor's: they never stop a save.
+    QTest::newRow("password, its date and a mailed one elsewhere")
+        << "UPDATE Users SET Haslo='inny-skrot', Data_hasla='2031-01-01', Haslo_tymczasowe='tymczasowy', "
+           "Haslo_tymczasowe_do='2031-01-02 10:00:00', Haslo_tymczasowe_wyslane='2031-01-01 10:00:00' "
+           "WHERE Nazwa='jan'"
+        << -1 << 0 << "10010 11100 00001" << 1;
+}
+
+// Two installations edit one user at once: the later save never undoes the earlier one (a block,
+// rights) without asking, as every editor of shared rows asks; "no" shows what is stored now in
+// place of the input.
+void TestUsersForm::userSavedElsewhere()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, answer);
+    QFETCH(int, blocked);
+    QFETCH(QString, rights);
+    QFETCH(int, memberDateLock);
+
+    auto f = openForm("ZAZ");
+    auto* list = child<QTreeWidget>(f.get(), "Lista");
+    auto* blockBox = child<QCheckBox>(f.get(), "ch_blok_user");
+    list->setCurrentItem(listRow(list, "jan"));
+    click(child<QPushButton>(f.get(), "Edytuj"));
+    QVERIFY(!blockBox->isChecked());
+    click(child<RightsPanel>(f.get(), "ak_del"));
+    type(child<QLineEdit>(f.get(), "Haslo"), "Nowe-Haslo9");
+    type(child<QLineEdit>(f.get(), "haslo2"), "Nowe-Haslo9");
+    m_database->exec(elsewhere);
+    if (answer >= 0)
+        Dialogs::queueAnswer(answer);
+    click(child<QPushButton>(f.get(), "Zapisz"));
+
+    if (answer >= 0) {
+        QCOMPARE(Dialogs::shown().size(), 1);
+        const Dialogs::Shown question = Dialogs::shown().first();
+        QCOMPARE(question.kind, Dialogs::Kind::MessageWindow);
+        QCOMPARE(question.windowKind, 5);
+        QCOMPARE(question.caption, QString("Wpis zmieniony na innym stanowisku"));
+        QCOMPARE(question.text,
+                 QString("Ten wpis został zmieniony na innym stanowisku, gdy był tu otwarty.\r\n"
+                         "Czy mam zapisać Twoje dane w jego miejsce? Zmiany z innego stanowiska zostaną "
+                         "utracone.\r\n"
+                         "Przy odpowiedzi „Nie” okno pokaże zapisane dane, a wpisane tu zmiany przepadną."));
+    } else {
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+    }
+    const QSqlRecord r = userRow("jan");
+    QCOMPARE(r.value("Blokuj").toInt(), blocked);
+    QCOMPARE(rowRights(r), rights);
+    QCOMPARE(r.value("Cz_Lock_Data").toInt(), memberDateLock);
+    QCOMPARE(passwords::verify(r.value("Haslo").toString(), "Nowe-Haslo9"), answer != 0);
+    QCOMPARE(f->isVisible(), answer == 0);
+    if (answer != 0)
+        return;
+
+    // Declined: the editor shows him as stored, the typed password is gone, and so does his list row.
+    QCOMPARE(blockBox->isChecked(), blocked == 1);
+    QCOMPARE(panelStates(*f), rights);
+    QCOMPARE(child<QCheckBox>(f.get(), "Cz_block_data")->isChecked(), memberDateLock == 1);
+    QCOMPARE(child<QCheckBox>(f.get(), "user_gmina")->isChecked(), r.value("User_Wersja").toString() == "R");
+    QCOMPARE(child<QComboBox>(f.get(), "cmb_OSP")->isHidden(), r.value("User_Wersja").toString() == "R");
+    QVERIFY(child<QLineEdit>(f.get(), "Haslo")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(f.get(), "haslo2")->text().isEmpty());
+    const QTreeWidgetItem* row = listRow(list, "jan");
+    QCOMPARE(row->text(users_list::Blocked), QString::number(blocked));
+    QCOMPARE(row->text(users_list::Unit), r.value("Jednostka_OSP").toString());
+    QCOMPARE(row->text(users_list::FirstRight + 7), QString("NIE")); // AK-Del
+
+    // What it shows is what is stored: a change made now is saved over it without a question, and a
+    // block set elsewhere stays.
+    Dialogs::clearShown();
+    click(child<RightsPanel>(f.get(), "ak_del"));
+    click(child<QPushButton>(f.get(), "Zapisz"));
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    const QSqlRecord saved = userRow("jan");
+    QCOMPARE(saved.value("Blokuj").toInt(), blocked);
+    QCOMPARE(rowRights(saved).mid(6, 5), QString("11100"));
+    QCOMPARE(saved.value("User_Wersja"), r.value("User_Wersja"));
+    QCOMPARE(saved.value("Jednostka_OSP"), r.value("Jednostka_OSP"));
+    QCOMPARE(saved.value("Cz_Lock_Data").toInt(), memberDateLock);
+    QCOMPARE(saved.value("Haslo"), r.value("Haslo"));
 }
 
 void TestUsersForm::administratorRowIsReadOnly()
@@ -1010,10 +1126,12 @@ void TestUsersForm::deleteAsksFirst_data()
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("deleted");
+    QTest::addColumn<bool>("elsewhere"); // another installation deleted him while the list showed him
 
-    QTest::newRow("Delete key, yes") << true << int(QMessageBox::Yes) << true;
-    QTest::newRow("pop-up entry, yes") << false << int(QMessageBox::Yes) << true;
-    QTest::newRow("Delete key, no") << true << int(QMessageBox::No) << false;
+    QTest::newRow("Delete key, yes") << true << int(QMessageBox::Yes) << true << false;
+    QTest::newRow("pop-up entry, yes") << false << int(QMessageBox::Yes) << true << false;
+    QTest::newRow("Delete key, no") << true << int(QMessageBox::No) << false << false;
+    QTest::newRow("deleted elsewhere, yes") << true << int(QMessageBox::Yes) << true << true;
 }
 
 void TestUsersForm::deleteAsksFirst()
@@ -1021,10 +1139,13 @@ void TestUsersForm::deleteAsksFirst()
     QFETCH(bool, byKey);
     QFETCH(int, answer);
     QFETCH(bool, deleted);
+    QFETCH(bool, elsewhere);
 
     auto f = openForm("ZAZ");
     auto* list = child<QTreeWidget>(f.get(), "Lista");
     list->setCurrentItem(listRow(list, "piotr"));
+    if (elsewhere)
+        m_database->exec("DELETE FROM Users WHERE Nazwa='piotr'");
     Dialogs::queueAnswer(answer);
     if (byKey) {
         list->setFocus();
@@ -1032,20 +1153,29 @@ void TestUsersForm::deleteAsksFirst()
     } else {
         child<QAction>(f.get(), "Del_User")->trigger();
     }
-    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().size(), elsewhere ? 2 : 1);
     const Dialogs::Shown& s = Dialogs::shown().first();
     QCOMPARE(s.kind, Dialogs::Kind::MessageBox);
     QCOMPARE(s.caption, QString("Usunięcie konta..."));
     QCOMPARE(s.text, "Czy na pewno chcesz usunąć konto: piotr\r\nJednostka: " + Dabrowa);
     QCOMPARE(s.buttons, QMessageBox::Yes | QMessageBox::No);
+    if (elsewhere) {
+        // Nothing was there to delete: that is said, not passed over.
+        const Dialogs::Shown& gone = Dialogs::shown().at(1);
+        QCOMPARE(gone.caption, QString("Usunięty wpis"));
+        QCOMPARE(gone.text, QString("Wybrany użytkownik został już usunięty z bazy"));
+        QCOMPARE(gone.icon, QMessageBox::Warning);
+    }
     QCOMPARE(m_database->count("Users", "Nazwa='piotr'"), deleted ? 0 : 1);
     QCOMPARE(listRow(list, "piotr") == nullptr, deleted);
     QCOMPARE(list->topLevelItemCount(), deleted ? 3 : 4);
+    QCOMPARE(usersCount(), deleted ? 4 : 5);
 
     // Nothing selected: nothing asked.
+    const qsizetype shown = Dialogs::shown().size();
     list->clearSelection();
     child<QAction>(f.get(), "Del_User")->trigger();
-    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().size(), shown);
     f->reject();
 }
 

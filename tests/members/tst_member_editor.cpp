@@ -983,12 +983,13 @@ void TestMemberEditor::memberDeletedMeanwhile_data()
 }
 
 // Another installation deletes the member while he is open here: the save says so, writes nothing
-// and keeps the editor open with what was typed.
+// and keeps the editor open with what was typed; the members list and its count no longer show him.
 void TestMemberEditor::memberDeletedMeanwhile()
 {
     QFETCH(QString, button);
     state().Pisz_logi = 1;
-    const QStringList before = gui::rowTexts(list(), listRow(101));
+    m_main->members->open();
+    QCOMPARE(m_main->statusPanel(2)->text(), QString("Zapisanych Członków: 3"));
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         type(edit(ed, "nazwisko"), "Kowalczyk");
         m_database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='1111111111' AND id=101");
@@ -1005,7 +1006,10 @@ void TestMemberEditor::memberDeletedMeanwhile()
     }));
     QCOMPARE(scalar("SELECT COUNT(*) FROM Czlonkowie WHERE NIP_ID='1111111111'").toInt(), 2);
     QCOMPARE(logRows(), 0);
-    QCOMPARE(gui::rowTexts(list(), listRow(101)), before);
+    QCOMPARE(listRow(101), -1);
+    QCOMPARE(list()->rowCount(), 2);
+    QVERIFY(listRow(102) >= 0 && listRow(103) >= 0);
+    QCOMPARE(m_main->statusPanel(2)->text(), QString("Zapisanych Członków: 2"));
 }
 
 void TestMemberEditor::memberChangedMeanwhile_data()
@@ -1058,6 +1062,10 @@ void TestMemberEditor::memberChangedMeanwhile()
         QCOMPARE(question.windowKind, 5);
         QCOMPARE(question.caption, QString("Wpis zmieniony na innym stanowisku"));
         QVERIFY2(question.text.contains(otherStamp), qPrintable(question.text));
+        // It tells what "no" does here.
+        QVERIFY2(question.text.endsWith("\r\nPrzy odpowiedzi „Nie” okno pokaże zapisane dane, a wpisane tu "
+                                        "zmiany przepadną."),
+                 qPrintable(question.text));
         QCOMPARE(ed->isVisible(), answer == 0);
         if (answer == 0) {
             QCOMPARE(edit(ed, "nazwisko")->text(), QString("Kowalski"));

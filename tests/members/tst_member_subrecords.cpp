@@ -1182,6 +1182,11 @@ void TestMemberSubRecords::changedOrDeletedElsewhere()
             QCOMPARE(boxes("Usunięty wpis").first().text, QString("Wybrana pozycja została usunięta z bazy"));
         } else {
             QCOMPARE(boxes(SaveGuard::QuestionCaption).size(), 1);
+            // "No" closes the panel and shows what is stored, and the question says so.
+            const QString question = boxes(SaveGuard::QuestionCaption).first().text;
+            QVERIFY2(question.endsWith("\r\nPrzy odpowiedzi „Nie” okno pokaże zapisane dane, a wpisane tu "
+                                       "zmiany przepadną."),
+                     qPrintable(question));
         }
         if (panelStays)
             QCOMPARE(edit(ed, "Edit1")->text(), QString("Hełm strażacki"));
