@@ -618,7 +618,16 @@ void TExportuj_Liste::deliver(const QString& path)
     if (m_action == QLatin1String("print"))
         Launcher::print(path);
     else
-        Launcher::openFile(path);
+        openSaved(path);
+}
+
+void TExportuj_Liste::openSaved(const QString& path)
+{
+    m_saved = QFileInfo(path).absoluteFilePath();
+    // The desktop starts its opener without waiting for it: a type no program handles is opened by
+    // none, though the start succeeded.
+    const bool started = Launcher::openFile(path);
+    m_opened = started && Launcher::hasApplicationFor(QFileInfo(path).suffix());
 }
 
 void TExportuj_Liste::tell(const QString& text)
@@ -665,7 +674,7 @@ void TExportuj_Liste::Eksport_HTML()
             removeFile(converted);
             return;
         }
-        Launcher::openFile(converted);
+        openSaved(converted);
         return;
     }
 
@@ -693,7 +702,7 @@ void TExportuj_Liste::Eksport_XLS()
     m_bar->setValue(0);
     tell(ListExport::cutCellsText(cut));
     // Shown also after a cancellation, with the rows written so far; the file is the user's.
-    Launcher::openFile(m_path);
+    openSaved(m_path);
 }
 
 void TExportuj_Liste::Eksport_XML()
@@ -712,10 +721,12 @@ void TExportuj_Liste::Eksport_XML()
         return;
     }
     const QString viewer = programPath(QStringLiteral("XmlGlance"));
-    if (QFileInfo::exists(viewer))
-        Launcher::start(viewer, {m_path});
-    else
-        Launcher::openFile(m_path);
+    if (QFileInfo::exists(viewer)) {
+        m_saved = QFileInfo(m_path).absoluteFilePath();
+        m_opened = Launcher::start(viewer, {m_path});
+    } else {
+        openSaved(m_path);
+    }
 }
 
 void TExportuj_Liste::Eksport_TXT()
