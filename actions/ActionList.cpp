@@ -7,6 +7,7 @@
 #include "Retry.h"
 #include "WorkingState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 
@@ -345,6 +346,38 @@ void deleteAction(QSqlDatabase database, const QString& nip, int id)
 QString logText(const QString& registerNumber, const QString& kind)
 {
     return registerNumber.trimmed().isEmpty() ? kind : registerNumber + QStringLiteral(" - ") + kind;
+}
+
+QList<int> shareWidths(const QList<int>& design, const QList<int>& needed, int room)
+{
+    const int columns = int(std::min(design.size(), needed.size()));
+    QList<int> widths = needed.mid(0, columns);
+    qint64 total = 0;
+    qint64 excess = 0; // how much wider than their texts the columns were designed
+    for (int c = 0; c < columns; ++c) {
+        total += needed[c];
+        excess += std::max(0, design[c] - needed[c]);
+    }
+    if (total >= room)
+        return widths;
+    // The room over the texts' needs goes back to the columns designed wider than their texts, in
+    // proportion to that, never more than their design width; the rest goes to the kind column.
+    const qint64 spare = room - total;
+    const qint64 shared = std::min(spare, excess);
+    qint64 sharedSoFar = 0;
+    qint64 excessSoFar = 0;
+    for (int c = 0; c < columns && shared > 0; ++c) {
+        const int over = std::max(0, design[c] - needed[c]);
+        if (over == 0)
+            continue;
+        excessSoFar += over;
+        const qint64 add = excessSoFar * shared / excess - sharedSoFar;
+        widths[c] += int(add);
+        sharedSoFar += add;
+    }
+    if (Kind < columns)
+        widths[Kind] += int(spare - shared);
+    return widths;
 }
 
 } // namespace ActionList

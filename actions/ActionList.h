@@ -188,4 +188,10 @@ void deleteAction(QSqlDatabase database, const QString& nip, int id);
 // when the register number is blank.
 QString logText(const QString& registerNumber, const QString& kind);
 
+// The columns' widths in `room` pixels: every column as wide as its texts `needed`, and the room
+// left over shared out among the columns designed wider than their texts, in proportion to how much
+// wider, up to their `design` width; what is left then goes to the kind column. When the texts need
+// more than the room, each column gets its need and the list scrolls sideways.
+QList<int> shareWidths(const QList<int>& design, const QList<int>& needed, int room);
+
 } // namespace ActionList

@@ -88,6 +88,9 @@ private:
     bool multiSelecting() const;
     void setMultiSelecting(bool on);
     void writeMapStatus();
+    // Gives the columns whose texts are cut the width that others spare (ActionList::shareWidths).
+    void shareColumnWidths();
+    int m_fitWidth = 0;
 
     // Whether the list holds a load of the active unit; a row added by the editor alone is no load.
     bool m_loaded = false;

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -192,6 +193,7 @@ private slots:
     void filters_data();
     void filters();
     void rowLayoutTownsAndKinds();
+    void cutColumnsGetTheSpareWidth();
     void letters_data();
     void letters();
     void dateRangeRadios();
@@ -442,6 +444,53 @@ void TestActionsPage::filters()
     QCOMPARE(w->progressBar()->value(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// At 1366 x 768 a long kind and the departure time show whole: the columns with width to spare give
+// it to them.
+void TestActionsPage::cutColumnsGetTheSpareWidth()
+{
+    addAction(Unit, 150,
+              {{"Rodzaj_akcji", "Pożar budynku gospodarczego Pożar stodoły"},
+               {"Nr_ewidencyjny_akcji", "12/2010"},
+               {"Data_wyjazdu", "2010-12-12"},
+               {"Godz_wyjazdu", "22:15"},
+               {"Data_przyjazdu", "2010-12-13"},
+               {"Godz_przyjazdu", "01:40"},
+               {"Lokalizacja", "Stodoła"},
+               {"Miasto", "Izbica"}});
+    auto w = newMainWindow({.startup = Startup::HeldBack, .size = {1366, 768}});
+    state().Polaczono = 1;
+    state().NIP_ID = Unit;
+    state().unitActive = true;
+    state().Rok_roboczy = Year;
+    setRights("11100");
+    page(*w)->resetKindFilter();
+    w->Wykonaj_zadanie(5);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    PageList* l = list(*w);
+    QVERIFY(l->isVisible());
+    const int row = rowOf(l, 150);
+    QVERIFY(row >= 0);
+    const QFontMetrics metrics = l->fontMetrics();
+    const int margins = 2 * (l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1);
+    const int kindNeeds = metrics.horizontalAdvance(l->text(row, ActionList::Kind).toString()) +
+                          l->iconSize().width() + margins;
+    const int departureNeeds =
+        metrics.horizontalAdvance(l->text(row, ActionList::Departure).toString()) + margins;
+    QVERIFY2(l->columnWidth(ActionList::Kind) >= kindNeeds,
+             qPrintable(QString("%1 < %2").arg(l->columnWidth(ActionList::Kind)).arg(kindNeeds)));
+    QVERIFY2(l->columnWidth(ActionList::Departure) >= departureNeeds,
+             qPrintable(QString("%1 < %2").arg(l->columnWidth(ActionList::Departure)).arg(departureNeeds)));
+    QVERIFY(l->columnWidth(ActionList::Arrival) >= departureNeeds);
+    // Every text of the row whole; the place and the town, whose texts are short, gave width away.
+    for (int c = ActionList::RegisterNumber; c < ActionList::ColumnCount; ++c) {
+        const QString text = l->text(row, c).toString();
+        QVERIFY2(l->columnWidth(c) >= metrics.horizontalAdvance(text) + margins, qPrintable(text));
+    }
+    QVERIFY(l->columnWidth(ActionList::Place) < 220);
+    QVERIFY(l->columnWidth(ActionList::Town) < 200);
+    testenv::screenshot(w.get(), "actions_page_1366");
 }
 
 void TestActionsPage::rowLayoutTownsAndKinds()
