@@ -27,7 +27,6 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -473,9 +472,11 @@ void TestActionsPage::cutColumnsGetTheSpareWidth()
     const int row = rowOf(l, 150);
     QVERIFY(row >= 0);
     const QFontMetrics metrics = l->fontMetrics();
-    const int margins = 2 * (l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1);
-    const int kindNeeds = metrics.horizontalAdvance(l->text(row, ActionList::Kind).toString()) +
-                          l->iconSize().width() + margins;
+    // The list paints a text 4 pixels in from each edge of its cell, and the kind after its 16-pixel
+    // picture and another 4.
+    const int margins = 2 * 4;
+    const int kindNeeds =
+        metrics.horizontalAdvance(l->text(row, ActionList::Kind).toString()) + 16 + 4 + margins;
     const int departureNeeds =
         metrics.horizontalAdvance(l->text(row, ActionList::Departure).toString()) + margins;
     QVERIFY2(l->columnWidth(ActionList::Kind) >= kindNeeds,
