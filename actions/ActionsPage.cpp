@@ -164,11 +164,13 @@ ActionList::Filter ActionsPage::currentFilter() const
 
 void ActionsPage::Zaladuj_Akcje(QProgressBar* bar)
 {
-    load(ActionList::query(state().NIP_ID, state().Rok_roboczy, currentFilter()), ActionList::Style::Loader,
-         bar);
+    const ActionList::Filter filter = currentFilter();
+    load(ActionList::query(state().NIP_ID, state().Rok_roboczy, filter), ActionList::Style::Loader, bar,
+         filter.kind);
 }
 
-void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar)
+void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar,
+                       const QString& kind)
 {
     const bool full = style == ActionList::Style::Loader;
     Shell* shell = Shell::get();
@@ -195,6 +197,11 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
             QElapsedTimer sinceRepaint;
             sinceRepaint.start();
             for (int count = 1; q.next(); ++count) {
+                // One kind: the statement also brings the longer kinds that begin with its words.
+                if (!kind.isEmpty() &&
+                    ActionList::kindAlone(q.value(QStringLiteral("Rodzaj_akcji")).toString())
+                            .compare(kind, Qt::CaseInsensitive) != 0)
+                    continue;
                 loader.add(q);
                 if (bar && (count & 0xFF) == 0 && sinceRepaint.elapsed() > 100) {
                     bar->setValue(count);

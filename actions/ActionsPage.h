@@ -81,7 +81,9 @@ protected:
 
 private:
     std::unique_ptr<Ui::ActionsPage> ui;
-    void load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar);
+    // `kind`: the one kind the rows must be of (ActionList::kindAlone), or empty.
+    void load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar,
+              const QString& kind = {});
     // Adds the kinds not yet in the kind filter, each in its sorted place.
     void addKinds(const QStringList& kinds);
     void enableButtons();
