@@ -7,6 +7,7 @@
 #include "Retry.h"
 #include "WorkingState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 
@@ -19,7 +20,9 @@ const QString Head = QStringLiteral(
     "FROM Akcje WHERE NIP_ID=:nip");
 // Actions of one day follow their departure time.
 const QString ByDeparture = QStringLiteral(" ORDER BY Data_wyjazdu,Godz_wyjazdu,id");
-const QString OfKind = QStringLiteral(" AND Rodzaj_akcji=:rodzaj");
+// The kind alone, or the kind, a blank and a description (kindAlone() sorts out longer kinds).
+const QString OfKind =
+    QStringLiteral(" AND (Rodzaj_akcji=:rodzaj OR Rodzaj_akcji LIKE :rodzaj_opis ESCAPE '\\\\')");
 
 // The keywords of the kind pictures, in the order they are tried.
 const std::pair<const char*, int> Keywords[] = {
@@ -165,6 +168,7 @@ Query query(const QString& nip, const QString& year, const Filter& filter)
     if (filter.mode != Filter::Mode::Letter && !filter.kind.isEmpty()) {
         where += OfKind;
         z.values.append({QStringLiteral(":rodzaj"), filter.kind});
+        z.values.append({QStringLiteral(":rodzaj_opis"), db::escapeLike(filter.kind) + QStringLiteral(" %")});
     }
     z.sql = Head + where + ByDeparture;
     return z;
@@ -299,7 +303,7 @@ void Loader::add(const Sql& q)
     m_totals.minutes += row.duration.minutes;
 
     if (row.newKind) {
-        const QString kind = row.newKind->trimmed();
+        const QString kind = kindAlone(*row.newKind);
         if (!kind.isEmpty() && !m_kindsMet.contains(kind)) {
             m_kindsMet.insert(kind);
             m_kinds.append(kind);
@@ -345,6 +349,57 @@ void deleteAction(QSqlDatabase database, const QString& nip, int id)
 QString logText(const QString& registerNumber, const QString& kind)
 {
     return registerNumber.trimmed().isEmpty() ? kind : registerNumber + QStringLiteral(" - ") + kind;
+}
+
+QString kindAlone(const QString& stored, const QStringList& kinds)
+{
+    const QString text = stored.trimmed();
+    QString found;
+    for (const QString& entry : kinds) {
+        const QString kind = entry.trimmed();
+        if (kind.isEmpty() || kind.size() <= found.size() || !text.startsWith(kind, Qt::CaseInsensitive))
+            continue;
+        if (text.size() == kind.size() || text.at(kind.size()) == QLatin1Char(' '))
+            found = kind;
+    }
+    return found.isEmpty() ? text : found;
+}
+
+QString kindAlone(const QString& stored)
+{
+    return kindAlone(stored, state().Lista_rodzajow_akcji);
+}
+
+QList<int> shareWidths(const QList<int>& design, const QList<int>& needed, int room)
+{
+    const int columns = int(std::min(design.size(), needed.size()));
+    QList<int> widths = needed.mid(0, columns);
+    qint64 total = 0;
+    qint64 excess = 0; // how much wider than their texts the columns were designed
+    for (int c = 0; c < columns; ++c) {
+        total += needed[c];
+        excess += std::max(0, design[c] - needed[c]);
+    }
+    if (total >= room)
+        return widths;
+    // The room over the texts' needs goes back to the columns designed wider than their texts, in
+    // proportion to that, never more than their design width; the rest goes to the kind column.
+    const qint64 spare = room - total;
+    const qint64 shared = std::min(spare, excess);
+    qint64 sharedSoFar = 0;
+    qint64 excessSoFar = 0;
+    for (int c = 0; c < columns && shared > 0; ++c) {
+        const int over = std::max(0, design[c] - needed[c]);
+        if (over == 0)
+            continue;
+        excessSoFar += over;
+        const qint64 add = excessSoFar * shared / excess - sharedSoFar;
+        widths[c] += int(add);
+        sharedSoFar += add;
+    }
+    if (Kind < columns)
+        widths[Kind] += int(spare - shared);
+    return widths;
 }
 
 } // namespace ActionList

@@ -188,4 +188,18 @@ void deleteAction(QSqlDatabase database, const QString& nip, int id);
 // when the register number is blank.
 QString logText(const QString& registerNumber, const QString& kind);
 
+// The kind of an action alone: a new action stores its kind, a blank and its description together
+// (`Rodzaj_akcji`). The kind is the longest of the dictionary's `kinds` that the stored text is, or
+// that it starts with followed by a blank, compared without regard to letter case, in the
+// dictionary's spelling; a text that starts with none of them is its own kind, trimmed.
+QString kindAlone(const QString& stored, const QStringList& kinds);
+// The same with the working state's kind dictionary.
+QString kindAlone(const QString& stored);
+
+// The columns' widths in `room` pixels: every column as wide as its texts `needed`, and the room
+// left over shared out among the columns designed wider than their texts, in proportion to how much
+// wider, up to their `design` width; what is left then goes to the kind column. When the texts need
+// more than the room, each column gets its need and the list scrolls sideways.
+QList<int> shareWidths(const QList<int>& design, const QList<int>& needed, int room);
+
 } // namespace ActionList

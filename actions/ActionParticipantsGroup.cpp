@@ -13,10 +13,25 @@
 #include "WorkingState.h"
 #include "ui_ActionParticipantsGroup.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTreeWidget>
 
 using namespace colours;
+
+void ActionParticipantsGroup::keepRowsInView(int rows)
+{
+    // A row as tall as a participant's, measured on a row of its kind, with its check box.
+    QTreeWidget* list = ui->Lista_uczestnik;
+    auto* probe = new QTreeWidgetItem(list, QStringList(QStringLiteral("Ęjg")));
+    probe->setCheckState(0, Qt::Checked);
+    const int row = list->sizeHintForRow(0);
+    delete probe;
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumHeight(list->header()->sizeHint().height() + rows * row + 2 * list->frameWidth() +
+                           scrollBar);
+}
 
 ActionParticipantsGroup::ActionParticipantsGroup(QWidget* parent)
     : QGroupBox(parent), ui(std::make_unique<Ui::ActionParticipantsGroup>())
@@ -27,6 +42,7 @@ ActionParticipantsGroup::ActionParticipantsGroup(QWidget* parent)
         a->setEnabled(false);
     ui->Usun_uczestnik->setEnabled(false);
     ui->Lista_uczestnik->installEventFilter(this);
+    keepRowsInView(ShownRows);
 
     connect(ui->nowy_uczestnik, &QPushButton::clicked, this, &ActionParticipantsGroup::nowy_uczestnikClick);
     connect(ui->nowy_uczestnik2, &QAction::triggered, this, &ActionParticipantsGroup::nowy_uczestnikClick);

@@ -21,6 +21,9 @@ class ActionParticipantsGroup : public QGroupBox
 {
     Q_OBJECT
 public:
+    // Participant rows the list shows without scrolling, however little room the window has.
+    static constexpr int ShownRows = 4;
+
     explicit ActionParticipantsGroup(QWidget* parent = nullptr);
     ~ActionParticipantsGroup() override;
 
@@ -58,6 +61,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void keepRowsInView(int rows);
     // --- handlers ---
     void zaz_wszClick();
     void odz_wszClick();

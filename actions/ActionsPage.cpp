@@ -44,6 +44,9 @@ const QString OnActionsStatus = QStringLiteral("Jesteś w Akcjach-wyjazdach");
 
 const QString AllActionsLabel = QStringLiteral("Wszystkich akcji: ");
 
+// The list's columns as designed, before the texts they show share the page's width out.
+const QList<int> DesignWidths{0, 245, 115, 115, 115, 120, 220, 200, 150, 90, 70, 65};
+
 // The picker's day and month in `year`; 29 February becomes the 28th in a year without it.
 QDate inYear(const QDate& date, int year)
 {
@@ -61,7 +64,7 @@ ActionsPage::ActionsPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     ui->d_akcje_do->setDate(today);
     PageList* list = ui->Lista_akcji;
     ActionList::setUp(list->listModel());
-    list->setColumnWidths({0, 245, 115, 115, 115, 120, 220, 200, 150, 90, 70, 65});
+    list->setColumnWidths(DesignWidths);
     list->setSortState(&sortState());
     countRows(list->model(), countLabel(AllActionsLabel));
     layOutColumns(ui->Lista_Mapa, {0, 240, 200, 240, 250});
@@ -161,11 +164,13 @@ ActionList::Filter ActionsPage::currentFilter() const
 
 void ActionsPage::Zaladuj_Akcje(QProgressBar* bar)
 {
-    load(ActionList::query(state().NIP_ID, state().Rok_roboczy, currentFilter()), ActionList::Style::Loader,
-         bar);
+    const ActionList::Filter filter = currentFilter();
+    load(ActionList::query(state().NIP_ID, state().Rok_roboczy, filter), ActionList::Style::Loader, bar,
+         filter.kind);
 }
 
-void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar)
+void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar,
+                       const QString& kind)
 {
     const bool full = style == ActionList::Style::Loader;
     Shell* shell = Shell::get();
@@ -192,6 +197,11 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
             QElapsedTimer sinceRepaint;
             sinceRepaint.start();
             for (int count = 1; q.next(); ++count) {
+                // One kind: the statement also brings the longer kinds that begin with its words.
+                if (!kind.isEmpty() &&
+                    ActionList::kindAlone(q.value(QStringLiteral("Rodzaj_akcji")).toString())
+                            .compare(kind, Qt::CaseInsensitive) != 0)
+                    continue;
                 loader.add(q);
                 if (bar && (count & 0xFF) == 0 && sinceRepaint.elapsed() > 100) {
                     bar->setValue(count);
@@ -214,6 +224,7 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
     if (kindFilter->currentIndex() < 0 && kindFilter->count() > 0)
         kindFilter->setCurrentIndex(std::max(0, kindFilter->findText(AllKinds)));
     m_loaded = true;
+    shareColumnWidths();
     enableButtons();
     // The totals follow a save or a delete too, read from the rows the list then shows.
     showCount([model](int) { return ActionList::totalsOf(model).statusText(); });
@@ -393,8 +404,27 @@ void ActionsPage::leave()
 
 void ActionsPage::fitColumns(int width, int)
 {
+    m_fitWidth = width;
+    shareColumnWidths();
+}
+
+void ActionsPage::shareColumnWidths()
+{
+    if (m_fitWidth <= 0)
+        return;
     PageList* list = ui->Lista_akcji;
-    list->fitColumn(ActionList::Kind, width - list->columnsWidth({0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60);
+    // What each column's caption and the texts in view ask for; the id column stays hidden.
+    QList<int> needed;
+    list->setUpdatesEnabled(false);
+    for (int c = 0; c < ActionList::ColumnCount; ++c) {
+        if (DesignWidths.at(c) != 0)
+            list->resizeColumnToContents(c);
+        needed << (DesignWidths.at(c) == 0 ? 0 : list->columnWidth(c));
+    }
+    const QList<int> widths = ActionList::shareWidths(DesignWidths, needed, m_fitWidth - 60);
+    for (int c = 0; c < ActionList::ColumnCount; ++c)
+        list->setColumnWidth(c, widths.at(c));
+    list->setUpdatesEnabled(true);
 }
 
 QList<tasks::Task> ActionsPage::taskRows()

@@ -81,13 +81,18 @@ protected:
 
 private:
     std::unique_ptr<Ui::ActionsPage> ui;
-    void load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar);
+    // `kind`: the one kind the rows must be of (ActionList::kindAlone), or empty.
+    void load(const ActionList::Query& z, ActionList::Style style, QProgressBar* bar,
+              const QString& kind = {});
     // Adds the kinds not yet in the kind filter, each in its sorted place.
     void addKinds(const QStringList& kinds);
     void enableButtons();
     bool multiSelecting() const;
     void setMultiSelecting(bool on);
     void writeMapStatus();
+    // Gives the columns whose texts are cut the width that others spare (ActionList::shareWidths).
+    void shareColumnWidths();
+    int m_fitWidth = 0;
 
     // Whether the list holds a load of the active unit; a row added by the editor alone is no load.
     bool m_loaded = false;

@@ -319,8 +319,16 @@ void TF_Jednostki_OSP::Nowa_OSPClick()
 void TF_Jednostki_OSP::edit_ospClick()
 {
     const QTreeWidgetItem* row = selectedRow();
-    if (!row || !rights::admin("USER"))
+    if (!row)
         return;
+    if (state().Czy_admin == 0) {
+        Dialogs::Okno_Komunikatu(
+            QStringLiteral("Odmowa dostępu!"),
+            QStringLiteral("Edytować dane jednostek OSP może tylko i wyłącznie użytkownik "
+                           "zalogowany na koncie Administrator Gminy"),
+            2);
+        return;
+    }
     // A unit that is no longer in the account drops out of the list.
     if (!editUnit(this, row->text(Id).toInt()))
         Odwielist1Click();

@@ -28,6 +28,10 @@ using namespace colours;
 
 namespace {
 
+const QString HeadingNew = QStringLiteral("Rejestracja nowego użytkownika Kestrov");
+const QString HeadingEdit = QStringLiteral("Edycja użytkownika Kestrov");
+const QString HeadingPassword = QStringLiteral("Zmiana hasła dostępu Kestrov");
+
 constexpr auto ModeNew = TF_Users::Mode::New;
 constexpr auto ModeList = TF_Users::Mode::List;
 constexpr auto ModeEdit = TF_Users::Mode::Edit;
@@ -297,6 +301,7 @@ void TF_Users::FormActivate()
         setNameEditable(true);
         ui->user_gmina->setChecked(true);
         applyKind();
+        ui->et_naglowek_nowy->setText(HeadingNew);
         ui->PageControl1->setCurrentWidget(ui->A_Nowy);
         ui->Nowy->setText(CaptionManage);
         ui->Edytuj->hide();
@@ -371,6 +376,7 @@ void TF_Users::Edit_User()
     ui->Edytuj->hide();
     ui->Zapisz->show();
     ui->Nowy->setText(CaptionManage);
+    ui->et_naglowek_nowy->setText(mode() == ModePassword ? HeadingPassword : HeadingEdit);
     ui->PageControl1->setCurrentWidget(ui->A_Nowy);
 }
 
@@ -434,6 +440,7 @@ void TF_Users::NowyClick()
     ui->haslo2->show();
     ui->et_haslo2->show();
     showPasswordNote(false);
+    ui->et_naglowek_nowy->setText(HeadingNew);
     ui->PageControl1->setCurrentWidget(ui->A_Nowy);
     ui->Edytuj->hide();
     flaga = ModeNew;
@@ -510,6 +517,7 @@ void TF_Users::editRow(const QTreeWidgetItem* row)
     ui->Edytuj->hide();
     setRightsGroupReadOnly(admin);
     setBold(ui->Grupa1, admin);
+    ui->et_naglowek_nowy->setText(HeadingEdit);
     ui->PageControl1->setCurrentWidget(ui->A_Nowy);
 }
 

@@ -37,10 +37,26 @@ bool start(Program program)
     // A file that is there but cannot run is as good as missing to the user.
     if (QFileInfo(file).isFile() && Launcher::start(file))
         return true;
-    const QString text = program == Program::RemoteHelp
-                             ? QStringLiteral("Twoja wersja instalacyjna nie posiada modułu Zdalna pomoc")
-                             : QStringLiteral("Nie mogę odszukać aplikacji na Twoim dysku");
-    Dialogs::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."), text + format::CRLF + Reinstall, 1);
+    QString text;
+    switch (program) {
+    case Program::SystemInfo:
+    case Program::Magnifier:
+        // Programs of the Windows edition that the Linux program does not ship: no installation
+        // brings them.
+        text = QStringLiteral("Aplikacja \"%1\" nie jest dostępna w wersji Kestrov dla systemu Linux")
+                   .arg(program == Program::SystemInfo ? QStringLiteral("System Info")
+                                                       : QStringLiteral("Lupa")) +
+               format::CRLF + QStringLiteral("Skorzystaj z takiego narzędzia swojego pulpitu");
+        break;
+    case Program::RemoteHelp:
+        text = QStringLiteral("Twoja wersja instalacyjna nie posiada modułu Zdalna pomoc") + format::CRLF +
+               Reinstall;
+        break;
+    case Program::XmlGlance:
+        text = QStringLiteral("Nie mogę odszukać aplikacji na Twoim dysku") + format::CRLF + Reinstall;
+        break;
+    }
+    Dialogs::Okno_Komunikatu(QStringLiteral("Brak aplikacji..."), text, 1);
     return false;
 }
 

@@ -54,6 +54,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -179,6 +180,14 @@ void TForm1::showEvent(QShowEvent* e)
     // The sequence starts once the window is on screen, whether or not the desktop activates it.
     QMainWindow::showEvent(e);
     FormActivate();
+}
+
+void TForm1::showAtStart()
+{
+    // Without a window manager that maximises it, the window still fits the screen.
+    if (const QScreen* where = screen())
+        resize(size().boundedTo(where->availableGeometry().size()).expandedTo(minimumSize()));
+    showMaximized();
 }
 
 void TForm1::FormActivate()

@@ -50,6 +50,9 @@ public:
     UpdateNotice* updates = nullptr;
 
     // --- start-up ---
+    // Shows the window as the program starts: maximised on its screen, never larger than the
+    // screen's working area, before the login as after it.
+    void showAtStart();
     static QString Bledna_SysData(const QString& shortDateText);
     void FormActivate();
     void Timer1Timer();

@@ -25,6 +25,6 @@ int main(int argc, char** argv)
         if (!checkSettingsFile() && connections::localFileExists() && readHostedSettings().embedded())
             EmbeddedServer::instance().launchAhead();
     });
-    mainWindow.show();
+    mainWindow.showAtStart();
     return app.exec();
 }

@@ -415,6 +415,13 @@ void TF_Kalendarium::noteStored(const QString& date, const QString& text, int co
     if (column >= 0 && row >= 0)
         if (QTableWidgetItem* cell = ui->SG1->item(row, column))
             cell->setText(day + QLatin1Char('-') + text.left(11));
+    showCounts();
+}
+
+void TF_Kalendarium::showCounts()
+{
+    Statystyka_miesiac(shownMonth());
+    Statystyka_miesiac(-1);
 }
 
 void TF_Kalendarium::noteGone(const QString& date)
@@ -430,6 +437,7 @@ void TF_Kalendarium::noteGone(const QString& date)
         setPreview(Qt::black, NoNote);
         ui->Memo_wiad->clear();
     }
+    showCounts();
 }
 
 void TF_Kalendarium::Usun_notatkeClick()

@@ -87,6 +87,8 @@ private:
     // The cell of a date of the shown month, or (-1, -1).
     QPoint cellOf(const QString& date) const;
     void unmarkCell(int row, int column);
+    // The month's and the year's note counts as the database holds them now.
+    void showCounts();
 
     calendar::NoteStore m_store;
     QString m_year;

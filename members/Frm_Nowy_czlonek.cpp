@@ -647,12 +647,14 @@ bool TF_Nowy_czlonek::Zapisz_Czlonka(bool closeAfterSave)
         logAfterSave(QStringLiteral("Członkowie OSP"),
                      isNewMember ? QStringLiteral("ADD") : QStringLiteral("EDT"),
                      c.Nazwisko + QLatin1Char(' ') + c.Imie);
+    // The action editor offers the saved member at once as a commander and as a driver, as the members
+    // list's next load would.
+    const QString name = c.Nazwisko + QLatin1Char(' ') + c.Imie;
+    if (c.ch_funkcja == 1 && !state().Lista_dowodcow.contains(name))
+        state().Lista_dowodcow.append(name);
+    if (!c.Prawo_jazdy.trimmed().isEmpty() && !state().Lista_kierowcow.contains(name))
+        state().Lista_kierowcow.append(name);
     if (isNewMember) {
-        if (c.ch_funkcja == 1) {
-            const QString name = c.Nazwisko + QLatin1Char(' ') + c.Imie;
-            if (!state().Lista_dowodcow.contains(name))
-                state().Lista_dowodcow.append(name);
-        }
         const QString town = c.Miasto.trimmed();
         if (!town.isEmpty() && !containsIgnoringCase(state().Lista_miast, town))
             state().Lista_miast.append(town);

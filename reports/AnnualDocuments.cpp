@@ -1,5 +1,6 @@
 #include "AnnualDocuments.h"
 
+#include "ActionList.h"
 #include "Db.h"
 #include "Documents.h"
 #include "FileWrite.h"
@@ -127,13 +128,23 @@ void actionsSection(QStringList& out, const SummaryRequest& r, const SectionProg
                                 {S("&nbsp;Adres zdarzenia"), 43, false}};
     const int kinds = int(r.kinds.size());
     for (int k = 0; k < kinds; ++k) {
+        // The kind alone, or the kind with a description after a blank; a longer kind that begins
+        // with its words is another kind (ActionList::kindAlone).
         Sql q(db::hosted(),
-              S("SELECT Lokalizacja, Data_wyjazdu, Godz_wyjazdu, Adres_zdarzenia, Miasto FROM Akcje "
-                "WHERE NIP_ID=:nip AND Rok=:rok AND Rodzaj_akcji=:kind "
-                "ORDER BY Data_wyjazdu, Godz_wyjazdu, id"));
-        q.bind(S(":nip"), r.unit).bind(S(":rok"), r.year).bind(S(":kind"), r.kinds[k]).exec();
+              S("SELECT Lokalizacja, Data_wyjazdu, Godz_wyjazdu, Adres_zdarzenia, Miasto, Rodzaj_akcji FROM "
+                "Akcje "
+                "WHERE NIP_ID=:nip AND Rok=:rok AND (Rodzaj_akcji=:kind OR Rodzaj_akcji LIKE :described "
+                "ESCAPE '\\\\') ORDER BY Data_wyjazdu, Godz_wyjazdu, id"));
+        q.bind(S(":nip"), r.unit)
+            .bind(S(":rok"), r.year)
+            .bind(S(":kind"), r.kinds[k])
+            .bind(S(":described"), db::escapeLike(r.kinds[k]) + S(" %"))
+            .exec();
         int n = 0;
         while (q.next()) {
+            if (ActionList::kindAlone(q.value(5).toString(), r.kinds)
+                    .compare(r.kinds[k], Qt::CaseInsensitive) != 0)
+                continue;
             if (n == 0) {
                 out << S("<div align=center><H5><b>Rodzaj akcji: ") + Documents::htmlText(r.kinds[k]) +
                            S("</b></H5></div>");
@@ -341,8 +352,22 @@ void countSection(QStringList& out, const GeneralRequest& r, GeneralSection sect
     Sql q(db::hosted(), statement);
     q.bind(S(":nip"), r.unit).bind(S(":rok"), r.year).exec();
     QList<QPair<qint64, QVariant>> rows;
-    while (q.next())
-        rows.append({q.value(0).toLongLong(), q.value(1)});
+    QHash<QString, qsizetype> kindAt;
+    while (q.next()) {
+        if (section != ActionKinds) {
+            rows.append({q.value(0).toLongLong(), q.value(1)});
+            continue;
+        }
+        // An action stored with a description counts with its kind alone.
+        const QString kind = ActionList::kindAlone(q.value(1).toString());
+        const QString key = kind.toLower();
+        if (const auto known = kindAt.constFind(key); known != kindAt.constEnd()) {
+            rows[*known].first += q.value(0).toLongLong();
+        } else {
+            kindAt.insert(key, rows.size());
+            rows.append({q.value(0).toLongLong(), kind});
+        }
+    }
     if (rows.isEmpty())
         return;
     const GeneralColumn name{S(caption), 70, false};

@@ -1,8 +1,11 @@
 #include "Statistics.h"
 
+#include "ActionList.h"
 #include "Db.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace statistics {
 
@@ -95,9 +98,21 @@ QList<KindCount> Store::actionsPerKind(const QString& nip, const QString& year) 
           QStringLiteral("SELECT Rodzaj_akcji, COUNT(id) AS ilosc FROM Akcje WHERE NIP_ID=:nip AND Rok=:rok "
                          "GROUP BY Rodzaj_akcji ORDER BY ilosc DESC, Rodzaj_akcji"));
     q.bind(Nip, nip).bind(Year, year).exec();
+    // An action stored with a description counts with its kind alone.
     QList<KindCount> out;
-    while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toInt()});
+    QHash<QString, qsizetype> at;
+    while (q.next()) {
+        const QString kind = ActionList::kindAlone(q.value(0).toString());
+        const QString key = kind.toLower(); // the database groups whatever the letter case
+        if (const auto known = at.constFind(key); known != at.constEnd()) {
+            out[*known].count += q.value(1).toInt();
+        } else {
+            at.insert(key, out.size());
+            out.append({kind, q.value(1).toInt()});
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const KindCount& a, const KindCount& b) { return a.count > b.count; });
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -64,6 +65,18 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         for (const QGlyphRun& run : line->runs)
             painter->drawGlyphRun(baseline, run);
     }
+}
+
+QSize CellPainter::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    QString text = index.data(Qt::DisplayRole).toString();
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    int width = 2 * Margin + int(std::ceil(shaped(text, option.font).width));
+    if (index.data(Qt::DecorationRole).canConvert<QIcon>())
+        width += PictureSize + Margin;
+    size.setWidth(std::max(size.width(), width));
+    return size;
 }
 
 void CellPainter::paintGrid(QPainter* painter, const QTreeView* view, const QRect& row)

@@ -22,6 +22,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // As wide as paint() needs to show the cell's picture and text whole.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The grid lines of the row at `row` (the row's rectangle in the viewport of `view`): a line
     // under every shown cell and one along its right edge.

@@ -37,6 +37,16 @@ constexpr int SlidePauseMs = 20;
 constexpr int SlideStep = 50;
 constexpr int SeparatorCount = 8; // the item after them is "Wybierz kolumnę..."
 
+// A file that no program of the desktop opened is where the user must look for it.
+void tellWhereSaved(QWidget* owner, const TExportuj_Liste& engine)
+{
+    if (engine.savedFile().isEmpty() || engine.opened())
+        return;
+    Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral("Eksport danych..."),
+                        QStringLiteral("Lista została zapisana w pliku:\r\n") +
+                            QDir::toNativeSeparators(engine.savedFile()));
+}
+
 } // namespace
 
 TAnimacja::TAnimacja(int pause, int limit, int step) : m_limit(limit), m_pause(pause), m_step(step) {}
@@ -318,6 +328,7 @@ void TF_Export::exportChosenFormat()
         TExportuj_Liste engine(m_list, QStringLiteral("open"), tmpObj(target.file), target.format,
                                target.header, ui->czy_kolorowac->isChecked() ? 1 : 0);
         engine.Eksportuj();
+        tellWhereSaved(this, engine);
     });
     if (done)
         accept();
@@ -333,6 +344,7 @@ void TF_Export::exportColumn()
         TExportuj_Liste engine(m_list, QStringLiteral("open"), tmpObj(QStringLiteral("report.txt")),
                                QStringLiteral("HTML"), caption, ui->czy_kolorowac->isChecked() ? 1 : 0);
         engine.Eksport_Kolumny(chosen + 1);
+        tellWhereSaved(this, engine);
     });
 }
 

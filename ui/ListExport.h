@@ -113,6 +113,10 @@ public:
 
     void AnulujClick();
     bool cancelled() const { return m_cancel != 0; }
+    // The file the export left for the user to open (empty when it wrote none or printed), and
+    // whether a program of the desktop took it.
+    QString savedFile() const { return m_saved; }
+    bool opened() const { return m_opened; }
     // The progress window while the export runs (null once it has closed).
     QWidget* progressWindow() const { return m_window; }
 
@@ -132,6 +136,8 @@ private:
     void prepareTarget();
     void closeWindow();
     void deliver(const QString& path);
+    // Hands the written file to the desktop's program for its type.
+    void openSaved(const QString& path);
     void tell(const QString& text);
 
     QString m_path;
@@ -141,6 +147,8 @@ private:
     QString m_format;
     quint8 m_cancel = 0;
     quint8 m_colour = 0;
+    QString m_saved;
+    bool m_opened = false;
 
     QPointer<QWidget> m_window;
     QProgressBar* m_bar = nullptr;

@@ -51,6 +51,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void participantsShowFourRows();
 
     void durationCount_data();
     void durationCount();
@@ -732,6 +733,30 @@ void TestActionEditor::keys()
         QVERIFY(!ed->isVisible());
     }));
     QCOMPARE(count("Akcje"), before + 1);
+}
+
+// In the editor's own size, which a 1366 x 768 screen holds, the participants' list shows at least
+// four whole rows; the editor's body scrolls for them where it must.
+void TestActionEditor::participantsShowFourRows()
+{
+    QVERIFY(withStored(Action, [](TF_Nowa_Akcja* ed) {
+        QCOMPARE(ed->size(), QSize(924, 716));
+        QTreeWidget* list = gui::child<QTreeWidget>(ed, "Lista_uczestnik");
+        for (const char* name : {"Adamski Adam", "Bednarek Bogdan", "Cieślak Cezary", "Dudek Dariusz"}) {
+            auto* row = new QTreeWidgetItem(list);
+            row->setText(participant_column::Name, QString::fromUtf8(name));
+            row->setCheckState(0, Qt::Unchecked);
+        }
+        QCOMPARE(list->topLevelItemCount(), 6);
+        QApplication::processEvents();
+        const QRect fourth = list->visualItemRect(list->topLevelItem(3));
+        QVERIFY2(fourth.isValid() && fourth.bottom() < list->viewport()->height(),
+                 qPrintable(QString("row 4 ends at %1, the list shows %2 pixels")
+                                .arg(fourth.bottom())
+                                .arg(list->viewport()->height())));
+        testenv::screenshot(ed, "action_editor_participants");
+        ed->reject();
+    }));
 }
 
 QTEST_MAIN(TestActionEditor)

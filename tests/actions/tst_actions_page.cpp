@@ -192,6 +192,8 @@ private slots:
     void filters_data();
     void filters();
     void rowLayoutTownsAndKinds();
+    void cutColumnsGetTheSpareWidth();
+    void kindFilterHoldsKindsAlone();
     void letters_data();
     void letters();
     void dateRangeRadios();
@@ -271,14 +273,17 @@ void TestActionsPage::statements_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("values");
     const QDate march1(2010, 3, 1), march31(2010, 3, 31);
+    // One kind: the kind alone, or the kind, a blank and a description.
+    const QString ofKind = " AND (Rodzaj_akcji=:rodzaj OR Rodzaj_akcji LIKE :rodzaj_opis ESCAPE '\\\\')";
     QTest::newRow("year") << "year"
                           << ""
                           << "" << QDate() << QDate() << " AND Rok=:rok"
                           << QStringList{":nip=9", ":rok=2010"};
     QTest::newRow("year, one kind") << "year"
                                     << "pożar"
-                                    << "" << QDate() << QDate() << " AND Rok=:rok AND Rodzaj_akcji=:rodzaj"
-                                    << QStringList{":nip=9", ":rok=2010", ":rodzaj=pożar"};
+                                    << "" << QDate() << QDate() << " AND Rok=:rok" + ofKind
+                                    << QStringList{":nip=9", ":rok=2010", ":rodzaj=pożar",
+                                                   ":rodzaj_opis=pożar %"};
     QTest::newRow("range") << "range"
                            << ""
                            << "" << march1 << march31 << " AND Data_wyjazdu BETWEEN :od AND :do"
@@ -286,14 +291,14 @@ void TestActionsPage::statements_data()
     QTest::newRow("range, one kind") << "range"
                                      << "pożar"
                                      << "" << march1 << march31
-                                     << " AND Data_wyjazdu BETWEEN :od AND :do AND Rodzaj_akcji=:rodzaj"
+                                     << " AND Data_wyjazdu BETWEEN :od AND :do" + ofKind
                                      << QStringList{":nip=9", ":od=2010-03-01", ":do=2010-03-31",
-                                                    ":rodzaj=pożar"};
+                                                    ":rodzaj=pożar", ":rodzaj_opis=pożar %"};
     QTest::newRow("one day, one kind")
         << "range"
         << "pożar"
-        << "" << march1 << march1 << " AND Data_wyjazdu=:od AND Rodzaj_akcji=:rodzaj"
-        << QStringList{":nip=9", ":od=2010-03-01", ":rodzaj=pożar"};
+        << "" << march1 << march1 << " AND Data_wyjazdu=:od" + ofKind
+        << QStringList{":nip=9", ":od=2010-03-01", ":rodzaj=pożar", ":rodzaj_opis=pożar %"};
     QTest::newRow("letter") << "letter"
                             << ""
                             << "P" << QDate() << QDate()
@@ -442,6 +447,91 @@ void TestActionsPage::filters()
     QCOMPARE(w->progressBar()->value(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// At 1366 x 768 a long kind and the departure time show whole: the columns with width to spare give
+// it to them.
+void TestActionsPage::cutColumnsGetTheSpareWidth()
+{
+    addAction(Unit, 150,
+              {{"Rodzaj_akcji", "Pożar budynku gospodarczego Pożar stodoły"},
+               {"Nr_ewidencyjny_akcji", "12/2010"},
+               {"Data_wyjazdu", "2010-12-12"},
+               {"Godz_wyjazdu", "22:15"},
+               {"Data_przyjazdu", "2010-12-13"},
+               {"Godz_przyjazdu", "01:40"},
+               {"Lokalizacja", "Stodoła"},
+               {"Miasto", "Izbica"}});
+    auto w = newMainWindow({.startup = Startup::HeldBack, .size = {1366, 768}});
+    state().Polaczono = 1;
+    state().NIP_ID = Unit;
+    state().unitActive = true;
+    state().Rok_roboczy = Year;
+    setRights("11100");
+    page(*w)->resetKindFilter();
+    w->Wykonaj_zadanie(5);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    PageList* l = list(*w);
+    QVERIFY(l->isVisible());
+    const int row = rowOf(l, 150);
+    QVERIFY(row >= 0);
+    const QFontMetrics metrics = l->fontMetrics();
+    // The list paints a text 4 pixels in from each edge of its cell, and the kind after its 16-pixel
+    // picture and another 4.
+    const int margins = 2 * 4;
+    const int kindNeeds =
+        metrics.horizontalAdvance(l->text(row, ActionList::Kind).toString()) + 16 + 4 + margins;
+    const int departureNeeds =
+        metrics.horizontalAdvance(l->text(row, ActionList::Departure).toString()) + margins;
+    QVERIFY2(l->columnWidth(ActionList::Kind) >= kindNeeds,
+             qPrintable(QString("%1 < %2").arg(l->columnWidth(ActionList::Kind)).arg(kindNeeds)));
+    QVERIFY2(l->columnWidth(ActionList::Departure) >= departureNeeds,
+             qPrintable(QString("%1 < %2").arg(l->columnWidth(ActionList::Departure)).arg(departureNeeds)));
+    QVERIFY(l->columnWidth(ActionList::Arrival) >= departureNeeds);
+    // Every text of the row whole; the place and the town, whose texts are short, gave width away.
+    for (int c = ActionList::RegisterNumber; c < ActionList::ColumnCount; ++c) {
+        const QString text = l->text(row, c).toString();
+        QVERIFY2(l->columnWidth(c) >= metrics.horizontalAdvance(text) + margins, qPrintable(text));
+    }
+    QVERIFY(l->columnWidth(ActionList::Place) < 220);
+    QVERIFY(l->columnWidth(ActionList::Town) < 200);
+    testenv::screenshot(w.get(), "actions_page_1366");
+}
+
+// A new action stores its kind, a blank and its description together. The kind filter offers the kind
+// alone, once, and choosing it lists every action of that kind whatever its description; a longer
+// kind of the dictionary that begins with the same words is another kind.
+void TestActionsPage::kindFilterHoldsKindsAlone()
+{
+    addAction(
+        Unit, 150,
+        {{"Rodzaj_akcji", "Pożar budynku gospodarczego Pożar stodoły"}, {"Data_wyjazdu", "2010-12-12"}});
+    addAction(Unit, 151, {{"Rodzaj_akcji", "Pożar budynku gospodarczego "}, {"Data_wyjazdu", "2010-12-13"}});
+    addAction(Unit, 152,
+              {{"Rodzaj_akcji", "Pożar budynku gospodarczego Kurnik"}, {"Data_wyjazdu", "2010-12-14"}});
+    addAction(Unit, 153, {{"Rodzaj_akcji", "Pożar lasu"}, {"Data_wyjazdu", "2010-12-15"}});
+    auto w = mainWindow();
+    state().Lista_rodzajow_akcji = QStringList{"Pożar", "Pożar budynku gospodarczego"};
+    page(*w)->odswiez_akcjaClick();
+    auto* kinds = gui::child<QComboBox>(page(*w), "Lista_typy_akcji");
+    QStringList offered;
+    for (int i = 0; i < kinds->count(); ++i)
+        offered << kinds->itemText(i);
+    state().Lista_rodzajow_akcji.clear();
+    QCOMPARE(offered.filter("Pożar budynku"), QStringList{"Pożar budynku gospodarczego"});
+    QVERIFY(!offered.contains("Pożar lasu"));
+    QVERIFY(offered.contains("pożar", Qt::CaseInsensitive));
+
+    state().Lista_rodzajow_akcji = QStringList{"Pożar", "Pożar budynku gospodarczego"};
+    chooseKind(kinds, "Pożar budynku gospodarczego");
+    QCOMPARE(gui::rows(list(*w), 0), (QStringList{"150", "151", "152"}));
+    // "Pożar" lists the fires of the fixture and the forest, not the farm buildings.
+    chooseKind(kinds, kinds->itemText(kinds->findText("pożar", Qt::MatchFixedString)));
+    const QStringList fires = gui::rows(list(*w), 0);
+    state().Lista_rodzajow_akcji.clear();
+    QVERIFY(fires.contains("153"));
+    QVERIFY(fires.contains("101"));
+    QVERIFY(!fires.contains("150") && !fires.contains("151") && !fires.contains("152"));
 }
 
 void TestActionsPage::rowLayoutTownsAndKinds()

@@ -102,8 +102,15 @@ void TestOutsidePrograms::programs_data()
                                                          {"Lupa1", "Lupa"},
                                                          {"ZdalnapomocTeamViewer1", "TeamVieweret_pl"},
                                                          {"opcja:25", "TeamVieweret_pl"}};
+    // The Windows edition's helpers are not part of the Linux program: no reinstalling brings them.
+    const QMap<QString, QString> texts = {
+        {"TeamVieweret_pl", MissingRemoteHelp},
+        {"Hardscope", "Aplikacja \"System Info\" nie jest dostępna w wersji Kestrov dla systemu Linux\r\n"
+                      "Skorzystaj z takiego narzędzia swojego pulpitu"},
+        {"Lupa", "Aplikacja \"Lupa\" nie jest dostępna w wersji Kestrov dla systemu Linux\r\n"
+                 "Skorzystaj z takiego narzędzia swojego pulpitu"}};
     for (const auto& [how, file] : programs) {
-        const QString text = file == "TeamVieweret_pl" ? MissingRemoteHelp : Missing;
+        const QString text = texts.value(file, Missing);
         for (const char* state : {"missing", "folder", "present"})
             QTest::addRow("%s %s", qPrintable(how), state) << how << file << QString(state) << text;
     }

@@ -525,20 +525,28 @@ void TestUnitList::dateFormatQuestion()
 void TestUnitList::editorsNeedTheAdministrator_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("new unit") << "Nowa_OSP";
-    QTest::newRow("edit unit") << "edit_osp";
+    QTest::addColumn<QString>("text");
+    QTest::newRow("new unit") << "Nowa_OSP"
+                              << "Zarządzać użytkownikami może tylko i wyłącznie użytkownik zalogowany na "
+                                 "koncie Administrator Gminy";
+    // Editing a unit is refused in the words of the units, not of the users.
+    QTest::newRow("edit unit") << "edit_osp"
+                               << "Edytować dane jednostek OSP może tylko i wyłącznie użytkownik zalogowany "
+                                  "na koncie Administrator Gminy";
 }
 
 void TestUnitList::editorsNeedTheAdministrator()
 {
     QFETCH(QString, button);
+    QFETCH(QString, text);
     state().Czy_admin = 0;
     TF_Jednostki_OSP* list = shownList();
     select(list, Alfa);
     QTest::mouseClick(list->findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().windowKind, 2);
-    QVERIFY(Dialogs::shown().first().text.startsWith("Zarządzać użytkownikami może tylko i wyłącznie"));
+    QCOMPARE(Dialogs::shown().first().caption, QString("Odmowa dostępu!"));
+    QCOMPARE(Dialogs::shown().first().text, text);
     QVERIFY(list->isVisible());
 }
 

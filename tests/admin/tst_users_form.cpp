@@ -182,6 +182,7 @@ private slots:
     void userManagementNeedsTheAdministrator_data();
     void userManagementNeedsTheAdministrator();
     void modeSwitchButton();
+    void headingNamesWhatTheFormDoes();
 
 private:
     int addUser(int head, const QString& name, const QString& kind, const QString& nip, const QString& unit,
@@ -1401,6 +1402,40 @@ void TestUsersForm::modeSwitchButton()
     emit showPasswordLink->linkActivated("#");
     QCOMPARE(passwordEdit->echoMode(), QLineEdit::Password);
     QCOMPARE(showPasswordLink->accessibleName(), QString("Pokaż hasło"));
+    f->reject();
+}
+
+// The editor page's heading says whether a user is registered, edited or changes his password.
+void TestUsersForm::headingNamesWhatTheFormDoes()
+{
+    const QString registering = "Rejestracja nowego użytkownika Kestrov";
+    const QString editing = "Edycja użytkownika Kestrov";
+    const auto heading = [](const std::unique_ptr<TF_Users>& f) {
+        return child<QLabel>(f.get(), "et_naglowek_nowy")->text();
+    };
+    QCOMPARE(heading(openForm("NU")), registering);
+    QCOMPARE(heading(openForm("EDT")), editing);
+    QCOMPARE(heading(openForm("PAS")), QString("Zmiana hasła dostępu Kestrov"));
+
+    // From the list: a double-click edits, "Nowy" registers, "Edytuj" edits again.
+    auto f = openForm("ZAZ");
+    auto* list = child<QTreeWidget>(f.get(), "Lista");
+    QTreeWidgetItem* ola = listRow(list, "ola");
+    list->setCurrentItem(ola);
+    const QPoint at = list->visualItemRect(ola).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(f->mode(), std::optional(TF_Users::Mode::Edit));
+    QCOMPARE(heading(f), editing);
+    click(child<QPushButton>(f.get(), "Nowy"));
+    click(child<QPushButton>(f.get(), "Nowy"));
+    QCOMPARE(child<QStackedWidget>(f.get(), "PageControl1")->currentWidget()->objectName(),
+             QString("A_Nowy"));
+    QCOMPARE(heading(f), registering);
+    click(child<QPushButton>(f.get(), "Nowy"));
+    list->setCurrentItem(listRow(list, "jan"));
+    click(child<QPushButton>(f.get(), "Edytuj"));
+    QCOMPARE(heading(f), editing);
     f->reject();
 }
 

@@ -594,9 +594,15 @@ void TestNavigationDesktop::resizeSetsColumnWidths()
     QVERIFY(sum(members, {1, 2, 3, 4, 5, 6, 7}) >= 930);
     QCOMPARE(equipment->columnWidth(1),
              rule(equipment, 1, width - sum(equipment, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60));
-    QCOMPARE(actions->columnWidth(1),
-             rule(actions, 1, width - sum(actions, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) - 60));
-    QVERIFY(sum(actions, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) >= 1260);
+    // The actions' columns fit their captions and share the room that is left over; where the
+    // captions need more than the room, the list scrolls sideways.
+    int captions = 0;
+    for (int c = 1; c < 12; ++c) {
+        QVERIFY(actions->columnWidth(c) >= actions->header()->sectionSizeHint(c));
+        captions += actions->header()->sectionSizeHint(c);
+    }
+    if (captions <= width - 60)
+        QCOMPARE(sum(actions, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), width - 60);
     // The four desktop panels share the width.
     const int quarter = gui::child<QFrame>(w->desktop, "pp1")->width();
     for (QWidget* p : {gui::child<QFrame>(w->desktop, "pp2"), gui::child<QFrame>(w->desktop, "pp3"),

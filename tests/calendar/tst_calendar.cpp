@@ -79,6 +79,7 @@ private slots:
     void noteDialogRefusals();
     void noteChangedElsewhereAsksBeforeOverwriting();
     void noteDeletedElsewhereIsStoredAgainOrUnmarked();
+    void countsFollowSavedAndDeletedNotes();
     void remindersSwitchWithoutDaysAhead();
     void nextNoteShowsItsOwnMonthAndYear();
     void deletingInFoundNotesUnmarksTheGrid();
@@ -434,6 +435,58 @@ void TestCalendar::noteDeletedElsewhereIsStoredAgainOrUnmarked()
     QCOMPARE(cell(*cal, 18), QString(" 18"));
     QVERIFY(!cal->Lista_dat.contains("2024-04-18"));
     QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// The month's and the year's counts under the month list follow every note saved or deleted while
+// the calendar is open, as the grid does.
+void TestCalendar::countsFollowSavedAndDeletedNotes()
+{
+    note(Unit, "2026-03-01", "Marcowa");
+    note(OtherUnit, "2026-12-05", "Obca");
+    auto cal = openCalendar("2026", 12);
+    auto* month = gui::child<QLabel>(cal, "et_mies");
+    auto* year = gui::child<QLabel>(cal, "et_wsz");
+    const auto counts = [&] { return month->text() + " / " + year->text(); };
+    QCOMPARE(counts(), QString("Notatek GRUDZIEŃ: 0 / Wszystkich notatek: 1"));
+
+    for (const int day : {19, 20}) {
+        selectDay(*cal, day);
+        QVERIFY(gui::whileShown<TF_Nowa_notatka>(
+            [&] { cal->NotatkaClick(); },
+            [&](TF_Nowa_notatka* d) {
+                gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Zbiórka " + QString::number(day));
+                gui::click(d, "Zapisz");
+            }));
+    }
+    QCOMPARE(cell(*cal, 19), QString("19-Zbiórka 19"));
+    QCOMPARE(counts(), QString("Notatek GRUDZIEŃ: 2 / Wszystkich notatek: 3"));
+
+    // Editing a note changes no count.
+    selectDay(*cal, 19);
+    QVERIFY(gui::whileShown<TF_Nowa_notatka>([&] { cal->NotatkaClick(); },
+                                             [&](TF_Nowa_notatka* d) {
+                                                 gui::child<QPlainTextEdit>(d, "Memo1")->setPlainText("Inna");
+                                                 gui::click(d, "Zapisz");
+                                             }));
+    QCOMPARE(counts(), QString("Notatek GRUDZIEŃ: 2 / Wszystkich notatek: 3"));
+
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    cal->Usun_notatkeClick();
+    QCOMPARE(cell(*cal, 19), QString(" 19"));
+    QCOMPARE(counts(), QString("Notatek GRUDZIEŃ: 1 / Wszystkich notatek: 2"));
+
+    // Deleted in the found-notes window.
+    QVERIFY(gui::whileShown<TF_Kalendarium_fraza>([&] { cal->wszystkieClick(); },
+                                                  [&](TF_Kalendarium_fraza* f) {
+                                                      auto* Lista = gui::child<QTreeWidget>(f, "Lista");
+                                                      QCOMPARE(Lista->topLevelItemCount(), 2);
+                                                      Lista->setCurrentItem(Lista->topLevelItem(1));
+                                                      Dialogs::queueAnswer(QMessageBox::Yes);
+                                                      f->UsunClick();
+                                                      f->reject();
+                                                  }));
+    QCOMPARE(cell(*cal, 20), QString(" 20"));
+    QCOMPARE(counts(), QString("Notatek GRUDZIEŃ: 0 / Wszystkich notatek: 1"));
 }
 
 void TestCalendar::remindersSwitchWithoutDaysAhead()

@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "Frm_Main.h"
+#include "Frm_Nowa_Akcja.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Frm_Ustawienia.h"
 #include "GuiDriver.h"
@@ -14,6 +15,7 @@
 #include "PageList.h"
 #include "Records.h"
 #include "SaveGuard.h"
+#include "Shell.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 
@@ -42,6 +44,14 @@
 #include <functional>
 
 namespace {
+
+QStringList itemTexts(const QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
 
 using gui::type;
 using testenv::boxes;
@@ -161,6 +171,8 @@ private slots:
     void editSavesTheRowInPlace_data();
     void editSavesTheRowInPlace();
     void loadFillsTheForm();
+    void savedMemberIsOfferedAsCommanderAndDriver_data();
+    void savedMemberIsOfferedAsCommanderAndDriver();
     void newMemberIsAdded_data();
     void newMemberIsAdded();
     void newInsideTheEditorSavesFirst();
@@ -417,6 +429,55 @@ void TestMemberEditor::loadFillsTheForm()
     }));
     QCOMPARE(memberRow(103).value("Rodzaj").toString(), QString("Członek dawny"));
     QCOMPARE(memberRow(103).value("tel_kom").toString(), QString("600100200"));
+}
+
+void TestMemberEditor::savedMemberIsOfferedAsCommanderAndDriver_data()
+{
+    QTest::addColumn<int>("id"); // 0: a new member, "Zielińska Maria"
+    QTest::addColumn<bool>("commands");
+    QTest::addColumn<QString>("licence");
+    QTest::newRow("new, licence") << 0 << false << "B";
+    QTest::newRow("new, commander with licence") << 0 << true << "B, C";
+    QTest::newRow("new, no licence") << 0 << false << "";
+    QTest::newRow("stored, licence added") << 103 << false << "C";
+    QTest::newRow("stored, commander and licence added") << 103 << true << "B";
+}
+
+// The action editor opened right after a member is saved offers the member as a commander when the
+// member may command and as a driver when the member holds a driving licence.
+void TestMemberEditor::savedMemberIsOfferedAsCommanderAndDriver()
+{
+    QFETCH(int, id);
+    QFETCH(bool, commands);
+    QFETCH(QString, licence);
+    const QString name = id == 0 ? QString("Zielińska Maria") : QString("Wiśniewski Piotr");
+    const auto fill = [&](TF_Nowy_czlonek* ed) {
+        if (id == 0)
+            fillNewMember(ed, "Zielińska");
+        child<QCheckBox>(ed, "ch_funkcja")->setChecked(commands);
+        if (!licence.isEmpty()) {
+            child<QCheckBox>(ed, "ch_prawo_jazdy")->setChecked(true);
+            type(edit(ed, "prawo_jazdy"), licence);
+        }
+        click(ed, "Zapisz");
+        QVERIFY(!ed->isVisible());
+    };
+    QVERIFY(id == 0 ? openNew(fill) : openMember(id, fill));
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+
+    ::setRights(RightsArea::Actions, QStringLiteral("11100"));
+    QStringList commanders, drivers;
+    QVERIFY(gui::whileActive<TF_Nowa_Akcja>([] { openNewAction(Shell::parentWindow()); },
+                                            [&](TF_Nowa_Akcja* ed) {
+                                                commanders =
+                                                    itemTexts(child<QComboBox>(ed, "cmb_czlonkowie"));
+                                                drivers = itemTexts(child<QComboBox>(ed, "cmb_kierowca"));
+                                                ed->reject();
+                                            }));
+    QCOMPARE(commanders.contains(name), commands);
+    QCOMPARE(drivers.contains(name), !licence.isEmpty());
+    // Kowalski Jan, a commander from the list's load, is still offered.
+    QVERIFY(commanders.contains("Kowalski Jan"));
 }
 
 void TestMemberEditor::newMemberIsAdded_data()

@@ -1289,6 +1289,8 @@ void TestMemberSubRecords::exportsTheList()
     QFETCH(QString, category);
     QFETCH(bool, empty);
     QFETCH(QString, header);
+    // The desktop has a program for the HTML file: the export says nothing of where it went.
+    Launcher::setApplicationFor("htm", true);
     if (empty) {
         for (const char* table :
              {"Czlonek_Wyposazenie", "Czlonek_Szkolenia", "Czlonek_Odznaczenia", "Czlonek_Skladki"})

@@ -205,6 +205,7 @@ private slots:
 
     // The annual activity summary.
     void summaryOfAYear();
+    void kindsWithoutTheirDescriptions();
     void summaryOfAYearWithoutActions();
     void summaryFileBytes();
     void summaryFormStartsOnTheWorkingYear_data();
@@ -290,6 +291,43 @@ void TestAnnualDocuments::summaryOfAYear()
         << "</table>\r\n";
     QCOMPARE(body, expected);
     QCOMPARE(finished, (QList<int>{0, 1, 2, 3}));
+}
+
+// A new action stores its kind, a blank and its description together: the summary lists it under its
+// kind alone and the general report counts it there; a longer kind that begins with the same words is
+// another kind.
+void TestAnnualDocuments::kindsWithoutTheirDescriptions()
+{
+    m_database->exec(
+        "INSERT INTO Akcje (NIP_ID, id, Rok, Rodzaj_akcji, Lokalizacja, Data_wyjazdu, Godz_wyjazdu, "
+        "Miasto) VALUES "
+        "('1111111111', 90, '2019', 'Pożar budynku gospodarczego Pożar stodoły', 'Stodoła', "
+        "'2019-12-12', '22:15', 'Kestrów'), "
+        "('1111111111', 91, '2019', 'Pożar budynku gospodarczego ', 'Obora', '2019-12-13', "
+        "'10:00', 'Kestrów'), "
+        "('1111111111', 92, '2019', 'Pożar lasu', 'Las', '2019-12-14', '11:00', 'Kestrów')");
+    const QStringList kinds{"Pożar", "Pożar budynku gospodarczego"};
+    state().Lista_rodzajow_akcji = kinds;
+    const QString summary =
+        annual_documents::summaryBody({Unit, "2019", "OSP", kinds}, [](annual_documents::SummarySection, int,
+                                                                       int) {
+        }).join('\n');
+    annual_documents::GeneralRequest r{Unit, "2019", "OSP", {}};
+    r.chosen.fill(true);
+    const QString general = annual_documents::generalBody(r, [](int) {}).join('\n');
+    m_database->exec("DELETE FROM Akcje WHERE id BETWEEN 90 AND 92");
+
+    const qsizetype farm = summary.indexOf("Rodzaj akcji: Pożar budynku gospodarczego</b>");
+    const qsizetype fire = summary.indexOf("Rodzaj akcji: Pożar</b>");
+    QVERIFY2(farm > fire && fire >= 0, qPrintable(summary));
+    QVERIFY(summary.mid(fire, farm - fire).contains("Las"));
+    QVERIFY(!summary.mid(fire, farm - fire).contains("Stodoła"));
+    QVERIFY(summary.mid(farm).contains("Stodoła"));
+    QVERIFY(summary.mid(farm).contains("Obora"));
+    QVERIFY2(!general.contains("Pożar stodoły") && !general.contains("Pożar lasu"), qPrintable(general));
+    const qsizetype counted = general.indexOf("&nbsp;Pożar budynku gospodarczego");
+    QVERIFY2(counted >= 0, qPrintable(general));
+    QVERIFY(general.indexOf("<font size=2>2</font>", counted) >= 0);
 }
 
 void TestAnnualDocuments::summaryOfAYearWithoutActions()

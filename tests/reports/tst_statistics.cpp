@@ -128,6 +128,7 @@ private slots:
     void monthFigures_data();
     void monthFigures();
     void kindsTownsAndYears();
+    void kindsCountWithoutTheirDescriptions();
 
     void actionsPerMonthWithKinds();
     void hoursChartedAsFractions();
@@ -264,6 +265,27 @@ void TestStatistics::kindsTownsAndYears()
                      .arg(y.competitions);
     // 2024: 19 h + 350 min = 24 h 50 min.
     QCOMPARE(years, (QStringList{"2023: 1, 1.5000, 1", "2024: 9, 24.8333, 3"}));
+}
+
+// A new action stores its kind, a blank and its description together: the statistic counts it with
+// its kind alone, the longest kind of the dictionary that begins the text.
+void TestStatistics::kindsCountWithoutTheirDescriptions()
+{
+    m_database->exec("INSERT INTO Akcje (NIP_ID, id, Rok, Rodzaj_akcji, Data_wyjazdu) VALUES "
+                     "('3333333333', 40, '2019', 'Pożar budynku gospodarczego Pożar stodoły', '2019-12-12'), "
+                     "('3333333333', 41, '2019', 'Pożar budynku gospodarczego ', '2019-12-13'), "
+                     "('3333333333', 42, '2019', 'pożar budynku gospodarczego Kurnik', '2019-12-14'), "
+                     "('3333333333', 43, '2019', 'Pożar lasu', '2019-12-15'), "
+                     "('3333333333', 44, '2019', 'Pożar ', '2019-12-16'), "
+                     "('3333333333', 45, '2019', 'Pożarnictwo', '2019-12-17')");
+    state().Lista_rodzajow_akcji = QStringList{"Pożar", "Pożar budynku gospodarczego", "Wypadek drogowy"};
+    statistics::Store store(db::hosted());
+    QStringList kinds;
+    for (const auto& k : store.actionsPerKind(Unit, "2019"))
+        kinds << k.kind + "=" + QString::number(k.count);
+    m_database->exec("DELETE FROM Akcje WHERE id BETWEEN 40 AND 45");
+    state().Lista_rodzajow_akcji.clear();
+    QCOMPARE(kinds, (QStringList{"Pożar budynku gospodarczego=3", "Pożar=2", "Pożarnictwo=1"}));
 }
 
 // --- the window -----------------------------------------------------------------------------------------

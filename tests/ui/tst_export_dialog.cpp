@@ -101,6 +101,8 @@ private slots:
     void failedWriteKeepsTheEarlierFile();
     void linkAtTheFileIsRefused_data();
     void linkAtTheFileIsRefused();
+    void unopenedFileSaysWhereItIs_data();
+    void unopenedFileSaysWhereItIs();
     void showForOpensModally();
 
 private:
@@ -117,6 +119,9 @@ void TestExportDialog::init()
     state().Jest_Word = 1;
     state().Jest_Excel = 1;
     printers::setForTests([] { return true; });
+    // The desktop has a program for each type the dialog writes.
+    for (const char* suffix : {"htm", "xml", "txt", "odt", "xlsx"})
+        Launcher::setApplicationFor(suffix, true);
 }
 
 void TestExportDialog::cleanup()
@@ -567,6 +572,39 @@ void TestExportDialog::linkAtTheFileIsRefused()
     else
         QCOMPARE(testenv::fileBytes(target), QByteArray("cudzy plik"));
     QVERIFY(Launcher::calls().isEmpty());
+}
+
+// An export that no program of the desktop opens tells the user the file's full path, in every
+// format; one that a program opens says nothing.
+void TestExportDialog::unopenedFileSaysWhereItIs_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("file");
+    const QList<std::pair<QString, QString>> choices = {
+        {"r_html_ex", "report.htm"},        {"r_xml_ex", "report.xml"},    {"r_txt_ex", "report.txt"},
+        {"r_word_ex", "export_report.odt"}, {"r_excel_ex", "report.xlsx"}, {"column", "report.txt"}};
+    for (const auto& [choice, file] : choices)
+        QTest::newRow(qPrintable(choice)) << choice << file;
+}
+
+void TestExportDialog::unopenedFileSaysWhereItIs()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, file);
+    exportWith(abc(), choice);
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    Launcher::setApplicationFor(QFileInfo(file).suffix(), false);
+    Launcher::clearCalls();
+    exportWith(abc(), choice);
+    QCOMPARE(launched(), QStringList{"open " + fileUrl(tmp(file))});
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Information);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Eksport danych..."));
+    const QString path = QFileInfo(tmp(file)).absoluteFilePath();
+    QVERIFY(QDir::isAbsolutePath(path));
+    QCOMPARE(Dialogs::shown()[0].text, "Lista została zapisana w pliku:\r\n" + path);
+    QVERIFY(QFileInfo(path).isFile());
 }
 
 void TestExportDialog::showForOpensModally()

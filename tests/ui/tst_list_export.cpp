@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
@@ -75,6 +78,8 @@ private slots:
     void htmlHeaderIsText();
     void wordDocumentReplacesTheTarget();
     void wordDocumentCancelLeavesNoFile();
+    void wordDocumentPrintsEveryWordWhole_data();
+    void wordDocumentPrintsEveryWordWhole();
 
     void spreadsheetReadBack();
     void spreadsheetWidths_data();
@@ -333,6 +338,130 @@ void TestListExport::wordDocumentReplacesTheTarget()
         for (int c = 0; c < 3; ++c)
             QCOMPARE(doc.rows[r][c], (Shown{expected[r][c], sides[c], r == 0}));
     }
+}
+
+namespace {
+
+// The words of a printed document, as a PDF reader finds them: the word processor prints the .odt
+// to PDF and the PDF's text is read back. A word broken inside its cell comes back as two pieces,
+// two captions that touch come back as one word.
+QStringList printedWords(const QString& odt, QString* error)
+{
+    QTemporaryDir profile;
+    const QString out = QFileInfo(odt).absolutePath();
+    QProcess office;
+    office.setProgram("libreoffice");
+    office.setArguments({"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+                         "--headless", "--convert-to", "pdf", "--outdir", out, odt});
+    office.start();
+    if (!office.waitForFinished(180000) || office.exitCode() != 0) {
+        *error = "libreoffice: " + office.errorString() + " " +
+                 QString::fromLocal8Bit(office.readAllStandardError());
+        return {};
+    }
+    const QString pdf = out + "/" + QFileInfo(odt).completeBaseName() + ".pdf";
+    QProcess text;
+    text.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0) {
+        *error = "pdftotext: " + text.errorString();
+        return {};
+    }
+    return QString::fromUtf8(text.readAllStandardOutput())
+        .split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+}
+
+// The members' list as the members page shows it, and the actions' list with its long kinds.
+ListTable memberList()
+{
+    ListTable t;
+    t.columns = {{"id", Qt::AlignLeft, 0},
+                 {"Nazwisko", Qt::AlignLeft, 180},
+                 {"Imię", Qt::AlignLeft, 110},
+                 {"Funkcja", Qt::AlignLeft, 220},
+                 {"Rodzaj", Qt::AlignLeft, 150},
+                 {"Wiek", Qt::AlignHCenter, 90},
+                 {"Pocz. służby", Qt::AlignHCenter, 90},
+                 {"Staż", Qt::AlignHCenter, 90},
+                 {"e-mail", Qt::AlignLeft, 200}};
+    t.rows = {
+        {"101", "Wiśniewski", "Małgorzata", "Naczelnik", "Członek czynny", "45 lat", "2024-09-01", "2 lata",
+         "m.wisniewska@osp-kestrow.pl"},
+        {"102", "Kowalczyk-Zawadzki", "Bartłomiej", "Gospodarz", "Członek wspierający", "61 lat",
+         "1998-03-15", "26 lat", "bartek.kowalczyk@poczta.example.pl"},
+        {"103", "Nowak", "Anna", "Członek zarządu", "Członek honorowy", "17 lat", "2024-11-30", "0 lat", ""},
+        {"104", "Żółkiewska", "Jadwiga", "Skarbnik", "Członek czynny", "38 lat", "2010-06-01", "14 lat",
+         "jadwiga.zolkiewska@osp.pl"},
+        {"105", "Dąbrowski", "Krzysztof", "Kierowca-konserwator", "Członek czynny", "52 lata", "1990-01-20",
+         "34 lata", "k.dabrowski@example.com"}};
+    return t;
+}
+
+ListTable actionList()
+{
+    ListTable t;
+    t.columns = {{"ID", Qt::AlignLeft, 0},
+                 {"Rodzaj akcji", Qt::AlignLeft, 245},
+                 {"Nr ewid", Qt::AlignLeft, 115},
+                 {"Czas wyjazdu", Qt::AlignHCenter, 115},
+                 {"Czas przyjazdu", Qt::AlignHCenter, 115},
+                 {"Czas trwania", Qt::AlignLeft, 120},
+                 {"Miejsce zdarzenia", Qt::AlignLeft, 220},
+                 {"Miejscowość", Qt::AlignLeft, 200},
+                 {"Adres zdarzenia", Qt::AlignLeft, 150},
+                 {"Uczestników", Qt::AlignLeft, 90},
+                 {"Sprzętów", Qt::AlignLeft, 70},
+                 {"Blokada", Qt::AlignHCenter, 65}};
+    t.rows = {{"1", "Pożar budynku gospodarczego Pożar stodoły", "12/2026", "2026-12-12; 22:15",
+               "2026-12-13; 01:40", "3 godz. 25 min.", "Stodoła za świetlicą", "Kestrów Wielki",
+               "ul. Strażacka 12", "6", "2", "NIE"},
+              {"2", "Miejscowe zagrożenie, powalone drzewo", "13/2026", "2026-12-19; 07:05",
+               "2026-12-19; 08:10", "1 godz. 5 min.", "Droga powiatowa", "Brzezinka", "", "4", "1", "TAK"}};
+    return t;
+}
+
+} // namespace
+
+void TestListExport::wordDocumentPrintsEveryWordWhole_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("members") << "members";
+    QTest::newRow("actions") << "actions";
+}
+
+// Printed, the word document shows every word of the list whole in its cell, each caption apart from
+// its neighbours, and nothing else.
+void TestListExport::wordDocumentPrintsEveryWordWhole()
+{
+    QFETCH(QString, which);
+    const ListTable list = which == "members" ? memberList() : actionList();
+    const QString header = "Lista członków OSP";
+    QVERIFY(QDir().mkpath(tmp("")));
+    const QString odt = tmp("export_report.odt");
+    QVERIFY(ListExport::document(list, header, odt));
+
+    QStringList expected = header.split(' ');
+    for (const ListColumn& c : list.columns)
+        expected << c.caption.split(' ', Qt::SkipEmptyParts);
+    for (const QStringList& r : list.rows)
+        for (const QString& cell : r)
+            expected << cell.split(' ', Qt::SkipEmptyParts);
+    expected << QString("Pozycji na liście: %1").arg(list.rows.size()).split(' ');
+
+    QString error;
+    QStringList printed = printedWords(odt, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    expected.sort();
+    printed.sort();
+    QStringList missing, extra;
+    for (const QString& w : expected)
+        if (!printed.contains(w))
+            missing << w;
+    for (const QString& w : printed)
+        if (!expected.contains(w))
+            extra << w;
+    QVERIFY2(missing.isEmpty() && extra.isEmpty(), qPrintable("not printed whole: " + missing.join(" | ") +
+                                                              "\nprinted instead: " + extra.join(" | ")));
+    QCOMPARE(printed, expected);
 }
 
 void TestListExport::wordDocumentCancelLeavesNoFile()
