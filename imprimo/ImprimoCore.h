@@ -111,6 +111,9 @@ bool printToPdf(const QTextDocument& doc, const QString& pdfPath, bool landscape
 // The same for the document of `paper`, from the layout it already has where that fits.
 bool printToPdf(Paper& paper, const QString& pdfPath, bool landscape, QString* error);
 bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* error);
+// The same for the document of `paper`, from the layout it already has where that fits: the layout
+// that chose the page is not made again.
+bool printToDefaultPrinter(Paper& paper, bool landscape, QString* error);
 
 // The document's <title>, or its file name when it has none.
 QString documentTitle(const QTextDocument& doc);
