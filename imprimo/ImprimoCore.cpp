@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QUrl>
 
 #include <cerrno>
@@ -363,11 +364,26 @@ bool loadDocument(Document& doc, const QString& path, QString* error, FileIdenti
     doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + u'/'));
     doc.setMetaInformation(QTextDocument::DocumentUrl,
                            QUrl::fromLocalFile(info.absoluteFilePath()).toString());
+    const QString plain = withPlainTags(withClosedEntities(withUnwrappedStyles(decoded.html)));
+    if (mostPicturesInAParagraph(plain) > MaxParagraphPictures) {
+        *error = QStringLiteral("Nie można wydrukować dokumentu: %1 (akapit z więcej niż %2 obrazkami)")
+                     .arg(path)
+                     .arg(MaxParagraphPictures);
+        return false;
+    }
     doc.setHtml(withNestingBoundedAt(
-        withTablesFlattenedBeyond(withoutStrayEndTags(withImpliedRows(
-                                      withPlainTags(withClosedEntities(withUnwrappedStyles(decoded.html))))),
-                                  MaxTableDepth)));
+        withTablesFlattenedBeyond(withoutStrayEndTags(withImpliedRows(plain)), MaxTableDepth)));
     boundLengths(doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.length() > MaxParagraphLength) {
+            QString limit = QString::number(MaxParagraphLength);
+            for (qsizetype at = limit.size() - 3; at > 0; at -= 3)
+                limit.insert(at, u' ');
+            *error = QStringLiteral("Nie można wydrukować dokumentu: %1 (akapit dłuższy niż %2 znaków)")
+                         .arg(path, limit);
+            return false;
+        }
+    }
     return true;
 }
 

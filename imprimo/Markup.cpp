@@ -1,6 +1,8 @@
 #include "Markup.h"
 
 #include <QList>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringView>
 
 namespace imprimo {
@@ -229,6 +231,27 @@ QString withPlainTags(const QString& html)
     }
     out += text.sliced(qMin(copied, length));
     return out;
+}
+
+int mostPicturesInAParagraph(const QString& plainHtml)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)([^\\s/>!]+)"));
+    static const QSet<QString> blocks{
+        "body", "div", "p",  "blockquote", "center", "pre",   "address", "ul", "ol",  "li",
+        "dl",   "dt",  "dd", "h1",         "h2",     "h3",    "h4",      "h5", "h6",  "table",
+        "tr",   "td",  "th", "thead",      "tbody",  "tfoot", "caption", "hr", "html"};
+    int most = 0;
+    int pictures = 0;
+    QRegularExpressionMatchIterator it = tag.globalMatch(plainHtml);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QStringView name = m.capturedView(2);
+        if (name == u"img" && m.capturedView(1).isEmpty())
+            most = qMax(most, ++pictures);
+        else if (blocks.contains(name.toString()))
+            pictures = 0;
+    }
+    return most;
 }
 
 } // namespace imprimo

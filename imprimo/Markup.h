@@ -25,4 +25,8 @@ QString withUnwrappedStyles(const QString& html);
 // which Qt does not print either.
 QString withPlainTags(const QString& html);
 
+// The most pictures one paragraph of the document holds, the tags written as withPlainTags writes
+// them: the pictures between two tags that begin or end a block.
+int mostPicturesInAParagraph(const QString& plainHtml);
+
 } // namespace imprimo

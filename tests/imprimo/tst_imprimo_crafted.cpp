@@ -82,28 +82,35 @@ void TestImprimoCrafted::endsOnCraftedDocuments_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("printsEnd");    // the text after the crafted part is printed
     QTest::addColumn<int>("pictureWidths"); // an <img> of a 5600x5600 picture at each width 1..n
+    QTest::addColumn<QString>("refusal");   // the message of a document refused, after its name
 
     const QByteArray nested = QByteArray("< table>< tr>< td>x").repeated(22);
-    QTest::newRow("22 tables nested with a blank after <") << nested << true << 0;
+    QTest::newRow("22 tables nested with a blank after <") << nested << true << 0 << QString();
     QTest::newRow("22 tables closed inside comments")
-        << QByteArray("<table><tr><td>x<!--</table>-->").repeated(22) << true << 0;
+        << QByteArray("<table><tr><td>x<!--</table>-->").repeated(22) << true << 0 << QString();
     QTest::newRow("22 tables closed inside values")
-        << QByteArray("<table><tr><td title=\"</table>\">x").repeated(22) << true << 0;
-    QTest::newRow("200,000 <1x>") << QByteArray("<1x>").repeated(200000) << true << 0;
-    QTest::newRow("200,000 <ż>") << QByteArray("<\xC5\xBC>").repeated(200000) << true << 0;
-    QTest::newRow("200,000 <?x>") << QByteArray("<?x>").repeated(200000) << true << 0;
-    QTest::newRow("512 KB of <style></style>")
-        << QByteArray("<style></style>").repeated(512 * 1024 / 15) << true << 0;
+        << QByteArray("<table><tr><td title=\"</table>\">x").repeated(22) << true << 0 << QString();
+    QTest::newRow("200,000 <1x>") << QByteArray("<1x>").repeated(200000) << true << 0 << QString();
+    QTest::newRow("200,000 <ż>") << QByteArray("<\xC5\xBC>").repeated(200000) << true << 0 << QString();
+    QTest::newRow("200,000 <?x>") << QByteArray("<?x>").repeated(200000) << true << 0 << QString();
+    QTest::newRow("4 MB of <style></style>")
+        << QByteArray("<style></style>").repeated(4 * 1024 * 1024 / 15) << true << 0 << QString();
     // Qt hides what follows a style element that is never closed.
-    QTest::newRow("512 KB of unclosed <style>")
-        << QByteArray("<style>").repeated(512 * 1024 / 7) << false << 0;
+    QTest::newRow("2 MB of unclosed <style>")
+        << QByteArray("<style>").repeated(2 * 1024 * 1024 / 7) << false << 0 << QString();
     QTest::newRow("cellpadding=2000000")
-        << QByteArray("<table cellpadding=2000000><tr><td>x</td></tr></table>") << true << 0;
+        << QByteArray("<table cellpadding=2000000><tr><td>x</td></tr></table>") << true << 0 << QString();
     QTest::newRow("cellspacing=2000000")
-        << QByteArray("<table cellspacing=2000000><tr><td>x</td></tr></table>") << true << 0;
+        << QByteArray("<table cellspacing=2000000><tr><td>x</td></tr></table>") << true << 0 << QString();
     QTest::newRow("padding:2000000px")
-        << QByteArray("<table><tr><td style=\"padding:2000000px\">x</td></tr></table>") << true << 0;
-    QTest::newRow("one picture at widths 1-300") << QByteArray() << true << 300;
+        << QByteArray("<table><tr><td style=\"padding:2000000px\">x</td></tr></table>") << true << 0
+        << QString();
+    QTest::newRow("one picture at widths 1-300") << QByteArray() << true << 300 << QString();
+    QTest::newRow("100,000 pictures in one paragraph")
+        << QByteArray("<img src=\"brak.png\" width=4 height=4>").repeated(100000) << false << 0
+        << "(akapit z więcej niż 2000 obrazkami)";
+    QTest::newRow("one paragraph of 16 MB of words") << QByteArray("słowo ").repeated(16 * 1024 * 1024 / 7)
+                                                     << false << 0 << "(akapit dłuższy niż 1 000 000 znaków)";
 }
 
 // Each of these documents kept Imprimo for minutes or hours, or took gigabytes: a table in a table
@@ -116,6 +123,7 @@ void TestImprimoCrafted::endsOnCraftedDocuments()
     QFETCH(QByteArray, body);
     QFETCH(bool, printsEnd);
     QFETCH(int, pictureWidths);
+    QFETCH(QString, refusal);
     const QString folder = m_tmp.filePath(QString::number(QTest::currentDataTag()[0]) +
                                           QString::number(qHash(QByteArray(QTest::currentDataTag()))));
     QVERIFY(QDir().mkpath(folder));
@@ -141,6 +149,13 @@ void TestImprimoCrafted::endsOnCraftedDocuments()
         },
         KillAfterMs);
     QVERIFY2(run.finished, "killed: the document did not end in time");
+    if (!refusal.isEmpty()) {
+        QCOMPARE(run.exitCode, 1);
+        const QString message = QStringLiteral("Nie można wydrukować dokumentu: ") + path + u' ' + refusal;
+        QVERIFY2(run.errorOutput.contains(message), qPrintable(run.errorOutput));
+        QVERIFY(!QFile::exists(pdf));
+        return;
+    }
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
     const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
     QVERIFY2(text.contains(QStringLiteral("Początek")), qPrintable(text.left(300)));
