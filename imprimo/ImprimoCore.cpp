@@ -1,5 +1,7 @@
 #include "ImprimoCore.h"
 
+#include "Lengths.h"
+#include "Markup.h"
 #include "Nesting.h"
 #include "Paper.h"
 
@@ -16,6 +18,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QUrl>
 
 #include <cerrno>
@@ -49,25 +52,6 @@ void applyCode(Request& request, const QString& code)
         request.ignored << code;
 }
 
-// The printouts wrap their style sheet in <!-- -->, as old browsers needed. Qt's HTML parser takes that
-// for a comment and drops the whole sheet, and with it the table borders, so the markers go.
-QString withUnwrappedStyles(QString html)
-{
-    static const QRegularExpression style(QStringLiteral("(<style\\b[^>]*>)(.*?)(</style>)"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression markers(QStringLiteral("<!--|-->"));
-    qsizetype from = 0;
-    QRegularExpressionMatch match;
-    while ((match = style.match(html, from)).hasMatch()) {
-        QString sheet = match.captured(2);
-        sheet.replace(markers, QStringLiteral(" "));
-        html.replace(match.capturedStart(2), match.capturedLength(2), sheet);
-        from = match.capturedStart(2) + sheet.size() + match.capturedLength(3);
-    }
-    return html;
-}
-
 // Browsers read the old named entities also without their closing semicolon ("&nbsp<i>"), and
 // documents written for them rely on it; Qt's parser would print such an entity as it stands.
 QString withClosedEntities(const QString& html)
@@ -82,7 +66,7 @@ QString withClosedEntities(const QString& html)
 // the rest of the table into the last cell instead.
 QString withImpliedRows(const QString& html)
 {
-    static const QRegularExpression cellAfterRow(QStringLiteral("(</tr>\\s*)(?=<td\\b)"),
+    static const QRegularExpression cellAfterRow(QStringLiteral("(</tr>\\s*)(?=<td[\\s/>])"),
                                                  QRegularExpression::CaseInsensitiveOption);
     QString rows = html;
     rows.replace(cellAfterRow, QStringLiteral("\\1<tr>"));
@@ -95,7 +79,7 @@ QString withImpliedRows(const QString& html)
 // end tags go.
 QString withoutStrayEndTags(const QString& html)
 {
-    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)\\b[^>]*>"));
+    static const QRegularExpression tag(QStringLiteral("<(/?)([^\\s/>]+)[^>]*>"));
     const auto isBlock = [](const QString& name) {
         return name == u"div" || name == u"p" || name == u"center";
     };
@@ -168,7 +152,7 @@ constexpr int MaxTableDepth = 4;
 QString withTablesFlattenedBeyond(const QString& html, int maxDepth)
 {
     static const QRegularExpression tag(
-        QStringLiteral("<(/?)(table|tr|td|th|thead|tbody|tfoot|caption|colgroup|col)\\b[^>]*>"),
+        QStringLiteral("<(/?)(table|tr|td|th|thead|tbody|tfoot|caption|colgroup|col)(?=[\\s/>])[^>]*>"),
         QRegularExpression::CaseInsensitiveOption);
     struct Table
     {
@@ -380,9 +364,26 @@ bool loadDocument(Document& doc, const QString& path, QString* error, FileIdenti
     doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + u'/'));
     doc.setMetaInformation(QTextDocument::DocumentUrl,
                            QUrl::fromLocalFile(info.absoluteFilePath()).toString());
-    doc.setHtml(withNestingBoundedAt(withTablesFlattenedBeyond(
-        withoutStrayEndTags(withImpliedRows(withClosedEntities(withUnwrappedStyles(decoded.html)))),
-        MaxTableDepth)));
+    const QString plain = withPlainTags(withClosedEntities(withUnwrappedStyles(decoded.html)));
+    if (mostPicturesInAParagraph(plain) > MaxParagraphPictures) {
+        *error = QStringLiteral("Nie można wydrukować dokumentu: %1 (akapit z więcej niż %2 obrazkami)")
+                     .arg(path)
+                     .arg(MaxParagraphPictures);
+        return false;
+    }
+    doc.setHtml(withNestingBoundedAt(
+        withTablesFlattenedBeyond(withoutStrayEndTags(withImpliedRows(plain)), MaxTableDepth)));
+    boundLengths(doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.length() > MaxParagraphLength) {
+            QString limit = QString::number(MaxParagraphLength);
+            for (qsizetype at = limit.size() - 3; at > 0; at -= 3)
+                limit.insert(at, u' ');
+            *error = QStringLiteral("Nie można wydrukować dokumentu: %1 (akapit dłuższy niż %2 znaków)")
+                         .arg(path, limit);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -480,6 +481,12 @@ bool printToPdf(Paper& paper, const QString& pdfPath, bool landscape, QString* e
 
 bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* error)
 {
+    Paper paper(doc);
+    return printToDefaultPrinter(paper, landscape, error);
+}
+
+bool printToDefaultPrinter(Paper& paper, bool landscape, QString* error)
+{
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         *error = QStringLiteral("Brak domyślnej drukarki. Ustaw drukarkę domyślną w systemie "
@@ -487,8 +494,8 @@ bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* er
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);
-    setUpPrinter(printer, landscape, documentTitle(doc));
-    if (!printOnPages(doc, printer) || printer.printerState() == QPrinter::Error) {
+    setUpPrinter(printer, landscape, documentTitle(paper.document()));
+    if (!paper.printOnPages(printer) || printer.printerState() == QPrinter::Error) {
         *error = QStringLiteral("Drukowanie na drukarce %1 nie powiodło się.").arg(info.printerName());
         return false;
     }

@@ -82,9 +82,16 @@ private:
     PictureBudget m_pictures;
 };
 
+// Qt lays a paragraph out as one piece, in time that grows faster than its length: a paragraph of
+// 16 MB of words, or of 100,000 pictures, takes many minutes. A document with a longer paragraph, or
+// one with more pictures, is refused; the printouts' longest paragraphs hold a few hundred characters.
+inline constexpr int MaxParagraphLength = 1000000;
+inline constexpr int MaxParagraphPictures = 2000;
+
 // Reads and decodes the file and sets it as the document's HTML, with relative links resolved against
 // the file's folder; *read, when given, receives the identity of the file read. The file must be a
-// regular file of at most MaxDocumentSize bytes (LimitedFile). On failure returns false with the
+// regular file of at most MaxDocumentSize bytes (LimitedFile), and its paragraphs within
+// MaxParagraphLength and MaxParagraphPictures. On failure returns false with the
 // user's message, naming the file, in *error.
 bool loadDocument(Document& doc, const QString& path, QString* error, FileIdentity* read = nullptr);
 
@@ -111,6 +118,9 @@ bool printToPdf(const QTextDocument& doc, const QString& pdfPath, bool landscape
 // The same for the document of `paper`, from the layout it already has where that fits.
 bool printToPdf(Paper& paper, const QString& pdfPath, bool landscape, QString* error);
 bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* error);
+// The same for the document of `paper`, from the layout it already has where that fits: the layout
+// that chose the page is not made again.
+bool printToDefaultPrinter(Paper& paper, bool landscape, QString* error);
 
 // The document's <title>, or its file name when it has none.
 QString documentTitle(const QTextDocument& doc);

@@ -10,14 +10,11 @@ namespace imprimo {
 
 namespace {
 
-bool isLetter(QChar c)
+// A tag's name runs, as Qt's parser reads it, up to a blank, the tag's end or the next tag; any other
+// character may be part of it ("<1x>", "<żółw>" are elements too, which nest as any other).
+bool endsName(QChar c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isNameChar(QChar c)
-{
-    return isLetter(c) || (c >= u'0' && c <= u'9');
+    return c.isSpace() || c == u'>' || c == u'<' || c == u'=' || c == u'/';
 }
 
 // The elements open at a point of the document as Qt's parser keeps them, innermost last, each with
@@ -88,7 +85,6 @@ QString withNestingBoundedAt(const QString& html, int maxDepth)
     OpenElements open;
     // Qt lets these hold nothing: they never enclose what follows.
     const int img = open.id("img"), hr = open.id("hr"), br = open.id("br"), meta = open.id("meta");
-    const int style = open.id("style"), script = open.id("script");
     const int p = open.id("p"), li = open.id("li"), dt = open.id("dt"), dd = open.id("dd"),
               dl = open.id("dl");
     const int table = open.id("table"), tr = open.id("tr"), td = open.id("td"), th = open.id("th");
@@ -140,23 +136,27 @@ QString withNestingBoundedAt(const QString& html, int maxDepth)
             i = end + 3;
             continue;
         }
-        const bool end = i + 1 < length && text.at(i + 1) == u'/';
-        const qsizetype nameStart = i + (end ? 2 : 1);
-        if (nameStart >= length || !isLetter(text.at(nameStart))) {
-            if (!end && nameStart < length && (text.at(nameStart) == u'!' || text.at(nameStart) == u'?')) {
-                const qsizetype close = text.indexOf(u'>', nameStart);
-                if (close < 0)
-                    break;
-                i = close + 1;
-                continue;
-            }
+        // Qt reads blanks after "<" as nothing: "< table>" is a table.
+        qsizetype after = i + 1;
+        while (after < length && text.at(after).isSpace() && text.at(after) != QChar::ParagraphSeparator)
+            ++after;
+        if (after < length && text.at(after) == u'!') {
+            const qsizetype close = text.indexOf(u'>', after);
+            if (close < 0)
+                break;
+            i = close + 1;
+            continue;
+        }
+        const bool end = after < length && text.at(after) == u'/';
+        const qsizetype nameStart = after + (end ? 1 : 0);
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < length && !endsName(text.at(nameEnd)))
+            ++nameEnd;
+        if (nameEnd == nameStart) {
             content = true;
             ++i;
             continue;
         }
-        qsizetype nameEnd = nameStart;
-        while (nameEnd < length && isNameChar(text.at(nameEnd)))
-            ++nameEnd;
         const qsizetype close = text.indexOf(u'>', nameEnd);
         if (close < 0)
             break; // no tag can follow
@@ -169,19 +169,11 @@ QString withNestingBoundedAt(const QString& html, int maxDepth)
             i = tagEnd;
             continue;
         }
-        if (!end && (id == style || id == script)) {
-            // Their content is no markup; Qt reads it up to the end tag.
-            const qsizetype after =
-                text.indexOf(id == style ? u"</style" : u"</script", tagEnd, Qt::CaseInsensitive);
-            i = after < 0 ? length : after;
-            continue;
-        }
-
         if (end) {
-            const qsizetype at = open.innermost({id});
-            if (at >= 0) {
-                open.closeFrom(at);
-                if (at >= maxDepth)
+            const qsizetype opened = open.innermost({id});
+            if (opened >= 0) {
+                open.closeFrom(opened);
+                if (opened >= maxDepth)
                     leaveOut(i, tagEnd, block);
                 else if (block)
                     content = false;

@@ -67,16 +67,24 @@ void PrintedPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDoc
         return;
     }
     const QRectF box = painter->transform().mapRect(rect);
-    const QSize pixels(qMax(1, qCeil(box.width())), qMax(1, qCeil(box.height())));
-    if (picture.width() <= pixels.width() && picture.height() <= pixels.height()) {
+    // Never more pixels than the picture has: a box larger than the picture draws it as it is.
+    const QSize pixels(qMax(1, qCeil(qMin(box.width(), qreal(picture.width())))),
+                       qMax(1, qCeil(qMin(box.height(), qreal(picture.height())))));
+    if (pixels == picture.size()) {
         painter->drawImage(rect, picture);
         return;
     }
     const Key key{picture.cacheKey(), pixels};
     auto scaled = m_scaled.find(key);
     if (scaled == m_scaled.end()) {
+        const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+        if (m_scaledBytes + bytes > MaxScaledPictureBytes) {
+            painter->drawImage(rect, picture);
+            return;
+        }
         QImage smaller = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         smaller.setDevicePixelRatio(1);
+        m_scaledBytes += smaller.sizeInBytes();
         scaled = m_scaled.insert(key, smaller);
     }
     painter->drawImage(rect, *scaled);

@@ -16,6 +16,10 @@ class QTextDocument;
 
 namespace imprimo {
 
+// What the smaller images of one document may take together. Past it a picture is drawn from the
+// decoded picture itself, which the PDF writer embeds once for all its uses.
+inline constexpr qint64 MaxScaledPictureBytes = 64LL * 1024 * 1024;
+
 class PrintedPictures : public QObject, public QTextObjectInterface
 {
     Q_OBJECT
@@ -34,6 +38,7 @@ public:
 
     // The images made smaller so far, one for each picture and size.
     qsizetype scaledImages() const { return m_scaled.size(); }
+    qint64 scaledBytes() const { return m_scaledBytes; }
 
 private:
     struct Key
@@ -48,6 +53,7 @@ private:
     };
 
     QHash<Key, QImage> m_scaled;
+    qint64 m_scaledBytes = 0;
     QTextObjectInterface* m_qt = nullptr;
 };
 

@@ -95,7 +95,7 @@ int main(int argc, char* argv[])
             return fail(request, error, 1);
         return 0;
     case imprimo::Output::Printer:
-        if (!imprimo::printToDefaultPrinter(doc, landscape, &error))
+        if (!imprimo::printToDefaultPrinter(paper, landscape, &error))
             return fail(request, error, 1);
         return 0;
     case imprimo::Output::Preview:

@@ -2,19 +2,28 @@
 
 #include "Db.h"
 #include "Format.h"
+#include "Imprimo.h"
 #include "ImprimoCore.h"
 #include "MessageWindow.h"
 #include "Notices.h"
+#include "Pace.h"
 #include "Paper.h"
 #include "Printers.h"
 #include "Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace Dialogs {
 namespace {
@@ -53,23 +62,92 @@ QMessageBox::Icon boxIcon(notices::Icon icon)
     return QMessageBox::Critical;
 }
 
-// A document of the program printed here as Imprimo prints it (on the page its content needs), on the
-// default printer or the PDF file that stands in for it in tests. A document that cannot be read or
-// printed is not dropped in silence: the user is told why.
+// A print the program waits for in Imprimo's own process: the windows go on while Imprimo lays the
+// document out and prints it, a progress window shows it working, and its "Anuluj" ends Imprimo.
+// A cancelled print prints nothing and is no failure: nothing is said. Imprimo's message of a
+// failure is shown to the user.
+bool printInImprimo(const QString& path, const QString& pdfStandIn)
+{
+    QStringList codes = imprimo::PrintNow;
+    if (!pdfStandIn.isEmpty()) {
+        codes << QStringLiteral("--pdf") << pdfStandIn;
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        // Without a default printer Imprimo opens its preview, from which the user picks a printer;
+        // that window is the user's, nothing waits for it.
+        return imprimo::start(path, imprimo::PreviewPortrait);
+    }
+    QTemporaryDir spool; // the printing system's files of the job, gone also when it is cancelled
+    QProcess imprimo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (spool.isValid())
+        env.insert(QStringLiteral("TMPDIR"), spool.path());
+    imprimo.setProcessEnvironment(env);
+    imprimo.setProcessChannelMode(QProcess::SeparateChannels);
+
+    QProgressDialog progress(QStringLiteral("Drukowanie: ") + QFileInfo(path).fileName(),
+                             QStringLiteral("Anuluj"), 0, 0, QApplication::activeWindow());
+    progress.setObjectName(QStringLiteral("Drukowanie"));
+    progress.setWindowTitle(QStringLiteral("Drukowanie..."));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(0);
+
+    QEventLoop loop;
+    bool cancelled = false;
+    QObject::connect(&imprimo, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&imprimo, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            loop.quit();
+    });
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        imprimo.terminate();
+        // What does not end at once is ended.
+        QTimer::singleShot(pace::ms(2000), &imprimo, [&imprimo] { imprimo.kill(); });
+    });
+    imprimo.start(imprimo::programPath(), imprimo::arguments(path, codes));
+    progress.show();
+    if (imprimo.state() != QProcess::NotRunning)
+        loop.exec();
+    progress.close();
+    if (cancelled) {
+        if (imprimo.state() != QProcess::NotRunning)
+            imprimo.waitForFinished();
+        return false;
+    }
+    if (imprimo.error() != QProcess::FailedToStart && imprimo.exitStatus() == QProcess::NormalExit &&
+        imprimo.exitCode() == 0)
+        return true;
+    QString reason = QString::fromLocal8Bit(imprimo.readAllStandardError()).trimmed();
+    if (reason.isEmpty())
+        reason = QStringLiteral("Drukowanie nie powiodło się: ") + imprimo.errorString();
+    messageBox(nullptr, QMessageBox::Critical, QStringLiteral("Błąd..."), reason);
+    return false;
+}
+
+// A document of the program printed as Imprimo prints it (on the page its content needs), on the
+// default printer or the PDF file that stands in for it in tests: in Imprimo's own process where the
+// program folder has it, else here. A document that cannot be read or printed is not dropped in
+// silence: the user is told why.
 bool printOnDefaultPrinter(const QString& path)
 {
+    QPrinter standIn(QPrinter::HighResolution);
+    printers::prepare(standIn);
+    const QString pdf = standIn.outputFormat() == QPrinter::PdfFormat ? standIn.outputFileName() : QString();
+    if (imprimo::exists())
+        return printInImprimo(path, pdf);
+
     imprimo::Document doc;
     QString error;
     bool printed = imprimo::loadDocument(doc, path, &error);
     if (printed) {
         imprimo::Paper paper(doc);
         const bool landscape = paper.needsLandscape();
-        QPrinter standIn(QPrinter::HighResolution);
-        printers::prepare(standIn);
-        if (standIn.outputFormat() == QPrinter::PdfFormat)
-            printed = imprimo::printToPdf(paper, standIn.outputFileName(), landscape, &error);
+        if (!pdf.isEmpty())
+            printed = imprimo::printToPdf(paper, pdf, landscape, &error);
         else
-            printed = imprimo::printToDefaultPrinter(doc, landscape, &error);
+            printed = imprimo::printToDefaultPrinter(paper, landscape, &error);
     }
     if (!printed)
         messageBox(nullptr, QMessageBox::Critical, QStringLiteral("Błąd..."), error);

@@ -122,6 +122,11 @@ void TestImprimoLimits::readsADocumentOfTheLargestSize_data()
     const qint64 small = 3 * 64 * 1024 + 5;
     QTest::newRow("exactly the document limit") << document << document << qint64(0) << true;
     QTest::newRow("one byte over the document limit") << document << document + 1 << qint64(0) << false;
+    // The program's list of 23,000 rows of the activity log takes 16 MB: the former limit refused it.
+    const qint64 formerLimit = 16 * 1024 * 1024;
+    QTest::newRow("one byte over the former 16 MB limit") << document << formerLimit + 1 << qint64(0) << true;
+    QTest::newRow("a list of 100,000 rows (110 MB)")
+        << document << qint64(110) * 1024 * 1024 << qint64(0) << true;
     QTest::newRow("read whole: exactly the limit") << small << small << qint64(0) << true;
     QTest::newRow("read whole: one byte over") << small << small + 1 << qint64(0) << false;
     QTest::newRow("read whole: grows past the limit once open") << small << small << qint64(1) << false;

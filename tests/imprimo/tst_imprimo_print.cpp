@@ -10,6 +10,10 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -28,6 +32,8 @@ private slots:
     void printsADocumentOverTheFormerLimit();
     void tellsWhyAPrintFails_data();
     void tellsWhyAPrintFails();
+    void printsALongListInImprimoWhileTheWindowsGoOn_data();
+    void printsALongListInImprimoWhileTheWindowsGoOn();
 
 private:
     QString printerFile() const { return m_folder->file(QStringLiteral("drukarka.pdf")); }
@@ -44,6 +50,23 @@ ListTable members()
     t.columns = {
         {"Lp.", Qt::AlignHCenter, 30}, {"Nazwisko", Qt::AlignLeft, 120}, {"Imię", Qt::AlignLeft, 90}};
     t.rows = {{"1", "Kowalski", "Jan"}, {"2", "Żółkiewska", "Anna"}, {"3", "Nowak", "Piotr"}};
+    return t;
+}
+
+// A list of the actions' shape: `rows` rows of twelve columns.
+ListTable longList(int rows)
+{
+    ListTable t;
+    for (const char* caption : {"Lp.", "Data", "Godzina", "Rodzaj", "Miejsce", "Dowódca", "Kierowca",
+                                "Uczestnicy", "Sprzęt", "Km", "Czas", "Uwagi"})
+        t.columns.append({QString::fromUtf8(caption), Qt::AlignLeft, 80});
+    for (int r = 1; r <= rows; ++r) {
+        QStringList row{QString::number(r), QStringLiteral("2026-03-%1").arg(r % 28 + 1, 2, 10, QChar(u'0')),
+                        QStringLiteral("12:%1").arg(r % 60, 2, 10, QChar(u'0'))};
+        for (int c = 3; c < 12; ++c)
+            row << QStringLiteral("w%1k%2").arg(r).arg(c);
+        t.rows.append(row);
+    }
     return t;
 }
 
@@ -139,6 +162,63 @@ void TestImprimoPrint::tellsWhyAPrintFails()
     QVERIFY2(shown.text.contains(QString(reason).replace(QStringLiteral("%1"), document)),
              qPrintable(shown.text));
     QVERIFY(!QFile::exists(printerFile()));
+}
+
+void TestImprimoPrint::printsALongListInImprimoWhileTheWindowsGoOn_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("printed whole") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// "Drukuj" of the export dialog printed a long list inside the program's own window thread: the
+// main window froze for minutes, with nothing to show for it and no way to stop it. Imprimo of the
+// program folder prints it now in its own process; the windows go on meanwhile (a timer of the main
+// window fires), a progress window shows the print, and its "Anuluj" ends Imprimo: nothing is
+// printed and nothing is said.
+void TestImprimoPrint::printsALongListInImprimoWhileTheWindowsGoOn()
+{
+    QFETCH(bool, cancel);
+    const QString imprimo = qEnvironmentVariable("KESTROV_BUILD_HOME") + QStringLiteral("/Imprimo");
+    QVERIFY(QFile::link(imprimo, m_folder->file(QStringLiteral("Imprimo"))));
+    constexpr int Rows = 3000;
+
+    int ticks = 0;
+    QTimer mainWindowTimer;
+    connect(&mainWindowTimer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    mainWindowTimer.start(50);
+    bool progressShown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(w);
+            if (!progress || progress->objectName() != u"Drukowanie" || !progress->isVisible())
+                continue;
+            progressShown = true;
+            if (cancel && ticks >= 10) {
+                QPushButton* button = progress->findChild<QPushButton*>();
+                QVERIFY(button);
+                QCOMPARE(button->text(), QStringLiteral("Anuluj"));
+                button->click();
+            }
+        }
+    });
+    watch.start(20);
+
+    printList(longList(Rows));
+    mainWindowTimer.stop();
+    watch.stop();
+
+    QVERIFY(progressShown);
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+    if (cancel) {
+        QVERIFY(!QFile::exists(printerFile()));
+        return;
+    }
+    const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", printerFile(), "-"});
+    for (const QString& cell : {QStringLiteral("w1k3"), QStringLiteral("w%1k11").arg(Rows)})
+        QVERIFY2(text.contains(cell), qPrintable(cell));
 }
 
 QTEST_MAIN(TestImprimoPrint)

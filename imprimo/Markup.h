@@ -1,0 +1,32 @@
+#pragma once
+
+// The markup of a document made plain before Qt's parser and the other passes over it read it, in
+// one pass each, so that what they find is what Qt finds and the time of every pass grows with the
+// document only.
+
+#include <QString>
+
+namespace imprimo {
+
+// Style elements past this many are left out with their style sheets: Qt matches every element of
+// the document against every sheet, so thousands of sheets take minutes. The printouts have one.
+inline constexpr int MaxStyleElements = 16;
+
+// The printouts wrap their style sheet in <!-- -->, as old browsers needed. Qt's HTML parser takes
+// that for a comment and drops the whole sheet, and with it the table borders, so the markers go.
+// Style elements past MaxStyleElements go with what they hold.
+QString withUnwrappedStyles(const QString& html);
+
+// Every tag written as Qt's parser reads it, in one form: "<" right before the name, the name in
+// lower case, each attribute as name="value", and nothing else up to ">". Qt takes "< table>", a
+// name in quotes, "<1x>" or "<żółw>" for elements, and a comment runs to "-->" whatever it holds;
+// written plainly, the passes that bound the nesting and the tables find them as Qt does. A tag
+// without a name, which opens nothing, goes, and so does a comment never closed with all after it,
+// which Qt does not print either.
+QString withPlainTags(const QString& html);
+
+// The most pictures one paragraph of the document holds, the tags written as withPlainTags writes
+// them: the pictures between two tags that begin or end a block.
+int mostPicturesInAParagraph(const QString& plainHtml);
+
+} // namespace imprimo
