@@ -218,12 +218,12 @@ bool Paper::printOnPages(QPagedPaintDevice& device)
         laid.document().documentLayout()->draw(&painter, context);
         painter.restore();
 
-        // The page's number where QTextDocument::print puts it: ending at the right margin, just
-        // above the bottom one.
+        // The page's number where QTextDocument::print puts it: ending at the right margin, in the
+        // bottom margin 5 pt below the body, so that it never stands on the body's last line.
         const QString text = QString::number(number);
         const QFontMetricsF metrics = painter.fontMetrics();
         painter.drawText(QPointF(body.right() - metrics.horizontalAdvance(text),
-                                 body.bottom() - metrics.ascent() + 5 * device.logicalDpiY() / 72.0),
+                                 body.bottom() + metrics.ascent() + 5 * device.logicalDpiY() / 72.0),
                          text);
     }
     return true;
