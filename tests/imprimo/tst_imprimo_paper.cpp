@@ -105,6 +105,8 @@ private slots:
     void printsFromTheLayoutItMeasured();
     void putsThePageNumberInTheBottomMargin_data();
     void putsThePageNumberInTheBottomMargin();
+    void previewTicksTheOrientationOfItsPage_data();
+    void previewTicksTheOrientationOfItsPage();
 
 private:
     QTemporaryDir m_tmp;
@@ -142,12 +144,16 @@ void TestImprimoPaper::fitsDocumentsOnTheirPaper_data()
     QTest::newRow("reminder's referral, sent to the printer")
         << data + "skierowanie-przypomnienie.htm" << QStringList{"1"} << 1 << false;
     QTest::newRow("board, portrait") << data + "zarzad-cp1250.htm" << QStringList{"0", "NIE"} << 1 << false;
-    // Its dates and amounts do not fit their columns on a portrait page.
-    QTest::newRow("allowance request: a wide table")
-        << data + "wniosek-ekwiwalent.htm" << QStringList{"0", "TAK"} << 1 << true;
+    // One-page forms whose dates, amounts or captions do not fit their columns on a portrait page
+    // drawn full size: a little smaller, they do, with every word whole.
+    QTest::newRow("allowance request: a wide table, a little smaller")
+        << data + "wniosek-ekwiwalent.htm" << QStringList{"0", "TAK"} << 1 << false;
     // Twelve members: the signature lines alone would go onto a second page.
     QTest::newRow("time accounting: the signatures stay with the table")
-        << data + "rozliczenie-czasu.htm" << QStringList{"0", "TAK"} << 1 << true;
+        << data + "rozliczenie-czasu.htm" << QStringList{"0", "TAK"} << 1 << false;
+    // "Urodzony(a)" of the participants' caption breaks in its column of 10% at full size.
+    QTest::newRow("callout report: portrait, a little smaller")
+        << data + "raport-wyjazdu.htm" << QStringList{"0", "TAK"} << 1 << false;
     // Twelve actions: the closing rule alone would go onto a fourth page.
     QTest::newRow("actions report: the final rule stays")
         << data + "raport-akcje.htm" << QStringList() << 3 << false;
@@ -233,7 +239,10 @@ void TestImprimoPaper::printsFromTheLayoutItMeasured_data()
     const QString data = QFileInfo(QFINDTESTDATA("data/skierowanie.htm")).absolutePath() + u'/';
     QTest::newRow("board: portrait") << data + "zarzad-cp1250.htm" << false << 1;
     QTest::newRow("actions report: portrait, drawn smaller") << data + "raport-akcje.htm" << false << 3;
-    QTest::newRow("allowance request: landscape") << data + "wniosek-ekwiwalent.htm" << true << 1;
+    QTest::newRow("allowance request: portrait, drawn smaller")
+        << data + "wniosek-ekwiwalent.htm" << false << 1;
+    QTest::newRow("a word wider than a portrait page: landscape")
+        << m_tmp.filePath("dlugie-slowo.htm") << true << 1;
 }
 
 // The layout that tells whether a document needs landscape prints a portrait PDF as well: the PDF
@@ -326,6 +335,32 @@ void TestImprimoPaper::putsThePageNumberInTheBottomMargin()
                         QStringLiteral("page %1: \"%2\" at %3").arg(number, w.text).arg(w.box.center().y())));
         }
     }
+}
+
+void TestImprimoPaper::previewTicksTheOrientationOfItsPage_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("portrait") << false;
+    QTest::newRow("landscape") << true;
+}
+
+// The preview's tool bar ticked "Portrait" over a landscape page: it read the orientation before the
+// printer was set up.
+void TestImprimoPaper::previewTicksTheOrientationOfItsPage()
+{
+    QFETCH(bool, landscape);
+    QTextDocument doc;
+    doc.setHtml(lines(3));
+    imprimo::Preview preview(doc, landscape);
+    const auto ticked = [&preview](const char* text) {
+        for (const QAction* action : preview.dialog().findChildren<QAction*>()) {
+            if (action->text() == QLatin1String(text))
+                return action->isChecked();
+        }
+        return false;
+    };
+    QCOMPARE(ticked("Landscape"), landscape);
+    QCOMPARE(ticked("Portrait"), !landscape);
 }
 
 QTEST_MAIN(TestImprimoPaper)
