@@ -5,8 +5,10 @@
 #include "ListTable.h"
 
 #include <QRegularExpression>
+
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 using namespace imprimo_test;
 
@@ -47,23 +49,28 @@ QString pagesText(const QList<QList<Word>>& pages)
     return all.join(u' ');
 }
 
-// A list as the export writes it: row n has "Wn" in its first column and ends its long text with
-// "kn", so a row split across pages shows the two on different pages.
-ListTable list(int rows, int words)
+const QStringList Captions{"Numer",    "Rodzaj zdarzenia", "Data wyjazdu", "Godz. wyjazdu",
+                           "Powrót",   "Godz. powrotu",    "Miejsce",      "Dowódca",
+                           "Kierowca", "Liczba osób",      "Km",           "Czas"};
+
+// The actions list, the program's widest, as the export writes it. Row n has `number` (n) in its first
+// column and ends its kind with "k" + n: a row split across pages shows the two on different pages.
+// Every seventh row's kind is `longer` words longer.
+ListTable actions(int rows, const std::function<QString(int)>& number, int longer = 0)
 {
     ListTable t;
-    t.columns = {{QStringLiteral("Numer"), Qt::AlignLeft, 80},
-                 {QStringLiteral("Opis zdarzenia"), Qt::AlignLeft, 120},
-                 {QStringLiteral("Miejsce"), Qt::AlignLeft, 200},
-                 {QStringLiteral("Km"), Qt::AlignRight, 40}};
+    for (int c = 0; c < Captions.size(); ++c)
+        t.columns.append({Captions.at(c), c >= 9 ? Qt::AlignRight : Qt::AlignLeft, 100});
     for (int r = 1; r <= rows; ++r) {
-        QStringList text;
-        // Every seventh row is much taller than the others.
-        for (int w = 0; w < (r % 7 == 0 ? 6 * words : words); ++w)
-            text << QStringLiteral("pożar");
-        text << QStringLiteral("k%1").arg(r);
-        t.rows.append({QStringLiteral("W%1").arg(r), text.join(u' '),
-                       QStringLiteral("Żółkiewka, ul. Długa 12"), QString::number(r % 90 + 3)});
+        QString kind = QStringLiteral("Pożar budynku mieszkalnego wielorodzinnego");
+        if (r % 7 == 0)
+            kind += QStringLiteral(" i garażu").repeated(longer);
+        t.rows.append({number(r), kind + QStringLiteral(" k%1").arg(r), QStringLiteral("2026-03-14"),
+                       QStringLiteral("14:35"), QStringLiteral("2026-03-14"), QStringLiteral("18:05"),
+                       QStringLiteral("Żółtańce Kolonia, ul. Świętokrzyska 128/14"),
+                       QStringLiteral("Grzegorz Brzęczyszczykiewicz"),
+                       QStringLiteral("Łukasz Wąsowicz-Żmuda"), QString::number(r % 20 + 1),
+                       QString::number(r % 90 + 3), QStringLiteral("3:30")});
     }
     return t;
 }
@@ -97,10 +104,10 @@ void TestImprimoPages::initTestCase()
 void TestImprimoPages::repeatsTheCaptionsAndKeepsRowsWhole_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("words"); // of the long column, seven times as many every seventh row
-    QTest::newRow("one line a row") << 300 << 1;
-    QTest::newRow("three lines a row") << 200 << 4;
-    QTest::newRow("rows of several lines") << 150 << 8;
+    QTest::addColumn<int>("longer"); // words more in every seventh row
+    QTest::newRow("300 rows of three lines") << 300 << 0;
+    QTest::newRow("1,000 rows of three lines") << 1000 << 0;
+    QTest::newRow("300 rows, some of many lines") << 300 << 12;
 }
 
 // Every page begins with the list's captions, and each row stands whole on one page. Before, the
@@ -108,12 +115,13 @@ void TestImprimoPages::repeatsTheCaptionsAndKeepsRowsWhole_data()
 void TestImprimoPages::repeatsTheCaptionsAndKeepsRowsWhole()
 {
     QFETCH(int, rows);
-    QFETCH(int, words);
+    QFETCH(int, longer);
     const QString document = m_tmp.filePath(QStringLiteral("lista.htm"));
+    const auto number = [](int r) { return QStringLiteral("W%1").arg(r); };
     ListExport::writeHtmlLines(
-        document, ListExport::html(list(rows, words), QStringLiteral("Lista akcji"), true).lines);
+        document, ListExport::html(actions(rows, number, longer), QStringLiteral("Lista akcji"), true).lines);
     const QString pdf = m_tmp.filePath(QStringLiteral("lista.pdf"));
-    const Run run = runImprimo({document, "0", "NIE", "--pdf", pdf}, m_tmp.path());
+    const Run run = runImprimo({document, "0", "NIE", "--pdf", pdf}, m_tmp.path(), {}, 300000);
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
 
@@ -162,24 +170,13 @@ void TestImprimoPages::keepsTheWordsOfAWideListWhole_data()
     QTest::newRow("1,000 rows") << 1000;
 }
 
-// The actions list, the program's widest, on landscape pages: with more rows its columns came out
-// narrower than some of their words, and "Km" printed as "K" over "m".
+// The actions list, the program's widest, on landscape pages: its columns came out narrower than some
+// of their words, and "Km" printed as "K" over "m".
 void TestImprimoPages::keepsTheWordsOfAWideListWhole()
 {
     QFETCH(int, rows);
-    ListTable t;
-    const QStringList captions{"Rodzaj zdarzenia", "Data wyjazdu", "Godz. wyjazdu", "Powrót",
-                               "Godz. powrotu",    "Miejsce",      "Dowódca",       "Kierowca",
-                               "Liczba osób",      "Km",           "Czas"};
-    for (int c = 0; c < captions.size(); ++c)
-        t.columns.append({captions.at(c), c >= 8 ? Qt::AlignRight : Qt::AlignLeft, 100});
-    for (int r = 0; r < rows; ++r)
-        t.rows.append({QStringLiteral("Pożar budynku mieszkalnego wielorodzinnego"),
-                       QStringLiteral("2026-03-14"), QStringLiteral("14:35"), QStringLiteral("2026-03-14"),
-                       QStringLiteral("18:05"), QStringLiteral("Żółtańce Kolonia, ul. Świętokrzyska 128/14"),
-                       QStringLiteral("Grzegorz Brzęczyszczykiewicz"),
-                       QStringLiteral("Łukasz Wąsowicz-Żmuda"), QString::number(r % 20 + 1),
-                       QString::number(r % 90 + 3), QStringLiteral("3:30")});
+    // Six-digit ids, as the program's actions have.
+    const ListTable t = actions(rows, [](int r) { return QString::number(100000 + r); });
     const QString document = m_tmp.filePath(QStringLiteral("akcje.htm"));
     ListExport::writeHtmlLines(document,
                                ListExport::html(t, QStringLiteral("Lista akcji - wyjazdów"), true).lines);
@@ -192,7 +189,7 @@ void TestImprimoPages::keepsTheWordsOfAWideListWhole()
     QStringList first;
     for (const Word& w : pages.first())
         first << w.text;
-    for (const QString& caption : captions) {
+    for (const QString& caption : Captions) {
         for (const QString& word : caption.split(u' '))
             QVERIFY2(first.contains(word),
                      qPrintable(word + QStringLiteral(" in ") + first.mid(0, 60).join(u' ')));
