@@ -292,6 +292,15 @@ Document::Document(qint64 pictureBudget, QObject* parent) : QTextDocument(parent
 {
 }
 
+void Document::setPrintedHtml(const QString& html)
+{
+    m_table = HeadedTable::find(html);
+    // A row too long for one paragraph is laid out whole, where the length check below refuses it.
+    if (m_table && m_table->longestRow() > MaxParagraphLength)
+        m_table.reset();
+    setHtml(m_table ? m_table->page(0, 0, true, true) : html);
+}
+
 QVariant Document::loadResource(int type, const QUrl& name)
 {
     // The copy that printing lays out has no base URL and asks us with the name as written, so the
@@ -371,7 +380,7 @@ bool loadDocument(Document& doc, const QString& path, QString* error, FileIdenti
                      .arg(MaxParagraphPictures);
         return false;
     }
-    doc.setHtml(withNestingBoundedAt(
+    doc.setPrintedHtml(withNestingBoundedAt(
         withTablesFlattenedBeyond(withoutStrayEndTags(withImpliedRows(plain)), MaxTableDepth)));
     boundLengths(doc);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
@@ -460,7 +469,12 @@ bool printToPdf(Paper& paper, const QString& pdfPath, bool landscape, QString* e
         QPdfWriter writer(&out);
         setUpPdfPage(writer, landscape);
         writer.setTitle(documentTitle(paper.document()));
-        paper.printOnPages(writer);
+        if (!paper.printOnPages(writer)) {
+            // Not committed, the temporary file goes with `out`.
+            *error = QStringLiteral("Nie można wydrukować dokumentu do pliku PDF %1: %2")
+                         .arg(pdfPath, paper.error());
+            return false;
+        }
     }
     QString reason;
     if (!out.flush() || out.error() != QFileDevice::NoError)
@@ -510,11 +524,17 @@ QString documentTitle(const QTextDocument& doc)
     return QUrl(doc.metaInformation(QTextDocument::DocumentUrl)).fileName();
 }
 
+QPrinter* Preview::setUp(QPrinter& printer, bool landscape, const QString& title)
+{
+    setUpPrinter(printer, landscape, title);
+    return &printer;
+}
+
 Preview::Preview(const QTextDocument& doc, bool landscape)
-    : m_printer(QPrinter::HighResolution), m_dialog(&m_printer)
+    // The printer is set up before the window is made: its tool bar ticks the orientation it finds then.
+    : m_printer(QPrinter::HighResolution), m_dialog(setUp(m_printer, landscape, documentTitle(doc)))
 {
     const QString title = documentTitle(doc);
-    setUpPrinter(m_printer, landscape, title);
     m_dialog.setWindowTitle(title + QStringLiteral(" - Imprimo"));
     QObject::connect(&m_dialog, &QPrintPreviewDialog::paintRequested, &m_dialog,
                      [&doc, this](QPrinter* printer) {

@@ -4,6 +4,7 @@
 // charset, loading what it links to, and printing a loaded document to PDF or to the default printer.
 // main.cpp only wires them to the application and the preview window.
 
+#include "HeadedTable.h"
 #include "ReadLimits.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QTextDocument>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace imprimo {
@@ -71,6 +73,11 @@ public:
 
     const PictureBudget& pictures() const { return m_pictures; }
 
+    // Sets the document's HTML. A document whose first table has a head keeps that table's rows
+    // aside, to be laid out a page at a time (Paper.h): the document itself holds its table's head only.
+    void setPrintedHtml(const QString& html);
+    const HeadedTable* headedTable() const { return m_table.get(); }
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
@@ -80,6 +87,7 @@ private:
     QHash<QString, QVariant> m_loaded;                     // by the resource's type and URL
     QHash<std::pair<int, FileIdentity>, QVariant> m_files; // by the resource's type and file
     PictureBudget m_pictures;
+    std::unique_ptr<HeadedTable> m_table;
 };
 
 // Qt lays a paragraph out as one piece, in time that grows faster than its length: a paragraph of
@@ -133,6 +141,8 @@ public:
     QPrintPreviewDialog& dialog() { return m_dialog; }
 
 private:
+    static QPrinter* setUp(QPrinter& printer, bool landscape, const QString& title);
+
     QPrinter m_printer;
     QPrintPreviewDialog m_dialog;
 };

@@ -2,9 +2,9 @@
 
 // How a document goes onto its paper. The page is portrait unless the document's content is wider
 // than a portrait page, and the content is drawn a little smaller where that keeps it on the paper:
-// a document wider than its page, and one whose last page would hold no more than its closing lines.
-// Otherwise the pages look as QTextDocument::print makes them: 2 cm margins and the page's number
-// at the bottom right.
+// a document wider than its page, one with a column too narrow for a word of it, and one whose last
+// page would hold no more than its closing lines. Otherwise the pages look as QTextDocument::print
+// makes them: 2 cm margins and the page's number at the bottom right, in the bottom margin.
 
 #include <QPagedPaintDevice>
 #include <QTextDocument>
@@ -21,6 +21,9 @@ namespace imprimo {
 // MinClosingScale, if that ends it a page earlier.
 inline constexpr qreal ClosingShare = 0.2;
 inline constexpr qreal MinClosingScale = 0.85;
+// A column too narrow for a word of it is made wide enough by drawing the document smaller, down to
+// this scale; a one-page form that would break a word on a portrait page keeps that page so.
+inline constexpr qreal MinWordScale = 0.9;
 
 // An A4 page of a PDF in the given orientation, as a high-resolution QPrinter makes it (1200 dpi, 10 pt
 // margins), but without a printer: a printer loads the system's printer support and asks its print
@@ -28,7 +31,8 @@ inline constexpr qreal MinClosingScale = 0.85;
 void setUpPdfPage(QPdfWriter& writer, bool landscape);
 
 // Whether the document needs a landscape page: laid out on a portrait A4 page, a word of it would have
-// to be broken to fit its column, or a part of it would stand out past the right margin.
+// to be broken to fit its column, or a part of it would stand out past the right margin; except for a
+// one-page form that, drawn smaller down to MinWordScale, fits its portrait page with its words whole.
 bool needsLandscape(const QTextDocument& doc);
 
 // How the document goes onto the device's pages as they are set up: the scale it is drawn at and
@@ -46,6 +50,7 @@ bool printOnPages(const QTextDocument& doc, QPagedPaintDevice& device);
 
 class LaidOut;
 class PrintedPictures;
+class TablePages;
 
 // The functions above for one document that is asked which page it needs and then printed. A layout
 // of a long list takes seconds and as much memory as the document again, so the document is copied
@@ -62,7 +67,10 @@ public:
     const QTextDocument& document() const { return m_doc; }
     bool needsLandscape();
     PageFit fitOnPages(QPagedPaintDevice& device);
+    // False with the reason in error() when the document cannot be put on the pages: the device
+    // refused a page, or the document is longer than its layout can hold.
     bool printOnPages(QPagedPaintDevice& device);
+    const QString& error() const { return m_error; }
 
 private:
     LaidOut& fitted(QPagedPaintDevice& device);
@@ -76,6 +84,10 @@ private:
     std::unique_ptr<QPdfWriter> m_portrait;
     // The copy of the document, laid out for the page and scale it was last measured on.
     std::unique_ptr<LaidOut> m_laid;
+    // The pages of the document's headed table (ImprimoCore.h), when it has one: laid out a page at a
+    // time instead of whole.
+    std::unique_ptr<TablePages> m_table;
+    QString m_error;
 };
 
 } // namespace imprimo

@@ -7,10 +7,12 @@
 // tells it) and the PDF's size. A run still going after the limit is stopped and shown as such.
 //
 //   QT_QPA_PLATFORM=offscreen build/tools/bench_imprimo [nesting|pictures|lists ...] [--imprimo PATH]
-//       [--limit SECONDS]
+//       [--earlier PATH] [--rows N,N,...] [--limit SECONDS]
 //
 // PATH defaults to the Imprimo of the build's program folder; another build's Imprimo shows the
-// figures before a change.
+// figures before a change. For the lists, --earlier prints each list with that Imprimo as well, and
+// wkhtmltopdf (when installed) prints it too, side by side in one table: seconds, peak memory, the
+// PDF's pages and whether it holds every row and the closing line.
 
 #include "ListExport.h"
 #include "ListTable.h"
@@ -45,27 +47,25 @@ struct Timed
 // /usr/bin/time, when installed, runs the program and writes its peak memory in KB into a file.
 const QString timeTool = QStringLiteral("/usr/bin/time");
 
-Timed printPdf(const QString& imprimo, const QString& document, int limitSeconds)
+// Runs a program that writes `pdf`, stopped after the limit.
+Timed runTimed(const QString& program, const QStringList& args, const QString& pdf, int limitSeconds)
 {
-    const QString pdf = document + QStringLiteral(".pdf");
     QFile::remove(pdf);
-    const QString peakFile = document + QStringLiteral(".peak");
+    const QString peakFile = pdf + QStringLiteral(".peak");
     QFile::remove(peakFile);
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
-    // A group of its own, so that a run stopped at the limit takes Imprimo with /usr/bin/time.
+    // A group of its own, so that a run stopped at the limit takes the program with /usr/bin/time.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    const QStringList args{document, QStringLiteral("0"), QStringLiteral("NIE"), QStringLiteral("--pdf"),
-                           pdf};
     const bool measured = QFileInfo(timeTool).isExecutable();
     QElapsedTimer timer;
     timer.start();
     if (measured)
-        process.start(timeTool, QStringList{"-f", "%M", "-o", peakFile, imprimo} + args);
+        process.start(timeTool, QStringList{"-f", "%M", "-o", peakFile, program} + args);
     else
-        process.start(imprimo, args);
+        process.start(program, args);
     Timed t;
     t.finished = process.waitForFinished(limitSeconds * 1000);
     t.seconds = timer.nsecsElapsed() / 1e9;
@@ -83,6 +83,14 @@ Timed printPdf(const QString& imprimo, const QString& document, int limitSeconds
     if (t.finished && peak.open(QIODevice::ReadOnly))
         t.peakKilobytes = peak.readAll().trimmed().split('\n').last().toLongLong();
     return t;
+}
+
+Timed printPdf(const QString& imprimo, const QString& document, int limitSeconds)
+{
+    const QString pdf = document + QStringLiteral(".pdf");
+    return runTimed(imprimo,
+                    {document, QStringLiteral("0"), QStringLiteral("NIE"), QStringLiteral("--pdf"), pdf}, pdf,
+                    limitSeconds);
 }
 
 void write(const QString& path, const QByteArray& bytes)
@@ -188,23 +196,76 @@ ListTable actions(int rows)
     return t;
 }
 
-void lists(const QString& imprimo, const QString& dir, int limit)
+// The pages of a list's PDF, and whether it holds every row and the closing line.
+QString wholeness(const QString& pdf, int rows)
 {
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(60000);
+    const QByteArray infoText = info.readAllStandardOutput();
+    const qsizetype at = infoText.indexOf("Pages:");
+    const int pages = at < 0 ? 0 : infoText.mid(at + 6, 40).trimmed().split('\n').first().toInt();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    text.waitForFinished(600000);
+    const QString all = QString::fromUtf8(text.readAllStandardOutput());
+    const bool whole = all.count(QStringLiteral("wielorodzinnego")) == rows &&
+                       all.contains(QStringLiteral("Pozycji na liście: %1").arg(rows));
+    return QStringLiteral("%1 pages, %2")
+        .arg(pages)
+        .arg(whole ? QStringLiteral("every row") : QStringLiteral("ROWS MISSING"));
+}
+
+QString column(const Timed& t, const QString& pdf, int rows)
+{
+    if (!t.finished)
+        return QStringLiteral("stopped after %1 s").arg(t.seconds, 0, 'f', 0);
+    if (t.exitCode != 0)
+        return QStringLiteral("%1 s, exit %2").arg(t.seconds, 0, 'f', 1).arg(t.exitCode);
+    return QStringLiteral("%1 s, %2 MB, %3")
+        .arg(t.seconds, 0, 'f', 1)
+        .arg(t.peakKilobytes / 1024.0, 0, 'f', 0)
+        .arg(wholeness(pdf, rows));
+}
+
+// The list printouts, each printed by this Imprimo, the earlier one when given, and wkhtmltopdf when
+// installed (landscape A4, as Imprimo prints a list), one after the other on the same file.
+void lists(const QString& imprimo, const QString& earlier, const QString& dir, int limit,
+           const QList<int>& sizes)
+{
+    const QString wkhtmltopdf = QStringLiteral("/usr/bin/wkhtmltopdf");
+    const bool withWk = QFileInfo(wkhtmltopdf).isExecutable();
     std::printf("Lists: the list printout of N rows of the actions page (12 columns)\n");
-    for (int rows : {1000, 2000, 5000, 10000, 20000, 100000}) {
+    std::printf("| rows | MB | Imprimo | %s%s\n", earlier.isEmpty() ? "" : "earlier Imprimo | ",
+                withWk ? "wkhtmltopdf |" : "");
+    std::printf("|---|---|---|%s%s\n", earlier.isEmpty() ? "" : "---|", withWk ? "---|" : "");
+    std::fflush(stdout);
+    for (int rows : sizes) {
         const QString path = dir + QStringLiteral("/lista-%1.htm").arg(rows);
         ListExport::writeHtmlLines(
             path, ListExport::html(actions(rows), QStringLiteral("Lista akcji - wyjazdów"), true).lines);
         const qint64 size = QFileInfo(path).size();
-        // The largest list a unit holds, against the document limit.
-        if (rows == 100000)
-            std::printf("%-12s %9d rows     %8.1f MB, %lld bytes a row; the document limit is %lld MB\n",
-                        "list", rows, size / 1048576.0, static_cast<long long>(size / rows),
-                        static_cast<long long>(imprimo::MaxDocumentSize / 1048576));
-        report("list", rows, "rows", 1000, printPdf(imprimo, path, limit));
+        const QString pdf = path + QStringLiteral(".pdf");
+        QString line = QStringLiteral("| %1 | %2 | %3 |")
+                           .arg(rows)
+                           .arg(size / 1048576.0, 0, 'f', 1)
+                           .arg(column(printPdf(imprimo, path, limit), pdf, rows));
+        if (!earlier.isEmpty())
+            line += QStringLiteral(" %1 |").arg(column(printPdf(earlier, path, limit), pdf, rows));
+        if (withWk)
+            line += QStringLiteral(" %1 |").arg(column(
+                runTimed(wkhtmltopdf,
+                         {QStringLiteral("-q"), QStringLiteral("-O"), QStringLiteral("Landscape"), path, pdf},
+                         pdf, limit),
+                pdf, rows));
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
         QFile::remove(path);
-        QFile::remove(path + QStringLiteral(".pdf"));
+        QFile::remove(pdf);
     }
+    std::printf("The document limit is %lld MB.\n",
+                static_cast<long long>(imprimo::MaxDocumentSize / 1048576));
 }
 
 } // namespace
@@ -213,15 +274,23 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QString imprimo = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Imprimo");
+    QString earlier;
     int limit = 120;
+    QList<int> rows{1000, 2000, 5000, 10000, 20000, 100000};
     QStringList parts;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args.at(i) == u"--imprimo" && i + 1 < args.size())
             imprimo = args.at(++i);
+        else if (args.at(i) == u"--earlier" && i + 1 < args.size())
+            earlier = args.at(++i);
         else if (args.at(i) == u"--limit" && i + 1 < args.size())
             limit = args.at(++i).toInt();
-        else
+        else if (args.at(i) == u"--rows" && i + 1 < args.size()) {
+            rows.clear();
+            for (const QString& n : args.at(++i).split(u','))
+                rows << n.toInt();
+        } else
             parts << args.at(i);
     }
     if (parts.isEmpty())
@@ -231,11 +300,13 @@ int main(int argc, char** argv)
         qFatal("no temporary folder, or no Imprimo at %s", qPrintable(imprimo));
     std::printf("Imprimo: %s, each run stopped after %d s\n",
                 qPrintable(QFileInfo(imprimo).canonicalFilePath()), limit);
+    if (!earlier.isEmpty())
+        std::printf("Earlier Imprimo: %s\n", qPrintable(QFileInfo(earlier).canonicalFilePath()));
     if (parts.contains(u"nesting"))
         nesting(imprimo, dir.path(), limit);
     if (parts.contains(u"pictures"))
         pictures(imprimo, dir.path(), limit);
     if (parts.contains(u"lists"))
-        lists(imprimo, dir.path(), limit);
+        lists(imprimo, earlier, dir.path(), limit, rows);
     return 0;
 }

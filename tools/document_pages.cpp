@@ -7,9 +7,12 @@
 // tests do, for the documents that read the database (the reports and the annual documents); creates a
 // throw-away database and drops it at the end. The documents and PDFs stay in OUTDIR.
 //
-//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/document_pages OUTDIR [IMPRIMO]
+//   KESTROV_TEST_SOCKET=/tmp/kdb/mysqld.sock build/tools/document_pages OUTDIR [IMPRIMO] [--compare OTHER]
 //
-// IMPRIMO defaults to the one of the build's program folder.
+// IMPRIMO defaults to the one of the build's program folder. With --compare, each document is printed
+// by the Imprimo OTHER as well (another build, before a change), and a last column says whether every
+// page is the same picture but for the page's number (whose place changed): pages drawn at 100 dpi and
+// compared pixel for pixel.
 
 #include "ActionReport.h"
 #include "AnnualDocuments.h"
@@ -20,6 +23,7 @@
 #include "Documents.h"
 #include "EquipmentCard.h"
 #include "EquivalentRequest.h"
+#include "ListExport.h"
 #include "MemberSheet.h"
 #include "Printers.h"
 #include "Przelew_Class.h"
@@ -413,6 +417,30 @@ void equipmentAndRoadCard(Writer& w)
     w.add(QStringLiteral("road card"), {road_card::FileName, road_card::body(r)}, imprimo::PrintPortrait);
 }
 
+// The list printout of the export dialog, of the members page: a page, and a few pages.
+void listPrintouts(Writer& w)
+{
+    for (int rows : {12, 120}) {
+        ListTable t;
+        t.columns = {{QStringLiteral("Nazwisko"), Qt::AlignLeft, 140},
+                     {QStringLiteral("Imię"), Qt::AlignLeft, 100},
+                     {QStringLiteral("Data urodzenia"), Qt::AlignLeft, 100},
+                     {QStringLiteral("Funkcja"), Qt::AlignLeft, 140},
+                     {QStringLiteral("Miejscowość"), Qt::AlignLeft, 120},
+                     {QStringLiteral("Składka"), Qt::AlignRight, 60}};
+        for (int r = 0; r < rows; ++r) {
+            const QStringList name = Names.at(r % Names.size()).split(u' ');
+            t.rows.append({name.at(0), name.at(1),
+                           QStringLiteral("1980-01-%1").arg(r % 28 + 1, 2, 10, QLatin1Char('0')),
+                           r % 3 ? QStringLiteral("Ratownik") : QStringLiteral("Zastępca naczelnika"),
+                           QStringLiteral("Żółkiewka"), QStringLiteral("60,00")});
+        }
+        w.addLines(QStringLiteral("list printout, %1 rows").arg(rows),
+                   QStringLiteral("lista-%1.htm").arg(rows),
+                   ListExport::html(t, QStringLiteral("Lista członków"), true).lines, imprimo::PrintNow);
+    }
+}
+
 void exec(QSqlDatabase d, const QString& statement)
 {
     QSqlQuery q(d);
@@ -597,20 +625,55 @@ Shape shapeOf(const QString& pdf)
     return s;
 }
 
-void printRow(const QString& label, const QStringList& codes, const Shape& s)
+void printRow(const QString& label, const QStringList& codes, const Shape& s, const QString& compared = {})
 {
     const QString orientation = s.pages == 0         ? QStringLiteral("-")
                                 : s.width > s.height ? QStringLiteral("landscape")
                                                      : QStringLiteral("portrait");
     // The page's 2 cm margin in points: a word past it stands out of the page's body, or off the page.
     const double margin = 72 / 2.54 * 2;
-    std::printf("| %s | %s | %d | %s | %.0f / %.0f %s | %s |\n", qPrintable(label),
+    std::printf("| %s | %s | %d | %s | %.0f / %.0f %s | %s |%s\n", qPrintable(label),
                 qPrintable(codes.isEmpty() ? QStringLiteral("(none)") : codes.join(u' ')), s.pages,
                 qPrintable(orientation), s.rightmost, s.width,
                 s.rightmost <= s.width - margin + 1 ? "inside" : "PAST THE MARGIN",
                 qPrintable(s.pages > 1
                                ? QStringLiteral("%1 words: %2").arg(s.lastPageWords).arg(s.lastPageText)
-                               : QString()));
+                               : QString()),
+                qPrintable(compared.isEmpty() ? QString() : QStringLiteral(" %1 |").arg(compared)));
+}
+
+// Whether two PDFs have the same pages, pixel for pixel, but for the page's number at the body's
+// bottom right corner: it stood on the body's last line before and stands in the bottom margin now.
+QString samePages(const QString& pdf, const QString& other, const Shape& shape)
+{
+    if (shapeOf(other).pages != shape.pages)
+        return QStringLiteral("PAGES DIFFER");
+    constexpr int Dpi = 100;
+    const double margin = 72 / 2.54 * 2;
+    const auto pixels = [](double points) { return int(points * Dpi / 72); };
+    // The number's places, in pixels: from 40 pt left of the right margin and 24 pt above the body's
+    // end down to the page's.
+    const QRect number(QPoint(pixels(shape.width - margin - 40), pixels(shape.height - margin - 24)),
+                       QPoint(pixels(shape.width - margin + 4), pixels(shape.height)));
+    const auto picture = [&](const QString& file, int page) {
+        const QString out = file + QStringLiteral(".page");
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                         QString::number(page), QStringLiteral("-r"), QString::number(Dpi),
+                                         QStringLiteral("-gray"), QStringLiteral("-singlefile"), file, out});
+        QImage image(out + QStringLiteral(".pgm"));
+        QFile::remove(out + QStringLiteral(".pgm"));
+        for (int y = qMax(0, number.top()); y <= qMin(image.height() - 1, number.bottom()); ++y) {
+            for (int x = qMax(0, number.left()); x <= qMin(image.width() - 1, number.right()); ++x)
+                image.setPixel(x, y, qRgb(255, 255, 255));
+        }
+        return image;
+    };
+    for (int page = 1; page <= shape.pages; ++page) {
+        const QImage mine = picture(pdf, page);
+        if (mine.isNull() || mine != picture(other, page))
+            return QStringLiteral("DIFFERS on page %1").arg(page);
+    }
+    return QStringLiteral("same");
 }
 
 } // namespace
@@ -620,9 +683,14 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    QString other;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--compare")); at > 0 && at + 1 < args.size()) {
+        other = args.at(at + 1);
+        args.remove(at, 2);
+    }
     if (args.size() < 2) {
-        std::fputs("usage: document_pages OUTDIR [IMPRIMO]\n", stderr);
+        std::fputs("usage: document_pages OUTDIR [IMPRIMO] [--compare OTHER]\n", stderr);
         return 2;
     }
     const QString out = QDir(args.at(1)).absolutePath();
@@ -643,6 +711,7 @@ int main(int argc, char* argv[])
     actionReport(w);
     equivalentRequests(w);
     equipmentAndRoadCard(w);
+    listPrintouts(w);
     databaseDocuments(w);
     helpPages(w, programDir + QStringLiteral("/Help"));
     connections::closeHosted();
@@ -661,7 +730,15 @@ int main(int argc, char* argv[])
                 &exitCode);
         if (exitCode != 0)
             std::fprintf(stderr, "%s: %s\n", qPrintable(p.label), qPrintable(output));
-        printRow(p.label, p.codes, shapeOf(pdf));
+        const Shape shape = shapeOf(pdf);
+        QString compared;
+        if (!other.isEmpty()) {
+            const QString otherPdf = p.file + QStringLiteral(".other.pdf");
+            QFile::remove(otherPdf);
+            run(other, QStringList{p.file} + p.codes + QStringList{QStringLiteral("--pdf"), otherPdf});
+            compared = samePages(pdf, otherPdf, shape);
+        }
+        printRow(p.label, p.codes, shape, compared);
     }
 
     // The transfer order is no HTML document: its form picture is drawn onto the default printer's page.

@@ -352,7 +352,8 @@ Lines html(const ListTable& list, const QString& header, bool colour, const RowC
       << QStringLiteral("<body><div align=center><font size=3><b>") + Documents::htmlText(header) +
              QStringLiteral("</b></font></div>")
       << QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">")
-      << QStringLiteral("<tr>");
+      // The captions' row is the table's head, which a printout repeats at the top of every page.
+      << QStringLiteral("<thead><tr>");
     QList<QString> openers;
     for (const ListColumn& c : list.columns) {
         openers << opener(sideOf(c.alignment));
@@ -360,7 +361,7 @@ Lines html(const ListTable& list, const QString& header, bool colour, const RowC
                  openers.last() + QStringLiteral("<b>") + Documents::htmlText(c.caption) +
                  QStringLiteral("</b></div></font></td>");
     }
-    l << QStringLiteral("</tr>");
+    l << QStringLiteral("</tr></thead>");
 
     const QString cellStart = QStringLiteral("<td class=\"b1\"><font size=2 color=black>");
     const QString cellEnd = QStringLiteral("</div></font></td>");

@@ -105,6 +105,20 @@ void TestImprimoCrafted::endsOnCraftedDocuments_data()
     QTest::newRow("padding:2000000px")
         << QByteArray("<table><tr><td style=\"padding:2000000px\">x</td></tr></table>") << true << 0
         << QString();
+    // A table with a head is laid out a page at a time: each page is bounded as a whole document is.
+    QTest::newRow("headed table, cellpadding=2000000")
+        << QByteArray(
+               "<table cellpadding=2000000><thead><tr><td>a</td></tr></thead><tr><td>x</td></tr></table>")
+        << true << 0 << QString();
+    QTest::newRow("headed table, padding:2000000px")
+        << QByteArray(
+               "<table><thead><tr><td>a</td></tr></thead><tr><td style=\"padding:2000000px\">x</td></tr>"
+               "</table>")
+        << true << 0 << QString();
+    QTest::newRow("headed table, a row of 16 MB of words")
+        << "<table><thead><tr><td>a</td></tr></thead><tr><td>" +
+               QByteArray("słowo ").repeated(16 * 1024 * 1024 / 7) + "</td></tr></table>"
+        << false << 0 << "(akapit dłuższy niż 1 000 000 znaków)";
     QTest::newRow("one picture at widths 1-300") << QByteArray() << true << 300 << QString();
     QTest::newRow("100,000 pictures in one paragraph")
         << QByteArray("<img src=\"brak.png\" width=4 height=4>").repeated(100000) << false << 0

@@ -2,6 +2,8 @@
 #include "ImprimoRun.h"
 #include "Paper.h"
 
+#include <algorithm>
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -43,6 +45,39 @@ Pages pagesOf(const QString& pdf)
     return p;
 }
 
+// The words of each page of a PDF, with their boxes in points from the page's top left corner.
+struct Word
+{
+    QString text;
+    QRectF box;
+};
+struct Page
+{
+    QSizeF size;
+    QList<Word> words;
+};
+
+QList<Page> wordsOf(const QString& pdf)
+{
+    QList<Page> pages;
+    const QString boxes =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                              QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    static const QRegularExpression item(QStringLiteral(
+        R"re(<page width="([\d.]+)" height="([\d.]+)"|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (QRegularExpressionMatchIterator it = item.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            pages.append({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
+        } else if (!pages.isEmpty()) {
+            const QPointF from(m.captured(3).toDouble(), m.captured(4).toDouble());
+            const QPointF to(m.captured(5).toDouble(), m.captured(6).toDouble());
+            pages.last().words.append({m.captured(7), QRectF(from, to)});
+        }
+    }
+    return pages;
+}
+
 // Paragraphs of one line each: "Wiersz 1" ... "Wiersz n".
 QString lines(int n)
 {
@@ -68,6 +103,10 @@ private slots:
     void drawsSmallerOnlyToLeaveOutAPageOfClosingLines();
     void printsFromTheLayoutItMeasured_data();
     void printsFromTheLayoutItMeasured();
+    void putsThePageNumberInTheBottomMargin_data();
+    void putsThePageNumberInTheBottomMargin();
+    void previewTicksTheOrientationOfItsPage_data();
+    void previewTicksTheOrientationOfItsPage();
 
 private:
     QTemporaryDir m_tmp;
@@ -105,12 +144,16 @@ void TestImprimoPaper::fitsDocumentsOnTheirPaper_data()
     QTest::newRow("reminder's referral, sent to the printer")
         << data + "skierowanie-przypomnienie.htm" << QStringList{"1"} << 1 << false;
     QTest::newRow("board, portrait") << data + "zarzad-cp1250.htm" << QStringList{"0", "NIE"} << 1 << false;
-    // Its dates and amounts do not fit their columns on a portrait page.
-    QTest::newRow("allowance request: a wide table")
-        << data + "wniosek-ekwiwalent.htm" << QStringList{"0", "TAK"} << 1 << true;
+    // One-page forms whose dates, amounts or captions do not fit their columns on a portrait page
+    // drawn full size: a little smaller, they do, with every word whole.
+    QTest::newRow("allowance request: a wide table, a little smaller")
+        << data + "wniosek-ekwiwalent.htm" << QStringList{"0", "TAK"} << 1 << false;
     // Twelve members: the signature lines alone would go onto a second page.
     QTest::newRow("time accounting: the signatures stay with the table")
-        << data + "rozliczenie-czasu.htm" << QStringList{"0", "TAK"} << 1 << true;
+        << data + "rozliczenie-czasu.htm" << QStringList{"0", "TAK"} << 1 << false;
+    // "Urodzony(a)" of the participants' caption breaks in its column of 10% at full size.
+    QTest::newRow("callout report: portrait, a little smaller")
+        << data + "raport-wyjazdu.htm" << QStringList{"0", "TAK"} << 1 << false;
     // Twelve actions: the closing rule alone would go onto a fourth page.
     QTest::newRow("actions report: the final rule stays")
         << data + "raport-akcje.htm" << QStringList() << 3 << false;
@@ -196,7 +239,10 @@ void TestImprimoPaper::printsFromTheLayoutItMeasured_data()
     const QString data = QFileInfo(QFINDTESTDATA("data/skierowanie.htm")).absolutePath() + u'/';
     QTest::newRow("board: portrait") << data + "zarzad-cp1250.htm" << false << 1;
     QTest::newRow("actions report: portrait, drawn smaller") << data + "raport-akcje.htm" << false << 3;
-    QTest::newRow("allowance request: landscape") << data + "wniosek-ekwiwalent.htm" << true << 1;
+    QTest::newRow("allowance request: portrait, drawn smaller")
+        << data + "wniosek-ekwiwalent.htm" << false << 1;
+    QTest::newRow("a word wider than a portrait page: landscape")
+        << m_tmp.filePath("dlugie-slowo.htm") << true << 1;
 }
 
 // The layout that tells whether a document needs landscape prints a portrait PDF as well: the PDF
@@ -229,6 +275,92 @@ void TestImprimoPaper::printsFromTheLayoutItMeasured()
     QCOMPARE(placed.contains(QRegularExpression(QStringLiteral("<page width=\"842"))), landscape);
     QVERIFY(placed.contains(QStringLiteral("<word")));
     QCOMPARE(placed, words(fresh));
+}
+
+void TestImprimoPaper::putsThePageNumberInTheBottomMargin_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("pages"); // at least
+    QString cells;
+    for (int i = 1; i <= 300; ++i)
+        cells += QStringLiteral("<tr><td>%1</td><td>Pozycja %1</td></tr>").arg(i);
+    const QByteArray table =
+        "<html><body><table border=1 width=100%>" + cells.toUtf8() + "</table></body></html>";
+    const QString data = QFileInfo(QFINDTESTDATA("data/skierowanie.htm")).absolutePath() + u'/';
+    QFile report(data + "raport-akcje.htm");
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    // Each fills its pages to the bottom line of the body.
+    QTest::newRow("lines, three pages") << lines(120).toUtf8() << 3;
+    QTest::newRow("a table of 300 rows") << table << 5;
+    QTest::newRow("actions report, drawn smaller") << report.readAll() << 3;
+    QTest::newRow("one line") << lines(1).toUtf8() << 1;
+}
+
+// The number stands in the bottom margin, below every word of its page; it stood on the body's last
+// line, over the last row of a full page.
+void TestImprimoPaper::putsThePageNumberInTheBottomMargin()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(int, pages);
+    const QString document = m_tmp.filePath(QStringLiteral("numer.htm"));
+    writeFile(document, html);
+    const QString pdf = m_tmp.filePath(QStringLiteral("numer.pdf"));
+    const Run run = runImprimo({document, "--pdf", pdf}, m_tmp.path());
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QList<Page> printed = wordsOf(pdf);
+    QVERIFY2(printed.size() >= pages, qPrintable(QString::number(printed.size())));
+    constexpr double Margin = 72 / 2.54 * 2;
+    for (int i = 0; i < printed.size(); ++i) {
+        const Page& page = printed.at(i);
+        const QString number = QString::number(i + 1);
+        // The number is the lowest word of its page.
+        QVERIFY(!page.words.isEmpty());
+        const auto lowest =
+            std::max_element(page.words.cbegin(), page.words.cend(),
+                             [](const Word& a, const Word& b) { return a.box.bottom() < b.box.bottom(); });
+        QCOMPARE(lowest->text, number);
+        // The words' boxes are as high as their font's: their middles tell where they stand.
+        const double body = page.size.height() - Margin;
+        QVERIFY2(lowest->box.center().y() > body,
+                 qPrintable(QStringLiteral("page %1: the number at %2, the body ends at %3")
+                                .arg(number)
+                                .arg(lowest->box.center().y())
+                                .arg(body)));
+        for (const Word& w : page.words) {
+            if (&w != &*lowest)
+                QVERIFY2(
+                    w.box.center().y() < body,
+                    qPrintable(
+                        QStringLiteral("page %1: \"%2\" at %3").arg(number, w.text).arg(w.box.center().y())));
+        }
+    }
+}
+
+void TestImprimoPaper::previewTicksTheOrientationOfItsPage_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("portrait") << false;
+    QTest::newRow("landscape") << true;
+}
+
+// The preview's tool bar ticked "Portrait" over a landscape page: it read the orientation before the
+// printer was set up.
+void TestImprimoPaper::previewTicksTheOrientationOfItsPage()
+{
+    QFETCH(bool, landscape);
+    QTextDocument doc;
+    doc.setHtml(lines(3));
+    imprimo::Preview preview(doc, landscape);
+    const auto ticked = [&preview](const char* text) {
+        for (const QAction* action : preview.dialog().findChildren<QAction*>()) {
+            if (action->text() == QLatin1String(text))
+                return action->isChecked();
+        }
+        return false;
+    };
+    QCOMPARE(ticked("Landscape"), landscape);
+    QCOMPARE(ticked("Portrait"), !landscape);
 }
 
 QTEST_MAIN(TestImprimoPaper)

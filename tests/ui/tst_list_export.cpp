@@ -140,14 +140,14 @@ void TestListExport::htmlFileBytes()
         "border-collapse: collapse;} --></STYLE></HEAD>",
         "<body><div align=center><font size=3><b>Lista &lt;b&gt;</b></font></div>",
         "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
-        "<tr>",
+        "<thead><tr>",
         "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div "
         "align=center><b>Lp.</b></div></font></td>",
         "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div "
         "align=left><b>&lt;b&gt;</b></div></font></td>",
         "<td class=\"b1\" bgcolor=\"silver\"><font size=2 color=black><div "
         "align=right><b>Kwota</b></div></font></td>",
-        "</tr>",
+        "</tr></thead>",
         "<tr>",
         "<td class=\"b1\"><font size=2 color=black><div align=center>1</div></font></td>",
         "<td class=\"b1\"><font size=2 color=black><div align=left>&lt;b&gt;Kowalski &amp; "
@@ -179,7 +179,8 @@ void TestListExport::htmlWithoutColouring()
 {
     const ListExport::Lines out = ListExport::html(members(), "x", false);
     QVERIFY(!out.cancelled);
-    QCOMPARE(out.lines.count("<tr>"), 4); // the captions' row and three data rows
+    QCOMPARE(out.lines.count("<thead><tr>"), 1); // the captions' row
+    QCOMPARE(out.lines.count("<tr>"), 3);        // and three data rows
     QVERIFY(!out.lines.join("").contains("yellow"));
 }
 

@@ -1,0 +1,254 @@
+// The pages of long documents: the program's list printouts as its export writes them, and documents
+// longer than a layout can hold, printed by the real Imprimo into a PDF and read back with pdftotext.
+#include "ImprimoRun.h"
+#include "ListExport.h"
+#include "ListTable.h"
+
+#include <QRegularExpression>
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+using namespace imprimo_test;
+
+namespace {
+
+struct Word
+{
+    QString text;
+    double top; // points from the page's top
+};
+
+// The words of each page.
+QList<QList<Word>> pageWords(const QString& pdf)
+{
+    QList<QList<Word>> pages;
+    const QString boxes =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                              QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    static const QRegularExpression item(
+        QStringLiteral(R"re(<page |<word xMin="[\d.]+" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re"));
+    for (QRegularExpressionMatchIterator it = item.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedView(0).startsWith(u"<page"))
+            pages.append(QList<Word>());
+        else if (!pages.isEmpty())
+            pages.last().append({m.captured(2), m.captured(1).toDouble()});
+    }
+    return pages;
+}
+
+QString pagesText(const QList<QList<Word>>& pages)
+{
+    QStringList all;
+    for (const QList<Word>& page : pages) {
+        for (const Word& w : page)
+            all << w.text;
+    }
+    return all.join(u' ');
+}
+
+const QStringList Captions{"Numer",    "Rodzaj zdarzenia", "Data wyjazdu", "Godz. wyjazdu",
+                           "Powrót",   "Godz. powrotu",    "Miejsce",      "Dowódca",
+                           "Kierowca", "Liczba osób",      "Km",           "Czas"};
+
+// The actions list, the program's widest, as the export writes it. Row n has `number` (n) in its first
+// column and ends its kind with "k" + n: a row split across pages shows the two on different pages.
+// Every seventh row's kind is `longer` words longer.
+ListTable actions(int rows, const std::function<QString(int)>& number, int longer = 0)
+{
+    ListTable t;
+    for (int c = 0; c < Captions.size(); ++c)
+        t.columns.append({Captions.at(c), c >= 9 ? Qt::AlignRight : Qt::AlignLeft, 100});
+    for (int r = 1; r <= rows; ++r) {
+        QString kind = QStringLiteral("Pożar budynku mieszkalnego wielorodzinnego");
+        if (r % 7 == 0)
+            kind += QStringLiteral(" i garażu").repeated(longer);
+        t.rows.append({number(r), kind + QStringLiteral(" k%1").arg(r), QStringLiteral("2026-03-14"),
+                       QStringLiteral("14:35"), QStringLiteral("2026-03-14"), QStringLiteral("18:05"),
+                       QStringLiteral("Żółtańce Kolonia, ul. Świętokrzyska 128/14"),
+                       QStringLiteral("Grzegorz Brzęczyszczykiewicz"),
+                       QStringLiteral("Łukasz Wąsowicz-Żmuda"), QString::number(r % 20 + 1),
+                       QString::number(r % 90 + 3), QStringLiteral("3:30")});
+    }
+    return t;
+}
+
+} // namespace
+
+class TestImprimoPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void repeatsTheCaptionsAndKeepsRowsWhole_data();
+    void repeatsTheCaptionsAndKeepsRowsWhole();
+    void keepsTheWordsOfAWideListWhole_data();
+    void keepsTheWordsOfAWideListWhole();
+    void printsEveryPageOrRefuses_data();
+    void printsEveryPageOrRefuses();
+
+private:
+    QTemporaryDir m_tmp;
+};
+
+void TestImprimoPages::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    QVERIFY2(QFileInfo(imprimoPath()).isExecutable(),
+             qPrintable("Imprimo not found at " + imprimoPath() + " (run through ctest)"));
+}
+
+void TestImprimoPages::repeatsTheCaptionsAndKeepsRowsWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("longer"); // words more in every seventh row
+    QTest::newRow("300 rows of three lines") << 300 << 0;
+    QTest::newRow("1,000 rows of three lines") << 1000 << 0;
+    QTest::newRow("300 rows, some of many lines") << 300 << 12;
+}
+
+// Every page begins with the list's captions, and each row stands whole on one page. Before, the
+// captions stood on the first page only, and a row crossing a page's end went on in the next.
+void TestImprimoPages::repeatsTheCaptionsAndKeepsRowsWhole()
+{
+    QFETCH(int, rows);
+    QFETCH(int, longer);
+    const QString document = m_tmp.filePath(QStringLiteral("lista.htm"));
+    const auto number = [](int r) { return QStringLiteral("W%1").arg(r); };
+    ListExport::writeHtmlLines(
+        document, ListExport::html(actions(rows, number, longer), QStringLiteral("Lista akcji"), true).lines);
+    const QString pdf = m_tmp.filePath(QStringLiteral("lista.pdf"));
+    const Run run = runImprimo({document, "0", "NIE", "--pdf", pdf}, m_tmp.path(), {}, 300000);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+
+    const QList<QList<Word>> pages = pageWords(pdf);
+    QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+    static const QRegularExpression rowWord(QStringLiteral("^[Wk]\\d+$"));
+    QHash<QString, int> pageOf;
+    for (int p = 0; p < pages.size(); ++p) {
+        // The captions stand above every row of the page.
+        double captions = -1;
+        double firstRow = 1e9;
+        for (const Word& w : pages.at(p)) {
+            if (w.text == u"Numer")
+                captions = w.top;
+            if (rowWord.match(w.text).hasMatch()) {
+                QVERIFY2(!pageOf.contains(w.text), qPrintable(w.text));
+                pageOf.insert(w.text, p + 1);
+                firstRow = qMin(firstRow, w.top);
+            }
+        }
+        if (firstRow < 1e9)
+            QVERIFY2(captions >= 0 && captions < firstRow,
+                     qPrintable(QStringLiteral("page %1: captions at %2, the first row at %3")
+                                    .arg(p + 1)
+                                    .arg(captions)
+                                    .arg(firstRow)));
+    }
+    for (int r = 1; r <= rows; ++r) {
+        const QString id = QStringLiteral("W%1").arg(r);
+        const QString end = QStringLiteral("k%1").arg(r);
+        QVERIFY2(pageOf.contains(id) && pageOf.contains(end), qPrintable(id));
+        QVERIFY2(pageOf.value(id) == pageOf.value(end),
+                 qPrintable(QStringLiteral("row %1 begins on page %2 and ends on page %3")
+                                .arg(r)
+                                .arg(pageOf.value(id))
+                                .arg(pageOf.value(end))));
+    }
+    QVERIFY(pagesText(pages).contains(QStringLiteral("Pozycji na liście: %1").arg(rows)));
+}
+
+void TestImprimoPages::keepsTheWordsOfAWideListWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("10 rows") << 10;
+    QTest::newRow("300 rows") << 300;
+    QTest::newRow("1,000 rows") << 1000;
+}
+
+// The actions list, the program's widest, on landscape pages: its columns came out narrower than some
+// of their words, and "Km" printed as "K" over "m".
+void TestImprimoPages::keepsTheWordsOfAWideListWhole()
+{
+    QFETCH(int, rows);
+    // Six-digit ids, as the program's actions have.
+    const ListTable t = actions(rows, [](int r) { return QString::number(100000 + r); });
+    const QString document = m_tmp.filePath(QStringLiteral("akcje.htm"));
+    ListExport::writeHtmlLines(document,
+                               ListExport::html(t, QStringLiteral("Lista akcji - wyjazdów"), true).lines);
+    const QString pdf = m_tmp.filePath(QStringLiteral("akcje.pdf"));
+    const Run run = runImprimo({document, "0", "TAK", "--pdf", pdf}, m_tmp.path(), {}, 300000);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QList<QList<Word>> pages = pageWords(pdf);
+    QVERIFY(!pages.isEmpty());
+    QStringList first;
+    for (const Word& w : pages.first())
+        first << w.text;
+    for (const QString& caption : Captions) {
+        for (const QString& word : caption.split(u' '))
+            QVERIFY2(first.contains(word),
+                     qPrintable(word + QStringLiteral(" in ") + first.mid(0, 60).join(u' ')));
+    }
+    for (const char* word : {"Brzęczyszczykiewicz", "Wąsowicz-Żmuda", "wielorodzinnego", "Świętokrzyska"})
+        QVERIFY2(first.contains(QString::fromUtf8(word)), word);
+}
+
+void TestImprimoPages::printsEveryPageOrRefuses_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("pages");    // 0: refused
+    QTest::addColumn<QString>("last"); // the last words printed
+
+    QByteArray paragraphs = "<html><body>";
+    for (int i = 1; i <= 150000; ++i)
+        paragraphs += "<p>Wiersz " + QByteArray::number(i) + "</p>";
+    QTest::newRow("150,000 paragraphs") << paragraphs + "</body></html>" << 0 << QString();
+    QTest::newRow("<pre> of 524,288 lines")
+        << "<html><body><pre>" + QByteArray("linia\n").repeated(524288) + "</pre></body></html>" << 0
+        << QString();
+    // Each row takes some five pages: over 5,000 pages in all.
+    QByteArray rows =
+        "<html><body><table border=1 width=100%><thead><tr><td>Numer</td><td>Opis</td></tr></thead>";
+    const QByteArray tall = QByteArray("w<br>").repeated(150);
+    for (int i = 1; i <= 1000; ++i)
+        rows += "<tr><td>R" + QByteArray::number(i) + "</td><td>" + tall + "</td></tr>";
+    QTest::newRow("a list of 5,000 pages")
+        << rows + "</table><p>Koniec listy</p></body></html>" << 5000 << QStringLiteral("Koniec listy");
+}
+
+// A document longer than its layout can hold came out as one blank page, and Imprimo said it had
+// succeeded. A list prints every page; what cannot be laid out is refused with a message.
+void TestImprimoPages::printsEveryPageOrRefuses()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(int, pages);
+    QFETCH(QString, last);
+    const QString document = m_tmp.filePath(QStringLiteral("dlugi.htm"));
+    writeFile(document, html);
+    const QString pdf = m_tmp.filePath(QStringLiteral("dlugi.pdf"));
+    QFile::remove(pdf);
+    const Run run = runImprimo({document, "--pdf", pdf}, m_tmp.path(), {}, 600000);
+    QVERIFY(run.finished);
+    if (pages == 0) {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errorOutput.contains(QStringLiteral("za długi")), qPrintable(run.errorOutput));
+        QVERIFY(!QFile::exists(pdf));
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    const int printed =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+    QVERIFY2(printed >= pages, qPrintable(info));
+    const QString end =
+        runTool(QStringLiteral("pdftotext"), {"-f", QString::number(printed - 2), "-enc", "UTF-8", pdf, "-"});
+    QVERIFY2(end.contains(last) && end.contains(QStringLiteral("R1000")), qPrintable(end.right(200)));
+}
+
+QTEST_MAIN(TestImprimoPages)
+#include "tst_imprimo_pages.moc"
