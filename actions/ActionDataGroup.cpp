@@ -2,6 +2,7 @@
 
 #include "Colours.h"
 #include "FieldAids.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "Helpers.h"
 #include "ListView.h"
@@ -64,6 +65,7 @@ ActionDataGroup::ActionDataGroup(QWidget* parent)
     connectChanges();
     connect(ui->cmb_Interwencje_new, &QComboBox::activated, this,
             &ActionDataGroup::cmb_Interwencje_newChange);
+    FormKeys::browseBeforeChoosing(ui->cmb_Interwencje_new);
     connect(ui->ch_poza_rejonem, &QCheckBox::clicked, this, &ActionDataGroup::ch_poza_rejonemClick);
 }
 

@@ -1,5 +1,6 @@
 #include "ActionParticipantsGroup.h"
 
+#include "AccessibleToggle.h"
 #include "ActionListsHost.h"
 #include "BusyCursor.h"
 #include "Colours.h"
@@ -55,6 +56,7 @@ ActionParticipantsGroup::ActionParticipantsGroup(QWidget* parent)
     connect(ui->Lista_uczestnik, &QWidget::customContextMenuRequested, this,
             &ActionParticipantsGroup::Menu_uczestnikPopup);
     connect(ui->Lista_uczestnik, &QTreeWidget::itemChanged, this, &ActionParticipantsGroup::listChanged);
+    accessible::tellTicks(ui->Lista_uczestnik, participant_column::Allowance);
     QAbstractItemModel* model = ui->Lista_uczestnik->model();
     const auto rowsChanged = [this] {
         showCount();

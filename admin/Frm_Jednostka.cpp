@@ -1,5 +1,6 @@
 #include "Frm_Jednostka.h"
 
+#include "AccessibleToggle.h"
 #include "BusyCursor.h"
 #include "ClickLabel.h"
 #include "Colours.h"
@@ -132,6 +133,7 @@ TF_Jednostka::TF_Jednostka(QWidget* parent) : QDialog(parent), ui(std::make_uniq
         w->installEventFilter(this);
 
     connect(ui->et_pas, &ClickLabel::clicked, this, &TF_Jednostka::et_pasClick);
+    accessible::revealsPassword(ui->et_pas, ui->Haslo);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Jednostka::ZapiszClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Jednostka::AnulujClick);
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Jednostka::pomocClick);

@@ -1,5 +1,6 @@
 #include "Frm_Logowanie.h"
 
+#include "AccessibleToggle.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Db.h"
@@ -45,6 +46,7 @@ TF_Logowanie::TF_Logowanie(QWidget* parent)
     ui->et_pass->installEventFilter(this);
 
     connect(ui->et_pass, &ClickLabel::clicked, this, &TF_Logowanie::et_passClick);
+    accessible::revealsPassword(ui->et_pass, ui->haslo);
     connect(ui->OK, &QPushButton::clicked, this, &TF_Logowanie::OKClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Logowanie::AnulujClick);
     connect(ui->Zapomnialem_hasla, &QPushButton::clicked, this, &TF_Logowanie::Zapomnialem_haslaClick);

@@ -3,6 +3,7 @@
 #include "AccessibleNames.h"
 #include "Colours.h"
 #include "Dialogs.h"
+#include "FormKeys.h"
 #include "Format.h"
 #include "RecordEditor.h"
 #include "ui_EquipmentGeneralPanel.h"
@@ -32,6 +33,7 @@ EquipmentGeneralPanel::EquipmentGeneralPanel(QWidget* parent)
     ui->cmb_paliwo->setCurrentIndex(-1);
     ui->cmb_status->setCurrentIndex(-1);
     connect(ui->cmb_typ, &QComboBox::activated, this, &EquipmentGeneralPanel::kindPicked);
+    FormKeys::browseBeforeChoosing(ui->cmb_typ);
     connect(ui->klodka, &LockPanel::clicked, this, &EquipmentGeneralPanel::klodkaClick);
     connect(ui->Ukryj1, &QToolButton::clicked, this, &EquipmentGeneralPanel::Ukryj1Click);
 }

@@ -2,7 +2,10 @@
 
 #include "ClickLabel.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QLineEdit>
+#include <QPointer>
 
 namespace accessible {
 
@@ -84,6 +87,39 @@ private:
     TogglePanel* panel() const { return static_cast<TogglePanel*>(widget()); }
 };
 
+// A label that shows or hides a password, heard as a check box.
+class AccessibleReveal : public AccessibleClickLabel
+{
+public:
+    AccessibleReveal(ClickLabel* label, QLineEdit* field)
+        : AccessibleClickLabel(label, QAccessible::CheckBox), m_field(field)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return QStringLiteral("Pokaż hasło");
+        return AccessibleClickLabel::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = AccessibleClickLabel::state();
+        s.checkable = true;
+        s.checked = m_field && m_field->echoMode() == QLineEdit::Normal;
+        return s;
+    }
+
+protected:
+    QString ownAction() const override { return toggleAction(); }
+
+private:
+    QPointer<QLineEdit> m_field;
+};
+
+const char* const RevealedField = "revealedPasswordField";
+
 std::function<void(QAccessibleEvent*)>& listener()
 {
     static std::function<void(QAccessibleEvent*)> l;
@@ -94,8 +130,11 @@ QAccessibleInterface* clickLabelInterface(const QString&, QObject* object)
 {
     if (auto* panel = qobject_cast<TogglePanel*>(object))
         return new AccessibleToggle(panel);
-    if (auto* label = qobject_cast<ClickLabel*>(object))
+    if (auto* label = qobject_cast<ClickLabel*>(object)) {
+        if (auto* field = qobject_cast<QLineEdit*>(label->property(RevealedField).value<QObject*>()))
+            return new AccessibleReveal(label, field);
         return new AccessibleClickLabel(label);
+    }
     return nullptr;
 }
 
@@ -120,6 +159,68 @@ void announce(QAccessibleEvent* event)
 void setListener(std::function<void(QAccessibleEvent*)> l)
 {
     listener() = std::move(l);
+}
+
+void revealsPassword(ClickLabel* label, QLineEdit* field)
+{
+    label->setProperty(RevealedField, QVariant::fromValue<QObject*>(field));
+    // An interface made before (Qt keeps one per object) would still call it a button.
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(label)));
+    // After the form's own handler has shown or hidden the password.
+    QObject::connect(label, &ClickLabel::clicked, label, [label] {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(label, changed);
+        announce(&event);
+    });
+}
+
+void announceCell(QAbstractItemView* list, const QModelIndex& cell, QAccessible::Event type)
+{
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    QAccessibleTableInterface* table = view ? view->tableInterface() : nullptr;
+    QAccessibleInterface* iface =
+        table && cell.isValid() ? table->cellAt(cell.row(), cell.column()) : nullptr;
+    if (!iface)
+        return;
+    if (type == QAccessible::StateChanged) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(iface, changed);
+        announce(&event);
+        return;
+    }
+    QAccessibleEvent event(iface, type);
+    announce(&event);
+}
+
+QString tickDescription(bool ticked)
+{
+    return ticked ? QStringLiteral("zaznaczony") : QStringLiteral("niezaznaczony");
+}
+
+void tellTicks(QAbstractItemView* list, int tickColumn)
+{
+    QObject::connect(
+        list->model(), &QAbstractItemModel::dataChanged, list,
+        [list, tickColumn](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+            const QModelIndex current = list->currentIndex();
+            if (!list->hasFocus() || !current.isValid() || current.row() < from.row() ||
+                current.row() > to.row() || tickColumn < from.column() || tickColumn > to.column() ||
+                (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole)))
+                return;
+            if (current.column() == tickColumn) {
+                announceCell(list, current, QAccessible::StateChanged);
+                return;
+            }
+            const bool ticked =
+                current.siblingAtColumn(tickColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            const QString heard = tickDescription(ticked);
+            if (current.data(Qt::AccessibleDescriptionRole).toString() != heard)
+                list->model()->setData(current, heard, Qt::AccessibleDescriptionRole);
+            announceCell(list, current, QAccessible::DescriptionChanged);
+        });
 }
 
 } // namespace accessible

@@ -3,9 +3,14 @@
 // Screen readers meet the program's clickable labels as the controls they stand for: a label that
 // works as a button (ClickLabel) as a button with a press action, a switch panel (TogglePanel) as a
 // check box whose checked state follows the panel and is announced as it changes.
+#include <QAccessible>
+
 #include <functional>
 
-class QAccessibleEvent;
+class ClickLabel;
+class QAbstractItemView;
+class QLineEdit;
+class QModelIndex;
 
 namespace accessible {
 
@@ -16,5 +21,19 @@ void exposeClickLabels();
 // screen reader listens; a listener set here (a test's) sees every event first.
 void announce(QAccessibleEvent* event);
 void setListener(std::function<void(QAccessibleEvent*)> listener);
+
+// A label that shows and hides the password of `field` ("Pokaż hasło" / "Ukryj hasło") is heard as the
+// check box "Pokaż hasło", ticked while the password shows; each press tells its new state.
+void revealsPassword(ClickLabel* label, QLineEdit* field);
+
+// Tells of a cell of a list, as the event `type` (Focus: the focus is on it).
+void announceCell(QAbstractItemView* list, const QModelIndex& cell, QAccessible::Event type);
+
+// The check boxes of `tickColumn` in a list of rows are heard as they change: ticked or unticked by
+// the user on the row the focus is on, the change is told of the focused cell, as its checked
+// state when the focus is on the tick, else as its description ("zaznaczony", "niezaznaczony").
+void tellTicks(QAbstractItemView* list, int tickColumn);
+// The description of a row's tick.
+QString tickDescription(bool ticked);
 
 } // namespace accessible

@@ -3,10 +3,16 @@
 #include "ClickLabel.h"
 #include "FieldAids.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -16,6 +22,13 @@ struct FocusChain : QWidget
 {
     static void next(QWidget* w) { (w->*&FocusChain::focusNextChild)(); }
 };
+
+// Return, or Enter of the keypad, without another modifier.
+bool isPressKey(const QEvent* e)
+{
+    return field_aids::isReturnKey(e) &&
+           !(static_cast<const QKeyEvent*>(e)->modifiers() & ~Qt::KeypadModifier);
+}
 
 bool isLink(const QWidget* w)
 {
@@ -40,6 +53,101 @@ public:
     }
 };
 
+// Presses the focused button on Return or Enter. A push button that is its dialog's default, or
+// becomes it on focus (autoDefault), is pressed by Qt itself.
+class EnterPresses : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!isPressKey(e))
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->hasFocus() || qobject_cast<QCheckBox*>(button) ||
+            qobject_cast<QRadioButton*>(button))
+            return false;
+        if (auto* push = qobject_cast<QPushButton*>(button);
+            push && (push->autoDefault() || push->isDefault()))
+            return false;
+        if (!static_cast<QKeyEvent*>(e)->isAutoRepeat() && button->isEnabled())
+            button->click();
+        return true;
+    }
+};
+
+// See FormKeys::browseBeforeChoosing.
+class ComboBrowsing : public QObject
+{
+public:
+    explicit ComboBrowsing(QComboBox* combo) : QObject(combo), m_combo(combo)
+    {
+        m_chosen = combo->currentIndex();
+        combo->installEventFilter(this);
+        connect(combo, &QComboBox::activated, this, [this](int index) { m_chosen = index; });
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn && field_aids::entered(e)) {
+            m_chosen = m_combo->currentIndex();
+        } else if (e->type() == QEvent::FocusOut && field_aids::left(e)) {
+            chooseBrowsed();
+        } else if (e->type() == QEvent::KeyPress && !m_combo->view()->isVisible()) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (isPressKey(e))
+                return chooseBrowsed();
+            if (k->modifiers() & ~Qt::KeypadModifier)
+                return false;
+            const int to = browsedTo(k->key());
+            if (to == NoMove)
+                return false;
+            if (to >= 0 && to < m_combo->count())
+                m_combo->setCurrentIndex(to);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int NoMove = -2;
+
+    int browsedTo(int key) const
+    {
+        const int at = m_combo->currentIndex();
+        switch (key) {
+        case Qt::Key_Down:
+            return at + 1;
+        case Qt::Key_Up:
+            return at < 0 ? m_combo->count() - 1 : at - 1;
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+            return 0;
+        case Qt::Key_End:
+        case Qt::Key_PageDown:
+            return m_combo->count() - 1;
+        default:
+            return NoMove;
+        }
+    }
+
+    // True when an entry browsed to was chosen now.
+    bool chooseBrowsed()
+    {
+        const int at = m_combo->currentIndex();
+        if (at == m_chosen || at < 0)
+            return false;
+        m_chosen = at;
+        emit m_combo->activated(at);
+        emit m_combo->textActivated(m_combo->itemText(at));
+        return true;
+    }
+
+    QComboBox* m_combo;
+    int m_chosen = -1;
+};
+
 } // namespace
 
 FormKeys::FormKeys(QWidget* form, std::function<void()> help)
@@ -55,6 +163,20 @@ void FormKeys::tabLeavesTextAreas()
         return;
     filter = new TextAreaTabs(qApp);
     qApp->installEventFilter(filter);
+}
+
+void FormKeys::enterPressesButtons()
+{
+    static EnterPresses* filter = nullptr;
+    if (filter)
+        return;
+    filter = new EnterPresses(qApp);
+    qApp->installEventFilter(filter);
+}
+
+void FormKeys::browseBeforeChoosing(QComboBox* combo)
+{
+    new ComboBrowsing(combo);
 }
 
 void FormKeys::walkOnEnter(std::function<bool(QWidget* focused)> walks)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QWidget;
 
 // The keys the forms share, in one filter on the form: it sees the key presses that none of the
@@ -25,6 +26,16 @@ public:
     // Tab and Shift+Tab leave every multi-line text field of the program for the next or previous
     // control, as they leave a line, instead of typing a tab; once, where the program starts.
     static void tabLeavesTextAreas();
+
+    // From now on, in every window: Return or Enter on a focused push or tool button presses it, as
+    // Space does, whether or not the button is the window's default. Check boxes and radio buttons
+    // keep the keys. Once, where the program starts.
+    static void enterPressesButtons();
+
+    // The arrow keys, Page Up/Down, Home and End browse the closed combo's entries without choosing
+    // one: its `activated` (what a form does on a choice, such as moving on) comes only with Enter,
+    // a choice in the open list, or leaving the combo on another entry than it was entered with.
+    static void browseBeforeChoosing(QComboBox* combo);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -3,12 +3,18 @@
 #include "Encoding.h"
 #include "PageList.h"
 
+#include "AccessibleToggle.h"
+
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -74,6 +80,57 @@ private:
     bool m_opening = false;
 };
 
+int firstShownColumn(const QAbstractItemView* list)
+{
+    const int columns = list->model()->columnCount();
+    const auto hidden = [list](int column) {
+        if (const auto* tree = qobject_cast<const QTreeView*>(list))
+            return tree->isColumnHidden(column);
+        if (const auto* table = qobject_cast<const QTableView*>(list))
+            return table->isColumnHidden(column);
+        return false;
+    };
+    int column = 0;
+    while (column < columns - 1 && hidden(column))
+        ++column;
+    return column;
+}
+
+// Tells screen readers the row the focus is on, after the list's own focus has been told.
+void tellCurrentRow(QAbstractItemView* list)
+{
+    if (list->hasFocus())
+        accessible::announceCell(list, list->currentIndex(), QAccessible::Focus);
+}
+
+class FocusSelects : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusIn || static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason)
+            return false;
+        auto* list = qobject_cast<QAbstractItemView*>(watched);
+        // Lists of rows: grids that choose single cells (the calendar) keep their own ways.
+        if (!list || !list->model() || !list->selectionModel() ||
+            list->selectionMode() == QAbstractItemView::NoSelection || list->model()->rowCount() == 0 ||
+            (list->selectionBehavior() != QAbstractItemView::SelectRows && list->model()->columnCount() > 1))
+            return false;
+        QItemSelectionModel* selection = list->selectionModel();
+        QModelIndex current = list->currentIndex();
+        if (!current.isValid())
+            current = list->model()->index(0, firstShownColumn(list));
+        if (!selection->isRowSelected(current.row(), current.parent()))
+            selection->setCurrentIndex(current,
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTimer::singleShot(0, list, [list] { tellCurrentRow(list); });
+        return false;
+    }
+};
+
 } // namespace
 
 ListKeys::ListKeys(QAbstractItemView* list, std::function<void()> open, std::function<void()> remove)
@@ -100,6 +157,15 @@ void ListKeys::openMenusFromKeys()
         return;
     keys = new MenuKeys(qApp);
     qApp->installEventFilter(keys);
+}
+
+void ListKeys::selectCurrentOnFocus()
+{
+    static QPointer<FocusSelects> filter;
+    if (filter)
+        return;
+    filter = new FocusSelects(qApp);
+    qApp->installEventFilter(filter);
 }
 
 bool ListKeys::inLetterRange(QChar c)

@@ -29,6 +29,12 @@ public:
     // none. Lists without a context menu keep the keys.
     static void openMenusFromKeys();
 
+    // From now on, in every window: a list of rows that takes the focus from the keyboard makes its
+    // current row (the first one when it has none) the selected one, so that what acts on the chosen
+    // row (Enter, Del, the buttons a choice enables) acts on the row the user is on, and a screen
+    // reader hears that row. A click chooses its own row.
+    static void selectCurrentOnFocus();
+
     // Whether the character's Windows-1250 code lies from "A" to "ż" (0x41 to 0xBF).
     static bool inLetterRange(QChar c);
     // The first row whose text in `column` begins with the character, both in capitals; -1 for none.

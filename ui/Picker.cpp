@@ -1,5 +1,7 @@
 #include "Picker.h"
 
+#include "AccessibleToggle.h"
+
 #include "Encoding.h"
 #include "ListView.h"
 
@@ -146,6 +148,11 @@ QVariant PickerModel::data(const QModelIndex& index, int role) const
         if (index.column() == Tick)
             return r.ticked ? Qt::Checked : Qt::Unchecked;
         return {};
+    // A screen reader hears the tick with the row, and with the name the focus moves along.
+    case Qt::AccessibleTextRole:
+        return index.column() == Tick ? accessible::tickDescription(r.ticked) : QVariant();
+    case Qt::AccessibleDescriptionRole:
+        return index.column() == Name ? accessible::tickDescription(r.ticked) : QVariant();
     case Qt::FontRole:
         if (r.ticked) {
             QFont f;
@@ -172,6 +179,8 @@ QVariant PickerModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return m_headers.value(section);
+    if (orientation == Qt::Horizontal && role == Qt::AccessibleTextRole && section == Tick)
+        return QStringLiteral("Zaznaczenie");
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

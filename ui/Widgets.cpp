@@ -5,10 +5,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollArea>
 #include <QStyleFactory>
+#include <QTextEdit>
+#include <QTimer>
 
 ClickFilter::ClickFilter(QWidget* target, std::function<void()> onClick, bool consume)
     : QObject(target), m_onClick(std::move(onClick)), m_consume(consume)
@@ -88,10 +91,57 @@ void maskWithHashes(QLineEdit* field)
     field->setEchoMode(QLineEdit::Password);
 }
 
+namespace {
+
+// The caret of a multi-line field in the coordinates of the body of `area`; empty for other fields.
+QRect caretIn(const QScrollArea* area, QWidget* field)
+{
+    QRect caret;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        caret = plain->cursorRect();
+    else if (auto* rich = qobject_cast<QTextEdit*>(field))
+        caret = rich->cursorRect();
+    else
+        return {};
+    auto* scrolled = static_cast<QAbstractScrollArea*>(field);
+    return QRect(scrolled->viewport()->mapTo(area->widget(), caret.topLeft()), caret.size());
+}
+
+void showFocused(QScrollArea* body, QWidget* field)
+{
+    if (!field || !body->widget() || !body->widget()->isAncestorOf(field))
+        return;
+    body->ensureWidgetVisible(field);
+    // A field taller than what shows of the body: the caret, with a line below it, is what counts.
+    const QRect caret = caretIn(body, field);
+    if (!caret.isEmpty())
+        body->ensureVisible(caret.center().x(), caret.center().y(), 50, caret.height() * 2);
+}
+
+} // namespace
+
 void keepFocusInView(QScrollArea* body)
 {
     QObject::connect(qApp, &QApplication::focusChanged, body, [body](QWidget*, QWidget* now) {
-        if (now && body->widget() && body->widget()->isAncestorOf(now))
-            body->ensureWidgetVisible(now);
+        if (!now || !body->widget() || !body->widget()->isAncestorOf(now))
+            return;
+        showFocused(body, now);
+        // Again once the field's own focus handlers have laid it out anew.
+        QTimer::singleShot(0, body, [body, field = QPointer<QWidget>(now)] {
+            if (field && field->hasFocus())
+                showFocused(body, field);
+        });
+        // Lines typed, or the caret moved, in a multi-line field keep the caret in view.
+        if (now->property("keepsCaretInView").toBool())
+            return;
+        now->setProperty("keepsCaretInView", true);
+        const auto follow = [body, field = QPointer<QWidget>(now)] {
+            if (field && field->hasFocus())
+                showFocused(body, field);
+        };
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(now))
+            QObject::connect(plain, &QPlainTextEdit::cursorPositionChanged, body, follow);
+        else if (auto* rich = qobject_cast<QTextEdit*>(now))
+            QObject::connect(rich, &QTextEdit::cursorPositionChanged, body, follow);
     });
 }

@@ -39,5 +39,6 @@ bool Object_Exists(const QListWidget* checkList, const QString& text);
 void maskWithHashes(QLineEdit* field);
 
 // Scrolls the body of a form that is taller than the screen to the field that takes the focus, however
-// it came there (Tab, Enter to the next field, a click, a message pointing at the field).
+// it came there (Tab, Enter to the next field, a click, a message pointing at the field), and to the
+// caret of a multi-line field as lines are typed into it.
 void keepFocusInView(QScrollArea* body);

@@ -11,6 +11,7 @@
 #include "GuiTestBase.h"
 #include "ImageList.h"
 #include "Launcher.h"
+#include "ListKeys.h"
 #include "MembersPage.h"
 #include "Page.h"
 #include "PageList.h"
@@ -128,6 +129,8 @@ private:
 
 void TestUnitList::initTestCase()
 {
+    // As the program does where it starts.
+    ListKeys::selectCurrentOnFocus();
     m_database = std::make_unique<testenv::Database>("unit_list");
     m_database->exec(
         "INSERT INTO Jednostka_OSP (NIP_ID, Head_ID, Nazwa, Adres, Kod, Miasto, NIP, e_mail) VALUES "
@@ -317,6 +320,11 @@ void TestUnitList::connectFromTheList_data()
     QTest::newRow("unit without NIP and mail")
         << Beta << "OSP Beta" << QStringList{"Polna 2", "Lubartów", "21-100", "", ""} << "WS"
         << "Wyjazdów: 1" << QStringList{thisYear()} << "enter";
+    // Tab onto the list chooses the row the list stands on, the first one: Enter connects it.
+    QTest::newRow("first unit, from the keyboard alone")
+        << Alfa << "OSP Alfa"
+        << QStringList{"ul. Długa 1", "Żółkiewka", "22-335", "alfa@example.pl", "111-111-11-11"} << "SW"
+        << "Wyjazdów: 2" << QStringList{lastYear(), thisYear()} << "keys";
 }
 
 void TestUnitList::connectFromTheList()
@@ -333,11 +341,21 @@ void TestUnitList::connectFromTheList()
     child<PageList>(m_w->members, "lista_czlonek")->listModel()->append({"999", "Członek innej jednostki"});
     child<PageList>(m_w->actions, "Lista_akcji")->listModel()->append({"9", "Akcja innej jednostki"});
     TF_Jednostki_OSP* list = shownList();
-    select(list, nip);
-    if (how == "enter")
-        QTest::keyClick(child<QTreeWidget>(list, "Lista"), Qt::Key_Return);
-    else
-        QTest::mouseClick(child<QPushButton>(list, "Zaloguj"), Qt::LeftButton);
+    if (how == "keys") {
+        auto* rows = child<QTreeWidget>(list, "Lista");
+        QCOMPARE(rows->topLevelItem(0)->text(TF_Jednostki_OSP::NipId), nip);
+        QVERIFY(rows->selectedItems().isEmpty());
+        QVERIFY(gui::activate(list));
+        rows->setFocus(Qt::TabFocusReason);
+        QVERIFY(child<QPushButton>(list, "Zaloguj")->isEnabled());
+        QTest::keyClick(rows, Qt::Key_Return);
+    } else {
+        select(list, nip);
+        if (how == "enter")
+            QTest::keyClick(child<QTreeWidget>(list, "Lista"), Qt::Key_Return);
+        else
+            QTest::mouseClick(child<QPushButton>(list, "Zaloguj"), Qt::LeftButton);
+    }
 
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(!list->isVisible());

@@ -33,8 +33,10 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QtTest>
@@ -51,6 +53,8 @@ private slots:
     void cleanupTestCase();
     void init();
     void captionsGetNoDisplayName();
+    void qtTextsArePolish_data();
+    void qtTextsArePolish();
     void escapedDatabaseErrorShowsTheProgramsMessage_data();
     void escapedDatabaseErrorShowsTheProgramsMessage();
     void escapedOtherErrorShowsTheProgramsMessage();
@@ -132,6 +136,62 @@ void TestApplication::captionsGetNoDisplayName()
     const QString display = QGuiApplication::applicationDisplayName();
     describeApplication();
     QCOMPARE(display, QString("inna"));
+}
+
+void TestApplication::qtTextsArePolish_data()
+{
+    // What Qt draws itself: where, the English text, the Polish one.
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("polish");
+    QTest::newRow("edit menu: Undo") << "menu"
+                                     << "&Undo"
+                                     << "&Cofnij";
+    QTest::newRow("edit menu: Paste") << "menu"
+                                      << "&Paste"
+                                      << "&Wklej";
+    QTest::newRow("edit menu: Select All") << "menu"
+                                           << "Select All"
+                                           << "Zaznacz wszystko";
+    QTest::newRow("message box: Cancel") << "buttons"
+                                         << "Cancel"
+                                         << "Anuluj";
+    QTest::newRow("message box: Yes") << "buttons"
+                                      << "&Yes"
+                                      << "&Tak";
+    QTest::newRow("print dialog: to a file") << "QPrintDialog"
+                                             << "Print to File (PDF)"
+                                             << "Drukuj do pliku (PDF)";
+    QTest::newRow("print dialog: options") << "QPrintDialog"
+                                           << "&Options >>"
+                                           << "&Opcje >>";
+    QTest::newRow("print preview") << "QPrintPreviewDialog"
+                                   << "Print Preview"
+                                   << "Podgląd wydruku";
+}
+
+// Qt's own texts, in the program's language once it has started.
+void TestApplication::qtTextsArePolish()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, english);
+    QFETCH(QString, polish);
+    QVERIFY(translateQt());
+    QStringList shown;
+    if (where == "menu") {
+        QLineEdit field;
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        for (const QAction* a : menu->actions())
+            shown.append(a->text().section('\t', 0, 0));
+    } else if (where == "buttons") {
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        for (const QAbstractButton* b : box.buttons())
+            shown.append(b->text());
+    } else {
+        shown.append(QCoreApplication::translate(qPrintable(where), qPrintable(english)));
+    }
+    QVERIFY2(shown.contains(polish), qPrintable(shown.join(" | ")));
+    QVERIFY2(!shown.contains(english), qPrintable(shown.join(" | ")));
 }
 
 void TestApplication::escapedDatabaseErrorShowsTheProgramsMessage_data()

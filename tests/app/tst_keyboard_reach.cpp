@@ -1,5 +1,7 @@
+#include "AccessibleFields.h"
 #include "AccessibleToggle.h"
 #include "ClickLabel.h"
+#include "DateTabs.h"
 #include "Dialogs.h"
 #include "FormKeys.h"
 #include "Frm_Jednostka.h"
@@ -7,25 +9,35 @@
 #include "Frm_Main.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
+#include "ListKeys.h"
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
 
-// What a keyboard alone reaches in the program's windows: the labels that work as buttons, and the
-// multi-line fields, which Tab leaves as it leaves a line.
+// What a keyboard alone reaches in the program's windows, and what a screen reader hears there: the
+// labels that work as buttons, the multi-line fields, which Tab leaves as it leaves a line, buttons
+// pressed by Enter, lists that take the focus on a row, combos browsed by arrows, ticks, password
+// and masked fields.
 class TestKeyboardReach : public QObject, public GuiTestBase
 {
     Q_OBJECT
@@ -41,6 +53,20 @@ private slots:
     void labelsArePressedByKeys();
     void tabLeavesTextAreas_data();
     void tabLeavesTextAreas();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
+    void listTakesTheFocusOnItsRow_data();
+    void listTakesTheFocusOnItsRow();
+    void kindComboBrowsesBeforeChoosing_data();
+    void kindComboBrowsesBeforeChoosing();
+    void ticksAreTold();
+    void passwordCharactersNeverLeave_data();
+    void passwordCharactersNeverLeave();
+    void maskedFieldsAreToldOnEntry_data();
+    void maskedFieldsAreToldOnEntry();
+    void notesKeepTheCaretInView();
+    void passwordRevealIsTold_data();
+    void passwordRevealIsTold();
 
 private:
     // Runs the steps from the main window and hands the window they reach to `act`.
@@ -53,6 +79,61 @@ namespace {
 const QString Unit = QStringLiteral("1111111111");
 
 enum class Way { Click, Space, Return };
+
+// What reaches a screen reader: every notice the program sends, as the desktop would get it.
+struct Heard
+{
+    QAccessible::Event type;
+    QPointer<QObject> object;
+    QString text;        // typed or removed text
+    QString name;        // the name of the cell or control told of
+    QString description; // and its description
+    bool checked = false;
+};
+QList<Heard>& heard()
+{
+    static QList<Heard> h;
+    return h;
+}
+void hear(QAccessibleEvent* e)
+{
+    Heard h{e->type(), e->object(), {}, {}, {}, false};
+    if (e->type() == QAccessible::TextInserted)
+        h.text = static_cast<QAccessibleTextInsertEvent*>(e)->textInserted();
+    else if (e->type() == QAccessible::TextRemoved)
+        h.text = static_cast<QAccessibleTextRemoveEvent*>(e)->textRemoved();
+    else if (e->type() == QAccessible::TextUpdated)
+        h.text = static_cast<QAccessibleTextUpdateEvent*>(e)->textInserted();
+    if (QAccessibleInterface* iface = e->accessibleInterface()) {
+        // A cell of a list is no object of its own: its list stands for it.
+        if (!h.object && iface->parent())
+            h.object = iface->parent()->object();
+        h.name = iface->text(QAccessible::Name);
+        h.description = iface->text(QAccessible::Description);
+        h.checked = iface->state().checked;
+    }
+    heard().append(h);
+}
+// Hands a notice to what the program installed for screen readers, as Qt does while one listens
+// (only then does Qt pass its notices on at all).
+QAccessible::UpdateHandler& programsHandler()
+{
+    static QAccessible::UpdateHandler handler = nullptr;
+    return handler;
+}
+void tell(QAccessibleEvent* e)
+{
+    programsHandler()(e);
+}
+QStringList heardTypes(const QObject* of)
+{
+    QStringList types;
+    for (const Heard& h : std::as_const(heard())) {
+        if (h.object == of)
+            types.append(QString::number(int(h.type), 16));
+    }
+    return types;
+}
 
 // Gives the focus to the control before `target` that Tab reaches, then presses Tab.
 bool tabOnto(QWidget* target)
@@ -94,9 +175,17 @@ QString probe(QWidget* window, const QString& what)
 
 void TestKeyboardReach::initTestCase()
 {
-    // As the program does at its start.
+    // A screen reader listens; then the program starts as it does.
+    QAccessible::installUpdateHandler(hear);
+    accessible::setListener(hear);
     accessible::exposeClickLabels();
+    accessible::guardTextFields();
+    programsHandler() = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(programsHandler());
     FormKeys::tabLeavesTextAreas();
+    dates::leaveOnTab();
+    FormKeys::enterPressesButtons();
+    ListKeys::selectCurrentOnFocus();
     startProgram("keyboard_reach");
     openMainWindow({.startup = Startup::HeldBack, .connect = HostedAndLocal});
     testenv::insertRow("Czlonkowie", {{"NIP_ID", Unit},
@@ -120,6 +209,7 @@ void TestKeyboardReach::initTestCase()
     s.giveFullRights();
     s.Czy_admin = 1;
     s.Password_SMTP = QStringLiteral("tajne");
+    s.Lista_rodzajow_akcji = {QStringLiteral("Pożar"), QStringLiteral("Miejscowe zagrożenie")};
 }
 
 void TestKeyboardReach::cleanupTestCase()
@@ -130,6 +220,7 @@ void TestKeyboardReach::cleanupTestCase()
 void TestKeyboardReach::init()
 {
     testenv::recordOutside();
+    heard().clear();
 }
 
 void TestKeyboardReach::labelsArePressedByKeys_data()
@@ -230,7 +321,8 @@ void TestKeyboardReach::labelsArePressedByKeys()
         reach(m_main.get(), steps, [&](QWidget* window) {
             auto* link = gui::child<QLabel>(window, label);
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(link);
-            QCOMPARE(iface->role(), QAccessible::Button);
+            // A label that shows a password is heard as the check box it works as.
+            QCOMPARE(iface->role(), look.startsWith("echo:") ? QAccessible::CheckBox : QAccessible::Button);
             // Heard by its caption, with what it acts on where several share one.
             const QString heard = iface->text(QAccessible::Name);
             QVERIFY2(heard.startsWith(link->text().simplified()), qPrintable(heard));
@@ -305,6 +397,302 @@ void TestKeyboardReach::tabLeavesTextAreas()
         QTest::keyClick(next, Qt::Key_Tab, Qt::ShiftModifier);
         QVERIFY2(area->hasFocus(), qPrintable("Shift+Tab went to " + window->focusWidget()->objectName()));
         QCOMPARE(text(), QString("Brak uwag"));
+    });
+}
+
+void TestKeyboardReach::enterPressesFocusedButton_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("login: Pomoc") << QStringList{"logowanie"} << "pomoc";
+    QTest::newRow("login: O programie") << QStringList{"logowanie"} << "about_kstv";
+    QTest::newRow("registration: Pomoc") << QStringList{"rejestracja"} << "pomoc";
+    QTest::newRow("member editor: Pomoc") << QStringList{"okno:zadanie:0"} << "pomoc";
+    QTest::newRow("action editor: Pomoc") << QStringList{"okno:zadanie:4"} << "pomoc";
+    QTest::newRow("equipment editor: Pomoc") << QStringList{"okno:zadanie:7"} << "pomoc";
+}
+
+// Return and the keypad's Enter press the button that has the focus, once each, as Space does.
+void TestKeyboardReach::enterPressesFocusedButton()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, button);
+    reach(m_main.get(), steps, [&](QWidget* window) {
+        auto* b = gui::child<QPushButton>(window, button);
+        gui::ModalCloser closer;
+        QSignalSpy pressed(b, &QAbstractButton::clicked);
+        QVERIFY2(tabOnto(b), qPrintable(button + " is not reached by Tab"));
+        QTest::keyClick(b, Qt::Key_Return);
+        QCOMPARE(pressed.count(), 1);
+        QVERIFY2(tabOnto(b), qPrintable(button + " is not reached by Tab again"));
+        QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(pressed.count(), 2);
+    });
+}
+
+void TestKeyboardReach::listTakesTheFocusOnItsRow_data()
+{
+    // Steps, the list, the window Enter opens on the row.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("opens");
+    QTest::newRow("members") << QStringList{"zadanie:1", "strona"} << "lista_czlonek"
+                             << "TF_Nowy_czlonek";
+    QTest::newRow("equipment") << QStringList{"zadanie:8", "strona"} << "Lista_sprzet"
+                               << "TF_Nowy_sprzet";
+}
+
+// Tab onto a list with one row chooses that row: it is heard, and Enter opens it. Down then goes
+// on from it, without passing it over.
+void TestKeyboardReach::listTakesTheFocusOnItsRow()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, list);
+    QFETCH(QString, opens);
+    reach(m_main.get(), steps, [&](QWidget* page) {
+        auto* rows = gui::child<PageList>(page, list);
+        QCOMPARE(rows->rowCount(), 1);
+        rows->selectionModel()->clear();
+        heard().clear();
+        QVERIFY2(tabOnto(rows), qPrintable(list + " is not reached by Tab"));
+        QCOMPARE(rows->selectedRow(), 0);
+        QCOMPARE(rows->currentRow(), 0);
+        // The row is told once the list's focus has been: the screen reader says the row.
+        QTRY_VERIFY(std::any_of(heard().cbegin(), heard().cend(), [&](const Heard& h) {
+            return h.type == QAccessible::Focus && h.object == rows && !h.name.isEmpty() &&
+                   gui::rowTexts(rows, 0).contains(h.name);
+        }));
+        QString opened;
+        auto next = gui::NextModal::of<QDialog>([&](QDialog* d) {
+            opened = d->metaObject()->className();
+            d->done(QDialog::Rejected);
+        });
+        QTest::keyClick(rows, Qt::Key_Return);
+        QTRY_COMPARE(opened, opens);
+    });
+}
+
+void TestKeyboardReach::kindComboBrowsesBeforeChoosing_data()
+{
+    // Steps, the combo, the key that chooses, where the focus goes after the choice.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("action: Rodzaj interwencji, Enter")
+        << QStringList{"okno:zadanie:4"} << "cmb_Interwencje_new" << int(Qt::Key_Return)
+        << "Interwencje_opis";
+    QTest::newRow("equipment: Rodzaj - Typ, Enter")
+        << QStringList{"okno:zadanie:7"} << "cmb_typ" << int(Qt::Key_Return) << "Nazwa";
+    QTest::newRow("equipment: Rodzaj - Typ, Tab")
+        << QStringList{"okno:zadanie:7"} << "cmb_typ" << int(Qt::Key_Tab) << "";
+}
+
+// Down and Up go through the entries and each is heard; the focus stays until Enter (or Tab)
+// chooses, and only then does the form act on the choice.
+void TestKeyboardReach::kindComboBrowsesBeforeChoosing()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, combo);
+    QFETCH(int, key);
+    QFETCH(QString, then);
+    reach(m_main.get(), steps, [&](QWidget* window) {
+        auto* box = gui::child<QComboBox>(window, combo);
+        QVERIFY(box->count() >= 2);
+        QSignalSpy chosen(box, &QComboBox::activated);
+        QVERIFY(gui::focus(box));
+        const int start = box->currentIndex();
+        QTest::keyClick(box, Qt::Key_Down);
+        QVERIFY2(box->hasFocus(), qPrintable("Down left for " + window->focusWidget()->objectName()));
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Up);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->currentIndex(), start + 1);
+        QCOMPARE(chosen.count(), 0);
+        QTest::keyClick(box, Qt::Key(key));
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), start + 1);
+        QVERIFY(!box->hasFocus());
+        if (!then.isEmpty())
+            QCOMPARE(window->focusWidget()->objectName(), then);
+    });
+}
+
+// Space on a row of the picker ticks it and says so; the row read again says whether it is ticked,
+// and its tick column has a name.
+void TestKeyboardReach::ticksAreTold()
+{
+    reach(m_main.get(), {"okno:zadanie:4", "okno:akcja:nowy_uczestnik"}, [&](QWidget* picker) {
+        auto* list = gui::child<QTreeView>(picker, "Lista");
+        QVERIFY(list->model()->rowCount() > 0);
+        QVERIFY(tabOnto(list));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+        QAccessibleTableInterface* table = view->tableInterface();
+        QVERIFY(table);
+        const QModelIndex current = list->currentIndex();
+        const QList<QAccessibleInterface*> tickHeader =
+            table->cellAt(current.row(), 0)->tableCellInterface()->columnHeaderCells();
+        QCOMPARE(tickHeader.size(), 1);
+        QCOMPARE(tickHeader.first()->text(QAccessible::Name), QString("Zaznaczenie"));
+        QAccessibleInterface* focused = table->cellAt(current.row(), current.column());
+        QCOMPARE(focused->text(QAccessible::Description), QString("niezaznaczony"));
+        heard().clear();
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(focused->text(QAccessible::Description), QString("zaznaczony"));
+        QCOMPARE(table->cellAt(current.row(), 0)->text(QAccessible::Name), QString("zaznaczony"));
+        QVERIFY(table->cellAt(current.row(), 0)->state().checked);
+        QVERIFY2(std::any_of(heard().cbegin(), heard().cend(),
+                             [](const Heard& h) {
+                                 return h.type == QAccessible::DescriptionChanged &&
+                                        h.description == "zaznaczony";
+                             }),
+                 "the tick was not told");
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(std::any_of(heard().cbegin(), heard().cend(), [](const Heard& h) {
+            return h.type == QAccessible::DescriptionChanged && h.description == "niezaznaczony";
+        }));
+    });
+}
+
+void TestKeyboardReach::passwordCharactersNeverLeave_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("login") << QStringList{"logowanie"} << "haslo";
+    QTest::newRow("registration") << QStringList{"rejestracja"} << "Haslo";
+}
+
+// What a password field tells of typed, removed and replaced text, and what it answers when
+// asked, holds none of its characters.
+void TestKeyboardReach::passwordCharactersNeverLeave()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, field);
+    reach(m_main.get(), steps, [&](QWidget* window) {
+        auto* edit = gui::child<QLineEdit>(window, field);
+        QVERIFY(gui::focus(edit));
+        QTest::keyClicks(edit, "Qz7x");
+        QCOMPARE(edit->text(), QString("Qz7x"));
+        // As Qt tells them while a screen reader listens.
+        heard().clear();
+        QAccessibleTextInsertEvent typed(edit, 3, "x");
+        tell(&typed);
+        QAccessibleTextRemoveEvent removed(edit, 2, "7");
+        tell(&removed);
+        QAccessibleTextUpdateEvent replaced(edit, 0, "Qz7x", "Qz7x");
+        tell(&replaced);
+        QCOMPARE(heard().size(), 3);
+        for (const Heard& h : std::as_const(heard())) {
+            QVERIFY2(!h.text.contains(QRegularExpression("[Qz7x]")), qPrintable(h.text));
+            QVERIFY2(!h.name.contains("Qz7x"), qPrintable(h.name));
+        }
+        QCOMPARE(heard().at(0).text.size(), 1);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(!iface->text(QAccessible::Value).contains("Qz7x"));
+        if (QAccessibleTextInterface* text = iface->textInterface())
+            QVERIFY(!text->text(0, text->characterCount()).contains("Qz7x"));
+        // Other fields are told as typed.
+        heard().clear();
+        QAccessibleTextInsertEvent other(window, 0, "Qz");
+        tell(&other);
+        QCOMPARE(heard().value(0).text, QString("Qz"));
+    });
+}
+
+void TestKeyboardReach::maskedFieldsAreToldOnEntry_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("action: departure time") << QStringList{"okno:zadanie:4"} << "godz_wyjazdu";
+    QTest::newRow("action: arrival time") << QStringList{"okno:zadanie:4"} << "godz_przyjazdu";
+    QTest::newRow("member: PESEL") << QStringList{"okno:zadanie:0"} << "PESEL";
+    QTest::newRow("member: Kod pocztowy") << QStringList{"okno:zadanie:0"} << "kod";
+    QTest::newRow("registration: NIP") << QStringList{"rejestracja"} << "NIP";
+}
+
+// A masked field moves its caret as it takes the focus, before Qt tells that it has the focus: the
+// screen reader hears the focus first, and the caret only after it.
+void TestKeyboardReach::maskedFieldsAreToldOnEntry()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, field);
+    reach(m_main.get(), steps, [&](QWidget* window) {
+        auto* edit = gui::child<QLineEdit>(window, field);
+        QVERIFY(!edit->inputMask().isEmpty());
+        QVERIFY2(tabOnto(edit), qPrintable(field + " is not reached by Tab"));
+        heard().clear();
+        // In the order Qt tells them.
+        QAccessibleTextCursorEvent caret(edit, 0);
+        tell(&caret);
+        QAccessibleEvent focus(edit, QAccessible::Focus);
+        tell(&focus);
+        QAccessibleTextCursorEvent typing(edit, 1);
+        tell(&typing);
+        const QString focusType = QString::number(int(QAccessible::Focus), 16);
+        const QString caretType = QString::number(int(QAccessible::TextCaretMoved), 16);
+        QCOMPARE(heardTypes(edit), (QStringList{focusType, caretType}));
+    });
+}
+
+// Lines typed into the action's notes stay in view above the buttons, however many.
+void TestKeyboardReach::notesKeepTheCaretInView()
+{
+    reach(m_main.get(), {"okno:zadanie:4"}, [&](QWidget* window) {
+        window->resize(window->width(), 700);
+        auto* body = gui::child<QScrollArea>(window, "scrolledBody");
+        auto* notes = gui::child<QPlainTextEdit>(window, "Uwagi");
+        const auto caretShown = [&] {
+            const QRect caret = notes->cursorRect();
+            const QPoint top = notes->viewport()->mapTo(body->viewport(), caret.topLeft());
+            return body->viewport()->rect().contains(QRect(top, caret.size()));
+        };
+        QVERIFY(tabOnto(notes));
+        QTRY_VERIFY2(caretShown(), "the caret is out of view on entry");
+        for (int line = 1; line <= 8; ++line) {
+            QTest::keyClicks(notes, QString("Wiersz %1").arg(line));
+            QTest::keyClick(notes, Qt::Key_Return);
+            QTRY_VERIFY2(caretShown(), qPrintable(QString("line %1 is out of view").arg(line + 1)));
+        }
+    });
+}
+
+void TestKeyboardReach::passwordRevealIsTold_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("login") << QStringList{"logowanie"} << "et_pass"
+                           << "haslo";
+    QTest::newRow("registration") << QStringList{"rejestracja"} << "et_pas"
+                                  << "Haslo";
+}
+
+// "Pokaż hasło" is heard as a check box of that name, ticked while the password shows; Space
+// switches it and the new state is told.
+void TestKeyboardReach::passwordRevealIsTold()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, label);
+    QFETCH(QString, field);
+    reach(m_main.get(), steps, [&](QWidget* window) {
+        auto* link = gui::child<QLabel>(window, label);
+        auto* edit = gui::child<QLineEdit>(window, field);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(link);
+        QCOMPARE(iface->role(), QAccessible::CheckBox);
+        QVERIFY(tabOnto(link));
+        for (const bool shown : {true, false}) {
+            heard().clear();
+            QTest::keyClick(link, Qt::Key_Space);
+            QCOMPARE(edit->echoMode() == QLineEdit::Normal, shown);
+            QCOMPARE(iface->text(QAccessible::Name), QString("Pokaż hasło"));
+            QCOMPARE(iface->state().checked, shown);
+            QVERIFY2(std::any_of(heard().cbegin(), heard().cend(),
+                                 [&](const Heard& h) {
+                                     return h.type == QAccessible::StateChanged && h.object == link &&
+                                            h.checked == shown;
+                                 }),
+                     "the new state was not told");
+        }
     });
 }
 
