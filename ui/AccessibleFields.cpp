@@ -62,20 +62,22 @@ void guard(QAccessibleEvent* event)
     switch (event->type()) {
     case QAccessible::TextInserted: {
         const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
-        QAccessibleTextInsertEvent hidden(event->object(), e->changePosition(), masked(field, e->textInserted()));
+        QAccessibleTextInsertEvent hidden(event->object(), e->changePosition(),
+                                          masked(field, e->textInserted()));
         forward(&hidden);
         break;
     }
     case QAccessible::TextRemoved: {
         const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
-        QAccessibleTextRemoveEvent hidden(event->object(), e->changePosition(), masked(field, e->textRemoved()));
+        QAccessibleTextRemoveEvent hidden(event->object(), e->changePosition(),
+                                          masked(field, e->textRemoved()));
         forward(&hidden);
         break;
     }
     case QAccessible::TextUpdated: {
         const auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
-        QAccessibleTextUpdateEvent hidden(event->object(), e->changePosition(), masked(field, e->textRemoved()),
-                                          masked(field, e->textInserted()));
+        QAccessibleTextUpdateEvent hidden(event->object(), e->changePosition(),
+                                          masked(field, e->textRemoved()), masked(field, e->textInserted()));
         forward(&hidden);
         break;
     }
