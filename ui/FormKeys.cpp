@@ -88,8 +88,11 @@ public:
         connect(combo, &QComboBox::activated, this, [this](int index) { m_chosen = index; });
     }
 
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
+        // A combo box being destroyed loses its focus when it is only a QWidget any more.
+        if (!qobject_cast<QComboBox*>(watched))
+            return false;
         if (e->type() == QEvent::FocusIn && field_aids::entered(e)) {
             m_chosen = m_combo->currentIndex();
         } else if (e->type() == QEvent::FocusOut && field_aids::left(e)) {

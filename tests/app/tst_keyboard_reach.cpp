@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -532,6 +533,11 @@ void TestKeyboardReach::ticksAreTold()
         const QModelIndex current = list->currentIndex();
         const QList<QAccessibleInterface*> tickHeader =
             table->cellAt(current.row(), 0)->tableCellInterface()->columnHeaderCells();
+        // Qt makes the header cells for the caller and leaves them to it.
+        const auto freeHeader = qScopeGuard([&] {
+            for (QAccessibleInterface* cell : tickHeader)
+                QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(cell));
+        });
         QCOMPARE(tickHeader.size(), 1);
         QCOMPARE(tickHeader.first()->text(QAccessible::Name), QString("Zaznaczenie"));
         QAccessibleInterface* focused = table->cellAt(current.row(), current.column());

@@ -156,10 +156,16 @@ void TestImprimoCrafted::endsOnCraftedDocuments()
     const Run run = runImprimo(
         {path, "0", "NIE", "--pdf", pdf}, folder,
         [](QProcess& process, QProcessEnvironment&) {
+#ifdef KESTROV_SANITIZE
+            // AddressSanitizer reserves terabytes of address space for its shadow memory: under it the
+            // runs are bounded in time only.
+            Q_UNUSED(process);
+#else
             process.setChildProcessModifier([] {
                 const rlimit limit{MemoryLimit, MemoryLimit};
                 ::setrlimit(RLIMIT_AS, &limit);
             });
+#endif
         },
         KillAfterMs);
     QVERIFY2(run.finished, "killed: the document did not end in time");
