@@ -8,6 +8,7 @@
 #include "FieldAids.h"
 #include "Format.h"
 #include "Frm_Nowa_Akcja.h"
+#include "RequiredFields.h"
 #include "WorkingState.h"
 #include "ui_Frm_Czlonek_czasy.h"
 
@@ -191,8 +192,7 @@ void TF_Czlonek_czasy::ZapiszClick()
         setColour(field, QPalette::Base, durations::clockTime(field->displayText()) ? White : Red);
     // Only a time of day is ever stored; the sums always follow the times stored with them.
     if (!t) {
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
-                            QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        required::warnEmpty(this);
         return;
     }
     ui->godz->setText(QString::number(t->hours));

@@ -16,6 +16,7 @@
 #include "MapPage.h"
 #include "Pace.h"
 #include "Records.h"
+#include "RequiredFields.h"
 #include "Rights.h"
 #include "SettlementEditor.h"
 #include "Shell.h"
@@ -516,8 +517,7 @@ void TF_Nowa_Akcja::DrukujClick()
     if (!ui->Drukuj->isEnabled())
         return;
     if (Pola_nieuzupelnione()) {
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
-                            QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        required::warnEmpty(this);
         return;
     }
     // The report shows the editor as it stands; what it prints is saved only by "Zapisz".
@@ -549,8 +549,7 @@ void TF_Nowa_Akcja::ZapiszClick()
         return;
     }
     if (Pola_nieuzupelnione()) {
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
-                            QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        required::warnEmpty(this);
         return;
     }
     if (!m_consumables->areNumbers())

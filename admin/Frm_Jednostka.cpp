@@ -17,6 +17,7 @@
 #include "LocalWrite.h"
 #include "Passwords.h"
 #include "Records.h"
+#include "RequiredFields.h"
 #include "Rights.h"
 #include "Shell.h"
 #include "UnitSwitch.h"
@@ -512,8 +513,7 @@ bool TF_Jednostka::validate()
     }
     if (!painted)
         return true;
-    Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
-                        QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+    required::warnEmpty(this);
     return false;
 }
 

@@ -1,12 +1,15 @@
 #include "Frm_Users.h"
 
 #include "AccessibleNames.h"
+#include "AccessibleToggle.h"
 #include "BusyCursor.h"
+#include "ClickLabel.h"
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Helpers.h"
 #include "Pace.h"
 #include "Page.h"
+#include "RequiredFields.h"
 #include "Rights.h"
 #include "Widgets.h"
 #include "WorkingState.h"
@@ -185,7 +188,8 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     connect(ui->user_gmina, &QCheckBox::clicked, this, &TF_Users::user_gminaClick);
     connect(ui->cmb_OSP, &QComboBox::activated, this, &TF_Users::cmb_OSPChange);
     connect(ui->ch_blok_user, &QCheckBox::toggled, this, &TF_Users::ch_blok_userClick);
-    connect(ui->et_pas, &QLabel::linkActivated, this, &TF_Users::et_pasClick);
+    connect(ui->et_pas, &ClickLabel::clicked, this, &TF_Users::et_pasClick);
+    accessible::revealsPassword(ui->et_pas, ui->Haslo);
     connect(ui->Haslo, &QLineEdit::textChanged, this, &TF_Users::HasloChange);
     HasloChange();
 
@@ -336,8 +340,11 @@ void TF_Users::Timer1Timer()
     } else if (m == ModeEdit || m == ModePassword) {
         Edit_User();
     }
-    if (m == ModePassword)
+    if (m == ModePassword) {
         setWindowTitle(QStringLiteral("Zmiana hasła dla: ") + ui->Nazwa_user->text());
+        // The new password is what the window is for.
+        ui->Haslo->setFocus();
+    }
 }
 
 void TF_Users::Edit_User()
@@ -587,7 +594,7 @@ void TF_Users::et_pasClick()
     const bool hidden = ui->Haslo->echoMode() == QLineEdit::Password;
     ui->Haslo->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
     const QString caption = hidden ? QStringLiteral("Ukryj hasło") : QStringLiteral("Pokaż hasło");
-    ui->et_pas->setText(QStringLiteral("<a href=\"#\">") + caption + QStringLiteral("</a>"));
+    ui->et_pas->setText(caption);
     ui->et_pas->setAccessibleName(caption);
 }
 
@@ -626,8 +633,7 @@ bool TF_Users::validate()
         paintBlank(ui->haslo2);
     }
     if (painted) {
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
-                            QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        required::warnEmpty(this);
         return false;
     }
     if (!ui->cmb_OSP->isHidden() && ui->cmb_OSP->currentIndex() < 0) {

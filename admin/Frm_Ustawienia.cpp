@@ -14,6 +14,7 @@
 #include "ListView.h"
 #include "LocalWrite.h"
 #include "Pace.h"
+#include "RequiredFields.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "Widgets.h"
@@ -249,8 +250,7 @@ bool TF_Ustawienia::validate()
         }
     }
     if (blank)
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
-                            QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        required::warnEmpty(this);
     return !blank;
 }
 

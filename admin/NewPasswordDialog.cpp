@@ -3,6 +3,7 @@
 #include "AccessibleNames.h"
 #include "Colours.h"
 #include "Dialogs.h"
+#include "RequiredFields.h"
 #include "Widgets.h"
 
 #include <QDialogButtonBox>
@@ -86,8 +87,7 @@ void NewPasswordDialog::accept()
         blank = blank || empty;
     }
     if (blank) {
-        refuse(QStringLiteral("Wypełnij pola..."),
-               QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        required::warnEmpty(this);
         return;
     }
     if (m_password->text() != m_repeated->text()) {

@@ -69,6 +69,19 @@ QString cellDay(const QString& cell)
     return (hasNoteMark(cell) ? cell.section(QLatin1Char('-'), 0, 0) : cell).trimmed();
 }
 
+QString spokenCell(int column, const QString& cell)
+{
+    static const char* const weekdays[Columns] = {"poniedziałek", "wtorek", "środa",    "czwartek",
+                                                  "piątek",       "sobota", "niedziela"};
+    const QString day = cellDay(cell);
+    if (day.isEmpty() || column < 0 || column >= Columns)
+        return day;
+    QString spoken = QString::fromUtf8(weekdays[column]) + QLatin1Char(' ') + day;
+    if (hasNoteMark(cell))
+        spoken += QStringLiteral(", ") + cell.section(QLatin1Char('-'), 1);
+    return spoken;
+}
+
 QString dayDate(int year, int month, int day)
 {
     return QStringLiteral("%1-%2-%3")

@@ -58,6 +58,9 @@ QString cellText(int day, const QString* note);
 // Whether a cell carries a note mark, and its day number (trimmed; "" for an empty cell).
 bool hasNoteMark(const QString& cell);
 QString cellDay(const QString& cell);
+// What a screen reader says of a cell in `column` (Monday first): the weekday, the day and the note's
+// beginning, as "wtorek 15, Zebranie"; "" for an empty cell.
+QString spokenCell(int column, const QString& cell);
 // The date "yyyy-MM-dd" of a day of a month.
 QString dayDate(int year, int month, int day);
 

@@ -43,6 +43,18 @@ void paintText(QWidget* w, const QColor& colour, const QString& background = QSt
 
 // Paints a day cell: grey outside the month, orange for today in today's month (whatever the year),
 // green with a note, the tooltip colour without one; the text at the top left.
+// A day of the grid, whose column is its weekday: a screen reader hears the weekday with the day.
+class DayCell : public QTableWidgetItem
+{
+public:
+    QVariant data(int role) const override
+    {
+        if (role == Qt::AccessibleTextRole)
+            return spokenCell(column(), text());
+        return QTableWidgetItem::data(role);
+    }
+};
+
 class DayCellPainter : public QStyledItemDelegate
 {
 public:
@@ -107,7 +119,7 @@ TF_Kalendarium::TF_Kalendarium(QWidget* parent) : QDialog(parent), ui(std::make_
     grid->setItemDelegate(new DayCellPainter(this, grid));
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Columns; ++c)
-            grid->setItem(r, c, new QTableWidgetItem);
+            grid->setItem(r, c, new DayCell);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->installEventFilter(this);
 

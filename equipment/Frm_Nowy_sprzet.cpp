@@ -20,6 +20,7 @@
 #include "PageList.h"
 #include "RecordEditor.h"
 #include "Records.h"
+#include "RequiredFields.h"
 #include "Rights.h"
 #include "Shell.h"
 #include "WorkingState.h"
@@ -266,8 +267,7 @@ bool TF_Nowy_sprzet::validate()
     if (!m_general->markMissing())
         return true;
     m_other->unfold();
-    Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
-                        QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+    required::warnEmpty(this);
     return false;
 }
 

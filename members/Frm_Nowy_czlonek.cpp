@@ -23,6 +23,7 @@
 #include "Records.h"
 #include "ReferralDocuments.h"
 #include "ReferralHistory.h"
+#include "RequiredFields.h"
 #include "Shell.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowy_czlonek.h"
@@ -539,8 +540,7 @@ bool TF_Nowy_czlonek::checkRequired(Check check)
     m_contact->unfold();
     if (check == Check::Save) {
         m_service->unfold();
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
-                            QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        required::warnEmpty(this);
     } else {
         showTab(0);
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),

@@ -15,6 +15,7 @@
 #include "MemberPickerRows.h"
 #include "Page.h"
 #include "Records.h"
+#include "RequiredFields.h"
 #include "Rights.h"
 #include "Shell.h"
 #include "WorkingState.h"
@@ -252,8 +253,7 @@ bool TF_Zawody::checkFields(bool restoreCollapsed)
     if (restoreCollapsed && ui->Panel_informacje->isHidden())
         Ukryj1Click();
     if (noTown) {
-        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Wypełnij pola..."),
-                            QStringLiteral("Pola zaznaczone na czerwono nie mogą być puste"));
+        required::warnEmpty(this);
         return false;
     }
     const std::pair<QCheckBox*, std::pair<QLineEdit*, const char*>> times[] = {

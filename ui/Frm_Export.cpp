@@ -8,6 +8,7 @@
 #include "FileWrite.h"
 #include "ListExport.h"
 #include "ProgramFolder.h"
+#include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Export.h"
 
@@ -112,6 +113,9 @@ TF_Export::TF_Export(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     connect(ui->Cofnij_export, &QPushButton::clicked, this, &TF_Export::Cofnij_exportClick);
     connect(ui->Drukuj_export, &QPushButton::clicked, this, &TF_Export::SpeedButton1Click);
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+    // A page that comes into view takes the focus, so that a screen reader tells what it asks.
+    connect(ui->Pc1, &QStackedWidget::currentChanged, this,
+            [this] { focusFirstIn(ui->Pc1->currentWidget()); });
 
     r_exportClick();
     chooseFormat();

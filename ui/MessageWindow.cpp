@@ -66,23 +66,28 @@ MessageWindow::MessageWindow(const QString& caption, const QString& text, int ki
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    QPushButton* byDefault = nullptr;
     if (isQuestion(kind)) {
         auto* yes = new QPushButton(QStringLiteral("Tak"), this);
         yes->setObjectName(QStringLiteral("Tak"));
         auto* no = new QPushButton(QStringLiteral("Nie"), this);
         no->setObjectName(QStringLiteral("Nie"));
-        no->setDefault(true);
         connect(yes, &QPushButton::clicked, this, [this] { done(1); });
         connect(no, &QPushButton::clicked, this, [this] { done(0); });
         buttons->addWidget(yes);
         buttons->addWidget(no);
+        byDefault = no;
     } else {
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("OK"));
-        ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, [this] { done(0); });
         buttons->addWidget(ok);
+        byDefault = ok;
     }
+    // The window opens on its default button, so that Return and Enter answer what it is, whichever
+    // button they press.
+    byDefault->setDefault(true);
+    byDefault->setFocus();
 
     auto* right = new QVBoxLayout;
     right->setContentsMargins(16, 14, 16, 12);

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QTextEdit>
@@ -144,4 +145,29 @@ void keepFocusInView(QScrollArea* body)
         else if (auto* rich = qobject_cast<QTextEdit*>(now))
             QObject::connect(rich, &QTextEdit::cursorPositionChanged, body, follow);
     });
+}
+
+bool focusFirstIn(QWidget* area)
+{
+    QWidget* const window = area->window();
+    const auto reachable = [area](const QWidget* w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(area);
+    };
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (!area->isAncestorOf(w) || !reachable(w))
+            continue;
+        if (qobject_cast<QRadioButton*>(w)) {
+            const QList<QRadioButton*> group =
+                w->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+            for (QRadioButton* radio : group) {
+                if (radio->isChecked() && radio->autoExclusive() && reachable(radio)) {
+                    w = radio;
+                    break;
+                }
+            }
+        }
+        w->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
 }

@@ -42,3 +42,7 @@ void maskWithHashes(QLineEdit* field);
 // it came there (Tab, Enter to the next field, a click, a message pointing at the field), and to the
 // caret of a multi-line field as lines are typed into it.
 void keepFocusInView(QScrollArea* body);
+
+// Gives the focus to the first control of `area` that Tab reaches (of a group of radio buttons, the
+// checked one), as when a wizard's page comes into view. False when the area has none.
+bool focusFirstIn(QWidget* area);

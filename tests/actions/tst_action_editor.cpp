@@ -485,10 +485,14 @@ void TestActionEditor::requiredFields()
         gui::click(gui::child<QPushButton>(ed, "Zapisz"));
         const QList<Dialogs::Shown> shown = boxes("Wypełnij pola...");
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QString("Pola zaznaczone na czerwono nie mogą być puste"));
+        QVERIFY2(shown[0].text.startsWith("Pola zaznaczone na czerwono nie mogą być puste: "),
+                 qPrintable(shown[0].text));
         QCOMPARE(shown[0].icon, QMessageBox::Warning);
         for (const char* name : {"cmb_Interwencje_new", "miejsce", "godz_wyjazdu", "godz_przyjazdu"})
-            QCOMPARE(isRed(gui::child<QWidget>(ed, name)), red.contains(name));
+            // The first of them takes the focus (and the focus colour).
+            QCOMPARE(isRed(gui::child<QWidget>(ed, name)) ||
+                         (!red.isEmpty() && ed->focusWidget() == gui::child<QWidget>(ed, name)),
+                     red.contains(name));
         QVERIFY(ed->isVisible());
     }));
     QCOMPARE(count("Akcje"), before);

@@ -343,7 +343,7 @@ void TestActionReport::printRefusesEmptyRequiredFields()
         gui::child<QComboBox>(ed, "miejsce")->setEditText("  ");
         gui::click(gui::child<QPushButton>(ed, "Drukuj"));
         QCOMPARE(boxes("Wypełnij pola...").value(0).text,
-                 QString("Pola zaznaczone na czerwono nie mogą być puste"));
+                 QString("Pola zaznaczone na czerwono nie mogą być puste: Miejscowość"));
     }));
     QVERIFY(!QFile::exists(m_folder->file("tmp_obj/akcja_rep.htm")));
     QVERIFY(Launcher::calls().isEmpty());

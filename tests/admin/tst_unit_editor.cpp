@@ -1171,9 +1171,11 @@ void TestUnitEditor::validation()
     QVERIFY(f->isVisible());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, caption);
-    QCOMPARE(Dialogs::shown()[0].text, text);
+    QVERIFY2(Dialogs::shown()[0].text.startsWith(text), qPrintable(Dialogs::shown()[0].text));
+    // The first of them takes the focus (and the focus colour).
     for (const char* name : {"nazwa", "Ulica", "kod", "Miasto", "mail", "NIP", "Nazwa_User", "Haslo"}) {
-        const bool painted = base(child<QLineEdit>(f.get(), name)) == Red;
+        QLineEdit* field = child<QLineEdit>(f.get(), name);
+        const bool painted = base(field) == Red || (!red.isEmpty() && f->focusWidget() == field);
         QVERIFY2(painted == red.contains(QLatin1String(name)), name);
     }
     QCOMPARE(m_database->count("Jednostki_Head"), accounts);

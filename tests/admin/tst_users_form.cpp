@@ -1,3 +1,4 @@
+#include "ClickLabel.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -615,7 +616,7 @@ void TestUsersForm::saveIsRefused()
     QCOMPARE(s.icon, QMessageBox::Warning);
     QCOMPARE(s.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(s.caption, caption);
-    QCOMPARE(s.text, text);
+    QVERIFY2(s.text.startsWith(text), qPrintable(s.text));
     QCOMPARE(usersCount(), before);
     QVERIFY(f->isVisible());
     for (const char* field : {"Nazwa_user", "Haslo", "haslo2"}) {
@@ -1265,7 +1266,7 @@ void TestUsersForm::ownPasswordIsRefused()
     click(child<QPushButton>(f.get(), "Zapisz"));
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().caption, caption);
-    QCOMPARE(Dialogs::shown().first().text, text);
+    QVERIFY2(Dialogs::shown().first().text.startsWith(text), qPrintable(Dialogs::shown().first().text));
     QVERIFY(f->isVisible());
     QCOMPARE(userRow("jan").value("Haslo").toString(), m_janHash);
     f->reject();
@@ -1393,13 +1394,13 @@ void TestUsersForm::modeSwitchButton()
     // An empty list is read again with the filter still marked.
     QCOMPARE(gui::rows(list, users_list::Name), (QStringList{"ola", "piotr"}));
 
-    auto* showPasswordLink = child<QLabel>(f.get(), "et_pas");
+    auto* showPasswordLink = child<ClickLabel>(f.get(), "et_pas");
     auto* passwordEdit = child<QLineEdit>(f.get(), "Haslo");
     QCOMPARE(passwordEdit->echoMode(), QLineEdit::Password);
-    emit showPasswordLink->linkActivated("#");
+    showPasswordLink->press();
     QCOMPARE(passwordEdit->echoMode(), QLineEdit::Normal);
     QCOMPARE(showPasswordLink->accessibleName(), QString("Ukryj hasło"));
-    emit showPasswordLink->linkActivated("#");
+    showPasswordLink->press();
     QCOMPARE(passwordEdit->echoMode(), QLineEdit::Password);
     QCOMPARE(showPasswordLink->accessibleName(), QString("Pokaż hasło"));
     f->reject();

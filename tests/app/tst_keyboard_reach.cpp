@@ -4,12 +4,15 @@
 #include "DateTabs.h"
 #include "Dialogs.h"
 #include "FormKeys.h"
+#include "Frm_Export.h"
 #include "Frm_Jednostka.h"
 #include "Frm_Logowanie.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "ListKeys.h"
+#include "ListTable.h"
+#include "MessageWindow.h"
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
@@ -20,6 +23,8 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -68,6 +73,15 @@ private slots:
     void notesKeepTheCaretInView();
     void passwordRevealIsTold_data();
     void passwordRevealIsTold();
+    void windowOpensOnItsField_data();
+    void windowOpensOnItsField();
+    void wizardPageIsTold_data();
+    void wizardPageIsTold();
+    void saveWarningNamesEmptyFields_data();
+    void saveWarningNamesEmptyFields();
+    void calendarDaysAreToldWithWeekday();
+    void messageWindowAnswersItsDefault_data();
+    void messageWindowAnswersItsDefault();
 
 private:
     // Runs the steps from the main window and hands the window they reach to `act`.
@@ -279,6 +293,11 @@ void TestKeyboardReach::labelsArePressedByKeys_data()
                                                << "echo:Haslo"
                                                << "ukryte"
                                                << "widać";
+    QTest::newRow("password change: Pokaż hasło")
+        << QStringList{"okno:zadanie:38", "widoczne:Haslo"} << "et_pas"
+        << "echo:Haslo"
+        << "ukryte"
+        << "widać";
     const QStringList desktop{"akcja:Cofnij_Pulpit1", "strona"};
     QTest::newRow("desktop: Wyjazdy") << desktop << "Panel_rok_ilosc"
                                       << "okno"
@@ -671,6 +690,8 @@ void TestKeyboardReach::passwordRevealIsTold_data()
                            << "haslo";
     QTest::newRow("registration") << QStringList{"rejestracja"} << "et_pas"
                                   << "Haslo";
+    QTest::newRow("password change") << QStringList{"okno:zadanie:38", "widoczne:Haslo"} << "et_pas"
+                                     << "Haslo";
 }
 
 // "Pokaż hasło" is heard as a check box of that name, ticked while the password shows; Space
@@ -702,6 +723,173 @@ void TestKeyboardReach::passwordRevealIsTold()
     });
 }
 
+void TestKeyboardReach::windowOpensOnItsField_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("password change") << QStringList{"okno:zadanie:38", "widoczne:Haslo"} << "Haslo";
+}
+
+// A window opens with the focus on the field it is for, where typing starts.
+void TestKeyboardReach::windowOpensOnItsField()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, field);
+    reach(m_main.get(), steps, [&](QWidget* window) {
+        QTRY_VERIFY(window->focusWidget());
+        QTRY_COMPARE(window->focusWidget()->objectName(), field);
+        QTest::keyClicks(window->focusWidget(), "Nowe7!Haslo");
+        QCOMPARE(gui::child<QLineEdit>(window, field)->text(), QString("Nowe7!Haslo"));
+    });
+}
+
+void TestKeyboardReach::wizardPageIsTold_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+// "Dalej >" of the export shows the next page with the focus on its first control (the chosen
+// format), which a screen reader tells; Escape goes back to the first page the same way.
+void TestKeyboardReach::wizardPageIsTold()
+{
+    QFETCH(int, key);
+    ListTable list;
+    list.columns = {{"Lp.", Qt::AlignLeft, 30}, {"Nazwisko", Qt::AlignLeft, 120}};
+    list.rows = {{"1", "Kowalski"}};
+    TF_Export wizard(m_main.get());
+    wizard.setList(list);
+    wizard.show();
+    QVERIFY(gui::activate(&wizard));
+    auto* pages = gui::child<QStackedWidget>(&wizard, "Pc1");
+    // Qt tells a screen reader of every change of the focus: the focused control is what it reads.
+    const auto toldOnPage = [&](const QString& control) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && pages->currentWidget()->isAncestorOf(focus),
+                 qPrintable(focus ? focus->objectName() : QString("no focus")));
+        QCOMPARE(focus->objectName(), control);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focus);
+        QVERIFY(iface->state().focused);
+        QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+    };
+    auto* next = gui::child<QPushButton>(&wizard, "Dalej_export");
+    QVERIFY(gui::focus(next));
+    QTest::keyClick(next, Qt::Key(key));
+    QCOMPARE(pages->currentIndex(), 1);
+    toldOnPage("r_html_ex");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(pages->currentIndex(), 0);
+    toldOnPage("r_export");
+    wizard.reject();
+}
+
+void TestKeyboardReach::saveWarningNamesEmptyFields_data()
+{
+    // Steps to the window; its message; the field that takes the focus after it.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("first");
+    const QString sentence = "Pola zaznaczone na czerwono nie mogą być puste: ";
+    QTest::newRow("member editor") << QStringList{"okno:zadanie:0"}
+                                   << sentence + "Nazwisko, Imię, Imię ojca, Rodzaj, Funkcja"
+                                   << "nazwisko";
+    QTest::newRow("action editor") << QStringList{"okno:zadanie:4"}
+                                   << sentence + "Rodzaj interwencji, Miejscowość"
+                                   << "cmb_Interwencje_new";
+    QTest::newRow("competition") << QStringList{"okno:zadanie:20"} << sentence + "Miejscowość"
+                                 << "miasto";
+    QTest::newRow("registration")
+        << QStringList{"rejestracja"}
+        << sentence + "Nazwa, Adres - ulica, Kod pocztowy, Miejscowość, Adres e-mail, NIP, Hasło dostępu"
+        << "nazwa";
+}
+
+// "Zapisz" pressed by the keyboard on an empty form names the fields painted red and puts the
+// focus on the first of them, not back on the button.
+void TestKeyboardReach::saveWarningNamesEmptyFields()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, message);
+    QFETCH(QString, first);
+    reach(m_main.get(), steps, [&](QWidget* window) {
+        auto* save = gui::child<QPushButton>(window, "Zapisz");
+        QVERIFY(gui::focus(save));
+        Dialogs::clearShown();
+        QTest::keyClick(save, Qt::Key_Return);
+        QTRY_VERIFY(!Dialogs::shown().isEmpty());
+        QCOMPARE(Dialogs::shown().first().text, message);
+        QTRY_VERIFY(window->focusWidget());
+        QTRY_COMPARE(window->focusWidget()->objectName(), first);
+        Dialogs::clearShown();
+    });
+}
+
+// Each day of the calendar's grid is heard with its weekday as the arrows move over it: the cell
+// that takes the focus is named so.
+void TestKeyboardReach::calendarDaysAreToldWithWeekday()
+{
+    reach(m_main.get(), {"okno:zadanie:19", "dzien:SG1"}, [&](QWidget* window) {
+        auto* grid = gui::child<QTableWidget>(window, "SG1");
+        const int year = state().Rok_roboczy.toInt();
+        const int month = gui::child<QListWidget>(window, "cmb_miesiace")->currentRow() + 1;
+        const QLocale polish(QLocale::Polish);
+        QVERIFY(gui::focus(grid));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(grid);
+        int told = 0;
+        for (const int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) {
+            QTest::keyClick(grid, Qt::Key(key));
+            const QString day = grid->currentItem()->text().section('-', 0, 0).trimmed();
+            if (day.isEmpty())
+                continue;
+            const QDate date(year, month, day.toInt());
+            const QString expected = polish.dayName(date.dayOfWeek()) + " " + day;
+            QAccessibleInterface* cell = view->focusChild();
+            QVERIFY(cell);
+            QCOMPARE(cell->text(QAccessible::Name), expected);
+            ++told;
+        }
+        QVERIFY(told > 0);
+    });
+}
+
+void TestKeyboardReach::messageWindowAnswersItsDefault_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    for (const auto& [key, name] :
+         {std::pair{int(Qt::Key_Return), "Return"}, {int(Qt::Key_Enter), "Enter"}}) {
+        for (int kind = 0; kind <= 5; ++kind) {
+            const bool question = kind >= 3;
+            QTest::addRow("kind %d, %s", kind, name) << kind << key << (question ? "Nie" : "OK") << 0;
+        }
+    }
+}
+
+// The program's message window opens on its default button ("Nie" of a question), so that Return
+// and Enter answer what the default is.
+void TestKeyboardReach::messageWindowAnswersItsDefault()
+{
+    QFETCH(int, kind);
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    MessageWindow window("Usunięcie...", "Czy usunąć zaznaczony wpis?", kind, m_main.get());
+    window.show();
+    QVERIFY(gui::activate(&window));
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus->objectName(), button);
+    QVERIFY(gui::child<QPushButton>(&window, button)->isDefault());
+    window.setResult(-1);
+    QTest::keyClick(focus, Qt::Key(key));
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(window.result(), answer);
+}
+
 void TestKeyboardReach::step(QWidget* root, const QString& step)
 {
     const QString what = step.section(':', 1);
@@ -714,6 +902,9 @@ void TestKeyboardReach::step(QWidget* root, const QString& step)
         const QList<QTableWidgetItem*> days = grid->findItems(QStringLiteral("15"), Qt::MatchContains);
         QVERIFY2(!days.isEmpty(), qPrintable(what));
         grid->setCurrentItem(days.first());
+    } else if (step.startsWith("widoczne:")) {
+        QWidget* shown = gui::child<QWidget>(root, what);
+        QTRY_VERIFY2(shown->isVisible(), qPrintable(what));
     } else if (step.startsWith("wiersz:")) {
         auto* list = gui::child<PageList>(root, what);
         QVERIFY2(list->rowCount() > 0, qPrintable(what));
@@ -726,9 +917,9 @@ void TestKeyboardReach::step(QWidget* root, const QString& step)
 
 // Steps: "zadanie:<option>" runs an option, "akcja:<name>" triggers an action or clicks a control,
 // "strona" goes on in the page the main window shows, "wiersz:<list>" picks the first row of a page
-// list, "dzien:<grid>" picks the 15th in a calendar grid, "logowanie" opens the login window,
-// "rejestracja" the managing account's registration; "okno:<step>" is a step that opens a modal window, in
-// which the next steps go on.
+// list, "widoczne:<control>" waits until the window shows the control, "dzien:<grid>" picks the 15th in a
+// calendar grid, "logowanie" opens the login window, "rejestracja" the managing account's registration;
+// "okno:<step>" is a step that opens a modal window, in which the next steps go on.
 void TestKeyboardReach::reach(QWidget* root, QStringList steps, const std::function<void(QWidget*)>& act)
 {
     while (!steps.isEmpty()) {

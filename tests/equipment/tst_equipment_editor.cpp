@@ -638,7 +638,9 @@ void TestEquipmentEditor::validation()
         QCOMPARE(Dialogs::shown().at(0).caption, caption);
         QCOMPARE(Dialogs::shown().at(0).icon, QMessageBox::Warning);
         if (caption == fill)
-            QCOMPARE(Dialogs::shown().at(0).text, QString("Pola zaznaczone na czerwono nie mogą być puste"));
+            QVERIFY2(
+                Dialogs::shown().at(0).text.startsWith("Pola zaznaczone na czerwono nie mogą być puste: "),
+                qPrintable(Dialogs::shown().at(0).text));
         else
             QCOMPARE(
                 Dialogs::shown().at(0).text,
@@ -646,7 +648,9 @@ void TestEquipmentEditor::validation()
                         "rzeczywistą..."));
         for (const char* field : {"cmb_typ", "nr_rejestracyjny", "Nazwa", "cmb_status"}) {
             QWidget* w = gui::child<QWidget>(ed, field);
-            QCOMPARE(w->palette().color(QPalette::Base) == Red, red.contains(field));
+            // The first of them takes the focus (and the focus colour).
+            QCOMPARE(w->palette().color(QPalette::Base) == Red || (!red.isEmpty() && ed->focusWidget() == w),
+                     red.contains(field));
         }
         // The panels open again to show what is wrong.
         if (caption != fill || red.isEmpty())

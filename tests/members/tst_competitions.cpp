@@ -720,7 +720,7 @@ void TestCompetitions::checksBeforeWriting()
             QVERIFY(!gui::child<QWidget>(ed, "Panel_informacje")->isHidden());
             QCOMPARE(Dialogs::shown().size(), 1);
             QCOMPARE(Dialogs::shown().at(0).caption, caption);
-            QCOMPARE(Dialogs::shown().at(0).text, text);
+            QVERIFY2(Dialogs::shown().at(0).text.startsWith(text), qPrintable(Dialogs::shown().at(0).text));
             if (focused.isEmpty())
                 QCOMPARE(gui::child<QComboBox>(ed, "miasto")->palette().color(QPalette::Base),
                          QColor(255, 0, 0));

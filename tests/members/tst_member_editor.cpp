@@ -619,12 +619,17 @@ void TestMemberEditor::requiredFieldsTurnRed()
         }
         click(ed, "Zapisz");
         QVERIFY(ed->isVisible());
-        for (const QString& name : {"nazwisko", "Imie", "imie_ojca", "cmb_rodzaj", "funkcja"})
-            QCOMPARE(base(child<QWidget>(ed, name)) == Red, blank.contains(name));
+        // The first of them takes the focus (and the focus colour).
+        for (const QString& name : {"nazwisko", "Imie", "imie_ojca", "cmb_rodzaj", "funkcja"}) {
+            QWidget* field = child<QWidget>(ed, name);
+            QCOMPARE(base(field) == Red || (ed->focusWidget() == field && name == blank.first()),
+                     blank.contains(name));
+        }
         QCOMPARE(child<QToolButton>(ed, "ukryj3")->text(), QString("X"));
         const QList<Dialogs::Shown> shown = boxes("Wypełnij pola...");
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().text, QString("Pola zaznaczone na czerwono nie mogą być puste"));
+        QVERIFY2(shown.first().text.startsWith("Pola zaznaczone na czerwono nie mogą być puste: "),
+                 qPrintable(shown.first().text));
         QCOMPARE(shown.first().icon, QMessageBox::Warning);
     }));
     QCOMPARE(memberRow(101).value("Nazwisko").toString(), QString("Kowalski"));
