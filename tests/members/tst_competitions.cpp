@@ -721,10 +721,11 @@ void TestCompetitions::checksBeforeWriting()
             QCOMPARE(Dialogs::shown().size(), 1);
             QCOMPARE(Dialogs::shown().at(0).caption, caption);
             QVERIFY2(Dialogs::shown().at(0).text.startsWith(text), qPrintable(Dialogs::shown().at(0).text));
-            if (focused.isEmpty())
-                QCOMPARE(gui::child<QComboBox>(ed, "miasto")->palette().color(QPalette::Base),
-                         QColor(255, 0, 0));
-            else
+            if (focused.isEmpty()) {
+                // The empty town is the first red field: the warning puts the focus on it.
+                const auto* townBox = gui::child<QComboBox>(ed, "miasto");
+                QVERIFY(ed->focusWidget() == townBox || ed->focusWidget() == townBox->lineEdit());
+            } else
                 QCOMPARE(ed->focusWidget(), ed->findChild<QWidget*>(focused));
         }));
     QCOMPARE(m_database->count("Zawody"), 4);
