@@ -2,6 +2,7 @@
 
 #include "Colours.h"
 #include "Dialogs.h"
+#include "FieldAids.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -57,13 +58,8 @@ QString fieldName(QWidget* field)
     // A list's accessible name on this desktop is its value: its label names it.
     QString name = field->accessibleName();
     if (name.isEmpty()) {
-        const QList<QLabel*> labels = field->window()->findChildren<QLabel*>();
-        for (const QLabel* label : labels) {
-            if (label->buddy() == field) {
-                name = label->text().remove(QLatin1Char('&'));
-                break;
-            }
-        }
+        if (const QLabel* label = field_aids::labelFor(field))
+            name = label->text().remove(QLatin1Char('&'));
     }
     if (name.isEmpty() && !qobject_cast<QComboBox*>(field)) {
         if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field))
