@@ -559,8 +559,9 @@ void TForm1::keyPressEvent(QKeyEvent* e)
 bool TForm1::windowKey(QKeyEvent* e)
 {
     auto* page = static_cast<Page*>(ui->PC1->currentWidget());
-    // The menu bar that holds the keyboard (Alt, F10) leaves it on Escape, as every menu bar does.
-    if (e->key() == Qt::Key_Escape && (ui->MainMenu1->activeAction() || ui->MainMenu1->hasFocus()))
+    // The menu bar that holds the keyboard (Alt, F10) leaves it on Escape, as every menu bar does; it
+    // has the focus while it holds the keyboard, not while the mouse only points at an entry.
+    if (e->key() == Qt::Key_Escape && ui->MainMenu1->hasFocus())
         return false;
     if (e->key() == Qt::Key_Escape) {
         const QString back = page->escapeTo();
