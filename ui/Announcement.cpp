@@ -28,6 +28,10 @@ public:
             return widget()->property(NoteText).toString();
         return QAccessibleWidget::text(t);
     }
+
+    // Heard as the program's own, like a notification of the desktop: a screen reader would
+    // otherwise read the whole window it belongs to before the message, as a place newly entered.
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
 };
 
 QAccessibleInterface* noteInterface(const QString&, QObject* object)
