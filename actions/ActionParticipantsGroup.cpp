@@ -56,7 +56,7 @@ ActionParticipantsGroup::ActionParticipantsGroup(QWidget* parent)
     connect(ui->Lista_uczestnik, &QWidget::customContextMenuRequested, this,
             &ActionParticipantsGroup::Menu_uczestnikPopup);
     connect(ui->Lista_uczestnik, &QTreeWidget::itemChanged, this, &ActionParticipantsGroup::listChanged);
-    accessible::tellTicks(ui->Lista_uczestnik, participant_column::Allowance);
+    accessible::tellTicks(ui->Lista_uczestnik, participant_column::Allowance, participant_column::Name);
     QAbstractItemModel* model = ui->Lista_uczestnik->model();
     const auto rowsChanged = [this] {
         showCount();

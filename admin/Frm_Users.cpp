@@ -2,6 +2,7 @@
 
 #include "AccessibleNames.h"
 #include "AccessibleToggle.h"
+#include "Announcement.h"
 #include "BusyCursor.h"
 #include "ClickLabel.h"
 #include "Colours.h"
@@ -608,8 +609,18 @@ void TF_Users::HasloChange()
         {ui->ec, s.digits},
         {ui->ed, s.length},
     }};
-    for (const auto& [indicator, on] : indicators)
+    // Each item says whether it is met, for those who do not see its colour; while the password is
+    // typed, an item that changes is told.
+    QStringList changed;
+    for (const auto& [indicator, on] : indicators) {
         setColour(indicator, QPalette::Window, on ? Lime : Red);
+        const QString met = on ? QStringLiteral("spełnione") : QStringLiteral("niespełnione");
+        if (indicator->accessibleDescription() != met && !indicator->accessibleDescription().isEmpty())
+            changed.append(indicator->accessibleName() + QStringLiteral(" - ") + met);
+        indicator->setAccessibleDescription(met);
+    }
+    if (ui->Haslo->hasFocus())
+        accessible::say(ui->Haslo, changed.join(QStringLiteral(", ")));
     ui->Pasek->setValue(s.score);
     ui->Pasek->setFormat(QString::number(s.score) + QStringLiteral(" %"));
     setColour(ui->Pasek, QPalette::Highlight, s.colour);
@@ -886,5 +897,7 @@ void change_passClick(QWidget* owner)
     TF_Users form(owner);
     form.prepareMode(ModePassword);
     busy.reset();
-    form.exec();
+    // The form closes as the password is stored; the owner's window tells it once it is back.
+    if (form.exec() == QDialog::Accepted)
+        accessible::sayOnReturn(owner, QStringLiteral("Hasło zostało zmienione"));
 }

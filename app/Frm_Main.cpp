@@ -565,7 +565,7 @@ void TForm1::Timer1Timer()
             2);
         break;
     default:
-        ui->ToolBar1->setFocus();
+        focusFirstGroup();
         break;
     }
     emit startupFinished();

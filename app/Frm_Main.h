@@ -145,6 +145,11 @@ private:
     // Runs a row of the task table after the checks it names.
     void run(const tasks::Task& task);
     bool showGroup(class QPushButton* panel, int group, bool needsUnit);
+    // The keyboard's place once a group has opened: the page's list, or the options list of a group
+    // without a list page of its own; a screen reader hears the list by the place it shows.
+    void focusGroupList(class QAbstractItemView* list);
+    // The work starts in the side panel: its first group takes the focus.
+    void focusFirstGroup();
     void closeOptionList();
     void fitColumns();
 

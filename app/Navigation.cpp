@@ -41,6 +41,7 @@
 #include "MembersPage.h"
 #include "NewsPage.h"
 #include "OutsidePrograms.h"
+#include "PageList.h"
 #include "ReferralsPage.h"
 #include "ReminderList.h"
 #include "Rights.h"
@@ -60,6 +61,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -418,6 +420,7 @@ void TForm1::p1Click()
     if (!showGroup(ui->p1, 0, true))
         return;
     members->open();
+    focusGroupList(members->list());
 }
 
 void TForm1::p2Click()
@@ -426,6 +429,7 @@ void TForm1::p2Click()
     if (!showGroup(ui->p2, 1, true))
         return;
     actions->open();
+    focusGroupList(actions->list());
 }
 
 void TForm1::p3Click()
@@ -433,7 +437,9 @@ void TForm1::p3Click()
     BusyCursor busy;
     if (!showGroup(ui->p3, 2, true))
         return;
-    page<EquipmentPage>()->open();
+    auto* equipment = page<EquipmentPage>();
+    equipment->open();
+    focusGroupList(equipment->list());
 }
 
 void TForm1::p4Click()
@@ -444,6 +450,7 @@ void TForm1::p4Click()
     showDesktop();
     setStatus(1, QStringLiteral("Jesteś w: Inne opcje"));
     setStatus(2, QString());
+    focusGroupList(ui->lista_menu);
 }
 
 void TForm1::P5Click()
@@ -453,6 +460,7 @@ void TForm1::P5Click()
         return;
     if (auto* competitions = page<CompetitionsPage>())
         competitions->openFromGroup();
+    focusGroupList(ui->lista_menu);
 }
 
 void TForm1::P7Click()
@@ -462,6 +470,7 @@ void TForm1::P7Click()
         return;
     // The logs page's year filter offers the data years of the unit.
     logs->offerYears(state().Lista_lat, state().Rok_roboczy);
+    focusGroupList(ui->lista_menu);
 }
 
 void TForm1::Panel_wszClick()
@@ -472,6 +481,31 @@ void TForm1::Panel_wszClick()
     fillOptionList(ui->lista_menu, QList<int>(std::begin(AllOptions), std::end(AllOptions)), true);
     showDesktop();
     setStatus(1, QStringLiteral("Jesteś w: Wszystkie opcje"));
+    focusGroupList(ui->lista_menu);
+}
+
+void TForm1::focusGroupList(QAbstractItemView* list)
+{
+    if (!list || !list->isVisible() || !list->isEnabled())
+        return;
+    // The place the status bar shows ("Jesteś w: Lista członków OSP"); the options list is the
+    // group's menu ("Menu opcji - Inne").
+    QString place = list == ui->lista_menu ? QStringLiteral("Menu opcji - ") + ui->Panel3->text().trimmed()
+                                           : statusPanel(1)->text().section(QLatin1Char(':'), 1).trimmed();
+    if (place.isEmpty())
+        place = ui->Panel3->text().trimmed();
+    list->setAccessibleName(place);
+    list->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::focusFirstGroup()
+{
+    for (QPushButton* group : groupButtons(ui.get())) {
+        if (group->isVisible() && group->isEnabled()) {
+            group->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void TForm1::Zaladuj_Liste_menu(int group)
@@ -525,6 +559,10 @@ void TForm1::keyPressEvent(QKeyEvent* e)
 bool TForm1::windowKey(QKeyEvent* e)
 {
     auto* page = static_cast<Page*>(ui->PC1->currentWidget());
+    // The menu bar that holds the keyboard (Alt, F10) leaves it on Escape, as every menu bar does; it
+    // has the focus while it holds the keyboard, not while the mouse only points at an entry.
+    if (e->key() == Qt::Key_Escape && ui->MainMenu1->hasFocus())
+        return false;
     if (e->key() == Qt::Key_Escape) {
         const QString back = page->escapeTo();
         if (!back.isEmpty()) {

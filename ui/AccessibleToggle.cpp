@@ -1,5 +1,6 @@
 #include "AccessibleToggle.h"
 
+#include "Announcement.h"
 #include "ClickLabel.h"
 
 #include <QAbstractItemView>
@@ -200,26 +201,26 @@ QString tickDescription(bool ticked)
     return ticked ? QStringLiteral("zaznaczony") : QStringLiteral("niezaznaczony");
 }
 
-void tellTicks(QAbstractItemView* list, int tickColumn)
+void tellTicks(QAbstractItemView* list, int tickColumn, int nameColumn)
 {
     QObject::connect(
         list->model(), &QAbstractItemModel::dataChanged, list,
-        [list, tickColumn](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+        [list, tickColumn, nameColumn](const QModelIndex& from, const QModelIndex& to,
+                                       const QList<int>& roles) {
             const QModelIndex current = list->currentIndex();
-            if (!list->hasFocus() || !current.isValid() || current.row() < from.row() ||
-                current.row() > to.row() || tickColumn < from.column() || tickColumn > to.column() ||
+            // One row ticked or unticked by the user, on the row the focus is on; ticks of many rows
+            // at once show in the counters of their windows.
+            if (!list->hasFocus() || !current.isValid() || from.row() != to.row() ||
+                current.row() != from.row() || tickColumn < from.column() || tickColumn > to.column() ||
                 (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole)))
                 return;
-            if (current.column() == tickColumn) {
-                announceCell(list, current, QAccessible::StateChanged);
-                return;
-            }
-            const bool ticked =
-                current.siblingAtColumn(tickColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-            const QString heard = tickDescription(ticked);
-            if (current.data(Qt::AccessibleDescriptionRole).toString() != heard)
-                list->model()->setData(current, heard, Qt::AccessibleDescriptionRole);
-            announceCell(list, current, QAccessible::DescriptionChanged);
+            const QModelIndex tick = current.siblingAtColumn(tickColumn);
+            const bool ticked = tick.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            const QString header = list->model()->headerData(tickColumn, Qt::Horizontal).toString().trimmed();
+            const QString name = current.siblingAtColumn(nameColumn).data().toString().trimmed();
+            say(list, name + QStringLiteral(" - ") +
+                          (header.isEmpty() ? QString() : header + QLatin1Char(' ')) +
+                          tickDescription(ticked));
         });
 }
 

@@ -29,10 +29,10 @@ void revealsPassword(ClickLabel* label, QLineEdit* field);
 // Tells of a cell of a list, as the event `type` (Focus: the focus is on it).
 void announceCell(QAbstractItemView* list, const QModelIndex& cell, QAccessible::Event type);
 
-// The check boxes of `tickColumn` in a list of rows are heard as they change: ticked or unticked by
-// the user on the row the focus is on, the change is told of the focused cell, as its checked
-// state when the focus is on the tick, else as its description ("zaznaczony", "niezaznaczony").
-void tellTicks(QAbstractItemView* list, int tickColumn);
+// The check boxes of `tickColumn` in a list of rows are heard as they change: a tick set or taken
+// by the user on the row the focus is on is told once, with the row's name from `nameColumn` and
+// the tick column's caption ("Kowalski Jan - Ekw zaznaczony").
+void tellTicks(QAbstractItemView* list, int tickColumn, int nameColumn);
 // The description of a row's tick.
 QString tickDescription(bool ticked);
 

@@ -46,7 +46,7 @@ TF_Akcje_rozne::TF_Akcje_rozne(QWidget* parent)
     connect(m_model, &PickerModel::ticksChanged, this, &TF_Akcje_rozne::Sprawdz_Zaznaczone);
     connect(ui->Lista, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { toggle(index.row()); });
-    accessible::tellTicks(ui->Lista, Tick);
+    accessible::tellTicks(ui->Lista, Tick, Name);
     connect(ui->Lista->header(), &QHeaderView::sectionClicked, this, &TF_Akcje_rozne::ListaColumnClick);
     // The focus moves along the names, so that a screen reader says whose row it is, not the empty
     // cell of the tick; Space still ticks the row.

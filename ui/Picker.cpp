@@ -148,11 +148,9 @@ QVariant PickerModel::data(const QModelIndex& index, int role) const
         if (index.column() == Tick)
             return r.ticked ? Qt::Checked : Qt::Unchecked;
         return {};
-    // A screen reader hears the tick with the row, and with the name the focus moves along.
+    // A screen reader hears the tick once, as the row's first cell.
     case Qt::AccessibleTextRole:
         return index.column() == Tick ? accessible::tickDescription(r.ticked) : QVariant();
-    case Qt::AccessibleDescriptionRole:
-        return index.column() == Name ? accessible::tickDescription(r.ticked) : QVariant();
     case Qt::FontRole:
         if (r.ticked) {
             QFont f;

@@ -538,8 +538,8 @@ void TestKeyboardReach::kindComboBrowsesBeforeChoosing()
     });
 }
 
-// Space on a row of the picker ticks it and says so; the row read again says whether it is ticked,
-// and its tick column has a name.
+// Space on a row of the picker ticks it and says so with the row; the row's tick says whether it is
+// ticked, and its tick column has a name.
 void TestKeyboardReach::ticksAreTold()
 {
     reach(m_main.get(), {"okno:zadanie:4", "okno:akcja:nowy_uczestnik"}, [&](QWidget* picker) {
@@ -559,23 +559,20 @@ void TestKeyboardReach::ticksAreTold()
         });
         QCOMPARE(tickHeader.size(), 1);
         QCOMPARE(tickHeader.first()->text(QAccessible::Name), QString("Zaznaczenie"));
-        QAccessibleInterface* focused = table->cellAt(current.row(), current.column());
-        QCOMPARE(focused->text(QAccessible::Description), QString("niezaznaczony"));
         heard().clear();
         QTest::keyClick(list, Qt::Key_Space);
-        QCOMPARE(focused->text(QAccessible::Description), QString("zaznaczony"));
         QCOMPARE(table->cellAt(current.row(), 0)->text(QAccessible::Name), QString("zaznaczony"));
         QVERIFY(table->cellAt(current.row(), 0)->state().checked);
-        QVERIFY2(std::any_of(heard().cbegin(), heard().cend(),
-                             [](const Heard& h) {
-                                 return h.type == QAccessible::DescriptionChanged &&
-                                        h.description == "zaznaczony";
-                             }),
-                 "the tick was not told");
+        // Told as a notification with the row, the focus left on the row.
+        const auto told = [](const QString& text) {
+            return std::any_of(heard().cbegin(), heard().cend(), [&text](const Heard& h) {
+                return h.type == QAccessible::ObjectShow && h.name == text;
+            });
+        };
+        QVERIFY2(told("Kowalski Jan - zaznaczony"), "the tick was not told");
+        QVERIFY(list->hasFocus());
         QTest::keyClick(list, Qt::Key_Space);
-        QVERIFY(std::any_of(heard().cbegin(), heard().cend(), [](const Heard& h) {
-            return h.type == QAccessible::DescriptionChanged && h.description == "niezaznaczony";
-        }));
+        QVERIFY(told("Kowalski Jan - niezaznaczony"));
     });
 }
 

@@ -138,6 +138,7 @@ private slots:
     void endStates_data();
     void endStates();
     void loadingStages();
+    void focusAfterLoginOnFirstGroup();
     void accountIdFromHeadIdDat_data();
     void accountIdFromHeadIdDat();
     void startupRunsOnceAndNotWhileClosing();
@@ -659,6 +660,27 @@ void TestStartup::loadingStages()
     QCOMPARE(stageBar->value(), 0);
     QCOMPARE(stepBar->value(), 0);
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+}
+
+// Once the user has logged in and the program has connected, the keyboard is on the first group of
+// the side panel, where the work starts, not on the tool bar.
+void TestStartup::focusAfterLoginOnFirstGroup()
+{
+    m_folder = std::make_unique<testenv::ProgramFolder>(true);
+    m_folder->useDatabase(m_database->name());
+    m_database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41)");
+    addUser(41, "Jan", "tajne");
+    setInstallationAccount(41);
+    const auto login = logInWhenAsked("tajne");
+    TForm1 w;
+    runStartup(w);
+    QVERIFY(login->shown());
+    QCOMPARE(state().Polaczono, 1);
+    QWidget* focused = w.focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), QString("p1"));
+    QVERIFY(focused->isVisible());
+    QCOMPARE(qobject_cast<QPushButton*>(focused)->text().trimmed(), QString("Członkowie"));
 }
 
 void TestStartup::accountIdFromHeadIdDat_data()
