@@ -83,6 +83,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
+        // An id column that shows its row's picture shows (and a screen reader reads) no number.
+        if (column == m_iconColumn && column == m_idColumn && m_picture)
+            return QString();
         return text(row, column).toString();
     case Qt::TextAlignmentRole:
         if (column < m_alignments.size() && m_alignments.at(column))

@@ -50,7 +50,8 @@ public:
 
     // The alignment of a column's cells (the view's default when none is set).
     void setAlignment(int column, Qt::Alignment alignment);
-    // The column whose cells show the picture of their row's look.icon, drawn by `picture`.
+    // The column whose cells show the picture of their row's look.icon, drawn by `picture`. When it is
+    // the id column too, its cells show the picture alone: the id is carried, never shown nor read.
     void setIconColumn(int column, std::function<QIcon(int icon)> picture);
 
     // The id of a row is the number in its id column (0 unless set otherwise).
