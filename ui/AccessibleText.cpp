@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QValidator>
@@ -173,6 +174,11 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        // Orca reads an editable combo's value from its line, and an empty line by its name: the
+        // line of an empty combo is called empty, not by the combo's label.
+        if (t == QAccessible::Name && edit()->text().isEmpty() &&
+            qobject_cast<const QComboBox*>(edit()->parentWidget()))
+            return QStringLiteral("pusty");
         QString str;
         if (t == QAccessible::Value) {
             if (edit()->echoMode() == QLineEdit::Normal)
