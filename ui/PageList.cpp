@@ -83,9 +83,6 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        // An id column that shows its row's picture shows (and a screen reader reads) no number.
-        if (column == m_iconColumn && column == m_idColumn && m_picture)
-            return QString();
         return text(row, column).toString();
     case Qt::TextAlignmentRole:
         if (column < m_alignments.size() && m_alignments.at(column))
@@ -98,6 +95,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         if (column == m_iconColumn && m_looks.at(row).icon != 0 && m_picture)
             return m_picture(m_looks.at(row).icon);
+        break;
+    case Qt::AccessibleTextRole:
+        if (column == m_iconColumn && m_looks.at(row).icon != 0 && m_meaning)
+            return m_meaning(m_looks.at(row).icon);
         break;
     default:
         break;
@@ -133,10 +134,12 @@ void ListModel::setAlignment(int column, Qt::Alignment alignment)
         emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::TextAlignmentRole});
 }
 
-void ListModel::setIconColumn(int column, std::function<QIcon(int)> picture)
+void ListModel::setIconColumn(int column, std::function<QIcon(int)> picture,
+                              std::function<QString(int)> meaning)
 {
     m_iconColumn = column;
     m_picture = std::move(picture);
+    m_meaning = std::move(meaning);
     if (rowCount() > 0 && m_columns > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, m_columns - 1), {Qt::DecorationRole});
 }

@@ -449,7 +449,7 @@ void TestHeardInFull::rowIsToldFromItsFirstShownCell()
 }
 
 // The equipment list's first column shows the kind's picture over the id it carries: a row is read
-// from its shown cells, and the picture's cell says no number.
+// from its shown cells, the picture's cell as the kind it shows, never as the id.
 void TestHeardInFull::pictureColumnIsReadWithoutTheId()
 {
     reach(m_main.get(), {"zadanie:8", "strona"}, [&](QWidget* page) {
@@ -463,7 +463,7 @@ void TestHeardInFull::pictureColumnIsReadWithoutTheId()
             if (!cell->state().invisible)
                 read << cell->text(QAccessible::Name);
         }
-        QCOMPARE(read.value(0), QString());
+        QCOMPARE(read.value(0), QString("Samochody"));
         QCOMPARE(read.value(1), QString("Star 244"));
         QVERIFY(!read.contains("1"));
     });
