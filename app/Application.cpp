@@ -3,6 +3,7 @@
 #include "AccessibleCombo.h"
 #include "AccessibleFields.h"
 #include "AccessibleNames.h"
+#include "AccessibleText.h"
 #include "AccessibleToggle.h"
 #include "DateTabs.h"
 #include "Db.h"
@@ -46,10 +47,12 @@ KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(ar
     accessible::guardTextFields();
     accessible::exposeClickLabels();
     accessible::nameCombosByLabels();
+    accessible::readFieldsWhole();
     dates::leaveOnTab();
     ListKeys::openMenusFromKeys();
     FormKeys::tabLeavesTextAreas();
     FormKeys::enterPressesButtons();
+    FormKeys::downOpensEmptyCombos();
     ListKeys::selectCurrentOnFocus();
 }
 

@@ -110,6 +110,10 @@ TF_Kalendarium::TF_Kalendarium(QWidget* parent) : QDialog(parent), ui(std::make_
     QTableWidget* grid = ui->SG1;
     grid->setColumnCount(Columns);
     grid->setRowCount(Rows);
+    // The header stays hidden under the weekday labels; its captions are the labels' texts, so that a
+    // screen reader names a column by its weekday, not by its number.
+    grid->setHorizontalHeaderLabels({ui->Pn->text(), ui->Wt->text(), ui->Sr->text(), ui->Cz->text(),
+                                     ui->Pt->text(), ui->So->text(), ui->nie->text()});
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setDefaultSectionSize(110);

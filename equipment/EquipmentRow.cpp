@@ -45,7 +45,12 @@ void setUp(ListModel* model)
                        QStringLiteral("Ilość"), QStringLiteral("Stan")});
     for (int column : {Registration, Quantity})
         model->setAlignment(column, Qt::AlignCenter);
-    model->setIconColumn(Id, imageList);
+    // The id under the picture is read as the kind the picture shows.
+    model->setIconColumn(Id, imageList, [](int picture) {
+        return listKindText(picture == VehiclePicture ? equipment::VehicleKind
+                            : picture == MotorPicture ? equipment::MotorKind
+                                                      : -1);
+    });
     model->setIdColumn(Id);
     // The pictures are loaded now, with the page, not in the middle of its first load.
     for (int picture : {VehiclePicture, MotorPicture, OtherPicture})

@@ -1,9 +1,12 @@
 #include "AccessibleFields.h"
 
 #include <QAccessible>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyle>
+#include <QTableView>
+#include <QTreeView>
 
 namespace accessible {
 namespace {
@@ -48,11 +51,47 @@ bool aheadOfFocus(const QAccessibleEvent* event)
     return field && field->hasFocus() && toldFocus != field;
 }
 
+// The header of the columns of a list, when the list is a tree or a table.
+const QHeaderView* columnsOf(const QObject* view)
+{
+    if (auto* tree = qobject_cast<const QTreeView*>(view))
+        return tree->header();
+    if (auto* table = qobject_cast<const QTableView*>(view))
+        return table->horizontalHeader();
+    return nullptr;
+}
+
+// The focus told on a cell of a hidden column of a list (the id a row carries) is told on the first
+// shown cell of its row: a screen reader would read the hidden cell first.
+bool toldOnShownCell(const QAccessibleEvent* event)
+{
+    if (event->type() != QAccessible::Focus)
+        return false;
+    QAccessibleInterface* cell = event->accessibleInterface();
+    QAccessibleTableCellInterface* place = cell ? cell->tableCellInterface() : nullptr;
+    QAccessibleInterface* list = place ? place->table() : nullptr;
+    const QHeaderView* columns = list ? columnsOf(list->object()) : nullptr;
+    if (!columns || !columns->isSectionHidden(place->columnIndex()))
+        return false;
+    for (int shown = 0; shown < columns->count(); ++shown) {
+        const int column = columns->logicalIndex(shown);
+        if (columns->isSectionHidden(column))
+            continue;
+        QAccessibleInterface* shownCell = list->tableInterface()->cellAt(place->rowIndex(), column);
+        if (!shownCell)
+            return false;
+        QAccessibleEvent retold(shownCell, QAccessible::Focus);
+        forward(&retold);
+        return true;
+    }
+    return false;
+}
+
 void guard(QAccessibleEvent* event)
 {
     if (event->type() == QAccessible::Focus)
         toldFocus = event->object();
-    if (aheadOfFocus(event))
+    if (aheadOfFocus(event) || toldOnShownCell(event))
         return;
     const QLineEdit* field = passwordField(event->object());
     if (!field) {

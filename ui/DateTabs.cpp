@@ -32,6 +32,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::FocusIn)
+            return enteredBackwards(watched, static_cast<QFocusEvent*>(e));
         if (e->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(e);
@@ -49,6 +51,19 @@ public:
             return true;
         }
         return false;
+    }
+
+private:
+    // Qt puts the caret of a date entered by Shift+Tab into its last section (the day), where a date
+    // typed whole would go wrong: the field is entered as by Tab, on its first section.
+    static bool enteredBackwards(QObject* watched, const QFocusEvent* e)
+    {
+        auto* field = qobject_cast<QDateTimeEdit*>(watched);
+        if (!field || e->reason() != Qt::BacktabFocusReason)
+            return false;
+        QFocusEvent forwards(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(field, &forwards);
+        return true;
     }
 };
 

@@ -212,6 +212,10 @@ QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, 
         no->setText(QStringLiteral("Nie"));
     if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
         cancel->setText(QStringLiteral("Anuluj"));
+    // A question opens on "Nie", as the message window's do: a "Tak" that deletes or overwrites is
+    // never answered by Return alone.
+    if (buttons.testFlag(QMessageBox::No))
+        box.setDefaultButton(QMessageBox::No);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

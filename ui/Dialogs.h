@@ -34,6 +34,7 @@ void unexpectedError(const QString& detail, const QString& caption = QStringLite
 // The same for a failed query, told in the words of describeDbError.
 void showDbError(const DbError& error);
 
+// A box that offers "Nie" opens on it: Return answers "Nie".
 QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                                        const QString& text,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);

@@ -7,13 +7,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +81,31 @@ public:
     }
 };
 
+// Down on an editable combo that holds no text opens its list, as Alt+Down does: Qt would put its
+// next entry into the field unseen.
+class EmptyComboDown : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Down || (k->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            combo = qobject_cast<QComboBox*>(edit->parentWidget());
+        if (!combo || !combo->isEditable() || !combo->currentText().isEmpty() || combo->count() == 0 ||
+            combo->view()->isVisible())
+            return false;
+        combo->showPopup();
+        return true;
+    }
+};
+
 // See FormKeys::browseBeforeChoosing.
 class ComboBrowsing : public QObject
 {
@@ -101,7 +130,11 @@ public:
             const auto* k = static_cast<QKeyEvent*>(e);
             if (isPressKey(e))
                 return chooseBrowsed();
-            if (k->modifiers() & ~Qt::KeypadModifier)
+            if (k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+                return false;
+            if (typedAhead(k))
+                return true;
+            if (k->modifiers() & Qt::ShiftModifier)
                 return false;
             const int to = browsedTo(k->key());
             if (to == NoMove)
@@ -135,6 +168,32 @@ private:
         }
     }
 
+    // Letters typed on the closed combo browse to the first entry that begins with them, as Qt's
+    // own search does, but choose nothing: the same letter again goes on to the next such entry.
+    bool typedAhead(const QKeyEvent* k)
+    {
+        const QString typed = k->text();
+        if (m_combo->isEditable() || typed.isEmpty() || !typed.at(0).isPrint() || typed.at(0).isSpace())
+            return false;
+        if (!m_typing.isValid() || m_typing.hasExpired(QApplication::keyboardInputInterval()))
+            m_search.clear();
+        m_typing.start();
+        m_search += typed;
+        // One letter pressed again and again walks the entries that begin with it.
+        const bool sameLetter = m_search.count(m_search.at(0)) == m_search.size();
+        const QString prefix = sameLetter ? m_search.left(1) : m_search;
+        const int at = m_combo->currentIndex();
+        const int from = sameLetter ? at + 1 : std::max(at, 0);
+        for (int i = 0; i < m_combo->count(); ++i) {
+            const int row = (from + i) % m_combo->count();
+            if (m_combo->itemText(row).startsWith(prefix, Qt::CaseInsensitive)) {
+                m_combo->setCurrentIndex(row);
+                break;
+            }
+        }
+        return true;
+    }
+
     // True when an entry browsed to was chosen now.
     bool chooseBrowsed()
     {
@@ -149,6 +208,8 @@ private:
 
     QComboBox* m_combo;
     int m_chosen = -1;
+    QString m_search;       // the letters typed so far
+    QElapsedTimer m_typing; // since the last one
 };
 
 } // namespace
@@ -174,6 +235,15 @@ void FormKeys::enterPressesButtons()
     if (filter)
         return;
     filter = new EnterPresses(qApp);
+    qApp->installEventFilter(filter);
+}
+
+void FormKeys::downOpensEmptyCombos()
+{
+    static EmptyComboDown* filter = nullptr;
+    if (filter)
+        return;
+    filter = new EmptyComboDown(qApp);
     qApp->installEventFilter(filter);
 }
 

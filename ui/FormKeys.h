@@ -32,9 +32,14 @@ public:
     // keep the keys. Once, where the program starts.
     static void enterPressesButtons();
 
-    // The arrow keys, Page Up/Down, Home and End browse the closed combo's entries without choosing
-    // one: its `activated` (what a form does on a choice, such as moving on) comes only with Enter,
-    // a choice in the open list, or leaving the combo on another entry than it was entered with.
+    // From now on, in every window: Down on an editable combo that holds no text opens its list, as
+    // Alt+Down does. Once, where the program starts.
+    static void downOpensEmptyCombos();
+
+    // The arrow keys, Page Up/Down, Home and End, and letters typed (to the entry they begin), browse
+    // the closed combo's entries without choosing one: its `activated` (what a form does on a choice, such as
+    // moving on) comes only with Enter, a choice in the open list, or leaving the combo on another entry than
+    // it was entered with.
     static void browseBeforeChoosing(QComboBox* combo);
 
 protected:

@@ -96,6 +96,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         if (column == m_iconColumn && m_looks.at(row).icon != 0 && m_picture)
             return m_picture(m_looks.at(row).icon);
         break;
+    case Qt::AccessibleTextRole:
+        if (column == m_iconColumn && m_looks.at(row).icon != 0 && m_meaning)
+            return m_meaning(m_looks.at(row).icon);
+        break;
     default:
         break;
     }
@@ -130,10 +134,12 @@ void ListModel::setAlignment(int column, Qt::Alignment alignment)
         emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::TextAlignmentRole});
 }
 
-void ListModel::setIconColumn(int column, std::function<QIcon(int)> picture)
+void ListModel::setIconColumn(int column, std::function<QIcon(int)> picture,
+                              std::function<QString(int)> meaning)
 {
     m_iconColumn = column;
     m_picture = std::move(picture);
+    m_meaning = std::move(meaning);
     if (rowCount() > 0 && m_columns > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, m_columns - 1), {Qt::DecorationRole});
 }

@@ -50,8 +50,11 @@ public:
 
     // The alignment of a column's cells (the view's default when none is set).
     void setAlignment(int column, Qt::Alignment alignment);
-    // The column whose cells show the picture of their row's look.icon, drawn by `picture`.
-    void setIconColumn(int column, std::function<QIcon(int icon)> picture);
+    // The column whose cells show the picture of their row's look.icon, drawn by `picture`. `meaning`,
+    // when given, says what a picture stands for: a screen reader reads that, not the cell's text (an
+    // id column under its pictures is then not read as a number).
+    void setIconColumn(int column, std::function<QIcon(int icon)> picture,
+                       std::function<QString(int icon)> meaning = {});
 
     // The id of a row is the number in its id column (0 unless set otherwise).
     void setIdColumn(int column) { m_idColumn = column; }
@@ -141,6 +144,7 @@ private:
     QList<Qt::Alignment> m_alignments;
     int m_iconColumn = -1;
     std::function<QIcon(int)> m_picture;
+    std::function<QString(int)> m_meaning;
     int m_idColumn = 0;
 };
 

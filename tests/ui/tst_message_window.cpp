@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "MessageWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +18,8 @@ private slots:
     void answerIsOneOnlyForYes_data();
     void answerIsOneOnlyForYes();
     void recordingAnswersFromTheQueue();
+    void boxOpensOnTheSafeAnswer_data();
+    void boxOpensOnTheSafeAnswer();
     void unexpectedError_data();
     void unexpectedError();
 };
@@ -76,6 +79,41 @@ void TestMessageWindow::recordingAnswersFromTheQueue()
     QCOMPARE(Dialogs::messageBox(nullptr, QMessageBox::Warning, "Połącz się...", "?",
                                  QMessageBox::Yes | QMessageBox::No),
              QMessageBox::No);
+}
+
+void TestMessageWindow::boxOpensOnTheSafeAnswer_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("deletion: Tak, Nie")
+        << int(QMessageBox::Yes | QMessageBox::No) << "Nie" << int(QMessageBox::No);
+    QTest::newRow("Tak, Nie, Anuluj")
+        << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) << "Nie" << int(QMessageBox::No);
+    QTest::newRow("information: OK") << int(QMessageBox::Ok) << "OK" << int(QMessageBox::Ok);
+}
+
+// A question of a message box is answered by Return on the button it opens on: "Nie" wherever there
+// is one, so that a "Tak" that deletes is never given by a key pressed in haste.
+void TestMessageWindow::boxOpensOnTheSafeAnswer()
+{
+    QFETCH(int, buttons);
+    QFETCH(QString, focused);
+    QFETCH(int, answer);
+    Dialogs::setRecording(false);
+    QString focusedText;
+    QTimer::singleShot(0, [&focusedText] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        QTRY_VERIFY(modal->focusWidget());
+        focusedText = qobject_cast<QAbstractButton*>(modal->focusWidget())->text().remove('&');
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+    });
+    const QMessageBox::StandardButton got = Dialogs::messageBox(
+        nullptr, QMessageBox::Warning, "Usunięcie konta...", "Czy na pewno chcesz usunąć konto: Kowalski Jan",
+        QMessageBox::StandardButtons(buttons));
+    QCOMPARE(focusedText, focused);
+    QCOMPARE(int(got), answer);
 }
 
 void TestMessageWindow::unexpectedError_data()
