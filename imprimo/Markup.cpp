@@ -233,6 +233,61 @@ QString withPlainTags(const QString& html)
     return out;
 }
 
+QString withLongWordsBreakable(const QString& plainHtml)
+{
+    // Letters between two places where a long word may break.
+    constexpr int Piece = 8;
+    const QStringView text(plainHtml);
+    const qsizetype length = text.size();
+    QString out;
+    qsizetype copied = 0;
+    qsizetype word = 0; // letters of the word so far
+    qsizetype piece = 0;
+    bool inStyle = false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'<') {
+            // The tags are plain: "<", the name, and nothing up to ">" but quoted values without ">".
+            const qsizetype end = text.indexOf(u'>', i);
+            if (end < 0)
+                break;
+            const QStringView tag = text.sliced(i, end + 1 - i);
+            if (tag.startsWith(u"<style"))
+                inStyle = true;
+            else if (tag.startsWith(u"</style"))
+                inStyle = false;
+            i = end;
+            word = 0;
+            continue;
+        }
+        if (c.isSpace() || inStyle) {
+            word = 0;
+            continue;
+        }
+        if (c == u'&') {
+            // An entity is one letter.
+            const qsizetype semicolon = text.indexOf(u';', i);
+            if (semicolon > i && semicolon - i <= 10)
+                i = semicolon;
+        }
+        ++word;
+        if (word < LongestWholeWord || c.isHighSurrogate())
+            continue;
+        if (++piece < Piece)
+            continue;
+        piece = 0;
+        if (out.isEmpty())
+            out.reserve(length + length / Piece);
+        out += text.sliced(copied, i + 1 - copied);
+        out += QChar(0x200B);
+        copied = i + 1;
+    }
+    if (copied == 0)
+        return plainHtml;
+    out += text.sliced(copied);
+    return out;
+}
+
 int mostPicturesInAParagraph(const QString& plainHtml)
 {
     static const QRegularExpression tag(QStringLiteral("<(/?)([^\\s/>!]+)"));

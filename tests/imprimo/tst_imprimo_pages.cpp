@@ -24,17 +24,10 @@ struct Word
 QList<QList<Word>> pageWords(const QString& pdf)
 {
     QList<QList<Word>> pages;
-    const QString boxes =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
-                                              QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    static const QRegularExpression item(
-        QStringLiteral(R"re(<page |<word xMin="[\d.]+" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re"));
-    for (QRegularExpressionMatchIterator it = item.globalMatch(boxes); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedView(0).startsWith(u"<page"))
-            pages.append(QList<Word>());
-        else if (!pages.isEmpty())
-            pages.last().append({m.captured(2), m.captured(1).toDouble()});
+    for (const PdfPage& page : pdfPages(pdf)) {
+        pages.append(QList<Word>());
+        for (const PdfWord& w : page.words)
+            pages.last().append({w.text, w.box.top()});
     }
     return pages;
 }

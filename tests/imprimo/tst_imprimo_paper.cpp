@@ -45,38 +45,8 @@ Pages pagesOf(const QString& pdf)
     return p;
 }
 
-// The words of each page of a PDF, with their boxes in points from the page's top left corner.
-struct Word
-{
-    QString text;
-    QRectF box;
-};
-struct Page
-{
-    QSizeF size;
-    QList<Word> words;
-};
-
-QList<Page> wordsOf(const QString& pdf)
-{
-    QList<Page> pages;
-    const QString boxes =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
-                                              QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    static const QRegularExpression item(QStringLiteral(
-        R"re(<page width="([\d.]+)" height="([\d.]+)"|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (QRegularExpressionMatchIterator it = item.globalMatch(boxes); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (!m.captured(1).isEmpty()) {
-            pages.append({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
-        } else if (!pages.isEmpty()) {
-            const QPointF from(m.captured(3).toDouble(), m.captured(4).toDouble());
-            const QPointF to(m.captured(5).toDouble(), m.captured(6).toDouble());
-            pages.last().words.append({m.captured(7), QRectF(from, to)});
-        }
-    }
-    return pages;
-}
+using Word = PdfWord;
+using Page = PdfPage;
 
 // Paragraphs of one line each: "Wiersz 1" ... "Wiersz n".
 QString lines(int n)
@@ -308,7 +278,7 @@ void TestImprimoPaper::putsThePageNumberInTheBottomMargin()
     const Run run = runImprimo({document, "--pdf", pdf}, m_tmp.path());
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
-    const QList<Page> printed = wordsOf(pdf);
+    const QList<Page> printed = pdfPages(pdf);
     QVERIFY2(printed.size() >= pages, qPrintable(QString::number(printed.size())));
     constexpr double Margin = 72 / 2.54 * 2;
     for (int i = 0; i < printed.size(); ++i) {
