@@ -254,14 +254,29 @@ public:
     // Begins each heading that stands alone at the foot of a page, and each caption whose table begins
     // on the next page, on the next page with what it heads; a few rounds, since moving one moves
     // what follows it.
+    // The page breaks set for the layout before are taken back first. A layout past the coordinates is
+    // left as it is: it is not printed.
     void keepHeadingsWithWhatFollows()
     {
+        if (!m_moved.isEmpty()) {
+            for (const auto& [position, policy] : std::as_const(m_moved)) {
+                QTextCursor cursor(m_copy->findBlock(position));
+                QTextBlockFormat format = cursor.blockFormat();
+                format.setPageBreakPolicy(policy);
+                cursor.setBlockFormat(format);
+            }
+            m_moved.clear();
+            m_size = m_copy->documentLayout()->documentSize();
+        }
+        if (!withinReach())
+            return;
         for (int round = 0; round < MaxHeadingRounds; ++round) {
             QTextBlock lone = loneHeading();
             if (!lone.isValid())
                 return;
             QTextCursor cursor(lone);
             QTextBlockFormat format = cursor.blockFormat();
+            m_moved.append({lone.position(), format.pageBreakPolicy()});
             format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
             cursor.setBlockFormat(format);
             m_size = m_copy->documentLayout()->documentSize();
@@ -367,6 +382,8 @@ private:
     };
 
     std::unique_ptr<QTextDocument> m_copy;
+    // The headings begun on a new page, by their position, with the page breaks they had before.
+    QList<std::pair<int, QTextFormat::PageBreakFlags>> m_moved;
     bool m_laidOut = false;
     qreal m_scale = 1;
     QSizeF m_size;
@@ -460,7 +477,7 @@ public:
                 }
                 count = qMin(rows - next, count == guess ? count + 1 : count * 2);
             }
-            if (!cut.found)
+            if (next + count == rows)
                 closeWithRows(laid, cut, next, count, opening, widths, device, scale);
             // A page's document that holds no row, or one laid out past the coordinates, is not printed.
             if (cut.rows == 0 || !laid->withinReach()) {
@@ -545,17 +562,16 @@ private:
         return {false, rows, reached, (reached + 1) * laid.page().height() - above, shortest};
     }
 
-    // The last page's document, whose rows all fit: a last page holding only what follows the table,
-    // and little of it (Paper::fitted), takes a row along from the page before; on a document of one
-    // page's document, the document is drawn smaller as a whole document is, where that ends it a page
-    // earlier.
+    // The last page's document: when its last page would hold little (Paper::fitted), a document laid
+    // out as one page's document is drawn smaller, as a whole document is, where that ends it a page
+    // earlier with its rows whole; otherwise a last page holding only what follows the table takes a
+    // row along from the page before.
     void closeWithRows(std::unique_ptr<LaidOut>& laid, Cut& cut, int next, int count, bool opening,
                        const QList<QTextLength>& widths, QPaintDevice& device, qreal scale) const
     {
         QTextTable* table = tableOf(*laid, opening);
         const int pages = laid->pages();
-        if (!table || pages < 2 || laid->lastPageShare() > ClosingShare ||
-            laid->pageEnding(laid->rowBottom(table, table->rows() - 1)) >= pages - 1)
+        if (!table || pages < 2 || laid->lastPageShare() > ClosingShare)
             return;
         if (opening) {
             const qreal share = qMax(laid->lastPageShare(), qreal(0));
@@ -572,7 +588,8 @@ private:
             return;
         }
         const int head = headOf(opening);
-        if (table->rows() - head >= 2)
+        const int last = laid->pageEnding(laid->rowBottom(table, table->rows() - 1));
+        if (!cut.found && last < pages - 1 && table->rows() - head >= 2)
             cut = {true, count - 1, laid->pageEnding(laid->rowBottom(table, table->rows() - 2))};
     }
 
@@ -702,33 +719,29 @@ LaidOut& Paper::laidOut(QPaintDevice& device, qreal scale)
 // closing lines where MinClosingScale allows.
 LaidOut& Paper::fitted(QPagedPaintDevice& device)
 {
-    LaidOut& laid = fittedScale(device);
-    if (laid.withinReach())
-        laid.keepHeadingsWithWhatFollows();
-    return laid;
-}
-
-LaidOut& Paper::fittedScale(QPagedPaintDevice& device)
-{
     LaidOut& laid = laidOut(device, 1);
     if (laid.tooWide())
         laid.layOut(device, laid.page().width() / laid.width());
     shrinkToWholeWords(laid, device, MinWordScale);
+    laid.keepHeadingsWithWhatFollows();
     const int pages = laid.pages();
     const qreal share = laid.lastPageShare();
     if (pages < 2 || share > ClosingShare)
         return laid;
     // First the scale at which the other pages would take the last page's content, if the lines
     // stayed as they are; wider pages hold longer lines, so that is mostly enough. Each scale tried
-    // lays the copy out again, and the copy goes back to the width's scale when none ends it earlier.
+    // lays the copy out again, with its headings where they belong at that scale, and the copy goes
+    // back to the width's scale when none ends it earlier.
     const qreal widthScale = laid.scale();
     for (qreal scale = widthScale * (pages - 1) / (pages - 1 + qMax(share, qreal(0)));
          scale >= widthScale * MinClosingScale; scale -= widthScale * ClosingStep) {
         laid.layOut(device, scale);
+        laid.keepHeadingsWithWhatFollows();
         if (laid.pages() < pages)
             return laid;
     }
     laid.layOut(device, widthScale);
+    laid.keepHeadingsWithWhatFollows();
     return laid;
 }
 

@@ -81,7 +81,6 @@ public:
 
 private:
     LaidOut& fitted(QPagedPaintDevice& device);
-    LaidOut& fittedScale(QPagedPaintDevice& device);
     LaidOut& laidOut(QPaintDevice& device, qreal scale);
 
     const QTextDocument& m_doc;
