@@ -226,9 +226,14 @@ QString HeadedTable::sample(const QList<int>& rows) const
 
 qsizetype HeadedTable::longestRow() const
 {
+    // Without the zero-width spaces where long words may break (withLongWordsBreakable).
     qsizetype longest = 0;
-    for (const auto& [start, end] : m_rows)
-        longest = std::max(longest, end - start);
+    for (const auto& [start, end] : m_rows) {
+        if (end - start <= longest)
+            continue;
+        const QStringView row = QStringView(m_html).sliced(start, end - start);
+        longest = std::max(longest, end - start - row.count(QChar(0x200B)));
+    }
     return longest;
 }
 

@@ -48,7 +48,7 @@ public:
     // The texts of a row's cells without their tags, for telling which rows are widest.
     QStringList cellTexts(int row) const;
 
-    // The length of the longest row's HTML.
+    // The length of the longest row's HTML, without zero-width spaces.
     qsizetype longestRow() const;
 
 private:

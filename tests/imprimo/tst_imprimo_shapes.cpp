@@ -15,8 +15,8 @@ using namespace imprimo_test;
 namespace {
 
 // Far longer than any of the documents below takes, so that only a document that does not end
-// fails; the run is then killed.
-constexpr int KillAfterMs = 120000;
+// fails; the run is then killed. The word of 900,000 letters kept Imprimo for more than a minute.
+constexpr int KillAfterMs = 60000;
 // The address space the program may take; a larger allocation fails and ends it abnormally.
 constexpr rlim_t MemoryLimit = 1024ULL * 1024 * 1024;
 
@@ -96,18 +96,20 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
         << 101 << 900000 << QString();
     QTest::newRow("a paragraph of a 900,000-letter word")
         << document("<p>" + word + "</p>" + table + rows(3) + "</table>" + end) << 3 << 900000 << QString();
-    QTest::newRow("300,000 rows without a head")
-        << document("<table border=1>" + rows(300000) + "</table>" + end) << 300000 << 0 << QString();
-    QTest::newRow("a comment after the head")
-        << document(table + Head + "<!-- wiersze -->" + rows(20000) + "</table>" + end) << 20000 << 0
-        << QString();
-    QTest::newRow("a head spanning both columns")
-        << document(table +
+    // Rows of 200 points in a table 10,000 pixels wide, drawn small to fit the page's width: some 450
+    // pages, each as long on the layout as 6 pages drawn at full size, past what one layout holds.
+    QByteArray bigRows;
+    for (int r = 1; r <= 9000; ++r)
+        bigRows +=
+            "<tr><td style=\"font-size:200pt\">R" + QByteArray::number(r) + "</td><td>wiersz</td></tr>";
+    const QByteArray wide = "<table border=1 width=10000>";
+    QTest::newRow("a long table without a head")
+        << document(wide + bigRows + "</table>" + end) << 9000 << 0 << QString();
+    QTest::newRow("a long table, a head spanning both columns and a comment")
+        << document(wide +
                     "<thead><tr><th colspan=2>Lista</th></tr><tr><td>Numer</td><td>Opis</td></tr></thead>" +
-                    rows(20000) + "</table>" + end)
-        << 20000 << 0 << QString();
-    QTest::newRow("140,000 rows with a head")
-        << document(table + Head + rows(140000) + "</table>" + end) << 140000 << 0 << QString();
+                    "<!-- wiersze -->" + bigRows + "</table>" + end)
+        << 9000 << 0 << QString();
 }
 
 // Rows were printed two or three times where no row fitted the rest of a page (text before the table,
@@ -159,7 +161,9 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses()
         QVERIFY2(printed.at(r) == 1,
                  qPrintable(QStringLiteral("R%1 printed %2 times").arg(r).arg(printed.at(r))));
     QCOMPARE(text.count(QStringLiteral("Koniec dokumentu")), 1);
-    QCOMPARE(text.count(u'x'), letters);
+    // Every letter of the long word. Qt writes the last line of a paragraph's page before again at the
+    // top of the next, outside the page's clip, where no one sees it but pdftotext reads it: more.
+    QVERIFY2(text.count(u'x') >= letters, qPrintable(QString::number(text.count(u'x'))));
 }
 
 QTEST_MAIN(TestImprimoShapes)
