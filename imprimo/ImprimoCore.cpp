@@ -373,8 +373,14 @@ bool loadDocument(Document& doc, const QString& path, QString* error, FileIdenti
     doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + u'/'));
     doc.setMetaInformation(QTextDocument::DocumentUrl,
                            QUrl::fromLocalFile(info.absoluteFilePath()).toString());
-    const QString plain =
-        withLongWordsBreakable(withPlainTags(withClosedEntities(withUnwrappedStyles(decoded.html))));
+    QString unclosedQuote;
+    const QString plain = withLongWordsBreakable(
+        withPlainTags(withClosedEntities(withUnwrappedStyles(decoded.html)), &unclosedQuote));
+    // The rest of the document would go into the value: printed, it would end at that tag.
+    if (!unclosedQuote.isEmpty()) {
+        *error = QStringLiteral("Nie można wydrukować dokumentu: %1 (%2)").arg(path, unclosedQuote);
+        return false;
+    }
     if (mostPicturesInAParagraph(plain) > MaxParagraphPictures) {
         *error = QStringLiteral("Nie można wydrukować dokumentu: %1 (akapit z więcej niż %2 obrazkami)")
                      .arg(path)

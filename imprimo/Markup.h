@@ -22,8 +22,9 @@ QString withUnwrappedStyles(const QString& html);
 // name in quotes, "<1x>" or "<żółw>" for elements, and a comment runs to "-->" whatever it holds;
 // written plainly, the passes that bound the nesting and the tables find them as Qt does. A tag
 // without a name, which opens nothing, goes, and so does a comment never closed with all after it,
-// which Qt does not print either.
-QString withPlainTags(const QString& html);
+// which Qt does not print either. A tag whose quoted value is never closed takes the rest of the
+// document into that value, as Qt reads it: *unclosedQuote, when given, then says which tag it is.
+QString withPlainTags(const QString& html, QString* unclosedQuote = nullptr);
 
 // A word longer than this never fits a line: the smallest letters are wider than a page's width
 // divided by it.
