@@ -91,8 +91,8 @@ private:
     std::unique_ptr<QPdfWriter> m_portrait;
     // The copy of the document, laid out for the page and scale it was last measured on.
     std::unique_ptr<LaidOut> m_laid;
-    // The pages of the document's headed table (ImprimoCore.h), when it has one: laid out a page at a
-    // time instead of whole.
+    // The pages of the document's long or headed table (HeadedTable.h), when it has one: laid out a
+    // page at a time instead of whole.
     std::unique_ptr<TablePages> m_table;
     QString m_error;
     bool m_cancelled = false;

@@ -4,7 +4,8 @@
 // (the actions page, 12 columns) up to 100,000 rows, the most a unit holds, with that printout's size
 // against the document limit; and (shapes) a table of 140,000 rows and a word of 900,000 letters. For
 // each it prints the time, the time per unit of size (constant when the time grows linearly), the
-// program's peak memory (its largest resident set, as /usr/bin/time tells it) and the PDF's size. A run still going after the limit is stopped and shown as such.
+// program's peak memory (its largest resident set, as /usr/bin/time tells it) and the PDF's size. A run still
+// going after the limit is stopped and shown as such.
 //
 //   QT_QPA_PLATFORM=offscreen build/tools/bench_imprimo [nesting|pictures|lists|shapes ...] [--imprimo PATH]
 //       [--earlier PATH] [--rows N,N,...] [--limit SECONDS]
