@@ -6,6 +6,7 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -90,6 +91,8 @@ private slots:
     void keepsEveryHeadAndHeadingWithItsTable();
     void leavesNoPageToTheCountLine_data();
     void leavesNoPageToTheCountLine();
+    void tellsEachPageAndStopsWhenCancelled_data();
+    void tellsEachPageAndStopsWhenCancelled();
 
 private:
     QTemporaryDir m_tmp;
@@ -452,6 +455,56 @@ void TestImprimoPaper::leavesNoPageToTheCountLine()
         QCOMPARE(words.count(QStringLiteral("W%1").arg(r)), 1);
     QVERIFY2(words.join(u' ').contains(QStringLiteral("Pozycji na liście: %1").arg(rows)),
              qPrintable(words.join(u' ')));
+}
+
+void TestImprimoPaper::tellsEachPageAndStopsWhenCancelled_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("pages");
+    QByteArray list = "<html><body><table border=1 width=100%><thead><tr><td>Numer</td></tr></thead>";
+    for (int r = 1; r <= 300; ++r)
+        list += "<tr><td>W" + QByteArray::number(r) + "</td></tr>";
+    QTest::newRow("a list laid out a page at a time") << list + "</table></body></html>" << 6;
+    QTest::newRow("a document laid out whole") << lines(120).toUtf8() << 3;
+}
+
+// A window showing the print's progress is told of every page as it is drawn, and its "Anuluj" stops
+// the print after the page it is told of.
+void TestImprimoPaper::tellsEachPageAndStopsWhenCancelled()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(int, pages);
+    const QString document = m_tmp.filePath(QStringLiteral("postep.htm"));
+    writeFile(document, html);
+    imprimo::Document doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, document, &error), qPrintable(error));
+    QList<int> told;
+    {
+        imprimo::Paper paper(doc);
+        QPdfWriter writer(m_tmp.filePath(QStringLiteral("postep.pdf")));
+        imprimo::setUpPdfPage(writer, false);
+        QVERIFY(paper.printOnPages(writer, [&told](int number) {
+            told << number;
+            return true;
+        }));
+        QVERIFY(!paper.cancelled());
+    }
+    QVERIFY2(told.size() >= pages, qPrintable(QString::number(told.size())));
+    for (int i = 0; i < told.size(); ++i)
+        QCOMPARE(told.at(i), i + 1);
+
+    told.clear();
+    imprimo::Paper paper(doc);
+    QPdfWriter writer(m_tmp.filePath(QStringLiteral("przerwany.pdf")));
+    imprimo::setUpPdfPage(writer, false);
+    QVERIFY(!paper.printOnPages(writer, [&told](int number) {
+        told << number;
+        return number < 2;
+    }));
+    QVERIFY(paper.cancelled());
+    QCOMPARE(told, QList<int>({1, 2}));
+    QVERIFY(!paper.error().isEmpty());
 }
 
 QTEST_MAIN(TestImprimoPaper)
