@@ -8,14 +8,59 @@ namespace imprimo {
 
 namespace {
 
-bool isBlank(QStringView text)
+// Whether only blanks, comments and <tbody> tags stand in the text: what may stand between two rows of
+// a table without belonging to either.
+bool isBetweenRows(QStringView text)
 {
-    for (QChar c : text) {
-        if (!c.isSpace())
+    qsizetype at = 0;
+    while (at < text.size()) {
+        if (text.at(at).isSpace()) {
+            ++at;
+            continue;
+        }
+        const QStringView rest = text.sliced(at);
+        if (rest.startsWith(u"<!--")) {
+            const qsizetype end = rest.indexOf(u"-->", 4);
+            if (end < 0)
+                return false;
+            at += end + 3;
+        } else if (rest.startsWith(u"<tbody", Qt::CaseInsensitive) ||
+                   rest.startsWith(u"</tbody", Qt::CaseInsensitive)) {
+            const qsizetype end = rest.indexOf(u'>');
+            if (end < 0)
+                return false;
+            at += end + 1;
+        } else {
             return false;
+        }
     }
     return true;
 }
+
+// A table standing outside any other one, as it is read.
+struct Candidate
+{
+    enum class Part { Before, Head, Body };
+
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QList<std::pair<qsizetype, qsizetype>> rows;
+    int columns = 0;
+    int headRows = 0;
+    int tablesBefore = 0;
+    bool valid = true;
+    Part part = Part::Before;
+    bool inRow = false;
+    bool spans = false;
+    int cells = 0;
+    qsizetype rowStart = 0;
+
+    void refuse()
+    {
+        valid = false;
+        rows.clear();
+    }
+};
 
 } // namespace
 
@@ -23,8 +68,6 @@ std::unique_ptr<HeadedTable> HeadedTable::find(QString html)
 {
     static const QRegularExpression bodyTag(QStringLiteral("<body\\b[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tableTag(QStringLiteral("<table\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(
         QStringLiteral("<(/?)(table|thead|tbody|tfoot|tr|td|th|caption|colgroup|col)\\b[^>]*>|<!--"),
         QRegularExpression::CaseInsensitiveOption);
@@ -34,100 +77,123 @@ std::unique_ptr<HeadedTable> HeadedTable::find(QString html)
     const QRegularExpressionMatch body = bodyTag.match(html);
     if (!body.hasMatch())
         return {};
-    const qsizetype tableStart = html.indexOf(tableTag);
-    if (tableStart < body.capturedEnd())
-        return {};
 
-    auto table = std::make_unique<HeadedTable>();
-    enum class Part { Before, Head, AfterHead } part = Part::Before;
-    bool inRow = false;
-    bool opened = false;
-    int cells = 0;
-    int headRows = 0;
-    qsizetype rowStart = 0;
-    qsizetype lastEnd = -1; // the end of the last row of the body
-    QRegularExpressionMatchIterator it = tag.globalMatch(html, tableStart);
-    while (it.hasNext()) {
+    Candidate best;
+    best.valid = false;
+    Candidate t;
+    int depth = 0;
+    int tables = 0;
+    // One pass over the document: a match with an offset would check the whole text again each time.
+    qsizetype from = body.capturedEnd();
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(html, from); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (m.capturedView(0) == u"<!--")
-            return {};
+        // What a comment holds is no markup.
+        if (m.capturedStart() < from)
+            continue;
+        from = m.capturedEnd();
+        if (m.capturedView(0) == u"<!--") {
+            const qsizetype end = html.indexOf(QStringLiteral("-->"), from);
+            if (end < 0)
+                break;
+            from = end + 3;
+            continue;
+        }
         const QString name = m.captured(2).toLower();
         const bool end = !m.capturedView(1).isEmpty();
         if (name == u"table") {
             if (!end) {
-                if (opened)
-                    return {};
-                opened = true;
-                continue;
-            }
-            if (inRow)
-                return {};
-            table->m_tableEnd = m.capturedStart();
-            break;
-        }
-        if (name == u"thead") {
-            if (end ? part != Part::Head : part != Part::Before)
-                return {};
-            part = end ? Part::AfterHead : Part::Head;
-            continue;
-        }
-        if (name == u"tbody")
-            continue;
-        if (name == u"tr") {
-            if (end) {
-                if (!inRow || cells == 0)
-                    return {};
-                inRow = false;
-                if (table->m_columns == 0)
-                    table->m_columns = cells;
-                else if (cells != table->m_columns)
-                    return {};
-                if (part == Part::Head) {
-                    ++headRows;
+                if (depth++ == 0) {
+                    t = Candidate();
+                    t.start = m.capturedStart();
+                    t.tablesBefore = tables;
                 } else {
-                    // Nothing stands between the rows but blanks, so that a page's rows are one piece of
-                    // the document.
-                    if (part != Part::AfterHead ||
-                        (lastEnd >= 0 && !isBlank(QStringView(html).sliced(lastEnd, rowStart - lastEnd))))
-                        return {};
-                    table->m_rows.append({rowStart, m.capturedEnd()});
-                    lastEnd = m.capturedEnd();
+                    t.refuse();
                 }
                 continue;
             }
-            if (inRow)
-                return {};
-            inRow = true;
-            cells = 0;
-            rowStart = m.capturedStart();
+            if (depth == 0 || --depth > 0)
+                continue;
+            ++tables;
+            t.end = m.capturedStart();
+            if (t.inRow || t.rows.isEmpty() ||
+                !isBetweenRows(QStringView(html).sliced(t.rows.last().second, t.end - t.rows.last().second)))
+                t.refuse();
+            if (t.valid && (t.headRows > 0 || t.rows.size() > LongTableRows) &&
+                (!best.valid || t.rows.size() > best.rows.size()))
+                best = std::move(t);
             continue;
         }
-        if (name == u"td" || name == u"th") {
-            if (!inRow)
-                return {};
-            if (!end) {
-                if (m.capturedView(0).contains(span))
-                    return {};
-                ++cells;
+        if (depth != 1 || !t.valid)
+            continue;
+        if (name == u"thead") {
+            if (t.inRow || (end ? t.part != Candidate::Part::Head : t.part != Candidate::Part::Before))
+                t.refuse();
+            t.part = end ? Candidate::Part::Body : Candidate::Part::Head;
+        } else if (name == u"tbody") {
+            if (t.inRow)
+                t.refuse();
+        } else if (name == u"tr") {
+            if (end) {
+                if (!t.inRow || t.cells == 0) {
+                    t.refuse();
+                    continue;
+                }
+                t.inRow = false;
+                if (t.part == Candidate::Part::Head) {
+                    ++t.headRows;
+                    continue;
+                }
+                // Nothing stands between the rows but blanks, so that a page's rows are one piece of the
+                // document; the head's rows may span columns, the body's are of one shape.
+                if (t.spans || (t.columns != 0 && t.cells != t.columns) ||
+                    (!t.rows.isEmpty() && !isBetweenRows(QStringView(html).sliced(
+                                              t.rows.last().second, t.rowStart - t.rows.last().second)))) {
+                    t.refuse();
+                    continue;
+                }
+                t.columns = t.cells;
+                t.rows.append({t.rowStart, m.capturedEnd()});
+            } else {
+                if (t.inRow) {
+                    t.refuse();
+                    continue;
+                }
+                if (t.part == Candidate::Part::Before)
+                    t.part = Candidate::Part::Body;
+                t.inRow = true;
+                t.spans = false;
+                t.cells = 0;
+                t.rowStart = m.capturedStart();
             }
-            continue;
+        } else if (name == u"td" || name == u"th") {
+            if (!t.inRow) {
+                t.refuse();
+            } else if (!end) {
+                t.spans = t.spans || m.capturedView(0).contains(span);
+                ++t.cells;
+            }
+        } else {
+            // A caption, column groups or a foot would have to be placed on the pages as well.
+            t.refuse();
         }
-        // A caption, column groups or a foot would have to be placed on the pages as well.
-        return {};
     }
-    if (table->m_tableEnd == 0 || headRows == 0 || table->m_rows.isEmpty())
+    if (!best.valid)
         return {};
-    const QStringView tail = QStringView(html).sliced(lastEnd, table->m_tableEnd - lastEnd);
-    if (!isBlank(tail.toString().remove(QStringLiteral("</tbody>"), Qt::CaseInsensitive)))
-        return {};
+    auto table = std::make_unique<HeadedTable>();
     table->m_bodyEnd = body.capturedEnd();
-    table->m_tableStart = tableStart;
-    table->m_rowsStart = table->m_rows.first().first;
+    table->m_tableStart = best.start;
+    table->m_tableEnd = best.end;
+    table->m_tagEnd = html.indexOf(u'>', best.start) + 1;
+    table->m_rowsStart = best.rows.first().first;
+    table->m_rows = std::move(best.rows);
+    table->m_columns = best.columns;
+    table->m_headRows = best.headRows;
+    table->m_tablesBefore = best.tablesBefore;
     table->m_html = std::move(html);
     return table;
 }
 
-QString HeadedTable::page(int first, int count, bool opening, bool closing) const
+QString HeadedTable::page(int first, int count, bool opening, bool closing, bool head) const
 {
     const QStringView html(m_html);
     QString out;
@@ -135,7 +201,10 @@ QString HeadedTable::page(int first, int count, bool opening, bool closing) cons
     out.reserve((opening ? m_tableStart : m_bodyEnd) + (m_rowsStart - m_tableStart) + rowsLength +
                 (closing ? m_html.size() - m_tableEnd : 32));
     out += html.first(opening ? m_tableStart : m_bodyEnd);
-    out += html.sliced(m_tableStart, m_rowsStart - m_tableStart);
+    if (opening || head)
+        out += html.sliced(m_tableStart, m_rowsStart - m_tableStart);
+    else
+        out += html.sliced(m_tableStart, m_tagEnd - m_tableStart);
     if (count > 0)
         out += html.sliced(m_rows.at(first).first, rowsLength);
     if (closing)
@@ -157,9 +226,14 @@ QString HeadedTable::sample(const QList<int>& rows) const
 
 qsizetype HeadedTable::longestRow() const
 {
+    // Without the zero-width spaces where long words may break (withLongWordsBreakable).
     qsizetype longest = 0;
-    for (const auto& [start, end] : m_rows)
-        longest = std::max(longest, end - start);
+    for (const auto& [start, end] : m_rows) {
+        if (end - start <= longest)
+            continue;
+        const QStringView row = QStringView(m_html).sliced(start, end - start);
+        longest = std::max(longest, end - start - row.count(QChar(0x200B)));
+    }
     return longest;
 }
 

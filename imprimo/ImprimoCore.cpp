@@ -373,7 +373,14 @@ bool loadDocument(Document& doc, const QString& path, QString* error, FileIdenti
     doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + u'/'));
     doc.setMetaInformation(QTextDocument::DocumentUrl,
                            QUrl::fromLocalFile(info.absoluteFilePath()).toString());
-    const QString plain = withPlainTags(withClosedEntities(withUnwrappedStyles(decoded.html)));
+    QString unclosedQuote;
+    const QString plain = withLongWordsBreakable(
+        withPlainTags(withClosedEntities(withUnwrappedStyles(decoded.html)), &unclosedQuote));
+    // The rest of the document would go into the value: printed, it would end at that tag.
+    if (!unclosedQuote.isEmpty()) {
+        *error = QStringLiteral("Nie można wydrukować dokumentu: %1 (%2)").arg(path, unclosedQuote);
+        return false;
+    }
     if (mostPicturesInAParagraph(plain) > MaxParagraphPictures) {
         *error = QStringLiteral("Nie można wydrukować dokumentu: %1 (akapit z więcej niż %2 obrazkami)")
                      .arg(path)
@@ -384,7 +391,9 @@ bool loadDocument(Document& doc, const QString& path, QString* error, FileIdenti
         withTablesFlattenedBeyond(withoutStrayEndTags(withImpliedRows(plain)), MaxTableDepth)));
     boundLengths(doc);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block.length() > MaxParagraphLength) {
+        // The zero-width spaces where a long word may break are no part of the text.
+        if (block.length() > MaxParagraphLength &&
+            block.length() - block.text().count(QChar(0x200B)) > MaxParagraphLength) {
             QString limit = QString::number(MaxParagraphLength);
             for (qsizetype at = limit.size() - 3; at > 0; at -= 3)
                 limit.insert(at, u' ');

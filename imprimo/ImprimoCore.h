@@ -73,8 +73,9 @@ public:
 
     const PictureBudget& pictures() const { return m_pictures; }
 
-    // Sets the document's HTML. A document whose first table has a head keeps that table's rows
-    // aside, to be laid out a page at a time (Paper.h): the document itself holds its table's head only.
+    // Sets the document's HTML. A document with a long table or one with a head (HeadedTable.h) keeps
+    // that table's rows aside, to be laid out a page at a time (Paper.h): the document itself holds
+    // its table's head only.
     void setPrintedHtml(const QString& html);
     const HeadedTable* headedTable() const { return m_table.get(); }
 

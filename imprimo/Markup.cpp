@@ -50,6 +50,7 @@ public:
             const qsizetype from = ++m_at;
             while (m_at < length && m_text.at(m_at) != u'"')
                 ++m_at;
+            m_unclosed = m_unclosed || m_at >= length;
             const QStringView w = m_text.sliced(from, m_at - from);
             skip();
             return w;
@@ -59,6 +60,7 @@ public:
             // A quote after a backslash belongs to the value.
             while (m_at < length && !(m_text.at(m_at) == u'\'' && m_text.at(m_at - 1) != u'\\'))
                 ++m_at;
+            m_unclosed = m_unclosed || m_at >= length;
             const QStringView w = m_text.sliced(from, m_at - from);
             skip();
             return w;
@@ -74,9 +76,13 @@ public:
         return m_text.sliced(from, m_at - from);
     }
 
+    // Whether a quoted word ran to the end of the text: its quote is never closed.
+    bool unclosed() const { return m_unclosed; }
+
 private:
     QStringView m_text;
     qsizetype m_at;
+    bool m_unclosed = false;
 };
 
 // A name as one plain word in lower case: characters that would end or quote it become "_".
@@ -153,7 +159,7 @@ QString withUnwrappedStyles(const QString& html)
     return out;
 }
 
-QString withPlainTags(const QString& html)
+QString withPlainTags(const QString& html, QString* unclosedQuote)
 {
     const QStringView text(html);
     const qsizetype length = text.size();
@@ -214,6 +220,13 @@ QString withPlainTags(const QString& html)
                 }
             }
             const bool closed = tag.skipToEnd();
+            if (tag.unclosed() && unclosedQuote) {
+                const qsizetype line = text.first(i).count(u'\n') + 1;
+                *unclosedQuote = QStringLiteral("cudzysłów wartości atrybutu w znaczniku <%1> w wierszu %2 "
+                                                "nie jest zamknięty")
+                                     .arg(name.toString().toLower())
+                                     .arg(line);
+            }
             if (!name.isEmpty()) {
                 out += u'<';
                 appendName(out, name);
@@ -230,6 +243,61 @@ QString withPlainTags(const QString& html)
         i = copied < length ? text.indexOf(u'<', copied) : -1;
     }
     out += text.sliced(qMin(copied, length));
+    return out;
+}
+
+QString withLongWordsBreakable(const QString& plainHtml)
+{
+    // Letters between two places where a long word may break.
+    constexpr int Piece = 8;
+    const QStringView text(plainHtml);
+    const qsizetype length = text.size();
+    QString out;
+    qsizetype copied = 0;
+    qsizetype word = 0; // letters of the word so far
+    qsizetype piece = 0;
+    bool inStyle = false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'<') {
+            // The tags are plain: "<", the name, and nothing up to ">" but quoted values without ">".
+            const qsizetype end = text.indexOf(u'>', i);
+            if (end < 0)
+                break;
+            const QStringView tag = text.sliced(i, end + 1 - i);
+            if (tag.startsWith(u"<style"))
+                inStyle = true;
+            else if (tag.startsWith(u"</style"))
+                inStyle = false;
+            i = end;
+            word = 0;
+            continue;
+        }
+        if (c.isSpace() || inStyle) {
+            word = 0;
+            continue;
+        }
+        if (c == u'&') {
+            // An entity is one letter.
+            const qsizetype semicolon = text.indexOf(u';', i);
+            if (semicolon > i && semicolon - i <= 10)
+                i = semicolon;
+        }
+        ++word;
+        if (word < LongestWholeWord || c.isHighSurrogate())
+            continue;
+        if (++piece < Piece)
+            continue;
+        piece = 0;
+        if (out.isEmpty())
+            out.reserve(length + length / Piece);
+        out += text.sliced(copied, i + 1 - copied);
+        out += QChar(0x200B);
+        copied = i + 1;
+    }
+    if (copied == 0)
+        return plainHtml;
+    out += text.sliced(copied);
     return out;
 }
 

@@ -22,8 +22,20 @@ QString withUnwrappedStyles(const QString& html);
 // name in quotes, "<1x>" or "<żółw>" for elements, and a comment runs to "-->" whatever it holds;
 // written plainly, the passes that bound the nesting and the tables find them as Qt does. A tag
 // without a name, which opens nothing, goes, and so does a comment never closed with all after it,
-// which Qt does not print either.
-QString withPlainTags(const QString& html);
+// which Qt does not print either. A tag whose quoted value is never closed takes the rest of the
+// document into that value, as Qt reads it: *unclosedQuote, when given, then says which tag it is.
+QString withPlainTags(const QString& html, QString* unclosedQuote = nullptr);
+
+// A word longer than this never fits a line: the smallest letters are wider than a page's width
+// divided by it.
+inline constexpr int LongestWholeWord = 500;
+
+// Qt breaks a word wider than its line where it must, but looks for the word's end again for every
+// line it breaks, in time that grows with the square of the word's length: a word of 900,000 letters
+// took a minute. A word of the text longer than LongestWholeWord, the tags written as withPlainTags
+// writes them, gets a zero-width space after every few of its letters, where Qt may break it at once;
+// it prints as it did.
+QString withLongWordsBreakable(const QString& plainHtml);
 
 // The most pictures one paragraph of the document holds, the tags written as withPlainTags writes
 // them: the pictures between two tags that begin or end a block.

@@ -2,6 +2,7 @@
 
 #include "ImprimoCore.h"
 #include "Lengths.h"
+#include "Markup.h"
 #include "Pictures.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -12,12 +13,15 @@
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace imprimo {
@@ -34,6 +38,12 @@ constexpr qreal WordStep = 0.02;
 // The layout's positions are 32-bit numbers with 6 bits of fraction: a document is laid out no lower
 // than this, in the device's pixels (some 2,700 pages of A4 at 1200 dpi).
 constexpr qreal MaxLaidOutHeight = 33000000;
+// How far inside its page's edges a line must reach to be drawn on it, in the document's pixels.
+constexpr qreal EdgeTolerance = 0.5;
+// A paragraph of at most this many lines right before a table is its caption, kept on the table's page.
+constexpr int MaxCaptionLines = 3;
+// How many headings are moved to the page of what they head, one after another.
+constexpr int MaxHeadingRounds = 32;
 
 // The page inside its 2 cm margins, in the device's pixels.
 QRectF bodyOf(const QPaintDevice& device)
@@ -116,6 +126,16 @@ public:
             if (box.top() < top || box.bottom() < box.top() || box.bottom() > MaxLaidOutHeight)
                 return false;
             top = box.top();
+            // A long table's rows wrap around inside it.
+            if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
+                qreal row = top;
+                for (int r = 0; r < t->rows(); ++r) {
+                    const qreal at = rowTop(t, r);
+                    if (at < row || at > MaxLaidOutHeight)
+                        return false;
+                    row = at;
+                }
+            }
         }
         return true;
     }
@@ -139,79 +159,133 @@ public:
             QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
             for (int i = 1; i < layout->lineCount(); ++i) {
                 const int at = layout->lineAt(i).textStart();
-                if (at <= 0 || at >= text.size() || text.at(at - 1).isSpace() || text.at(at).isSpace())
+                // A zero-width space marks where a word too long for any line may break
+                // (withLongWordsBreakable).
+                const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0x200B); };
+                if (at <= 0 || at >= text.size() || blank(text.at(at - 1)) || blank(text.at(at)))
                     continue;
                 breaks.setPosition(at);
-                if (!breaks.isAtBoundary())
+                if (!breaks.isAtBoundary() && !isLongWord(text, at))
                     return true;
             }
         }
         return false;
     }
 
-    // The document's first table, standing in its root frame.
-    QTextTable* table() const
+    // The table of the copy's root frame after `index` others.
+    QTextTable* table(int index = 0) const
     {
         for (QTextFrame* frame : m_copy->rootFrame()->childFrames()) {
-            if (auto* table = qobject_cast<QTextTable*>(frame))
+            if (auto* table = qobject_cast<QTextTable*>(frame); table && index-- == 0)
                 return table;
         }
         return nullptr;
     }
 
-    // Where the text of each column of the table begins and how wide it is, in the first row.
-    QList<QRectF> columns() const
+    // Where the text of each column of the table begins and how wide it is, in the given row.
+    QList<QRectF> columns(const QTextTable* t, int row) const
     {
         QList<QRectF> boxes;
-        if (const QTextTable* t = table()) {
+        if (t && row < t->rows()) {
             for (int c = 0; c < t->columns(); ++c)
                 boxes << m_copy->documentLayout()->blockBoundingRect(
-                    t->cellAt(0, c).firstCursorPosition().block());
+                    t->cellAt(row, c).firstCursorPosition().block());
         }
         return boxes;
     }
 
-    // How many rows of the table, after its `head` rows, end on the first page.
-    int rowsOnFirstPage(int head) const
+    // The top of the row's first line and the bottom of its last one.
+    qreal rowTop(const QTextTable* t, int row) const
     {
-        const QTextTable* t = table();
-        if (!t)
-            return 0;
-        const qreal bottom = page().height();
-        int rows = 0;
-        for (int r = head; r < t->rows(); ++r) {
-            for (int c = 0; c < t->columns(); ++c) {
-                const QTextBlock last = t->cellAt(r, c).lastCursorPosition().block();
-                if (m_copy->documentLayout()->blockBoundingRect(last).bottom() > bottom)
-                    return rows;
-            }
-            ++rows;
-        }
-        return rows;
-    }
-
-    // Whether some of the table's row begins on the first page.
-    bool rowBeginsOnFirstPage(int row) const
-    {
-        const QTextTable* t = table();
+        qreal top = std::numeric_limits<qreal>::max();
         for (int c = 0; c < t->columns(); ++c) {
             const QTextBlock first = t->cellAt(row, c).firstCursorPosition().block();
-            if (m_copy->documentLayout()->blockBoundingRect(first).top() < page().height())
-                return true;
+            top = qMin(top, m_copy->documentLayout()->blockBoundingRect(first).top());
         }
-        return false;
+        return top;
     }
+    qreal rowBottom(const QTextTable* t, int row) const
+    {
+        qreal bottom = 0;
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextBlock last = t->cellAt(row, c).lastCursorPosition().block();
+            bottom = qMax(bottom, m_copy->documentLayout()->blockBoundingRect(last).bottom());
+        }
+        return bottom;
+    }
+    qreal tableTop(QTextTable* t) const { return m_copy->documentLayout()->frameBoundingRect(t).top(); }
+    qreal tableBottom(QTextTable* t) const { return m_copy->documentLayout()->frameBoundingRect(t).bottom(); }
+
+    // The page (from 0) a position of the copy stands on, and the page on which something ending there
+    // ends.
+    int pageAt(qreal y) const { return int(std::floor(y / page().height())); }
+    int pageEnding(qreal y) const { return qMax(0, int(std::ceil(y / page().height())) - 1); }
+    bool atPageTop(qreal y) const { return y - pageAt(y) * page().height() < 1; }
 
     // Removes the table's rows from `row` on, and lays the copy out again.
-    void keepRows(int row)
+    void keepRows(QTextTable* t, int row)
     {
-        QTextTable* t = table();
         t->removeRows(row, t->rows() - row);
         m_size = m_copy->documentLayout()->documentSize();
     }
 
-    // Draws the copy's page `index` (from 0) onto the device's page.
-    void draw(QPainter& painter, QPaintDevice& device, int index) const
+    // Begins the table on a new page, with the heading or caption that stands right before it.
+    void moveToNextPage(QTextTable* t)
+    {
+        QTextBlock caption = m_copy->findBlock(t->firstPosition() - 1);
+        const auto inRoot = [this](const QTextBlock& b) {
+            return b.isValid() && QTextCursor(b).currentFrame() == m_copy->rootFrame();
+        };
+        while (inRoot(caption) && caption.text().trimmed().isEmpty() && inRoot(caption.previous()))
+            caption = caption.previous();
+        QTextCursor before(caption);
+        if (inRoot(caption) && isCaption(caption)) {
+            QTextBlockFormat format = before.blockFormat();
+            format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            before.setBlockFormat(format);
+        } else {
+            QTextTableFormat format = t->format();
+            format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            t->setFormat(format);
+        }
+        m_size = m_copy->documentLayout()->documentSize();
+    }
+
+    // Begins each heading that stands alone at the foot of a page, and each caption whose table begins
+    // on the next page, on the next page with what it heads; a few rounds, since moving one moves
+    // what follows it.
+    // The page breaks set for the layout before are taken back first. A layout past the coordinates is
+    // left as it is: it is not printed.
+    void keepHeadingsWithWhatFollows()
+    {
+        if (!m_moved.isEmpty()) {
+            for (const auto& [position, policy] : std::as_const(m_moved)) {
+                QTextCursor cursor(m_copy->findBlock(position));
+                QTextBlockFormat format = cursor.blockFormat();
+                format.setPageBreakPolicy(policy);
+                cursor.setBlockFormat(format);
+            }
+            m_moved.clear();
+            m_size = m_copy->documentLayout()->documentSize();
+        }
+        if (!withinReach())
+            return;
+        for (int round = 0; round < MaxHeadingRounds; ++round) {
+            QTextBlock lone = loneHeading();
+            if (!lone.isValid())
+                return;
+            QTextCursor cursor(lone);
+            QTextBlockFormat format = cursor.blockFormat();
+            m_moved.append({lone.position(), format.pageBreakPolicy()});
+            format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            cursor.setBlockFormat(format);
+            m_size = m_copy->documentLayout()->documentSize();
+        }
+    }
+
+    // Draws the copy's page `index` (from 0) onto the device's page, down to `until` on the copy.
+    void draw(QPainter& painter, QPaintDevice& device, int index,
+              qreal until = std::numeric_limits<qreal>::max()) const
     {
         const QRectF body = bodyOf(device);
         painter.save();
@@ -222,7 +296,13 @@ public:
         const qreal top = index * page().height();
         painter.translate(0, -top);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(-body.left() / m_scale, top, device.width() / m_scale, page().height());
+        const qreal height = qMin(page().height(), until - top);
+        painter.setClipRect(QRectF(-body.left() / m_scale, top, device.width() / m_scale, height),
+                            Qt::IntersectClip);
+        // Qt draws a line that only touches the clip's edge as well: the last line of the page before
+        // and the first of the next one would be written into the PDF again, outside the clip.
+        context.clip = QRectF(-body.left() / m_scale, top + EdgeTolerance, device.width() / m_scale,
+                              height - 2 * EdgeTolerance);
         // Black, whatever the desktop's text colour is.
         context.palette.setColor(QPalette::Text, Qt::black);
         m_copy->documentLayout()->draw(&painter, context);
@@ -230,6 +310,71 @@ public:
     }
 
 private:
+    // Whether the word around `at` is longer than any line holds (LongestWholeWord): drawn smaller it
+    // still breaks.
+    static bool isLongWord(const QString& text, qsizetype at)
+    {
+        const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0x200B); };
+        qsizetype from = at;
+        while (from > 0 && at - from < LongestWholeWord && !blank(text.at(from - 1)))
+            --from;
+        qsizetype to = at;
+        while (to < text.size() && to - from < LongestWholeWord && !blank(text.at(to)))
+            ++to;
+        return to - from >= LongestWholeWord;
+    }
+
+    // A heading (h1-h6), or a paragraph of a few lines right before a table: its caption.
+    static bool isCaption(const QTextBlock& block)
+    {
+        if (!block.isValid() || block.text().trimmed().isEmpty())
+            return false;
+        if (block.blockFormat().headingLevel() > 0)
+            return true;
+        const QTextLayout* layout = block.layout();
+        return layout && layout->lineCount() <= MaxCaptionLines;
+    }
+
+    // The first heading that ends on a page before the one where what follows it begins, unless it
+    // stands at the top of its page already.
+    QTextBlock loneHeading() const
+    {
+        QAbstractTextDocumentLayout* layout = m_copy->documentLayout();
+        QTextBlock previous;
+        for (QTextFrame::iterator it = m_copy->rootFrame()->begin(); !it.atEnd(); ++it) {
+            QTextFrame* frame = it.currentFrame();
+            const QTextBlock block = it.currentBlock();
+            // Where what follows begins: a table's first body row, as its head goes with it; without
+            // a head, its second row, since the first may be its unmarked caption row.
+            qreal begins = -1;
+            bool heading = false;
+            if (auto* t = qobject_cast<QTextTable*>(frame)) {
+                heading = isCaption(previous);
+                const int row = qMin(qMax(t->format().headerRowCount(), 1), t->rows() - 1);
+                begins = rowTop(t, qMax(row, 0));
+            } else if (frame) {
+                begins = layout->frameBoundingRect(frame).top();
+            } else if (block.isValid() && !block.text().trimmed().isEmpty()) {
+                heading = previous.isValid() && previous.blockFormat().headingLevel() > 0 &&
+                          !previous.text().trimmed().isEmpty();
+                const QTextLayout* lines = block.layout();
+                begins = layout->blockBoundingRect(block).top() +
+                         (lines && lines->lineCount() > 0 ? lines->lineAt(0).y() : 0);
+            }
+            if (heading && begins >= 0) {
+                const QRectF box = layout->blockBoundingRect(previous);
+                if (pageEnding(box.bottom()) < pageAt(begins) && !atPageTop(box.top()))
+                    return previous;
+            }
+            // Empty lines between a heading and what it heads leave it the heading.
+            if (frame)
+                previous = QTextBlock();
+            else if (block.isValid() && !block.text().trimmed().isEmpty())
+                previous = block;
+        }
+        return {};
+    }
+
     struct Geometry
     {
         int width, height, dpiX, dpiY;
@@ -237,6 +382,8 @@ private:
     };
 
     std::unique_ptr<QTextDocument> m_copy;
+    // The headings begun on a new page, by their position, with the page breaks they had before.
+    QList<std::pair<int, QTextFormat::PageBreakFlags>> m_moved;
     bool m_laidOut = false;
     qreal m_scale = 1;
     QSizeF m_size;
@@ -246,6 +393,10 @@ private:
 namespace {
 
 const QString TooLong = QStringLiteral("dokument jest za długi, aby ułożyć go na stronach");
+
+// Gets each page of a walk: its document, the index of the page in it and how far down the page
+// shows it; false stops the walk.
+using PageVisitor = std::function<bool(const LaidOut&, int, qreal)>;
 
 // The scale at which the laid-out document has no word broken, from its present scale down to
 // `lowest`; it is left laid out at that scale, or at `lowest` when even that breaks words.
@@ -287,59 +438,161 @@ public:
         if (m_sample->tooWide())
             m_sample->layOut(device, m_sample->page().width() / m_sample->width());
         shrinkToWholeWords(*m_sample, device, lowest);
+        m_repeatsHead = true;
+        if (QTextTable* table = tableOf(*m_sample, true); table && m_table.headRows() > 0)
+            m_repeatsHead = m_sample->rowBottom(table, m_table.headRows() - 1) - m_sample->tableTop(table) <=
+                            m_sample->page().height() / 2;
         return *m_sample;
     }
 
     // Goes through the pages as they come out on the device, laid out as measure() left the sample;
-    // `page` gets each page's document and the index of the page in it, and stops the walk by returning
-    // false. False with the reason in *error when the table cannot be laid out so.
-    bool walk(QPagedPaintDevice& device, const std::function<bool(const LaidOut&, int)>& page, QString* error)
+    // `page` gets each page's document, the index of the page in it and how far down the page shows
+    // it, and stops the walk by returning false. False with the reason in *error when the table cannot
+    // be laid out so.
+    bool walk(QPagedPaintDevice& device, const PageVisitor& page, QString* error)
     {
         const qreal scale = m_sample->scale();
         const QList<QTextLength> widths = columnWidths(device);
         const int rows = m_table.rows();
-        const int head = headRows();
         int next = 0;
         int guess = 0;
+        // The height of the shortest row laid out so far, with the spacing above it.
+        qreal shortest = std::numeric_limits<qreal>::max();
         while (next < rows) {
             const bool opening = next == 0;
-            // Laid out with a row more than the last page held, to see where this one ends.
-            int count = qMin(rows - next, guess > 0 ? guess + 1 : 64);
+            // Laid out with as many rows as the last page held; with more, to see where this one ends,
+            // unless the room left below them is less than any row has taken so far.
+            int count = qMin(rows - next, guess > 0 ? guess : 64);
             std::unique_ptr<LaidOut> laid;
-            int fit = 0;
+            Cut cut;
             for (;;) {
                 laid = pageOf(next, count, opening, next + count == rows, widths, device, scale);
-                fit = laid->rowsOnFirstPage(head);
-                if (fit < count || next + count == rows)
+                cut = cutOf(*laid, opening);
+                shortest = qMin(shortest, cut.shortest);
+                if (cut.found || next + count == rows)
                     break;
-                count = qMin(rows - next, count * 2);
+                if (cut.room < shortest) {
+                    cut = {true, count, cut.lastPage};
+                    break;
+                }
+                count = qMin(rows - next, count == guess ? count + 1 : count * 2);
             }
-            // The last page's document ends with what follows the table, which may take pages more;
-            // so do the pages of a row taller than a page, split where the layout splits it.
-            bool allPages = fit == count;
-            if (fit == 0) {
-                fit = 1;
-                allPages = true;
-            }
-            // The rows that do not fit go, unless they stand on the next page whole already.
-            if (fit < count && laid->rowBeginsOnFirstPage(head + fit))
-                laid->keepRows(head + fit);
-            if (!laid->withinReach()) {
+            if (next + count == rows)
+                closeWithRows(laid, cut, next, count, opening, widths, device, scale);
+            // A page's document that holds no row, or one laid out past the coordinates, is not printed.
+            if (cut.rows == 0 || !laid->withinReach()) {
                 *error = TooLong;
                 return false;
             }
-            const int pages = allPages ? laid->pages() : 1;
+            QTextTable* table = tableOf(*laid, opening);
+            qreal until = std::numeric_limits<qreal>::max();
+            int pages = laid->pages();
+            if (cut.found) {
+                // The rows that do not fit go, and with them what follows the table: it ends the page.
+                if (cut.rows < count)
+                    laid->keepRows(table, headOf(opening) + cut.rows);
+                until = laid->tableBottom(table);
+                pages = cut.lastPage + 1;
+            }
             for (int i = 0; i < pages; ++i) {
-                if (!page(*laid, i))
+                if (!page(*laid, i, i + 1 == pages ? until : std::numeric_limits<qreal>::max()))
                     return true;
             }
-            next += fit;
-            guess = fit;
+            next += cut.rows;
+            guess = cut.rows;
         }
         return true;
     }
 
 private:
+    // Where a page's document ends: after `rows` rows of the table, the last of them on `lastPage`.
+    // Not found when the rows laid out end before a page does.
+    struct Cut
+    {
+        bool found = false;
+        int rows = 0;
+        int lastPage = 0;
+        // Not found: the room left on the last page below the last row.
+        qreal room = 0;
+        // The shortest row that did not cross a page's end, with the spacing above it.
+        qreal shortest = std::numeric_limits<qreal>::max();
+    };
+
+    int headOf(bool opening) const { return opening || m_repeatsHead ? m_table.headRows() : 0; }
+
+    QTextTable* tableOf(const LaidOut& laid, bool opening) const
+    {
+        return laid.table(opening ? m_table.tablesBefore() : 0);
+    }
+
+    // The rows a page's document holds on its pages: they end where the first row that would fit a
+    // page does not end on the page the row before it ends on. A row taller than a page, at the top
+    // of its page already, goes on over the pages it needs; at the top of the document's first page
+    // the table, with its caption, begins on a new page when its first row does not fit there.
+    Cut cutOf(LaidOut& laid, bool opening) const
+    {
+        QTextTable* table = tableOf(laid, opening);
+        if (!table)
+            return {true, 0, laid.pages() - 1};
+        const int head = headOf(opening);
+        const int rows = table->rows() - head;
+        bool moved = false;
+    again:
+        qreal above = head > 0 ? laid.rowBottom(table, head - 1) : laid.tableTop(table);
+        int reached = head > 0 ? laid.pageEnding(above) : laid.pageAt(above);
+        qreal shortest = std::numeric_limits<qreal>::max();
+        for (int i = 0; i < rows; ++i) {
+            const qreal bottom = laid.rowBottom(table, head + i);
+            const int end = laid.pageEnding(bottom);
+            const qreal step = bottom - above;
+            above = bottom;
+            if (end == reached) {
+                shortest = qMin(shortest, step);
+                continue;
+            }
+            if (i > 0)
+                return {true, i, reached, 0, shortest};
+            if (opening && !moved && !laid.atPageTop(laid.rowTop(table, 0))) {
+                laid.moveToNextPage(table);
+                moved = true;
+                goto again;
+            }
+            reached = end;
+        }
+        return {false, rows, reached, (reached + 1) * laid.page().height() - above, shortest};
+    }
+
+    // The last page's document: when its last page would hold little (Paper::fitted), a document laid
+    // out as one page's document is drawn smaller, as a whole document is, where that ends it a page
+    // earlier with its rows whole; otherwise a last page holding only what follows the table takes a
+    // row along from the page before.
+    void closeWithRows(std::unique_ptr<LaidOut>& laid, Cut& cut, int next, int count, bool opening,
+                       const QList<QTextLength>& widths, QPaintDevice& device, qreal scale) const
+    {
+        QTextTable* table = tableOf(*laid, opening);
+        const int pages = laid->pages();
+        if (!table || pages < 2 || laid->lastPageShare() > ClosingShare)
+            return;
+        if (opening) {
+            const qreal share = qMax(laid->lastPageShare(), qreal(0));
+            for (qreal smaller = scale * (pages - 1) / (pages - 1 + share);
+                 smaller >= scale * MinClosingScale; smaller -= scale * ClosingStep) {
+                std::unique_ptr<LaidOut> fewer = pageOf(next, count, true, true, widths, device, smaller);
+                const Cut whole = cutOf(*fewer, true);
+                if (!whole.found && fewer->pages() < pages) {
+                    laid = std::move(fewer);
+                    cut = whole;
+                    return;
+                }
+            }
+            return;
+        }
+        const int head = headOf(opening);
+        const int last = laid->pageEnding(laid->rowBottom(table, table->rows() - 1));
+        if (!cut.found && last < pages - 1 && table->rows() - head >= 2)
+            cut = {true, count - 1, laid->pageEnding(laid->rowBottom(table, table->rows() - 2))};
+    }
+
     std::unique_ptr<LaidOut> laidOut(const QString& html) const
     {
         auto* parent = const_cast<QTextDocument*>(&m_doc);
@@ -356,22 +609,21 @@ private:
         return std::make_unique<LaidOut>(std::move(copy), m_pictures);
     }
 
-    int headRows() const
-    {
-        const QTextTable* table = m_sample->table();
-        return table ? table->format().headerRowCount() : 0;
-    }
-
     std::unique_ptr<LaidOut> pageOf(int first, int count, bool opening, bool closing,
                                     const QList<QTextLength>& widths, QPaintDevice& device, qreal scale) const
     {
-        std::unique_ptr<LaidOut> laid = laidOut(m_table.page(first, count, opening, closing));
-        if (QTextTable* table = laid->table()) {
+        std::unique_ptr<LaidOut> laid = laidOut(m_table.page(first, count, opening, closing, m_repeatsHead));
+        if (QTextTable* table = tableOf(*laid, opening)) {
             QTextTableFormat format = table->format();
             format.setColumnWidthConstraints(widths);
+            // A head taller than a page is not repeated.
+            if (!m_repeatsHead)
+                format.setHeaderRowCount(0);
             table->setFormat(format);
         }
         laid->layOut(device, scale);
+        if (opening || closing)
+            laid->keepHeadingsWithWhatFollows();
         return laid;
     }
 
@@ -420,7 +672,8 @@ private:
     // The widths of the sample's columns, as the table's own widths of every page.
     QList<QTextLength> columnWidths(const QPaintDevice& device) const
     {
-        const QList<QRectF> boxes = m_sample->columns();
+        // Measured on the first row of the body: the head's cells may span columns.
+        const QList<QRectF> boxes = m_sample->columns(tableOf(*m_sample, true), m_table.headRows());
         QList<QTextLength> widths;
         if (boxes.size() < 2)
             return widths;
@@ -440,6 +693,8 @@ private:
     const HeadedTable& m_table;
     PrintedPictures& m_pictures;
     std::unique_ptr<LaidOut> m_sample;
+    // Whether the table's head is repeated on every page: not when it is taller than half a page.
+    bool m_repeatsHead = true;
 };
 
 Paper::Paper(const QTextDocument& doc) : m_doc(doc), m_pictures(std::make_unique<PrintedPictures>())
@@ -468,21 +723,25 @@ LaidOut& Paper::fitted(QPagedPaintDevice& device)
     if (laid.tooWide())
         laid.layOut(device, laid.page().width() / laid.width());
     shrinkToWholeWords(laid, device, MinWordScale);
+    laid.keepHeadingsWithWhatFollows();
     const int pages = laid.pages();
     const qreal share = laid.lastPageShare();
     if (pages < 2 || share > ClosingShare)
         return laid;
     // First the scale at which the other pages would take the last page's content, if the lines
     // stayed as they are; wider pages hold longer lines, so that is mostly enough. Each scale tried
-    // lays the copy out again, and the copy goes back to the width's scale when none ends it earlier.
+    // lays the copy out again, with its headings where they belong at that scale, and the copy goes
+    // back to the width's scale when none ends it earlier.
     const qreal widthScale = laid.scale();
     for (qreal scale = widthScale * (pages - 1) / (pages - 1 + qMax(share, qreal(0)));
          scale >= widthScale * MinClosingScale; scale -= widthScale * ClosingStep) {
         laid.layOut(device, scale);
+        laid.keepHeadingsWithWhatFollows();
         if (laid.pages() < pages)
             return laid;
     }
     laid.layOut(device, widthScale);
+    laid.keepHeadingsWithWhatFollows();
     return laid;
 }
 
@@ -525,7 +784,7 @@ PageFit Paper::fitOnPages(QPagedPaintDevice& device)
         int pages = 0;
         m_error.clear();
         if (!m_table->walk(
-                device, [&pages](const LaidOut&, int) { return ++pages > 0; }, &m_error))
+                device, [&pages](const LaidOut&, int, qreal) { return ++pages > 0; }, &m_error))
             return {scale, 0};
         return {scale, pages};
     }
@@ -533,9 +792,10 @@ PageFit Paper::fitOnPages(QPagedPaintDevice& device)
     return {laid.scale(), laid.withinReach() ? laid.pages() : 0};
 }
 
-bool Paper::printOnPages(QPagedPaintDevice& device)
+bool Paper::printOnPages(QPagedPaintDevice& device, const PagePrinted& printed)
 {
     m_error.clear();
+    m_cancelled = false;
     const LaidOut* whole = nullptr;
     if (m_table) {
         m_table->measure(device, MinWordScale);
@@ -557,7 +817,7 @@ bool Paper::printOnPages(QPagedPaintDevice& device)
     bool first = true;
     bool refused = false;
     // Draws a page of a laid-out document as the next page of the device; false to stop.
-    const auto page = [&](const LaidOut& laid, int index) {
+    const auto page = [&](const LaidOut& laid, int index, qreal until) {
         ++number;
         if (!range.isEmpty() && !range.contains(number))
             return range.lastPage() > number;
@@ -566,20 +826,27 @@ bool Paper::printOnPages(QPagedPaintDevice& device)
             return false;
         }
         first = false;
-        laid.draw(painter, device, index);
+        laid.draw(painter, device, index, until);
         drawPageNumber(painter, device, number);
+        if (printed && !printed(number)) {
+            m_cancelled = true;
+            return false;
+        }
         return true;
     };
     if (m_table) {
         if (!m_table->walk(device, page, &m_error))
             return false;
     } else {
-        for (int index = 0; index < whole->pages() && page(*whole, index); ++index) {
+        for (int index = 0; index < whole->pages() && page(*whole, index, std::numeric_limits<qreal>::max());
+             ++index) {
         }
     }
     if (refused)
         m_error = QStringLiteral("urządzenie nie przyjęło kolejnej strony");
-    return !refused;
+    else if (m_cancelled)
+        m_error = QStringLiteral("drukowanie przerwano");
+    return !refused && !m_cancelled;
 }
 
 bool needsLandscape(const QTextDocument& doc)

@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QTextDocument>
 
+#include <functional>
 #include <memory>
 
 class QBuffer;
@@ -67,10 +68,16 @@ public:
     const QTextDocument& document() const { return m_doc; }
     bool needsLandscape();
     PageFit fitOnPages(QPagedPaintDevice& device);
+    // Told the number of each page (1 for the document's first) once it is drawn; pages outside the
+    // device's page range are neither drawn nor told. Returning false cancels the printing.
+    using PagePrinted = std::function<bool(int number)>;
     // False with the reason in error() when the document cannot be put on the pages: the device
-    // refused a page, or the document is longer than its layout can hold.
-    bool printOnPages(QPagedPaintDevice& device);
+    // refused a page, the document is longer than its layout can hold, or `printed` cancelled it
+    // (cancelled() then). The pages are laid out as they are drawn: `printed` is told of each as it
+    // comes.
+    bool printOnPages(QPagedPaintDevice& device, const PagePrinted& printed = {});
     const QString& error() const { return m_error; }
+    bool cancelled() const { return m_cancelled; }
 
 private:
     LaidOut& fitted(QPagedPaintDevice& device);
@@ -84,10 +91,11 @@ private:
     std::unique_ptr<QPdfWriter> m_portrait;
     // The copy of the document, laid out for the page and scale it was last measured on.
     std::unique_ptr<LaidOut> m_laid;
-    // The pages of the document's headed table (ImprimoCore.h), when it has one: laid out a page at a
-    // time instead of whole.
+    // The pages of the document's long or headed table (HeadedTable.h), when it has one: laid out a
+    // page at a time instead of whole.
     std::unique_ptr<TablePages> m_table;
     QString m_error;
+    bool m_cancelled = false;
 };
 
 } // namespace imprimo

@@ -2,11 +2,12 @@
 // levels deep (<div>, <span>, <blockquote>, <ul><li>), one large picture drawn small N times under
 // the different names of one file, and the program's own list printout of N rows of its widest list
 // (the actions page, 12 columns) up to 100,000 rows, the most a unit holds, with that printout's size
-// against the document limit. For each it prints the time, the time per unit of size (constant when
-// the time grows linearly), the program's peak memory (its largest resident set, as /usr/bin/time
-// tells it) and the PDF's size. A run still going after the limit is stopped and shown as such.
+// against the document limit; and (shapes) a table of 140,000 rows and a word of 900,000 letters. For
+// each it prints the time, the time per unit of size (constant when the time grows linearly), the
+// program's peak memory (its largest resident set, as /usr/bin/time tells it) and the PDF's size. A run still
+// going after the limit is stopped and shown as such.
 //
-//   QT_QPA_PLATFORM=offscreen build/tools/bench_imprimo [nesting|pictures|lists ...] [--imprimo PATH]
+//   QT_QPA_PLATFORM=offscreen build/tools/bench_imprimo [nesting|pictures|lists|shapes ...] [--imprimo PATH]
 //       [--earlier PATH] [--rows N,N,...] [--limit SECONDS]
 //
 // PATH defaults to the Imprimo of the build's program folder; another build's Imprimo shows the
@@ -268,6 +269,45 @@ void lists(const QString& imprimo, const QString& earlier, const QString& dir, i
                 static_cast<long long>(imprimo::MaxDocumentSize / 1048576));
 }
 
+// Documents made to take long, under the document limit: a table of 140,000 one-line rows, a word of
+// 900,000 letters in a table's cell and in a paragraph. Each is to print whole, or be refused, within
+// 30 s and 1 GB.
+void shapes(const QString& imprimo, const QString& dir, int limit)
+{
+    QByteArray rows;
+    for (int r = 1; r <= 140000; ++r)
+        rows += "<tr><td>R" + QByteArray::number(r) + "</td><td>wiersz</td></tr>";
+    const QByteArray head = "<table border=1 width=100%><thead><tr><td>Numer</td><td>Opis</td></tr></thead>";
+    const QByteArray word(900000, 'x');
+    const QList<std::pair<const char*, QByteArray>> documents{
+        {"140,000 rows with a head", head + rows + "</table>"},
+        {"140,000 rows without a head", "<table border=1>" + rows + "</table>"},
+        {"a 900,000-letter word in a cell", head + "<tr><td>R1</td><td>" + word + "</td></tr></table>"},
+        {"a 900,000-letter word in a paragraph", "<p>" + word + "</p>"},
+    };
+    std::printf("Long documents\n| document | seconds | peak MB | exit | pages |\n|---|---|---|---|---|\n");
+    for (const auto& [name, body] : documents) {
+        const QString path = dir + QStringLiteral("/dokument.htm");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write("<html><head><meta charset=\"utf-8\"></head><body>" + body +
+                       "<p>Koniec</p></body></html>") < 0)
+            qFatal("cannot write %s", qPrintable(path));
+        file.close();
+        const Timed t = printPdf(imprimo, path, limit);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path + QStringLiteral(".pdf")});
+        info.waitForFinished(60000);
+        const QByteArray infoText = info.readAllStandardOutput();
+        const qsizetype at = infoText.indexOf("Pages:");
+        const int pages = at < 0 ? 0 : infoText.mid(at + 6, 40).trimmed().split('\n').first().toInt();
+        std::printf("| %s | %s | %.0f | %d | %d |\n", name,
+                    t.finished ? qPrintable(QString::number(t.seconds, 'f', 1)) : "stopped",
+                    t.peakKilobytes / 1024.0, t.exitCode, pages);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -308,5 +348,7 @@ int main(int argc, char** argv)
         pictures(imprimo, dir.path(), limit);
     if (parts.contains(u"lists"))
         lists(imprimo, earlier, dir.path(), limit, rows);
+    if (parts.contains(u"shapes"))
+        shapes(imprimo, dir.path(), limit);
     return 0;
 }

@@ -3,7 +3,10 @@
 // What the Imprimo tests share: running the real program and the PDF tools, and writing fixtures.
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -34,5 +37,19 @@ QString runTool(const QString& tool, const QStringList& args);
 QStringList pictureSizes(const QString& pdf);
 
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// The words of each page of a PDF as `pdftotext -bbox` reads them, with their boxes in points from the
+// page's top left corner.
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+struct PdfPage
+{
+    QSizeF size;
+    QList<PdfWord> words;
+};
+QList<PdfPage> pdfPages(const QString& pdf);
 
 } // namespace imprimo_test

@@ -123,6 +123,11 @@ void TestImprimoCrafted::endsOnCraftedDocuments_data()
     QTest::newRow("100,000 pictures in one paragraph")
         << QByteArray("<img src=\"brak.png\" width=4 height=4>").repeated(100000) << false << 0
         << "(akapit z więcej niż 2000 obrazkami)";
+    // Qt takes the rest of the document into the value, and printed it would end at that tag.
+    QTest::newRow("8 KB after an attribute's quote never closed")
+        << "<table border=1><tr><td title=\"Uwagi>x</td></tr></table>" +
+               QByteArray("<p>Akapit tekstu dokumentu.</p>").repeated(8 * 1024 / 31)
+        << false << 0 << "(cudzysłów wartości atrybutu w znaczniku <td> w wierszu 1 nie jest zamknięty)";
     QTest::newRow("one paragraph of 16 MB of words") << QByteArray("słowo ").repeated(16 * 1024 * 1024 / 7)
                                                      << false << 0 << "(akapit dłuższy niż 1 000 000 znaków)";
 }

@@ -24,17 +24,10 @@ struct Word
 QList<QList<Word>> pageWords(const QString& pdf)
 {
     QList<QList<Word>> pages;
-    const QString boxes =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
-                                              QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    static const QRegularExpression item(
-        QStringLiteral(R"re(<page |<word xMin="[\d.]+" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re"));
-    for (QRegularExpressionMatchIterator it = item.globalMatch(boxes); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedView(0).startsWith(u"<page"))
-            pages.append(QList<Word>());
-        else if (!pages.isEmpty())
-            pages.last().append({m.captured(2), m.captured(1).toDouble()});
+    for (const PdfPage& page : pdfPages(pdf)) {
+        pages.append(QList<Word>());
+        for (const PdfWord& w : page.words)
+            pages.last().append({w.text, w.box.top()});
     }
     return pages;
 }
@@ -196,6 +189,14 @@ void TestImprimoPages::keepsTheWordsOfAWideListWhole()
     }
     for (const char* word : {"Brzęczyszczykiewicz", "Wąsowicz-Żmuda", "wielorodzinnego", "Świętokrzyska"})
         QVERIFY2(first.contains(QString::fromUtf8(word)), word);
+    // Every row once.
+    QHash<QString, int> times;
+    for (const QList<Word>& page : pages) {
+        for (const Word& w : page)
+            ++times[w.text];
+    }
+    for (int r = 1; r <= rows; ++r)
+        QCOMPARE(times.value(QString::number(100000 + r)), 1);
 }
 
 void TestImprimoPages::printsEveryPageOrRefuses_data()
@@ -204,21 +205,24 @@ void TestImprimoPages::printsEveryPageOrRefuses_data()
     QTest::addColumn<int>("pages");    // 0: refused
     QTest::addColumn<QString>("last"); // the last words printed
 
+    // Paragraphs of 200 points, three to a page: some 3,000 pages, laid out in a moment.
     QByteArray paragraphs = "<html><body>";
-    for (int i = 1; i <= 150000; ++i)
-        paragraphs += "<p>Wiersz " + QByteArray::number(i) + "</p>";
-    QTest::newRow("150,000 paragraphs") << paragraphs + "</body></html>" << 0 << QString();
-    QTest::newRow("<pre> of 524,288 lines")
-        << "<html><body><pre>" + QByteArray("linia\n").repeated(524288) + "</pre></body></html>" << 0
-        << QString();
-    // Each row takes some five pages: over 5,000 pages in all.
+    for (int i = 1; i <= 9000; ++i)
+        paragraphs += "<p style=\"font-size:200pt\">Wiersz " + QByteArray::number(i) + "</p>";
+    QTest::newRow("9,000 paragraphs of 200 points") << paragraphs + "</body></html>" << 0 << QString();
+    // Lines of 200 points, three to a page: some 3,000 pages, laid out in a moment.
+    QTest::newRow("<pre> of 9,000 lines of 200 points")
+        << "<html><body><pre style=\"font-size:200pt\">" + QByteArray("linia\n").repeated(9000) +
+               "</pre></body></html>"
+        << 0 << QString();
+    // Each row is three pages tall: some 3,000 pages in all, past the 2,700 one layout holds.
     QByteArray rows =
         "<html><body><table border=1 width=100%><thead><tr><td>Numer</td><td>Opis</td></tr></thead>";
     const QByteArray tall = QByteArray("w<br>").repeated(150);
     for (int i = 1; i <= 1000; ++i)
         rows += "<tr><td>R" + QByteArray::number(i) + "</td><td>" + tall + "</td></tr>";
-    QTest::newRow("a list of 5,000 pages")
-        << rows + "</table><p>Koniec listy</p></body></html>" << 5000 << QStringLiteral("Koniec listy");
+    QTest::newRow("a list of 3,000 pages")
+        << rows + "</table><p>Koniec listy</p></body></html>" << 2800 << QStringLiteral("Koniec listy");
 }
 
 // A document longer than its layout can hold came out as one blank page, and Imprimo said it had
@@ -241,13 +245,22 @@ void TestImprimoPages::printsEveryPageOrRefuses()
         return;
     }
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
-    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
-    const int printed =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
-    QVERIFY2(printed >= pages, qPrintable(info));
-    const QString end =
-        runTool(QStringLiteral("pdftotext"), {"-f", QString::number(printed - 2), "-enc", "UTF-8", pdf, "-"});
+    // One conversion of the whole PDF: pdftotext ends each page with a form feed.
+    const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
+    const QStringList printed = text.split(u'\f', Qt::SkipEmptyParts);
+    QVERIFY2(printed.size() >= pages, qPrintable(QString::number(printed.size())));
+    const QString end = printed.mid(printed.size() - 3).join(u'\f');
     QVERIFY2(end.contains(last) && end.contains(QStringLiteral("R1000")), qPrintable(end.right(200)));
+    // Every row once: the rows taller than a page were printed two or three times each.
+    QHash<int, int> times;
+    static const QRegularExpression row(QStringLiteral("\\bR(\\d+)\\b"));
+    for (QRegularExpressionMatchIterator it = row.globalMatch(text); it.hasNext();)
+        ++times[it.next().captured(1).toInt()];
+    QCOMPARE(times.size(), 1000);
+    for (int r = 1; r <= 1000; ++r)
+        QVERIFY2(times.value(r) == 1,
+                 qPrintable(QStringLiteral("R%1 printed %2 times").arg(r).arg(times.value(r))));
+    QCOMPARE(text.count(last), 1);
 }
 
 QTEST_MAIN(TestImprimoPages)

@@ -6,6 +6,7 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -45,37 +46,16 @@ Pages pagesOf(const QString& pdf)
     return p;
 }
 
-// The words of each page of a PDF, with their boxes in points from the page's top left corner.
-struct Word
-{
-    QString text;
-    QRectF box;
-};
-struct Page
-{
-    QSizeF size;
-    QList<Word> words;
-};
+using Word = PdfWord;
+using Page = PdfPage;
 
-QList<Page> wordsOf(const QString& pdf)
+// Rows "<tag>1" ... "<tag>n" of two cells.
+QByteArray tableRows(const QByteArray& tag, int n)
 {
-    QList<Page> pages;
-    const QString boxes =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
-                                              QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    static const QRegularExpression item(QStringLiteral(
-        R"re(<page width="([\d.]+)" height="([\d.]+)"|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (QRegularExpressionMatchIterator it = item.globalMatch(boxes); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (!m.captured(1).isEmpty()) {
-            pages.append({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
-        } else if (!pages.isEmpty()) {
-            const QPointF from(m.captured(3).toDouble(), m.captured(4).toDouble());
-            const QPointF to(m.captured(5).toDouble(), m.captured(6).toDouble());
-            pages.last().words.append({m.captured(7), QRectF(from, to)});
-        }
-    }
-    return pages;
+    QByteArray html;
+    for (int r = 1; r <= n; ++r)
+        html += "<tr><td>" + tag + QByteArray::number(r) + "</td><td>Wiersz</td></tr>";
+    return html;
 }
 
 // Paragraphs of one line each: "Wiersz 1" ... "Wiersz n".
@@ -107,6 +87,12 @@ private slots:
     void putsThePageNumberInTheBottomMargin();
     void previewTicksTheOrientationOfItsPage_data();
     void previewTicksTheOrientationOfItsPage();
+    void keepsEveryHeadAndHeadingWithItsTable_data();
+    void keepsEveryHeadAndHeadingWithItsTable();
+    void leavesNoPageToTheCountLine_data();
+    void leavesNoPageToTheCountLine();
+    void tellsEachPageAndStopsWhenCancelled_data();
+    void tellsEachPageAndStopsWhenCancelled();
 
 private:
     QTemporaryDir m_tmp;
@@ -308,7 +294,7 @@ void TestImprimoPaper::putsThePageNumberInTheBottomMargin()
     const Run run = runImprimo({document, "--pdf", pdf}, m_tmp.path());
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
-    const QList<Page> printed = wordsOf(pdf);
+    const QList<Page> printed = pdfPages(pdf);
     QVERIFY2(printed.size() >= pages, qPrintable(QString::number(printed.size())));
     constexpr double Margin = 72 / 2.54 * 2;
     for (int i = 0; i < printed.size(); ++i) {
@@ -361,6 +347,164 @@ void TestImprimoPaper::previewTicksTheOrientationOfItsPage()
     };
     QCOMPARE(ticked("Landscape"), landscape);
     QCOMPARE(ticked("Portrait"), !landscape);
+}
+
+void TestImprimoPaper::keepsEveryHeadAndHeadingWithItsTable_data()
+{
+    QTest::addColumn<QByteArray>("caption"); // the second table's, "Druga tabela"
+    QTest::addColumn<int>("paragraphs");     // between the two tables
+    const QByteArray heading = "<h2>Druga tabela</h2>";
+    // As the member sheet writes the captions of its tables.
+    const QByteArray caption = "<b><i><font size=2 color=gray>Druga tabela</font></i></b><br>";
+    // With 11 to 13 paragraphs the second caption falls at the foot of the second page.
+    QTest::newRow("a heading at the foot") << heading << 12;
+    QTest::newRow("a heading, a line higher") << heading << 11;
+    QTest::newRow("a heading, a line lower") << heading << 13;
+    QTest::newRow("a caption at the foot") << caption << 12;
+    QTest::newRow("a caption, a line lower") << caption << 13;
+    QTest::newRow("a heading mid-page") << heading << 25;
+}
+
+// A document of two tables, each with a head and longer than a page, as the annual summary has
+// several: every page a table goes on to begins with that table's head, and each table's heading or
+// caption stands on the page of its first row. The caption of a table was left alone at the foot of a
+// page, its table beginning on the next.
+void TestImprimoPaper::keepsEveryHeadAndHeadingWithItsTable()
+{
+    QFETCH(QByteArray, caption);
+    QFETCH(int, paragraphs);
+    QByteArray between;
+    for (int i = 1; i <= paragraphs; ++i)
+        between += "<p>Akapit " + QByteArray::number(i) + "</p>";
+    const QString document = m_tmp.filePath(QStringLiteral("tabele.htm"));
+    writeFile(document,
+              "<html><head><meta charset=\"utf-8\"></head><body><h2>Pierwsza tabela</h2><table border=1 "
+              "width=100%><thead><tr><td>NumerA</td><td>OpisA</td></tr></thead>" +
+                  tableRows("A", 80) + "</table>" + between + caption +
+                  "<table border=1 width=100%><thead><tr><td>NumerB</td><td>OpisB</td></tr></thead>" +
+                  tableRows("B", 80) + "</table><p>Koniec</p></body></html>");
+    const QString pdf = m_tmp.filePath(QStringLiteral("tabele.pdf"));
+    const Run run = runImprimo({document, "--pdf", pdf}, m_tmp.path());
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QList<Page> printed = pdfPages(pdf);
+    QVERIFY(printed.size() >= 4);
+    static const QRegularExpression row(QStringLiteral("^([AB])(\\d+)$"));
+    QHash<QString, int> pageOf;
+    for (int p = 0; p < printed.size(); ++p) {
+        QHash<QString, double> head; // the top of each table's head on the page
+        for (const Word& w : printed.at(p).words) {
+            if (w.text == u"NumerA" || w.text == u"NumerB")
+                head.insert(w.text.right(1), w.box.top());
+            if (w.text == u"Pierwsza" || w.text == u"Druga") {
+                QVERIFY2(!pageOf.contains(w.text), qPrintable(w.text));
+                pageOf.insert(w.text, p);
+            }
+        }
+        for (const Word& w : printed.at(p).words) {
+            const QRegularExpressionMatch m = row.match(w.text);
+            if (!m.hasMatch())
+                continue;
+            QVERIFY2(!pageOf.contains(w.text), qPrintable(w.text + QStringLiteral(" printed twice")));
+            pageOf.insert(w.text, p);
+            QVERIFY2(head.contains(m.captured(1)) && head.value(m.captured(1)) < w.box.top(),
+                     qPrintable(QStringLiteral("page %1: %2 without the head of its table above it")
+                                    .arg(p + 1)
+                                    .arg(w.text)));
+        }
+    }
+    for (const char* table : {"A", "B"}) {
+        for (int r = 1; r <= 80; ++r)
+            QVERIFY2(pageOf.contains(table + QString::number(r)), qPrintable(table + QString::number(r)));
+    }
+    QCOMPARE(pageOf.value(QStringLiteral("Pierwsza"), -1), pageOf.value(QStringLiteral("A1")));
+    QCOMPARE(pageOf.value(QStringLiteral("Druga"), -1), pageOf.value(QStringLiteral("B1")));
+}
+
+void TestImprimoPaper::leavesNoPageToTheCountLine_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("rows");
+    const QByteArray head = "<thead><tr><td>Numer</td><td>Opis</td></tr></thead>";
+    const QByteArray captionRow = "<tr><td>Numer</td><td>Opis</td></tr>";
+    QTest::newRow("a list of 50 rows with a head") << head << 50;
+    QTest::newRow("a list of 54 rows with a head") << head << 54;
+    QTest::newRow("a list of 50 rows without a head") << captionRow << 50;
+}
+
+// A list a line longer than its page ends with its count line: the list is drawn a little smaller, as
+// a document laid out whole is, rather than printed with a last page holding only that line.
+void TestImprimoPaper::leavesNoPageToTheCountLine()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(int, rows);
+    const QString document = m_tmp.filePath(QStringLiteral("lista.htm"));
+    writeFile(document, "<html><head><meta charset=\"utf-8\"></head><body><table border=1 width=100%>" +
+                            head + tableRows("W", rows) + "</table><p>Pozycji na liście: " +
+                            QByteArray::number(rows) + "</p></body></html>");
+    const QString pdf = m_tmp.filePath(QStringLiteral("lista.pdf"));
+    const Run run = runImprimo({document, "--pdf", pdf}, m_tmp.path());
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QList<Page> printed = pdfPages(pdf);
+    QCOMPARE(printed.size(), 1);
+    QStringList words;
+    for (const Word& w : printed.first().words)
+        words << w.text;
+    for (int r = 1; r <= rows; ++r)
+        QCOMPARE(words.count(QStringLiteral("W%1").arg(r)), 1);
+    QVERIFY2(words.join(u' ').contains(QStringLiteral("Pozycji na liście: %1").arg(rows)),
+             qPrintable(words.join(u' ')));
+}
+
+void TestImprimoPaper::tellsEachPageAndStopsWhenCancelled_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("pages");
+    QByteArray list = "<html><body><table border=1 width=100%><thead><tr><td>Numer</td></tr></thead>";
+    for (int r = 1; r <= 300; ++r)
+        list += "<tr><td>W" + QByteArray::number(r) + "</td></tr>";
+    QTest::newRow("a list laid out a page at a time") << list + "</table></body></html>" << 6;
+    QTest::newRow("a document laid out whole") << lines(120).toUtf8() << 3;
+}
+
+// A window showing the print's progress is told of every page as it is drawn, and its "Anuluj" stops
+// the print after the page it is told of.
+void TestImprimoPaper::tellsEachPageAndStopsWhenCancelled()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(int, pages);
+    const QString document = m_tmp.filePath(QStringLiteral("postep.htm"));
+    writeFile(document, html);
+    imprimo::Document doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, document, &error), qPrintable(error));
+    QList<int> told;
+    {
+        imprimo::Paper paper(doc);
+        QPdfWriter writer(m_tmp.filePath(QStringLiteral("postep.pdf")));
+        imprimo::setUpPdfPage(writer, false);
+        QVERIFY(paper.printOnPages(writer, [&told](int number) {
+            told << number;
+            return true;
+        }));
+        QVERIFY(!paper.cancelled());
+    }
+    QVERIFY2(told.size() >= pages, qPrintable(QString::number(told.size())));
+    for (int i = 0; i < told.size(); ++i)
+        QCOMPARE(told.at(i), i + 1);
+
+    told.clear();
+    imprimo::Paper paper(doc);
+    QPdfWriter writer(m_tmp.filePath(QStringLiteral("przerwany.pdf")));
+    imprimo::setUpPdfPage(writer, false);
+    QVERIFY(!paper.printOnPages(writer, [&told](int number) {
+        told << number;
+        return number < 2;
+    }));
+    QVERIFY(paper.cancelled());
+    QCOMPARE(told, QList<int>({1, 2}));
+    QVERIFY(!paper.error().isEmpty());
 }
 
 QTEST_MAIN(TestImprimoPaper)
