@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Imprimo"));
+    imprimo::setUpApplication();
 
     const imprimo::Request request = imprimo::parseArguments(QApplication::arguments().mid(1));
     if (!request.error.isEmpty())
@@ -102,7 +102,7 @@ int main(int argc, char* argv[])
         break;
     }
 
-    imprimo::Preview preview(doc, landscape);
+    imprimo::Preview preview(paper, landscape);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize available = screen->availableSize();
         preview.dialog().resize(available.width() * 3 / 4, available.height() * 9 / 10);
