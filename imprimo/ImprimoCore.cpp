@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -610,9 +611,15 @@ void Preview::paint(QPrinter& printer)
     BusyCursor busy;
     QCoreApplication::processEvents();
     bool stopped = false;
+    // The page reached is told once a second: a screen reader would otherwise fall behind reading it.
+    QElapsedTimer told;
+    told.start();
     m_printer.beforeNewPage([&] {
         ++page;
-        progress.setLabelText(label());
+        if (told.hasExpired(1000)) {
+            progress.setLabelText(label());
+            told.restart();
+        }
         // The progress window is the only one taking input meanwhile (application modal): the events
         // draw it and deliver "Anuluj".
         QCoreApplication::processEvents();
