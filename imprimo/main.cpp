@@ -108,9 +108,11 @@ int main(int argc, char* argv[])
         preview.dialog().resize(available.width() * 3 / 4, available.height() * 9 / 10);
     }
     if (request.mode == imprimo::Mode::Print) {
-        // Said once the window is up, for whoever started the program from a terminal.
+        // Said once the windows are up (the progress window while the pages are laid out, then the
+        // preview), for whoever started the program from a terminal.
         QTimer::singleShot(0, &preview.dialog(), [] { toStderr(QString::fromUtf8(previewInstead)); });
     }
+    // Ended from the progress window's "Anuluj" too: the user's choice, not a failure.
     preview.dialog().exec();
     return 0;
 }
