@@ -12,31 +12,10 @@
 #include "Format.h"
 #include "ListKeys.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-
 void describeApplication()
 {
     // Only the name: a display name would be appended by desktops to every window's caption.
     QCoreApplication::setApplicationName(QStringLiteral("Kestrov"));
-}
-
-bool translateQt()
-{
-    static QTranslator* translator = nullptr;
-    if (translator)
-        return true;
-    auto* qt = new QTranslator(qApp);
-    // "qt" gathers the catalogues of Qt's modules (qtbase: widgets, dialogs, printing).
-    if (!qt->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qt"), QStringLiteral("_"),
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete qt;
-        return false;
-    }
-    QCoreApplication::installTranslator(qt);
-    translator = qt;
-    return true;
 }
 
 KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(argc, argv)

@@ -15,6 +15,7 @@
 #include "EmbeddedServer.h"
 #include "Ini.h"
 #include "ProgramFolder.h"
+#include "QtTranslation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -353,6 +354,8 @@ int move(const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The database driver's words in its messages are Qt's.
+    translateQt();
     const QStringList args = app.arguments();
     if (args.size() != 2) {
         err << "użycie: move_to_shared_server <folder programu>\n";

@@ -1,19 +1,24 @@
 #include "ImprimoCore.h"
 
+#include "BusyCursor.h"
 #include "Lengths.h"
 #include "Markup.h"
 #include "Nesting.h"
 #include "Paper.h"
+#include "QtTranslation.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -518,11 +523,36 @@ bool printToDefaultPrinter(Paper& paper, bool landscape, QString* error)
     }
     QPrinter printer(info, QPrinter::HighResolution);
     setUpPrinter(printer, landscape, documentTitle(paper.document()));
-    if (!paper.printOnPages(printer) || printer.printerState() == QPrinter::Error) {
-        *error = QStringLiteral("Drukowanie na drukarce %1 nie powiodło się.").arg(info.printerName());
-        return false;
-    }
-    return true;
+    return printOnPrinter(paper, printer, error);
+}
+
+namespace {
+
+// What went wrong, for the message: the layout's or the device's reason, else the printer's state.
+QString failureReason(const Paper& paper)
+{
+    return paper.error().isEmpty() ? QStringLiteral("drukarka zgłosiła błąd") : paper.error();
+}
+
+QString printFailure(const QPrinter& printer, const QString& reason)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return QStringLiteral("Drukowanie do pliku %1 nie powiodło się: %2.")
+            .arg(printer.outputFileName(), reason);
+    if (!printer.printerName().isEmpty())
+        return QStringLiteral("Drukowanie na drukarce %1 nie powiodło się: %2.")
+            .arg(printer.printerName(), reason);
+    return QStringLiteral("Drukowanie nie powiodło się: %1.").arg(reason);
+}
+
+} // namespace
+
+bool printOnPrinter(Paper& paper, QPrinter& printer, QString* error)
+{
+    if (paper.printOnPages(printer) && printer.printerState() != QPrinter::Error)
+        return true;
+    *error = printFailure(printer, failureReason(paper));
+    return false;
 }
 
 QString documentTitle(const QTextDocument& doc)
@@ -533,24 +563,95 @@ QString documentTitle(const QTextDocument& doc)
     return QUrl(doc.metaInformation(QTextDocument::DocumentUrl)).fileName();
 }
 
+void setUpApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Imprimo"));
+    translateQt();
+}
+
+bool PagedPrinter::newPage()
+{
+    if (m_ask && !m_ask())
+        return false;
+    return QPrinter::newPage();
+}
+
 QPrinter* Preview::setUp(QPrinter& printer, bool landscape, const QString& title)
 {
     setUpPrinter(printer, landscape, title);
     return &printer;
 }
 
-Preview::Preview(const QTextDocument& doc, bool landscape)
-    // The printer is set up before the window is made: its tool bar ticks the orientation it finds then.
-    : m_printer(QPrinter::HighResolution), m_dialog(setUp(m_printer, landscape, documentTitle(doc)))
+Preview::Preview(const QTextDocument& doc, bool landscape) : Preview(*new Paper(doc), landscape)
 {
-    const QString title = documentTitle(doc);
-    m_dialog.setWindowTitle(title + QStringLiteral(" - Imprimo"));
+    m_own.reset(&m_paper);
+}
+
+Preview::Preview(Paper& paper, bool landscape)
+    // The printer is set up before the window is made: its tool bar ticks the orientation it finds then.
+    : m_paper(paper), m_printer(QPrinter::HighResolution),
+      m_dialog(setUp(m_printer, landscape, documentTitle(paper.document())))
+{
+    m_dialog.setWindowTitle(documentTitle(paper.document()) + QStringLiteral(" - Imprimo"));
     QObject::connect(&m_dialog, &QPrintPreviewDialog::paintRequested, &m_dialog,
-                     [&doc, this](QPrinter* printer) {
-                         if (!printOnPages(doc, *printer) || printer->printerState() == QPrinter::Error)
-                             QMessageBox::critical(&m_dialog, QStringLiteral("Imprimo"),
-                                                   QStringLiteral("Drukowanie nie powiodło się."));
-                     });
+                     [this](QPrinter* printer) { paint(*printer); });
+}
+
+Preview::~Preview() = default;
+
+void Preview::paint(QPrinter& printer)
+{
+    // The preview's pages are drawn on a recording of the printer; the print action of its tool bar
+    // draws on the printer itself, where a job once begun cannot be withdrawn, so it has no "Anuluj".
+    const bool previewing = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
+    const QString doing =
+        previewing ? QStringLiteral("Przygotowanie podglądu wydruku") : QStringLiteral("Drukowanie");
+    int page = 1;
+    const auto label = [&doing, &page] { return QStringLiteral("%1... Strona %2").arg(doing).arg(page); };
+    // The pages are made before the preview window first shows, so the progress window stands alone.
+    QProgressDialog progress(label(), previewing ? QStringLiteral("Anuluj") : QString(), 0, 0,
+                             m_dialog.isVisible() ? &m_dialog : nullptr);
+    progress.setWindowTitle(m_dialog.windowTitle());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.show();
+    BusyCursor busy;
+    QCoreApplication::processEvents();
+    bool stopped = false;
+    // The page reached is told once a second: a screen reader would otherwise fall behind reading it.
+    QElapsedTimer told;
+    told.start();
+    m_printer.beforeNewPage([&] {
+        ++page;
+        if (told.hasExpired(1000)) {
+            progress.setLabelText(label());
+            told.restart();
+        }
+        // The progress window is the only one taking input meanwhile (application modal): the events
+        // draw it and deliver "Anuluj".
+        QCoreApplication::processEvents();
+        stopped = previewing && progress.wasCanceled();
+        return !stopped;
+    });
+    const auto stopAsking = qScopeGuard([this] { m_printer.beforeNewPage({}); });
+    const bool printed = m_paper.printOnPages(printer) && printer.printerState() != QPrinter::Error;
+    if (stopped || (previewing && progress.wasCanceled())) {
+        m_cancelled = true;
+        // The window is on its way to the screen when its first pages are cancelled: it stays off it
+        // and closes as soon as its loop runs.
+        if (!m_dialog.isVisible())
+            m_dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        QMetaObject::invokeMethod(&m_dialog, &QDialog::reject, Qt::QueuedConnection);
+        return;
+    }
+    progress.close();
+    if (!printed)
+        QMessageBox::critical(
+            &m_dialog, QStringLiteral("Imprimo"),
+            previewing ? QStringLiteral("Drukowanie nie powiodło się: %1.").arg(failureReason(m_paper))
+                       : printFailure(printer, failureReason(m_paper)));
 }
 
 } // namespace imprimo

@@ -130,22 +130,56 @@ bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* er
 // The same for the document of `paper`, from the layout it already has where that fits: the layout
 // that chose the page is not made again.
 bool printToDefaultPrinter(Paper& paper, bool landscape, QString* error);
+// Prints the document of `paper` on the printer as it is set up. False with the user's message in
+// *error: what the printout was going to (the printer or the file) and why it failed.
+bool printOnPrinter(Paper& paper, QPrinter& printer, QString* error);
 
 // The document's <title>, or its file name when it has none.
 QString documentTitle(const QTextDocument& doc);
 
-// The preview window with its own A4 printer; the document must outlive it.
+// Names the program and puts Qt's own texts of its windows (the preview's tool bar, the print and
+// page set-up dialogs, the file dialog of "Drukuj do pliku") into Polish.
+void setUpApplication();
+
+// A printer that asks before each new page whether to go on, so that a long printout can tell how far
+// it has come and be stopped between two pages.
+class PagedPrinter : public QPrinter
+{
+public:
+    using QPrinter::QPrinter;
+    // Called before each new page; returning false refuses it. Empty: every page is taken.
+    void beforeNewPage(std::function<bool()> ask) { m_ask = std::move(ask); }
+    bool newPage() override;
+
+private:
+    std::function<bool()> m_ask;
+};
+
+// The preview window with its own A4 printer; the document (or `paper`) must outlive it. The pages are
+// made before the window shows and again when the user changes their orientation or prints them: a
+// progress window meanwhile tells the page reached, and its "Anuluj" ends the preview at the next page.
 class Preview
 {
 public:
     Preview(const QTextDocument& doc, bool landscape);
+    Preview(Paper& paper, bool landscape);
+    ~Preview();
+    Preview(const Preview&) = delete;
+    Preview& operator=(const Preview&) = delete;
+
     QPrintPreviewDialog& dialog() { return m_dialog; }
+    // Whether the user ended the preview from the progress window.
+    bool cancelled() const { return m_cancelled; }
 
 private:
     static QPrinter* setUp(QPrinter& printer, bool landscape, const QString& title);
+    void paint(QPrinter& printer);
 
-    QPrinter m_printer;
+    std::unique_ptr<Paper> m_own;
+    Paper& m_paper;
+    PagedPrinter m_printer;
     QPrintPreviewDialog m_dialog;
+    bool m_cancelled = false;
 };
 
 } // namespace imprimo

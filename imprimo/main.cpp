@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Imprimo"));
+    imprimo::setUpApplication();
 
     const imprimo::Request request = imprimo::parseArguments(QApplication::arguments().mid(1));
     if (!request.error.isEmpty())
@@ -102,15 +102,17 @@ int main(int argc, char* argv[])
         break;
     }
 
-    imprimo::Preview preview(doc, landscape);
+    imprimo::Preview preview(paper, landscape);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize available = screen->availableSize();
         preview.dialog().resize(available.width() * 3 / 4, available.height() * 9 / 10);
     }
     if (request.mode == imprimo::Mode::Print) {
-        // Said once the window is up, for whoever started the program from a terminal.
+        // Said once the windows are up (the progress window while the pages are laid out, then the
+        // preview), for whoever started the program from a terminal.
         QTimer::singleShot(0, &preview.dialog(), [] { toStderr(QString::fromUtf8(previewInstead)); });
     }
+    // Ended from the progress window's "Anuluj" too: the user's choice, not a failure.
     preview.dialog().exec();
     return 0;
 }

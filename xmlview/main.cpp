@@ -2,6 +2,7 @@
 
 #include "Frm_XML_TreeView.h"
 #include "ProgramFolder.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,7 +10,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("XmlGlance"));
+    xmlview::setUpApplication();
     QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
 
     TF_XML_TreeView viewer;
