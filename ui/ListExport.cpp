@@ -5,9 +5,11 @@
 #include "Documents.h"
 #include "Encoding.h"
 #include "FileWrite.h"
+#include "FolderWrite.h"
 #include "Launcher.h"
 #include "OdtDocument.h"
 #include "ProgramFolder.h"
+#include "TmpObj.h"
 #include "Workbook.h"
 
 #include <QApplication>
@@ -60,7 +62,6 @@ bool nameChar(char32_t c)
     return nameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
-
 
 } // namespace
 
@@ -214,7 +215,8 @@ QString lostCharactersText(const QStringList& lines)
     const QString missing = Documents::missingFromWindows1250(lines.join(QLatin1Char('\n')));
     if (missing.isEmpty())
         return {};
-    // Named one by one, a few dozen at most: enough for the user to find the rows.
+    // Named one by one, a few dozen at most: enough for the user to find the
+    // rows.
     constexpr int Named = 40;
     QStringList named;
     const QList<uint> codes = missing.toUcs4();
@@ -222,9 +224,9 @@ QString lostCharactersText(const QStringList& lines)
         const char32_t c = codes.at(i);
         named << QString::fromUcs4(&c, 1);
     }
-    return QStringLiteral(
-               "Plik tekstowy jest zapisany w kodzie Windows-1250, który nie zna niektórych znaków "
-               "z listy. W pliku zamiast nich stoi znak \"?\":") +
+    return QStringLiteral("Plik tekstowy jest zapisany w kodzie Windows-1250, "
+                          "który nie zna niektórych znaków "
+                          "z listy. W pliku zamiast nich stoi znak \"?\":") +
            QStringLiteral("\r\n") + named.join(QLatin1Char(' ')) +
            (codes.size() > Named ? QStringLiteral(" ...") : QString());
 }
@@ -234,7 +236,8 @@ QString cutCellsText(const QStringList& cells)
     if (cells.isEmpty())
         return {};
     constexpr int Named = 20;
-    return QStringLiteral("Komórka arkusza mieści najwyżej %1 znaków. Dłuższe teksty zapisano w arkuszu "
+    return QStringLiteral("Komórka arkusza mieści najwyżej %1 znaków. Dłuższe teksty "
+                          "zapisano w arkuszu "
                           "skrócone do tej długości, bez reszty. Skrócone komórki:")
                .arg(Workbook::MaxCellText) +
            QStringLiteral("\r\n") + cells.mid(0, Named).join(QStringLiteral(", ")) +
@@ -245,9 +248,13 @@ QString cutCellsText(const QStringList& cells)
 
 namespace {
 
+// Removes the file at `path` through its folder's descriptor: a link put at the
+// name goes, never what it leads to.
 void removeFile(const QString& path)
 {
-    if (QFileInfo(path).isFile() && !QFile::remove(path))
+    const QFileInfo info(path);
+    const folder_write::Folder folder(info.absolutePath(), false);
+    if (folder.entry(info.fileName()) == folder_write::Folder::Entry::File && !folder.remove(info.fileName()))
         throw std::runtime_error(QStringLiteral("Nie można usunąć pliku %1").arg(path).toStdString());
 }
 
@@ -268,8 +275,8 @@ TExportuj_Liste::TExportuj_Liste(const ListTable& list, const QString& action, c
                                  const QString& format, const QString& header, quint8 colour)
     : m_path(path), m_action(action), m_header(header), m_format(format), m_colour(colour)
 {
-    // Above the window that started the export, so that its cancel button stays usable while that
-    // window is modal.
+    // Above the window that started the export, so that its cancel button stays
+    // usable while that window is modal.
     QWidget* above = QApplication::activeModalWidget();
     if (!above)
         above = QApplication::activeWindow();
@@ -361,7 +368,15 @@ bool TExportuj_Liste::nextCell()
 
 void TExportuj_Liste::prepareTarget()
 {
-    QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
+    folder_write::Folder(QFileInfo(m_path).absolutePath(), true);
+}
+
+QString TExportuj_Liste::unheld(const QString& path)
+{
+    const QString free = tmp_obj::unheldPath(path);
+    if (free != path)
+        m_held = QFileInfo(path).absoluteFilePath();
+    return free;
 }
 
 void TExportuj_Liste::closeWindow()
@@ -374,19 +389,25 @@ void TExportuj_Liste::closeWindow()
 
 void TExportuj_Liste::deliver(const QString& path)
 {
-    // A print that cannot be made tells the user why as it fails (the printing of Dialogs), also
-    // when the fallback of a missing Imprimo prints another document; nothing is left to add here.
-    if (m_action == QLatin1String("print"))
+    // A print that cannot be made tells the user why as it fails (the printing of
+    // Dialogs), also when the fallback of a missing Imprimo prints another
+    // document; nothing is left to add here.
+    if (m_action == QLatin1String("print")) {
+        // The print shows a progress window of its own, whose "Anuluj" ends it:
+        // this one's part is done, and a second window with a button that could no
+        // longer stop anything would stay.
+        closeWindow();
         Launcher::print(path);
-    else
+    } else {
         openSaved(path);
+    }
 }
 
 void TExportuj_Liste::openSaved(const QString& path)
 {
     m_saved = QFileInfo(path).absoluteFilePath();
-    // The desktop starts its opener without waiting for it: a type no program handles is opened by
-    // none, though the start succeeded.
+    // The desktop starts its opener without waiting for it: a type no program
+    // handles is opened by none, though the start succeeded.
     const bool started = Launcher::openFile(path);
     m_opened = started && Launcher::hasApplicationFor(QFileInfo(path).suffix());
 }
@@ -422,11 +443,12 @@ void TExportuj_Liste::Eksport_HTML()
     prepareTarget();
     m_cancelButton->setEnabled(true);
     if (m_format == QLatin1String("DOC") && m_action != QLatin1String("print")) {
-        // The text document for the word processor: the same table as an OpenDocument text next to
-        // the target, named "export_" + the target's name; the target itself is not left behind.
+        // The text document for the word processor: the same table as an
+        // OpenDocument text next to the target, named "export_" + the target's
+        // name; the target itself is not left behind.
         const QFileInfo target(m_path);
-        const QString converted = target.dir().filePath(QStringLiteral("export_") +
-                                                        target.completeBaseName() + QStringLiteral(".odt"));
+        const QString converted = unheld(target.dir().filePath(
+            QStringLiteral("export_") + target.completeBaseName() + QStringLiteral(".odt")));
         const bool written =
             ListExport::document(m_list, m_header, converted, [this](int row) { return nextRow(row); });
         m_bar->setValue(0);
@@ -439,6 +461,7 @@ void TExportuj_Liste::Eksport_HTML()
         return;
     }
 
+    m_path = unheld(m_path);
     const ListExport::Lines out = ListExport::html(
         m_list, m_header, m_colour == 1, [this](int row) { return nextRow(row); },
         [this] { return nextCell(); });
@@ -453,7 +476,7 @@ void TExportuj_Liste::Eksport_HTML()
 
 void TExportuj_Liste::Eksport_XLS()
 {
-    m_path = withSuffix(m_path, QStringLiteral("xlsx"));
+    m_path = unheld(withSuffix(m_path, QStringLiteral("xlsx")));
     prepareTarget();
     m_cancelButton->setEnabled(true);
     QStringList cut;
@@ -462,12 +485,14 @@ void TExportuj_Liste::Eksport_XLS()
         [this] { return nextCell(); }, &cut);
     m_bar->setValue(0);
     tell(ListExport::cutCellsText(cut));
-    // Shown also after a cancellation, with the rows written so far; the file is the user's.
+    // Shown also after a cancellation, with the rows written so far; the file is
+    // the user's.
     openSaved(m_path);
 }
 
 void TExportuj_Liste::Eksport_XML()
 {
+    m_path = unheld(m_path);
     prepareTarget();
     const ListExport::Xml out = ListExport::xml(m_list, m_header, [this](int row) { return nextRow(row); });
     m_bar->setValue(0);
@@ -478,7 +503,7 @@ void TExportuj_Liste::Eksport_XML()
     ListExport::writeBytes(m_path, out.document);
 
     if (m_action == QLatin1String("print")) {
-        Launcher::print(m_path);
+        deliver(m_path);
         return;
     }
     const QString viewer = programPath(QStringLiteral("XmlGlance"));
@@ -492,6 +517,7 @@ void TExportuj_Liste::Eksport_XML()
 
 void TExportuj_Liste::Eksport_TXT()
 {
+    m_path = unheld(m_path);
     prepareTarget();
     const qsizetype mark = m_header.indexOf(QLatin1Char('^'));
     const QString title = mark < 0 ? m_header : m_header.left(mark);
@@ -516,6 +542,7 @@ void TExportuj_Liste::Eksport_Kolumny(int column)
         ~Closer() { engine->closeWindow(); }
     } closer{this};
 
+    m_path = unheld(m_path);
     const QStringList lines = ListExport::column(m_list, m_header, column);
     ListExport::writeLines(m_path, lines);
     tell(ListExport::lostCharactersText(lines));
