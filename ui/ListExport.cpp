@@ -368,7 +368,7 @@ bool TExportuj_Liste::nextCell()
 
 void TExportuj_Liste::prepareTarget()
 {
-    folder_write::Folder(QFileInfo(m_path).absolutePath(), true);
+    tmp_obj::open();
 }
 
 QString TExportuj_Liste::unheld(const QString& path)

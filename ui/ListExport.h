@@ -134,7 +134,7 @@ private:
     void letEventsThrough(bool now = false);
     bool nextRow(int row);
     bool nextCell();
-    // Makes the target's folder (tmp_obj), refusing one that is a link. An earlier file at the target
+    // Makes tmp_obj, refusing one that is a link. An earlier file at the target
     // stays until the new one is complete, and stays when the write fails; a cancelled export
     // removes it, as it leaves no file behind.
     void prepareTarget();
