@@ -344,19 +344,8 @@ QString wordFileName(Variant variant)
 
 QString writeLines(const QStringList& lines, Variant variant)
 {
-    const QString path = Documents::documentPath(fileName(variant));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::remove(path);
-    QFile file(path);
-    const QByteArray bytes = Documents::encodeHtmlLines(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
-        file.close();
-        QFile::remove(path);
-        throw std::runtime_error(
-            (S("Nie można zapisać wydruku: ") + path + format::CRLF + error).toStdString());
-    }
-    return path;
+    Documents::removeFile(fileName(variant));
+    return Documents::writeFile(fileName(variant), Documents::encodeHtmlLines(lines));
 }
 
 void discard(Variant variant)

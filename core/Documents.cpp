@@ -1,14 +1,13 @@
 #include "Documents.h"
 
 #include "BusyCursor.h"
-#include "FileWrite.h"
 #include "Format.h"
 #include "Launcher.h"
 #include "Notices.h"
 #include "ProgramFolder.h"
+#include "TmpObj.h"
 #include "WorkingState.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -145,16 +144,32 @@ QString documentPath(const QString& name)
     return programPath(QStringLiteral("tmp_obj/") + name);
 }
 
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = documentPath(name);
+    QString error;
+    try {
+        if (tmp_obj::open()->write(name, bytes, &error))
+            return path;
+    } catch (const std::runtime_error& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    throw std::runtime_error(
+        (QStringLiteral("Nie można zapisać wydruku: ") + path + format::CRLF + error).toStdString());
+}
+
+void removeFile(const QString& name)
+{
+    try {
+        folder_write::Folder(tmp_obj::path(), false).remove(name);
+    } catch (const std::runtime_error&) {
+        // No tmp_obj, or one that is a link: nothing of the program's to remove there.
+    }
+}
+
 QString writeDocument(const HtmlDocument& doc, const QString& footer)
 {
-    const QString path = documentPath(doc.name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // The new file takes the old one's place only once it is complete.
-    QString error;
-    if (!file_write::writeWhole(path, documentBytes(doc, footer), &error))
-        throw std::runtime_error(
-            (QStringLiteral("Nie można zapisać wydruku: ") + path + format::CRLF + error).toStdString());
-    return path;
+    return writeFile(doc.name, documentBytes(doc, footer));
 }
 
 QString writeDocument(const HtmlDocument& doc)

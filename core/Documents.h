@@ -51,8 +51,17 @@ QByteArray documentBytes(const HtmlDocument& doc, const QString& footer);
 // <program folder>/tmp_obj/<name>.
 QString documentPath(const QString& name);
 
-// Writes the document into tmp_obj, replacing an earlier file of that name, and returns its full path.
-// Throws std::runtime_error when the file cannot be written.
+// Writes `bytes` as the file `name` of tmp_obj, made when missing, and returns its full path. An
+// earlier file of the name is replaced only once the new one is complete; a link or a pipe put at the
+// name is replaced, never followed (tmp_obj::open()). Throws std::runtime_error when the file cannot
+// be written, also when tmp_obj is a link.
+QString writeFile(const QString& name, const QByteArray& bytes);
+
+// Removes the file `name` of tmp_obj; a link there goes, never what it leads to. Nothing happens
+// when there is no such file, or when tmp_obj is a link.
+void removeFile(const QString& name);
+
+// Writes the document into tmp_obj (writeFile) and returns its full path.
 QString writeDocument(const HtmlDocument& doc, const QString& footer);
 // The same with the print footer of the working state (the date the program started).
 QString writeDocument(const HtmlDocument& doc);

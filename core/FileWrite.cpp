@@ -1,5 +1,7 @@
 #include "FileWrite.h"
 
+#include "FolderWrite.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -66,10 +68,7 @@ bool commit(QSaveFile& file, QString* error)
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, file.errorString());
-    return writeAll(file, bytes.constData(), bytes.size(), error) && commit(file, error);
+    return folder_write::writeWhole(path, bytes, error);
 }
 
 bool copy(const QString& source, const QString& target, QString* error)

@@ -16,7 +16,8 @@ namespace file_write {
 // failed: the target then stays as it was and the written file is discarded.
 bool commit(QSaveFile& file, QString* error = nullptr);
 
-// Writes `bytes` as the whole file at `path`, replacing a file there only once all is written.
+// Writes `bytes` as the whole file at `path`, replacing a file there only once all is written, inside
+// the folder held by its descriptor: a link at the path is replaced, never followed (folder_write).
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Copies `source` to `target`, replacing a file there only once the whole copy is written.

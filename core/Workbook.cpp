@@ -2,14 +2,15 @@
 
 #include "Encoding.h"
 #include "FileWrite.h"
+#include "FolderWrite.h"
 #include "Format.h"
 #include "OdtDocument.h"
-#include "StagedFile.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
@@ -70,8 +71,11 @@ bool wholeParts(const QByteArray& package)
 struct Workbook::Data
 {
     QString path;
-    // The library writes the whole package here when it is closed; it goes to the path from there.
-    QTemporaryFile package;
+    // The library opens the file by its name and writes the whole package there when it is closed:
+    // a folder of this process's own (0700), so that nothing else can put a link at that name. The
+    // package goes to the path from there.
+    QTemporaryDir staging;
+    QString package() const { return staging.filePath(QStringLiteral("arkusz.xlsx")); }
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
     // One file format per distinct look and number format; a workbook carries only a handful.
@@ -133,14 +137,22 @@ Workbook::Workbook(const QString& path) : d(std::make_unique<Data>())
 {
     d->path = path;
     // A path no file can be made at is told now, before any cell is written.
-    {
-        StagedFile probe(path);
+    const QFileInfo target(path);
+    QString reason;
+    bool writable = false;
+    try {
+        writable = folder_write::Folder(target.absolutePath(), false).canWrite(target.fileName(), &reason);
+    } catch (const std::runtime_error& e) {
+        reason = QString::fromUtf8(e.what());
     }
-    if (!d->package.open())
+    if (!writable)
+        throw std::runtime_error(
+            QStringLiteral("Nie można utworzyć pliku %1: %2").arg(path, reason).toStdString());
+    if (!d->staging.isValid())
         throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1: %2")
-                                     .arg(path, d->package.errorString())
+                                     .arg(path, d->staging.errorString())
                                      .toStdString());
-    const QByteArray name = QFile::encodeName(d->package.fileName());
+    const QByteArray name = QFile::encodeName(d->package());
     d->book = workbook_new(name.constData());
     if (!d->book)
         throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1").arg(path).toStdString());
@@ -262,7 +274,7 @@ void Workbook::close()
     const lxw_error error = workbook_close(book);
     if (error != LXW_NO_ERROR)
         throw std::runtime_error(writeError(d->path, error).toStdString());
-    QFile written(d->package.fileName());
+    QFile written(d->package());
     const QByteArray package = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
     if (package.isEmpty() || !wholeParts(package))
         throw std::runtime_error(

@@ -713,19 +713,4 @@ void compact()
     Sql(db::local(), QStringLiteral("VACUUM")).exec();
 }
 
-int clearTemporaryFiles()
-{
-    const QDir dir(programPath(QStringLiteral("tmp_obj")));
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    int deleted = 0;
-    for (const QFileInfo& e : entries) {
-        if (e.isDir() && !e.isSymLink())
-            continue;
-        if (QFile::remove(e.absoluteFilePath()))
-            ++deleted;
-    }
-    return deleted;
-}
-
 } // namespace local_db

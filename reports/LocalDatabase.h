@@ -81,7 +81,4 @@ bool putInPlace(StagedFile& file, QString* error = nullptr);
 // the check found.
 void compact();
 
-// Deletes the files of tmp_obj (not its folders); the number deleted.
-int clearTemporaryFiles();
-
 } // namespace local_db

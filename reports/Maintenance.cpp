@@ -7,8 +7,10 @@
 #include "Format.h"
 #include "LocalDatabase.h"
 #include "ProgramFolder.h"
+#include "TmpObj.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace maintenance {
 
@@ -87,9 +89,14 @@ void Oczytymczasowepliki1Click(QWidget* owner)
             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     int deleted = 0;
-    {
+    try {
         BusyCursor busy;
-        deleted = local_db::clearTemporaryFiles();
+        deleted = tmp_obj::clear();
+    } catch (const std::runtime_error& e) {
+        // A tmp_obj that is a link leads to another folder, whose files are not the program's.
+        Dialogs::messageBox(owner, QMessageBox::Warning, QStringLiteral("Czyszczenie..."),
+                            QString::fromUtf8(e.what()));
+        return;
     }
     if (deleted > 0)
         Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral("Kompunikat..."),

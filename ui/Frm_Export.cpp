@@ -8,11 +8,13 @@
 #include "FileWrite.h"
 #include "ListExport.h"
 #include "ProgramFolder.h"
+#include "TmpObj.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Export.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QThread>
@@ -22,11 +24,12 @@
 
 namespace {
 
-// A file of the export in tmp_obj. Throws the refusal when something other than a regular file stands
-// there: the export would follow a link and replace or create a file outside the program folder.
+// A file of the export in tmp_obj. Throws the refusal when tmp_obj is a link, or when something other
+// than a regular file stands at the name: the export would go to a file outside the program folder.
 QString tmpObj(const QString& name)
 {
-    const QString path = programPath(QStringLiteral("tmp_obj/") + name);
+    tmp_obj::open();
+    const QString path = tmp_obj::path() + QLatin1Char('/') + name;
     const QString refusal = file_write::refusalOfFixedName(path);
     if (!refusal.isEmpty())
         throw std::runtime_error(refusal.toStdString());
@@ -38,10 +41,21 @@ constexpr int SlidePauseMs = 20;
 constexpr int SlideStep = 50;
 constexpr int SeparatorCount = 8; // the item after them is "Wybierz kolumnę..."
 
-// A file that no program of the desktop opened is where the user must look for it.
+// A file that no program of the desktop opened is where the user must look for it; one written under
+// a new name, since an office program still shows the earlier file, is named with the reason.
 void tellWhereSaved(QWidget* owner, const TExportuj_Liste& engine)
 {
-    if (engine.savedFile().isEmpty() || engine.opened())
+    if (engine.savedFile().isEmpty())
+        return;
+    if (!engine.heldFile().isEmpty()) {
+        Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral("Eksport danych..."),
+                            QStringLiteral("Plik %1 jest otwarty w programie biurowym, więc nie został "
+                                           "zastąpiony. Lista została zapisana w nowym pliku:\r\n")
+                                    .arg(QFileInfo(engine.heldFile()).fileName()) +
+                                QDir::toNativeSeparators(engine.savedFile()));
+        return;
+    }
+    if (engine.opened())
         return;
     Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral("Eksport danych..."),
                         QStringLiteral("Lista została zapisana w pliku:\r\n") +

@@ -117,6 +117,9 @@ public:
     // whether a program of the desktop took it.
     QString savedFile() const { return m_saved; }
     bool opened() const { return m_opened; }
+    // The file an office program held open, which the export therefore left as it was, writing
+    // savedFile() beside it instead; empty when none was.
+    QString heldFile() const { return m_held; }
     // The progress window while the export runs (null once it has closed).
     QWidget* progressWindow() const { return m_window; }
 
@@ -131,9 +134,13 @@ private:
     void letEventsThrough(bool now = false);
     bool nextRow(int row);
     bool nextCell();
-    // Makes tmp_obj. An earlier file at the target stays until the new one is complete, and stays
-    // when the write fails; a cancelled export removes it, as it leaves no file behind.
+    // Makes tmp_obj, refusing one that is a link. An earlier file at the target
+    // stays until the new one is complete, and stays when the write fails; a cancelled export
+    // removes it, as it leaves no file behind.
     void prepareTarget();
+    // `path`, or a new name beside it when an office program holds that file open (noted in
+    // heldFile()): a file the user still has open is never replaced under the program showing it.
+    QString unheld(const QString& path);
     void closeWindow();
     void deliver(const QString& path);
     // Hands the written file to the desktop's program for its type.
@@ -149,6 +156,7 @@ private:
     quint8 m_colour = 0;
     QString m_saved;
     bool m_opened = false;
+    QString m_held;
 
     QPointer<QWidget> m_window;
     QProgressBar* m_bar = nullptr;

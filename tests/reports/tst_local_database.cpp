@@ -1028,7 +1028,7 @@ void TestLocalDatabase::clearingTemporaryFiles_data()
     QTest::addColumn<int>("left");
 
     QTest::newRow("two files and a folder")
-        << QStringList{"report.htm", ".ukryty.xml"} << int(QMessageBox::Yes)
+        << QStringList{"report.htm", "zarzad.htm"} << int(QMessageBox::Yes)
         << "Usunięto z powodzeniem: [2] zbędnych plików tymczasowych" << 1;
     QTest::newRow("already empty") << QStringList{} << int(QMessageBox::Yes) << "" << 1;
     QTest::newRow("no") << QStringList{"report.htm"} << int(QMessageBox::No) << "" << 2;

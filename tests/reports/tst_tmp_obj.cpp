@@ -1,0 +1,441 @@
+// The files the program writes into tmp_obj of its folder, as another local user who can write there
+// would probe them: a link or a pipe put at a file's name while the program writes it, a tmp_obj that
+// is itself a link to another folder, the clean-up "Oczyść tymczasowe pliki", and an export whose
+// earlier file an office program still shows. A file or a folder outside is checked unchanged byte for
+// byte.
+#include "Dialogs.h"
+#include "Documents.h"
+#include "FileWrite.h"
+#include "FolderWrite.h"
+#include "Frm_Export.h"
+#include "GuiDriver.h"
+#include "Launcher.h"
+#include "ListExport.h"
+#include "Maintenance.h"
+#include "OdtDocument.h"
+#include "Printers.h"
+#include "TestEnv.h"
+#include "Workbook.h"
+#include "WorkingState.h"
+#include "XlsxReader.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+ListTable members()
+{
+    ListTable t;
+    t.columns = {{"Nazwisko", Qt::AlignLeft, 80}, {"Imię", Qt::AlignLeft, 80}, {"Wiek", Qt::AlignRight, 40}};
+    t.rows = {{"Kowalski", "Jan", "41"}, {"Nowak", "Anna", "35"}};
+    return t;
+}
+
+ListTable actions()
+{
+    ListTable t;
+    t.columns = {{"Data", Qt::AlignLeft, 80}, {"Miejsce", Qt::AlignLeft, 80}, {"Km", Qt::AlignRight, 40}};
+    t.rows = {{"2026-03-01", "Zalesie", "12"}, {"2026-03-02", "Borowo", "7"}};
+    return t;
+}
+
+// Every way of the export dialog to write a file: the radio button of a format, "column" (the
+// single-column text of the list's second column) or "print", with the file it writes in tmp_obj and
+// a word of the list that file holds.
+struct Choice
+{
+    const char* choice;
+    const char* file;
+};
+const QList<Choice> Choices = {{"r_html_ex", "report.htm"},   {"r_xml_ex", "report.xml"},
+                               {"r_txt_ex", "report.txt"},    {"r_word_ex", "export_report.odt"},
+                               {"r_excel_ex", "report.xlsx"}, {"column", "report.txt"},
+                               {"print", "report.htm"}};
+
+// The text of a written file: the bytes of a text file, every part of a package (.odt, .xlsx).
+QByteArray contentOf(const QString& path)
+{
+    if (!path.endsWith(".odt") && !path.endsWith(".xlsx"))
+        return testenv::fileBytes(path);
+    QByteArray all;
+    for (const QByteArray& part : zipParts(path))
+        all += part;
+    return all;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(bytes);
+}
+
+// A folder outside the program folder with files of its own, one of them at a name the program
+// writes; snapshot() reads every file of it back.
+struct Outside
+{
+    QTemporaryDir dir;
+    Outside()
+    {
+        writeFile(dir.filePath("praca.odt"), "praca");
+        writeFile(dir.filePath("zdjecie.jpg"), "zdjęcie");
+        writeFile(dir.filePath("notatki.txt"), "notatki");
+        writeFile(dir.filePath("report.htm"), "cudzy raport");
+    }
+    QMap<QString, QByteArray> snapshot() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString& name :
+             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            files.insert(name, testenv::fileBytes(dir.filePath(name)));
+        return files;
+    }
+};
+
+// Puts at `path` what a test asks for: "link" a link to an outside file, "dangling" a link to a
+// missing outside file, "pipe" a FIFO.
+void plant(const QString& kind, const QString& path, const QString& outsideFile)
+{
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(outsideFile, path));
+}
+
+} // namespace
+
+class TestTmpObj : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void linkMadeDuringAnExportIsNotFollowed_data();
+    void linkMadeDuringAnExportIsNotFollowed();
+    void nothingAtANameIsFollowedAtTheWrite_data();
+    void nothingAtANameIsFollowedAtTheWrite();
+    void linkedTmpObjIsRefused_data();
+    void linkedTmpObjIsRefused();
+    void clearingRemovesOnlyTheProgramsFiles();
+    void fileAnOfficeProgramShowsIsNotReplaced_data();
+    void fileAnOfficeProgramShowsIsNotReplaced();
+
+private:
+    // Opens the export dialog on `list` and goes to the last step of `choice`: what remains is the
+    // click that starts the export (returned).
+    QPushButton* prepare(const ListTable& list, const QString& choice);
+    void exportWith(const ListTable& list, const QString& choice) { gui::click(prepare(list, choice)); }
+    QString tmp(const QString& name) const { return m_folder->file("tmp_obj/" + name); }
+
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
+    std::unique_ptr<TF_Export> m_dialog;
+};
+
+void TestTmpObj::init()
+{
+    testenv::recordOutside();
+    m_folder = std::make_unique<testenv::ProgramFolder>(false);
+    state().Jest_Word = 1;
+    state().Jest_Excel = 1;
+    printers::setForTests([] { return true; });
+    for (const char* suffix : {"htm", "xml", "txt", "odt", "xlsx"})
+        Launcher::setApplicationFor(suffix, true);
+}
+
+void TestTmpObj::cleanup()
+{
+    folder_write::setBeforePlacing({});
+    m_dialog.reset();
+    printers::setForTests({});
+    m_folder.reset();
+}
+
+QPushButton* TestTmpObj::prepare(const ListTable& list, const QString& choice)
+{
+    m_dialog = std::make_unique<TF_Export>();
+    m_dialog->setHeader("Lista członków");
+    m_dialog->setList(list);
+    m_dialog->show();
+    if (choice == "print") {
+        gui::click(gui::child<QRadioButton>(m_dialog, "r_drukuj"));
+        return gui::child<QPushButton>(m_dialog, "Drukuj_export");
+    }
+    gui::click(gui::child<QPushButton>(m_dialog, "Dalej_export"));
+    if (choice == "column") {
+        gui::click(gui::child<QRadioButton>(m_dialog, "r_txt_ex"));
+        gui::child<QComboBox>(m_dialog, "cmb_format")->setCurrentIndex(8);
+        gui::child<QListWidget>(m_dialog, "Lista_kolumn")->setCurrentRow(0);
+    } else {
+        gui::click(gui::child(m_dialog.get(), choice));
+    }
+    return gui::child<QPushButton>(m_dialog, "Dalej_export");
+}
+
+void TestTmpObj::linkMadeDuringAnExportIsNotFollowed_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"link", "dangling"})
+        for (const Choice& c : Choices)
+            QTest::addRow("%s, %s", c.choice, kind) << c.choice << c.file << kind;
+}
+
+// The name is checked when OK is pressed; the list is then written, which takes its time with a long
+// list. A link made at the name meanwhile (here as soon as the progress window shows) was followed:
+// the outside file was replaced by the export, or one created where the link pointed. The export now
+// replaces the link with its file and the outside stays as it was.
+void TestTmpObj::linkMadeDuringAnExportIsNotFollowed()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    Outside outside;
+    const QString target = outside.dir.filePath(kind == "dangling" ? "nowy.txt" : "notatki.txt");
+    const QMap<QString, QByteArray> before = outside.snapshot();
+
+    QPushButton* ok = prepare(members(), choice);
+    bool planted = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "Eksport_danych" && w->isVisible() && !planted) {
+                planted = true;
+                plant("link", tmp(file), target);
+            }
+    });
+    watch.start(0);
+    gui::click(ok);
+    watch.stop();
+
+    QVERIFY(planted);
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+    QCOMPARE(outside.snapshot(), before);
+    QVERIFY(QFileInfo(tmp(file)).isFile() && !QFileInfo(tmp(file)).isSymLink());
+    const QString word = choice == "column" ? "Jan" : "Kowalski";
+    QVERIFY(contentOf(tmp(file)).contains(word.toUtf8()));
+    QCOMPARE(Launcher::calls().size(), 1);
+}
+
+void TestTmpObj::nothingAtANameIsFollowedAtTheWrite_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("atTheLastStep"); // else there before the write begins
+    const QList<std::pair<const char*, const char*>> writers = {{"printout", "zarzad.htm"},
+                                                                {"word processor", "roczne_zes_doc.odt"},
+                                                                {"spreadsheet", "report.xlsx"},
+                                                                {"list text", "report.txt"},
+                                                                {"whole file", "print_txt.txt"}};
+    for (const bool last : {false, true})
+        for (const char* kind : {"link", "dangling", "pipe"})
+            for (const auto& [writer, file] : writers)
+                QTest::addRow("%s, %s %s", writer, kind, last ? "at the last step" : "there before")
+                    << writer << file << kind << last;
+}
+
+// Every writer of tmp_obj, at every fixed name: a link or a pipe at the name, there before the write
+// or put there just before the written file takes the name, is replaced and never followed or opened.
+void TestTmpObj::nothingAtANameIsFollowedAtTheWrite()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(bool, atTheLastStep);
+    Outside outside;
+    const QString target = outside.dir.filePath(kind == "dangling" ? "nowy.txt" : "notatki.txt");
+    const QMap<QString, QByteArray> before = outside.snapshot();
+    QVERIFY(QDir().mkpath(tmp("")));
+    const QString path = tmp(file);
+    if (atTheLastStep) {
+        folder_write::setBeforePlacing([&](const QString& at) {
+            if (at == path && !QFileInfo(at).isSymLink() && !QFileInfo(at).exists())
+                plant(kind, at, target);
+        });
+    } else {
+        plant(kind, path, target);
+    }
+
+    if (writer == "printout") {
+        QCOMPARE(Documents::writeDocument({file, {"<p>Zarząd jednostki</p>"}}, "stopka"), path);
+    } else if (writer == "word processor") {
+        odt::write({"<p>Zarząd jednostki</p>"}, {}, path);
+    } else if (writer == "spreadsheet") {
+        Workbook book(path);
+        book.write(0, 0, "Zarząd jednostki");
+        book.close();
+    } else if (writer == "list text") {
+        ListExport::writeLines(path, {"Zarząd jednostki"});
+    } else {
+        QVERIFY(file_write::writeWhole(path, "Zarząd jednostki"));
+    }
+
+    QCOMPARE(outside.snapshot(), before);
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    const QByteArray word = writer == "list text" ? QByteArray("Zarz\xb9"
+                                                               "d")
+                                                  : QByteArray("Zarz");
+    QVERIFY(contentOf(path).contains(word));
+}
+
+void TestTmpObj::linkedTmpObjIsRefused_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("dangling");
+    QStringList writers;
+    for (const Choice& c : Choices)
+        writers << c.choice;
+    writers << "printout"
+            << "clean-up";
+    for (const bool dangling : {false, true})
+        for (const QString& writer : std::as_const(writers))
+            QTest::addRow("%s, %s", qPrintable(writer),
+                          dangling ? "link to a missing folder" : "link to a folder")
+                << writer << dangling;
+}
+
+// tmp_obj made a link to another folder: the exports wrote into that folder, and "Oczyść tymczasowe
+// pliki" emptied it, saying how many "temporary files" it removed. Every export, printout and the
+// clean-up now refuse such a tmp_obj with the same message, and the folder keeps every file.
+void TestTmpObj::linkedTmpObjIsRefused()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, dangling);
+    Outside outside;
+    const QString folder = dangling ? outside.dir.filePath("brak") : outside.dir.path();
+    QDir(m_folder->file("tmp_obj")).removeRecursively();
+    QVERIFY(QFile::link(folder, m_folder->file("tmp_obj")));
+    const QMap<QString, QByteArray> before = outside.snapshot();
+    const QString refusal = folder_write::refusalOfFolder(m_folder->file("tmp_obj"));
+
+    QString told;
+    if (writer == "printout") {
+        try {
+            Documents::writeDocument({"zarzad.htm", {"<p>Zarząd</p>"}}, "stopka");
+        } catch (const std::runtime_error& e) {
+            told = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(told.endsWith(refusal), qPrintable(told));
+    } else if (writer == "clean-up") {
+        Dialogs::queueAnswer(QMessageBox::Yes);
+        maintenance::Oczytymczasowepliki1Click(nullptr);
+        QCOMPARE(Dialogs::shown().size(), 2);
+        QCOMPARE(Dialogs::shown()[1].caption, QString("Czyszczenie..."));
+        QCOMPARE(Dialogs::shown()[1].icon, QMessageBox::Warning);
+        QCOMPARE(Dialogs::shown()[1].text, refusal);
+    } else {
+        exportWith(members(), writer);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
+        QCOMPARE(Dialogs::shown()[0].text, refusal);
+        QVERIFY(Launcher::calls().isEmpty());
+    }
+    QCOMPARE(outside.snapshot(), before);
+    QVERIFY(!dangling || !QFileInfo::exists(folder));
+    QCOMPARE(QFileInfo(m_folder->file("tmp_obj")).symLinkTarget(), folder);
+}
+
+// "Oczyść tymczasowe pliki" removed every file of tmp_obj, whoever put it there. It removes the
+// program's own files now: the documents and exports of fixed names, an export written beside a file
+// an office program showed, what a cut-off write left; a link at an own name goes, and what it leads
+// to stays. A file of another name, a pipe, a folder, and an own file that an office program shows
+// stay. The message counts what went.
+void TestTmpObj::clearingRemovesOnlyTheProgramsFiles()
+{
+    Outside outside;
+    const QMap<QString, QByteArray> before = outside.snapshot();
+    QVERIFY(QDir().mkpath(tmp("folder")));
+    const QStringList own = {"report.htm",    "zarzad.htm",         "General_Report2.odt",   "print_txt.txt",
+                             "report_2.xlsx", ".report.htm.Ab12Cd", "czlonek_rep.htm.x1Y2z3"};
+    const QStringList others = {"praca.odt",      "zdjecie.jpg",        "notatki.txt",
+                                "report.htm.bak", "zarzad_kopia.htm",   ".~lock.praca.odt#",
+                                "report.xlsx",    ".~lock.report.xlsx#"};
+    for (const QString& name : own + others)
+        writeFile(tmp(name), "x");
+    QVERIFY(QFile::link(outside.dir.filePath("notatki.txt"), tmp("report.xml")));
+    QCOMPARE(::mkfifo(QFile::encodeName(tmp("kolejka")).constData(), 0600), 0);
+
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    maintenance::Oczytymczasowepliki1Click(nullptr);
+
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[1].caption, QString("Kompunikat..."));
+    QCOMPARE(Dialogs::shown()[1].text,
+             QString("Usunięto z powodzeniem: [%1] zbędnych plików tymczasowych").arg(own.size() + 1));
+    QStringList left =
+        QDir(tmp("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList expected = others + QStringList{"folder", "kolejka"};
+    left.sort();
+    expected.sort();
+    QCOMPARE(left, expected);
+    QCOMPARE(outside.snapshot(), before);
+}
+
+void TestTmpObj::fileAnOfficeProgramShowsIsNotReplaced_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("next"); // the name written instead
+    for (const Choice& c : Choices) {
+        if (QByteArray(c.choice) == "print")
+            continue;
+        const QFileInfo info(c.file);
+        QTest::newRow(c.choice) << c.choice << c.file << info.completeBaseName() + "_2." + info.suffix();
+    }
+}
+
+// The members exported and open in an office program, then the actions exported in the same format:
+// the second export replaced the file the office program still showed, and saving there would have
+// overwritten the new export. The earlier file now stays as it is, the new list goes to a new name
+// beside it and is opened, and the user is told which and why.
+void TestTmpObj::fileAnOfficeProgramShowsIsNotReplaced()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, file);
+    QFETCH(QString, next);
+    exportWith(members(), choice);
+    QVERIFY(Dialogs::shown().isEmpty());
+    const QByteArray shown = testenv::fileBytes(tmp(file));
+    QVERIFY(!shown.isEmpty());
+    // What LibreOffice writes beside a file it opens, and removes when it closes it.
+    writeFile(tmp(".~lock." + file + "#"),
+              "Jan Kowalski,jan,stanowisko,15.12.2026 10:02,file:///home/jan/.config/libreoffice/4;");
+    Launcher::clearCalls();
+
+    exportWith(actions(), choice);
+    QCOMPARE(testenv::fileBytes(tmp(file)), shown);
+    QVERIFY(contentOf(tmp(next)).contains(choice == "column" ? "Zalesie" : "Borowo"));
+    QCOMPARE(Launcher::calls().size(), 1);
+    QCOMPARE(Launcher::calls()[0].target, QUrl::fromLocalFile(tmp(next)).toString());
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Information);
+    QCOMPARE(Dialogs::shown()[0].caption, QString("Eksport danych..."));
+    QCOMPARE(Dialogs::shown()[0].text, "Plik " + file +
+                                           " jest otwarty w programie biurowym, więc nie został zastąpiony. "
+                                           "Lista została zapisana w nowym pliku:\r\n" +
+                                           QDir::toNativeSeparators(tmp(next)));
+
+    // Closed in the office program, the file is the export's again.
+    QVERIFY(QFile::remove(tmp(".~lock." + file + "#")));
+    Dialogs::clearShown();
+    exportWith(actions(), choice);
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(contentOf(tmp(file)).contains(choice == "column" ? "Zalesie" : "Borowo"));
+}
+
+QTEST_MAIN(TestTmpObj)
+#include "tst_tmp_obj.moc"
