@@ -23,6 +23,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -465,6 +466,9 @@ bool copyCommittedState(const QString& source, const QString& target)
         return true;
     if ((step & 0xFF) == SQLITE_READONLY)
         return false;
+    // A copy that could not be written (a full disk) is told in the system's words.
+    if (const int written = sqlite3_system_errno(to.db); written != 0)
+        throw Refused(QString::fromLocal8Bit(std::strerror(written)));
     throw Refused(unreadableReason(step, QString::fromUtf8(sqlite3_errstr(step))));
 }
 

@@ -474,15 +474,15 @@ void TestMoveToSharedServer::keepsWhatAnotherComputerWritesMeanwhile()
     {
         // The move waits for the registration's lock: only then does the registration commit.
         RootConnection watch(m_shared->socket(), TargetDatabase, "move_watch");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            watch.rows("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state='LOCK WAIT'") ==
-                QStringList{"1"},
-            120000);
-        if (QTest::currentTestFailed()) {
-            move.waitForFinished(120000);
-            qWarning() << move.readAll();
-            return;
+        QDeadlineTimer deadline(120000);
+        bool waiting = false;
+        while (!waiting && !deadline.hasExpired() && move.state() != QProcess::NotRunning) {
+            waiting = watch.rows("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
+                                 "trx_state='LOCK WAIT'") == QStringList{"1"};
+            if (!waiting)
+                QTest::qWait(100);
         }
+        QVERIFY2(waiting, qPrintable(QString::fromUtf8(move.readAll())));
     }
     QVERIFY(other.db().commit());
     QVERIFY(move.waitForFinished(120000));
