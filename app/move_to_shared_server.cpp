@@ -6,12 +6,14 @@
 // The program must not run in that folder meanwhile (the folder's lock is taken). The private server
 // is started from the folder and stopped again; its data stay as they were. The target database must
 // exist and hold no data: no tables, or only the tables and fixed rows the program creates itself
-// (what a program that was pointed at it and left at the registration leaves). Anything else is
-// refused and nothing is written. The copy runs in one transaction, then every table is compared on
-// both servers (rows and a digest of their values). Exits with 0 when every table matched, with 1
-// otherwise.
+// (what a program that was pointed at it and left at the registration leaves), the fixed rows as a
+// new database holds them. Anything else is refused and nothing is written. The copy runs in one
+// transaction, which checks the target again first with its tables locked, so that nothing another
+// computer writes meanwhile is lost; then every table is compared on both servers (rows and a digest
+// of their values). Exits with 0 when every table matched, with 1 otherwise.
 #include "ConnectionTest.h"
 #include "Connections.h"
+#include "Db.h"
 #include "EmbeddedServer.h"
 #include "Ini.h"
 #include "ProgramFolder.h"
@@ -21,22 +23,27 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
 namespace {
 
+// Every line is written out at once (Qt::endl), so that the lines of both streams come out in the
+// order they were written.
 QTextStream out(stdout);
 QTextStream err(stderr);
 
 const QString SourceConnection = QStringLiteral("move_source");
 const QString TargetConnection = QStringLiteral("move_target");
+const QString FixedRowsConnection = QStringLiteral("move_fixed_rows");
 
 // A statement that failed, with the server's words.
 struct Failure : std::runtime_error
@@ -94,18 +101,12 @@ QStringList columnsOf(QSqlDatabase d, const QString& table)
                   {table});
 }
 
-qlonglong rowCount(QSqlDatabase d, const QString& table)
-{
-    QSqlQuery q = run(d, QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table));
-    return q.next() ? q.value(0).toLongLong() : 0;
-}
-
 // The tables whose rows the schema script writes itself: the id counters, the fixed rows of Hasla
 // and the dictionaries. A new database holds these rows and nothing else.
 QStringList seededTables()
 {
     QFile f(QStringLiteral(":/db/hosted.sql"));
-    QStringList names{QStringLiteral("Schemat")};
+    QStringList names;
     if (!f.open(QIODevice::ReadOnly))
         return names;
     static const QRegularExpression insert(QStringLiteral("INSERT (?:IGNORE )?INTO `([^`]+)`"));
@@ -116,6 +117,158 @@ QStringList seededTables()
             names << name;
     }
     return names;
+}
+
+// The rows of a table as the comparison reads them: the values of `columns`, ordered by `key`.
+struct FixedTable
+{
+    QStringList columns; // without an auto-increment id, which a server may count in other steps
+    QStringList key;
+    QStringList rows; // each row's values, NULL told from any text
+};
+
+// The fixed rows of a new database, table by table.
+using FixedRows = QMap<QString, FixedTable>;
+
+QString rowText(const QSqlQuery& q, int columns)
+{
+    QStringList values;
+    for (int i = 0; i < columns; ++i)
+        values << (q.isNull(i) ? QStringLiteral("N") : QLatin1Char('v') + q.value(i).toString());
+    return values.join(QChar(31));
+}
+
+QString columnList(const QStringList& columns)
+{
+    QStringList names;
+    for (const QString& c : columns)
+        names << quoted(c);
+    return names.join(QLatin1Char(','));
+}
+
+// The fixed rows a new database holds, made as the schema script makes them, in temporary tables of
+// a session of `scratch` that stand in for its tables of those names: nothing is written to a
+// database, and whatever the script seeds is what is compared.
+FixedRows newDatabaseRows(QSqlDatabase scratch)
+{
+    QFile f(QStringLiteral(":/db/hosted.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Brak skryptu bazy danych w programie."));
+    const QStringList seeded = seededTables();
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE TABLE IF NOT EXISTS `([^`]+)`"));
+    static const QRegularExpression insert(QStringLiteral("^\\s*INSERT (?:IGNORE )?INTO `([^`]+)`"));
+    QStringList statements;
+    try {
+        statements = db::scriptStatements(QString::fromUtf8(f.readAll()));
+    } catch (const DbError& e) {
+        throw Failure(e.text());
+    }
+    for (QString statement : std::as_const(statements)) {
+        if (const auto made = create.match(statement); made.hasMatch() && seeded.contains(made.captured(1)))
+            run(scratch,
+                statement.replace(made.capturedStart(), made.capturedLength(),
+                                  QStringLiteral("CREATE TEMPORARY TABLE ") + quoted(made.captured(1))));
+        else if (const auto rows = insert.match(statement);
+                 rows.hasMatch() && seeded.contains(rows.captured(1)))
+            run(scratch, statement);
+    }
+    FixedRows fixed;
+    for (const QString& table : seeded) {
+        FixedTable t;
+        QSqlQuery columns = run(scratch, QStringLiteral("SHOW COLUMNS FROM ") + quoted(table));
+        while (columns.next()) {
+            if (columns.value(3).toString() == QLatin1String("PRI"))
+                t.key << columns.value(0).toString();
+            if (!columns.value(5).toString().contains(QLatin1String("auto_increment")))
+                t.columns << columns.value(0).toString();
+        }
+        QSqlQuery rows = run(scratch, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                          .arg(columnList(t.columns), quoted(table), columnList(t.key)));
+        while (rows.next())
+            t.rows << rowText(rows, int(t.columns.size()));
+        fixed.insert(table, t);
+    }
+    return fixed;
+}
+
+// What a target holds beyond a new database's fixed rows.
+struct Occupied
+{
+    QStringList rows;    // "Tabela (wiersze)": tables of rows of their own
+    QStringList changed; // fixed tables whose rows are not a new database's
+    bool empty() const { return rows.isEmpty() && changed.isEmpty(); }
+};
+
+// Reads every table of the target to tell what it holds beyond `fixed`. With `lock` (in a
+// transaction) every row read and every gap between them is locked until the transaction ends, so
+// that no other session can write to those tables meanwhile.
+Occupied occupiedIn(QSqlDatabase to, const FixedRows& fixed, bool lock)
+{
+    const QString locking = lock ? QStringLiteral(" FOR UPDATE") : QString();
+    QStringList tables = tablesOf(to);
+    std::sort(tables.begin(), tables.end());
+    Occupied found;
+    for (const QString& table : std::as_const(tables)) {
+        if (table == QLatin1String("Schemat"))
+            continue;
+        const auto seed = fixed.constFind(table);
+        if (seed == fixed.constEnd()) {
+            QSqlQuery q = run(to, QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table) + locking);
+            if (const qlonglong rows = q.next() ? q.value(0).toLongLong() : 0; rows > 0)
+                found.rows << QStringLiteral("%1 (%2)").arg(table).arg(rows);
+            continue;
+        }
+        const QStringList present = columnsOf(to, table);
+        QStringList columns, key;
+        for (const QString& c : seed->columns)
+            if (present.contains(c))
+                columns << c;
+        for (const QString& c : seed->key)
+            if (present.contains(c))
+                key << c;
+        if (columns.isEmpty() || key.isEmpty()) {
+            found.changed << table;
+            continue;
+        }
+        // One row more than a new database holds tells a longer table; the scan to it locks the rest.
+        QSqlQuery q = run(to, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT %4")
+                                      .arg(columnList(columns), quoted(table), columnList(key))
+                                      .arg(seed->rows.size() + 1) +
+                                  locking);
+        QStringList rows;
+        while (q.next())
+            rows << rowText(q, int(columns.size()));
+        QStringList expected = seed->rows;
+        if (columns != seed->columns) {
+            // The target lacks a column of the fixed rows: those are compared without it.
+            expected.clear();
+            for (const QString& row : seed->rows) {
+                const QStringList values = row.split(QChar(31));
+                QStringList kept;
+                for (int i = 0; i < seed->columns.size(); ++i)
+                    if (columns.contains(seed->columns[i]))
+                        kept << values.value(i);
+                expected << kept.join(QChar(31));
+            }
+        }
+        if (rows != expected)
+            found.changed << table;
+    }
+    return found;
+}
+
+// The refusal of a target that holds data, with the tables that hold it; nothing was written.
+void refuse(const QString& targetName, const Occupied& found)
+{
+    QStringList lines{QStringLiteral("Baza danych na serwerze %1 nie jest pusta; nic nie zostało zapisane.")
+                          .arg(targetName)};
+    if (!found.rows.isEmpty())
+        lines << QStringLiteral("Wiersze są już w tabelach: ") + found.rows.join(QStringLiteral(", "));
+    if (!found.changed.isEmpty())
+        lines << QStringLiteral("Wiersze tabel %1 nie są wierszami, z którymi powstaje nowa baza danych.")
+                     .arg(found.changed.join(QStringLiteral(", ")));
+    lines << QStringLiteral("Dane przenosi się tylko do pustej bazy danych.");
+    err << lines.join(QLatin1Char('\n')) << Qt::endl;
 }
 
 // Rows and a digest of every value of `columns` in `table`, computed by the server from the stored
@@ -136,19 +289,30 @@ QString fingerprint(QSqlDatabase d, const QString& table, const QStringList& col
     return q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
 }
 
+// The columns of the primary key of `table`, in the key's order; empty for a table without one.
+QStringList primaryKeyOf(QSqlDatabase d, const QString& table)
+{
+    return column(d,
+                  QStringLiteral("SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE "
+                                 "TABLE_SCHEMA=DATABASE() AND TABLE_NAME=? AND CONSTRAINT_NAME='PRIMARY' "
+                                 "ORDER BY ORDINAL_POSITION"),
+                  {table});
+}
+
+// Rows read from the source at a time. The MariaDB client takes a whole result into memory, so a
+// table is read in pages of its primary key, and only one page is held at once.
+constexpr int ReadBatch = 2000;
+
 // Copies every row of `table` (the columns both sides have) into the target, in statements of a
-// few hundred rows.
+// few hundred rows, reading the source a page at a time in the order of its primary key (nothing
+// writes to the source meanwhile: the program folder is claimed).
 qlonglong copyTable(QSqlDatabase source, QSqlDatabase target, const QString& table,
                     const QStringList& columns)
 {
-    QStringList names;
-    for (const QString& c : columns)
-        names << quoted(c);
-    const QString list = names.join(QLatin1Char(','));
+    const QString list = columnList(columns);
     const QString oneRow = QLatin1Char('(') +
                            QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                            QLatin1Char(')');
-    QSqlQuery read = run(source, QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + quoted(table));
     constexpr int Batch = 200;
     QVariantList values;
     int rows = 0;
@@ -164,11 +328,54 @@ qlonglong copyTable(QSqlDatabase source, QSqlDatabase target, const QString& tab
         rows = 0;
         values.clear();
     };
-    while (read.next()) {
-        for (int i = 0; i < columns.size(); ++i)
-            values << read.value(i);
-        if (++rows == Batch)
-            flush();
+
+    // The page after the last row read: rows whose key comes after its key.
+    const QStringList key = primaryKeyOf(source, table);
+    QStringList read = columns;
+    for (const QString& k : key)
+        read << k;
+    QStringList after;
+    for (int i = 0; i < key.size(); ++i) {
+        QStringList equal;
+        for (int j = 0; j < i; ++j)
+            equal << quoted(key[j]) + QStringLiteral("=?");
+        equal << quoted(key[i]) + QStringLiteral(">?");
+        after << QLatin1Char('(') + equal.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    const QString select =
+        QStringLiteral("SELECT ") + columnList(read) + QStringLiteral(" FROM ") + quoted(table);
+    const QString order = key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + columnList(key);
+    QVariantList last;
+    qlonglong offset = 0;
+    for (;;) {
+        QVariantList bound;
+        QString sql = select;
+        if (!last.isEmpty()) {
+            sql += QStringLiteral(" WHERE ") + after.join(QStringLiteral(" OR "));
+            for (int i = 0; i < key.size(); ++i)
+                for (int j = 0; j <= i; ++j)
+                    bound << last[j];
+        }
+        // A table without a key is read in pages of its place in the table.
+        sql += order + QStringLiteral(" LIMIT %1").arg(ReadBatch) +
+               (key.isEmpty() ? QStringLiteral(" OFFSET %1").arg(offset) : QString());
+        QSqlQuery page = run(source, sql, bound);
+        int pageRows = 0;
+        while (page.next()) {
+            ++pageRows;
+            for (int i = 0; i < columns.size(); ++i)
+                values << page.value(i);
+            if (++rows == Batch)
+                flush();
+            if (!key.isEmpty()) {
+                last.clear();
+                for (int i = 0; i < key.size(); ++i)
+                    last << page.value(int(columns.size()) + i);
+            }
+        }
+        offset += pageRows;
+        if (pageRows < ReadBatch)
+            break;
     }
     flush();
     return total;
@@ -219,34 +426,33 @@ int move(const QString& folder)
     const HostedSettings target = readHostedSettings();
     const QString ini = iniPath();
     if (SettingsFile::read(ini).status() != SettingsFile::Status::Read) {
-        err << "Nie można odczytać pliku ustawień " << ini << ".\n";
+        err << "Nie można odczytać pliku ustawień " << ini << "." << Qt::endl;
         return 1;
     }
     if (target.embedded()) {
         err << "Plik " << ini
             << " nie wskazuje wspólnego serwera: wpisz w grupie [Baza] HostName (lub Socket), "
-            << "Port, DataBase, User_Name i Password tego serwera i uruchom polecenie ponownie.\n";
+            << "Port, DataBase, User_Name i Password tego serwera i uruchom polecenie ponownie." << Qt::endl;
         return 1;
     }
     EmbeddedServer& server = EmbeddedServer::instance();
     if (!QFileInfo(server.dataDir()).isDir()) {
         err << "W folderze " << folder << " nie ma prywatnej bazy danych (brak folderu " << server.dataDir()
-            << ").\n";
+            << ")." << Qt::endl;
         return 1;
     }
     // The program must not write to the private server while it is copied.
     const FolderClaim claim = claimProgramFolder();
     if (!claim.lock) {
-        err << claim.refusal << '\n';
+        err << claim.refusal << Qt::endl;
         return 1;
     }
     const QString targetName = describeServer(target);
-    out << "Serwer docelowy: " << targetName << '\n';
-    out.flush();
+    out << "Serwer docelowy: " << targetName << Qt::endl;
 
     QString error;
     if (!server.ensureRunning(&error)) {
-        err << "Nie udało się uruchomić prywatnego serwera bazy danych: " << error << '\n';
+        err << "Nie udało się uruchomić prywatnego serwera bazy danych: " << error << Qt::endl;
         return 1;
     }
     QSqlDatabase source = open(SourceConnection, HostedSettings{}, QString());
@@ -255,33 +461,34 @@ int move(const QString& folder)
     source.setDatabaseName(sourceName);
     if (!source.open() || !connections::setSessionMode(source, &error))
         throw Failure(source.lastError().text() + error);
-    out << "Źródło: prywatny serwer folderu " << folder << ", baza danych " << sourceName << '\n';
+    out << "Źródło: prywatny serwer folderu " << folder << ", baza danych " << sourceName << Qt::endl;
 
     QSqlDatabase to;
     try {
         to = open(TargetConnection, target, target.database);
     } catch (const Failure& f) {
-        err << "Nie udało się połączyć z serwerem " << targetName << ": " << f.text() << '\n';
+        err << "Nie udało się połączyć z serwerem " << targetName << ": " << f.text() << Qt::endl;
         return 1;
     }
 
-    // Refuses a target that holds anything but what a new database holds.
-    const QStringList seeded = seededTables();
-    QStringList occupied;
-    for (const QString& table : tablesOf(to)) {
-        if (seeded.contains(table))
-            continue;
-        if (const qlonglong rows = rowCount(to, table); rows > 0)
-            occupied << QStringLiteral("%1 (%2)").arg(table).arg(rows);
+    // The fixed rows of a new database, made on the private server, where the program may do
+    // anything; the target is then compared with them.
+    FixedRows fixed;
+    {
+        QSqlDatabase scratch = open(FixedRowsConnection, HostedSettings{}, sourceName);
+        fixed = newDatabaseRows(scratch);
+        scratch.close();
     }
-    if (!occupied.isEmpty()) {
-        err << "Baza danych na serwerze " << targetName << " nie jest pusta; nic nie zostało zapisane.\n"
-            << "Wiersze są już w tabelach: " << occupied.join(QStringLiteral(", ")) << '\n'
-            << "Dane przenosi się tylko do pustej bazy danych.\n";
+    QSqlDatabase::removeDatabase(FixedRowsConnection);
+
+    // Refuses a target that holds anything but what a new database holds, before its tables are
+    // brought up to the program's schema.
+    if (const Occupied found = occupiedIn(to, fixed, false); !found.empty()) {
+        refuse(targetName, found);
         return 1;
     }
     if (!connections::ensureSchema(to, target.database, &error)) {
-        err << error << '\n';
+        err << error << Qt::endl;
         return 1;
     }
 
@@ -306,10 +513,20 @@ int move(const QString& folder)
         copied.append({table, common});
     }
 
+    // The locking reads below hold every row and every gap between rows of the target's tables, so
+    // that no other session writes there until the copy ends.
+    run(to, QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
     if (!to.transaction())
         throw Failure(to.lastError().text());
     qlonglong rows = 0;
     try {
+        // What another computer wrote since the first look is never deleted: the target is read again
+        // inside the copy's transaction, locked.
+        if (const Occupied found = occupiedIn(to, fixed, true); !found.empty()) {
+            to.rollback();
+            refuse(targetName, found);
+            return 1;
+        }
         for (const Copied& c : std::as_const(copied)) {
             // The fixed rows of a new database give way to the private database's own.
             run(to, QStringLiteral("DELETE FROM ") + quoted(c.table));
@@ -319,11 +536,12 @@ int move(const QString& folder)
             throw Failure(to.lastError().text());
     } catch (const Failure&) {
         to.rollback();
-        err << "Kopiowanie wycofane: baza danych na serwerze " << targetName << " nie zawiera danych.\n";
+        err << "Kopiowanie wycofane: w bazie danych na serwerze " << targetName
+            << " nie zmieniło się nic z tego, co zawierała." << Qt::endl;
         throw;
     }
 
-    out << "Sprawdzanie tabel (wiersze, suma kontrolna):\n";
+    out << "Sprawdzanie tabel (wiersze, suma kontrolna):" << Qt::endl;
     int mismatches = 0;
     for (const Copied& c : std::as_const(copied)) {
         const QString mine = fingerprint(source, c.table, c.columns);
@@ -331,21 +549,23 @@ int move(const QString& folder)
         const bool same = mine == theirs;
         if (!same)
             ++mismatches;
-        out << QStringLiteral("  %1 %2 %3\n")
+        out << QStringLiteral("  %1 %2 %3")
                    .arg(c.table, -28)
                    .arg(mine.section(QLatin1Char('/'), 0, 0), 8)
                    .arg(same ? QStringLiteral("zgodna")
                              : QStringLiteral("NIEZGODNA (na serwerze docelowym %1 wierszy)")
-                                   .arg(theirs.section(QLatin1Char('/'), 0, 0)));
+                                   .arg(theirs.section(QLatin1Char('/'), 0, 0)))
+            << Qt::endl;
     }
     if (mismatches > 0) {
         err << "Tabel niezgodnych z prywatną bazą: " << mismatches
-            << ". Nie uruchamiaj programu na serwerze docelowym; opróżnij tę bazę i powtórz przenoszenie.\n";
+            << ". Nie uruchamiaj programu na serwerze docelowym; opróżnij tę bazę i powtórz przenoszenie."
+            << Qt::endl;
         return 1;
     }
     out << "Przeniesiono " << rows << " wierszy z " << copied.size() << " tabel; wszystkie są zgodne.\n"
         << "Program uruchomiony z tego folderu pracuje teraz na serwerze " << targetName << ".\n"
-        << "Prywatna baza danych w " << server.dataDir() << " pozostała bez zmian.\n";
+        << "Prywatna baza danych w " << server.dataDir() << " pozostała bez zmian." << Qt::endl;
     return 0;
 }
 
@@ -358,12 +578,12 @@ int main(int argc, char** argv)
     translateQt();
     const QStringList args = app.arguments();
     if (args.size() != 2) {
-        err << "użycie: move_to_shared_server <folder programu>\n";
+        err << "użycie: move_to_shared_server <folder programu>" << Qt::endl;
         return 1;
     }
     const QString folder = QDir(args.at(1)).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        err << "Nie ma folderu " << folder << ".\n";
+        err << "Nie ma folderu " << folder << "." << Qt::endl;
         return 1;
     }
     // Every path of the program, the private server's among them, is relative to the program folder.
@@ -372,9 +592,9 @@ int main(int argc, char** argv)
     try {
         result = move(folder);
     } catch (const Failure& f) {
-        err << "Przenoszenie przerwane: " << f.text() << '\n';
+        err << "Przenoszenie przerwane: " << f.text() << Qt::endl;
     }
-    for (const QString& name : {SourceConnection, TargetConnection}) {
+    for (const QString& name : {SourceConnection, TargetConnection, FixedRowsConnection}) {
         if (QSqlDatabase::contains(name)) {
             QSqlDatabase::database(name, false).close();
             QSqlDatabase::removeDatabase(name);

@@ -20,8 +20,9 @@ QSqlDatabase local()
     return QSqlDatabase::database(QLatin1String(LocalConnection), false);
 }
 
-void runScript(QSqlDatabase database, const QString& script)
+QStringList scriptStatements(const QString& script)
 {
+    QStringList statements;
     QString statement;
     const QStringList lines = script.split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
@@ -30,14 +31,22 @@ void runScript(QSqlDatabase database, const QString& script)
             continue;
         statement += raw + QLatin1Char('\n');
         if (line.endsWith(QLatin1Char(';'))) {
-            QSqlQuery q(database);
-            if (!q.exec(statement))
-                throw DbError(database, q.lastError(), statement);
+            statements << statement;
             statement.clear();
         }
     }
     if (!statement.trimmed().isEmpty())
         throw DbError(QStringLiteral("Niezakończone polecenie SQL: ") + statement.left(200));
+    return statements;
+}
+
+void runScript(QSqlDatabase database, const QString& script)
+{
+    for (const QString& statement : scriptStatements(script)) {
+        QSqlQuery q(database);
+        if (!q.exec(statement))
+            throw DbError(database, q.lastError(), statement);
+    }
 }
 
 namespace {

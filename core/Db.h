@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -36,8 +37,10 @@ bool linkBroken(const QString& nativeCode);
 using LinkLostWords = std::function<QString()>;
 void setLinkLostWords(const LinkLostWords& words);
 
-// Runs a script of statements, each ending with ";" at the end of a line; lines starting with
-// "--" are comments. Throws DbError on the first failing statement.
+// The statements of a script, each ending with ";" at the end of a line; lines starting with "--"
+// are comments. Throws DbError when the last statement has no end.
+QStringList scriptStatements(const QString& script);
+// Runs the statements of a script (see scriptStatements). Throws DbError on the first failing one.
 void runScript(QSqlDatabase database, const QString& script);
 
 // The text as a LIKE pattern that matches it literally (escape character "\").

@@ -23,8 +23,10 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -84,6 +86,31 @@ void removeSideFiles(const QString& path)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
+}
+
+// The side file of `path` (or of the file a link at `path` leads to, where SQLite looks for them)
+// that is there but is no regular file: a pipe, a device, a folder or a link. SQLite opens such a
+// thing as the database's journal, and a pipe keeps the opening waiting for good. Empty when none.
+QString irregularSideFile(const QString& path)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    for (const QString& base : {path, real}) {
+        if (base.isEmpty())
+            continue;
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const QString side = base + QLatin1String(suffix);
+            if (file_write::notARegularFile(side))
+                return side;
+        }
+    }
+    return {};
+}
+
+QString irregularSideFileReason(const QString& side)
+{
+    return QStringLiteral("Obok wskazanej bazy danych jest %1, który nie jest zwykłym plikiem (dowiązanie, "
+                          "folder albo plik specjalny). Usuń go i spróbuj ponownie.")
+        .arg(QDir::toNativeSeparators(side));
 }
 
 // Removes the journal files SQLite may leave beside a file, however the work on it ends.
@@ -180,11 +207,11 @@ QString excerpt(const QString& value)
     return value.size() > Shown ? value.left(Shown) + QStringLiteral("...") : value;
 }
 
-// Why SQLite could not read the chosen file, in words of the program; SQLite's own text only where
-// the program has none.
-QString unreadableReason(const DbError& e)
+// Why SQLite could not read the chosen file (its result `code`, its own `text`), in words of the
+// program; SQLite's own text only where the program has none.
+QString unreadableReason(int code, const QString& text)
 {
-    switch (e.code().toInt() & 0xFF) {
+    switch (code & 0xFF) {
     case 26:
         return QStringLiteral("Wskazany plik nie jest bazą danych SQLite.");
     case 11:
@@ -206,8 +233,13 @@ QString unreadableReason(const DbError& e)
     case 13:
         return QStringLiteral("Brak miejsca na dysku.");
     default:
-        return QStringLiteral("Nie można odczytać wskazanej bazy danych (") + e.text() + QLatin1Char(')');
+        return QStringLiteral("Nie można odczytać wskazanej bazy danych (") + text + QLatin1Char(')');
     }
+}
+
+QString unreadableReason(const DbError& e)
+{
+    return unreadableReason(e.code().toInt(), e.text());
 }
 
 // What a row of the chosen file that the program's schema does not take has wrong; SQLite names the
@@ -401,23 +433,71 @@ std::optional<qint64> installationAccount()
     }
 }
 
-// Makes `target` a copy of the chosen file with what SQLite keeps beside it applied: the pages of a
-// write-ahead log (-wal) are written into the copy, and a transaction a rollback journal (-journal)
-// left half done is undone, as SQLite reads the file. Throws std::runtime_error with the system's
-// words when a file cannot be copied, DbError when SQLite cannot read the copy.
+// Copies the database at `source` into the empty file `target` through SQLite's backup interface,
+// which reads the whole file under one read lock: the copy is one committed state however another
+// program writes to the file meanwhile, and a writer holding its lock is waited for a while. False
+// when SQLite cannot read the file without changing it (a rollback journal that a broken write left
+// must be undone, a write-ahead log has no index beside it). Throws Refused with the reason when
+// the file cannot be read.
+bool copyCommittedState(const QString& source, const QString& target)
+{
+    struct Closed
+    {
+        sqlite3* db = nullptr;
+        ~Closed() { sqlite3_close_v2(db); }
+    } from, to;
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray targetName = QFile::encodeName(target);
+    int rc = sqlite3_open_v2(sourceName.constData(), &from.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK)
+        throw Refused(unreadableReason(rc, QString::fromUtf8(sqlite3_errstr(rc))));
+    constexpr int WaitForWriterMs = 10000;
+    sqlite3_busy_timeout(from.db, WaitForWriterMs);
+    rc = sqlite3_open_v2(targetName.constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+        throw Refused(QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!backup)
+        throw Refused(unreadableReason(sqlite3_errcode(to.db), QString::fromUtf8(sqlite3_errmsg(to.db))));
+    // All pages in one step: the read lock is held from the first page to the last.
+    const int step = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (step == SQLITE_DONE)
+        return true;
+    if ((step & 0xFF) == SQLITE_READONLY)
+        return false;
+    // A copy that could not be written (a full disk) is told in the system's words.
+    if (const int written = sqlite3_system_errno(to.db); written != 0)
+        throw Refused(QString::fromLocal8Bit(std::strerror(written)));
+    throw Refused(unreadableReason(step, QString::fromUtf8(sqlite3_errstr(step))));
+}
+
+// Makes `target` a copy of the chosen file with what SQLite keeps beside it applied, as SQLite reads
+// the file: the pages of a write-ahead log (-wal) are in the copy, and a transaction a rollback
+// journal (-journal) left half done is undone. The copy is one committed state of the file, taken
+// under SQLite's read lock; only a file with a journal that must be undone (no writer can be at work
+// on it then) is copied with its side files and undone on the copy. Throws Refused when a side file
+// is no regular file or the file cannot be read, std::runtime_error with the system's words when a
+// file cannot be copied, DbError when SQLite cannot read the copy.
 void copyApplyingJournals(const QString& source, const QString& target)
 {
+    if (const QString side = irregularSideFile(source); !side.isEmpty())
+        throw Refused(irregularSideFileReason(side));
     QString reason;
-    if (!copyFile(source, target, &reason))
-        throw std::runtime_error(reason.toStdString());
     removeSideFiles(target);
-    // SQLite keeps them beside the file a link leads to.
-    const QString real = QFileInfo(source).canonicalFilePath();
-    for (const char* suffix : {"-wal", "-journal"}) {
-        const QString side = (real.isEmpty() ? source : real) + QLatin1String(suffix);
-        if (QFileInfo(side).isFile() && !copyFile(side, target + QLatin1String(suffix), &reason))
+    if (!copyCommittedState(source, target)) {
+        if (!copyFile(source, target, &reason))
             throw std::runtime_error(reason.toStdString());
+        removeSideFiles(target);
+        // SQLite keeps them beside the file a link leads to.
+        const QString real = QFileInfo(source).canonicalFilePath();
+        for (const char* suffix : {"-wal", "-journal"}) {
+            const QString side = (real.isEmpty() ? source : real) + QLatin1String(suffix);
+            if (QFileInfo(side).isFile() && !copyFile(side, target + QLatin1String(suffix), &reason))
+                throw std::runtime_error(reason.toStdString());
+        }
     }
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     {
         FileConnection copy(target, false);
         Sql(copy.db(), QStringLiteral("PRAGMA journal_mode=DELETE")).exec();
@@ -560,6 +640,10 @@ ImportCheck checkImportable(const QString& path)
     }
     if (!info.isFile()) {
         check.error = QStringLiteral("Wskazana ścieżka nie prowadzi do zwykłego pliku.");
+        return check;
+    }
+    if (const QString side = irregularSideFile(path); !side.isEmpty()) {
+        check.error = irregularSideFileReason(side);
         return check;
     }
     try {

@@ -11,10 +11,12 @@
 #include "WorkingState.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +64,87 @@ QStringList unitData()
     return rows;
 }
 
+// The numbers 1..n as a derived table `n(i)` of one column, for filling tables with many rows.
+QString numbersUpTo(int n)
+{
+    const QString digit = "(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
+                          "SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL "
+                          "SELECT 8 UNION ALL SELECT 9)";
+    return QString("(SELECT a.d*1000 + b.d*100 + c.d*10 + e.d + 1 AS i FROM %1 a, %1 b, %1 c, %1 e "
+                   "WHERE a.d*1000 + b.d*100 + c.d*10 + e.d < %2) AS n")
+        .arg(digit)
+        .arg(n);
+}
+
+// A connection as root to a database of the throw-away server, for the test's own statements.
+class RootConnection
+{
+public:
+    RootConnection(const QString& socket, const QString& database, const QString& name = "move_root_db")
+        : m_name(name)
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
+        d.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
+        d.setUserName(QStringLiteral("root"));
+        d.setDatabaseName(database);
+        if (!d.open())
+            qFatal("cannot connect to %s: %s", qPrintable(socket), qPrintable(d.lastError().text()));
+    }
+    ~RootConnection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    RootConnection(const RootConnection&) = delete;
+    RootConnection& operator=(const RootConnection&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    void run(const QString& statement) const
+    {
+        QSqlQuery q(db());
+        if (!q.exec(statement))
+            qFatal("%s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
+    }
+    QStringList rows(const QString& statement) const
+    {
+        QSqlQuery q(db());
+        if (!q.exec(statement))
+            qFatal("%s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
+        QStringList out;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << (q.isNull(i) ? "NULL" : q.value(i).toString());
+            out << values.join(" | ");
+        }
+        return out;
+    }
+    // Every table of the database with every row, in the order of its first column.
+    QStringList everything() const
+    {
+        QStringList out;
+        for (const QString& table : rows("SHOW TABLES")) {
+            out << "[" + table + "]";
+            out += rows("SELECT * FROM `" + table + "` ORDER BY 1");
+        }
+        return out;
+    }
+
+private:
+    QString m_name;
+};
+
+// Runs the move tool on `folder`; its standard output and error as one stream, in the order written.
+QString runMove(const QString& folder, int* exitCode)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(MOVE_TOOL), {folder});
+    const bool finished = process.waitForFinished(120000);
+    *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAll());
+}
+
 } // namespace
 
 class TestMoveToSharedServer : public QObject
@@ -71,10 +154,22 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void movesPrivateDataAndStartsThere();
+    void refusesATargetHoldingMoreThanANewDatabase_data();
+    void refusesATargetHoldingMoreThanANewDatabase();
+    void movesManyRowsIntoANewDatabase();
+    void keepsWhatAnotherComputerWritesMeanwhile();
 
 private:
+    // The program folder whose private server holds a unit with `members` members, and a second
+    // server with the database [Baza] of the folder names, emptied (and given the program's tables
+    // and fixed rows when `newDatabase`).
+    void prepare(int members, bool newDatabase);
+
     QTemporaryDir m_runtime;
     QTemporaryDir m_serverTemp;
+    std::unique_ptr<testenv::ProgramFolder> m_folder;
+    std::unique_ptr<ThrowAwayServer> m_shared;
+    int m_members = -1;
 };
 
 void TestMoveToSharedServer::initTestCase()
@@ -91,6 +186,8 @@ void TestMoveToSharedServer::initTestCase()
 
 void TestMoveToSharedServer::cleanupTestCase()
 {
+    m_shared.reset();
+    m_folder.reset();
     connections::closeHosted();
     connections::closeLocal();
     EmbeddedServer::instance().stop();
@@ -205,6 +302,200 @@ void TestMoveToSharedServer::movesPrivateDataAndStartsThere()
     connections::closeLocal();
     // The private server's data stay where they were.
     QVERIFY(QFileInfo(folder.file("mysql")).isDir());
+}
+
+void TestMoveToSharedServer::prepare(int members, bool newDatabase)
+{
+    if (m_members != members) {
+        m_folder.reset();
+        m_folder = std::make_unique<testenv::ProgramFolder>();
+        QString error;
+        QVERIFY2(connections::openHosted(&error), qPrintable(error));
+        testenv::insertRow("Jednostki_Head", {{"ID", 41},
+                                              {"Head_ID", 41},
+                                              {"Nazwa", "Gmina Żółkiewka"},
+                                              {"Miasto", "Żółkiewka"},
+                                              {"NIP", "5640000000"}});
+        for (const QString& unit : {Unit, QString("5640000002")})
+            testenv::insertRow(
+                "Jednostka_OSP",
+                {{"NIP_ID", unit}, {"Head_ID", 41}, {"Nazwa", "OSP " + unit}, {"Miasto", "Gdów"}});
+        // Members alternate between the two units; their values must travel byte for byte.
+        Sql(db::hosted(),
+            "INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, data_urodzenia) "
+            "SELECT IF(i % 2 = 0, :a, :b), i, CONCAT('Ćwik 🚒 ', i), CONCAT('Łucja', CHAR(0), i), "
+            "'0000-00-00' FROM " +
+                numbersUpTo(members))
+            .bind(":a", Unit)
+            .bind(":b", "5640000002")
+            .exec();
+        Sql(db::hosted(), "INSERT INTO Akcje (NIP_ID, id, Rok, Rodzaj_akcji, Miasto, Woda_il) "
+                          "SELECT :a, i, '2026', 'Pożar lasu', 'Gdów', i / 3.0e0 FROM " +
+                              numbersUpTo(members))
+            .bind(":a", Unit)
+            .exec();
+        testenv::run(QString("UPDATE MAX_ID SET Czlonek=%1, Akcja=%1, Head_ID=41").arg(members));
+        connections::closeHosted();
+        EmbeddedServer::instance().stop();
+        m_members = members;
+    }
+    if (!m_shared) {
+        m_shared = std::make_unique<ThrowAwayServer>(QStringList{});
+        QVERIFY2(m_shared->running(), qPrintable(m_shared->error()));
+        asRoot(m_shared->socket(),
+               {"CREATE USER '" + TargetUser + "'@'localhost' IDENTIFIED BY '" + TargetPassword + "'",
+                "GRANT ALL ON " + TargetDatabase + ".* TO '" + TargetUser + "'@'localhost'"});
+    }
+    asRoot(m_shared->socket(),
+           {"DROP DATABASE IF EXISTS " + TargetDatabase,
+            "CREATE DATABASE " + TargetDatabase + " CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci"});
+    if (newDatabase) {
+        // What a program pointed at the database makes of it.
+        RootConnection target(m_shared->socket(), TargetDatabase);
+        QString error;
+        QVERIFY2(connections::ensureSchema(target.db(), TargetDatabase, &error), qPrintable(error));
+    }
+    QFile ini(m_folder->file("KestrovDesk.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(("[Baza]\nSocket=" + m_shared->socket() + "\nDataBase=" + TargetDatabase +
+               "\nUser_Name=" + TargetUser + "\nPassword=" + TargetPassword + "\n")
+                  .toUtf8());
+}
+
+// A target holding anything beyond what a new database holds is refused and nothing there changes:
+// the fixed tables' rows are compared with a new database's, not only the tables named. The lines
+// of the tool come out in the order it writes them.
+void TestMoveToSharedServer::refusesATargetHoldingMoreThanANewDatabase_data()
+{
+    QTest::addColumn<bool>("newDatabase");
+    QTest::addColumn<QStringList>("statements"); // run on the target before the move
+    QTest::addColumn<QString>("told");           // the line naming what the target holds
+    QTest::newRow("secrets filled in and an action kind added")
+        << true
+        << QStringList{"UPDATE Hasla SET Haslo='smtp-sekret' WHERE id=1",
+                       "UPDATE Hasla SET Haslo='baza-sekret' WHERE id=4",
+                       "INSERT INTO Akcje_slowniki (Akcja) VALUES ('Pomoc przy wycince')"}
+        << "Wiersze tabel Akcje_slowniki, Hasla nie są wierszami, z którymi powstaje nowa baza danych.";
+    QTest::newRow("a secret filled in") << true << QStringList{"UPDATE Hasla SET Haslo='x' WHERE id=4"}
+                                        << "Wiersze tabel Hasla nie są wierszami, z którymi powstaje nowa "
+                                           "baza danych.";
+    QTest::newRow("an action kind renamed")
+        << true << QStringList{"UPDATE Akcje_slowniki SET Akcja='Pożar w lesie' WHERE Akcja='Pożar lasu'"}
+        << "Wiersze tabel Akcje_slowniki nie są wierszami, z którymi powstaje nowa baza danych.";
+    QTest::newRow("another program's table of that name")
+        << false
+        << QStringList{"CREATE TABLE Hasla (id INT PRIMARY KEY, Haslo VARCHAR(255))",
+                       "INSERT INTO Hasla VALUES (2, 'konto'), (3, 'poczta')"}
+        << "Wiersze tabel Hasla nie są wierszami, z którymi powstaje nowa baza danych.";
+    QTest::newRow("a member") << true
+                              << QStringList{"INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko) VALUES "
+                                             "('5640000009', 1, 'Kowal')"}
+                              << "Wiersze są już w tabelach: Czlonkowie (1)";
+}
+
+void TestMoveToSharedServer::refusesATargetHoldingMoreThanANewDatabase()
+{
+    QFETCH(bool, newDatabase);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, told);
+    prepare(3, newDatabase);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList before;
+    {
+        RootConnection target(m_shared->socket(), TargetDatabase);
+        for (const QString& statement : statements)
+            target.run(statement);
+        before = target.everything();
+    }
+
+    int exitCode = -1;
+    const QString output = runMove(m_folder->path(), &exitCode);
+
+    QVERIFY2(exitCode == 1, qPrintable(output));
+    const QStringList lines = output.split('\n', Qt::SkipEmptyParts);
+    const qsizetype source = lines.indexOf(QRegularExpression("^Źródło: prywatny serwer folderu .*"));
+    const qsizetype refused =
+        lines.indexOf(QRegularExpression(".* nie jest pusta; nic nie zostało zapisane\\."));
+    QVERIFY2(source >= 0 && refused > source, qPrintable(output));
+    QVERIFY2(lines.mid(refused).contains(told), qPrintable(output));
+    QVERIFY2(lines.last() == "Dane przenosi się tylko do pustej bazy danych.", qPrintable(output));
+    RootConnection target(m_shared->socket(), TargetDatabase);
+    QCOMPARE(target.everything(), before);
+}
+
+// A target that a program pointed at it made (its tables and fixed rows, nothing else) takes the
+// private data, also tables far longer than one read of the source, every value whole.
+void TestMoveToSharedServer::movesManyRowsIntoANewDatabase()
+{
+    constexpr int Members = 4321;
+    prepare(Members, true);
+    if (QTest::currentTestFailed())
+        return;
+
+    int exitCode = -1;
+    const QString output = runMove(m_folder->path(), &exitCode);
+
+    QVERIFY2(exitCode == 0, qPrintable(output));
+    QVERIFY2(output.contains(QRegularExpression("Czlonkowie +4321 zgodna")), qPrintable(output));
+    QVERIFY2(output.contains(QRegularExpression("Akcje +4321 zgodna")), qPrintable(output));
+    QVERIFY2(!output.contains("NIEZGODNA"), qPrintable(output));
+    RootConnection target(m_shared->socket(), TargetDatabase);
+    QCOMPARE(target.rows("SELECT COUNT(*), COUNT(DISTINCT id), SUM(NIP_ID='5640000001') FROM Czlonkowie"),
+             QStringList{"4321 | 4321 | 2160"});
+    QCOMPARE(target.rows("SELECT HEX(Imie), Nazwisko, data_urodzenia FROM Czlonkowie WHERE id=4000"),
+             QStringList{QString((QByteArray("Łucja") + '\0' + "4000").toHex().toUpper()) +
+                         " | Ćwik 🚒 4000 | 0000-00-00"});
+    QCOMPARE(target.rows("SELECT COUNT(*) FROM Akcje WHERE Woda_il = id / 3.0e0"), QStringList{"4321"});
+    QCOMPARE(target.rows("SELECT Czlonek, Akcja, Head_ID FROM MAX_ID"), QStringList{"4321 | 4321 | 41"});
+}
+
+// A row another computer writes while the move runs, after the first look at the target, is never
+// deleted: the move looks again inside its transaction, with the tables locked, finds the row and
+// writes nothing. Here the other computer's registration is held open until the move waits for it.
+void TestMoveToSharedServer::keepsWhatAnotherComputerWritesMeanwhile()
+{
+    prepare(3, true);
+    if (QTest::currentTestFailed())
+        return;
+    RootConnection other(m_shared->socket(), TargetDatabase, "move_other_computer");
+    QVERIFY(other.db().transaction());
+    other.run("INSERT INTO Jednostki_Head (ID, Head_ID, Nazwa, Miasto, NIP) "
+              "VALUES (77, 77, 'Gmina Zawada', 'Zawada', '7770000000')");
+    QStringList before;
+    {
+        RootConnection look(m_shared->socket(), TargetDatabase, "move_look");
+        before = look.everything();
+    }
+
+    QProcess move;
+    move.setProcessChannelMode(QProcess::MergedChannels);
+    move.start(QStringLiteral(MOVE_TOOL), {m_folder->path()});
+    {
+        // The move waits for the registration's lock: only then does the registration commit.
+        RootConnection watch(m_shared->socket(), TargetDatabase, "move_watch");
+        QDeadlineTimer deadline(120000);
+        bool waiting = false;
+        while (!waiting && !deadline.hasExpired() && move.state() != QProcess::NotRunning) {
+            waiting = watch.rows("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
+                                 "trx_state='LOCK WAIT'") == QStringList{"1"};
+            if (!waiting)
+                QTest::qWait(100);
+        }
+        QVERIFY2(waiting, qPrintable(QString::fromUtf8(move.readAll())));
+    }
+    QVERIFY(other.db().commit());
+    QVERIFY(move.waitForFinished(120000));
+    const QString output = QString::fromUtf8(move.readAll());
+
+    QVERIFY2(move.exitCode() == 1, qPrintable(output));
+    QVERIFY2(output.contains("Wiersze są już w tabelach: Jednostki_Head (1)"), qPrintable(output));
+    RootConnection target(m_shared->socket(), TargetDatabase);
+    QStringList expected = before;
+    expected.insert(expected.indexOf("[Jednostki_Head]") + 1,
+                    target.rows("SELECT * FROM Jednostki_Head WHERE ID=77").value(0));
+    QCOMPARE(target.everything(), expected);
+    QCOMPARE(target.rows("SELECT Nazwa FROM Jednostki_Head"), QStringList{"Gmina Zawada"});
 }
 
 QTEST_MAIN(TestMoveToSharedServer)

@@ -29,7 +29,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -182,6 +189,103 @@ void damageTable(const QString& path, const QString& table)
         qFatal("cannot damage %s in %s", qPrintable(table), qPrintable(path));
 }
 
+// Opens the pipe at `path` for writing once `after` has passed while `done` is not yet set, again and
+// again until it is: a reader waiting in its opening of the pipe is then let go, reading nothing.
+// `released` tells whether a reader was waiting.
+class PipeRelease
+{
+public:
+    PipeRelease(const QString& path, std::chrono::milliseconds after)
+        : m_path(QFile::encodeName(path)), m_thread([this, after] { run(after); })
+    {
+    }
+    ~PipeRelease() { finish(); }
+    PipeRelease(const PipeRelease&) = delete;
+    PipeRelease& operator=(const PipeRelease&) = delete;
+
+    // Stops the release; whether a reader had to be let go.
+    bool finish()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_released;
+    }
+
+private:
+    void run(std::chrono::milliseconds after)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (!m_done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (std::chrono::steady_clock::now() - start < after)
+                continue;
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                m_released = true;
+                ::close(fd);
+            }
+        }
+    }
+
+    QByteArray m_path;
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_released{false};
+    std::thread m_thread;
+};
+
+// Rewrites a local database file in a loop, as another program at work on it would: each write is one
+// transaction that replaces the templates of the write before by as many of its own, all with its
+// number in their description ("zapis 12"), and spans many pages of the file.
+class Rewriter : public QThread
+{
+public:
+    Rewriter(const QString& path, const QString& journalMode) : m_path(path), m_journalMode(journalMode) {}
+    void stop() { m_stop = true; }
+    int writes() const { return m_writes; }
+    static constexpr int Rows = 200;
+
+protected:
+    void run() override
+    {
+        const QString name = QStringLiteral("tst_rewriter");
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", name);
+            d.setDatabaseName(m_path);
+            if (!d.open())
+                qFatal("cannot open %s", qPrintable(m_path));
+            QSqlQuery q(d);
+            if (!q.exec("PRAGMA journal_mode=" + m_journalMode) || !q.exec("PRAGMA cache_size=5") ||
+                !q.exec("PRAGMA synchronous=OFF") || !q.exec("PRAGMA wal_autocheckpoint=1"))
+                qFatal("%s", qPrintable(q.lastError().text()));
+            q.finish();
+            for (int n = 1; !m_stop; ++n) {
+                const QString write =
+                    QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                            "INSERT INTO Szablony (Nazwa_pliku, Opis) "
+                            "SELECT printf('%03d-%.400c.odt', i, 'z'), 'zapis %2' FROM n")
+                        .arg(Rows)
+                        .arg(n);
+                if (d.transaction() && q.exec("DELETE FROM Szablony WHERE Opis LIKE 'zapis %'") &&
+                    q.exec(write) && d.commit())
+                    m_writes = n;
+                else
+                    d.rollback();
+                // A program at work pauses between its writes, if only briefly.
+                QThread::msleep(2);
+            }
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    QString m_path;
+    QString m_journalMode;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_writes{0};
+};
+
 } // namespace
 
 class TestLocalDatabase : public QObject, public DatabaseTestBase
@@ -207,6 +311,10 @@ private slots:
     void importTakesOnlyTheRows();
     void importTakesWhatTheJournalsHold_data();
     void importTakesWhatTheJournalsHold();
+    void importRefusesSideFilesThatAreNoFiles_data();
+    void importRefusesSideFilesThatAreNoFiles();
+    void importOfAFileAtWorkTakesOneWrite_data();
+    void importOfAFileAtWorkTakesOneWrite();
     void importKeepsTheInstallationsAccount_data();
     void importKeepsTheInstallationsAccount();
     void importKeepsTheTemplateCounter();
@@ -506,7 +614,7 @@ void TestLocalDatabase::import_data()
                                    << refused + "Brakuje w niej tabel: Ustawienia, Kody_pocztowe, Imieniny, "
                                                 "Szablony, KSTV_Key"
                                    << false;
-    // The Part's words, then what is wrong with the file.
+    // The connection failure's words, then what is wrong with the file.
     const QString unreadable =
         "Nie można połączyć się z wybraną bazą danych\r\nOperacja importu została przerwana\r\n";
     QTest::newRow("not a database") << "text" << QStringList{} << "Błąd połączenia..." << 2
@@ -825,6 +933,142 @@ void TestLocalDatabase::importTakesWhatTheJournalsHold()
     QCOMPARE(testenv::fileBytes(path), file);
     QCOMPARE(testenv::fileBytes(side), sideFile);
     QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files | QDir::Hidden), QStringList{"KSTV.db"});
+}
+
+// SQLite opens what lies beside a database under the names of its journals (-journal, -wal, -shm)
+// whatever it is: a pipe there kept the import waiting for good. Anything but a regular file there
+// refuses the file before SQLite opens it, also beside the file a link leads to; the local file, the
+// chosen one and the file a link there leads to stay as they were.
+void TestLocalDatabase::importRefusesSideFilesThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("journalMode"); // the chosen file's
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<QString>("thing"); // "pipe", "folder" or "link" (to a file outside)
+    QTest::addColumn<bool>("throughALink");
+    QTest::newRow("a pipe as the rollback journal") << "DELETE"
+                                                    << "-journal"
+                                                    << "pipe" << false;
+    QTest::newRow("a pipe as the write-ahead log") << "WAL"
+                                                   << "-wal"
+                                                   << "pipe" << false;
+    QTest::newRow("a pipe as the log's index") << "WAL"
+                                               << "-shm"
+                                               << "pipe" << false;
+    QTest::newRow("a pipe beside the file a link leads to") << "DELETE"
+                                                            << "-journal"
+                                                            << "pipe" << true;
+    QTest::newRow("a folder as the rollback journal") << "DELETE"
+                                                      << "-journal"
+                                                      << "folder" << false;
+    QTest::newRow("a link as the rollback journal") << "DELETE"
+                                                    << "-journal"
+                                                    << "link" << false;
+    QTest::newRow("a link as the write-ahead log") << "WAL"
+                                                   << "-wal"
+                                                   << "link" << false;
+}
+
+void TestLocalDatabase::importRefusesSideFilesThatAreNoFiles()
+{
+    QFETCH(QString, journalMode);
+    QFETCH(QString, side);
+    QFETCH(QString, thing);
+    QFETCH(bool, throughALink);
+    QTemporaryDir elsewhere;
+    const QString path = QFileInfo(elsewhere.path()).canonicalFilePath() + "/zapis.db";
+    QVERIFY(QFile::copy(local(), path));
+    change(path, {"PRAGMA journal_mode=" + journalMode,
+                  "INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('stara.odt', 'Ze starej kopii')"});
+    const QString outside = elsewhere.filePath("poza.txt");
+    writeFile(outside, "Plik spoza folderu programu.\n");
+    const QString sidePath = path + side;
+    if (thing == "pipe")
+        QVERIFY(::mkfifo(QFile::encodeName(sidePath).constData(), 0600) == 0);
+    else if (thing == "folder")
+        QVERIFY(QDir().mkdir(sidePath));
+    else
+        QVERIFY(QFile::link(outside, sidePath));
+    QString chosen = path;
+    if (throughALink) {
+        QVERIFY(QDir(elsewhere.path()).mkdir("inny"));
+        chosen = elsewhere.filePath("inny/KSTV.db");
+        QVERIFY(QFile::link(path, chosen));
+    }
+    const QByteArray before = testenv::fileBytes(local());
+    const QByteArray file = testenv::fileBytes(path);
+
+    Dialogs::queueAnswer(chosen);
+    PipeRelease release(sidePath, std::chrono::seconds(10));
+    maintenance::KSTV_ImportClick(nullptr);
+    QVERIFY2(!release.finish(), "the import waited on the pipe");
+
+    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::shown()[1].caption, QString("Błąd połączenia..."));
+    QCOMPARE(Dialogs::shown()[1].windowKind, 2);
+    QCOMPARE(Dialogs::shown()[1].text,
+             "Nie można połączyć się z wybraną bazą danych\r\nOperacja importu została przerwana\r\n"
+             "Obok wskazanej bazy danych jest " +
+                 sidePath +
+                 ", który nie jest zwykłym plikiem (dowiązanie, folder albo plik specjalny). Usuń go i "
+                 "spróbuj ponownie.");
+    QCOMPARE(testenv::fileBytes(local()), before);
+    QCOMPARE(testenv::fileBytes(path), file);
+    QCOMPARE(testenv::fileBytes(outside), QByteArray("Plik spoza folderu programu.\n"));
+    QVERIFY(QFileInfo(sidePath).isSymLink() == (thing == "link"));
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM Szablony WHERE Opis='Ze starej kopii'").scalar().toInt(),
+             0);
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files | QDir::Hidden), QStringList{"KSTV.db"});
+}
+
+// While another program rewrites the chosen file, every import that reports success holds the rows
+// of one of its writes, whole: the file is read as one committed state, in both journal modes.
+void TestLocalDatabase::importOfAFileAtWorkTakesOneWrite_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::newRow("rollback journal") << "DELETE";
+    QTest::newRow("write-ahead log") << "WAL";
+}
+
+void TestLocalDatabase::importOfAFileAtWorkTakesOneWrite()
+{
+    QFETCH(QString, journalMode);
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("praca.db");
+    QVERIFY(QFile::copy(local(), path));
+    // Templates the writes leave alone make the file long to read.
+    change(path,
+           {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
+            "INSERT INTO Szablony (Nazwa_pliku, Opis) SELECT i || '.odt', printf('%.4000c', 't') FROM n"});
+    Rewriter writer(path, journalMode);
+    writer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(writer.writes() > 0, 30000);
+
+    constexpr int Imports = 30;
+    int imported = 0;
+    QStringList mixed;
+    for (int i = 0; i < Imports; ++i) {
+        Dialogs::clearShown();
+        Dialogs::queueAnswer(path);
+        maintenance::KSTV_ImportClick(nullptr);
+        if (Dialogs::shown().size() != 2 || Dialogs::shown()[1].caption != "Powodzenie importu...")
+            continue;
+        ++imported;
+        Sql q(db::local(), "SELECT COUNT(*), COUNT(DISTINCT Opis), MIN(Opis), MAX(Opis) FROM Szablony "
+                           "WHERE Opis LIKE 'zapis %'");
+        q.exec();
+        QVERIFY(q.next());
+        if (q.value(0).toInt() != Rewriter::Rows || q.value(1).toInt() != 1)
+            mixed << QString("%1 rows of %2 writes (%3 .. %4)")
+                         .arg(q.value(0).toInt())
+                         .arg(q.value(1).toInt())
+                         .arg(q.value(2).toString(), q.value(3).toString());
+    }
+    writer.stop();
+    writer.wait();
+    QVERIFY2(mixed.isEmpty(),
+             qPrintable(QString("%1 of %2 imports: ").arg(mixed.size()).arg(imported) + mixed.join("; ")));
+    QVERIFY2(imported > 0, "no import succeeded while the file was written");
+    QVERIFY(writer.writes() > 1);
 }
 
 // A copy made before the installation's account was registered names no account (HEAD_ID NULL, or
