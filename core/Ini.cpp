@@ -125,8 +125,7 @@ bool readEscape(const QString& text, qsizetype& i, QString& out, Escapes rule)
         ++digits;
     }
     const bool whole = rule == Escapes::Lenient || digits == (hex ? 2 : 3) || !hex;
-    const bool character =
-        whole && digits > 0 && code != 0 && !tooLarge && (code < 0xD800 || code > 0xDFFF);
+    const bool character = whole && digits > 0 && code != 0 && !tooLarge && (code < 0xD800 || code > 0xDFFF);
     if (character)
         out += QString::fromUcs4(&code, 1);
     return character || rule == Escapes::Lenient;
@@ -276,10 +275,12 @@ QString damagedLineText(const SettingsFile& ini)
     QString where;
     if (!key.isEmpty()) {
         const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
-        where = slash < 0 ? QStringLiteral(" (klucz %1)").arg(key)
-                          : QStringLiteral(" (klucz %1 w grupie [%2])").arg(key.mid(slash + 1), key.left(slash));
+        where = slash < 0
+                    ? QStringLiteral(" (klucz %1)").arg(key)
+                    : QStringLiteral(" (klucz %1 w grupie [%2])").arg(key.mid(slash + 1), key.left(slash));
     }
-    return QStringLiteral("Nie można odczytać wiersza %1%2.").arg(ini.damagedLine()).arg(where) + format::CRLF;
+    return QStringLiteral("Nie można odczytać wiersza %1%2.").arg(ini.damagedLine()).arg(where) +
+           format::CRLF;
 }
 
 } // namespace

@@ -65,7 +65,7 @@ protected:
     bool event(QEvent* e) override;
 
     // Status panel 2 counts the rows of `model`, the page's list: showCount() writes it, and a row
-    // added to the list or taken from it, or a new load, while the page is shown writes it again in the words last
+    // added to the list or taken from it while the page is shown writes it again in the words last
     // written (`text` until showCount() gives others), so that a save or a delete never leaves a
     // count that the list contradicts.
     void countRows(const QAbstractItemModel* model, CountText text);

@@ -95,9 +95,8 @@ void TestListReconnect::initTestCase()
     asRoot(m_server->socket(),
            "CREATE DATABASE " + Database + " CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci");
     m_folder = std::make_unique<testenv::ProgramFolder>();
-    m_folder->setIni({{"Baza/Socket", m_server->socket()},
-                      {"Baza/DataBase", Database},
-                      {"Baza/User_Name", "root"}});
+    m_folder->setIni(
+        {{"Baza/Socket", m_server->socket()}, {"Baza/DataBase", Database}, {"Baza/User_Name", "root"}});
     openDatabases(Hosted);
     for (int i = 1; i <= 5; ++i) {
         Sql(db::hosted(), "INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Rodzaj,Grupa) VALUES "

@@ -41,7 +41,8 @@ void TestIni::passwordsAreReadWhole_data()
     QTest::newRow("hash, equals and brackets") << QByteArray("Password=#a=b[c]") << "#a=b[c]";
     // A backslash at the end, in quotes, carries nothing into the next line.
     QTest::newRow("ends in a backslash, quoted") << QByteArray("Password=\"end\\\\\"") << "end\\";
-    QTest::newRow("backslash and quote by their codes") << QByteArray("Password=\"\\x5c\\x22\\101\"") << "\\\"A";
+    QTest::newRow("backslash and quote by their codes")
+        << QByteArray("Password=\"\\x5c\\x22\\101\"") << "\\\"A";
 }
 
 // Whatever a password holds, each group's Password is read as it was written; the other keys keep
@@ -111,9 +112,10 @@ void TestIni::linesThatCannotBeRead()
     QVERIFY(problem);
     QCOMPARE(problem->caption, QString("Uszkodzony plik ustawień..."));
     QCOMPARE(problem->label, QString("BŁĄD! Plik ustawień Kestrov Vandel jest uszkodzony..."));
-    QCOMPARE(problem->text, "Plik ustawień Kestrov Vandel jest uszkodzony:\r\n" + iniPath() +
-                                "\r\nNie można odczytać wiersza 3" + key +
-                                ".\r\nPopraw ten plik lub przywróć go z kopii i uruchom ponownie Kestrov Vandel");
+    QCOMPARE(problem->text,
+             "Plik ustawień Kestrov Vandel jest uszkodzony:\r\n" + iniPath() +
+                 "\r\nNie można odczytać wiersza 3" + key +
+                 ".\r\nPopraw ten plik lub przywróć go z kopii i uruchom ponownie Kestrov Vandel");
     const HostedSettings s = readHostedSettings();
     QCOMPARE(s.host, QString());
     QCOMPARE(s.port, 3306);

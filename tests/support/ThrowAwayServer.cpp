@@ -69,8 +69,10 @@ ThrowAwayServer::ThrowAwayServer(const QStringList& options)
         return;
     }
     m_program = server;
-    m_arguments = QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
-                              QStringLiteral("--socket=") + socket(), QStringLiteral("--skip-networking"),
+    m_arguments = QStringList{QStringLiteral("--no-defaults"),
+                              QStringLiteral("--datadir=") + data,
+                              QStringLiteral("--socket=") + socket(),
+                              QStringLiteral("--skip-networking"),
                               QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("error.log")),
                               QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("mysqld.pid")),
                               QStringLiteral("--character-set-server=utf8mb4"),
