@@ -209,7 +209,7 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
                 }
             }
         } catch (const DbError& e) {
-            error = e.text();
+            error = loadFailureText(e);
         }
         kinds = loader.kinds();
     }

@@ -6,6 +6,7 @@
 #include "BusyCursor.h"
 #include "ClickLabel.h"
 #include "Colours.h"
+#include "Db.h"
 #include "Dialogs.h"
 #include "Helpers.h"
 #include "Pace.h"
@@ -335,11 +336,17 @@ void TF_Users::Timer1Timer()
     BusyCursor busy;
     const std::optional<Mode> m = flaga;
     ui->Grupa1->setVisible(m != ModePassword);
-    if (m == ModeList) {
-        Odswiez_Users();
-        ui->PageControl1->setCurrentWidget(ui->A_zaz);
-    } else if (m == ModeEdit || m == ModePassword) {
-        Edit_User();
+    // The load runs from a timer, often inside the window's own event loop: its failure (no
+    // connection, a server gone) is told here, and the window stays open.
+    try {
+        if (m == ModeList) {
+            Odswiez_Users();
+            ui->PageControl1->setCurrentWidget(ui->A_zaz);
+        } else if (m == ModeEdit || m == ModePassword) {
+            Edit_User();
+        }
+    } catch (const DbError& e) {
+        Dialogs::showDbError(e);
     }
     if (m == ModePassword) {
         setWindowTitle(QStringLiteral("Zmiana hasła dla: ") + ui->Nazwa_user->text());

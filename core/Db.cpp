@@ -133,6 +133,20 @@ DbError::DbError(const QSqlDatabase& database, const QSqlError& error, const QSt
     }
 }
 
+DbError DbError::notOpen(const QString& connection, const QString& statement)
+{
+    DbError e(QStringLiteral("Brak połączenia z bazą danych."));
+    e.m_statement = statement.simplified();
+    e.m_notOpen = true;
+    e.m_local = connection == QLatin1String(db::LocalConnection);
+    const QMutexLocker lock(&db::linksMutex);
+    if (!e.m_local && db::reopeners.contains(connection)) {
+        e.m_code = QStringLiteral("2006");
+        db::broken.insert(connection);
+    }
+    return e;
+}
+
 namespace {
 
 // "SELECT ... FROM Czlonkowie ..." -> "odczyt z tabeli Czlonkowie"; empty when the statement says
@@ -175,7 +189,7 @@ QString describeDbError(const DbError& error)
     const QString& code = error.code();
     QString what;
     bool known = true;
-    if (error.local()) {
+    if (error.local() && !error.isNotOpen()) {
         // SQLite result codes (the primary code is the low byte of an extended one).
         switch (code.toInt() & 0xFF) {
         case 8:
@@ -199,6 +213,8 @@ QString describeDbError(const DbError& error)
             known = false;
             what = QStringLiteral("Polecenie lokalnej bazy danych nie powiodło się.");
         }
+    } else if (error.isNotOpen() && code.isEmpty()) {
+        what = QStringLiteral("Brak połączenia z bazą danych.");
     } else if (db::linkBroken(code)) {
         db::LinkLostWords words;
         {
@@ -236,17 +252,33 @@ QString describeDbError(const DbError& error)
     return what;
 }
 
-Sql::Sql(QSqlDatabase database, const QString& statement)
-    : m_query(db::usable(database)), m_statement(statement), m_connection(database.connectionName())
+QString loadFailureText(const DbError& error)
 {
+    return error.isNotOpen() || (!error.local() && db::linkBroken(error.code())) ? describeDbError(error)
+                                                                                 : error.text();
+}
+
+Sql::Sql(QSqlDatabase database, const QString& statement)
+    : m_statement(statement), m_connection(database.connectionName())
+{
+    const QSqlDatabase d = db::usable(database);
+    // A statement for a connection that is not open never reaches a driver.
+    if (!d.isOpen())
+        throw DbError::notOpen(m_connection, statement);
+    m_query = QSqlQuery(d);
     m_query.setForwardOnly(true);
-    if (!m_query.prepare(statement))
-        throw DbError(database, m_query.lastError(), statement);
+    if (m_query.prepare(statement))
+        return;
+    DbError e(d, m_query.lastError(), statement);
+    if (!db::linkBroken(e.code()) || !readsAgain(d))
+        throw e;
+    m_prepareLost = e;
 }
 
 Sql& Sql::bind(const QString& placeholder, const QVariant& value)
 {
     m_query.bindValue(placeholder, value);
+    m_values.append({placeholder, value});
     return *this;
 }
 
@@ -258,10 +290,49 @@ Sql db::Statement::prepare(QSqlDatabase database) const
     return q;
 }
 
+bool Sql::readsAgain(const QSqlDatabase& database) const
+{
+    static const QRegularExpression read(QStringLiteral("^\\s*SELECT\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression locking(QStringLiteral("\\bFOR\\s+UPDATE\\b|\\bLOCK\\s+IN\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    // In a transaction the statements before it went with the old session.
+    return database.driverName() != QLatin1String("QSQLITE") && !DbTransaction::active(database) &&
+           read.match(m_statement).hasMatch() && !locking.match(m_statement).hasMatch();
+}
+
+void Sql::runAgain(const DbError& lost)
+{
+    // The error marked the link broken: this opens the connection again, or leaves it closed.
+    const QSqlDatabase d = db::usable(QSqlDatabase::database(m_connection, false));
+    if (!d.isOpen())
+        throw lost;
+    QSqlQuery again(d);
+    again.setForwardOnly(true);
+    if (!again.prepare(m_statement))
+        throw DbError(d, again.lastError(), m_statement);
+    for (const auto& [placeholder, value] : m_values)
+        again.bindValue(placeholder, value);
+    if (!again.exec())
+        throw DbError(d, again.lastError(), m_statement);
+    m_query = std::move(again);
+}
+
 Sql& Sql::exec()
 {
-    if (!m_query.exec())
-        throw DbError(QSqlDatabase::database(m_connection, false), m_query.lastError(), m_statement);
+    if (m_prepareLost) {
+        const DbError lost = *m_prepareLost;
+        m_prepareLost.reset();
+        runAgain(lost);
+        return *this;
+    }
+    if (m_query.exec())
+        return *this;
+    const QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+    DbError e(d, m_query.lastError(), m_statement);
+    if (!db::linkBroken(e.code()) || !readsAgain(d))
+        throw e;
+    runAgain(e);
     return *this;
 }
 

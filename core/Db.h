@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -61,23 +62,38 @@ public:
     const QString& code() const { return m_code; }
     const QString& statement() const { return m_statement; }
     bool local() const { return m_local; }
+    // A statement meant for a connection that is not open (never opened, closed, or not opened
+    // again after its link broke); nothing reached a driver. On a hosted connection that is to be
+    // opened again it counts as a broken link, so its next use tries again.
+    static DbError notOpen(const QString& connection, const QString& statement);
+    bool isNotOpen() const { return m_notOpen; }
 
 private:
     QString m_text;
     QString m_code;
     QString m_statement;
     bool m_local = false;
+    bool m_notOpen = false;
 };
 
 // The column named by the server's refusal of a text that its column cannot hold (too long, or
 // characters the column's character set lacks); empty for any other error.
 QString refusedColumn(const DbError& error);
 
+// What a list's load tells of its failure after "Błąd: ": the driver's text, which names a value
+// the list could not read, but the program's words for a link to the server that is gone or a
+// connection that is not open.
+QString loadFailureText(const DbError& error);
+
 // What a user is told of a failed database operation: what went wrong in words of the program, and
 // which operation on which table failed; the driver's text only where the program has no words of
 // its own for the failure.
 QString describeDbError(const DbError& error);
 
+// A read (a SELECT outside a transaction) whose link to the server turns out broken, as after a
+// restart of the server, is run once more on the connection opened again: reading twice changes
+// nothing. Any other statement fails with the broken link, and the next use opens the connection
+// again.
 class Sql
 {
 public:
@@ -100,9 +116,16 @@ public:
     QVariant scalar();
 
 private:
+    // Whether the statement only reads and may run again in a new session.
+    bool readsAgain(const QSqlDatabase& database) const;
+    // Prepares, binds and runs the statement anew on the connection opened again after `lost`.
+    void runAgain(const DbError& lost);
+
     QSqlQuery m_query;
     QString m_statement;
     QString m_connection;
+    QList<std::pair<QString, QVariant>> m_values;
+    std::optional<DbError> m_prepareLost; // the broken link that the preparation met
 };
 
 namespace db {

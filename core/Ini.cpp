@@ -38,29 +38,27 @@ void keepToOwner(const QString& path)
         qWarning("%s holds a password and others may read it", qPrintable(path));
 }
 
-// The file's lines; a backslash right before a line end carries the line on into the next one.
-QList<QByteArray> logicalLines(const QByteArray& data)
+// The file's lines, as they are numbered in an editor (CR LF, LF and CR end a line).
+QList<QByteArray> physicalLines(const QByteArray& data)
 {
     QList<QByteArray> lines;
-    QByteArray line;
+    qsizetype start = 0;
     for (qsizetype i = 0; i < data.size(); ++i) {
         const char c = data.at(i);
-        if (c == '\\' && i + 1 < data.size() && (data.at(i + 1) == '\n' || data.at(i + 1) == '\r')) {
-            const char end = data.at(++i);
-            if (i + 1 < data.size() && (data.at(i + 1) == '\n' || data.at(i + 1) == '\r') &&
-                data.at(i + 1) != end)
-                ++i;
+        if (c != '\n' && c != '\r')
             continue;
-        }
-        if (c == '\n' || c == '\r') {
-            lines.append(line);
-            line.clear();
-            continue;
-        }
-        line.append(c);
+        lines.append(data.mid(start, i - start));
+        if (c == '\r' && i + 1 < data.size() && data.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
     }
-    lines.append(line);
+    lines.append(data.mid(start));
     return lines;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
 bool isHex(QChar c)
@@ -94,47 +92,70 @@ QString unescapedName(const QString& text)
     return name;
 }
 
+// How a backslash in a value is read: other values as Qt programs read them (an unknown escape
+// stands for nothing); a password only by escapes that stand for a character.
+enum class Escapes { Lenient, Strict };
+
+// Reads the escape whose backslash is right before `i` into `out`; false where it cannot be read.
+bool readEscape(const QString& text, qsizetype& i, QString& out, Escapes rule)
+{
+    if (i >= text.size())
+        return false; // a backslash at the end of the line
+    const QChar e = text.at(i++);
+    static const QString codes = QStringLiteral("abfnrtv\"?'\\");
+    static const QString values = QStringLiteral("\a\b\f\n\r\t\v\"?'\\");
+    if (const qsizetype at = codes.indexOf(e); at >= 0) {
+        out += values.at(at);
+        return true;
+    }
+    const bool hex = e == QLatin1Char('x');
+    const bool octal = e >= QLatin1Char('0') && e <= QLatin1Char('7');
+    if (!hex && !octal)
+        return rule == Escapes::Lenient;
+    // Qt programs read every digit that follows; a password takes two hex or three octal digits, so
+    // that "\x40\x40at" is "@@at".
+    char32_t code = hex ? 0 : char32_t(e.unicode() - '0');
+    int digits = hex ? 0 : 1;
+    const int most = rule == Escapes::Lenient ? 8 : hex ? 2 : 3;
+    bool tooLarge = false;
+    while (i < text.size() && digits < most &&
+           (hex ? isHex(text.at(i)) : text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('7'))) {
+        code = code * (hex ? 16 : 8) + char32_t(QString(text.at(i++)).toUInt(nullptr, 16));
+        tooLarge = tooLarge || code > 0x10FFFF;
+        ++digits;
+    }
+    const bool whole = rule == Escapes::Lenient || digits == (hex ? 2 : 3) || !hex;
+    const bool character = whole && digits > 0 && code != 0 && !tooLarge && (code < 0xD800 || code > 0xDFFF);
+    if (character)
+        out += QString::fromUcs4(&code, 1);
+    return character || rule == Escapes::Lenient;
+}
+
 // A value as the ini files of Qt programs write it: blanks around it dropped, double quotes keep
 // blanks, commas and semicolons, backslash escapes (\n, \", \\, \xHHHH, octal), and commas
-// outside quotes part a list unless `whole`. A text that starts with "@" is written with "@@".
-QVariant unescapedValue(const QString& text, bool whole)
+// outside quotes part a list. A text that starts with "@" is written with "@@". None for a quote
+// never closed or a backslash at the end.
+std::optional<QVariant> unescapedValue(const QString& text)
 {
     QStringList list;
     QString current;
     bool isList = false, inQuotes = false, quoted = false;
     qsizetype keep = 0; // blanks at the end of an unquoted piece up to here stay
     auto chopBlanks = [&] {
-        while (current.size() > keep &&
-               (current.back() == QLatin1Char(' ') || current.back() == QLatin1Char('\t')))
+        while (current.size() > keep && isBlank(current.back()))
             current.chop(1);
     };
     qsizetype i = 0;
     auto skipBlanks = [&] {
-        while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        while (i < text.size() && isBlank(text.at(i)))
             ++i;
     };
     skipBlanks();
     while (i < text.size()) {
         const QChar c = text.at(i++);
         if (c == QLatin1Char('\\')) {
-            if (i >= text.size())
-                break;
-            const QChar e = text.at(i++);
-            static const QString codes = QStringLiteral("abfnrtv\"?'\\");
-            static const QString values = QStringLiteral("\a\b\f\n\r\t\v\"?'\\");
-            if (const qsizetype at = codes.indexOf(e); at >= 0) {
-                current += values.at(at);
-            } else if (e == QLatin1Char('x')) {
-                char32_t code = 0;
-                while (i < text.size() && isHex(text.at(i)))
-                    code = code * 16 + char32_t(QString(text.at(i++)).toUInt(nullptr, 16));
-                current += QString::fromUcs4(&code, 1);
-            } else if (e >= QLatin1Char('0') && e <= QLatin1Char('7')) {
-                char32_t code = char32_t(e.unicode() - '0');
-                while (i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('7'))
-                    code = code * 8 + char32_t(text.at(i++).unicode() - '0');
-                current += QString::fromUcs4(&code, 1);
-            }
+            if (!readEscape(text, i, current, Escapes::Lenient))
+                return std::nullopt;
             keep = current.size();
         } else if (c == QLatin1Char('"')) {
             quoted = true;
@@ -143,7 +164,7 @@ QVariant unescapedValue(const QString& text, bool whole)
                 keep = current.size();
                 skipBlanks();
             }
-        } else if (c == QLatin1Char(',') && !inQuotes && !whole) {
+        } else if (c == QLatin1Char(',') && !inQuotes) {
             if (!quoted)
                 chopBlanks();
             isList = true;
@@ -158,6 +179,8 @@ QVariant unescapedValue(const QString& text, bool whole)
                 keep = current.size();
         }
     }
+    if (inQuotes)
+        return std::nullopt;
     if (!quoted)
         chopBlanks();
     if (isList) {
@@ -167,6 +190,43 @@ QVariant unescapedValue(const QString& text, bool whole)
     if (current.startsWith(QLatin1String("@@")))
         current.remove(0, 1);
     return current;
+}
+
+// A password is anything the server accepts, and people write it as it is: unless it starts with a
+// double quote, every character up to the line's end is the password (commas, semicolons, "@" and
+// "#" too) but the blanks at its ends. A backslash or a quote is then written in quotes, where the
+// escapes of quoted values hold and a comment may follow the closing quote; a password that could
+// be read more than one way is none.
+std::optional<QString> passwordValue(const QString& text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && isBlank(text.at(from)))
+        ++from;
+    while (to > from && isBlank(text.at(to - 1)))
+        --to;
+    const QString value = text.mid(from, to - from);
+    if (!value.startsWith(QLatin1Char('"'))) {
+        if (value.contains(QLatin1Char('\\')) || value.contains(QLatin1Char('"')))
+            return std::nullopt;
+        return value;
+    }
+    QString password;
+    qsizetype i = from + 1;
+    while (i < text.size()) {
+        const QChar c = text.at(i++);
+        if (c == QLatin1Char('"')) {
+            while (i < text.size() && isBlank(text.at(i)))
+                ++i;
+            if (i < text.size() && text.at(i) != QLatin1Char(';'))
+                return std::nullopt;
+            return password;
+        }
+        if (c != QLatin1Char('\\'))
+            password += c;
+        else if (!readEscape(text, i, password, Escapes::Strict))
+            return std::nullopt;
+    }
+    return std::nullopt; // the quote never closed
 }
 
 // Reads the file when it is a regular one, reached directly or through links.
@@ -205,6 +265,24 @@ SettingsFile::Status readRegularFile(const QString& path, QByteArray* content)
     return SettingsFile::Status::Read;
 }
 
+// Which line of a damaged file cannot be read, as a line of the start-up's message; the value is
+// never shown, as it may be a password.
+QString damagedLineText(const SettingsFile& ini)
+{
+    if (ini.damagedLine() <= 0)
+        return QString();
+    const QString key = ini.damagedKey();
+    QString where;
+    if (!key.isEmpty()) {
+        const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
+        where = slash < 0
+                    ? QStringLiteral(" (klucz %1)").arg(key)
+                    : QStringLiteral(" (klucz %1 w grupie [%2])").arg(key.mid(slash + 1), key.left(slash));
+    }
+    return QStringLiteral("Nie można odczytać wiersza %1%2.").arg(ini.damagedLine()).arg(where) +
+           format::CRLF;
+}
+
 } // namespace
 
 QString iniPath()
@@ -220,9 +298,11 @@ SettingsFile SettingsFile::read(const QString& path)
     if (ini.m_status != Status::Read)
         return ini;
     // Nothing of a damaged file is taken for a setting.
-    const auto damaged = [] {
+    const auto damaged = [](int line = 0, const QString& key = QString()) {
         SettingsFile none;
         none.m_status = Status::Damaged;
+        none.m_damagedLine = line;
+        none.m_damagedKey = key;
         return none;
     };
     // Zero bytes are what a write cut short by a crash leaves; no settings file holds them.
@@ -232,7 +312,10 @@ SettingsFile SettingsFile::read(const QString& path)
         content.remove(0, 3);
 
     QString group;
-    for (const QByteArray& raw : logicalLines(content)) {
+    int number = 0;
+    // A line ends at its line break: a backslash before it carries nothing into the next line.
+    for (const QByteArray& raw : physicalLines(content)) {
+        ++number;
         // Files copied from Windows may be in its code page rather than in UTF-8.
         const QString line = encoding::utf8OrWindows1250(raw).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
@@ -240,44 +323,50 @@ SettingsFile SettingsFile::read(const QString& path)
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'));
             if (close < 0)
-                return damaged();
+                return damaged(number);
             group = unescapedName(line.mid(1, close - 1).trimmed());
             if (group.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
                 group.clear();
             continue;
         }
-        // The line ends at a semicolon outside quotes: what follows is a comment.
-        qsizetype equals = -1, end = line.size();
-        bool inQuotes = false;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line.at(i);
-            if (c == QLatin1Char(';') && !inQuotes) {
-                end = i;
-                break;
+        std::optional<QVariant> value;
+        QString key;
+        if (const qsizetype equals = line.indexOf(QLatin1Char('='));
+            equals > 0 && isPasswordKey(unescapedName(line.left(equals).trimmed()))) {
+            key = unescapedName(line.left(equals).trimmed());
+            if (const std::optional<QString> password = passwordValue(line.mid(equals + 1)))
+                value = *password;
+        } else {
+            // The line ends at a semicolon outside quotes: what follows is a comment.
+            qsizetype at = -1, end = line.size();
+            bool inQuotes = false;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const QChar c = line.at(i);
+                if (c == QLatin1Char(';') && !inQuotes) {
+                    end = i;
+                    break;
+                }
+                if (c == QLatin1Char('\\'))
+                    ++i;
+                else if (c == QLatin1Char('"'))
+                    inQuotes = !inQuotes;
+                else if (c == QLatin1Char('=') && at < 0)
+                    at = i;
             }
-            if (c == QLatin1Char('\\'))
-                ++i;
-            else if (c == QLatin1Char('"'))
-                inQuotes = !inQuotes;
-            else if (c == QLatin1Char('=') && equals < 0)
-                equals = i;
+            if (at < 0)
+                return damaged(number);
+            key = unescapedName(line.left(at).trimmed());
+            if (key.isEmpty())
+                continue;
+            value = unescapedValue(line.mid(at + 1, end - at - 1));
         }
-        const QString key = unescapedName(line.left(equals).trimmed());
-        if (equals < 0)
-            return damaged();
-        if (key.isEmpty())
-            continue;
-        // A password is anything the server accepts, commas and semicolons too, and people write it as
-        // it is: unless quoted, it runs to the line's end and is never a list.
-        const bool password = isPasswordKey(key);
-        if (password && !line.mid(equals + 1).trimmed().startsWith(QLatin1Char('"')))
-            end = line.size();
         const QString full = group.isEmpty() ? key : group + QLatin1Char('/') + key;
+        if (!value)
+            return damaged(number, full);
         // The first of two spellings of one key counts, as on Windows.
         const QString folded = full.toCaseFolded();
         if (!ini.m_values.contains(folded))
-            ini.m_values.insert(folded,
-                                {full, unescapedValue(line.mid(equals + 1, end - equals - 1), password)});
+            ini.m_values.insert(folded, {full, *value});
     }
     return ini;
 }
@@ -316,7 +405,7 @@ std::optional<SettingsFileProblem> checkSettingsFile()
             QStringLiteral("BŁĄD! Plik ustawień Kestrov Vandel jest uszkodzony..."),
             QStringLiteral("Uszkodzony plik ustawień..."),
             QStringLiteral("Plik ustawień Kestrov Vandel jest uszkodzony:") + format::CRLF + path +
-                format::CRLF +
+                format::CRLF + damagedLineText(ini) +
                 QStringLiteral("Popraw ten plik lub przywróć go z kopii i uruchom ponownie Kestrov Vandel")};
     case SettingsFile::Status::Unreadable:
         return SettingsFileProblem{

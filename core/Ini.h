@@ -18,7 +18,8 @@ public:
         Missing,    // no file at all: no settings, and no problem
         Read,       // every line read
         Unreadable, // a link to nothing, a folder, a device or pipe, or a file the user may not read
-        Damaged,    // a line that is no group, key or comment, or zero bytes in the file
+        Damaged,    // a line that is no group, key or comment, a value that cannot be read, or
+                    // zero bytes in the file
     };
 
     // Reads the file at `path` (by default KestrovDesk.ini). Anything but a regular file, reached
@@ -31,10 +32,16 @@ public:
     QVariant value(const QString& key, const QVariant& defaultValue = {}) const;
     // Every key in the file, spelled as there.
     QStringList keys() const;
+    // Of a damaged file: the number of the first line that cannot be read (counted from 1; 0 for a
+    // fault of the whole file), and its "Grupa/Klucz" when the line names a key.
+    int damagedLine() const { return m_damagedLine; }
+    const QString& damagedKey() const { return m_damagedKey; }
 
 private:
     Status m_status = Status::Missing;
     QHash<QString, QPair<QString, QVariant>> m_values; // folded key -> key as spelled, value
+    int m_damagedLine = 0;
+    QString m_damagedKey;
 };
 
 // Values of KestrovDesk.ini ("Grupa/Klucz").

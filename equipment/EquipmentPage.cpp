@@ -164,7 +164,7 @@ void EquipmentPage::Zaladuj_sprzet(int kind)
                 }
             }
         } catch (const DbError& e) {
-            error = e.text();
+            error = loadFailureText(e);
         }
     }
     id_sprzet = kind;

@@ -126,7 +126,7 @@ void CompetitionsPage::Zaladuj_Zawody(QProgressBar* bar)
                         towns.append(town);
                 }
             } catch (const DbError& e) {
-                error = e.text();
+                error = loadFailureText(e);
             }
         }
         // The panel goes first: a bar set on a shown panel repaints at once.

@@ -182,7 +182,7 @@ void MembersPage::Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFi
                     }
                 }
             } catch (const DbError& e) {
-                error = e.text();
+                error = loadFailureText(e);
             }
             dateError = loader.dateError();
         }

@@ -59,6 +59,8 @@ void Page::countRows(const QAbstractItemModel* model, CountText text)
     m_countText = std::move(text);
     connect(model, &QAbstractItemModel::rowsInserted, this, &Page::followCount);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &Page::followCount);
+    // A load fills the list anew in one reset, also when it fails part way.
+    connect(model, &QAbstractItemModel::modelReset, this, &Page::followCount);
 }
 
 void Page::showCount(CountText text)

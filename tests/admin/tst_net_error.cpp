@@ -650,9 +650,8 @@ void TestNetError::repairFromTheWindow()
     QTest::mouseClick(gui::child<QPushButton>(&w, "napraw_blad"), Qt::LeftButton);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Critical);
-    QVERIFY2(Dialogs::shown().first().text.startsWith("Polecenie bazy danych nie powiodło się.\r\n"
-                                                      "Nie wykonano: odczyt z tabeli Czlonkowie."),
-             qPrintable(Dialogs::shown().first().text));
+    QCOMPARE(Dialogs::shown().first().text,
+             QString("Brak połączenia z bazą danych.\r\nNie wykonano: odczyt z tabeli Czlonkowie."));
     QVERIFY(w.isVisible());
     QCOMPARE(stored(*m_database, UnitA, 1, "data_urodzenia").toString(), QString("12.3.1980"));
 

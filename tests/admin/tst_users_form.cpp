@@ -179,6 +179,8 @@ private slots:
     void ownPassword();
     void ownPasswordIsRefused_data();
     void ownPasswordIsRefused();
+    void loadWithoutConnection_data();
+    void loadWithoutConnection();
     void entriesOpenTheirModes();
     void userManagementNeedsTheAdministrator_data();
     void userManagementNeedsTheAdministrator();
@@ -1224,6 +1226,36 @@ void TestUsersForm::ownPassword()
     QCOMPARE(passwords::verify(accountHash(), "Moje-Nowe1"), admin == 1);
     QCOMPARE(passwords::verify(accountHash(), AccountPassword), admin == 0);
     QVERIFY(passwords::verify(userRow("ola").value("Haslo").toString(), "ola-haslo"));
+}
+
+void TestUsersForm::loadWithoutConnection_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("own password") << "PAS";
+    QTest::newRow("list") << "ZAZ";
+}
+
+// "Zmień hasło dostępu" is offered without a connection too: the form's deferred load then tells
+// that the database is not connected, in the program's words, and the form stays open. Nothing is
+// sent to a connection that is not open.
+void TestUsersForm::loadWithoutConnection()
+{
+    QFETCH(QString, mode);
+    connections::closeHosted();
+    const auto reopen = qScopeGuard([] { reopenDatabases(); });
+    const int wasConnected = state().Polaczono;
+    state().Polaczono = 0;
+    const auto connected = qScopeGuard([wasConnected] { state().Polaczono = wasConnected; });
+    auto f = std::make_unique<TF_Users>(m_main.get());
+    f->prepareMode(modeOf(mode));
+    f->show();
+    QTRY_COMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Błąd zapytania..."));
+    QCOMPARE(Dialogs::shown().at(0).text, QString("Wystąpił niespodziewany błąd: \r\nBrak połączenia z bazą "
+                                                  "danych.\r\nNie wykonano: odczyt z tabeli Users."));
+    QVERIFY(f->isVisible());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    f->close();
 }
 
 void TestUsersForm::ownPasswordIsRefused_data()

@@ -155,7 +155,7 @@ void TestEmbeddedServerStop::lostConnectionIsToldByServer_data()
     QTest::newRow("private server stopped") << false << true << ServerStopped;
 }
 
-// A statement whose link to the server broke: the network is named only for a server the settings
+// A write whose link to the server broke: the network is named only for a server the settings
 // name; the program's own server is said to have stopped when it did. Trying again, as told, works.
 void TestEmbeddedServerStop::lostConnectionIsToldByServer()
 {
@@ -176,11 +176,12 @@ void TestEmbeddedServerStop::lostConnectionIsToldByServer()
         });
     }
 
+    // A write is never run again by itself (a read would be, on a new session).
     try {
-        Sql(db::hosted(), QStringLiteral("SELECT COUNT(*) FROM MAX_ID")).exec();
+        Sql(db::hosted(), QStringLiteral("UPDATE MAX_ID SET Czlonek=Czlonek")).exec();
         QFAIL("the statement ran on a broken link");
     } catch (const DbError& e) {
-        QCOMPARE(describeDbError(e), told + QStringLiteral("\r\nNie wykonano: odczyt z tabeli MAX_ID."));
+        QCOMPARE(describeDbError(e), told + QStringLiteral("\r\nNie wykonano: zmiana w tabeli MAX_ID."));
     }
     Sql again(db::hosted(), QStringLiteral("SELECT COUNT(*) FROM MAX_ID"));
     QVERIFY(again.exec().next());

@@ -11,6 +11,8 @@ class TestIni : public QObject
 private slots:
     void passwordsAreReadWhole_data();
     void passwordsAreReadWhole();
+    void linesThatCannotBeRead_data();
+    void linesThatCannotBeRead();
 };
 
 void TestIni::passwordsAreReadWhole_data()
@@ -31,6 +33,16 @@ void TestIni::passwordsAreReadWhole_data()
     QTest::newRow("quoted blanks") << QByteArray("Password=\" ab \"") << " ab ";
     QTest::newRow("escaped quote and backslash") << QByteArray("Password=\"a\\\\b\\\"c\"") << "a\\b\"c";
     QTest::newRow("empty") << QByteArray("Password=") << "";
+    // "@" is no mark of a value's kind here: a password starting with "@@" is read as written.
+    QTest::newRow("@@ as it stands") << QByteArray("Password=@@at") << "@@at";
+    QTest::newRow("@@ quoted") << QByteArray("Password=\"@@at\"") << "@@at";
+    QTest::newRow("@@ as escapes") << QByteArray("Password=\"\\x40\\x40at\"") << "@@at";
+    QTest::newRow("one @") << QByteArray("Password=@at") << "@at";
+    QTest::newRow("hash, equals and brackets") << QByteArray("Password=#a=b[c]") << "#a=b[c]";
+    // A backslash at the end, in quotes, carries nothing into the next line.
+    QTest::newRow("ends in a backslash, quoted") << QByteArray("Password=\"end\\\\\"") << "end\\";
+    QTest::newRow("backslash and quote by their codes")
+        << QByteArray("Password=\"\\x5c\\x22\\101\"") << "\\\"A";
 }
 
 // Whatever a password holds, each group's Password is read as it was written; the other keys keep
@@ -43,18 +55,71 @@ void TestIni::passwordsAreReadWhole()
     QFile f(folder.file("KestrovDesk.ini"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("[Baza]\nHostName=db.example.pl ; serwer gminy\n" + line +
-            "\n[Przypomnienie]\nHost=smtp.example.pl\n" + line + "\n[Aktualizacje]\n" + line +
+            "\nPort=33917\n[Przypomnienie]\nHost=smtp.example.pl\n" + line + "\n[Aktualizacje]\n" + line +
             "\nUser_Name=aktualizacje ; konto\n");
     f.close();
 
     const HostedSettings s = readHostedSettings();
     QCOMPARE(s.password, password);
     QCOMPARE(s.host, QString("db.example.pl"));
+    QCOMPARE(s.port, 33917);
+    QVERIFY(!checkSettingsFile());
     const SettingsFile ini = SettingsFile::read();
     QCOMPARE(ini.status(), SettingsFile::Status::Read);
     QCOMPARE(ini.value("Przypomnienie/Password").toString(), password);
     QCOMPARE(ini.value("Aktualizacje/Password").toString(), password);
     QCOMPARE(ini.value("Aktualizacje/User_Name").toString(), QString("aktualizacje"));
+}
+
+void TestIni::linesThatCannotBeRead_data()
+{
+    QTest::addColumn<QByteArray>("line"); // the third line of the file, in [Baza]
+    QTest::addColumn<QString>("key");     // what the message names, empty for the line alone
+
+    const QString password = " (klucz Password w grupie [Baza])";
+    QTest::newRow("quote never closed") << QByteArray("Password=\"abc") << password;
+    QTest::newRow("ends in a backslash") << QByteArray("Password=end\\") << password;
+    QTest::newRow("backslash outside quotes") << QByteArray("Password=a\\\\b") << password;
+    QTest::newRow("quote inside, outside quotes") << QByteArray("Password=ab\"cd") << password;
+    QTest::newRow("text after the closing quote") << QByteArray("Password=\"ab\"cd") << password;
+    QTest::newRow("unknown escape") << QByteArray("Password=\"a\\qb\"") << password;
+    QTest::newRow("escape without digits") << QByteArray("Password=\"a\\x\"") << password;
+    QTest::newRow("zero character") << QByteArray("Password=\"a\\0b\"") << password;
+    QTest::newRow("one hex digit") << QByteArray("Password=\"a\\x4\"") << password;
+    QTest::newRow("another key's quote never closed")
+        << QByteArray("User_Name=\"kestrov") << " (klucz User_Name w grupie [Baza])";
+    QTest::newRow("another key ends in a backslash")
+        << QByteArray("DataBase=kestrov\\") << " (klucz DataBase w grupie [Baza])";
+    QTest::newRow("no key") << QByteArray("tajne") << "";
+}
+
+// A line that cannot be read as written stops the start-up with a message naming the file and the
+// line (never the value, which may be a password), and no value of the file is taken.
+void TestIni::linesThatCannotBeRead()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, key);
+    testenv::ProgramFolder folder(false);
+    QFile f(folder.file("KestrovDesk.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Baza]\r\nHostName=db.example.pl\r\n" + line + "\r\nPort=33917\r\n");
+    f.close();
+
+    const SettingsFile ini = SettingsFile::read();
+    QCOMPARE(ini.status(), SettingsFile::Status::Damaged);
+    QCOMPARE(ini.damagedLine(), 3);
+    const std::optional<SettingsFileProblem> problem = checkSettingsFile();
+    QVERIFY(problem);
+    QCOMPARE(problem->caption, QString("Uszkodzony plik ustawień..."));
+    QCOMPARE(problem->label, QString("BŁĄD! Plik ustawień Kestrov Vandel jest uszkodzony..."));
+    QCOMPARE(problem->text,
+             "Plik ustawień Kestrov Vandel jest uszkodzony:\r\n" + iniPath() +
+                 "\r\nNie można odczytać wiersza 3" + key +
+                 ".\r\nPopraw ten plik lub przywróć go z kopii i uruchom ponownie Kestrov Vandel");
+    const HostedSettings s = readHostedSettings();
+    QCOMPARE(s.host, QString());
+    QCOMPARE(s.port, 3306);
+    QCOMPARE(s.password, QString());
 }
 
 QTEST_GUILESS_MAIN(TestIni)

@@ -68,30 +68,54 @@ ThrowAwayServer::ThrowAwayServer(const QStringList& options)
         m_error = QStringLiteral("the server's data could not be made: ") + made;
         return;
     }
-    const QString log = m_dir.filePath(QStringLiteral("error.log"));
+    m_program = server;
+    m_arguments = QStringList{QStringLiteral("--no-defaults"),
+                              QStringLiteral("--datadir=") + data,
+                              QStringLiteral("--socket=") + socket(),
+                              QStringLiteral("--skip-networking"),
+                              QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("error.log")),
+                              QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("mysqld.pid")),
+                              QStringLiteral("--character-set-server=utf8mb4"),
+                              QStringLiteral("--collation-server=utf8mb4_polish_ci"),
+                              QStringLiteral("--innodb-flush-log-at-trx-commit=0"),
+                              QStringLiteral("--innodb-doublewrite=0")} +
+                  asRoot() + options;
     m_server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(server,
-                   QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
-                               QStringLiteral("--socket=") + socket(), QStringLiteral("--skip-networking"),
-                               QStringLiteral("--log-error=") + log,
-                               QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("mysqld.pid")),
-                               QStringLiteral("--character-set-server=utf8mb4"),
-                               QStringLiteral("--collation-server=utf8mb4_polish_ci"),
-                               QStringLiteral("--innodb-flush-log-at-trx-commit=0"),
-                               QStringLiteral("--innodb-doublewrite=0")} +
-                       asRoot() + options);
+    start();
+}
+
+bool ThrowAwayServer::start()
+{
+    const QString log = m_dir.filePath(QStringLiteral("error.log"));
+    // A new start's readiness is told by the log's lines from then on.
+    const qsizetype logBefore = logText(log).size();
+    m_error.clear();
+    m_server.start(m_program, m_arguments);
     // The socket takes connections before the server has read its tables; it is ready when its log
     // says so.
     const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && m_server.state() != QProcess::NotRunning) {
         QLocalSocket probe;
         probe.connectToServer(socket());
-        if (probe.waitForConnected(100) && logText(log).contains("ready for connections"))
-            return;
+        if (probe.waitForConnected(100) && logText(log).mid(logBefore).contains("ready for connections"))
+            return true;
         m_server.waitForFinished(20);
     }
     m_error = QStringLiteral("the server did not start: ") + QString::fromLocal8Bit(logText(log));
+    return false;
+}
+
+void ThrowAwayServer::stop()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(60000)) {
+        m_server.kill();
+        m_server.waitForFinished(30000);
+    }
+    m_error = QStringLiteral("stopped");
 }
 
 ThrowAwayServer::~ThrowAwayServer()

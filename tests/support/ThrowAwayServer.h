@@ -23,8 +23,15 @@ public:
     QString error() const { return m_error; }
     QString socket() const { return m_dir.filePath(QStringLiteral("mysqld.sock")); }
 
+    // Shuts the server down as its administrator does (the sessions of its clients end, the data
+    // stays), and starts it again on the same data; false, with error(), when it does not come back.
+    void stop();
+    bool start();
+
 private:
     QTemporaryDir m_dir;
     QProcess m_server;
     QString m_error;
+    QString m_program;
+    QStringList m_arguments;
 };
