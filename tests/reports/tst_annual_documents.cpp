@@ -604,7 +604,8 @@ void TestAnnualDocuments::continuedTablesRepeatTheirCaptions()
         "Data_wyjazdu, Godz_wyjazdu, Suma_Godzin, Suma_Minut) VALUES " +
         actions.join(','));
     m_database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Rok) VALUES " + members.join(','));
-    m_database->exec("INSERT INTO Sprzety (NIP_ID, id, Nazwa, Model) VALUES ('" + busy + "', 1, 'Jelcz', 'GBA')");
+    m_database->exec("INSERT INTO Sprzety (NIP_ID, id, Nazwa, Model) VALUES ('" + busy +
+                     "', 1, 'Jelcz', 'GBA')");
     const auto cleanUp = qScopeGuard([&] {
         m_database->exec("DELETE FROM Akcje WHERE NIP_ID='" + busy + "'");
         m_database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='" + busy + "'");
