@@ -14,23 +14,16 @@
 #include "Frm_Jednostki_OSP.h"
 #include "Frm_about.h"
 #include "Helpers.h"
-#include "LocalWrite.h"
-#include "Passwords.h"
 #include "Records.h"
 #include "RequiredFields.h"
 #include "Rights.h"
 #include "Shell.h"
-#include "UnitSwitch.h"
-#include "Users.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "numcheck.h"
 #include "ui_Frm_Jednostka.h"
 
 #include <QKeyEvent>
-#include <QTime>
-
-#include <array>
 
 TF_Jednostka* F_Jednostka = nullptr;
 
