@@ -78,6 +78,7 @@ private:
     bool nipAccepted();
     unit_store::Details fromWidgets() const;
     QString nipId() const;
+    // The saves (UnitEditorSave.cpp).
     void saveRegistration();
     void saveAccount();
     void saveNewUnit();
@@ -101,6 +102,9 @@ private:
     void focusOut(QWidget* field);
     void setFieldColour(QWidget* field, const QColor& colour);
     void setLabelColour(QLabel* label, const QColor& colour);
+
+    // The name the account's own user is registered under.
+    static const QString AdministratorName;
 
     Mode Typ = Mode::Account;
     Entry flaga = Entry::New;

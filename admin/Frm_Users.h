@@ -83,6 +83,12 @@ private:
     void editRow(const QTreeWidgetItem* row);
     // The list row of a user; null when the list does not show him.
     QTreeWidgetItem* rowOf(int userId) const;
+    // Saves a new user or the edited one (UsersFormSave.cpp, with showStored and userGone).
+    void saveUser();
+    // A refused save: the message, and the focus to the field to correct.
+    void refuse(const QString& caption, const QString& text, QWidget* focus);
+    // True, after saying so, when the repeated password is not the typed one.
+    bool passwordsDiffer();
     // After "no" to the question whether to write over a save made elsewhere: the editor and the
     // user's list row show him as he is stored now, in place of the input.
     void showStored();

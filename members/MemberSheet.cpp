@@ -61,22 +61,26 @@ QString cell(const Column& c, const QString& html, bool heading)
            QStringLiteral("</font></td>");
 }
 
-// One of the stored lists: its caption, the table with a grey header row and a row per record
-// (running number first), and the summary under it when there is one.
+// One of the stored lists: the table, whose head is its caption and a grey header row, a row per
+// record (running number first), and the summary under it when there is one. Being the table's head,
+// the caption never stays behind at the foot of a page without its table, and both stand again at
+// the top of every page the table goes on to.
 void addTable(QStringList& body, const QString& title, bool border, std::initializer_list<Column> columns,
               const QList<QStringList>& rows, const QString& summary)
 {
     const QList<Column> cols(columns);
-    body << caption(title)
-         << (border
+    body << (border
                  ? QStringLiteral("<table border=\"1\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" "
                                   "WIDTH=100% class=\"b1\">")
                  : QStringLiteral("<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" "
                                   "WIDTH=100% class=\"b1\">"));
+    body << QStringLiteral("<thead><tr><td colspan=") + QString::number(cols.size()) +
+                QStringLiteral("><b><i><font size=2 color=gray>") + title +
+                QStringLiteral("</font></i></b></td></tr>");
     QString header = QStringLiteral("<tr bgcolor=\"#CECECE\">");
     for (const Column& c : cols)
         header += cell(c, QString::fromUtf8(c.heading), true);
-    body << header + QStringLiteral("</tr>");
+    body << header + QStringLiteral("</tr></thead>");
     for (int i = 0; i < rows.size(); ++i) {
         QString line = QStringLiteral("<tr>") + cell(cols.at(0), QString::number(i + 1), false);
         for (int c = 1; c < cols.size(); ++c)

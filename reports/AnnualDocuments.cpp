@@ -49,11 +49,13 @@ QString align(bool centred)
     return centred ? S("center") : S("left");
 }
 
+// The caption row is the table's head, so that it stands again at the top of every page the table
+// goes on to.
 void openSummaryTable(QStringList& out, const QList<Column>& columns)
 {
     out << S("<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% "
              "class=\"b1\">")
-        << S("<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+        << S("<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
              "align=center>LP</div></b></font></td>");
     QString cells;
     for (const Column& c : columns) {
@@ -62,7 +64,7 @@ void openSummaryTable(QStringList& out, const QList<Column>& columns)
         cells += S("<td width=") + number(c.width) + S("% class=\"b1\"><font size=2><b>") + caption +
                  S("</b></font></td>");
     }
-    out << cells + S("</tr>");
+    out << cells + S("</tr></thead>");
 }
 
 // One data row; `cells` pairs each value (already escaped) with its column's width and alignment.
@@ -250,12 +252,12 @@ struct GeneralColumn
 void openGeneralSection(QStringList& out, const char* title, const QList<GeneralColumn>& columns)
 {
     out << S("<font size=3 color=navy><b><i><div align=left>") + S(title) + S("</div></i></b></font>")
-        << S("<table border=1 width=100% class=\"b1\">") << S("<tr bgcolor=\"#CECECE\">");
+        << S("<table border=1 width=100% class=\"b1\">") << S("<thead><tr bgcolor=\"#CECECE\">");
     for (const GeneralColumn& c : columns)
         out << S("<td width=") + number(c.width) + S("% class=\"b1\"><font size=2><b><div align=") +
                    align(c.centred) + S(">") + (c.blank ? S("&nbsp;") : QString()) + c.caption +
                    S("</div></b></font></td>");
-    out << S("</tr>");
+    out << S("</tr></thead>");
 }
 
 QString generalCell(const GeneralColumn& c, const QString& value)

@@ -196,9 +196,12 @@ void TF_Polecenie_przelewu::GenerujClick()
         return;
     }
 
-    BusyCursor busy;
-    m_renderer.reset();
-    auto order = std::make_unique<TPolecenie_przelewu>(templatePath());
+    std::unique_ptr<TPolecenie_przelewu> order;
+    {
+        BusyCursor busy;
+        m_renderer.reset();
+        order = std::make_unique<TPolecenie_przelewu>(templatePath());
+    }
     order->setPayeeName(ui->nazwa_odb->text());
     order->setPayeeAddress(ui->adres_odb->text());
     order->setPayeeTown(ui->Kod_odb->text() + QLatin1Char(' ') + ui->Miasto_odb->text());
@@ -210,8 +213,23 @@ void TF_Polecenie_przelewu::GenerujClick()
     order->setPayerTown(ui->Kod_zlec->text() + QLatin1Char(' ') + ui->Miasto_zlec->text());
     order->setTitle(ui->Tytulem->text());
     order->setEmail(ui->mail->text());
-    order->draw();
-    m_renderer = std::move(order);
+    // A payment order must carry every word: a text that does not fit even in the smallest size is
+    // sent back to be shortened.
+    const QStringList tooLong = TPolecenie_przelewu::overflowingFields(order->texts());
+    if (!tooLong.isEmpty()) {
+        Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Błędne dane..."),
+                            QStringLiteral("W polu: [%1] wpisano tekst dłuższy, niż mieści polecenie "
+                                           "przelewu!")
+                                    .arg(tooLong.join(QStringLiteral("], ["))) +
+                                format::CRLF +
+                                QStringLiteral("Skróć go, aby każde słowo zmieściło się na formularzu."));
+        return;
+    }
+    {
+        BusyCursor busy;
+        order->draw();
+        m_renderer = std::move(order);
+    }
     ui->PageControl1->setCurrentIndex(1);
     showPicture();
 }

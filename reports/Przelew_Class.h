@@ -6,8 +6,11 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+class QPainter;
 
 // The texts of one transfer order as they are written onto the blank form.
 struct TransferTexts
@@ -60,8 +63,14 @@ public:
     bool print(int percent) const;
     const QImage& picture() const { return m_picture; }
 
-    // The pieces of text in drawing order, with their sizes and places on the form.
-    static QList<TransferText> layout(const TransferTexts& texts);
+    // The pieces of text in drawing order, with their sizes and places on the form. A text wider
+    // than its field is set smaller, on continuation lines where the field has room for them;
+    // `overflow`, when given, receives the form's name of every field whose text still does not fit.
+    static QList<TransferText> layout(const TransferTexts& texts, QStringList* overflow = nullptr);
+    // The fields ("Tytułem", "Kwota", ...) whose texts cannot be written whole onto the form.
+    static QStringList overflowingFields(const TransferTexts& texts);
+    // Writes the texts onto a painter laid over the form picture.
+    static void paint(QPainter& painter, const TransferTexts& texts);
     // Where a picture goes on a page: as large as the page allows at its own proportions, then scaled
     // to `percent`, from the page's top-left corner.
     static QRect printRect(QSize picture, QSize page, int percent);

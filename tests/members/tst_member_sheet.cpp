@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -73,6 +74,14 @@ QString td(int width, bool centred, const QString& text, bool heading = false)
 {
     return "<td width=" + QString::number(width) + "%" + (centred ? " align=center" : "") +
            " class=\"b1\"><font size=2>" + (heading ? "<b>" + text + "</b>" : text) + "</font></td>";
+}
+
+// The head of a list's table: its caption across the columns, then the grey header row.
+QString listHead(const QString& title, int columns)
+{
+    return QString("<thead><tr><td colspan=%1><b><i><font size=2 color=gray>%2</font></i></b></td></tr>")
+        .arg(columns)
+        .arg(title);
 }
 
 QString summary(const QString& text)
@@ -158,6 +167,7 @@ private slots:
     void unsavedEditsComeFirst_data();
     void unsavedEditsComeFirst();
     void pdfThroughImprimo();
+    void headingsStayWithTheirTables();
 
 private:
     void addMember(int id, const QVariantMap& values);
@@ -339,48 +349,49 @@ void TestMemberSheet::wholeSheet()
         "</table><br>",
         "",
         "<br><hr>",
-        caption("Wyposażenie osobiste..."),
         ListTable,
+        listHead("Wyposażenie osobiste...", 5),
         "<tr bgcolor=\"#CECECE\">" + td(5, true, "LP", true) + td(30, false, "Nazwa", true) +
-            td(5, true, "Ilość", true) + td(10, true, "Data", true) + td(50, false, "Uwagi", true) + "</tr>",
+            td(5, true, "Ilość", true) + td(10, true, "Data", true) + td(50, false, "Uwagi", true) +
+            "</tr></thead>",
         "<tr>" + td(5, true, "1") + td(30, false, "Hełm &quot;Calisia&quot;") + td(5, true, "2") +
             td(10, true, "2020-02-03") + td(50, false, "nowy") + "</tr>",
         "</table>",
         "",
         summary("W sumie: 1"),
-        caption("Szkolenia..."),
         ListTable,
+        listHead("Szkolenia...", 4),
         "<tr bgcolor=\"#CECECE\">" + td(5, true, "LP", true) + td(35, false, "Typ szkolenia", true) +
-            td(10, false, "Data", true) + td(50, false, "Uwagi", true) + "</tr>",
+            td(10, false, "Data", true) + td(50, false, "Uwagi", true) + "</tr></thead>",
         "<tr>" + td(5, true, "1") + td(35, false, "Szkolenie podstawowe") + td(10, false, "2019-04-05") +
             td(50, false, "") + "</tr>",
         "</table>",
         "",
         summary("W sumie szkoleń: 1"),
-        caption("Odznaczenia i nagrody..."),
         ListTable,
+        listHead("Odznaczenia i nagrody...", 4),
         "<tr bgcolor=\"#CECECE\">" + td(5, true, "LP", true) + td(35, false, "Odznaczenie - nagroda", true) +
-            td(10, false, "Data", true) + td(50, false, "Uwagi", true) + "</tr>",
+            td(10, false, "Data", true) + td(50, false, "Uwagi", true) + "</tr></thead>",
         "<tr>" + td(5, true, "1") + td(35, false, "BRĄZOWY MEDAL") + td(10, false, "2021-05-04") +
             td(50, false, "za zasługi") + "</tr>",
         "</table>",
         "",
         summary("W sumie odznaczeń, nagród: 1"),
-        caption("Składki..."),
         ListTable,
+        listHead("Składki...", 5),
         "<tr bgcolor=\"#CECECE\">" + td(5, true, "LP", true) + td(30, false, "Typ - Nazwa składki", true) +
             td(10, true, "Kwota", true) + td(10, false, "Data", true) + td(45, false, "Uwagi", true) +
-            "</tr>",
+            "</tr></thead>",
         "<tr>" + td(5, true, "1") + td(30, false, "Składka roczna") + td(10, true, "50,00") +
             td(10, false, "2022-01-10") + td(45, false, "") + "</tr>",
         "</table>",
         "",
         summary("W sumie składek: 1&nbsp;&nbsp;&nbsp;Kwota: 50,00"),
-        caption("Szczegóły badań..."),
         "<table border=\"1\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
+        listHead("Szczegóły badań...", 5),
         "<tr bgcolor=\"#CECECE\">" + td(5, true, "LP", true) + td(55, false, "Typ badania", true) +
             td(10, true, "Data", true) + td(15, true, "Nr dokumentu", true) +
-            td(15, true, "Nr faktury", true) + "</tr>",
+            td(15, true, "Nr faktury", true) + "</tr></thead>",
         "<tr>" + td(5, true, "1") + td(55, false, "&nbsp;Kierowcy - badania psychologiczne") +
             td(10, true, "2023-03-03") + td(15, true, "SK/1") + td(15, true, "FV/9") + "</tr>",
         "</table>",
@@ -730,6 +741,54 @@ void TestMemberSheet::pdfThroughImprimo()
                              "w kasie", "W sumie składek: 2", "Kwota: 1 244,50"})
         QVERIFY2(text.contains(QString::fromUtf8(word)),
                  qPrintable(QString::fromUtf8(word) + " not in:\n" + text));
+}
+
+// A sheet whose trainings fill page 1 to a varying depth, so that the decorations' heading falls at
+// every height of the page's foot, and whose decorations run onto further pages: the heading is on
+// the page where its table begins, and every page of the table starts with its header row.
+void TestMemberSheet::headingsStayWithTheirTables()
+{
+    const QString imprimoProgram = qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo";
+    QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
+    QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
+    member_sheet::Records r;
+    for (int i = 1; i <= 90; ++i)
+        r.decorations.append({QString("Medal%1").arg(i, 3, 10, QChar('0')), "2020-05-03", QString()});
+    bool footReached = false;
+    for (int trainings = 8; trainings <= 30; ++trainings) {
+        r.trainings.clear();
+        for (int i = 1; i <= trainings; ++i)
+            r.trainings.append({QString("Kurs%1").arg(i, 3, 10, QChar('0')), "2019-01-01", QString()});
+        const QString sheet =
+            Documents::writeDocument({member_sheet::FileName, member_sheet::body(fixtureFields(), r)});
+        const QString pdf = m_folder->file("czlonek.pdf");
+        int exitCode = -1;
+        const QString output = runTool(imprimoProgram, {sheet, "--pdf", pdf}, &exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(output));
+        const QStringList pages = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"}).split('\f');
+        const auto pageOf = [&pages](const QString& text) {
+            for (int p = 0; p < pages.size(); ++p)
+                if (pages.at(p).contains(text))
+                    return p;
+            return -1;
+        };
+        const QString context = QString("%1 trainings").arg(trainings);
+        const int heading = pageOf("Odznaczenia i nagrody...");
+        QVERIFY2(heading >= 0, qPrintable(context));
+        QVERIFY2(heading == pageOf("Medal001"), qPrintable(context));
+        footReached = footReached || heading > 0;
+        int rows = 0;
+        for (int p = heading; p < pages.size(); ++p) {
+            const int here = int(pages.at(p).count(QRegularExpression("Medal\\d{3}")));
+            if (here > 0)
+                QVERIFY2(pages.at(p).contains("Odznaczenie - nagroda"),
+                         qPrintable(context + ", page " + QString::number(p + 1)));
+            rows += here;
+        }
+        QCOMPARE(rows, 90);
+    }
+    // Some of the sheets pushed the heading off page 1.
+    QVERIFY(footReached);
 }
 
 QTEST_MAIN(TestMemberSheet)

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtTest>
@@ -84,7 +85,7 @@ void loadFixture(const testenv::Database& db)
 
 const QString SummaryTable =
     "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">";
-const QString LpHeader = "<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+const QString LpHeader = "<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
                          "align=center>LP</div></b></font></td>";
 
 QString headerCell(int width, const QString& align, const QString& caption)
@@ -124,7 +125,7 @@ QStringList actionsTable(const QString& kind, const QStringList& rows)
                        LpHeader,
                        headerCell(22, "center", "Data godz wyjazdu") +
                            "<td width=30% class=\"b1\"><font size=2><b>&nbsp;Lokalizacja</b></font></td>" +
-                           headerCell(43, "left", "Adres zdarzenia") + "</tr>"}
+                           headerCell(43, "left", "Adres zdarzenia") + "</tr></thead>"}
            << rows << "</table>\r\n";
 }
 
@@ -133,7 +134,7 @@ QStringList membersTable(const QStringList& rows)
     return QStringList{"<div align=left><b><i><h4>Ilości - czasy członków OSP</h4></i></b></div>\r\n",
                        SummaryTable, LpHeader,
                        headerCell(45, "left", "Nazwisko Imię") + headerCell(25, "center", "Czas działań") +
-                           headerCell(25, "center", "Ilości wyjazdów") + "</tr>"}
+                           headerCell(25, "center", "Ilości wyjazdów") + "</tr></thead>"}
            << rows << "</table>\r\n";
 }
 
@@ -143,7 +144,7 @@ QStringList equipmentTable(const QStringList& rows)
                        SummaryTable, LpHeader,
                        headerCell(45, "left", "Nazwa sprzętu") +
                            headerCell(25, "center", "Łączny czas pracy") +
-                           headerCell(25, "center", "Użyto razy") + "</tr>"}
+                           headerCell(25, "center", "Użyto razy") + "</tr></thead>"}
            << rows << "</table>\r\n";
 }
 
@@ -154,8 +155,8 @@ const QString ActionsHeading = "<div align=left><b><i><h4>Akcje - wyjazdy</h4></
 QStringList section(const QString& title, const QStringList& headerCells)
 {
     return QStringList{"<font size=3 color=navy><b><i><div align=left>" + title + "</div></i></b></font>",
-                       "<table border=1 width=100% class=\"b1\">", "<tr bgcolor=\"#CECECE\">"}
-           << headerCells << "</tr>";
+                       "<table border=1 width=100% class=\"b1\">", "<thead><tr bgcolor=\"#CECECE\">"}
+           << headerCells << "</tr></thead>";
 }
 
 QString head(int width, const QString& align, const QString& caption)
@@ -216,6 +217,7 @@ private slots:
     void summaryWithoutWordProcessor();
     void summaryFailureWritesNothing();
     void summaryPrintsAsPdf();
+    void continuedTablesRepeatTheirCaptions();
 
     // The general annual report.
     void generalReportOfAYear();
@@ -285,7 +287,8 @@ void TestAnnualDocuments::summaryOfAYear()
         << SummaryTable << LpHeader
         << headerCell(10, "center", "Data") + headerCell(40, "left", "Miejscowość") +
                headerCell(15, "left", "Szczebel") + headerCell(10, "left", "Zajęte miejsce") +
-               headerCell(10, "center", "Suma czasów") + headerCell(10, "center", "Punkty karne") + "</tr>"
+               headerCell(10, "center", "Suma czasów") + headerCell(10, "center", "Punkty karne") +
+               "</tr></thead>"
         << row(1, {cell(10, "center", "2024-06-10"), cell(40, "left", "Gdańsk"), cell(15, "left", "gminny"),
                    cell(10, "left", "I"), cell(10, "center", "62"), cell(10, "center", "5")})
         << "</table>\r\n";
@@ -573,6 +576,87 @@ void TestAnnualDocuments::summaryPrintsAsPdf()
         const QRegularExpression row("^ *" + line, QRegularExpression::MultilineOption);
         QVERIFY2(row.match(text).hasMatch(), qPrintable(line + " not in:\n" + text));
     }
+}
+
+// A unit of a busy year: 160 callouts and 130 members fill several pages each. Printed through
+// Imprimo and read back page by page: every row is there once, every page that carries rows of a
+// table starts them under the table's caption row, and the members' heading stands on the page where
+// their table begins.
+void TestAnnualDocuments::continuedTablesRepeatTheirCaptions()
+{
+    const QString imprimoProgram = qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo";
+    QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
+    QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
+    const QString busy = "3333333333";
+    QStringList actions, members;
+    for (int i = 1; i <= 160; ++i)
+        actions << QString("('%1', %2, '2024', 'Pożar', 'Miejsce%3', 'Gdańsk', 'Leśna %2', '2024-%4-%5', "
+                           "'10:00', 1, 0)")
+                       .arg(busy)
+                       .arg(i)
+                       .arg(i, 3, 10, QChar('0'))
+                       .arg(1 + i % 12, 2, 10, QChar('0'))
+                       .arg(1 + i % 28, 2, 10, QChar('0'));
+    for (int i = 1; i <= 130; ++i)
+        members << QString("('%1', %2, 'Strażak%3', 'Jan', 2024)").arg(busy).arg(i).arg(i, 3, 10, QChar('0'));
+    m_database->exec(
+        "INSERT INTO Akcje (NIP_ID, id, Rok, Rodzaj_akcji, Lokalizacja, Miasto, Adres_zdarzenia, "
+        "Data_wyjazdu, Godz_wyjazdu, Suma_Godzin, Suma_Minut) VALUES " +
+        actions.join(','));
+    m_database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Rok) VALUES " + members.join(','));
+    m_database->exec("INSERT INTO Sprzety (NIP_ID, id, Nazwa, Model) VALUES ('" + busy +
+                     "', 1, 'Jelcz', 'GBA')");
+    const auto cleanUp = qScopeGuard([&] {
+        m_database->exec("DELETE FROM Akcje WHERE NIP_ID='" + busy + "'");
+        m_database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='" + busy + "'");
+        m_database->exec("DELETE FROM Sprzety WHERE NIP_ID='" + busy + "'");
+    });
+    state().NIP_ID = busy;
+    TF_Zestawienie_roczne form;
+    gui::child<QPushButton>(&form, "Generuj")->click();
+    QVERIFY(Dialogs::shown().isEmpty());
+
+    const QString pdf = m_folder->file("roczne.pdf");
+    QProcess imprimo;
+    imprimo.setProcessChannelMode(QProcess::MergedChannels);
+    imprimo.start(imprimoProgram, {m_folder->file("tmp_obj/roczne_zes.htm"), "--pdf", pdf});
+    QVERIFY(imprimo.waitForFinished(60000));
+    QVERIFY2(imprimo.exitCode() == 0, imprimo.readAll().constData());
+    QProcess reader;
+    reader.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
+    QVERIFY(reader.waitForFinished(30000));
+    const QStringList pages = QString::fromUtf8(reader.readAllStandardOutput()).split('\f');
+
+    struct Table
+    {
+        QRegularExpression row;
+        QString caption; // a caption of the table's head row
+        int rows;
+    };
+    const QList<Table> tables{{QRegularExpression("Miejsce\\d{3}"), "Data godz wyjazdu", 160},
+                              {QRegularExpression("Strażak\\d{3} Jan"), "Ilości wyjazdów", 130}};
+    for (const Table& t : tables) {
+        int rows = 0, pagesWithRows = 0;
+        for (int p = 0; p < pages.size(); ++p) {
+            const int here = int(pages.at(p).count(t.row));
+            if (here == 0)
+                continue;
+            ++pagesWithRows;
+            rows += here;
+            QVERIFY2(pages.at(p).contains(t.caption),
+                     qPrintable(t.caption + " not on page " + QString::number(p + 1) + ":\n" + pages.at(p)));
+        }
+        QCOMPARE(rows, t.rows);
+        QVERIFY2(pagesWithRows > 1, qPrintable(t.caption));
+    }
+    int heading = -1, firstMember = -1;
+    for (int p = pages.size() - 1; p >= 0; --p) {
+        if (pages.at(p).contains("Ilości - czasy członków OSP"))
+            heading = p;
+        if (pages.at(p).contains("Strażak001"))
+            firstMember = p;
+    }
+    QCOMPARE(heading, firstMember);
 }
 
 void TestAnnualDocuments::generalReportOfAYear()

@@ -9,12 +9,15 @@
 #include "Printers.h"
 #include "Przelew_Class.h"
 #include "TestEnv.h"
+#include "TransferFormFields.h"
 #include "WorkingState.h"
 
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -56,6 +59,93 @@ QColor base(const QLineEdit* field)
 
 const QColor InfoBk(255, 255, 225);
 
+// A page of the form's size that keeps the text runs painted on it, as a printer driver receives
+// them: each run's text and the rectangle its font gives it.
+class TextRuns : public QPaintDevice
+{
+public:
+    struct Run
+    {
+        QString text;
+        QRect rect;
+        int pixelSize;
+    };
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<Run>& runs() const { return m_engine.runs; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return FormSize.width();
+        case PdmHeight:
+            return FormSize.height();
+        case PdmWidthMM:
+            return FormSize.width() * 254 / 960;
+        case PdmHeightMM:
+            return FormSize.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        QList<Run> runs;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            const QFontMetrics m(item.font());
+            runs.append({item.text(),
+                         QRect(qRound(p.x()), qRound(p.y()) - m.ascent(), m.horizontalAdvance(item.text()),
+                               m.height()),
+                         item.font().pixelSize()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+    };
+    mutable Engine m_engine;
+};
+
+// The field of the form picture that holds a point.
+QRect fieldOf(QPoint at)
+{
+    for (const transfer_form::Field& f : transfer_form::Left)
+        if (f.box.contains(at))
+            return f.box;
+    for (const transfer_form::Field& f : transfer_form::Right)
+        if (f.box.contains(at))
+            return f.box;
+    return {};
+}
+
+// The runs of one field, in the order they were painted, joined by blanks.
+QString fieldText(const QList<TextRuns::Run>& runs, QPoint at)
+{
+    QStringList parts;
+    for (const TextRuns::Run& run : runs)
+        if (fieldOf(run.rect.topLeft()) == fieldOf(at))
+            parts << run.text;
+    return parts.join(' ');
+}
+
 } // namespace
 
 class TestTransferOrder : public QObject, public DatabaseTestBase
@@ -75,6 +165,9 @@ private slots:
     void drawsEachTextInItsBox();
     void withoutTemplateNothingIsDrawn();
     void shippedFormHoldsEveryText();
+    void longTextsAreWrittenWhole_data();
+    void longTextsAreWrittenWhole();
+    void refusesTextLongerThanTheForm();
 
     void printRect_data();
     void printRect();
@@ -262,8 +355,12 @@ void TestTransferOrder::layoutSplitsLongTexts()
         if (piece.at.x() == 76)
             wordLines.append(piece);
     QCOMPARE(wordLines, left.mid(payee));
-    // The right part carries the whole name and account.
-    QVERIFY(all.contains(TransferText{28, {965, 60}, name + ", Adres"}));
+    // The right part carries the whole name, on a continuation line where it is long, and the account.
+    QStringList right;
+    for (const TransferText& piece : all)
+        if (piece.at.x() == 965 && piece.at.y() >= 60 && piece.at.y() < 128)
+            right << piece.text;
+    QCOMPARE(right.join(' '), name + ", Adres");
     QVERIFY(all.contains(TransferText{36, {965, 270}, t.payeeAccount}));
 }
 
@@ -325,6 +422,99 @@ void TestTransferOrder::shippedFormHoldsEveryText()
     t.amountInWords = QString(150, 'x');
     for (const TransferText& piece : TPolecenie_przelewu::layout(t))
         QVERIFY(shipped.rect().contains(QRect(piece.at, QSize(1, piece.size * 96 / 72))));
+}
+
+void TestTransferOrder::longTextsAreWrittenWhole_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("long amount") << "98765,43"
+                                 << "Darowizna"
+                                 << "dziewięćdziesiąt osiem tysięcy siedemset sześćdziesiąt pięć złotych i "
+                                    "czterdzieści trzy grosze";
+    QTest::newRow("long title")
+        << "1234,56"
+        << "Darowizna na zakup sprzętu ochrony osobistej strażaków OSP: ubrania "
+           "specjalne, rękawice i siedem hełmów Calisia Vulcan"
+        << "jeden tysiąc dwieście trzydzieści cztery złote i pięćdziesiąt sześć groszy";
+    QTest::newRow("millions and a long title")
+        << "7777777,77" << QString("Składka ") + QString("członkowska ").repeated(10).trimmed()
+        << "siedem milionów siedemset siedemdziesiąt siedem tysięcy siedemset siedemdziesiąt siedem "
+           "złotych i siedemdziesiąt siedem groszy";
+}
+
+// The order drawn on the shipped form, read back from the text runs painted on it: the amount in
+// words (on both parts) and the title are there word for word, and every run lies inside a field,
+// clear of its frame and its label.
+void TestTransferOrder::longTextsAreWrittenWhole()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, title);
+    QFETCH(QString, words);
+    const QString shipped = qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Przelew2.bmp";
+    QFile::remove(m_folder->file("Przelew2.bmp"));
+    QVERIFY(QFile::copy(shipped, m_folder->file("Przelew2.bmp")));
+    const QImage blank = QImage(shipped).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!blank.isNull());
+
+    TF_Polecenie_przelewu f;
+    fill(f, amount);
+    gui::child<QLineEdit>(&f, "Tytulem")->setText(title);
+    f.GenerujClick();
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(f.renderer() != nullptr);
+
+    TextRuns page;
+    QPainter painter(&page);
+    TPolecenie_przelewu::paint(painter, f.renderer()->texts());
+    painter.end();
+    QCOMPARE(fieldText(page.runs(), {960, 500}), words);
+    QCOMPARE(fieldText(page.runs(), {76, 580}), words);
+    QCOMPARE(fieldText(page.runs(), {965, 830}), title);
+    QCOMPARE(fieldText(page.runs(), {965, 940}), QString("e-mail: jan@example.pl"));
+    QCOMPARE(fieldText(page.runs(), {965, 610}), QString("Jan Kowalski"));
+    for (const TextRuns::Run& run : page.runs()) {
+        if (run.text.isEmpty())
+            continue;
+        const QRect r = run.rect;
+        QVERIFY2(blank.rect().contains(r), qPrintable(run.text));
+        // Nothing of the form's own ink (frames, labels) lies under the text...
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (blank.pixel(x, y) != qRgb(255, 255, 255))
+                    QFAIL(qPrintable(
+                        QString("\"%1\" meets the form's ink at %2,%3").arg(run.text).arg(x).arg(y)));
+        // ...and a frame closes it in on every side.
+        const QPoint c = r.center();
+        const auto inkFrom = [&blank](QPoint p, QPoint step) {
+            for (; blank.rect().contains(p); p += step)
+                if (blank.pixel(p) != qRgb(255, 255, 255))
+                    return true;
+            return false;
+        };
+        QVERIFY2(inkFrom({r.left(), c.y()}, {-1, 0}) && inkFrom({r.right(), c.y()}, {1, 0}) &&
+                     inkFrom({c.x(), r.top()}, {0, -1}) && inkFrom({c.x(), r.bottom()}, {0, 1}),
+                 qPrintable(run.text));
+        // Nothing is set below 20 points of the form (about 6 points on the printed page).
+        QVERIFY2(run.pixelSize >= 27, qPrintable(run.text));
+    }
+}
+
+void TestTransferOrder::refusesTextLongerThanTheForm()
+{
+    TF_Polecenie_przelewu f;
+    fill(f);
+    gui::child<QLineEdit>(&f, "Tytulem")->setText(QString("Darowizna ").repeated(40));
+    f.GenerujClick();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().at(0).caption, QString("Błędne dane..."));
+    QCOMPARE(Dialogs::shown().at(0).text,
+             QString("W polu: [Tytułem] wpisano tekst dłuższy, niż mieści polecenie przelewu!\r\n"
+                     "Skróć go, aby każde słowo zmieściło się na formularzu."));
+    QCOMPARE(gui::child<QStackedWidget>(&f, "PageControl1")->currentIndex(), 0);
+    QVERIFY(f.renderer() == nullptr);
+    QCOMPARE(gui::child<QLineEdit>(&f, "Tytulem")->text(), QString("Darowizna ").repeated(40));
 }
 
 void TestTransferOrder::printRect_data()
