@@ -597,43 +597,6 @@ void TF_Users::ch_blok_userClick(bool checked)
     setColour(ui->ch_blok_user, QPalette::WindowText, checked ? Red : Black);
 }
 
-void TF_Users::et_pasClick()
-{
-    const bool hidden = ui->Haslo->echoMode() == QLineEdit::Password;
-    ui->Haslo->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    const QString caption = hidden ? QStringLiteral("Ukryj hasło") : QStringLiteral("Pokaż hasło");
-    ui->et_pas->setText(caption);
-    ui->et_pas->setAccessibleName(caption);
-}
-
-void TF_Users::HasloChange()
-{
-    const PasswordStrength s = passwordStrength(ui->Haslo->text());
-    const std::array<std::pair<QWidget*, bool>, 5> indicators = {{
-        {ui->ew, s.capitals},
-        {ui->em, s.small},
-        {ui->es, s.specials},
-        {ui->ec, s.digits},
-        {ui->ed, s.length},
-    }};
-    // Each item says whether it is met, for those who do not see its colour; while the password is
-    // typed, an item that changes is told.
-    QStringList changed;
-    for (const auto& [indicator, on] : indicators) {
-        setColour(indicator, QPalette::Window, on ? Lime : Red);
-        const QString met = on ? QStringLiteral("spełnione") : QStringLiteral("niespełnione");
-        if (indicator->accessibleDescription() != met && !indicator->accessibleDescription().isEmpty())
-            changed.append(indicator->accessibleName() + QStringLiteral(" - ") + met);
-        indicator->setAccessibleDescription(met);
-    }
-    if (ui->Haslo->hasFocus())
-        accessible::say(ui->Haslo, changed.join(QStringLiteral(", ")));
-    ui->Pasek->setValue(s.score);
-    ui->Pasek->setFormat(QString::number(s.score) + QStringLiteral(" %"));
-    setColour(ui->Pasek, QPalette::Highlight, s.colour);
-    ui->et_status_hasla->setText(s.status);
-}
-
 bool TF_Users::validate()
 {
     const std::optional<Mode> m = flaga;

@@ -218,7 +218,11 @@ void TestYearDeleteIsolation::sessionsRepeatableRead()
     QCOMPARE(sessionIsolation(), QString("REPEATABLE-READ"));
 
     m_database->exec(QStringLiteral("KILL %1").arg(session));
-    QVERIFY_THROWS_EXCEPTION(DbError, Sql(db::hosted(), QStringLiteral("SELECT 1")).exec());
+    // A read that finds the link broken connects again and reads once more, on a new session.
+    Sql again(db::hosted(), QStringLiteral("SELECT CONNECTION_ID()"));
+    again.exec();
+    QVERIFY(again.next());
+    QVERIFY(again.value(0).toInt() != session);
     QCOMPARE(sessionIsolation(), QString("REPEATABLE-READ"));
 }
 
