@@ -9,7 +9,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -350,16 +349,15 @@ QString writeLines(const QStringList& lines, Variant variant)
 
 void discard(Variant variant)
 {
-    QFile::remove(Documents::documentPath(fileName(variant)));
+    Documents::removeFile(fileName(variant));
 }
 
 void clearLeftovers(const QDateTime& now)
 {
     for (const Variant variant : {Variant::Settlement, Variant::TimeAccounting}) {
-        const QString path = Documents::documentPath(fileName(variant));
-        const QFileInfo info(path);
+        const QFileInfo info(Documents::documentPath(fileName(variant)));
         if (info.exists() && info.lastModified().secsTo(now) >= LoadGraceSeconds)
-            QFile::remove(path);
+            Documents::removeFile(fileName(variant));
     }
 }
 
@@ -387,19 +385,19 @@ QString produce(const Request& request, Output output)
         if (imprimo::exists()) {
             // Imprimo reads the file some time after it starts, perhaps after the window has closed.
             if (!imprimo::start(path, imprimo::PreviewLandscape + QStringList{imprimo::RemoveAfterLoad}))
-                QFile::remove(path);
+                Documents::removeFile(fileName(request.variant));
         } else {
             // The default printer has the document once print() returns; the bank accounts in it
             // are not left behind.
             Documents::print(path, imprimo::PreviewLandscape);
-            QFile::remove(path);
+            Documents::removeFile(fileName(request.variant));
         }
         return path;
     }
     const QString odt = Documents::documentPath(wordFileName(request.variant));
-    QFile::remove(odt);
+    Documents::removeFile(wordFileName(request.variant));
     odt::write(lines, wordHeaderLines(), odt);
-    QFile::remove(path);
+    Documents::removeFile(fileName(request.variant));
     Launcher::openFile(odt);
     return odt;
 }

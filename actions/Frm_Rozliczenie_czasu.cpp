@@ -394,7 +394,7 @@ void TF_Rozliczenie_czasu::startRun(equivalent::Output output)
                 m_query.kinds.append(item->text());
         }
     }
-    QFile::remove(Documents::documentPath(equivalent::fileName(equivalent::Variant::TimeAccounting)));
+    Documents::removeFile(equivalent::fileName(equivalent::Variant::TimeAccounting));
     m_result = {};
     m_error.clear();
     m_progress = 0;

@@ -27,7 +27,6 @@
 #include "ui_Frm_Nowy_sprzet.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 
 TF_Nowy_sprzet* F_Nowy_sprzet = nullptr;
@@ -464,7 +463,7 @@ void TF_Nowy_sprzet::DrukujClick()
     QString failure;
     {
         BusyCursor busy;
-        QFile::remove(Documents::documentPath(equipment_card::FileName));
+        Documents::removeFile(equipment_card::FileName);
         try {
             card = equipment_card::read(state().NIP_ID, id.value_or(0), RecordEditor::remindersOn(),
                                         QDate::currentDate());

@@ -17,8 +17,8 @@ const QString TableStart =
     QStringLiteral("<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" "
                    "WIDTH=75% class=\"b1\">");
 const QString HeaderRow =
-    QStringLiteral("<tr bgcolor=\"#CECECE\"><td class=\"b1\">Funkcja</td><td class=\"b1\">"
-                   "Nazwisko Imię</td></tr>");
+    QStringLiteral("<thead><tr bgcolor=\"#CECECE\"><td class=\"b1\">Funkcja</td><td class=\"b1\">"
+                   "Nazwisko Imię</td></tr></thead>");
 
 QString functionRow(const QString& label, const QString& name)
 {

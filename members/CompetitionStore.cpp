@@ -173,8 +173,8 @@ QStringList sheetBody(const Sheet& s)
              << QStringLiteral("<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" "
                                "WIDTH=70% class=\"b1\">")
              << QStringLiteral(
-                    "<tr bgcolor=\"#E6E6E6\"><td class=\"b1\">LP</td><td class=\"b1\">&nbsp;Nazwisko "
-                    "imię</td><td class=\"b1\">Urodzony(a)</td></tr>");
+                    "<thead><tr bgcolor=\"#E6E6E6\"><td class=\"b1\">LP</td><td class=\"b1\">&nbsp;Nazwisko "
+                    "imię</td><td class=\"b1\">Urodzony(a)</td></tr></thead>");
         int position = 0;
         for (const auto& [name, born] : s.participants)
             body << QStringLiteral("<tr><td class=\"b1\">") + QString::number(++position) +

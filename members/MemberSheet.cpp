@@ -3,8 +3,6 @@
 #include "Documents.h"
 #include "Format.h"
 
-#include <QFile>
-
 #include <initializer_list>
 
 namespace member_sheet {
@@ -293,7 +291,7 @@ QStringList body(const Fields& f, const Records& r)
 QString Generuj_Raport(const Fields& f, const QString& nip, int memberId)
 {
     // A sheet that cannot be made leaves no earlier member's sheet behind under its name.
-    QFile::remove(Documents::documentPath(FileName));
+    Documents::removeFile(FileName);
     const Records r = load(nip, memberId);
     return Documents::writeDocument({FileName, body(f, r)});
 }

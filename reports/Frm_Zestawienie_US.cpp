@@ -11,7 +11,6 @@
 #include "ui_Frm_Zestawienie_US.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QStyle>
 
 #include <optional>
@@ -119,8 +118,8 @@ void TF_Zestawienie_US::GenerujClick()
     std::optional<BusyCursor> busy(std::in_place);
     ui->Generuj->setEnabled(false);
     ui->Memo->clear();
-    QFile::remove(Documents::documentPath(annual_documents::GeneralFile));
-    QFile::remove(Documents::documentPath(annual_documents::GeneralWordFile));
+    Documents::removeFile(annual_documents::GeneralFile);
+    Documents::removeFile(annual_documents::GeneralWordFile);
     request.unit = state().NIP_ID;
     request.year = ui->cmb->currentText();
     request.unitName = state().nazwa;
@@ -139,7 +138,7 @@ void TF_Zestawienie_US::GenerujClick()
         if (word) {
             const QString document =
                 annual_documents::writeWordDocument(annual_documents::GeneralWordFile, lines);
-            QFile::remove(path);
+            Documents::removeFile(annual_documents::GeneralFile);
             Launcher::openFile(document);
         } else {
             annual_documents::print(path);

@@ -94,14 +94,15 @@ void headerCells(QStringList& out, const MemberTable& t)
         const QString width = QString::number(t.widths.at(c));
         const bool last = c == t.headers.size() - 1;
         if (c == 0)
-            out << QStringLiteral("<tr bgcolor=\"#CECECE\"><td width=") + width +
+            out << QStringLiteral("<thead><tr bgcolor=\"#CECECE\"><td width=") + width +
                        QStringLiteral("% class=\"b1\"><font size=2><b>") + t.headers.at(c) +
-                       QStringLiteral("</b></font></td>") + (last ? QStringLiteral("</tr>") : QString());
+                       QStringLiteral("</b></font></td>") +
+                       (last ? QStringLiteral("</tr></thead>") : QString());
         else
             out << QStringLiteral("<td width=") + width +
                        QStringLiteral("% class=\"b1\"><b><font size=2><b><div align=center>") +
                        t.headers.at(c) + QStringLiteral("</div></b></font></td>") +
-                       (last ? QStringLiteral("</tr>") : QString());
+                       (last ? QStringLiteral("</tr></thead>") : QString());
     }
 }
 
@@ -201,12 +202,13 @@ void participants(QStringList& out, const QString& unit, int action)
             out << QStringLiteral("<div align=left><b><i><font size=1 color=gray>Uczestnicy akcji - "
                                   "wyjazdu</font></i></b></div>")
                 << SubTable
-                << QStringLiteral("<tr bgcolor=\"#CECECE\"><td width=50% class=\"b1\"><font size=2><b><font "
-                                  "size=2>Nazwisko Imię</b></font></td>")
+                << QStringLiteral(
+                       "<thead><tr bgcolor=\"#CECECE\"><td width=50% class=\"b1\"><font size=2><b><font "
+                       "size=2>Nazwisko Imię</b></font></td>")
                 << QStringLiteral("<td width=30% class=\"b1\"><b><font size=2><b><font "
                                   "size=2>Stanowisko</div></b></font></td>")
                 << QStringLiteral("<td width=30% class=\"b1\"><b><font size=2><b><div "
-                                  "align=center>Urodzony</div></b></font></td></tr>");
+                                  "align=center>Urodzony</div></b></font></td></tr></thead>");
             first = false;
         }
         out << QStringLiteral("<tr><td width=50% class=\"b1\"><font size=2>") +
@@ -232,12 +234,13 @@ void equipment(QStringList& out, const QString& unit, int action)
             out << QStringLiteral("<br><div align=left><b><i><font size=1 color=gray>Wykorzystane w akcji "
                                   "sprzęty</font></i></b></div>")
                 << SubTable
-                << QStringLiteral("<tr bgcolor=\"#CECECE\"><td width=40% class=\"b1\"><font size=2><b><font "
-                                  "size=2>Nazwa sprzętu</b></font></td>")
+                << QStringLiteral(
+                       "<thead><tr bgcolor=\"#CECECE\"><td width=40% class=\"b1\"><font size=2><b><font "
+                       "size=2>Nazwa sprzętu</b></font></td>")
                 << QStringLiteral("<td width=30% class=\"b1\"><b><font size=2><b><font "
                                   "size=2>Model</div></b></font></td>")
                 << QStringLiteral("<td width=30% class=\"b1\"><b><font size=2><b><div align=center>Nr "
-                                  "rejestracyjny</div></b></font></td></tr>");
+                                  "rejestracyjny</div></b></font></td></tr></thead>");
             first = false;
         }
         out << QStringLiteral("<tr><td width=40% class=\"b1\"><font size=2>") +

@@ -681,7 +681,8 @@ void TestBoard::printoutBytes()
         "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=75% "
         "class=\"b1\">";
     const QString header =
-        "<tr bgcolor=\"#CECECE\"><td class=\"b1\">Funkcja</td><td class=\"b1\">Nazwisko Imię</td></tr>";
+        "<thead><tr bgcolor=\"#CECECE\"><td class=\"b1\">Funkcja</td><td class=\"b1\">Nazwisko "
+        "Imię</td></tr></thead>";
     const QStringList lines = {
         "<html>",
         "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\"><meta "

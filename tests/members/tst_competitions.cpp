@@ -945,8 +945,8 @@ void TestCompetitions::sheetBytes()
         "</table><br>",
         "<br><b><i><font size=2 color=gray>Uczestnicy zawodów</font></i></b><br>",
         "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=70% class=\"b1\">",
-        "<tr bgcolor=\"#E6E6E6\"><td class=\"b1\">LP</td><td class=\"b1\">&nbsp;Nazwisko imię</td><td "
-        "class=\"b1\">Urodzony(a)</td></tr>",
+        "<thead><tr bgcolor=\"#E6E6E6\"><td class=\"b1\">LP</td><td class=\"b1\">&nbsp;Nazwisko imię</td><td "
+        "class=\"b1\">Urodzony(a)</td></tr></thead>",
         "<tr><td class=\"b1\">1</td><td class=\"b1\">&nbsp;Kowalski Jan</td><td "
         "class=\"b1\">1990-01-01</td></tr>",
         "<tr><td class=\"b1\">2</td><td class=\"b1\">&nbsp;Nowak Anna</td><td "

@@ -57,12 +57,12 @@ const QString Wide = "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WI
 
 QStringList headerCells(const QStringList& captions, int firstWidth)
 {
-    QStringList out{"<tr bgcolor=\"#CECECE\"><td width=" + QString::number(firstWidth) +
+    QStringList out{"<thead><tr bgcolor=\"#CECECE\"><td width=" + QString::number(firstWidth) +
                     "% class=\"b1\"><font size=2><b>" + captions[0] + "</b></font></td>"};
     for (int i = 1; i < captions.size(); ++i)
         out << "<td width=" + QString::number((100 - firstWidth) / (captions.size() - 1)) +
                    "% class=\"b1\"><b><font size=2><b><div align=center>" + captions[i] +
-                   "</div></b></font></td>" + (i == captions.size() - 1 ? "</tr>" : "");
+                   "</div></b></font></td>" + (i == captions.size() - 1 ? "</tr></thead>" : "");
     return out;
 }
 
@@ -110,11 +110,11 @@ QStringList participantsHead()
 {
     return {"<div align=left><b><i><font size=1 color=gray>Uczestnicy akcji - wyjazdu</font></i></b></div>",
             SubTable,
-            "<tr bgcolor=\"#CECECE\"><td width=50% class=\"b1\"><font size=2><b><font size=2>Nazwisko "
+            "<thead><tr bgcolor=\"#CECECE\"><td width=50% class=\"b1\"><font size=2><b><font size=2>Nazwisko "
             "Imię</b></font></td>",
             "<td width=30% class=\"b1\"><b><font size=2><b><font size=2>Stanowisko</div></b></font></td>",
             "<td width=30% class=\"b1\"><b><font size=2><b><div "
-            "align=center>Urodzony</div></b></font></td></tr>"};
+            "align=center>Urodzony</div></b></font></td></tr></thead>"};
 }
 
 QStringList participant(const QString& name, const QString& function, const QString& born)
@@ -242,11 +242,11 @@ void TestReportPrintouts::documents_data()
             << "<br><div align=left><b><i><font size=1 color=gray>Wykorzystane w akcji "
                "sprzęty</font></i></b></div>"
             << SubTable
-            << "<tr bgcolor=\"#CECECE\"><td width=40% class=\"b1\"><font size=2><b><font size=2>Nazwa "
+            << "<thead><tr bgcolor=\"#CECECE\"><td width=40% class=\"b1\"><font size=2><b><font size=2>Nazwa "
                "sprzętu</b></font></td>"
             << "<td width=30% class=\"b1\"><b><font size=2><b><font size=2>Model</div></b></font></td>"
             << "<td width=30% class=\"b1\"><b><font size=2><b><div align=center>Nr "
-               "rejestracyjny</div></b></font></td></tr>"
+               "rejestracyjny</div></b></font></td></tr></thead>"
             << "<tr><td width=40% class=\"b1\"><font size=2>Jelcz</font></td>"
             << "<td width=30% class=\"b1\"><font size=2>GBA 005</font></td>"
             << "<td width=30% class=\"b1\"><font size=2><div align=center>GD 123</div></font></td></tr>"

@@ -5,6 +5,7 @@
 // byte.
 #include "Dialogs.h"
 #include "Documents.h"
+#include "EquivalentRequest.h"
 #include "FileWrite.h"
 #include "FolderWrite.h"
 #include "Frm_Export.h"
@@ -129,6 +130,8 @@ private slots:
     void nothingAtANameIsFollowedAtTheWrite();
     void linkedTmpObjIsRefused_data();
     void linkedTmpObjIsRefused();
+    void removalThroughALinkedTmpObjLeavesTheOutside_data();
+    void removalThroughALinkedTmpObjLeavesTheOutside();
     void clearingRemovesOnlyTheProgramsFiles();
     void fileAnOfficeProgramShowsIsNotReplaced_data();
     void fileAnOfficeProgramShowsIsNotReplaced();
@@ -347,6 +350,46 @@ void TestTmpObj::linkedTmpObjIsRefused()
     QCOMPARE(outside.snapshot(), before);
     QVERIFY(!dangling || !QFileInfo::exists(folder));
     QCOMPARE(QFileInfo(m_folder->file("tmp_obj")).symLinkTarget(), folder);
+}
+
+void TestTmpObj::removalThroughALinkedTmpObjLeavesTheOutside_data()
+{
+    QTest::addColumn<QString>("remover");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("settlement request discarded") << "discard settlement"
+                                                  << "cur_akcja.htm";
+    QTest::newRow("time accounting request discarded") << "discard time accounting"
+                                                       << "rozliczenie_akcji.htm";
+    QTest::newRow("settlement request left over") << "leftovers"
+                                                  << "cur_akcja.htm";
+    QTest::newRow("time accounting request left over") << "leftovers"
+                                                       << "rozliczenie_akcji.htm";
+}
+
+// tmp_obj made a link to another folder holding a file of the name of a request the program removes
+// from tmp_obj (discarding a request on closing its form, clearing the requests left over at the
+// start): the removal by path went through the link and deleted that outside file. The removal now
+// goes through tmp_obj held as a folder, refuses the link, and the outside folder keeps every file.
+void TestTmpObj::removalThroughALinkedTmpObjLeavesTheOutside()
+{
+    QFETCH(QString, remover);
+    QFETCH(QString, file);
+    Outside outside;
+    writeFile(outside.dir.filePath(file), "cudzy wniosek");
+    QDir(m_folder->file("tmp_obj")).removeRecursively();
+    QVERIFY(QFile::link(outside.dir.path(), m_folder->file("tmp_obj")));
+    const QMap<QString, QByteArray> before = outside.snapshot();
+    QCOMPARE(before.value(file), QByteArray("cudzy wniosek"));
+
+    if (remover == "discard settlement")
+        equivalent::discard(equivalent::Variant::Settlement);
+    else if (remover == "discard time accounting")
+        equivalent::discard(equivalent::Variant::TimeAccounting);
+    else
+        equivalent::clearLeftovers(QDateTime::currentDateTime().addDays(1));
+
+    QCOMPARE(outside.snapshot(), before);
+    QCOMPARE(QFileInfo(m_folder->file("tmp_obj")).symLinkTarget(), outside.dir.path());
 }
 
 // "Oczyść tymczasowe pliki" removed every file of tmp_obj, whoever put it there. It removes the
