@@ -106,9 +106,12 @@ public:
             const QRectF box = it.currentFrame()
                                    ? m_copy->documentLayout()->frameBoundingRect(it.currentFrame())
                                    : m_copy->documentLayout()->blockBoundingRect(it.currentBlock());
-            if (box.top() < top || box.bottom() < box.top() || box.bottom() > MaxLaidOutHeight)
+            // The line that follows a table is laid out ending where the table's last row does: above
+            // the table's top, when the table is lower than that line. Wrapped around, a box ends far
+            // above what stands before it.
+            if (box.bottom() < top || box.bottom() < box.top() || box.bottom() > MaxLaidOutHeight)
                 return false;
-            top = box.top();
+            top = qMax(top, box.top());
             // A long table's rows wrap around inside it.
             if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
                 qreal row = top;

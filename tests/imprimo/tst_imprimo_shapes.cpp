@@ -67,9 +67,9 @@ void TestImprimoShapes::initTestCase()
 void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
 {
     QTest::addColumn<QByteArray>("html");
-    QTest::addColumn<int>("rows");    // R1 ... Rn, each printed once; 0: the document is refused
-    QTest::addColumn<int>("letters"); // the letters "x" printed, all of them
-    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("rows");        // R1 ... Rn, each printed once
+    QTest::addColumn<int>("letters");     // the letters "x" printed, all of them
+    QTest::addColumn<QString>("refusal"); // the message of a refused document; empty: it is printed
 
     const QByteArray end = "<p>Koniec dokumentu</p>";
     const QByteArray table = "<table border=1 width=100%>";
@@ -110,11 +110,25 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
                     "<thead><tr><th colspan=2>Lista</th></tr><tr><td>Numer</td><td>Opis</td></tr></thead>" +
                     "<!-- wiersze -->" + bigRows + "</table>" + end)
         << 9000 << 0 << QString();
+    // A table of a caption row alone, in small letters: lower than the line that follows it, which
+    // the layout ends where the table's last row does, above the table's top.
+    const QByteArray empty =
+        "<h4>Sprzęt</h4><table border=0 cellpadding=0 cellspacing=0 width=100%><thead><tr><td><font "
+        "size=2>Koniec dokumentu</font></td></tr></thead></table>\r\n";
+    QTest::newRow("a headed table without rows")
+        << document("<p>Przed tabelą</p>" + empty) << 0 << 0 << QString();
+    QTest::newRow("a headed table of 100 rows, then a headed table without rows")
+        << document(table + Head + rows(100) + "</table>\r\n" + empty) << 100 << 0 << QString();
+    QTest::newRow("a headed table without rows, then a headed table of 100 rows")
+        << document(empty + "<h4>Wyjazdy</h4>" + table + Head + rows(100) + "</table>") << 100 << 0
+        << QString();
 }
 
 // Rows were printed two or three times where no row fitted the rest of a page (text before the table,
 // rows or a head taller than a page), and went missing, with exit code 0, from long tables laid out
-// whole (no head, a comment or a spanning cell in it), whose layout ran out of its coordinates.
+// whole (no head, a comment or a spanning cell in it), whose layout ran out of its coordinates. A
+// document with a table lower than the line after it, as a table of a caption row alone is, was refused
+// as too long.
 void TestImprimoShapes::printsEveryRowOnceOrRefuses()
 {
     QFETCH(QByteArray, html);
@@ -141,7 +155,7 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses()
         },
         KillAfterMs);
     QVERIFY2(run.finished, "killed: the document did not end in time");
-    if (rows == 0) {
+    if (!refusal.isEmpty()) {
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errorOutput.contains(refusal), qPrintable(run.errorOutput));
         QVERIFY(!QFile::exists(pdf));

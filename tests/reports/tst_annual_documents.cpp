@@ -217,6 +217,7 @@ private slots:
     void summaryWithoutWordProcessor();
     void summaryFailureWritesNothing();
     void summaryPrintsAsPdf();
+    void continuedTablesRepeatTheirCaptions_data();
     void continuedTablesRepeatTheirCaptions();
 
     // The general annual report.
@@ -581,9 +582,18 @@ void TestAnnualDocuments::summaryPrintsAsPdf()
 // A unit of a busy year: 160 callouts and 130 members fill several pages each. Printed through
 // Imprimo and read back page by page: every row is there once, every page that carries rows of a
 // table starts them under the table's caption row, and the members' heading stands on the page where
-// their table begins.
+// their table begins. A unit without equipment has the equipment's heading and caption row alone: the
+// document was refused as too long.
+void TestAnnualDocuments::continuedTablesRepeatTheirCaptions_data()
+{
+    QTest::addColumn<bool>("equipment");
+    QTest::newRow("with an equipment item") << true;
+    QTest::newRow("without equipment") << false;
+}
+
 void TestAnnualDocuments::continuedTablesRepeatTheirCaptions()
 {
+    QFETCH(bool, equipment);
     const QString imprimoProgram = qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo";
     QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
     QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
@@ -604,8 +614,9 @@ void TestAnnualDocuments::continuedTablesRepeatTheirCaptions()
         "Data_wyjazdu, Godz_wyjazdu, Suma_Godzin, Suma_Minut) VALUES " +
         actions.join(','));
     m_database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Rok) VALUES " + members.join(','));
-    m_database->exec("INSERT INTO Sprzety (NIP_ID, id, Nazwa, Model) VALUES ('" + busy +
-                     "', 1, 'Jelcz', 'GBA')");
+    if (equipment)
+        m_database->exec("INSERT INTO Sprzety (NIP_ID, id, Nazwa, Model) VALUES ('" + busy +
+                         "', 1, 'Jelcz', 'GBA')");
     const auto cleanUp = qScopeGuard([&] {
         m_database->exec("DELETE FROM Akcje WHERE NIP_ID='" + busy + "'");
         m_database->exec("DELETE FROM Czlonkowie WHERE NIP_ID='" + busy + "'");
@@ -657,6 +668,10 @@ void TestAnnualDocuments::continuedTablesRepeatTheirCaptions()
             firstMember = p;
     }
     QCOMPARE(heading, firstMember);
+    const QString text = pages.join('\f');
+    QCOMPARE(text.count("Użycie sprzętów - samochodów"), 1);
+    QCOMPARE(text.count("Nazwa sprzętu"), 1);
+    QCOMPARE(text.count(QRegularExpression("Jelcz.GBA")), equipment ? 1 : 0);
 }
 
 void TestAnnualDocuments::generalReportOfAYear()
