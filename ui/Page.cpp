@@ -53,6 +53,14 @@ Page::CountText Page::countLabel(const QString& label)
     return [label](int rows) { return label + QString::number(rows); };
 }
 
+Page::~Page()
+{
+    // The list's model goes with the page's children, after the page itself is gone: its last reset
+    // must not reach the count.
+    if (m_countModel)
+        disconnect(m_countModel, nullptr, this, nullptr);
+}
+
 void Page::countRows(const QAbstractItemModel* model, CountText text)
 {
     m_countModel = model;

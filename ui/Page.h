@@ -22,6 +22,7 @@ class Page : public QWidget
     Q_OBJECT
 public:
     explicit Page(QWidget* parent = nullptr);
+    ~Page() override;
 
     // The search edit Ctrl+Z goes to; null when the page has none.
     virtual QLineEdit* searchEdit() const { return nullptr; }

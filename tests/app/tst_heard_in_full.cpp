@@ -483,6 +483,8 @@ void TestHeardInFull::calendarColumnsAreNamedByWeekday()
                 table->cellAt(0, column)->tableCellInterface()->columnHeaderCells();
             QCOMPARE(headers.size(), 1);
             names << headers.first()->text(QAccessible::Name);
+            // Qt makes the header cells anew for each call and leaves them to the caller.
+            QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(headers.first()));
         }
         QCOMPARE(names, (QStringList{"Poniedziałek", "Wtorek", "Środa", "Czwartek", "Piątek", "Sobota",
                                      "Niedziela"}));

@@ -16,7 +16,12 @@ namespace {
 
 // Far longer than any of the documents below takes, so that only a document that does not end
 // fails; the run is then killed. The word of 900,000 letters kept Imprimo for more than a minute.
+#ifdef KESTROV_SANITIZE
+// Instrumented, Imprimo takes several times as long over the largest shapes.
+constexpr int KillAfterMs = 400000;
+#else
 constexpr int KillAfterMs = 60000;
+#endif
 // The address space the program may take; a larger allocation fails and ends it abnormally.
 constexpr rlim_t MemoryLimit = 1024ULL * 1024 * 1024;
 
