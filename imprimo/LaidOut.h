@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
@@ -58,7 +59,8 @@ void drawPageNumber(QPainter& painter, const QPaintDevice& device, int number);
 class LaidOut
 {
 public:
-    LaidOut(std::unique_ptr<QTextDocument> copy, PrintedPictures& pictures) : m_copy(std::move(copy))
+    LaidOut(std::unique_ptr<QTextDocument> copy, PrintedPictures& pictures)
+        : m_copy(std::move(copy)), m_pictures(pictures)
     {
         // Switched off first: setting the pictures' handler up would lay the copy out.
         m_copy->setLayoutEnabled(false);
@@ -77,11 +79,15 @@ public:
         m_copy->documentLayout()->setPaintDevice(&device);
         if (m_laidOut && scale == m_scale && geometry == m_device)
             return;
-        // Each of the settings below would lay the whole copy out again: it is laid out once, when
-        // all of them are made.
-        m_copy->setLayoutEnabled(false);
-        m_copy->setPageSize(bodyOf(device).size() / scale);
-        m_copy->setLayoutEnabled(true);
+        if (!m_laidOut && !m_copy->isEmpty()) {
+            layOutFirst(device, bodyOf(device).size() / scale);
+        } else {
+            // Each of the settings below would lay the whole copy out again: it is laid out once, when
+            // all of them are made.
+            m_copy->setLayoutEnabled(false);
+            m_copy->setPageSize(bodyOf(device).size() / scale);
+            m_copy->setLayoutEnabled(true);
+        }
         m_size = m_copy->documentLayout()->documentSize();
         m_scale = scale;
         m_device = geometry;
@@ -296,6 +302,32 @@ public:
     }
 
 private:
+    // Lays the copy out for the first time, in one pass. Qt lays a document that gets its page out
+    // lazily: the first pass stops at the first part of the root frame past the first 1,000
+    // characters and the next one begins again at the top, so a page's table is laid out twice. A
+    // document laid out while empty, whose content then comes in one edit, is laid out once: the copy
+    // is moved into such a document, which takes its settings as QTextDocument::clone gives them.
+    void layOutFirst(QPaintDevice& device, const QSizeF& page)
+    {
+        auto laid = std::make_unique<QTextDocument>(m_copy->parent());
+        laid->setUndoRedoEnabled(false);
+        laid->setDefaultFont(m_copy->defaultFont());
+        laid->setDefaultStyleSheet(m_copy->defaultStyleSheet());
+        laid->setDefaultTextOption(m_copy->defaultTextOption());
+        laid->setIndentWidth(m_copy->indentWidth());
+        laid->setUseDesignMetrics(m_copy->useDesignMetrics());
+        laid->setBaseUrl(m_copy->baseUrl());
+        laid->setMetaInformation(QTextDocument::DocumentTitle,
+                                 m_copy->metaInformation(QTextDocument::DocumentTitle));
+        laid->rootFrame()->setFrameFormat(m_copy->rootFrame()->frameFormat());
+        m_pictures.drawPicturesOf(*laid);
+        laid->documentLayout()->setPaintDevice(&device);
+        laid->setPageSize(page);
+        laid->documentLayout()->documentSize();
+        QTextCursor(laid.get()).insertFragment(QTextDocumentFragment(m_copy.get()));
+        m_copy = std::move(laid);
+    }
+
     // Whether the word around `at` is longer than any line holds (LongestWholeWord): drawn smaller it
     // still breaks.
     static bool isLongWord(const QString& text, qsizetype at)
@@ -368,6 +400,7 @@ private:
     };
 
     std::unique_ptr<QTextDocument> m_copy;
+    PrintedPictures& m_pictures;
     // The headings begun on a new page, by their position, with the page breaks they had before.
     QList<std::pair<int, QTextFormat::PageBreakFlags>> m_moved;
     bool m_laidOut = false;

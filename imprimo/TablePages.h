@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Borders.h"
 #include "HeadedTable.h"
 #include "LaidOut.h"
 #include "Lengths.h"
@@ -21,8 +22,11 @@ public:
     // The table's head and its widest rows, between what stands before and after the table.
     LaidOut& sample()
     {
-        if (!m_sample)
+        if (!m_sample) {
             m_sample = laidOut(m_table.sample(widestRows()));
+            if (QTextTable* table = tableOf(*m_sample, true))
+                m_line = separateUniformBorders(*table);
+        }
         return *m_sample;
     }
 
@@ -209,6 +213,9 @@ private:
     {
         std::unique_ptr<LaidOut> laid = laidOut(m_table.page(first, count, opening, closing, m_repeatsHead));
         if (QTextTable* table = tableOf(*laid, opening)) {
+            // Drawn as the sample was measured.
+            if (m_line > 0)
+                separateUniformBorders(*table);
             QTextTableFormat format = table->format();
             format.setColumnWidthConstraints(widths);
             // A head taller than a page is not repeated.
@@ -279,7 +286,8 @@ private:
             const qreal width = c + 1 < boxes.size()
                                     ? boxes.at(c + 1).left() - boxes.at(c).left()
                                     : boxes.at(c).width() + boxes.at(1).left() - boxes.at(0).right();
-            widths << QTextLength(QTextLength::FixedLength, width / pixels);
+            widths << QTextLength(QTextLength::FixedLength,
+                                  width / pixels + (c + 1 < boxes.size() ? 0 : m_line));
         }
         return widths;
     }
@@ -288,6 +296,9 @@ private:
     const HeadedTable& m_table;
     PrintedPictures& m_pictures;
     std::unique_ptr<LaidOut> m_sample;
+    // The width of the line round each cell when the table's borders were made separate
+    // (separateUniformBorders), 0 when they were not.
+    qreal m_line = 0;
     // Whether the table's head is repeated on every page: not when it is taller than half a page.
     bool m_repeatsHead = true;
 };

@@ -185,7 +185,7 @@ ListTable actions(int rows)
                               "Kierowca", "Liczba osób",      "Km",           "Czas"};
     for (int c = 0; c < 12; ++c)
         t.columns.append(
-            {QString::fromLatin1(captions[c]), c >= 9 ? Qt::AlignRight : Qt::AlignLeft, widths[c]});
+            {QString::fromUtf8(captions[c]), c >= 9 ? Qt::AlignRight : Qt::AlignLeft, widths[c]});
     t.rows.reserve(rows);
     for (int r = 0; r < rows; ++r)
         t.rows.append(
