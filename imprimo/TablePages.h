@@ -5,6 +5,8 @@
 #include "LaidOut.h"
 #include "Lengths.h"
 
+#include <QHash>
+
 namespace imprimo {
 
 // The pages of a headed table: each a small document of the table's head and the whole rows that fit
@@ -247,18 +249,28 @@ private:
             if (list.size() > Kept)
                 list.removeLast();
         };
+        // A list's columns repeat their texts (dates, kinds, names): each text is measured once.
+        constexpr qsizetype MaxMeasuredTexts = 20000;
+        QHash<QString, std::pair<qreal, qreal>> measured;
         for (int r = 0; r < m_table.rows(); ++r) {
             const QStringList cells = m_table.cellTexts(r);
             for (int c = 0; c < qMin(columns, int(cells.size())); ++c) {
-                qreal whole = 0;
-                qreal word = 0;
-                for (const QStringView line : QStringView(cells.at(c)).split(u'\n')) {
-                    whole = qMax(whole, metrics.horizontalAdvance(line.toString()));
-                    for (const QStringView w : line.split(u' ', Qt::SkipEmptyParts))
-                        word = qMax(word, metrics.horizontalAdvance(w.toString()));
+                auto known = measured.constFind(cells.at(c));
+                if (known == measured.cend()) {
+                    qreal whole = 0;
+                    qreal word = 0;
+                    for (const QStringView line : QStringView(cells.at(c)).split(u'\n')) {
+                        whole = qMax(whole, metrics.horizontalAdvance(line.toString()));
+                        for (const QStringView w : line.split(u' ', Qt::SkipEmptyParts))
+                            word = qMax(word, metrics.horizontalAdvance(w.toString()));
+                    }
+                    // Unique texts (a column of numbers) are not kept past a bound.
+                    if (measured.size() >= MaxMeasuredTexts)
+                        measured.clear();
+                    known = measured.insert(cells.at(c), {whole, word});
                 }
-                keep(widest[2 * c], whole, r);
-                keep(widest[2 * c + 1], word, r);
+                keep(widest[2 * c], known->first, r);
+                keep(widest[2 * c + 1], known->second, r);
             }
         }
         QList<int> rows;
