@@ -164,7 +164,9 @@ QString TestXmlViewer::file(const QString& name, const QByteArray& bytes)
 
 bool TestXmlViewer::waitLoaded(TF_XML_TreeView* v)
 {
-    return QTest::qWaitFor([v] { return !v->isLoading(); }, 20000);
+    // A busy machine under the sanitizers takes over 20 s for the 100,000-row file; the wait ends
+    // as soon as the file is loaded.
+    return QTest::qWaitFor([v] { return !v->isLoading(); }, 180000);
 }
 
 void TestXmlViewer::startsEmpty_data()
@@ -634,6 +636,7 @@ void TestXmlViewer::closingWhileLoading()
 
     // Left alone, the same file loads and the window is whole again.
     v = viewer({m_files->filePath("duzy.xml")});
+    QVERIFY(v->tree());
     QCOMPARE(v->tree()->size(), 1 + 100000 * 3);
     QVERIFY(!gui::child<QWidget>(v.get(), "Postep")->isVisible());
     QVERIFY(gui::child<QAction>(v.get(), "szukaj_XML")->isEnabled());
