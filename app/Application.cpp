@@ -1,16 +1,9 @@
 #include "Application.h"
 
-#include "AccessibleCombo.h"
-#include "AccessibleFields.h"
-#include "AccessibleNames.h"
-#include "AccessibleText.h"
-#include "AccessibleToggle.h"
-#include "DateTabs.h"
 #include "Db.h"
 #include "Dialogs.h"
-#include "FormKeys.h"
 #include "Format.h"
-#include "ListKeys.h"
+#include "KeyboardAndReaders.h"
 
 void describeApplication()
 {
@@ -22,17 +15,7 @@ KestrovApplication::KestrovApplication(int& argc, char** argv) : QApplication(ar
 {
     describeApplication();
     translateQt();
-    accessible::followLabels();
-    accessible::guardTextFields();
-    accessible::exposeClickLabels();
-    accessible::nameCombosByLabels();
-    accessible::readFieldsWhole();
-    dates::leaveOnTab();
-    ListKeys::openMenusFromKeys();
-    FormKeys::tabLeavesTextAreas();
-    FormKeys::enterPressesButtons();
-    FormKeys::downOpensEmptyCombos();
-    ListKeys::selectCurrentOnFocus();
+    setUpKeyboardAndReaders();
 }
 
 bool KestrovApplication::notify(QObject* receiver, QEvent* event)

@@ -1,16 +1,10 @@
-#include "AccessibleCombo.h"
-#include "AccessibleFields.h"
-#include "AccessibleNames.h"
-#include "AccessibleText.h"
 #include "AccessibleToggle.h"
-#include "DateTabs.h"
 #include "Dialogs.h"
-#include "FormKeys.h"
 #include "Frm_Jednostka.h"
 #include "Frm_Main.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
-#include "ListKeys.h"
+#include "KeyboardAndReaders.h"
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
@@ -167,19 +161,9 @@ void TestHeardInFull::initTestCase()
     // A screen reader listens; then the program starts as it does.
     QAccessible::installUpdateHandler(hear);
     accessible::setListener(hear);
-    accessible::followLabels();
-    accessible::guardTextFields();
+    setUpKeyboardAndReaders();
     programsHandler() = QAccessible::installUpdateHandler(nullptr);
     QAccessible::installUpdateHandler(programsHandler());
-    accessible::exposeClickLabels();
-    accessible::nameCombosByLabels();
-    accessible::readFieldsWhole();
-    dates::leaveOnTab();
-    ListKeys::openMenusFromKeys();
-    FormKeys::tabLeavesTextAreas();
-    FormKeys::enterPressesButtons();
-    FormKeys::downOpensEmptyCombos();
-    ListKeys::selectCurrentOnFocus();
     startProgram("heard_in_full");
     openMainWindow({.startup = Startup::HeldBack, .connect = HostedAndLocal});
     // A vehicle with its norms, for the fuel window; a unit whose number the units list hides.
