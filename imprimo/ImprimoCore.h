@@ -4,7 +4,7 @@
 // charset, loading what it links to, and printing a loaded document to PDF or to the default printer.
 // main.cpp only wires them to the application and the preview window.
 
-#include "HeadedTable.h"
+#include "PagedTables.h"
 #include "ReadLimits.h"
 
 #include <QByteArray>
@@ -73,11 +73,10 @@ public:
 
     const PictureBudget& pictures() const { return m_pictures; }
 
-    // Sets the document's HTML. A document with a long table or one with a head (HeadedTable.h) keeps
-    // that table's rows aside, to be laid out a page at a time (Paper.h): the document itself holds
-    // its table's head only.
+    // Sets the document's HTML. A long document whose tables are laid out a page at a time
+    // (PagedTables.h) keeps their rows aside (Paper.h): the document itself holds their heads only.
     void setPrintedHtml(const QString& html);
-    const HeadedTable* headedTable() const { return m_table.get(); }
+    const PagedTables* pagedTables() const { return m_table.get(); }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
@@ -88,7 +87,7 @@ private:
     QHash<QString, QVariant> m_loaded;                     // by the resource's type and URL
     QHash<std::pair<int, FileIdentity>, QVariant> m_files; // by the resource's type and file
     PictureBudget m_pictures;
-    std::unique_ptr<HeadedTable> m_table;
+    std::unique_ptr<PagedTables> m_table;
 };
 
 // Qt lays a paragraph out as one piece, in time that grows faster than its length: a paragraph of

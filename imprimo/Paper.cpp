@@ -2,6 +2,7 @@
 
 #include "ImprimoCore.h"
 #include "LaidOut.h"
+#include "Pictures.h"
 #include "TablePages.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -26,8 +27,10 @@ namespace imprimo {
 
 Paper::Paper(const QTextDocument& doc) : m_doc(doc), m_pictures(std::make_unique<PrintedPictures>())
 {
-    if (const auto* printed = dynamic_cast<const Document*>(&doc); printed && printed->headedTable())
-        m_table = std::make_unique<TablePages>(doc, *printed->headedTable(), *m_pictures);
+    if (const auto* printed = dynamic_cast<const Document*>(&doc); printed && printed->pagedTables()) {
+        m_tables = printed->pagedTables();
+        m_table = std::make_unique<TablePages>(doc, *m_tables, *m_pictures);
+    }
 }
 
 Paper::~Paper() = default;
@@ -72,6 +75,16 @@ LaidOut& Paper::fitted(QPagedPaintDevice& device)
     return laid;
 }
 
+bool Paper::byPages(QPagedPaintDevice& device)
+{
+    if (!m_table)
+        return false;
+    if (m_tables->isLong())
+        return true;
+    const LaidOut& whole = fitted(device);
+    return whole.withinReach() && whole.splitsRows();
+}
+
 void setUpPdfPage(QPdfWriter& writer, bool landscape)
 {
     writer.setResolution(1200);
@@ -88,11 +101,12 @@ bool Paper::needsLandscape()
         m_portrait = std::make_unique<QPdfWriter>(m_nowhere.get());
         setUpPdfPage(*m_portrait, false);
     }
-    LaidOut& portrait = m_table ? m_table->sample() : laidOut(*m_portrait, 1);
+    const bool sample = m_table && m_tables->isLong();
+    LaidOut& portrait = sample ? m_table->sample() : laidOut(*m_portrait, 1);
     portrait.layOut(*m_portrait, 1);
     if (!portrait.tooWide() && !portrait.breaksWords())
         return false;
-    if (m_table || portrait.pages() > 1)
+    if (sample || portrait.pages() > 1)
         return true;
     // A one-page form that stands out, or breaks a word, by a little keeps its portrait page, drawn a
     // little smaller, as it will be printed there (fitted).
@@ -106,7 +120,7 @@ bool Paper::needsLandscape()
 
 PageFit Paper::fitOnPages(QPagedPaintDevice& device)
 {
-    if (m_table) {
+    if (byPages(device)) {
         const qreal scale = m_table->measure(device, MinWordScale).scale();
         int pages = 0;
         m_error.clear();
@@ -124,7 +138,8 @@ bool Paper::printOnPages(QPagedPaintDevice& device, const PagePrinted& printed)
     m_error.clear();
     m_cancelled = false;
     const LaidOut* whole = nullptr;
-    if (m_table) {
+    const bool pages = byPages(device);
+    if (pages) {
         m_table->measure(device, MinWordScale);
     } else {
         whole = &fitted(device);
@@ -161,7 +176,7 @@ bool Paper::printOnPages(QPagedPaintDevice& device, const PagePrinted& printed)
         }
         return true;
     };
-    if (m_table) {
+    if (pages) {
         if (!m_table->walk(device, page, &m_error))
             return false;
     } else {

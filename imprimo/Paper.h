@@ -25,6 +25,9 @@ inline constexpr qreal MinClosingScale = 0.85;
 // A column too narrow for a word of it is made wide enough by drawing the document smaller, down to
 // this scale; a one-page form that would break a word on a portrait page keeps that page so.
 inline constexpr qreal MinWordScale = 0.9;
+// A table of many columns is drawn smaller still, down to this scale, so that every column stands on
+// the page with its words whole.
+inline constexpr qreal MinTableScale = 0.4;
 
 // An A4 page of a PDF in the given orientation, as a high-resolution QPrinter makes it (1200 dpi, 10 pt
 // margins), but without a printer: a printer loads the system's printer support and asks its print
@@ -50,6 +53,7 @@ PageFit fitOnPages(const QTextDocument& doc, QPagedPaintDevice& device);
 bool printOnPages(const QTextDocument& doc, QPagedPaintDevice& device);
 
 class LaidOut;
+class PagedTables;
 class PrintedPictures;
 class TablePages;
 
@@ -81,6 +85,9 @@ public:
 
 private:
     LaidOut& fitted(QPagedPaintDevice& device);
+    // Whether the document's tables are laid out a page at a time on the device: a long document's
+    // always, a shorter one's where its whole layout splits a row.
+    bool byPages(QPagedPaintDevice& device);
     LaidOut& laidOut(QPaintDevice& device, qreal scale);
 
     const QTextDocument& m_doc;
@@ -91,8 +98,9 @@ private:
     std::unique_ptr<QPdfWriter> m_portrait;
     // The copy of the document, laid out for the page and scale it was last measured on.
     std::unique_ptr<LaidOut> m_laid;
-    // The pages of the document's long or headed table (HeadedTable.h), when it has one: laid out a
-    // page at a time instead of whole.
+    // The pages of the document's tables (PagedTables.h), when it has such: laid out a page at a time
+    // instead of whole.
+    const PagedTables* m_tables = nullptr;
     std::unique_ptr<TablePages> m_table;
     QString m_error;
     bool m_cancelled = false;

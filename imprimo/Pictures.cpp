@@ -82,12 +82,37 @@ void PrintedPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDoc
             painter->drawImage(rect, picture);
             return;
         }
-        QImage smaller = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage smaller =
+            halvedFor(picture, pixels).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         smaller.setDevicePixelRatio(1);
         m_scaledBytes += smaller.sizeInBytes();
         scaled = m_scaled.insert(key, smaller);
     }
     painter->drawImage(rect, *scaled);
+}
+
+// The smallest of the picture's halves that still has at least twice the pixels asked for across and
+// down, so that smoothing from it loses nothing the picture itself would give; the picture itself when
+// no half is that large. Each half is made once, from the one before; they count against the budget
+// of the smaller images.
+const QImage& PrintedPictures::halvedFor(const QImage& picture, const QSize& pixels)
+{
+    QList<QImage>& halves = m_halves[picture.cacheKey()];
+    const QImage* from = &picture;
+    for (int level = 0;; ++level) {
+        const QSize half(from->width() / 2, from->height() / 2);
+        if (half.width() < 2 * pixels.width() || half.height() < 2 * pixels.height())
+            return *from;
+        if (level == halves.size()) {
+            const qint64 bytes = qint64(half.width()) * half.height() * 4;
+            if (m_scaledBytes + bytes > MaxScaledPictureBytes)
+                return *from;
+            QImage smaller = from->scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scaledBytes += smaller.sizeInBytes();
+            halves.append(std::move(smaller));
+        }
+        from = &halves.at(level);
+    }
 }
 
 } // namespace imprimo

@@ -4,7 +4,8 @@
 // whole picture again for every use (a 5600x5600 picture drawn 80 times at 20x20 took minutes and
 // tens of megabytes), and a printer gets all its pixels. Here a picture is drawn at the pixels its box
 // takes on the device, and every use of one picture at one size draws the same image, which the PDF
-// writer embeds once.
+// writer embeds once. A picture used at many sizes is made smaller from the nearest of its halves,
+// each made once from the one before, not from all its pixels every time.
 
 #include <QHash>
 #include <QImage>
@@ -52,7 +53,11 @@ private:
         }
     };
 
+    // The picture at half its size, a quarter, and so on, as far as they were needed.
+    const QImage& halvedFor(const QImage& picture, const QSize& pixels);
+
     QHash<Key, QImage> m_scaled;
+    QHash<qint64, QList<QImage>> m_halves;
     qint64 m_scaledBytes = 0;
     QTextObjectInterface* m_qt = nullptr;
 };

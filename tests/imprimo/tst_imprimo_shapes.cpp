@@ -1,6 +1,8 @@
-// Tables of every shape Imprimo lays out a page at a time or whole, each printed by the real program
-// into a PDF and read back with pdftotext: every row of the document is printed exactly once, or the
-// document is refused with exit code 1 and a message, within the program's memory.
+// Documents of every shape Imprimo lays out a page at a time or whole (tables of every kind, several
+// tables, long runs of paragraphs, lists, preformatted lines and blocks), each printed by the real
+// program into a PDF and read back with pdftotext: every marked line of the document is printed exactly
+// once, every row on one page, or the document is refused with exit code 1 and a message, within the
+// program's time and memory.
 #include "ImprimoRun.h"
 
 #include <QHash>
@@ -46,7 +48,33 @@ QByteArray rows(int n, const std::function<int(int)>& lines = {}, int from = 1)
 
 const QByteArray Head = "<thead><tr><td>Numer</td><td>Opis</td></tr></thead>";
 
+// Rows "R1" ... of two cells, the second of two lines "uwagaNa" and "uwagaNb": a row split across two
+// pages puts them on pages apart.
+QByteArray twoLineRows(int n, int from = 1)
+{
+    QByteArray html;
+    for (int r = from; r < from + n; ++r) {
+        const QByteArray number = QByteArray::number(r);
+        html += "<tr><td>R" + number + "</td><td>uwaga" + number + "a<br>uwaga" + number + "b</td></tr>";
+    }
+    return html;
+}
+
+// `count` blocks "R1" ... made by `block`.
+QByteArray blocks(int count, const char* before, const char* after)
+{
+    QByteArray html;
+    html.reserve(count * 24);
+    for (int r = 1; r <= count; ++r)
+        html += before + QByteArray("R") + QByteArray::number(r) + after;
+    return html;
+}
+
 } // namespace
+
+// Words printed exactly so often.
+using Counts = QList<std::pair<QString, int>>;
+Q_DECLARE_METATYPE(Counts)
 
 class TestImprimoShapes : public QObject
 {
@@ -73,8 +101,9 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
 {
     QTest::addColumn<QByteArray>("html");
     QTest::addColumn<int>("rows");        // R1 ... Rn, each printed once
-    QTest::addColumn<int>("letters");     // the letters "x" printed, all of them
+    QTest::addColumn<int>("letters");     // the letters "x" printed, all of them and no more
     QTest::addColumn<QString>("refusal"); // the message of a refused document; empty: it is printed
+    QTest::addColumn<Counts>("words");    // further words, each printed exactly so often
 
     const QByteArray end = "<p>Koniec dokumentu</p>";
     const QByteArray table = "<table border=1 width=100%>";
@@ -83,24 +112,26 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
     for (int i = 1; i <= 120; ++i)
         paragraphs += "<p>Akapit " + QByteArray::number(i) + "</p>";
     QTest::newRow("120 paragraphs, then a headed table of 100 rows")
-        << document(paragraphs + table + Head + rows(100) + "</table>" + end) << 100 << 0 << QString();
+        << document(paragraphs + table + Head + rows(100) + "</table>" + end) << 100 << 0 << QString()
+        << Counts();
     QTest::newRow("a headed table of 5 rows, each 150 lines tall")
-        << document(table + Head + rows(5, [](int) { return 150; }) + "</table>" + end) << 5 << 0
-        << QString();
+        << document(table + Head + rows(5, [](int) { return 150; }) + "</table>" + end) << 5 << 0 << QString()
+        << Counts();
     QTest::newRow("a row of 151 lines at 100 of 300 rows")
         << document(table + Head + rows(300, [](int r) { return r == 100 ? 151 : 1; }) + "</table>" + end)
-        << 300 << 0 << QString();
+        << 300 << 0 << QString() << Counts();
     QTest::newRow("a head of 120 lines over 300 rows")
         << document(table + "<thead><tr><td>Numer</td><td>" + QByteArray("Opis<br>").repeated(119) +
                     "Opis</td></tr></thead>" + rows(300) + "</table>" + end)
-        << 300 << 0 << QString();
+        << 300 << 0 << QString() << Counts();
     const QByteArray word = QByteArray(900000, 'x');
     QTest::newRow("a cell of a 900,000-letter word")
         << document(table + Head + rows(50) + "<tr><td>R51</td><td>" + word + "</td></tr>" +
                     rows(50, {}, 52) + "</table>" + end)
-        << 101 << 900000 << QString();
+        << 101 << 900000 << QString() << Counts();
     QTest::newRow("a paragraph of a 900,000-letter word")
-        << document("<p>" + word + "</p>" + table + rows(3) + "</table>" + end) << 3 << 900000 << QString();
+        << document("<p>" + word + "</p>" + table + rows(3) + "</table>" + end) << 3 << 900000 << QString()
+        << Counts();
     // Rows of 200 points in a table 10,000 pixels wide, drawn small to fit the page's width: some 450
     // pages, each as long on the layout as 6 pages drawn at full size, past what one layout holds.
     QByteArray bigRows;
@@ -109,37 +140,123 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
             "<tr><td style=\"font-size:200pt\">R" + QByteArray::number(r) + "</td><td>wiersz</td></tr>";
     const QByteArray wide = "<table border=1 width=10000>";
     QTest::newRow("a long table without a head")
-        << document(wide + bigRows + "</table>" + end) << 9000 << 0 << QString();
+        << document(wide + bigRows + "</table>" + end) << 9000 << 0 << QString() << Counts();
     QTest::newRow("a long table, a head spanning both columns and a comment")
         << document(wide +
                     "<thead><tr><th colspan=2>Lista</th></tr><tr><td>Numer</td><td>Opis</td></tr></thead>" +
                     "<!-- wiersze -->" + bigRows + "</table>" + end)
-        << 9000 << 0 << QString();
+        << 9000 << 0 << QString() << Counts();
     // A table of a caption row alone, in small letters: lower than the line that follows it, which
     // the layout ends where the table's last row does, above the table's top.
     const QByteArray empty =
         "<h4>Sprzęt</h4><table border=0 cellpadding=0 cellspacing=0 width=100%><thead><tr><td><font "
         "size=2>Koniec dokumentu</font></td></tr></thead></table>\r\n";
     QTest::newRow("a headed table without rows")
-        << document("<p>Przed tabelą</p>" + empty) << 0 << 0 << QString();
+        << document("<p>Przed tabelą</p>" + empty) << 0 << 0 << QString() << Counts();
     QTest::newRow("a headed table of 100 rows, then a headed table without rows")
-        << document(table + Head + rows(100) + "</table>\r\n" + empty) << 100 << 0 << QString();
+        << document(table + Head + rows(100) + "</table>\r\n" + empty) << 100 << 0 << QString() << Counts();
     QTest::newRow("a headed table without rows, then a headed table of 100 rows")
         << document(empty + "<h4>Wyjazdy</h4>" + table + Head + rows(100) + "</table>") << 100 << 0
-        << QString();
+        << QString() << Counts();
+    // Whole documents of many pages: their layout breaks pages at multiples of the page's height as it
+    // holds it, a part of a pixel off the height they were drawn at, and from some 270 pages on each
+    // page began with the last line of the page before.
+    QTest::newRow("15,000 paragraphs")
+        << document(blocks(15000, "<p>", "</p>") + end) << 15000 << 0 << QString() << Counts();
+    QTest::newRow("3,000 lines of preformatted text")
+        << document("<pre>" + blocks(3000, "", "\n") + "</pre>" + end) << 3000 << 0 << QString() << Counts();
+    QTest::newRow("paragraphs in blocks in blocks")
+        << document("<div><div>" + blocks(4000, "<div><p>", "</p></div>") + "</div></div>" + end) << 4000 << 0
+        << QString() << Counts();
+    // A list of more items than Qt reads in good time is written as several; the numbers go on.
+    QTest::newRow("a list of 3,000 items") << document("<ul>" + blocks(3000, "<li>", "</li>") + "</ul>" + end)
+                                           << 3000 << 0 << QString() << Counts();
+    QTest::newRow("a numbered list of 1,200 items")
+        << document("<ol>" + blocks(1200, "<li>", "</li>") + "</ol>" + end) << 1200 << 0 << QString()
+        << Counts{{"1. R1", 1}, {"501. R501", 1}, {"1200. R1200", 1}};
+    // Past the coordinates one layout holds: refused, never cut.
+    QTest::newRow("130,000 paragraphs")
+        << document(blocks(130000, "<p>", "</p>") + end) << 0 << 0 << QStringLiteral("za długi") << Counts();
+    QTest::newRow("a paragraph longer than Qt lays out")
+        << document("<p>" + QByteArray("slowo ").repeated(200000) + "</p>") << 0 << 0
+        << QStringLiteral("akapit dłuższy niż") << Counts();
+    // Every table is laid out a page at a time, whatever its shape, and breaks only where no cell
+    // spanning rows crosses.
+    QTest::newRow("a row spanning both columns in a long headed table")
+        << document(table + Head + rows(2500) + "<tr><td colspan=2>Razem</td></tr>" + rows(2500, {}, 2501) +
+                    "</table>" + end)
+        << 5000 << 0 << QString() << Counts{{"Razem", 1}};
+    QByteArray spanned;
+    for (int r = 1; r <= 400; ++r)
+        spanned += "<tr><td rowspan=3>R" + QByteArray::number(r) + "</td><td>pierwszy" +
+                   QByteArray::number(r) + "</td></tr><tr><td>drugi</td></tr><tr><td>trzeci</td></tr>";
+    QTest::newRow("cells spanning three rows") << document(table + Head + spanned + "</table>" + end) << 400
+                                               << 0 << QString() << Counts{{"drugi", 400}, {"trzeci", 400}};
+    QTest::newRow("a caption, columns, a foot")
+        << document(table + "<caption>Podpis tabeli</caption><colgroup><col width=100><col></colgroup>" +
+                    Head + "<tbody>" + rows(300) +
+                    "</tbody><tfoot><tr><td>Stopka</td><td>suma</td></tr></tfoot></table>" + end)
+        << 300 << 0 << QString() << Counts{{"Stopka", 1}};
+    QByteArray nested;
+    for (int r = 1; r <= 300; ++r)
+        nested += "<tr><td>R" + QByteArray::number(r) +
+                  "</td><td><table border=1><tr><td>lewa</td><td>prawa</td>"
+                  "</tr></table></td></tr>";
+    QTest::newRow("a table in every row") << document(table + Head + nested + "</table>" + end) << 300 << 0
+                                          << QString() << Counts{{"lewa", 300}, {"prawa", 300}};
+    // Each of these printed alone; together the second was laid out whole, past the coordinates.
+    QByteArray tallRows;
+    for (int r = 1402; r <= 2801; ++r)
+        tallRows +=
+            "<tr><td style=\"font-size:200pt\">R" + QByteArray::number(r) + "</td><td>wiersz</td></tr>";
+    QTest::newRow("a list of 1,401 rows, then a table of 1,400 tall rows")
+        << document(table + rows(1401) + "</table><p>Między tabelami</p>" + wide + tallRows + "</table>" +
+                    end)
+        << 2801 << 0 << QString() << Counts{{"Między tabelami", 1}};
+    // A member's sheet: a table of data, then lists of trainings and awards with two-line remarks,
+    // each under its repeated head.
+    QByteArray sheet = table;
+    for (int i = 0; i < 30; ++i)
+        sheet += "<tr><td>Pole</td><td>wartość</td></tr>";
+    sheet += "</table><table border=1 cellspacing=0 width=100%><thead><tr><td colspan=2>Szkolenia</td></tr>"
+             "<tr bgcolor=\"#CECECE\"><td>LP</td><td>Uwagi</td></tr></thead>" +
+             twoLineRows(45) +
+             "</table><table border=1 cellspacing=0 width=100%><thead><tr><td colspan=2>Odznaczenia</td></tr>"
+             "</thead>" +
+             twoLineRows(60, 46) + "</table>";
+    QTest::newRow("several headed tables of two-line rows")
+        << document(sheet + end) << 105 << 0 << QString() << Counts{{"Pole", 30}};
+    QTest::newRow("1,500 two-line rows") << document(table + Head + twoLineRows(1500) + "</table>" + end)
+                                         << 1500 << 0 << QString() << Counts();
+    // Wider than a page: drawn smaller until every column stands on the page with its words whole.
+    QByteArray columns = "<table border=1><thead><tr>";
+    for (int c = 0; c < 30; ++c)
+        columns += "<td>Kolumna" + QByteArray::number(c) + "</td>";
+    columns += "</tr></thead>";
+    for (int r = 1; r <= 300; ++r) {
+        columns += "<tr><td>R" + QByteArray::number(r) + "</td>";
+        for (int c = 1; c < 30; ++c)
+            columns += "<td>słowo" + QByteArray::number(c) + "</td>";
+        columns += "</tr>";
+    }
+    QTest::newRow("30 columns") << document(columns + "</table>" + end) << 300 << 0 << QString()
+                                << Counts{{"słowo29", 300}, {"słowo1", 300}};
 }
 
 // Rows were printed two or three times where no row fitted the rest of a page (text before the table,
 // rows or a head taller than a page), and went missing, with exit code 0, from long tables laid out
 // whole (no head, a comment or a spanning cell in it), whose layout ran out of its coordinates. A
 // document with a table lower than the line after it, as a table of a caption row alone is, was refused
-// as too long.
+// as too long. Lines of long documents were printed twice, once at the foot of a page and once at the
+// top of the next; rows of a table laid out whole were split across two pages, their first line written
+// again, unseen, on the second; columns of a table wider than its page stood past its edge.
 void TestImprimoShapes::printsEveryRowOnceOrRefuses()
 {
     QFETCH(QByteArray, html);
     QFETCH(int, rows);
     QFETCH(int, letters);
     QFETCH(QString, refusal);
+    QFETCH(Counts, words);
     const QString path = m_tmp.filePath(QStringLiteral("dokument.htm"));
     writeFile(path, html);
     const QString pdf = m_tmp.filePath(QStringLiteral("dokument.pdf"));
@@ -180,9 +297,36 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses()
         QVERIFY2(printed.at(r) == 1,
                  qPrintable(QStringLiteral("R%1 printed %2 times").arg(r).arg(printed.at(r))));
     QCOMPARE(text.count(QStringLiteral("Koniec dokumentu")), 1);
-    // Every letter of the long word. Qt writes the last line of a paragraph's page before again at the
-    // top of the next, outside the page's clip, where no one sees it but pdftotext reads it: more.
-    QVERIFY2(text.count(u'x') >= letters, qPrintable(QString::number(text.count(u'x'))));
+    // Every letter of the long word, each once. A paragraph whose lines go on over pages still has the
+    // last line of a page written again, outside the next page's clip, where no one sees it but
+    // pdftotext reads it: Qt's QTextLayout::draw begins one line above the clip it is given.
+    QEXPECT_FAIL("a cell of a 900,000-letter word", "a line above the page's clip is written into the PDF",
+                 Continue);
+    QEXPECT_FAIL("a paragraph of a 900,000-letter word",
+                 "a line above the page's clip is written into the PDF", Continue);
+    QCOMPARE(text.count(u'x'), letters);
+    for (const auto& [word, count] : words) {
+        static const QRegularExpression blanks(QStringLiteral("\\s+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+        const QString flat = QString(text).replace(blanks, QStringLiteral(" "));
+        const qsizetype times = flat.count(QRegularExpression(
+            QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(word) + QStringLiteral("(?![\\w])")));
+        QVERIFY2(times == count, qPrintable(QStringLiteral("%1 printed %2 times").arg(word).arg(times)));
+    }
+    // A row of two lines stands whole on one page: its remark's lines on the page of its number.
+    static const QRegularExpression remark(QStringLiteral("uwaga(\\d+)[ab]"));
+    const QStringList pages = text.split(u'\f');
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        QSet<int> numbers;
+        for (QRegularExpressionMatchIterator it = row.globalMatch(pages.at(p)); it.hasNext();)
+            numbers.insert(it.next().captured(1).toInt());
+        for (QRegularExpressionMatchIterator it = remark.globalMatch(pages.at(p)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QVERIFY2(
+                numbers.contains(m.captured(1).toInt()),
+                qPrintable(QStringLiteral("%1 on page %2 without its row").arg(m.captured(0)).arg(p + 1)));
+        }
+    }
 }
 
 QTEST_MAIN(TestImprimoShapes)
