@@ -2,6 +2,7 @@
 
 #include "Markup.h"
 #include "Pictures.h"
+#include "TextBand.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -247,25 +248,25 @@ void LaidOut::keepHeadingsWithWhatFollows()
 void LaidOut::draw(QPainter& painter, QPaintDevice& device, int index, qreal until) const
 {
     const QRectF body = bodyOf(device);
-    painter.save();
-    painter.translate(body.topLeft());
-    // Across to the paper's edges, but down only to the body's: below it the next page begins.
-    painter.setClipRect(QRectF(-body.left(), 0, device.width(), body.height()));
-    painter.scale(m_scale, m_scale);
     const qreal top = index * page().height();
-    painter.translate(0, -top);
-    QAbstractTextDocumentLayout::PaintContext context;
     const qreal height = qMin(page().height(), until - top);
-    painter.setClipRect(QRectF(-body.left() / m_scale, top, device.width() / m_scale, height),
-                        Qt::IntersectClip);
+    // Text is drawn only where its line stands on this page's body (TextBand.h).
+    TextBand band(painter, device, QRectF(0, body.top(), device.width(), height * m_scale));
+    QPainter on(&band);
+    on.translate(body.topLeft());
+    // Across to the paper's edges, but down only to the body's: below it the next page begins.
+    on.setClipRect(QRectF(-body.left(), 0, device.width(), body.height()));
+    on.scale(m_scale, m_scale);
+    on.translate(0, -top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    on.setClipRect(QRectF(-body.left() / m_scale, top, device.width() / m_scale, height), Qt::IntersectClip);
     // Qt draws a line that only touches the clip's edge as well: the last line of the page before
     // and the first of the next one would be written into the PDF again, outside the clip.
     context.clip = QRectF(-body.left() / m_scale, top + EdgeTolerance, device.width() / m_scale,
                           height - 2 * EdgeTolerance);
     // Black, whatever the desktop's text colour is.
     context.palette.setColor(QPalette::Text, Qt::black);
-    m_copy->documentLayout()->draw(&painter, context);
-    painter.restore();
+    m_copy->documentLayout()->draw(&on, context);
 }
 
 void LaidOut::layOutFirst(QPaintDevice& device, const QSizeF& page)

@@ -297,13 +297,8 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses()
         QVERIFY2(printed.at(r) == 1,
                  qPrintable(QStringLiteral("R%1 printed %2 times").arg(r).arg(printed.at(r))));
     QCOMPARE(text.count(QStringLiteral("Koniec dokumentu")), 1);
-    // Every letter of the long word, each once. A paragraph whose lines go on over pages still has the
-    // last line of a page written again, outside the next page's clip, where no one sees it but
-    // pdftotext reads it: Qt's QTextLayout::draw begins one line above the clip it is given.
-    QEXPECT_FAIL("a cell of a 900,000-letter word", "a line above the page's clip is written into the PDF",
-                 Continue);
-    QEXPECT_FAIL("a paragraph of a 900,000-letter word",
-                 "a line above the page's clip is written into the PDF", Continue);
+    // Every letter of the long word, each once: the last line of a page is not written again, unseen,
+    // above the next page's top, where pdftotext read it.
     QCOMPARE(text.count(u'x'), letters);
     for (const auto& [word, count] : words) {
         static const QRegularExpression blanks(QStringLiteral("\\s+"),
