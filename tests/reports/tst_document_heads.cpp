@@ -162,7 +162,8 @@ QStringList listPrintout()
                  {QStringLiteral("Imię"), Qt::AlignLeft, 100},
                  {QStringLiteral("Składka"), Qt::AlignRight, 60}};
     for (int i = 1; i <= Rows * 2; ++i)
-        t.rows.append({marked(QStringLiteral("Strażak"), i), QStringLiteral("Jan"), QStringLiteral("60,00")});
+        t.rows.append(
+            {marked(QStringLiteral("Strażak"), i), QStringLiteral("Jan"), QStringLiteral("1 060,00")});
     return ListExport::html(t, QStringLiteral("Lista członków"), true).lines;
 }
 
@@ -209,7 +210,7 @@ void TestDocumentHeads::initTestCase()
                          .arg(Unit)
                          .arg(i)
                          .arg(marked(QStringLiteral("Kurs"), i));
-        dues << QStringLiteral("('%1', %2, '%3', 60.00, '2024-01-01', '2024')")
+        dues << QStringLiteral("('%1', %2, '%3', 1060.00, '2024-01-01', '2024')")
                     .arg(Unit)
                     .arg(i)
                     .arg(marked(QStringLiteral("Roczna"), i));
@@ -308,38 +309,47 @@ void TestDocumentHeads::everyPageHasItsCaptions_data()
     QTest::addColumn<QString>("row");       // the stem of each row's own word
     QTest::addColumn<int>("rows");
     QTest::addColumn<QStringList>("captions"); // what each page of the table shows above its rows
+    QTest::addColumn<QStringList>("whole");    // amounts that stand on one line wherever they are printed
     const QStringList participants{"Nazwisko Imię", "Funkcja"};
-    QTest::newRow("allowance request") << Document::AllowanceRequest << imprimo::PreviewLandscape << "Strażak"
-                                       << Rows << QStringList{"Ekwiwalent", "Podpis *", "Imię ojca"};
+    QTest::newRow("allowance request")
+        << Document::AllowanceRequest << imprimo::PreviewLandscape << "Strażak" << Rows
+        << QStringList{"Ekwiwalent", "Podpis *", "Imię ojca"} << QStringList{"1 234,56", "86 419,20"};
     QTest::newRow("time accounting") << Document::TimeAccounting << imprimo::PreviewLandscape << "Strażak"
-                                     << Rows << QStringList{"Ekwiwalent", "Podpis *", "Imię ojca"};
-    QTest::newRow("action report: participants")
-        << Document::ActionParticipants << imprimo::PreviewLandscape << "Strażak" << Rows << participants;
+                                     << Rows << QStringList{"Ekwiwalent", "Podpis *", "Imię ojca"}
+                                     << QStringList{"1 234,56", "86 419,20"};
+    QTest::newRow("action report: participants") << Document::ActionParticipants << imprimo::PreviewLandscape
+                                                 << "Strażak" << Rows << participants << QStringList();
     QTest::newRow("action report: equipment")
         << Document::ActionEquipment << imprimo::PreviewLandscape << "Pompa" << Rows
-        << QStringList{"Nazwa sprzętu", "Typ sprzętu"};
-    QTest::newRow("equipment card: repairs") << Document::EquipmentRepairs << imprimo::PreviewLandscapeJoined
-                                             << "Wymiana" << Rows << QStringList{"Gwarancja do...", "Koszt"};
-    QTest::newRow("equipment card: mounted") << Document::EquipmentMounted << imprimo::PreviewLandscapeJoined
-                                             << "Motopiła" << Rows << QStringList{"Nazwa sprzętu", "Ilość"};
-    QTest::newRow("member sheet: trainings") << Document::MemberSheet << imprimo::PreviewPortrait << "Kurs"
-                                             << Rows << QStringList{"Szkolenia...", "Typ szkolenia"};
-    QTest::newRow("competition sheet") << Document::CompetitionSheet << imprimo::PreviewPortrait << "Strażak"
-                                       << Rows << QStringList{"Nazwisko imię", "Urodzony(a)"};
+        << QStringList{"Nazwa sprzętu", "Typ sprzętu"} << QStringList();
+    QTest::newRow("equipment card: repairs")
+        << Document::EquipmentRepairs << imprimo::PreviewLandscapeJoined << "Wymiana" << Rows
+        << QStringList{"Gwarancja do...", "Koszt"} << QStringList{"1 234,56", "86 419,20"};
+    QTest::newRow("equipment card: mounted")
+        << Document::EquipmentMounted << imprimo::PreviewLandscapeJoined << "Motopiła" << Rows
+        << QStringList{"Nazwa sprzętu", "Ilość"} << QStringList();
+    QTest::newRow("member sheet: trainings")
+        << Document::MemberSheet << imprimo::PreviewPortrait << "Kurs" << Rows
+        << QStringList{"Szkolenia...", "Typ szkolenia"} << QStringList();
+    QTest::newRow("competition sheet")
+        << Document::CompetitionSheet << imprimo::PreviewPortrait << "Strażak" << Rows
+        << QStringList{"Nazwisko imię", "Urodzony(a)"} << QStringList();
     QTest::newRow("list printout") << Document::ListPrintout << imprimo::PrintNow << "Strażak" << Rows * 2
-                                   << QStringList{"Nazwisko", "Składka"};
-    QTest::newRow("report: decorations") << Document::ReportDecorations << imprimo::NoCodes << "Medal" << Rows
-                                         << QStringList{"Typ odzaczenia", "Data odznaczenia"};
+                                   << QStringList{"Nazwisko", "Składka"} << QStringList{"1 060,00"};
+    QTest::newRow("report: decorations")
+        << Document::ReportDecorations << imprimo::NoCodes << "Medal" << Rows
+        << QStringList{"Typ odzaczenia", "Data odznaczenia"} << QStringList();
     QTest::newRow("report: trainings") << Document::ReportTrainings << imprimo::NoCodes << "Kurs" << Rows
-                                       << QStringList{"Typ szkolenia", "Data szkolenia"};
+                                       << QStringList{"Typ szkolenia", "Data szkolenia"} << QStringList();
     QTest::newRow("report: dues") << Document::ReportDues << imprimo::NoCodes << "Roczna" << Rows
-                                  << QStringList{"Typ składki", "Data składki"};
+                                  << QStringList{"Typ składki", "Data składki"}
+                                  << QStringList{"1 060,00", "74 200,00"};
     QTest::newRow("report: personal equipment")
         << Document::ReportPersonalEquipment << imprimo::NoCodes << "Hełm" << Rows
-        << QStringList{"Przedmiot", "Data pobrania"};
+        << QStringList{"Przedmiot", "Data pobrania"} << QStringList();
     QTest::newRow("annual summary: a kind's callouts")
         << Document::AnnualSummary << imprimo::NoCodes << "Miejsce" << Rows
-        << QStringList{"Rodzaj akcji: Ćwiczenia", "Data godz wyjazdu", "Lokalizacja"};
+        << QStringList{"Rodzaj akcji: Ćwiczenia", "Data godz wyjazdu", "Lokalizacja"} << QStringList();
 }
 
 void TestDocumentHeads::everyPageHasItsCaptions()
@@ -349,6 +359,7 @@ void TestDocumentHeads::everyPageHasItsCaptions()
     QFETCH(QString, row);
     QFETCH(int, rows);
     QFETCH(QStringList, captions);
+    QFETCH(QStringList, whole);
     const QString imprimoProgram = qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo";
     QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
     QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
@@ -367,7 +378,8 @@ void TestDocumentHeads::everyPageHasItsCaptions()
 
     // Each page as pdftotext reads it, its lines' blanks made one, so that a caption broken in its
     // cell is still read as one.
-    QStringList pages = pdfToText({"-enc", "UTF-8", pdf, "-"}).split('\f');
+    const QString text = pdfToText({"-enc", "UTF-8", pdf, "-"}).replace(QChar(0x00A0), ' ');
+    QStringList pages = text.split('\f');
     for (QString& page : pages)
         page = page.simplified();
     const QRegularExpression ownWord(QRegularExpression::escape(row) + "\\d{3}");
@@ -384,10 +396,16 @@ void TestDocumentHeads::everyPageHasItsCaptions()
                                                                    .arg(pages.at(p))));
     }
     QVERIFY2(pagesWithRows > 1, "the fixture is too short for a second page");
-    const QString whole = pages.join(' ');
+    const QString all = pages.join(' ');
     for (int i = 1; i <= rows; ++i)
-        QVERIFY2(whole.count(QRegularExpression("\\b" + marked(row, i) + "\\b")) == 1,
+        QVERIFY2(all.count(QRegularExpression("\\b" + marked(row, i) + "\\b")) == 1,
                  qPrintable(marked(row, i) + " is not printed once"));
+    // An amount read on one line as often as it is read at all: none broke between its digit groups.
+    for (const QString& amount : whole) {
+        QVERIFY2(all.count(amount) > 0 && all.count(amount) == text.count(amount),
+                 qPrintable(amount + " broken: " + QString::number(all.count(amount) - text.count(amount)) +
+                            " times"));
+    }
 }
 
 QTEST_MAIN(TestDocumentHeads)
