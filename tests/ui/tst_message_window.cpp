@@ -48,6 +48,10 @@ void TestMessageWindow::buttonsPerKind()
     QCOMPARE(w.findChild<QPushButton*>("Tak") != nullptr, question);
     QCOMPARE(w.findChild<QPushButton*>("Nie") != nullptr, question);
     QCOMPARE(w.findChild<QPushButton*>("OK") != nullptr, !question);
+    // The icon fills its place whole: none is a few pixels' drawing left small or blown up.
+    const QPixmap icon = w.findChild<QLabel*>("ikona")->pixmap();
+    QCOMPARE(icon.deviceIndependentSize().toSize(), QSize(40, 40));
+    QVERIFY(!icon.toImage().isNull());
 }
 
 void TestMessageWindow::answerIsOneOnlyForYes_data()
