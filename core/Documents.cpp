@@ -126,8 +126,9 @@ QByteArray encodeLines(const QStringList& lines)
 
 QString keepNumbersWhole(const QString& html)
 {
-    // A blank between a digit and a group of three digits is a thousands' blank.
-    static const QRegularExpression groupBlank(QStringLiteral("(?<=\\d) (?=\\d{3}(?!\\d))"));
+    // A blank between a digit and a group of three digits that the rest of an amount follows
+    // ("1 234 567,89") is a thousands' blank; phone numbers and other groups of digits keep theirs.
+    static const QRegularExpression groupBlank(QStringLiteral("(?<=\\d) (?=\\d{3}(?: \\d{3})*,\\d)"));
     if (!html.contains(QLatin1Char(' ')))
         return html;
     return QString(html).replace(groupBlank, QStringLiteral("&nbsp;"));
