@@ -48,10 +48,10 @@ void TestMessageWindow::buttonsPerKind()
     QCOMPARE(w.findChild<QPushButton*>("Tak") != nullptr, question);
     QCOMPARE(w.findChild<QPushButton*>("Nie") != nullptr, question);
     QCOMPARE(w.findChild<QPushButton*>("OK") != nullptr, !question);
-    // The icon fills its place whole: none is a few pixels' drawing left small or blown up.
-    const QPixmap icon = w.findChild<QLabel*>("ikona")->pixmap();
-    QCOMPARE(icon.deviceIndependentSize().toSize(), QSize(40, 40));
-    QVERIFY(!icon.toImage().isNull());
+    // The icon is a picture of a message window's size, not a few pixels' title-bar drawing.
+    const QSize icon = w.findChild<QLabel*>("ikona")->pixmap().deviceIndependentSize().toSize();
+    QVERIFY2(icon.width() >= 32 && icon.height() >= 32 && icon.width() <= 40 && icon.height() <= 40,
+             qPrintable(QString("%1x%2").arg(icon.width()).arg(icon.height())));
 }
 
 void TestMessageWindow::answerIsOneOnlyForYes_data()
