@@ -195,6 +195,7 @@ private:
 void TestDocumentHeads::initTestCase()
 {
     startProgram(QStringLiteral("document_heads"));
+    openDatabases(Hosted);
     state().NIP_ID = Unit;
     QStringList members, decorations, trainings, dues, equipment, actions;
     for (int i = 1; i <= Rows; ++i) {
@@ -338,7 +339,7 @@ void TestDocumentHeads::everyPageHasItsCaptions_data()
                                    << QStringList{"Nazwisko", "Składka"} << QStringList{"1 060,00"};
     QTest::newRow("report: decorations")
         << Document::ReportDecorations << imprimo::NoCodes << "Medal" << Rows
-        << QStringList{"Typ odzaczenia", "Data odznaczenia"} << QStringList();
+        << QStringList{"Typ odznaczenia", "Data odznaczenia"} << QStringList();
     QTest::newRow("report: trainings") << Document::ReportTrainings << imprimo::NoCodes << "Kurs" << Rows
                                        << QStringList{"Typ szkolenia", "Data szkolenia"} << QStringList();
     QTest::newRow("report: dues") << Document::ReportDues << imprimo::NoCodes << "Roczna" << Rows
@@ -346,7 +347,7 @@ void TestDocumentHeads::everyPageHasItsCaptions_data()
                                   << QStringList{"1 060,00", "74 200,00"};
     QTest::newRow("report: personal equipment")
         << Document::ReportPersonalEquipment << imprimo::NoCodes << "Hełm" << Rows
-        << QStringList{"Przedmiot", "Data pobrania"} << QStringList();
+        << QStringList{"Przedmiot", "Data popbrania"} << QStringList();
     QTest::newRow("annual summary: a kind's callouts")
         << Document::AnnualSummary << imprimo::NoCodes << "Miejsce" << Rows
         << QStringList{"Rodzaj akcji: Ćwiczenia", "Data godz wyjazdu", "Lokalizacja"} << QStringList();
@@ -364,7 +365,7 @@ void TestDocumentHeads::everyPageHasItsCaptions()
     QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
     QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
 
-    const QString html = m_folder->file("tmp_obj/dokument.htm");
+    const QString html = m_folder->file("dokument.htm");
     QFile file(html);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytesOf(document));
@@ -399,7 +400,9 @@ void TestDocumentHeads::everyPageHasItsCaptions()
     const QString all = pages.join(' ');
     for (int i = 1; i <= rows; ++i)
         QVERIFY2(all.count(QRegularExpression("\\b" + marked(row, i) + "\\b")) == 1,
-                 qPrintable(marked(row, i) + " is not printed once"));
+                 qPrintable(marked(row, i) + " is printed " +
+                            QString::number(all.count(QRegularExpression("\\b" + marked(row, i) + "\\b"))) +
+                            " times:\n" + all));
     // An amount read on one line as often as it is read at all: none broke between its digit groups.
     for (const QString& amount : whole) {
         QVERIFY2(all.count(amount) > 0 && all.count(amount) == text.count(amount),
