@@ -9,6 +9,7 @@
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "ImageList.h"
+#include "Pace.h"
 #include "PageList.h"
 #include "StartupLoad.h"
 #include "TestEnv.h"
@@ -805,6 +806,9 @@ void TestActionsPage::editorOpensOnTheKind()
 {
     QFETCH(QString, how);
     QFETCH(QString, kind);
+    // The stored action loads the program's moment after its window shows: the window is the active
+    // one while its data are still hidden, as a user meets it.
+    const pace::ScopedFactor programsPace(1.0);
     auto w = mainWindow();
     ActionsPage* p = page(*w);
     w->showPage(p);

@@ -53,7 +53,7 @@ QString marked(const QString& stem, int n)
     return stem + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
-equivalent::Request allowanceRequest(equivalent::Variant variant)
+equivalent::Request allowanceRequest(equivalent::Variant variant, int rows = Rows, qint64 amount = 123456)
 {
     equivalent::Request r;
     r.variant = variant;
@@ -69,7 +69,7 @@ equivalent::Request allowanceRequest(equivalent::Variant variant)
     r.departure = QStringLiteral("2024-03-10");
     r.arrival = QStringLiteral("2024-03-10");
     r.period = QStringLiteral("STYCZEŃ 2024");
-    for (int i = 1; i <= Rows; ++i) {
+    for (int i = 1; i <= rows; ++i) {
         equivalent::Row row;
         row.name = marked(QStringLiteral("Strażak"), i) + QStringLiteral(" Jan");
         row.account = QStringLiteral("12 3456 7890 1234 5678 9012 3456");
@@ -78,7 +78,7 @@ equivalent::Request allowanceRequest(equivalent::Variant variant)
         row.hours = 4;
         row.minutes = 35;
         row.callouts = 2;
-        row.amount = 123456;
+        row.amount = amount;
         r.rows.append(row);
     }
     return r;
@@ -178,6 +178,7 @@ QString pdfToText(const QStringList& args)
 } // namespace
 
 Q_DECLARE_METATYPE(Document)
+Q_DECLARE_METATYPE(equivalent::Variant)
 
 class TestDocumentHeads : public QObject, public DatabaseTestBase
 {
@@ -187,9 +188,14 @@ private slots:
     void cleanupTestCase() { finishProgram(); }
     void everyPageHasItsCaptions_data();
     void everyPageHasItsCaptions();
+    void settlementTotalStaysWhole_data();
+    void settlementTotalStaysWhole();
 
 private:
     QByteArray bytesOf(Document document);
+    // The document printed by the real Imprimo as the program hands it on, read back by pdftotext with
+    // its no-break spaces read as blanks; empty when it could not be printed.
+    QString printed(const QByteArray& bytes, const QStringList& codes);
 };
 
 void TestDocumentHeads::initTestCase()
@@ -303,6 +309,30 @@ QByteArray TestDocumentHeads::bytesOf(Document document)
     return {};
 }
 
+QString TestDocumentHeads::printed(const QByteArray& bytes, const QStringList& codes)
+{
+    const QString imprimoProgram = qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo";
+    if (!QFileInfo(imprimoProgram).isExecutable() || QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        qWarning("no Imprimo at %s, or no pdftotext", qPrintable(imprimoProgram));
+        return {};
+    }
+    const QString html = m_folder->file("dokument.htm");
+    QFile file(html);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return {};
+    file.close();
+    const QString pdf = m_folder->file("dokument.pdf");
+    QProcess imprimo;
+    imprimo.setProcessChannelMode(QProcess::MergedChannels);
+    imprimo.start(imprimoProgram, imprimo::arguments(html, codes) + QStringList{"--pdf", pdf});
+    if (!imprimo.waitForFinished(120000) || imprimo.exitStatus() != QProcess::NormalExit ||
+        imprimo.exitCode() != 0) {
+        qWarning("Imprimo: %s", imprimo.readAll().constData());
+        return {};
+    }
+    return pdfToText({"-enc", "UTF-8", pdf, "-"}).replace(QChar(0x00A0), ' ');
+}
+
 void TestDocumentHeads::everyPageHasItsCaptions_data()
 {
     QTest::addColumn<Document>("document");
@@ -361,25 +391,8 @@ void TestDocumentHeads::everyPageHasItsCaptions()
     QFETCH(int, rows);
     QFETCH(QStringList, captions);
     QFETCH(QStringList, whole);
-    const QString imprimoProgram = qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Imprimo";
-    QVERIFY2(QFileInfo(imprimoProgram).isExecutable(), qPrintable("no Imprimo at " + imprimoProgram));
-    QVERIFY(!QStandardPaths::findExecutable("pdftotext").isEmpty());
-
-    const QString html = m_folder->file("dokument.htm");
-    QFile file(html);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytesOf(document));
-    file.close();
-    const QString pdf = m_folder->file("dokument.pdf");
-    QProcess imprimo;
-    imprimo.setProcessChannelMode(QProcess::MergedChannels);
-    imprimo.start(imprimoProgram, imprimo::arguments(html, codes) + QStringList{"--pdf", pdf});
-    QVERIFY(imprimo.waitForFinished(120000));
-    QVERIFY2(imprimo.exitCode() == 0, imprimo.readAll().constData());
-
-    // Each page as pdftotext reads it, its lines' blanks made one, so that a caption broken in its
-    // cell is still read as one.
-    const QString text = pdfToText({"-enc", "UTF-8", pdf, "-"}).replace(QChar(0x00A0), ' ');
+    const QString text = printed(bytesOf(document), codes);
+    QVERIFY(!text.isEmpty());
     QStringList pages = text.split('\f');
     for (QString& page : pages)
         page = page.simplified();
@@ -409,6 +422,26 @@ void TestDocumentHeads::everyPageHasItsCaptions()
                  qPrintable(amount + " broken: " + QString::number(all.count(amount) - text.count(amount)) +
                             " times"));
     }
+}
+
+void TestDocumentHeads::settlementTotalStaysWhole_data()
+{
+    QTest::addColumn<equivalent::Variant>("variant");
+    QTest::newRow("settlement") << equivalent::Variant::Settlement;
+    QTest::newRow("time accounting") << equivalent::Variant::TimeAccounting;
+}
+
+// A callout's eleven participants at 93,22 zł: the total 1 025,42 zł in its narrow column is read on
+// one line, not "1" on one and "025,42 zł" on the next.
+void TestDocumentHeads::settlementTotalStaysWhole()
+{
+    QFETCH(equivalent::Variant, variant);
+    const QString text =
+        printed(Documents::encodeHtmlLines(equivalent::documentLines(allowanceRequest(variant, 11, 9322),
+                                                                     equivalent::Output::Printout, Footer)),
+                imprimo::PreviewLandscape);
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(text.contains("1 025,42"), qPrintable(text));
 }
 
 QTEST_MAIN(TestDocumentHeads)
