@@ -116,6 +116,12 @@ void ActionDataGroup::showKindFor(bool existing)
     ui->et_rodzaj->setBuddy(existing ? static_cast<QWidget*>(ui->cmb_Interwencje) : ui->cmb_Interwencje_new);
 }
 
+void ActionDataGroup::focusKind()
+{
+    if (QWidget* kind = ui->et_rodzaj->buddy())
+        kind->setFocus(Qt::OtherFocusReason);
+}
+
 void ActionDataGroup::startNow()
 {
     const QDate today = QDate::currentDate();

@@ -29,6 +29,8 @@ public:
     // A stored action shows its kind as written; a new one chooses it from the list and adds a
     // description.
     void showKindFor(bool existing);
+    // Puts the focus on the kind's field, where an editor opens.
+    void focusKind();
     // A new action departs and arrives today, now.
     void startNow();
     // The stored action's fields.

@@ -140,7 +140,7 @@ void ActionEquipmentGroup::Usun_sprzetClick()
     const ActionEquipmentRow e = ActionEquipmentRow::of(ui->Lista_sprzety->topLevelItem(index));
     if (Dialogs::messageBox(window(), QMessageBox::Warning, QStringLiteral("Usunięcie..."),
                             QStringLiteral("Czy napewno czcesz usunąć sprzęt: ") + e.name + QLatin1Char('?'),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     emit changed();
     if (e.isStored() && !m_host->removeStoredRow(

@@ -258,7 +258,7 @@ void ActionParticipantsGroup::Usun_uczestnikClick()
     if (Dialogs::messageBox(window(), QMessageBox::Warning, QStringLiteral("Usunięcie..."),
                             QStringLiteral("Czy napewno czcesz na stałe usunąć uczestnika akcji: ") + p.name +
                                 QLatin1Char('?'),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     emit changed();
     if (p.isStored() && !m_host->removeStoredRow(

@@ -90,14 +90,14 @@ QStringList bodyLines(const Report& r)
         l << QStringLiteral("<b><i><font size=2 color=gray>Uczestnicy akcji...</font></i></b><br>");
         l << BoxTable;
         l << QStringLiteral(
-            "<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+            "<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
             "align=center>LP</div></b></font></td>"
             "<td width=5% class=\"b1\"><font size=2><b><div align=center>Ekw.</div></b></font></td>"
             "<td width=40% class=\"b1\"><b><font size=2>Nazwisko Imię</font></b></td>"
             "<td width=10% class=\"b1\"><b><font size=2><div align=center>Urodzony(a)</div></font></b></td>"
             "<td width=25% class=\"b1\"><b><font size=2><div align=center>Funkcja</div></font></b></td>"
             "<td width=20% class=\"b1\"><b><font size=2><div align=center>Nazwa "
-            "sprzętu</div></font></b></td></tr>");
+            "sprzętu</div></font></b></td></tr></thead>");
         int n = 0;
         for (const ParticipantRow& p : r.participants) {
             l << QStringLiteral("<tr>") + centred(QStringLiteral("5%"), QString::number(++n)) +
@@ -117,13 +117,13 @@ QStringList bodyLines(const Report& r)
             "<br><b><i><font size=2 color=gray>Lista wykorzystanych sprzętów...</font></i></b><br>");
         l << BoxTable;
         l << QStringLiteral(
-            "<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+            "<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
             "align=center>LP</div></b></font></td>"
             "<td width=30% class=\"b1\"><b><font size=2>Nazwa sprzętu</font></b></td>"
             "<td width=25% class=\"b1\"><b><font size=2><div align=center>Typ sprzętu</div></font></b></td>"
             "<td width=20% class=\"b1\"><b><font size=2><div align=center>Model</div></font></b></td>"
             "<td width=20% class=\"b1\"><b><font size=2><div align=center>Nr "
-            "rejestracyjny</div></font></b></td></tr>");
+            "rejestracyjny</div></font></b></td></tr></thead>");
         int n = 0;
         for (const ActionEquipmentRow& e : r.equipment) {
             l << QStringLiteral("<tr>") + centred(QStringLiteral("5%"), QString::number(++n)) +
@@ -141,9 +141,10 @@ QStringList bodyLines(const Report& r)
                     [](const QString& a) { return !a.trimmed().isEmpty(); })) {
         l << QStringLiteral("<br><b><i><font size=2 color=gray>Ilość zużytych środków</font></i></b><br>");
         l << Table + QStringLiteral("WIDTH=80% class=\"b1\">");
-        l << QStringLiteral(
-            "<tr bgcolor=\"#CECECE\"><td width=60% class=\"b1\"><b><font size=2>Typ środka</font></b></td>"
-            "<td width=35% class=\"b1\"><b><font size=2><div align=center>Ilość</div></font></b></td></tr>");
+        l << QStringLiteral("<thead><tr bgcolor=\"#CECECE\"><td width=60% class=\"b1\"><b><font size=2>Typ "
+                            "środka</font></b></td>"
+                            "<td width=35% class=\"b1\"><b><font size=2><div "
+                            "align=center>Ilość</div></font></b></td></tr></thead>");
         l << consumableRow(QStringLiteral("Woda (w m<sup>3</sup>)"), r.water);
         l << consumableRow(QStringLiteral("Środek pianotwórczy (w litrach)"), r.foam);
         l << consumableRow(QStringLiteral("Sorbent (w kg)"), r.sorbent);

@@ -117,7 +117,7 @@ QString headerCell(const QString& width, const QString& inner)
 
 QString headerRow(const Request& r)
 {
-    QString h = S("<tr bgcolor=\"#CECECE\"><td width=3% class=\"b1\"><font size=2><b><div "
+    QString h = S("<thead><tr bgcolor=\"#CECECE\"><td width=3% class=\"b1\"><font size=2><b><div "
                   "align=center>LP</div></b></font></td>");
     h += S("<td width=25% class=\"b1\"><b><font size=2>&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta "
            "bankowego</font></b></td>");
@@ -130,8 +130,8 @@ QString headerRow(const Request& r)
     h += headerCell(S("8%"), S("Ilość akcji"));
     if (r.amounts)
         h += headerCell(S("10%"), S("Ekwiwalent"));
-    h +=
-        S("<td width=10% class=\"b1\"><b><font size=2><div align=center>Podpis *</div></font></b></td></tr>");
+    h += S("<td width=10% class=\"b1\"><b><font size=2><div align=center>Podpis "
+           "*</div></font></b></td></tr></thead>");
     return h;
 }
 

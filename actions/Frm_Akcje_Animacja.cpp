@@ -13,6 +13,7 @@
 #include "WorkingState.h"
 #include "ui_Frm_Akcje_Animacja.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -77,6 +78,7 @@ TF_Akcje_Animacja::TF_Akcje_Animacja(QWidget* owner)
         f.setPointSize(8);
         small->setFont(f);
     }
+    placeMonthNames();
     QTreeWidget* list = ui->Lista;
     list->setColumnCount(10);
     list->setHeaderLabels(year_statistics::listColumns());
@@ -195,6 +197,34 @@ void TF_Akcje_Animacja::LADUJClick()
     ui->Pasek->setMaximum(12);
     m_month = 0;
     nextMonth();
+}
+
+// Each month's name has the column of its bar to itself, as wide as the bars' pitch, in a type small
+// enough for the longest name in bold (the month being drawn): no name runs into the next one.
+void TF_Akcje_Animacja::placeMonthNames()
+{
+    const QList<QFrame*> all = bars();
+    const int pitch = all.at(1)->x() - all.at(0)->x();
+    QList<QLabel*> names;
+    for (int m = 1; m <= 12; ++m)
+        names << findChild<QLabel*>(QStringLiteral("et") + QString::number(m));
+    QFont type = names.first()->font();
+    const auto widest = [&names](QFont f) {
+        f.setBold(true);
+        int w = 0;
+        for (const QLabel* name : names)
+            w = qMax(w, QFontMetrics(f).horizontalAdvance(name->text()));
+        return w;
+    };
+    while (widest(type) > pitch - 2 && type.pointSizeF() > 5)
+        type.setPointSizeF(type.pointSizeF() - 0.5);
+    QWidget* parent = names.first()->parentWidget();
+    const int left = all.at(0)->mapTo(parent, QPoint(0, 0)).x() - (pitch - all.at(0)->width()) / 2;
+    for (int m = 0; m < 12; ++m) {
+        QLabel* name = names.at(m);
+        name->setFont(type);
+        name->setGeometry(left + m * pitch, name->y(), pitch, name->height());
+    }
 }
 
 void TF_Akcje_Animacja::restBars()

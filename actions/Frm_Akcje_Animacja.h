@@ -65,6 +65,7 @@ private:
     void Etykieta(QFrame* bar, int count);
     void paintBar(QFrame* bar, const QColor& colour);
     void restBars();
+    void placeMonthNames();
     QString chartCaption() const;
 
     QTimer m_timer1; // the first build, 300 ms after the window shows

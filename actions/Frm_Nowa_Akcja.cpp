@@ -276,6 +276,9 @@ void TF_Nowa_Akcja::load()
     }
     ui->GroupBox1->show();
     ui->grupa_sprzet->show();
+    // The group hidden while the action loaded gave the focus away to the consumables: a stored
+    // action opens on its kind, as a new one does.
+    m_data->focusKind();
     m_participants->showCount();
     m_equipment->showCount();
     paintParticipants();

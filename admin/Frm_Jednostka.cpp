@@ -408,7 +408,7 @@ void TF_Jednostka::AnulujClick()
         this, QMessageBox::Warning, QStringLiteral("Zamkniecie..."),
         QStringLiteral("Nie można prawować z Kestrov Vandel bez rejestracji Jednostki OSP") + format::CRLF +
             QStringLiteral("Czy chcesz zamknąć Kestrov Vandel?"),
-        QMessageBox::Yes | QMessageBox::No);
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     done(QDialog::Rejected);

@@ -716,7 +716,7 @@ void TF_Users::Del_UserClick()
                             QStringLiteral("Czy na pewno chcesz usunąć konto: ") +
                                 row->text(users_list::Name) + QStringLiteral("\r\nJednostka: ") +
                                 row->text(users_list::Unit),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     const int userId = row->text(users_list::Id).toInt();
     bool deleted = false;

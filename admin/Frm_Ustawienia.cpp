@@ -226,7 +226,7 @@ bool TF_Ustawienia::validate()
                 this, QMessageBox::Warning, QStringLiteral("Brak portu"),
                 QStringLiteral("W polu Port poczty wychodzącej SMTP wpisz poprawny Nr portu (liczba "
                                "całkowita)\r\nDomyślny port SMTP to 587 czy mam wstawić ten port?"),
-                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
             ui->port->setText(QStringLiteral("587"));
         else
             ui->port->setFocus();

@@ -49,6 +49,11 @@ int main(int argc, char** argv)
     for (const transfer_form::Field& f : transfer_form::Right)
         box(p, f.box, QString::fromUtf8(f.label), f.labelInside);
 
+    QPen dashes(Ink, 3, Qt::CustomDashLine);
+    dashes.setDashPattern({6, 4}); // in pen widths: 18 px of ink, 12 px of paper
+    p.setPen(dashes);
+    p.drawLine(transfer_form::Perforation, 0, transfer_form::Perforation, transfer_form::Size.height());
+
     QFont big(QStringLiteral("DejaVu Sans"));
     big.setPixelSize(34);
     big.setBold(true);

@@ -475,7 +475,7 @@ void TF_Kalendarium::Usun_notatkeClick()
     if (Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięcie notatki..."),
                             QStringLiteral("Czy napewno chcesz na stałe usunąć notatkę z dnia [") + date +
                                 QStringLiteral("]?"),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     BusyCursor busy;
     m_store.removeDay(state().NIP_ID, date);

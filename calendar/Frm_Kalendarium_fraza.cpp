@@ -76,7 +76,7 @@ void TF_Kalendarium_fraza::UsunClick()
         return;
     if (Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięcie notatki..."),
                             QStringLiteral("Czy napewno chcesz na stałe usunąć notatkę?"),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     const QString date = row->text(1);
     {

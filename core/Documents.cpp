@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include <stdexcept>
@@ -123,9 +124,19 @@ QByteArray encodeLines(const QStringList& lines)
     return toWindows1250(withCrLf(lines));
 }
 
+QString keepNumbersWhole(const QString& html)
+{
+    // A blank between a digit and a group of three digits that the rest of an amount follows
+    // ("1 234 567,89") is a thousands' blank; phone numbers and other groups of digits keep theirs.
+    static const QRegularExpression groupBlank(QStringLiteral("(?<=\\d) (?=\\d{3}(?: \\d{3})*,\\d)"));
+    if (!html.contains(QLatin1Char(' ')))
+        return html;
+    return QString(html).replace(groupBlank, QStringLiteral("&nbsp;"));
+}
+
 QByteArray encodeHtmlLines(const QStringList& lines)
 {
-    return toWindows1250Html(withCrLf(lines));
+    return toWindows1250Html(keepNumbersWhole(withCrLf(lines)));
 }
 
 QByteArray documentBytes(const HtmlDocument& doc, const QString& footer)

@@ -42,7 +42,11 @@ QString missingFromWindows1250(const QString& text);
 
 // The whole file: every line in Windows-1250 with CR LF after it. A lone LF inside a line becomes CR LF.
 QByteArray encodeLines(const QStringList& lines);
-// The same for the lines of an HTML document, with references for the characters the code page lacks.
+// An HTML text whose amounts grouped by blanks ("1 025,42") keep their groups on one line: each
+// thousands' blank becomes a no-break space.
+QString keepNumbersWhole(const QString& html);
+// The same for the lines of an HTML document, with references for the characters the code page lacks;
+// no amount in it breaks between its digit groups.
 QByteArray encodeHtmlLines(const QStringList& lines);
 
 // The bytes of a document with the given print footer.

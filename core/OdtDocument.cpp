@@ -1,5 +1,6 @@
 #include "OdtDocument.h"
 
+#include "Documents.h"
 #include "Encoding.h"
 #include "FileWrite.h"
 
@@ -155,7 +156,7 @@ QByteArray makeArchive(const QList<QPair<QString, QByteArray>>& parts, int level
 void write(const QStringList& htmlLines, const QStringList& headerLines, const QString& path)
 {
     QTextDocument document;
-    document.setHtml(encoding::xmlText(htmlLines.join(QLatin1Char('\n'))));
+    document.setHtml(encoding::xmlText(Documents::keepNumbersWhole(htmlLines.join(QLatin1Char('\n')))));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QTextDocumentWriter writer(&buffer, "odf");

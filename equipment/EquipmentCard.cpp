@@ -92,13 +92,13 @@ QStringList repairsTable(const QList<Naprawa>& repairs)
         return {};
     QStringList lines{QStringLiteral("<b><i><font size=2 color=gray>Naprawy - Serwis...</font></i></b><br>"),
                       Table};
-    lines << QStringLiteral("<tr bgcolor=\"#CECECE\">") +
+    lines << QStringLiteral("<thead><tr bgcolor=\"#CECECE\">") +
                  cell(QStringLiteral("LP"), QStringLiteral(" width=5%") + Centred) +
                  cell(QStringLiteral("&nbsp;Rodzaj"), QStringLiteral(" width=50%")) +
                  cell(QStringLiteral("Data rej."), QStringLiteral(" width=15%") + Centred) +
                  cell(QStringLiteral("Koszt"), QStringLiteral(" width=15%") + Centred) +
                  cell(QStringLiteral("Gwarancja do..."), QStringLiteral(" width=15%") + Centred) +
-                 QStringLiteral("</tr>");
+                 QStringLiteral("</tr></thead>");
     int position = 0;
     for (const Naprawa& r : repairs)
         lines << QStringLiteral("<tr>") + cell(QString::number(++position), Centred) +
@@ -123,12 +123,13 @@ QStringList mountedTable(const QList<MountedItem>& mounted)
         QStringLiteral("<b><i><font size=2 color=gray>Przypisany sprzęt</font></i></b><br>"),
         QStringLiteral("<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% "
                        "class=\"b1\">")};
-    lines << QStringLiteral("<tr bgcolor=\"#CECECE\">") +
+    lines << QStringLiteral("<thead><tr bgcolor=\"#CECECE\">") +
                  cell(QStringLiteral("LP"), QStringLiteral(" width=5%")) +
                  cell(QStringLiteral("&nbsp;Nazwa sprzętu"), QStringLiteral(" width=44%")) +
                  cell(QStringLiteral("&nbsp;Rodzaj"), QStringLiteral(" width=22%")) +
                  cell(QStringLiteral("&nbsp;Model"), QStringLiteral(" width=22%")) +
-                 cell(QStringLiteral("Ilość"), QStringLiteral(" width=10%")) + QStringLiteral("</tr>");
+                 cell(QStringLiteral("Ilość"), QStringLiteral(" width=10%")) +
+                 QStringLiteral("</tr></thead>");
     int position = 0;
     for (const MountedItem& m : mounted)
         lines << QStringLiteral("<tr>") + cell(QString::number(++position)) +

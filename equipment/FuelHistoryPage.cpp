@@ -132,7 +132,7 @@ void FuelHistoryPage::Usupozycj1Click()
         return;
     if (Dialogs::messageBox(window(), QMessageBox::Warning, QStringLiteral("Usunięcie..."),
                             QStringLiteral("Czy napewno chcesz usunąć zaznaczony wpis?"),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     ui->StatusBar1->clear();
     try {

@@ -256,7 +256,7 @@ void FuelReportPage::usun_rozliczenieClick()
         return;
     if (Dialogs::messageBox(window(), QMessageBox::Warning, QStringLiteral("Usunięcie..."),
                             QStringLiteral("Czy na pewno chcesz usunąć zaznaczony wpis?"),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     try {
         BusyCursor busy;

@@ -169,11 +169,11 @@ QStringList body(const Card& c)
                  "<b><i><font size=2 color=gray>Rozliczenie materiałów pędnych...</font></i></b><br>")
           << TableOpening;
     lines << QStringLiteral(
-                 "<tr bgcolor=\"#CECECE\"><td width=40% class=\"b1\"><font size=2><b>&nbsp;Rodzaj</b>"
+                 "<thead><tr bgcolor=\"#CECECE\"><td width=40% class=\"b1\"><font size=2><b>&nbsp;Rodzaj</b>"
                  "</font></td><td width=30% class=\"b1\"><font size=2><b><div align=center>Ilość - "
                  "Czas</div></b></font></td>")
           << QStringLiteral("<td width=30% class=\"b1\"><font size=2><b><div align=center>Zużyto "
-                            "(litry)</div></b></font></td></tr>\r\n");
+                            "(litry)</div></b></font></td></tr></thead>\r\n");
     lines << materialOpening(QStringLiteral("Pozostało z ubiegłego okresu (litry):")) +
                  format::number(c.totals.before, FigurePattern) + CellClosing + DashCell +
                  QStringLiteral("\r\n");

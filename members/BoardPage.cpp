@@ -289,7 +289,7 @@ void BoardPage::Nowy_zarzadClick()
     const QMessageBox::StandardButton answer = Dialogs::messageBox(
         this, QMessageBox::Information, QStringLiteral("Zapytanie..."),
         QStringLiteral("Czy przed wprowadzaniem nowego Zarządu OSP wyczyścić wszystkie pola?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return;
     if (answer == QMessageBox::Yes) {

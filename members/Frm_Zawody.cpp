@@ -465,7 +465,7 @@ void TF_Zawody::Usun_uczestnikClick()
     if (Dialogs::messageBox(this, QMessageBox::Question, DeleteCaption,
                             QStringLiteral("Czy napewno czcesz na stałe usunąć uczestnika: ") +
                                 row->text(Name) + QLatin1Char('?'),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     markChanged();
     if (!row->text(RowId).isEmpty()) {
@@ -489,7 +489,7 @@ void TF_Zawody::usun_wsz2Click()
         return;
     if (Dialogs::messageBox(this, QMessageBox::Question, DeleteCaption,
                             QStringLiteral("Czy napewno czcesz na stałe usunąć wszystkich uczestników?"),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     BusyCursor busy;
     markChanged();

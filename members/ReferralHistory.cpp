@@ -147,7 +147,7 @@ void ReferralHistory::UsunClick()
         return;
     if (Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięcie..."),
                             QStringLiteral("Czy na pweno chcesz usunąć zanaczony wpis?"),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     QTreeWidgetItem* item = ui->Lista_hist->topLevelItem(row);
     referral::Outcome outcome = referral::Outcome::Refused;

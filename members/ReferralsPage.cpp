@@ -185,7 +185,7 @@ void ReferralsPage::usun_skierowanieClick()
     if (Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Usunięcie..."),
                             QStringLiteral("Czy na pewno czcesz usunąć skierowanie na badania dla: \r\n") +
                                 name + QLatin1Char('?'),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     referral::Outcome outcome = referral::Outcome::Refused;
     try {

@@ -49,14 +49,20 @@ QString align(bool centred)
     return centred ? S("center") : S("left");
 }
 
-// The caption row is the table's head, so that it stands again at the top of every page the table
-// goes on to.
-void openSummaryTable(QStringList& out, const QList<Column>& columns)
+// The caption row, and the table's heading when it has one, are the table's head, so that they stand
+// again at the top of every page the table goes on to.
+void openSummaryTable(QStringList& out, const QList<Column>& columns, const QString& heading = {})
 {
     out << S("<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% "
-             "class=\"b1\">")
-        << S("<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
-             "align=center>LP</div></b></font></td>");
+             "class=\"b1\">");
+    const QString captions = S("<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+                               "align=center>LP</div></b></font></td>");
+    if (heading.isEmpty())
+        out << S("<thead>") + captions;
+    else
+        out << S("<thead><tr><td colspan=") + number(int(columns.size()) + 1) +
+                   S("><div align=center><H5><b>") + heading + S("</b></H5></div></td></tr>")
+            << captions;
     QString cells;
     for (const Column& c : columns) {
         const QString caption =
@@ -147,11 +153,8 @@ void actionsSection(QStringList& out, const SummaryRequest& r, const SectionProg
             if (ActionList::kindAlone(q.value(5).toString(), r.kinds)
                     .compare(r.kinds[k], Qt::CaseInsensitive) != 0)
                 continue;
-            if (n == 0) {
-                out << S("<div align=center><H5><b>Rodzaj akcji: ") + Documents::htmlText(r.kinds[k]) +
-                           S("</b></H5></div>");
-                openSummaryTable(out, columns);
-            }
+            if (n == 0)
+                openSummaryTable(out, columns, S("Rodzaj akcji: ") + Documents::htmlText(r.kinds[k]));
             const QString address = q.value(3).toString().trimmed();
             const QString town = Documents::htmlText(q.value(4).toString());
             out << summaryRow(

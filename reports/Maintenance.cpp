@@ -86,7 +86,7 @@ void Oczytymczasowepliki1Click(QWidget* owner)
     if (Dialogs::messageBox(
             owner, QMessageBox::Question, QStringLiteral("Czyszczenie..."),
             QStringLiteral("Czy chcesz aby Kestrov Vandel wyczyścił niepotrzebne pliki tymczasowe?"),
-            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     int deleted = 0;
     try {

@@ -150,7 +150,10 @@ QStringList memberDocument(int kind, const reports::Report& report, const UnitHe
             step(r + 1);
         if (k == RowKind::Member) {
             if (r != 0) {
-                out << QStringLiteral("</table>");
+                // A centred member's block ends with its table: left open, the blocks would nest one
+                // in another, a level deeper for every member, and a long report would be laid out
+                // past the depth a printout keeps.
+                out << (t.centred ? QStringLiteral("</table></div>") : QStringLiteral("</table>"));
                 if (dues) {
                     out << sumLine(memberSum);
                     memberSum = 0;

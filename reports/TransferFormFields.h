@@ -11,6 +11,9 @@ namespace transfer_form {
 
 inline constexpr QSize Size(2480, 1130);
 
+// The dashed line along which the counterfoil is torn off the order, between the two parts' fields.
+inline constexpr int Perforation = 920;
+
 struct Field
 {
     QRect box;

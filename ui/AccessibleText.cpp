@@ -48,9 +48,9 @@ public:
     {
         if (startOffset > endOffset || hidesText())
             return {};
-        return edit()->text().mid(startOffset, endOffset - startOffset);
+        return fieldText().mid(startOffset, endOffset - startOffset);
     }
-    int characterCount() const override { return int(edit()->text().size()); }
+    int characterCount() const override { return int(fieldText().size()); }
 
     // A line edit has no attributes of its text; the one run spans the whole text, as readers build
     // the line they speak from the runs.
@@ -153,6 +153,17 @@ protected:
 
     bool hidesText() const { return edit()->echoMode() != QLineEdit::Normal; }
 
+    // The field's text; a masked field with nothing typed in it holds only the mask's separators
+    // ("-", "---"), which are no text of the user's: it is empty.
+    QString fieldText() const
+    {
+        const QString t = edit()->text();
+        if (edit()->inputMask().isEmpty() ||
+            std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            return t;
+        return {};
+    }
+
 private:
     // -2 stands for the caret.
     int caretFor(int offset) const { return offset == -2 ? cursorPosition() : offset; }
@@ -182,7 +193,7 @@ public:
         QString str;
         if (t == QAccessible::Value) {
             if (edit()->echoMode() == QLineEdit::Normal)
-                str = edit()->text();
+                str = fieldText();
             else if (edit()->echoMode() != QLineEdit::NoEcho)
                 str = QString(edit()->text().size(), QLatin1Char('*'));
         }

@@ -44,9 +44,22 @@ QWidget* activeParent(QWidget* parent)
 
 QString recordFileDialog(Kind kind, const QString& caption)
 {
-    g_shown.append({kind, caption, {}, -1, QMessageBox::NoIcon, {}});
+    g_shown.append({kind, caption, {}, -1, QMessageBox::NoIcon, {}, QMessageBox::NoButton});
     const QVariant a = nextAnswer();
     return a.typeId() == QMetaType::QString ? a.toString() : QString();
+}
+
+QMessageBox::StandardButton openingButton(QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton chosen)
+{
+    if (chosen != QMessageBox::NoButton && buttons.testFlag(chosen))
+        return chosen;
+    for (QMessageBox::StandardButton b :
+         {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::No, QMessageBox::Cancel}) {
+        if (buttons.testFlag(b))
+            return b;
+    }
+    return QMessageBox::NoButton;
 }
 
 QMessageBox::Icon boxIcon(notices::Icon icon)
@@ -172,7 +185,8 @@ const bool g_installed = [] {
 int Okno_Komunikatu(const QString& caption, const QString& text, int kind)
 {
     if (g_recording) {
-        g_shown.append({Kind::MessageWindow, caption, text, kind, QMessageBox::NoIcon, {}});
+        g_shown.append(
+            {Kind::MessageWindow, caption, text, kind, QMessageBox::NoIcon, {}, QMessageBox::NoButton});
         const QVariant a = nextAnswer();
         return a.isValid() ? a.toInt() : 0;
     }
@@ -191,10 +205,12 @@ void showDbError(const DbError& error)
 }
 
 QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                                       const QString& text, QMessageBox::StandardButtons buttons)
+                                       const QString& text, QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton)
 {
+    const QMessageBox::StandardButton opening = openingButton(buttons, defaultButton);
     if (g_recording) {
-        g_shown.append({Kind::MessageBox, caption, text, -1, icon, buttons});
+        g_shown.append({Kind::MessageBox, caption, text, -1, icon, buttons, opening});
         const QVariant a = nextAnswer();
         if (a.isValid())
             return static_cast<QMessageBox::StandardButton>(a.toInt());
@@ -212,17 +228,15 @@ QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, 
         no->setText(QStringLiteral("Nie"));
     if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
         cancel->setText(QStringLiteral("Anuluj"));
-    // A question opens on "Nie", as the message window's do: a "Tak" that deletes or overwrites is
-    // never answered by Return alone.
-    if (buttons.testFlag(QMessageBox::No))
-        box.setDefaultButton(QMessageBox::No);
+    if (opening != QMessageBox::NoButton)
+        box.setDefaultButton(opening);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 bool inputBox(QWidget* parent, const QString& caption, const QString& prompt, QString& value, bool password)
 {
     if (g_recording) {
-        g_shown.append({Kind::InputBox, caption, prompt, -1, QMessageBox::NoIcon, {}});
+        g_shown.append({Kind::InputBox, caption, prompt, -1, QMessageBox::NoIcon, {}, QMessageBox::NoButton});
         const QVariant a = nextAnswer();
         if (a.typeId() != QMetaType::QString)
             return false;

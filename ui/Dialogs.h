@@ -23,6 +23,7 @@ struct Shown
     int windowKind = -1; // Okno_Komunikatu kind 0-5
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // the one a box opens on
 };
 
 // The styled message window: kinds 0 information, 1 missing program or page, 2 error or refusal,
@@ -34,10 +35,13 @@ void unexpectedError(const QString& detail, const QString& caption = QStringLite
 // The same for a failed query, told in the words of describeDbError.
 void showDbError(const DbError& error);
 
-// A box that offers "Nie" opens on it: Return answers "Nie".
+// A box opens on `defaultButton`, which Return answers; without one, on the first answer it offers
+// ("Tak", "OK"). A question whose "Tak" deletes, overwrites or throws away what was typed passes
+// QMessageBox::No.
 QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                                        const QString& text,
-                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // Returns false when the user cancels; `password` masks the typed text.
 bool inputBox(QWidget* parent, const QString& caption, const QString& prompt, QString& value,

@@ -25,7 +25,9 @@ KindLook lookOf(int kind)
     case 2:
         return {QStyle::SP_MessageBoxCritical, "#b02a2a"};
     case 3:
-        return {QStyle::SP_TitleBarCloseButton, "#5a5a5a"};
+        // The title bar's close cross is drawn for a few pixels only; the dialog's close icon has
+        // the band's size.
+        return {QStyle::SP_DialogCloseButton, "#5a5a5a"};
     case 4:
         return {QStyle::SP_TrashIcon, "#b02a2a"};
     default:

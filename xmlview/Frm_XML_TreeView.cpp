@@ -464,7 +464,7 @@ void TF_XML_TreeView::Zapisz_XMLClick()
     if (target != chosen && QFileInfo::exists(target) &&
         Dialogs::messageBox(this, QMessageBox::Question, QStringLiteral("Zapisz jako..."),
                             QStringLiteral("Plik %1 już istnieje.\r\nCzy zastąpić go?").arg(target),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     QString error;
     bool ok;

@@ -98,27 +98,27 @@ QStringList fullBody()
         "</table><br>\r\n",
         "<b><i><font size=2 color=gray>Uczestnicy akcji...</font></i></b><br>",
         "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
-        "<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+        "<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
         "align=center>LP</div></b></font></td>"
         "<td width=5% class=\"b1\"><font size=2><b><div align=center>Ekw.</div></b></font></td>"
         "<td width=40% class=\"b1\"><b><font size=2>Nazwisko Imię</font></b></td>"
         "<td width=10% class=\"b1\"><b><font size=2><div align=center>Urodzony(a)</div></font></b></td>"
         "<td width=25% class=\"b1\"><b><font size=2><div align=center>Funkcja</div></font></b></td>"
         "<td width=20% class=\"b1\"><b><font size=2><div align=center>Nazwa "
-        "sprzętu</div></font></b></td></tr>",
+        "sprzętu</div></font></b></td></tr></thead>",
         participantRow(1, "TAK", "Nowak Jan", "1980-05-01", "Strażak", "Jelcz 005 - KR 12345"),
         participantRow(2, "NIE", "Kowalski Piotr", "1975-02-03", "Naczelnik", ""),
         "</table>\r\n",
         "<div align=right><font size=1>W sumie uczestników: 2&nbsp;</font></div><br>",
         "<br><b><i><font size=2 color=gray>Lista wykorzystanych sprzętów...</font></i></b><br>",
         "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
-        "<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+        "<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
         "align=center>LP</div></b></font></td>"
         "<td width=30% class=\"b1\"><b><font size=2>Nazwa sprzętu</font></b></td>"
         "<td width=25% class=\"b1\"><b><font size=2><div align=center>Typ sprzętu</div></font></b></td>"
         "<td width=20% class=\"b1\"><b><font size=2><div align=center>Model</div></font></b></td>"
         "<td width=20% class=\"b1\"><b><font size=2><div align=center>Nr "
-        "rejestracyjny</div></font></b></td></tr>",
+        "rejestracyjny</div></font></b></td></tr></thead>",
         "<tr><td width=5% class=\"b1\"><font size=2><div align=center>1</div></font></td>"
         "<td width=30% class=\"b1\"><font size=2>&nbsp;Jelcz 005</font></td>"
         "<td width=25% class=\"b1\"><font size=2><div align=center>Samochód</div></font></td>"
@@ -128,8 +128,9 @@ QStringList fullBody()
         "<div align=right><font size=1>W sumie sprzętów: 1&nbsp;</font></div>",
         "<br><b><i><font size=2 color=gray>Ilość zużytych środków</font></i></b><br>",
         "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=80% class=\"b1\">",
-        "<tr bgcolor=\"#CECECE\"><td width=60% class=\"b1\"><b><font size=2>Typ środka</font></b></td>"
-        "<td width=35% class=\"b1\"><b><font size=2><div align=center>Ilość</div></font></b></td></tr>",
+        "<thead><tr bgcolor=\"#CECECE\"><td width=60% class=\"b1\"><b><font size=2>Typ środka</font></b></td>"
+        "<td width=35% class=\"b1\"><b><font size=2><div "
+        "align=center>Ilość</div></font></b></td></tr></thead>",
         "<tr><td width=60% class=\"b1\"><font size=2 ><div align=left>&nbsp;&nbsp;Woda (w "
         "m<sup>3</sup>)</div><font></td>"
         "<td width=60% class=\"b1\"><font size=2 ><div align=center>12,5</div><font></td></tr>",

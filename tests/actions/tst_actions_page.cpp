@@ -9,6 +9,7 @@
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "ImageList.h"
+#include "Pace.h"
 #include "PageList.h"
 #include "StartupLoad.h"
 #include "TestEnv.h"
@@ -201,6 +202,8 @@ private slots:
     void keysAndPopup();
     void editorOpeners_data();
     void editorOpeners();
+    void editorOpensOnTheKind_data();
+    void editorOpensOnTheKind();
     void deleteWithDependents_data();
     void deleteWithDependents();
     void deleteRefusedDeclinedOrUnselected_data();
@@ -785,6 +788,52 @@ void TestActionsPage::editorOpeners()
         QVERIFY(isNew);
     }
     QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestActionsPage::editorOpensOnTheKind_data()
+{
+    QTest::addColumn<QString>("how");  // Enter on a row, or the page's "Nowy..."
+    QTest::addColumn<QString>("kind"); // the kind's field: the stored kind's list or the new kind's
+    QTest::newRow("reopened by Enter") << "enter"
+                                       << "cmb_Interwencje";
+    QTest::newRow("new") << "nowa_akcja2"
+                         << "cmb_Interwencje_new";
+}
+
+// The editor opens at its top: the focus stands on "Rodzaj interwencji" once the action is shown,
+// whether it is new or a stored one whose data loaded after the window showed.
+void TestActionsPage::editorOpensOnTheKind()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, kind);
+    // The stored action loads the program's moment after its window shows: the window is the active
+    // one while its data are still hidden, as a user meets it.
+    const pace::ScopedFactor programsPace(1.0);
+    auto w = mainWindow();
+    ActionsPage* p = page(*w);
+    w->showPage(p);
+    p->odswiez_akcjaClick();
+    PageList* l = list(*w);
+    l->setCurrentRow(rowOf(l, 104));
+    QVERIFY(gui::focus(l));
+    QString focused;
+    const bool shown = gui::whileActive<TF_Nowa_Akcja>(
+        [&] {
+            if (how == "enter")
+                QTest::keyClick(l, Qt::Key_Return);
+            else
+                gui::child<QAction>(p, how)->trigger();
+        },
+        [&](TF_Nowa_Akcja* e) {
+            QTRY_VERIFY(e->isLoaded());
+            QTRY_VERIFY(QApplication::focusWidget());
+            focused = QApplication::focusWidget()->objectName();
+            // Tab goes on from there to the next field of the action's data, not round the ring.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(gui::child<QWidget>(e, "GroupBox1")->isAncestorOf(QApplication::focusWidget()));
+        });
+    QVERIFY(shown);
+    QCOMPARE(focused, kind);
 }
 
 void TestActionsPage::deleteWithDependents_data()

@@ -85,7 +85,7 @@ QString crlf(const QStringList& lines)
 const QString TableOpen = QStringLiteral(
     R"(<table border="0" align="center" cellpadding="0" cellspacing="0" WIDTH=100% class="b1">)");
 const QString HeaderStart = QStringLiteral(
-    R"(<tr bgcolor="#CECECE"><td width=3% class="b1"><font size=2><b><div align=center>LP</div></b></font></td>)"
+    R"(<thead><tr bgcolor="#CECECE"><td width=3% class="b1"><font size=2><b><div align=center>LP</div></b></font></td>)"
     R"(<td width=25% class="b1"><b><font size=2>&nbsp;Nazwisko Imię<br>&nbsp;Nr. konta bankowego</font></b></td>)"
     R"(<td width=9% class="b1"><b><font size=2>&nbsp;Imię ojca</font></b></td>)"
     R"(<td width=9% class="b1"><b><font size=2><div align=center>Data urodzenia</div></font></b></td>)");
@@ -94,7 +94,7 @@ const QString CountHeader = QStringLiteral(
 const QString AmountHeader = QStringLiteral(
     R"(<td width=10% class="b1"><b><font size=2><div align=center>Ekwiwalent</div></font></b></td>)");
 const QString SignHeader = QStringLiteral(
-    R"(<td width=10% class="b1"><b><font size=2><div align=center>Podpis *</div></font></b></td></tr>)");
+    R"(<td width=10% class="b1"><b><font size=2><div align=center>Podpis *</div></font></b></td></tr></thead>)");
 const QString EmptySign =
     QStringLiteral(R"(<td width=10% class="b1"><font size=2><div align=center>&nbsp;</div></font></td>)");
 

@@ -112,6 +112,7 @@ private slots:
 
     void chart_data();
     void chart();
+    void monthNamesStandApart();
     void drillDown();
     void keys();
     void openAction_data();
@@ -273,6 +274,31 @@ void TestYearStatistics::chart()
     QCOMPARE(gui::child<QFrame>(w, "Panel_rok")->findChildren<QLabel*>().size(), 12);
     QCOMPARE(gui::child<QLabel>(w, "et_gl")->text(), "Wyjazdów - Akcji: [" + QString::number(total) + "]");
     QVERIFY(Dialogs::shown().isEmpty());
+}
+
+// Every month's name, bold as while its bar grows, stands whole in a place of its own under its bar:
+// "PAŹDZIERNIK" does not run into "LISTOPAD".
+void TestYearStatistics::monthNamesStandApart()
+{
+    auto w = builtChart("2010");
+    for (int m = 1; m <= 12; ++m) {
+        const QLabel* name = gui::child<QLabel>(w, "et" + QString::number(m));
+        QFont bold = name->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        QVERIFY2(metrics.horizontalAdvance(name->text()) <= name->width(),
+                 qPrintable(name->text() + " is wider than its place"));
+        QVERIFY(metrics.height() <= name->height());
+        const QRect under = QRect(bar(*w, m)->mapTo(name->parentWidget(), QPoint(0, 0)), bar(*w, m)->size());
+        QVERIFY2(under.left() <= name->geometry().center().x() &&
+                     name->geometry().center().x() <= under.right(),
+                 qPrintable(name->text() + " is not under its bar"));
+        if (m < 12) {
+            const QLabel* next = gui::child<QLabel>(w, "et" + QString::number(m + 1));
+            QVERIFY2(!name->geometry().intersects(next->geometry()),
+                     qPrintable(name->text() + " overlaps " + next->text()));
+        }
+    }
 }
 
 void TestYearStatistics::drillDown()

@@ -46,6 +46,8 @@ private slots:
     void dateTypedWholeWhicheverWayEntered_data();
     void dateTypedWholeWhicheverWayEntered();
     void emptyComboIsReadEmpty();
+    void emptyMaskedFieldIsReadEmpty_data();
+    void emptyMaskedFieldIsReadEmpty();
     void downOpensAnEmptyCombo();
     void rowIsToldFromItsFirstShownCell_data();
     void rowIsToldFromItsFirstShownCell();
@@ -377,6 +379,46 @@ void TestHeardInFull::emptyComboIsReadEmpty()
         QCOMPARE(comboValue(), QString("pusty"));
         typeInto(box, "Nowak Jan");
         QCOMPARE(comboValue(), QString("Nowak Jan"));
+    });
+}
+
+void TestHeardInFull::emptyMaskedFieldIsReadEmpty_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("field");
+    const QStringList member{"okno:zadanie:0"};
+    QTest::newRow("member: Kod pocztowy") << member << "kod";
+    QTest::newRow("member: NIP") << member << "NIP";
+    QTest::newRow("member: PESEL") << member << "PESEL";
+    QTest::newRow("callout: godz wyjazdu") << QStringList{"okno:zadanie:4"} << "godz_wyjazdu";
+    const QStringList registration{"rejestracja"};
+    QTest::newRow("registration: NIP") << registration << "NIP";
+    QTest::newRow("registration: Kod pocztowy") << registration << "kod";
+}
+
+// A masked field with nothing typed in it is read as empty, not as the separators of its mask ("-",
+// "---", ":") that a sighted user sees faintly; once typed, its text is read with them.
+void TestHeardInFull::emptyMaskedFieldIsReadEmpty()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, field);
+    reach(m_main.get(), steps, [&](QWidget* window) {
+        auto* input = gui::child<QLineEdit>(window, field);
+        QTRY_VERIFY2(input->isVisible(), qPrintable(field));
+        QVERIFY(!input->inputMask().isEmpty());
+        input->clear();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(input);
+        QAccessibleTextInterface* text = textOf(input);
+        QVERIFY(iface && text);
+        QCOMPARE(text->characterCount(), 0);
+        QCOMPARE(lineFromRuns(text), QString());
+        QCOMPARE(iface->text(QAccessible::Value), QString());
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), QString());
+        typeInto(input, "1");
+        QCOMPARE(text->text(0, text->characterCount()), input->text());
+        QVERIFY(text->text(0, text->characterCount()).startsWith('1'));
     });
 }
 

@@ -263,25 +263,25 @@ void TestEquipmentCard::vehicleCardBytes()
         // The insurance reminder is off: its date is not printed.
         << dataRow("Ubezpieczenie OC:", "Brak danych") << "</table><br>"
         << "<b><i><font size=2 color=gray>Naprawy - Serwis...</font></i></b><br>" << DataTable
-        << header + smallCell("LP", " width=5% align=center") + smallCell("&nbsp;Rodzaj", " width=50%") +
-               smallCell("Data rej.", " width=15% align=center") +
+        << "<thead>" + header + smallCell("LP", " width=5% align=center") +
+               smallCell("&nbsp;Rodzaj", " width=50%") + smallCell("Data rej.", " width=15% align=center") +
                smallCell("Koszt", " width=15% align=center") +
-               smallCell("Gwarancja do...", " width=15% align=center") + "</tr>"
+               smallCell("Gwarancja do...", " width=15% align=center") + "</tr></thead>"
         << "<tr>" + smallCell("1", " align=center") + smallCell("&nbsp;Przegląd &lt;roczny&gt;") +
                smallCell("2024-01-15", " align=center") + smallCell("10,00", " align=center") +
                smallCell("-", " align=center") + "</tr>"
         << "<tr>" + smallCell("2", " align=center") + smallCell("&nbsp;Wymiana opon") +
-               smallCell("2024-03-01", " align=center") + smallCell("1 234,50", " align=center") +
+               smallCell("2024-03-01", " align=center") + smallCell("1&nbsp;234,50", " align=center") +
                smallCell("2026-03-01", " align=center") + "</tr>"
         << "</table>"
-        << "<font size=1><div align=right>Wszystkie koszty: 1 "
+        << "<font size=1><div align=right>Wszystkie koszty: 1&nbsp;"
            "244,50&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
            "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp</div></font><br>"
         << "<b><i><font size=2 color=gray>Przypisany sprzęt</font></i></b><br>"
         << "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">"
-        << header + smallCell("LP", " width=5%") + smallCell("&nbsp;Nazwa sprzętu", " width=44%") +
-               smallCell("&nbsp;Rodzaj", " width=22%") + smallCell("&nbsp;Model", " width=22%") +
-               smallCell("Ilość", " width=10%") + "</tr>"
+        << "<thead>" + header + smallCell("LP", " width=5%") +
+               smallCell("&nbsp;Nazwa sprzętu", " width=44%") + smallCell("&nbsp;Rodzaj", " width=22%") +
+               smallCell("&nbsp;Model", " width=22%") + smallCell("Ilość", " width=10%") + "</tr></thead>"
         << "<tr>" + smallCell("1") + smallCell("&nbsp;Pompa Tohatsu") + smallCell("&nbsp;Sprzęt motorowy") +
                smallCell("&nbsp;VC82") + smallCell("2", " width=7% align=center") + "</tr>"
         << "<tr>" + smallCell("2") + smallCell("&nbsp;Wąż W52") + smallCell("&nbsp;Inny sprzęt") +
@@ -442,7 +442,9 @@ void TestEquipmentCard::cardAsPdf()
     const QString output =
         runTool(imprimoProgram, {m_folder->file("tmp_obj/sprzet.htm"), "0,TAK", "--pdf", pdf}, &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(output));
-    const QString text = runTool("pdftotext", {"-enc", "UTF-8", "-layout", pdf, "-"});
+    // An amount's groups are held together by no-break spaces, which read as blanks.
+    const QString text =
+        runTool("pdftotext", {"-enc", "UTF-8", "-layout", pdf, "-"}).replace(QChar(0x00A0), ' ');
     for (const char* words :
          {"Samochody - Sprzęt OSP", "Jelcz & <Syn>", "Przegląd <roczny>", "Wszystkie koszty: 1 244,50",
           "Pompa Tohatsu", "W sumie sprzętów: 2", "Linia <2>", "TAK - Właściciel: OSP i Gmina"})

@@ -271,10 +271,11 @@ void TestRoadCard::documentBytes()
         "",
         "<b><i><font size=2 color=gray>Rozliczenie materiałów pędnych...</font></i></b><br>",
         table,
-        "<tr bgcolor=\"#CECECE\"><td width=40% class=\"b1\"><font size=2><b>&nbsp;Rodzaj</b></font></td><td "
+        "<thead><tr bgcolor=\"#CECECE\"><td width=40% class=\"b1\"><font "
+        "size=2><b>&nbsp;Rodzaj</b></font></td><td "
         "width=30% class=\"b1\"><font size=2><b><div align=center>Ilość - Czas</div></b></font></td>",
         "<td width=30% class=\"b1\"><font size=2><b><div align=center>Zużyto "
-        "(litry)</div></b></font></td></tr>",
+        "(litry)</div></b></font></td></tr></thead>",
         "",
         "<tr><td width=40% class=\"b1\"><font size=2>&nbsp;Pozostało z ubiegłego okresu "
         "(litry):</font></td>" +

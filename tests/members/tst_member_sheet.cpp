@@ -511,9 +511,9 @@ void TestMemberSheet::storedLists_data()
                        "'2020-01-01')"}
         << QStringList{"<tr>" + td(5, true, "1") + td(30, false, "Wpisowe") + td(10, true, "10,00") +
                            td(10, false, "2020-01-01") + td(45, false, "") + "</tr>",
-                       "<tr>" + td(5, true, "2") + td(30, false, "Roczna") + td(10, true, "1 234,50") +
+                       "<tr>" + td(5, true, "2") + td(30, false, "Roczna") + td(10, true, "1&nbsp;234,50") +
                            td(10, false, "2021-01-01") + td(45, false, "") + "</tr>",
-                       "</table>", "", summary("W sumie składek: 2&nbsp;&nbsp;&nbsp;Kwota: 1 244,50")}
+                       "</table>", "", summary("W sumie składek: 2&nbsp;&nbsp;&nbsp;Kwota: 1&nbsp;244,50")}
         << QStringList{};
     // In single precision the total would print as 1 234 567,88.
     QTest::newRow("a total beyond single precision")
@@ -521,7 +521,8 @@ void TestMemberSheet::storedLists_data()
                        "('1111111111',501,'Darowizna',1234567.89,'2021-01-01'),('1111111111',501,'Grosz',0."
                        "01,"
                        "'2021-02-01')"}
-        << QStringList{summary("W sumie składek: 2&nbsp;&nbsp;&nbsp;Kwota: 1 234 567,90")} << QStringList{};
+        << QStringList{summary("W sumie składek: 2&nbsp;&nbsp;&nbsp;Kwota: 1&nbsp;234&nbsp;567,90")}
+        << QStringList{};
     QTest::newRow("markup in stored texts")
         << QStringList{"INSERT INTO Czlonek_Odznaczenia "
                        "(NIP_ID,id_czlonek,Typ_odznaczenia,Data_odznaczenia,Uwagi) "
@@ -664,7 +665,7 @@ void TestMemberSheet::buttonPrintsTheEditorsMember()
     QVERIFY(lines.contains(dataRow(Indent2, "NIP:", "123-456-32-18")));
     QVERIFY(lines.contains(dataRow(Indent6, "Miejscowość:", "34-100&nbsp;Wadowice")));
     QVERIFY(lines.contains(dataRow(Indent6, "Uprawniona do dowodzenia akcjami:", "NIE")));
-    QVERIFY(lines.contains(summary("W sumie składek: 2&nbsp;&nbsp;&nbsp;Kwota: 1 244,50")));
+    QVERIFY(lines.contains(summary("W sumie składek: 2&nbsp;&nbsp;&nbsp;Kwota: 1&nbsp;244,50")));
     const QString psychologyRow =
         countdownRow("Badania psychologiczne:", dateText(psychology), "Bad. Psychologiczne za: 30 dni");
     QCOMPARE(lines.contains(psychologyRow), psychologReminder == 1);
@@ -735,7 +736,8 @@ void TestMemberSheet::pdfThroughImprimo()
     int exitCode = -1;
     const QString output = runTool(imprimoProgram, {sheet, "0", "NIE", "--pdf", pdf}, &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(output));
-    const QString text = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    // An amount's groups are held together by no-break spaces, which read as blanks.
+    const QString text = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"}).replace(QChar(0x00A0), ' ');
     for (const char* word : {"Dane osobowe członka OSP", "Żółkiewski", "Wydrukowano: 2024-01-01",
                              "Uprawniona do dowodzenia akcjami:", "Składki...", "1 234,50", "Zapłacono",
                              "w kasie", "W sumie składek: 2", "Kwota: 1 244,50"})

@@ -121,8 +121,11 @@ QString usageRow(int n, const QString& name, const QString& time, const QString&
 
 QStringList actionsTable(const QString& kind, const QStringList& rows)
 {
-    return QStringList{"<div align=center><H5><b>Rodzaj akcji: " + kind + "</b></H5></div>", SummaryTable,
-                       LpHeader,
+    // The kind's heading is the first row of the table's head, so that it stands on every page of it.
+    return QStringList{SummaryTable,
+                       "<thead><tr><td colspan=4><div align=center><H5><b>Rodzaj akcji: " + kind +
+                           "</b></H5></div></td></tr>",
+                       LpHeader.mid(7),
                        headerCell(22, "center", "Data godz wyjazdu") +
                            "<td width=30% class=\"b1\"><font size=2><b>&nbsp;Lokalizacja</b></font></td>" +
                            headerCell(43, "left", "Adres zdarzenia") + "</tr></thead>"}
@@ -641,11 +644,12 @@ void TestAnnualDocuments::continuedTablesRepeatTheirCaptions()
     struct Table
     {
         QRegularExpression row;
-        QString caption; // a caption of the table's head row
+        QStringList captions; // of the table's head: a caption of its row, the kind's heading
         int rows;
     };
-    const QList<Table> tables{{QRegularExpression("Miejsce\\d{3}"), "Data godz wyjazdu", 160},
-                              {QRegularExpression("Strażak\\d{3} Jan"), "Ilości wyjazdów", 130}};
+    const QList<Table> tables{
+        {QRegularExpression("Miejsce\\d{3}"), {"Data godz wyjazdu", "Rodzaj akcji: Pożar"}, 160},
+        {QRegularExpression("Strażak\\d{3} Jan"), {"Ilości wyjazdów"}, 130}};
     for (const Table& t : tables) {
         int rows = 0, pagesWithRows = 0;
         for (int p = 0; p < pages.size(); ++p) {
@@ -654,11 +658,13 @@ void TestAnnualDocuments::continuedTablesRepeatTheirCaptions()
                 continue;
             ++pagesWithRows;
             rows += here;
-            QVERIFY2(pages.at(p).contains(t.caption),
-                     qPrintable(t.caption + " not on page " + QString::number(p + 1) + ":\n" + pages.at(p)));
+            for (const QString& caption : t.captions)
+                QVERIFY2(
+                    pages.at(p).contains(caption),
+                    qPrintable(caption + " not on page " + QString::number(p + 1) + ":\n" + pages.at(p)));
         }
         QCOMPARE(rows, t.rows);
-        QVERIFY2(pagesWithRows > 1, qPrintable(t.caption));
+        QVERIFY2(pagesWithRows > 1, qPrintable(t.captions.first()));
     }
     int heading = -1, firstMember = -1;
     for (int p = pages.size() - 1; p >= 0; --p) {

@@ -200,7 +200,7 @@ void TestReportPrintouts::documents_data()
         << (QStringList{title("Odznaczenia za okres: Cały rok: 2024 - wybrani członkowie"),
                         heading("Nowak Jan"), "<div align=center>", Narrow}
             << headerCells({"Typ odznaczenia", "Data odznaczenia"}, 75)
-            << decoration("Brązowy Krzyż", "2024-03-01") << "</table>" << heading("Nowak Jan")
+            << decoration("Brązowy Krzyż", "2024-03-01") << "</table></div>" << heading("Nowak Jan")
             << "<div align=center>" << Narrow << headerCells({"Typ odznaczenia", "Data odznaczenia"}, 75)
             << decoration("Srebrny medal", "2024-05-01") << "</table></div><br>");
     QTest::newRow("trainings with the unit header")

@@ -165,6 +165,7 @@ private slots:
     void drawsEachTextInItsBox();
     void withoutTemplateNothingIsDrawn();
     void shippedFormHoldsEveryText();
+    void shippedFormHasItsPerforation();
     void longTextsAreWrittenWhole_data();
     void longTextsAreWrittenWhole();
     void refusesTextLongerThanTheForm();
@@ -422,6 +423,29 @@ void TestTransferOrder::shippedFormHoldsEveryText()
     t.amountInWords = QString(150, 'x');
     for (const TransferText& piece : TPolecenie_przelewu::layout(t))
         QVERIFY(shipped.rect().contains(QRect(piece.at, QSize(1, piece.size * 96 / 72))));
+}
+
+// The counterfoil is torn off along a dashed line down the whole height of the form, in the paper
+// between the two parts' fields.
+void TestTransferOrder::shippedFormHasItsPerforation()
+{
+    const QImage shipped(qEnvironmentVariable("KESTROV_BUILD_HOME") + "/Przelew2.bmp");
+    QVERIFY(!shipped.isNull());
+    const int x = transfer_form::Perforation;
+    int inked = 0, dashes = 0;
+    bool inDash = false;
+    for (int y = 0; y < shipped.height(); ++y) {
+        const bool here = ink(shipped, QRect(x - 1, y, 3, 1)) > 0;
+        inked += here;
+        dashes += here && !inDash;
+        inDash = here;
+    }
+    QVERIFY2(inked > shipped.height() / 2 && inked < shipped.height() * 9 / 10,
+             qPrintable(QString("%1 of %2 rows inked").arg(inked).arg(shipped.height())));
+    QVERIFY2(dashes >= 30, qPrintable(QString("%1 dashes").arg(dashes)));
+    // Clear of both parts' fields.
+    QVERIFY(transfer_form::Left[0].box.right() + 10 < x);
+    QVERIFY(transfer_form::Right[0].box.left() - 10 > x);
 }
 
 void TestTransferOrder::longTextsAreWrittenWhole_data()

@@ -4,8 +4,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -18,8 +22,10 @@ private slots:
     void answerIsOneOnlyForYes_data();
     void answerIsOneOnlyForYes();
     void recordingAnswersFromTheQueue();
-    void boxOpensOnTheSafeAnswer_data();
-    void boxOpensOnTheSafeAnswer();
+    void boxOpensOnItsDefault_data();
+    void boxOpensOnItsDefault();
+    void everyQuestionsDefault_data();
+    void everyQuestionsDefault();
     void unexpectedError_data();
     void unexpectedError();
 };
@@ -42,6 +48,10 @@ void TestMessageWindow::buttonsPerKind()
     QCOMPARE(w.findChild<QPushButton*>("Tak") != nullptr, question);
     QCOMPARE(w.findChild<QPushButton*>("Nie") != nullptr, question);
     QCOMPARE(w.findChild<QPushButton*>("OK") != nullptr, !question);
+    // The icon is a picture of a message window's size, not a few pixels' title-bar drawing.
+    const QSize icon = w.findChild<QLabel*>("ikona")->pixmap().deviceIndependentSize().toSize();
+    QVERIFY2(icon.width() >= 32 && icon.height() >= 32 && icon.width() <= 40 && icon.height() <= 40,
+             qPrintable(QString("%1x%2").arg(icon.width()).arg(icon.height())));
 }
 
 void TestMessageWindow::answerIsOneOnlyForYes_data()
@@ -81,23 +91,27 @@ void TestMessageWindow::recordingAnswersFromTheQueue()
              QMessageBox::No);
 }
 
-void TestMessageWindow::boxOpensOnTheSafeAnswer_data()
+void TestMessageWindow::boxOpensOnItsDefault_data()
 {
     QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultButton");
     QTest::addColumn<QString>("focused");
     QTest::addColumn<int>("answer");
-    QTest::newRow("deletion: Tak, Nie")
-        << int(QMessageBox::Yes | QMessageBox::No) << "Nie" << int(QMessageBox::No);
-    QTest::newRow("Tak, Nie, Anuluj")
-        << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) << "Nie" << int(QMessageBox::No);
-    QTest::newRow("information: OK") << int(QMessageBox::Ok) << "OK" << int(QMessageBox::Ok);
+    QTest::newRow("deletion: Tak, Nie on Nie")
+        << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::No) << "Nie" << int(QMessageBox::No);
+    QTest::newRow("other question: Tak, Nie") << int(QMessageBox::Yes | QMessageBox::No)
+                                              << int(QMessageBox::NoButton) << "Tak" << int(QMessageBox::Yes);
+    QTest::newRow("Tak, Nie, Anuluj on Nie") << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+                                             << int(QMessageBox::No) << "Nie" << int(QMessageBox::No);
+    QTest::newRow("information: OK") << int(QMessageBox::Ok) << int(QMessageBox::NoButton) << "OK"
+                                     << int(QMessageBox::Ok);
 }
 
-// A question of a message box is answered by Return on the button it opens on: "Nie" wherever there
-// is one, so that a "Tak" that deletes is never given by a key pressed in haste.
-void TestMessageWindow::boxOpensOnTheSafeAnswer()
+// Return answers the button a box opens on, and the recording tells which one that is.
+void TestMessageWindow::boxOpensOnItsDefault()
 {
     QFETCH(int, buttons);
+    QFETCH(int, defaultButton);
     QFETCH(QString, focused);
     QFETCH(int, answer);
     Dialogs::setRecording(false);
@@ -111,9 +125,172 @@ void TestMessageWindow::boxOpensOnTheSafeAnswer()
     });
     const QMessageBox::StandardButton got = Dialogs::messageBox(
         nullptr, QMessageBox::Warning, "Usunięcie konta...", "Czy na pewno chcesz usunąć konto: Kowalski Jan",
-        QMessageBox::StandardButtons(buttons));
+        QMessageBox::StandardButtons(buttons), QMessageBox::StandardButton(defaultButton));
     QCOMPARE(focusedText, focused);
     QCOMPARE(int(got), answer);
+
+    Dialogs::setRecording(true);
+    Dialogs::clearShown();
+    Dialogs::messageBox(nullptr, QMessageBox::Warning, "Usunięcie konta...", "?",
+                        QMessageBox::StandardButtons(buttons), QMessageBox::StandardButton(defaultButton));
+    QCOMPARE(int(Dialogs::shown().value(0).defaultButton), answer);
+    Dialogs::setRecording(false);
+}
+
+namespace {
+
+// The arguments of a call whose opening parenthesis is at `open`, split at its own commas.
+QStringList callArguments(const QString& source, qsizetype open)
+{
+    QStringList args;
+    QString current;
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = open; i < source.size(); ++i) {
+        const QChar c = source.at(i);
+        if (inString) {
+            current += c;
+            if (c == '\\' && i + 1 < source.size())
+                current += source.at(++i);
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '(') {
+            if (depth++ == 0)
+                continue;
+        } else if (c == ')') {
+            if (--depth == 0) {
+                args << current.trimmed();
+                return args;
+            }
+        } else if (c == ',' && depth == 1) {
+            args << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    return args;
+}
+
+QString firstLiteral(const QString& argument)
+{
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    const QRegularExpressionMatch m = literal.match(argument);
+    return m.hasMatch() ? m.captured(1) : argument;
+}
+
+// Every question of the program's sources: a message box that offers "Nie", by its file, its caption
+// and the start of its text, with the answer it opens on.
+QMap<QString, QString> questionsInTheSources()
+{
+    QMap<QString, QString> found;
+    const QString root = qEnvironmentVariable("KESTROV_SOURCE_DIR");
+    QDirIterator it(root, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(root.size() + 1);
+        if (relative.startsWith(QLatin1String("tests/")) || relative.startsWith(QLatin1String("build")) ||
+            relative.startsWith(QLatin1String("tools/")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString source = QString::fromUtf8(file.readAll());
+        for (qsizetype at = source.indexOf(QLatin1String("messageBox(")); at >= 0;
+             at = source.indexOf(QLatin1String("messageBox("), at + 1)) {
+            if (source.mid(qMax<qsizetype>(0, at - 15), 15).endsWith(QLatin1String("StandardButton ")))
+                continue; // the definition
+            const QStringList args = callArguments(source, at + 10);
+            if (args.size() < 5 || !args.at(4).contains(QLatin1String("QMessageBox::No")))
+                continue;
+            const QString key = relative + QStringLiteral(" | ") + firstLiteral(args.at(2)) +
+                                QStringLiteral(" | ") + firstLiteral(args.at(3)).left(40);
+            found.insert(key, args.size() > 5 && args.at(5) == QLatin1String("QMessageBox::No")
+                                  ? QStringLiteral("Nie")
+                                  : QStringLiteral("Tak"));
+        }
+    }
+    return found;
+}
+
+struct Question
+{
+    const char* question; // file | caption | start of the text
+    const char* opensOn;
+};
+
+const Question Questions[] = {
+    // "Tak" deletes, overwrites or throws away what was typed: "Nie".
+    {"actions/ActionEquipmentGroup.cpp | Usunięcie... | Czy napewno czcesz usunąć sprzęt: ", "Nie"},
+    {"actions/ActionParticipantsGroup.cpp | Usunięcie... | Czy napewno czcesz na stałe usunąć uczes", "Nie"},
+    {"admin/Frm_Jednostka.cpp | Zamkniecie... | Nie można prawować z Kestrov Vandel bez ", "Nie"},
+    {"admin/Frm_Users.cpp | Usunięcie konta... | Czy na pewno chcesz usunąć konto: ", "Nie"},
+    {"admin/Frm_Ustawienia.cpp | Brak portu | W polu Port poczty wychodzącej SMTP wpis", "Nie"},
+    {"calendar/Frm_Kalendarium.cpp | Usunięcie notatki... | Czy napewno chcesz na stałe usunąć notat", "Nie"},
+    {"calendar/Frm_Kalendarium_fraza.cpp | Usunięcie notatki... | Czy napewno chcesz na stałe usunąć notat",
+     "Nie"},
+    {"equipment/FuelHistoryPage.cpp | Usunięcie... | Czy napewno chcesz usunąć zaznaczony wpi", "Nie"},
+    {"equipment/FuelReportPage.cpp | Usunięcie... | Czy na pewno chcesz usunąć zaznaczony wp", "Nie"},
+    {"members/BoardPage.cpp | Zapytanie... | Czy przed wprowadzaniem nowego Zarządu O", "Nie"},
+    {"members/Frm_Zawody.cpp | DeleteCaption | Czy napewno czcesz na stałe usunąć uczes", "Nie"},
+    {"members/Frm_Zawody.cpp | DeleteCaption | Czy napewno czcesz na stałe usunąć wszys", "Nie"},
+    {"members/ReferralHistory.cpp | Usunięcie... | Czy na pweno chcesz usunąć zanaczony wpi", "Nie"},
+    {"members/ReferralsPage.cpp | Usunięcie... | Czy na pewno czcesz usunąć skierowanie n", "Nie"},
+    {"reports/Maintenance.cpp | Czyszczenie... | Czy chcesz aby Kestrov Vandel wyczyścił ", "Nie"},
+    {"xmlview/Frm_XML_TreeView.cpp | Zapisz jako... | Plik %1 już istnieje.\\r\\nCzy zastąpić go", "Nie"},
+    // Every other question: the first answer, "Tak".
+    {"actions/Frm_Nowa_Akcja.cpp | Brak uczestników akcji | Nie wprowadzono żadnego uczesnika akcji ", "Tak"},
+    {"actions/Frm_Rozliczenie_czasu.cpp | Zapytanie... | Czy na pewno chcesz przerwać generowanie", "Tak"},
+    {"admin/Frm_Jednostki_OSP.cpp | Błędny format daty | UWAGA! Prawdopodobnie w Windows masz ust", "Tak"},
+    {"admin/Frm_Jednostki_OSP.cpp | Wyłącznie... | Nie można pracować w Kestrov Vandel bez ", "Tak"},
+    {"admin/Frm_Logowanie.cpp | Wyjście... | Czy napewno chcesz wyjść z Kestrov Vande", "Tak"},
+    {"admin/Frm_Logowanie.cpp | Zapytanie... | Jeśli nie pamiętasz hasła, na adres e-ma", "Tak"},
+    {"admin/Frm_Net_Error.cpp | Zamkniecie... | Nie można prawować z Kestrov Lumenta bez", "Tak"},
+    {"admin/Frm_Ustawienia.cpp | Ustaw przypomnienia... | Nie masz ustawionej funkcji Przypominani", "Tak"},
+    {"admin/UpdateNotice.cpp | Aktualizacje... | Aby sprawdzić i zaktualizować System, mu", "Tak"},
+    {"calendar/Frm_Powiadomienia.cpp | Poczta informacje | UWAGA! Próbujesz wysłać pocztę za pomocą", "Tak"},
+    {"calendar/Frm_Powiadomienia.cpp | Ustawienia poczty... | Aby powiadomienia e-mail były aktywne na",
+     "Tak"},
+    {"equipment/EquipmentPage.cpp | Usunięty wpis | Wybrany sprzęt został usunięty z bazy", "Tak"},
+    {"members/CompetitionsPage.cpp | Usunięty wpis | Wybrane zawody zostały usunięte z bazy", "Tak"},
+    {"members/MembersPage.cpp | Usunięty wpis | Wybrany członek OSP został usunięty z ba", "Tak"},
+    {"ui/EntryChecks.cpp | Połącz się... | Musisz połączyć się z którąś z Jednostek", "Tak"},
+};
+
+} // namespace
+
+void TestMessageWindow::everyQuestionsDefault_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("opensOn");
+    for (const Question& q : Questions)
+        QTest::newRow(q.question) << QString::fromUtf8(q.question) << QString::fromUtf8(q.opensOn);
+    // A question the table does not list fails here until it is given its row.
+    QTest::newRow("no other question") << QString() << QString();
+}
+
+// Every question of the program opens on "Nie" exactly where its "Tak" deletes, overwrites or throws
+// away what was typed; Return answers any other with its first answer, "Tak".
+void TestMessageWindow::everyQuestionsDefault()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, opensOn);
+    static const QMap<QString, QString> found = questionsInTheSources();
+    QVERIFY2(!found.isEmpty(), "no question found: KESTROV_SOURCE_DIR must name the sources");
+    if (question.isEmpty()) {
+        QStringList unlisted = found.keys();
+        for (const Question& q : Questions)
+            unlisted.removeAll(QString::fromUtf8(q.question));
+        QVERIFY2(unlisted.isEmpty(),
+                 qPrintable(QStringLiteral("questions without a row: ") + unlisted.join(u'\n')));
+        return;
+    }
+    QVERIFY2(found.contains(question), qPrintable(QStringLiteral("no such question: ") + question));
+    QCOMPARE(found.value(question), opensOn);
 }
 
 void TestMessageWindow::unexpectedError_data()

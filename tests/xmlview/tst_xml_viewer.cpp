@@ -164,9 +164,14 @@ QString TestXmlViewer::file(const QString& name, const QByteArray& bytes)
 
 bool TestXmlViewer::waitLoaded(TF_XML_TreeView* v)
 {
-    // A busy machine under the sanitizers takes over 20 s for the 100,000-row file; the wait ends
-    // as soon as the file is loaded.
-    return QTest::qWaitFor([v] { return !v->isLoading(); }, 180000);
+    // A busy machine under the sanitizers takes over 20 s for the 100,000-row file, a few seconds
+    // without them; the wait ends as soon as the file is loaded.
+#ifdef KESTROV_SANITIZE
+    constexpr int Longest = 180000;
+#else
+    constexpr int Longest = 30000;
+#endif
+    return QTest::qWaitFor([v] { return !v->isLoading(); }, Longest);
 }
 
 void TestXmlViewer::startsEmpty_data()
