@@ -19,7 +19,6 @@ const QSet<QString>& fixedNames()
                                      QStringLiteral("report.txt"),
                                      QStringLiteral("report.xlsx"),
                                      QStringLiteral("report.odt"),
-                                     QStringLiteral("export_report.odt"),
                                      QStringLiteral("czlonek_rep.htm"),
                                      QStringLiteral("bad_lekarskie.htm"),
                                      QStringLiteral("bad_lekarskie2.htm"),
