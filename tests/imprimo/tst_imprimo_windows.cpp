@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace imprimo_test;
 
@@ -100,6 +101,8 @@ private slots:
 
 private:
     QString list(int rows);
+    // The preview of a list of several pages, on the screen with its pages laid out; null if it fails.
+    std::unique_ptr<imprimo::Preview> shownPreview(imprimo::Document& doc);
     QTemporaryDir m_tmp;
 };
 
@@ -295,15 +298,10 @@ void TestImprimoWindows::cancelEndsThePreviewOfALongList()
 void TestImprimoWindows::previewIsUsedByKeys()
 {
     imprimo::Document doc;
-    QString error;
-    QVERIFY2(imprimo::loadDocument(doc, list(200), &error), qPrintable(error));
-    imprimo::Preview preview(doc, false);
-    QPrintPreviewDialog& window = preview.dialog();
+    const std::unique_ptr<imprimo::Preview> preview = shownPreview(doc);
+    QVERIFY(preview);
+    QPrintPreviewDialog& window = preview->dialog();
     auto* pages = window.findChild<QPrintPreviewWidget*>();
-    QVERIFY(pages);
-    window.show();
-    QTRY_VERIFY(pages->pageCount() > 2);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
     const int all = pages->pageCount();
     const auto heard = [](QWidget* w) {
         return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
@@ -356,16 +354,9 @@ void TestImprimoWindows::printsByKeys()
 {
     QFETCH(QString, way);
     imprimo::Document doc;
-    QString error;
-    QVERIFY2(imprimo::loadDocument(doc, list(200), &error), qPrintable(error));
-    imprimo::Preview preview(doc, false);
-    QPrintPreviewDialog& window = preview.dialog();
-    auto* pages = window.findChild<QPrintPreviewWidget*>();
-    // Wide enough for the whole tool bar, as Imprimo sizes the window to the screen.
-    window.resize(1100, 700);
-    window.show();
-    QTRY_VERIFY(pages->pageCount() > 0);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const std::unique_ptr<imprimo::Preview> preview = shownPreview(doc);
+    QVERIFY(preview);
+    QPrintPreviewDialog& window = preview->dialog();
     const QString pdf = m_tmp.filePath("wydruk-" + way + ".pdf");
     window.printer()->setOutputFileName(pdf);
 
@@ -417,6 +408,23 @@ void TestImprimoWindows::printsByKeys()
     QFile printed(pdf);
     QVERIFY(printed.open(QIODevice::ReadOnly));
     QVERIFY(printed.read(5) == "%PDF-");
+}
+
+std::unique_ptr<imprimo::Preview> TestImprimoWindows::shownPreview(imprimo::Document& doc)
+{
+    QString error;
+    if (!imprimo::loadDocument(doc, list(200), &error))
+        return nullptr;
+    auto preview = std::make_unique<imprimo::Preview>(doc, false);
+    QPrintPreviewDialog& window = preview->dialog();
+    // Wide enough for the whole tool bar, as Imprimo sizes the window to the screen.
+    window.resize(1100, 700);
+    window.show();
+    auto* pages = window.findChild<QPrintPreviewWidget*>();
+    if (!pages || !QTest::qWaitFor([pages] { return pages->pageCount() > 2; }) ||
+        !QTest::qWaitForWindowActive(&window))
+        return nullptr;
+    return preview;
 }
 
 QTEST_MAIN(TestImprimoWindows)
