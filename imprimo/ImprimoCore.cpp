@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -640,6 +641,33 @@ QAccessibleInterface* zoomInterface(const QString&, QObject* object)
     return zoom && zoom->property(ZoomField).toBool() ? new AccessibleZoom(zoom) : nullptr;
 }
 
+const char* const PageNote = "imprimoPageNote";         // the page last named
+const char* const PageNoteText = "imprimoPageNoteText"; // what the notification says
+
+// The notification of the page reached: a small object of the window that sighted users never see,
+// heard as the program's own, as a notification of the desktop is.
+class AccessiblePageNote : public QAccessibleWidget
+{
+public:
+    explicit AccessiblePageNote(QWidget* note) : QAccessibleWidget(note, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return widget()->property(PageNoteText).toString();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
+};
+
+QAccessibleInterface* pageNoteInterface(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && object->objectName() == QLatin1String(PageNote))
+        return new AccessiblePageNote(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 // Return and Enter press a tool button of the preview that has the focus, as Space does.
 class PressOnEnter : public QObject
 {
@@ -713,6 +741,9 @@ void Preview::useByKeys()
             if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(zoom))
                 QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
             zoom->setAccessibleName(QStringLiteral("Powiększenie"));
+            // The field a screen reader meets is the combo's line, where the focus is.
+            if (zoom->lineEdit())
+                zoom->lineEdit()->setAccessibleName(zoom->accessibleName());
         }
         if (auto* page = qobject_cast<QLineEdit*>(control)) {
             page->setObjectName(pageField);
@@ -725,12 +756,34 @@ void Preview::useByKeys()
     // the keys turn the pages.
     m_pages->setFocusPolicy(Qt::StrongFocus);
     m_pages->setFocus();
-    const auto namePages = [this, pages] {
-        const QString name = QStringLiteral("Podgląd wydruku, strona %1 z %2")
-                                 .arg(pages->currentPage())
-                                 .arg(pages->pageCount());
+    // A screen reader passes over a new name of the pages it is on: the page reached is told as a
+    // notification of the window, as the program tells the outcome of a key.
+    static const bool told = (QAccessible::installFactory(pageNoteInterface), true);
+    Q_UNUSED(told);
+    auto* note = new QWidget(&m_dialog);
+    note->setObjectName(QString::fromLatin1(PageNote));
+    note->setFocusPolicy(Qt::NoFocus);
+    note->setGeometry(0, 0, 0, 0);
+    // Shown with the first page turned, so that the window does not open on an empty notification.
+    note->hide();
+    const auto namePages = [this, pages, note] {
+        const int page = pages->currentPage();
+        const QString where = QStringLiteral("strona %1 z %2").arg(page).arg(pages->pageCount());
+        const QString name = QStringLiteral("Podgląd wydruku, ") + where;
         if (m_pages && m_pages->accessibleName() != name)
             m_pages->setAccessibleName(name);
+        // Told as the page turns, not as the pages are counted while they are laid out.
+        const QVariant before = note->property(PageNote);
+        note->setProperty(PageNote, page);
+        if (!before.isValid() || before.toInt() == page || !m_dialog.isVisible())
+            return;
+        note->setProperty(PageNoteText, where);
+        if (note->isHidden()) {
+            note->show(); // which tells it
+            return;
+        }
+        QAccessibleEvent event(note, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&event);
     };
     // The tool bar turns the pages without telling; scrolling to another page tells it.
     QObject::connect(pages, &QPrintPreviewWidget::previewChanged, m_pages, namePages, Qt::QueuedConnection);

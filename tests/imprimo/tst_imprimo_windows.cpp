@@ -319,9 +319,15 @@ void TestImprimoWindows::previewIsUsedByKeys()
     }
     QCOMPARE(names, (QStringList{"Powiększenie", "Numer strony"}));
 
+    // The page reached is told as a notification of the window.
+    QAccessibleInterface* note =
+        QAccessible::queryAccessibleInterface(window.findChild<QWidget*>("imprimoPageNote"));
+    QVERIFY(note);
+    QCOMPARE(note->role(), QAccessible::Notification);
     QTest::keyClick(view, Qt::Key_PageDown);
     QCOMPARE(pages->currentPage(), 2);
     QTRY_COMPARE(heard(view), QStringLiteral("Podgląd wydruku, strona 2 z %1").arg(all));
+    QCOMPARE(note->text(QAccessible::Name), QStringLiteral("strona 2 z %1").arg(all));
     QTest::keyClick(view, Qt::Key_End);
     QCOMPARE(pages->currentPage(), all);
     QTRY_COMPARE(heard(view), QStringLiteral("Podgląd wydruku, strona %1 z %1").arg(all));
@@ -329,6 +335,7 @@ void TestImprimoWindows::previewIsUsedByKeys()
     QCOMPARE(pages->currentPage(), all - 1);
     QTest::keyClick(view, Qt::Key_Home);
     QCOMPARE(pages->currentPage(), 1);
+    QTRY_COMPARE(note->text(QAccessible::Name), QStringLiteral("strona 1 z %1").arg(all));
 
     const qreal zoom = pages->zoomFactor();
     QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
