@@ -13,6 +13,7 @@
 #include "WorkingState.h"
 #include "ui_Frm_Akcje_Animacja.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -38,6 +39,37 @@ int tagOf(const QWidget* bar)
     return bar->property("tag").toInt();
 }
 
+const char* const MonthBar = "monthBar";
+
+// A month's bar, heard as a button named by its month and count, whose press opens the month's list.
+class AccessibleBar : public QAccessibleWidget
+{
+public:
+    explicit AccessibleBar(QFrame* bar) : QAccessibleWidget(bar, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& action) override
+    {
+        auto* chart = qobject_cast<TF_Akcje_Animacja*>(widget()->window());
+        if (action == pressAction() && chart)
+            chart->styczenClick(static_cast<QFrame*>(widget()));
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        return action == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList{};
+    }
+};
+
+QAccessibleInterface* barInterface(const QString&, QObject* object)
+{
+    auto* bar = qobject_cast<QFrame*>(object);
+    if (bar && bar->property(MonthBar).toBool())
+        return new AccessibleBar(bar);
+    return nullptr;
+}
+
 } // namespace
 
 TF_Akcje_Animacja::TF_Akcje_Animacja(QWidget* owner)
@@ -56,10 +88,16 @@ TF_Akcje_Animacja::TF_Akcje_Animacja(QWidget* owner)
     ui->TabSheet1->setMouseTracking(true);
     ui->Panel_rok->installEventFilter(this);
     ui->TabSheet1->installEventFilter(this);
+    static const bool heard = (QAccessible::installFactory(barInterface), true);
+    Q_UNUSED(heard);
     for (QFrame* bar : bars()) {
         bar->setAutoFillBackground(true);
         paintBar(bar, RestColour);
         bar->installEventFilter(this);
+        // Tab reaches each bar, Enter or Space opens its month as a click does.
+        bar->setProperty(MonthBar, true);
+        bar->setFocusPolicy(Qt::TabFocus);
+        bar->setAccessibleName(monthOf(bar));
     }
 
     ui->Pasek->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(255, 0, 255); }"));
@@ -129,6 +167,12 @@ QLabel* TF_Akcje_Animacja::countLabel(int month) const
             return label;
     }
     return nullptr;
+}
+
+QString TF_Akcje_Animacja::monthOf(const QFrame* bar) const
+{
+    const QLabel* name = findChild<QLabel*>(QStringLiteral("et") + QString::number(tagOf(bar)));
+    return name ? name->text() : bar->objectName().toUpper();
 }
 
 QString TF_Akcje_Animacja::chartCaption() const
@@ -233,6 +277,7 @@ void TF_Akcje_Animacja::restBars()
         bar->setGeometry(bar->x(), BarBottom - year_statistics::RestHeight, bar->width(),
                          year_statistics::RestHeight);
         bar->setToolTip(QString());
+        bar->setAccessibleName(monthOf(bar));
     }
 }
 
@@ -304,6 +349,7 @@ void TF_Akcje_Animacja::Etykieta(QFrame* bar, int count)
     label->setGeometry(bar->x() + 1, bar->y() - CountLabelHeight, bar->width() - 1, CountLabelHeight);
     label->show();
     m_countLabels << label;
+    bar->setAccessibleName(monthOf(bar) + QStringLiteral(", akcji: ") + QString::number(count));
     bar->setToolTip(year_statistics::opensList(bar->height())
                         ? QStringLiteral("Szczegóły - ") + bar->objectName().toUpper()
                         : QString());
@@ -337,7 +383,9 @@ void TF_Akcje_Animacja::styczenClick(QFrame* bar)
                 item->setTextAlignment(c, Qt::AlignCenter);
         }
     }
+    m_opened = bar;
     ui->PageControl1->setCurrentIndex(1);
+    ui->Lista->setFocus();
     ui->Panel1->setText(QStringLiteral("Lista: [") + QString::number(rows.size()) +
                         QStringLiteral("] wyjazdów - akcji w miesiącu: [") +
                         year_statistics::monthName(month) + QStringLiteral(" ") + m_year +
@@ -364,6 +412,9 @@ void TF_Akcje_Animacja::export_rapClick()
 void TF_Akcje_Animacja::CofnijClick()
 {
     ui->PageControl1->setCurrentIndex(0);
+    // Back on the bar of the month the list was of.
+    if (m_opened)
+        m_opened->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Akcje_Animacja::keyPressEvent(QKeyEvent* event)
@@ -390,11 +441,22 @@ bool TF_Akcje_Animacja::eventFilter(QObject* watched, QEvent* event)
     }
     auto* bar = qobject_cast<QFrame*>(watched);
     if (bar && bars().contains(bar)) {
-        if (event->type() == QEvent::Enter)
+        if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)
             paintBar(bar, HoverColour);
+        else if (event->type() == QEvent::FocusOut)
+            paintBar(bar, RestColour);
         else if (event->type() == QEvent::MouseButtonRelease &&
                  static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             styczenClick(bar);
+        else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                 key->key() == Qt::Key_Space)) {
+                styczenClick(bar);
+                return true;
+            }
+        }
         return QDialog::eventFilter(watched, event);
     }
     if ((watched == ui->Panel_rok || watched == ui->TabSheet1) && event->type() == QEvent::MouseMove) {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -67,6 +68,8 @@ private:
     void restBars();
     void placeMonthNames();
     QString chartCaption() const;
+    // The month a bar stands for, as its label below it shows it.
+    QString monthOf(const QFrame* bar) const;
 
     QTimer m_timer1; // the first build, 300 ms after the window shows
     QTimer m_grow;   // one growth step of the bar being drawn
@@ -80,6 +83,7 @@ private:
     int m_total = 0;
     int m_month = 0; // the month being drawn, 0-11
     QList<QLabel*> m_countLabels;
+    QPointer<QFrame> m_opened; // the bar whose month's list was opened last
     ListView::SortState m_sort;
 };
 

@@ -41,6 +41,9 @@ void TF_Users::HasloChange()
             changed.append(indicator->accessibleName() + QStringLiteral(" - ") + met);
         indicator->setAccessibleDescription(met);
     }
+    // The verdict under the bar is told as it changes, after the items.
+    if (ui->et_status_hasla->text() != s.status)
+        changed.append(s.status);
     if (ui->Haslo->hasFocus())
         accessible::say(ui->Haslo, changed.join(QStringLiteral(", ")));
     ui->Pasek->setValue(s.score);

@@ -69,7 +69,7 @@ QString cellDay(const QString& cell)
     return (hasNoteMark(cell) ? cell.section(QLatin1Char('-'), 0, 0) : cell).trimmed();
 }
 
-QString spokenCell(int column, const QString& cell)
+QString spokenCell(int column, const QString& cell, const QString& note)
 {
     static const char* const weekdays[Columns] = {"poniedziałek", "wtorek", "środa",    "czwartek",
                                                   "piątek",       "sobota", "niedziela"};
@@ -78,7 +78,8 @@ QString spokenCell(int column, const QString& cell)
         return day;
     QString spoken = QString::fromUtf8(weekdays[column]) + QLatin1Char(' ') + day;
     if (hasNoteMark(cell))
-        spoken += QStringLiteral(", ") + cell.section(QLatin1Char('-'), 1);
+        spoken +=
+            QStringLiteral(", ") + (note.isEmpty() ? cell.section(QLatin1Char('-'), 1) : note.simplified());
     return spoken;
 }
 

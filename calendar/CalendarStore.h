@@ -58,9 +58,10 @@ QString cellText(int day, const QString* note);
 // Whether a cell carries a note mark, and its day number (trimmed; "" for an empty cell).
 bool hasNoteMark(const QString& cell);
 QString cellDay(const QString& cell);
-// What a screen reader says of a cell in `column` (Monday first): the weekday, the day and the note's
-// beginning, as "wtorek 15, Zebranie"; "" for an empty cell.
-QString spokenCell(int column, const QString& cell);
+// What a screen reader says of a cell in `column` (Monday first): the weekday, the day and the note,
+// as "wtorek 15, Zebranie zarządu"; "" for an empty cell. The cell shows the note's beginning; `note`,
+// where given, is the whole note, which is said instead.
+QString spokenCell(int column, const QString& cell, const QString& note = QString());
 // The date "yyyy-MM-dd" of a day of a month.
 QString dayDate(int year, int month, int day);
 

@@ -41,19 +41,26 @@ void paintText(QWidget* w, const QColor& colour, const QString& background = QSt
     w->setStyleSheet(sheet);
 }
 
-// Paints a day cell: grey outside the month, orange for today in today's month (whatever the year),
-// green with a note, the tooltip colour without one; the text at the top left.
-// A day of the grid, whose column is its weekday: a screen reader hears the weekday with the day.
+// A day of the grid, whose column is its weekday: a screen reader hears the weekday with the day, and
+// the day's whole note, which the cell shows only the beginning of.
 class DayCell : public QTableWidgetItem
 {
 public:
+    explicit DayCell(const TF_Kalendarium* calendar) : m_calendar(calendar) {}
+
     QVariant data(int role) const override
     {
         if (role == Qt::AccessibleTextRole)
-            return spokenCell(column(), text());
+            return spokenCell(column(), text(), m_calendar->noteOfCell(text()));
         return QTableWidgetItem::data(role);
     }
+
+private:
+    const TF_Kalendarium* m_calendar;
 };
+
+// Paints a day cell: grey outside the month, orange for today in today's month (whatever the year),
+// green with a note, the tooltip colour without one; the text at the top left.
 
 class DayCellPainter : public QStyledItemDelegate
 {
@@ -123,7 +130,7 @@ TF_Kalendarium::TF_Kalendarium(QWidget* parent) : QDialog(parent), ui(std::make_
     grid->setItemDelegate(new DayCellPainter(this, grid));
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Columns; ++c)
-            grid->setItem(r, c, new DayCell);
+            grid->setItem(r, c, new DayCell(this));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->installEventFilter(this);
 
@@ -154,6 +161,11 @@ TF_Kalendarium::TF_Kalendarium(QWidget* parent) : QDialog(parent), ui(std::make_
             [this](const QPoint& at) { menu_not->popup(ui->SG1->viewport()->mapToGlobal(at)); });
 
     connect(grid, &QTableWidget::cellClicked, this, &TF_Kalendarium::SG1Click);
+    // The day the keys move to shows its note and name days as a clicked one does.
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (m_loaded && row >= 0 && column >= 0)
+            SG1Click();
+    });
     connect(grid, &QTableWidget::cellDoubleClicked, this, &TF_Kalendarium::NotatkaClick);
     connect(ui->cmb_miesiace, &QListWidget::itemClicked, this, &TF_Kalendarium::cmb_miesiaceClick);
     connect(ui->szukaj, &QPushButton::clicked, this, &TF_Kalendarium::szukajClick);
@@ -377,6 +389,14 @@ void TF_Kalendarium::SG1Click()
         setPreview(Qt::black, NoNote);
     }
     ui->Memo_wiad->clear();
+}
+
+QString TF_Kalendarium::noteOfCell(const QString& cell) const
+{
+    if (!hasNoteMark(cell))
+        return QString();
+    const int i = Lista_dat.indexOf(dayDate(m_year.toInt(), shownMonth(), cellDay(cell).toInt()));
+    return i >= 0 ? Lista_notatek.at(i) : QString();
 }
 
 void TF_Kalendarium::unmarkCell(int row, int column)

@@ -67,6 +67,9 @@ public:
     void noteStored(const QString& date, const QString& text, int column, int row, const QString& day);
     void noteGone(const QString& date);
 
+    // The whole note of the shown month's day a grid cell's text stands for; "" for a day without one.
+    QString noteOfCell(const QString& cell) const;
+
     QString shownYear() const { return m_year; }
     // The month cursor's month, 1-12.
     int cursorMonth() const;

@@ -11,7 +11,8 @@ namespace tmp_obj {
 namespace {
 
 // Every file the program writes into tmp_obj under a fixed name: the list export, the printouts of
-// the forms, the word processor's documents and XmlGlance's text copy.
+// the forms, the word processor's documents and XmlGlance's text copy; and export_report.odt, the
+// list's text document of earlier versions, which clearing tmp_obj still removes.
 const QSet<QString>& fixedNames()
 {
     static const QSet<QString> names{QStringLiteral("report.htm"),

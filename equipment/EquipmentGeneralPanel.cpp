@@ -146,6 +146,13 @@ void EquipmentGeneralPanel::focusName()
     ui->Nazwa->setFocus();
 }
 
+bool EquipmentGeneralPanel::kindFocused() const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return !focused || focused == ui->cmb_typ || ui->cmb_typ->isAncestorOf(focused) ||
+           focused->window() != window();
+}
+
 void EquipmentGeneralPanel::setInUse()
 {
     ui->cmb_status->setCurrentIndex(ui->cmb_status->findText(QStringLiteral("W użyciu")));

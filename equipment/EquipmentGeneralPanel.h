@@ -44,6 +44,8 @@ public:
     // The meter reading, loaded and saved with the item but never shown.
     int meterReading() const { return Licznik_stan; }
     void focusName();
+    // Whether the focus is on the kind list (or its open list), where a choice was made from.
+    bool kindFocused() const;
 
     // The state "W użyciu" of a new item.
     void setInUse();

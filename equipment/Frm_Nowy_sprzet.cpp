@@ -254,7 +254,10 @@ void TF_Nowy_sprzet::cmb_typChange()
     showKind(true);
     if (isNew())
         ui->Panel_caption->setText(QStringLiteral("Nowy: ") + m_general->kindText());
-    m_general->focusName();
+    // A kind chosen in the list moves on to the name; one chosen by leaving the list with Tab leaves
+    // the focus where Tab took it, on "Status".
+    if (m_general->kindFocused())
+        m_general->focusName();
 }
 
 // --- saving --------------------------------------------------------------------------------------

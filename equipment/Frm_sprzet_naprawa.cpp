@@ -1,5 +1,6 @@
 #include "Frm_sprzet_naprawa.h"
 
+#include "Announcement.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Dialogs.h"
@@ -215,6 +216,11 @@ void TF_sprzet_naprawa::showCount()
     ui->StatusBar1->setText(statusText(ui->Lista->topLevelItemCount()));
 }
 
+void TF_sprzet_naprawa::tellCount()
+{
+    accessible::say(ui->Lista, ui->StatusBar1->text());
+}
+
 // --- the edit panel -----------------------------------------------------------------------------------
 
 void TF_sprzet_naprawa::openPanel()
@@ -377,6 +383,7 @@ void TF_sprzet_naprawa::OKClick()
             if (row->text(IdColumn) == QString::number(r.id))
                 ui->Lista->setCurrentItem(row);
         }
+        tellCount();
         return;
     }
     // The edited row shows the input; the status keeps its sum until the list is loaded again.
@@ -418,6 +425,8 @@ void TF_sprzet_naprawa::UsunClick()
         }
     }
     showCount();
+    if (yes)
+        tellCount();
 }
 
 void TF_sprzet_naprawa::EksportClick()

@@ -68,6 +68,8 @@ private:
     std::optional<qint64> checkedCost();
     Naprawa fromWidgets(qint64 cost) const;
     void showCount(); // "Wpisów: N", without the cost
+    // Tells screen readers the status as an added or deleted entry left it.
+    void tellCount();
     void restoreCursor();
 
     ListView::SortState m_sort; // this list's own, not the main window's

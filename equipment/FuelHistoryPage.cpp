@@ -1,5 +1,6 @@
 #include "FuelHistoryPage.h"
 
+#include "Announcement.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Db.h"
@@ -121,6 +122,7 @@ void FuelHistoryPage::Szukaj_hClick()
     ui->pasek_h->setValue(0);
     ui->StatusBar1->setText(QStringLiteral("W sumie paliwa: ") + format::number(sum, fuel::TotalPattern));
     ui->wpisy_h->setText(QStringLiteral("Wyszukano: [") + QString::number(rows.size()) + QLatin1Char(']'));
+    accessible::say(ui->Szukaj_h, ui->wpisy_h->text() + QStringLiteral(", ") + ui->StatusBar1->text());
 }
 
 void FuelHistoryPage::Usupozycj1Click()
@@ -148,6 +150,7 @@ void FuelHistoryPage::Usupozycj1Click()
     delete row;
     ui->wpisy_h->setText(QStringLiteral("Wyszukano: [") + QString::number(ui->Lista_h->topLevelItemCount()) +
                          QLatin1Char(']'));
+    accessible::say(ui->Lista_h, ui->wpisy_h->text());
     emit fuelChanged();
 }
 

@@ -101,14 +101,10 @@ TF_Tankowania_sp::TF_Tankowania_sp(QWidget* owner)
     connect(reportTo, &QDateEdit::dateChanged, historyTo, &QDateEdit::setDate);
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Tankowania_sp::pomocClick);
 
-    // Keys: Esc closes the start page and goes back from any other; F1 is the help.
+    // Keys: Esc closes the window from every page at once, as "Anuluj" does ("< Cofnij" goes back to
+    // the start page); F1 is the help.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (ui->PC1->currentIndex() == StartPage)
-            reject();
-        else
-            CofnijClick();
-    });
+    connect(esc, &QShortcut::activated, this, &QDialog::reject);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, &TF_Tankowania_sp::pomocClick);
 }

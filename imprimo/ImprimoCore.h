@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QString>
@@ -173,11 +174,16 @@ public:
 private:
     static QPrinter* setUp(QPrinter& printer, bool landscape, const QString& title);
     void paint(QPrinter& printer);
+    // The window by keys and with a screen reader: it opens on its pages, named by the page shown;
+    // Tab reaches the tool bar's controls, its fields are named, and the keys of a document viewer
+    // print (Ctrl+P), turn the pages (Page Up/Down, Home, End) and zoom (Ctrl+Plus, Ctrl+Minus).
+    void useByKeys();
 
     std::unique_ptr<Paper> m_own;
     Paper& m_paper;
     PagedPrinter m_printer;
     QPrintPreviewDialog m_dialog;
+    QPointer<QWidget> m_pages; // the view of the pages, in the window
     bool m_cancelled = false;
 };
 

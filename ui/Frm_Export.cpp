@@ -3,6 +3,7 @@
 #include "Pace.h"
 #include "Printers.h"
 
+#include "Announcement.h"
 #include "BusyCursor.h"
 #include "Dialogs.h"
 #include "FileWrite.h"
@@ -42,8 +43,10 @@ constexpr int SlideStep = 50;
 constexpr int SeparatorCount = 8; // the item after them is "Wybierz kolumnę..."
 
 // A file that no program of the desktop opened is where the user must look for it; one written under
-// a new name, since an office program still shows the earlier file, is named with the reason.
-void tellWhereSaved(QWidget* owner, const TExportuj_Liste& engine)
+// a new name, since an office program still shows the earlier file, is named with the reason. One that
+// a program opens is told to screen readers, once the window that stays is active again: the program
+// showing it may take a while, and whoever does not see its title bar hears where the file is.
+void tellWhereSaved(QWidget* owner, const TExportuj_Liste& engine, QWidget* staying)
 {
     if (engine.savedFile().isEmpty())
         return;
@@ -55,11 +58,12 @@ void tellWhereSaved(QWidget* owner, const TExportuj_Liste& engine)
                                 QDir::toNativeSeparators(engine.savedFile()));
         return;
     }
+    const QString where =
+        QStringLiteral("Lista została zapisana w pliku:\r\n") + QDir::toNativeSeparators(engine.savedFile());
     if (engine.opened())
-        return;
-    Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral("Eksport danych..."),
-                        QStringLiteral("Lista została zapisana w pliku:\r\n") +
-                            QDir::toNativeSeparators(engine.savedFile()));
+        accessible::sayOnReturn(staying, QString(where).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    else
+        Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral("Eksport danych..."), where);
 }
 
 } // namespace
@@ -339,14 +343,12 @@ void TF_Export::exportChosenFormat()
         return;
 
     const bool done = run([&] {
-        // The text document is written next to the target as "export_" + its name.
-        if (target.format == QLatin1String("DOC"))
-            tmpObj(QStringLiteral("export_") + target.file);
         // An earlier file of the name goes only when the new one takes its place.
         TExportuj_Liste engine(m_list, QStringLiteral("open"), tmpObj(target.file), target.format,
                                target.header, ui->czy_kolorowac->isChecked() ? 1 : 0);
         engine.Eksportuj();
-        tellWhereSaved(this, engine);
+        // The dialog closes; the window it was opened over stays.
+        tellWhereSaved(this, engine, parentWidget() ? parentWidget() : this);
     });
     if (done)
         accept();
@@ -362,7 +364,7 @@ void TF_Export::exportColumn()
         TExportuj_Liste engine(m_list, QStringLiteral("open"), tmpObj(QStringLiteral("report.txt")),
                                QStringLiteral("HTML"), caption, ui->czy_kolorowac->isChecked() ? 1 : 0);
         engine.Eksport_Kolumny(chosen + 1);
-        tellWhereSaved(this, engine);
+        tellWhereSaved(this, engine, this);
     });
 }
 

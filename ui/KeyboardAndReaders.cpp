@@ -8,6 +8,7 @@
 #include "DateTabs.h"
 #include "FormKeys.h"
 #include "ListKeys.h"
+#include "ToolBarKeys.h"
 
 void setUpKeyboardAndReaders()
 {
@@ -22,4 +23,5 @@ void setUpKeyboardAndReaders()
     FormKeys::enterPressesButtons();
     FormKeys::downOpensEmptyCombos();
     ListKeys::selectCurrentOnFocus();
+    ToolBarKeys::reachInEveryDialog();
 }

@@ -444,20 +444,16 @@ void TExportuj_Liste::Eksport_HTML()
     m_cancelButton->setEnabled(true);
     if (m_format == QLatin1String("DOC") && m_action != QLatin1String("print")) {
         // The text document for the word processor: the same table as an
-        // OpenDocument text next to the target, named "export_" + the target's
-        // name; the target itself is not left behind.
-        const QFileInfo target(m_path);
-        const QString converted = unheld(target.dir().filePath(
-            QStringLiteral("export_") + target.completeBaseName() + QStringLiteral(".odt")));
+        // OpenDocument text, under the target's name as every format is.
+        const QString document = unheld(withSuffix(m_path, QStringLiteral("odt")));
         const bool written =
-            ListExport::document(m_list, m_header, converted, [this](int row) { return nextRow(row); });
+            ListExport::document(m_list, m_header, document, [this](int row) { return nextRow(row); });
         m_bar->setValue(0);
-        removeFile(m_path);
         if (!written) {
-            removeFile(converted);
+            removeFile(document);
             return;
         }
-        openSaved(converted);
+        openSaved(document);
         return;
     }
 

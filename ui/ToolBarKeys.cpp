@@ -1,7 +1,9 @@
 #include "ToolBarKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChildEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
@@ -17,7 +19,31 @@ bool opensMenu(const QToolButton* button)
     return button->popupMode() == QToolButton::InstantPopup && (button->menu() || (action && action->menu()));
 }
 
+// Reaches the tool bars of each dialog as it shows.
+class DialogWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<QDialog*>(watched))
+            ToolBarKeys::reachAll(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
 } // namespace
+
+void ToolBarKeys::reachInEveryDialog()
+{
+    static DialogWatch* watch = nullptr;
+    if (watch)
+        return;
+    watch = new DialogWatch(qApp);
+    qApp->installEventFilter(watch);
+}
 
 ToolBarKeys::ToolBarKeys(QToolBar* bar) : QObject(bar)
 {

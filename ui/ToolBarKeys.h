@@ -16,6 +16,9 @@ public:
 
     // Every tool bar under `root`, each once.
     static void reachAll(QWidget* root);
+    // From now on, the tool bars of every dialog of the program, as it shows: every button of a
+    // window is in its Tab order. Once, where the program starts.
+    static void reachInEveryDialog();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -14,6 +14,7 @@
 #include "WorkingState.h"
 #include "YearStatistics.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -115,6 +116,8 @@ private slots:
     void monthNamesStandApart();
     void drillDown();
     void keys();
+    void barsAreReachedAndOpenedByKeys_data();
+    void barsAreReachedAndOpenedByKeys();
     void openAction_data();
     void openAction();
     void savingAnOpenedActionRewritesNoRow();
@@ -356,6 +359,63 @@ void TestYearStatistics::keys()
     QTest::keyClick(w.get(), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
     QCOMPARE(w->result(), int(QDialog::Rejected));
+}
+
+void TestYearStatistics::barsAreReachedAndOpenedByKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+// Tab reaches the twelve bars in month order after "Zamknij"; each is heard as a button named by its
+// month and count. The key opens the month's list on its rows, a bar too low to open stays, and
+// Escape comes back to the bar the list was of.
+void TestYearStatistics::barsAreReachedAndOpenedByKeys()
+{
+    QFETCH(int, key);
+    auto w = builtChart("2010");
+    QVERIFY(gui::activate(w.get()));
+    QVERIFY(gui::focus(gui::child<QPushButton>(w, "Zamknij")));
+    QStringList reached;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        reached << heard->text(QAccessible::Name);
+        QCOMPARE(heard->role(), QAccessible::Button);
+    }
+    QCOMPARE(reached, (QStringList{"STYCZEŃ, akcji: 0", "LUTY, akcji: 0", "MARZEC, akcji: 6",
+                                   "KWIECIEŃ, akcji: 0", "MAJ, akcji: 3", "CZERWIEC, akcji: 0",
+                                   "LIPIEC, akcji: 0", "SIERPIEŃ, akcji: 0", "WRZESIEŃ, akcji: 0",
+                                   "PAŹDZIERNIK, akcji: 0", "LISTOPAD, akcji: 0", "GRUDZIEN, akcji: 0"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("cmb_rok"));
+
+    auto* pages = gui::child<QStackedWidget>(w, "PageControl1");
+    QFrame* february = bar(*w, 2);
+    QVERIFY(gui::focus(february));
+    QTest::keyClick(february, Qt::Key(key));
+    QCOMPARE(pages->currentIndex(), 0);
+
+    QFrame* march = bar(*w, 3);
+    QTest::keyClick(february, Qt::Key_Tab);
+    QVERIFY(march->hasFocus());
+    QTest::keyClick(march, Qt::Key(key));
+    QCOMPARE(pages->currentIndex(), 1);
+    auto* list = gui::child<QTreeWidget>(w, "Lista");
+    QCOMPARE(list->topLevelItemCount(), 6);
+    QVERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QCOMPARE(pages->currentIndex(), 0);
+    QVERIFY(march->hasFocus());
+
+    // A screen reader's press opens it too.
+    QAccessible::queryAccessibleInterface(bar(*w, 5))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(pages->currentIndex(), 1);
+    QCOMPARE(list->topLevelItemCount(), 3);
 }
 
 void TestYearStatistics::openAction_data()

@@ -9,17 +9,21 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -53,6 +57,12 @@ private slots:
     void rowIsToldFromItsFirstShownCell();
     void pictureColumnIsReadWithoutTheId();
     void calendarColumnsAreNamedByWeekday();
+    void everyButtonIsInTheTabOrder_data();
+    void everyButtonIsInTheTabOrder();
+    void escapeClosesAtOnce_data();
+    void escapeClosesAtOnce();
+    void resultIsToldOnce_data();
+    void resultIsToldOnce();
 
 private:
     // Runs the steps from the main window and hands the window they reach to `act`.
@@ -172,6 +182,16 @@ void TestHeardInFull::initTestCase()
     m_database->exec("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Model,Nr_rejestracyjny,Norma_zuzycia,"
                      "Rozruch_samochod,Urzadzenie_specjalne,Praca_na_postoju) VALUES ('" +
                      Unit + "',1,0,'Star 244','GBA','KR 1234','30','0,5','30','6')");
+    // A fuelling of today, which the fuel history finds with its dates as they open.
+    testenv::insertRow("Sprzety_Tankowania", {{"NIP_ID", Unit},
+                                              {"id_sprzet", 1},
+                                              {"Data", QDate::currentDate().toString("yyyy-MM-dd")},
+                                              {"Nr_faktury", "F/1"},
+                                              {"Kto_pobral", "Żółtowski Łukasz"},
+                                              {"Ilosc", 40},
+                                              {"rok", QDate::currentDate().toString("yyyy")},
+                                              {"Kto_kupuje", 0},
+                                              {"stan_licznika", "1000"}});
     testenv::insertRow("Czlonkowie", {{"NIP_ID", Unit},
                                       {"id", 101},
                                       {"Nazwisko", "Żółtowski"},
@@ -517,6 +537,138 @@ void TestHeardInFull::calendarColumnsAreNamedByWeekday()
     });
 }
 
+void TestHeardInFull::everyButtonIsInTheTabOrder_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("typed");     // into `from` before Tab
+    QTest::addColumn<QStringList>("order"); // what Tab reaches from `from`, in turn
+    const QStringList fuel{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Zuzyciepaliwa1"};
+    const QStringList newItem{"okno:zadanie:7"};
+    QTest::newRow("repairs: the tool bar after the list")
+        << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Naprawyserwisy1"} << "Lista"
+        << "" << QStringList{"Nowy", "Edytuj", "Odswiez", "Eksport", "Usun", "Zamknij"};
+    QTest::newRow("new item: Status, then Nazwa - Marka") << newItem << "cmb_status"
+                                                          << "" << QStringList{"Nazwa", "Model"};
+    QTest::newRow("new item: a kind chosen by leaving it with Tab")
+        << newItem << "cmb_typ"
+        << "Down" << QStringList{"cmb_status", "Nazwa"};
+    QTest::newRow("fuel window") << fuel << "tankowal"
+                                 << "" << QStringList{"Anuluj", "P_T", "P_r", "P_H", "P_N"};
+    QTest::newRow("fuel history") << QStringList(fuel) + QStringList{"akcja:P_H"} << "Szukaj_h"
+                                  << "" << QStringList{"Lista_h", "Button4", "Drukuj_H", "Button5"};
+    QTest::newRow("calendar: out of the days") << QStringList{"okno:zadanie:19"} << "SG1"
+                                               << "" << QStringList{"Memo_wiad", "fraza", "szukaj"};
+    QTest::newRow("year chart: the months' bars")
+        << QStringList{"okno:akcja:ZestawienieroczneAkcje1"} << "Zamknij"
+        << ""
+        << QStringList{"styczen",  "luty",     "marzec",      "kwiecien", "maj",      "czerwiec", "lipiec",
+                       "sierpien", "wrzesien", "pazdziernik", "listopad", "grudzien", "cmb_rok"};
+}
+
+// Tab from a control of a window goes on in the order given, also after a choice made by keys in it,
+// and a whole round of Tab reaches every button the window shows.
+void TestHeardInFull::everyButtonIsInTheTabOrder()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, from);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, order);
+    reach(m_main.get(), steps, [&](QWidget* root) {
+        QWidget* window = root->window();
+        const auto nameOf = [](QWidget* w) {
+            if (!w->objectName().isEmpty())
+                return w->objectName();
+            if (auto* button = qobject_cast<QToolButton*>(w); button && button->defaultAction())
+                return button->defaultAction()->objectName();
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        QWidget* start = gui::child<QWidget>(window, from);
+        QVERIFY(gui::focus(start));
+        if (typed == u"Down")
+            QTest::keyClick(start, Qt::Key_Down);
+        else if (!typed.isEmpty())
+            QTest::keyClicks(start, typed);
+        QStringList round;
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused && focused->window() == window);
+            if (focused == start)
+                break;
+            round << nameOf(focused);
+            reached.insert(focused);
+        }
+        QVERIFY2(round.mid(0, order.size()) == order, qPrintable(round.join(" | ")));
+        QStringList missed;
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(window) && button->isEnabled() && button != start &&
+                !reached.contains(button))
+                missed << nameOf(button);
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(", ")));
+    });
+}
+
+void TestHeardInFull::escapeClosesAtOnce_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("focused");
+    const QStringList fuel{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Zuzyciepaliwa1"};
+    QTest::newRow("fuel window: start page") << fuel << "P_T";
+    QTest::newRow("fuel window: a fuelling") << QStringList(fuel) + QStringList{"akcja:P_T"} << "ilosc";
+    QTest::newRow("fuel window: the history") << QStringList(fuel) + QStringList{"akcja:P_H"} << "Szukaj_h";
+}
+
+// One Escape closes the window, whichever of its pages shows.
+void TestHeardInFull::escapeClosesAtOnce()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, focused);
+    reach(m_main.get(), steps, [&](QWidget* root) {
+        QWidget* window = root->window();
+        QVERIFY(gui::focus(gui::child<QWidget>(window, focused)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+    });
+}
+
+void TestHeardInFull::resultIsToldOnce_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("button"); // pressed by Space when its window shows
+    QTest::addColumn<QStringList>("told");
+    const QStringList repairs{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Naprawyserwisy1"};
+    QTest::newRow("repairs: an entry saved")
+        << QStringList(repairs) + QStringList{"akcja:Nowy", "wpis:Rodzaj=Wymiana opon", "wpis:koszt=1250,50"}
+        << "OK" << QStringList{"Wpisów: 1"};
+    QTest::newRow("fuel history: a search")
+        << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Zuzyciepaliwa1", "akcja:P_H"}
+        << "Szukaj_h" << QStringList{"Wyszukano: [1], W sumie paliwa: 40,00"};
+}
+
+// A count that an action changes, which a sighted clerk reads on the window, is told once.
+void TestHeardInFull::resultIsToldOnce()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, button);
+    QFETCH(QStringList, told);
+    reach(m_main.get(), steps, [&](QWidget* root) {
+        auto* pressed = gui::child<QAbstractButton>(root->window(), button);
+        QVERIFY(gui::focus(pressed));
+        heard().clear();
+        QTest::keyClick(pressed, Qt::Key_Space);
+        QStringList notices;
+        for (const Heard& h : std::as_const(heard())) {
+            if (h.type == QAccessible::ObjectShow && h.object &&
+                h.object->objectName() == "accessibleAnnouncement")
+                notices << h.name;
+        }
+        QCOMPARE(notices, told);
+    });
+}
+
 void TestHeardInFull::reach(QWidget* root, QStringList steps, const std::function<void(QWidget*)>& act)
 {
     while (!steps.isEmpty()) {
@@ -543,6 +695,8 @@ void TestHeardInFull::reach(QWidget* root, QStringList steps, const std::functio
             m_main->Wykonaj_zadanie(what.toInt());
         } else if (next.startsWith("akcja:")) {
             gui::click(root, what);
+        } else if (next.startsWith("wpis:")) {
+            gui::type(root, what.section('=', 0, 0), what.section('=', 1));
         } else if (next.startsWith("wiersz:")) {
             auto* list = gui::child<PageList>(root, what);
             QVERIFY2(list->rowCount() > 0, qPrintable(what));

@@ -330,22 +330,30 @@ void TestKeyboardNotices::passwordChecklistIsTold()
             };
             QCOMPARE(item("ew"), QString("niespełnione"));
             heard().clear();
+            // Each item that changes, then the verdict under the bar where it changes.
             QTest::keyClicks(password, "a");
-            QCOMPARE(notices(), QStringList{"Małe litery - spełnione"});
+            QCOMPARE(notices(), QStringList{"Małe litery - spełnione, BARDZO SŁABE HASŁO"});
             heard().clear();
             QTest::keyClicks(password, "bc");
             QCOMPARE(notices(), QStringList());
             QTest::keyClicks(password, "D1!xyz");
-            QCOMPARE(notices(),
-                     (QStringList{"Wielkie litery - spełnione", "Cyfry - spełnione",
-                                  "Znaki specjalne - spełnione", "Długość hasła (8) - spełnione"}));
+            QCOMPARE(notices(), (QStringList{"Wielkie litery - spełnione, SŁABE HASŁO",
+                                             "Cyfry - spełnione, ŚREDNIE HASŁO",
+                                             "Znaki specjalne - spełnione, SILNE HASŁO",
+                                             "Długość hasła (8) - spełnione, BARDZO SILNE HASŁO"}));
             QCOMPARE(item("ew"), QString("spełnione"));
             QCOMPARE(item("ed"), QString("spełnione"));
             heard().clear();
             QTest::keyClick(password, Qt::Key_Backspace);
             QTest::keyClick(password, Qt::Key_Backspace);
-            QCOMPARE(notices(), QStringList{"Długość hasła (8) - niespełnione"});
-            QTest::keyClicks(password, "yz");
+            QCOMPARE(notices(), QStringList{"Długość hasła (8) - niespełnione, SILNE HASŁO"});
+            heard().clear();
+            QTest::keyClick(password, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(password, Qt::Key_Delete);
+            QCOMPARE(notices(),
+                     QStringList{"Wielkie litery - niespełnione, Małe litery - niespełnione, "
+                                 "Znaki specjalne - niespełnione, Cyfry - niespełnione, BRAK HASŁA"});
+            QTest::keyClicks(password, "abcD1!xyz");
             gui::type(form, "haslo2", password->text());
             heard().clear();
             gui::click(form, "Zapisz");

@@ -11,6 +11,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -84,6 +85,7 @@ private slots:
     void nextNoteShowsItsOwnMonthAndYear();
     void deletingInFoundNotesUnmarksTheGrid();
     void searchFieldInvitesUntilEntered();
+    void gridIsLeftByTabAndTellsTheWholeNote();
     void menuDeleteOfTheSelectedDay();
     void bulkDelete_data();
     void bulkDelete();
@@ -592,6 +594,44 @@ void TestCalendar::searchFieldInvitesUntilEntered()
             QCOMPARE(phrase->text(), QString("Wpisz frazę..."));
             cal->reject();
         }));
+}
+
+// Arrows move between the days and Tab leaves the grid for the rest of the window; the day the keys
+// reach is heard with its whole note, which its cell shows only the beginning of, and its note shows
+// in the preview as a clicked day's does.
+void TestCalendar::gridIsLeftByTabAndTellsTheWholeNote()
+{
+    note(Unit, "2024-03-05", "Zebranie zarządu w remizie o 18:00");
+    auto cal = openCalendar("2024", 3);
+    QVERIFY(gui::activate(cal.get()));
+    auto* grid = gui::child<QTableWidget>(cal, "SG1");
+    selectDay(*cal, 4);
+    QVERIFY(gui::focus(grid));
+
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->currentItem()->text(), QString(" 5-Zebranie za"));
+    QAccessibleInterface* day = QAccessible::queryAccessibleInterface(grid)->focusChild();
+    QVERIFY(day);
+    QCOMPARE(day->text(QAccessible::Name), QString("wtorek 5, Zebranie zarządu w remizie o 18:00"));
+    QCOMPARE(gui::child<QPlainTextEdit>(cal, "Memo_wiad")->toPlainText(),
+             QString("Zebranie zarządu w remizie o 18:00"));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(cellDay(grid->currentItem()->text()), QString("12"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(grid)->focusChild()->text(QAccessible::Name),
+             QString("wtorek 12"));
+
+    // Tab goes on through the note's preview to the search field, and Shift+Tab back into the grid.
+    QWidget* phrase = gui::child<QLineEdit>(cal, "fraza");
+    QStringList reached;
+    for (int i = 0; i < 3 && !phrase->hasFocus(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(reached, QStringList({"Memo_wiad", "fraza"}));
+    QTest::keyClick(phrase, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(grid->hasFocus());
+    QCOMPARE(cellDay(grid->currentItem()->text()), QString("12"));
 }
 
 void TestCalendar::menuDeleteOfTheSelectedDay()

@@ -612,14 +612,12 @@ void TestFuel::keysAndHelp()
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.close();
     auto w = open(Vehicle);
-    w->P_HClick();
-    QTest::keyClick(gui::child<QDateEdit>(w.get(), "DH1"), Qt::Key_Escape);
-    QCOMPARE(gui::child<QStackedWidget>(w.get(), "PC1")->currentIndex(), 0);
-    QVERIFY(w->isVisible());
     QTest::keyClick(gui::child<QLineEdit>(w.get(), "Rozruch"), Qt::Key_F1);
     QCOMPARE(Launcher::calls().size(), 1);
     QCOMPARE(QUrl(Launcher::calls().first().target).toLocalFile(), m_folder->file("Help/tankowania.htm"));
-    QTest::keyClick(gui::child<QLineEdit>(w.get(), "Rozruch"), Qt::Key_Escape);
+    // Escape closes the window at once, from another page too.
+    w->P_HClick();
+    QTest::keyClick(gui::child<QDateEdit>(w.get(), "DH1"), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
 }
 

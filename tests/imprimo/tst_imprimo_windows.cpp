@@ -6,9 +6,12 @@
 #include "Paper.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -17,9 +20,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace imprimo_test;
 
@@ -89,8 +95,14 @@ private slots:
     void showsProgressWhileALongListIsLaidOut();
     void cancelEndsThePreviewOfALongList();
 
+    void previewIsUsedByKeys();
+    void printsByKeys_data();
+    void printsByKeys();
+
 private:
     QString list(int rows);
+    // The preview of a list of several pages, on the screen with its pages laid out; null if it fails.
+    std::unique_ptr<imprimo::Preview> shownPreview(imprimo::Document& doc);
     QTemporaryDir m_tmp;
 };
 
@@ -279,6 +291,147 @@ void TestImprimoWindows::cancelEndsThePreviewOfALongList()
     QVERIFY(preview.cancelled());
     // Stopped at the page after the click: the preview holds at most the page being laid out then.
     QVERIFY2(pages->pageCount() <= 1, qPrintable(QString::number(pages->pageCount())));
+}
+
+// The preview opens on its pages, heard by the page shown; the keys of a document viewer turn the
+// pages and zoom, and its fields are named.
+void TestImprimoWindows::previewIsUsedByKeys()
+{
+    imprimo::Document doc;
+    const std::unique_ptr<imprimo::Preview> preview = shownPreview(doc);
+    QVERIFY(preview);
+    QPrintPreviewDialog& window = preview->dialog();
+    auto* pages = window.findChild<QPrintPreviewWidget*>();
+    const int all = pages->pageCount();
+    const auto heard = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+
+    QWidget* view = QApplication::focusWidget();
+    QVERIFY(view);
+    QVERIFY(pages->isAncestorOf(view));
+    QCOMPARE(heard(view), QStringLiteral("Podgląd wydruku, strona 1 z %1").arg(all));
+    QStringList names;
+    for (QWidget* field : window.findChild<QToolBar*>()->findChildren<QWidget*>()) {
+        if (qobject_cast<QComboBox*>(field) ||
+            (qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field->parentWidget())))
+            names << heard(field);
+    }
+    QCOMPARE(names, (QStringList{"Powiększenie", "Numer strony"}));
+
+    // The page reached is told as a notification of the window.
+    QAccessibleInterface* note =
+        QAccessible::queryAccessibleInterface(window.findChild<QWidget*>("imprimoPageNote"));
+    QVERIFY(note);
+    QCOMPARE(note->role(), QAccessible::Notification);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(pages->currentPage(), 2);
+    QTRY_COMPARE(heard(view), QStringLiteral("Podgląd wydruku, strona 2 z %1").arg(all));
+    QCOMPARE(note->text(QAccessible::Name), QStringLiteral("strona 2 z %1").arg(all));
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(pages->currentPage(), all);
+    QTRY_COMPARE(heard(view), QStringLiteral("Podgląd wydruku, strona %1 z %1").arg(all));
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QCOMPARE(pages->currentPage(), all - 1);
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(pages->currentPage(), 1);
+    QTRY_COMPARE(note->text(QAccessible::Name), QStringLiteral("strona 1 z %1").arg(all));
+
+    const qreal zoom = pages->zoomFactor();
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    QVERIFY(pages->zoomFactor() > zoom);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(pages->zoomFactor() < zoom);
+    QVERIFY(view->hasFocus());
+    window.close();
+}
+
+void TestImprimoWindows::printsByKeys_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Ctrl+P") << "Ctrl+P";
+    QTest::newRow("Tab to Wydrukuj, Space") << "Space";
+    QTest::newRow("Tab to Wydrukuj, Enter") << "Enter";
+}
+
+// Tab goes from the pages through every control of the tool bar, in its order, to "Wydrukuj"; it and
+// Ctrl+P open the print dialog, whose "Wydrukuj" prints the pages.
+void TestImprimoWindows::printsByKeys()
+{
+    QFETCH(QString, way);
+    imprimo::Document doc;
+    const std::unique_ptr<imprimo::Preview> preview = shownPreview(doc);
+    QVERIFY(preview);
+    QPrintPreviewDialog& window = preview->dialog();
+    const QString pdf = m_tmp.filePath("wydruk-" + way + ".pdf");
+    window.printer()->setOutputFileName(pdf);
+
+    bool asked = false;
+    const ModalWatch watch([&asked](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        if (!dialog)
+            return false;
+        asked = true;
+        dialog->accept();
+        return true;
+    });
+    QWidget* focused = QApplication::focusWidget();
+    if (way == u"Ctrl+P") {
+        QTest::keyClick(focused, Qt::Key_P, Qt::ControlModifier);
+    } else {
+        QStringList reached;
+        while (reached.size() < 30) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focused = QApplication::focusWidget();
+            const auto* button = qobject_cast<QToolButton*>(focused);
+            reached << (button ? button->text()
+                               : QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name));
+            if (reached.last() == u"Wydrukuj")
+                break;
+        }
+        // On the first page, "Pierwsza strona" and "Poprzednia strona" are unavailable.
+        const QStringList expected{"Dopasuj szerokość",
+                                   "Dopasuj stronę",
+                                   "Powiększenie",
+                                   "Pomniejsz",
+                                   "Powiększ",
+                                   "Portret",
+                                   "Pejzaż",
+                                   "Numer strony",
+                                   "Następna strona",
+                                   "Ostatnia strona",
+                                   "Pokaż pojedynczą stronę",
+                                   "Pokaż sąsiednie strony",
+                                   "Pokaż wszystkie strony",
+                                   "Ustawienia strony",
+                                   "Wydrukuj"};
+        QCOMPARE(reached, expected);
+        QTest::keyClick(focused, way == u"Space" ? Qt::Key_Space : Qt::Key_Return);
+    }
+    QTRY_VERIFY(asked);
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QFile printed(pdf);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.read(5) == "%PDF-");
+}
+
+std::unique_ptr<imprimo::Preview> TestImprimoWindows::shownPreview(imprimo::Document& doc)
+{
+    QString error;
+    if (!imprimo::loadDocument(doc, list(200), &error))
+        return nullptr;
+    auto preview = std::make_unique<imprimo::Preview>(doc, false);
+    QPrintPreviewDialog& window = preview->dialog();
+    // Wide enough for the whole tool bar, as Imprimo sizes the window to the screen.
+    window.resize(1100, 700);
+    window.show();
+    auto* pages = window.findChild<QPrintPreviewWidget*>();
+    if (!pages || !QTest::qWaitFor([pages] { return pages->pageCount() > 2; }) ||
+        !QTest::qWaitForWindowActive(&window))
+        return nullptr;
+    return preview;
 }
 
 QTEST_MAIN(TestImprimoWindows)

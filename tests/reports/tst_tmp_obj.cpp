@@ -60,7 +60,7 @@ struct Choice
     const char* file;
 };
 const QList<Choice> Choices = {{"r_html_ex", "report.htm"},   {"r_xml_ex", "report.xml"},
-                               {"r_txt_ex", "report.txt"},    {"r_word_ex", "export_report.odt"},
+                               {"r_txt_ex", "report.txt"},    {"r_word_ex", "report.odt"},
                                {"r_excel_ex", "report.xlsx"}, {"column", "report.txt"},
                                {"print", "report.htm"}};
 

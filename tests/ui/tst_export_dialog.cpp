@@ -1,3 +1,4 @@
+#include "AccessibleToggle.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "FileSizeLimit.h"
@@ -9,6 +10,7 @@
 #include "WorkingState.h"
 #include "XlsxReader.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QtTest>
@@ -57,9 +60,8 @@ QString fileUrl(const QString& path)
 // Every way of the dialog to write a file (see exportWith), each with the file it writes in tmp_obj.
 QList<std::pair<QString, QString>> exportChoices()
 {
-    return {{"r_html_ex", "report.htm"},   {"r_xml_ex", "report.xml"},
-            {"r_txt_ex", "report.txt"},    {"r_word_ex", "export_report.odt"},
-            {"r_excel_ex", "report.xlsx"}, {"column", "report.txt"},
+    return {{"r_html_ex", "report.htm"}, {"r_xml_ex", "report.xml"},    {"r_txt_ex", "report.txt"},
+            {"r_word_ex", "report.odt"}, {"r_excel_ex", "report.xlsx"}, {"column", "report.txt"},
             {"print", "report.htm"}};
 }
 
@@ -103,6 +105,8 @@ private slots:
     void linkAtTheFileIsRefused();
     void unopenedFileSaysWhereItIs_data();
     void unopenedFileSaysWhereItIs();
+    void openedFileIsToldWhereItIs_data();
+    void openedFileIsToldWhereItIs();
     void showForOpensModally();
 
 private:
@@ -309,7 +313,7 @@ void TestExportDialog::formatsWriteTheirFile_data()
     QTest::newRow("TXT") << "r_txt_ex"
                          << "report.txt" << false << QByteArray("A * a1 * B * b1 * C * c1 * ");
     QTest::newRow("ODT") << "r_word_ex"
-                         << "export_report.odt" << true << QByteArray("PK");
+                         << "report.odt" << true << QByteArray("PK");
     QTest::newRow("XLSX") << "r_excel_ex"
                           << "report.xlsx" << true << QByteArray("PK");
 }
@@ -581,8 +585,8 @@ void TestExportDialog::unopenedFileSaysWhereItIs_data()
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("file");
     const QList<std::pair<QString, QString>> choices = {
-        {"r_html_ex", "report.htm"},        {"r_xml_ex", "report.xml"},    {"r_txt_ex", "report.txt"},
-        {"r_word_ex", "export_report.odt"}, {"r_excel_ex", "report.xlsx"}, {"column", "report.txt"}};
+        {"r_html_ex", "report.htm"}, {"r_xml_ex", "report.xml"},    {"r_txt_ex", "report.txt"},
+        {"r_word_ex", "report.odt"}, {"r_excel_ex", "report.xlsx"}, {"column", "report.txt"}};
     for (const auto& [choice, file] : choices)
         QTest::newRow(qPrintable(choice)) << choice << file;
 }
@@ -605,6 +609,55 @@ void TestExportDialog::unopenedFileSaysWhereItIs()
     QVERIFY(QDir::isAbsolutePath(path));
     QCOMPARE(Dialogs::shown()[0].text, "Lista została zapisana w pliku:\r\n" + path);
     QVERIFY(QFileInfo(path).isFile());
+}
+
+// An export that a program of the desktop opens tells screen readers the file's full path, in every
+// format, once and as a notification of the window the dialog was opened over.
+void TestExportDialog::openedFileIsToldWhereItIs_data()
+{
+    unopenedFileSaysWhereItIs_data();
+}
+
+void TestExportDialog::openedFileIsToldWhereItIs()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, file);
+    QStringList told;
+    accessible::setListener([&told](QAccessibleEvent* e) {
+        QAccessibleInterface* iface = e->accessibleInterface();
+        if (e->type() == QAccessible::ObjectShow && iface && iface->role() == QAccessible::Notification)
+            told << iface->text(QAccessible::Name);
+    });
+    const auto stopListening = qScopeGuard([] { accessible::setListener({}); });
+    QWidget owner;
+    owner.setWindowTitle("Lista członków");
+    owner.show();
+    QVERIFY(gui::activate(&owner));
+
+    TF_Export d(&owner);
+    d.setHeader("Lista członków");
+    d.setList(abc());
+    d.show();
+    QVERIFY(gui::activate(&d));
+    QTest::keyClick(gui::child<QPushButton>(&d, "Dalej_export"), Qt::Key_Space);
+    if (choice == "column") {
+        gui::child<QRadioButton>(&d, "r_txt_ex")->setChecked(true);
+        gui::child<QComboBox>(&d, "cmb_format")->setCurrentIndex(8);
+        gui::child<QListWidget>(&d, "Lista_kolumn")->setCurrentRow(1);
+    } else {
+        gui::child<QRadioButton>(&d, choice)->setChecked(true);
+    }
+    QTest::keyClick(gui::child<QPushButton>(&d, "Dalej_export"), Qt::Key_Space);
+
+    const QString path = QDir::toNativeSeparators(QFileInfo(tmp(file)).absoluteFilePath());
+    QCOMPARE(launched(), QStringList{"open " + fileUrl(tmp(file))});
+    QVERIFY(Dialogs::shown().isEmpty());
+    QCOMPARE(d.isVisible(), choice == "column");
+    // Told in the window that stays, once the desktop has given it back its activation (the progress
+    // window of the export had it).
+    QCOMPARE(told, QStringList());
+    QVERIFY(gui::activate(d.isVisible() ? static_cast<QWidget*>(&d) : &owner));
+    QTRY_COMPARE(told, QStringList{"Lista została zapisana w pliku: " + path});
 }
 
 void TestExportDialog::showForOpensModally()

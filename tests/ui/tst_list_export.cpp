@@ -76,7 +76,7 @@ private slots:
     void htmlPrintGoesToThePrinter();
     void htmlCancelLeavesNoFile();
     void htmlHeaderIsText();
-    void wordDocumentReplacesTheTarget();
+    void wordDocumentIsWrittenAtTheTarget();
     void wordDocumentCancelLeavesNoFile();
     void wordDocumentPrintsEveryWordWhole_data();
     void wordDocumentPrintsEveryWordWhole();
@@ -299,10 +299,9 @@ OdtText readOdt(const QString& path)
 
 } // namespace
 
-void TestListExport::wordDocumentReplacesTheTarget()
+void TestListExport::wordDocumentIsWrittenAtTheTarget()
 {
     const QString path = tmp("report.odt");
-    const QString converted = tmp("export_report.odt");
     ListTable list = members();
     list.rows << QStringList{"4", "Wiersz pierwszy\r\ndrugi\rtrzeci"} << QStringList{};
     {
@@ -310,16 +309,15 @@ void TestListExport::wordDocumentReplacesTheTarget()
         engine.Eksportuj();
         QVERIFY(!engine.progressWindow()->isVisible());
     }
-    QVERIFY(!QFile::exists(path));
-    const QByteArray odt = testenv::fileBytes(converted);
+    const QByteArray odt = testenv::fileBytes(path);
     QVERIFY(odt.startsWith("PK"));
     QCOMPARE(odt.mid(30, 8), QByteArray("mimetype")); // the first entry, stored, as readers look for it
     QCOMPARE(odt.mid(38, 39), QByteArray("application/vnd.oasis.opendocument.text"));
-    QCOMPARE(launched(), QStringList{"open " + fileUrl(converted)});
+    QCOMPARE(launched(), QStringList{"open " + fileUrl(path)});
 
     OdtText doc;
     try {
-        doc = readOdt(converted);
+        doc = readOdt(path);
     } catch (const std::runtime_error& e) {
         QFAIL(e.what());
     }
@@ -437,7 +435,7 @@ void TestListExport::wordDocumentPrintsEveryWordWhole()
     const ListTable list = which == "members" ? memberList() : actionList();
     const QString header = "Lista członków OSP";
     QVERIFY(QDir().mkpath(tmp("")));
-    const QString odt = tmp("export_report.odt");
+    const QString odt = tmp("report.odt");
     QVERIFY(ListExport::document(list, header, odt));
 
     QStringList expected = header.split(' ');
@@ -472,7 +470,7 @@ void TestListExport::wordDocumentCancelLeavesNoFile()
     cancelAtFirstRow(engine);
     engine.Eksportuj();
     QVERIFY(engine.cancelled());
-    QVERIFY(!QFile::exists(tmp("export_report.odt")));
+    QVERIFY(!QFile::exists(tmp("report.odt")));
     QVERIFY(Launcher::calls().isEmpty());
     QVERIFY(!engine.progressWindow()->isVisible());
 }
@@ -956,7 +954,7 @@ void TestListExport::hostileCellsKeepEveryFileReadable()
         if (format == "XLS") {
             back = XlsxSheet::read(path).cell(2, 1).text;
         } else if (format == "DOC") {
-            const QHash<QString, QByteArray> parts = zipParts(tmp("export_report.odt"));
+            const QHash<QString, QByteArray> parts = zipParts(tmp("report.odt"));
             checkXmlParts(parts);
             QXmlStreamReader xml(parts.value("content.xml"));
             while (!xml.atEnd())
