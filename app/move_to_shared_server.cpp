@@ -281,8 +281,8 @@ Occupied occupiedIn(QSqlDatabase to, const FixedRows& fixed, bool lock)
         if (rows != expected)
             found.changed << table;
     }
-    // Looked for after the tables are read: with them locked, no trigger can be added to them or a
-    // table replaced by a view until the copy ends.
+    // Looked for after the tables are read: inside the copy's transaction, which then holds them, no
+    // trigger can be added to them and no table replaced by a view until the copy ends.
     found.objects = objectsIn(to);
     return found;
 }
