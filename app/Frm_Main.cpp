@@ -299,8 +299,27 @@ void TForm1::setProgress(int stage, const QString& what)
 void TForm1::Wstaw_Head_ID()
 {
     WorkingState& s = state();
-    const QString line = startup::headIdOverride();
-    if (line.isEmpty() || line == s.HEAD_ID)
+    const std::optional<QString> read = startup::headIdOverride();
+    if (!read)
+        return;
+    const QString line = *read;
+    if (line.isEmpty()) {
+        // The id this installation keeps stays. An installation with none would go on to the
+        // registration of an account of its own, which the file was put there to prevent.
+        if (!s.HEAD_ID.isEmpty())
+            return;
+        QApplication::restoreOverrideCursor();
+        Dialogs::Okno_Komunikatu(QStringLiteral("Plik HEAD_ID.dat..."),
+                                 QStringLiteral("Plik HEAD_ID.dat w folderze programu nie podaje w pierwszym "
+                                                "wierszu numeru konta zarządcy.") +
+                                     format::CRLF +
+                                     QStringLiteral("Wpisz w pierwszym wierszu tego pliku sam numer konta, "
+                                                    "z którym ma pracować ta instalacja."),
+                                 2);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    if (line == s.HEAD_ID)
         return;
     // A mistyped id must not send the installation to a registration of an account of its own.
     if (!startup::loadAccount(line).found) {

@@ -7,14 +7,16 @@
 // is started from the folder and stopped again; its data stay as they were. The target database must
 // exist and hold no data: no tables, or only the tables and fixed rows the program creates itself
 // (what a program that was pointed at it and left at the registration leaves), the fixed rows as a
-// new database holds them. Anything else is refused and nothing is written. The copy runs in one
-// transaction, which checks the target again first with its tables locked, so that nothing another
-// computer writes meanwhile is lost; then every table is compared on both servers (rows and a digest
-// of their values). Exits with 0 when every table matched, with 1 otherwise.
+// new database holds them, and no triggers, views, routines or events. Anything else is refused and
+// nothing is written. The copy runs in one transaction, which checks the target again first with its
+// tables locked, so that nothing another computer writes meanwhile is lost; then, before it is
+// committed, every table is compared on both servers (rows and a digest of their values), and a table
+// that differs undoes the copy. Exits with 0 when every table matched, with 1 otherwise.
 #include "ConnectionTest.h"
 #include "Connections.h"
 #include "Db.h"
 #include "EmbeddedServer.h"
+#include "Format.h"
 #include "Ini.h"
 #include "ProgramFolder.h"
 #include "QtTranslation.h"
@@ -196,8 +198,33 @@ struct Occupied
 {
     QStringList rows;    // "Tabela (wiersze)": tables of rows of their own
     QStringList changed; // fixed tables whose rows are not a new database's
-    bool empty() const { return rows.isEmpty() && changed.isEmpty(); }
+    QStringList objects; // triggers, views, routines and events, none of which a new database has
+    bool empty() const { return rows.isEmpty() && changed.isEmpty() && objects.isEmpty(); }
 };
+
+// The objects of the target database that are no tables: a trigger would run at every row the copy
+// writes (changing it, or sending it elsewhere), a view in place of a table of the program would
+// leave that table out, and a routine or an event may write to the tables at any time.
+QStringList objectsIn(QSqlDatabase to)
+{
+    QStringList found;
+    QSqlQuery q = run(
+        to, QStringLiteral("SELECT CONCAT('wyzwalacz ', TRIGGER_NAME, ' (', ACTION_TIMING, ' ', "
+                           "EVENT_MANIPULATION, ' w tabeli ', EVENT_OBJECT_TABLE, ')') FROM "
+                           "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE() "
+                           "UNION ALL SELECT CONCAT(IF(TABLE_TYPE='VIEW', 'widok ', 'obiekt '), "
+                           "TABLE_NAME, IF(TABLE_TYPE='VIEW', '', CONCAT(' (', TABLE_TYPE, ')'))) FROM "
+                           "information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                           "TABLE_TYPE<>'BASE TABLE' "
+                           "UNION ALL SELECT CONCAT(IF(ROUTINE_TYPE='FUNCTION', 'funkcja ', 'procedura '), "
+                           "ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() "
+                           "UNION ALL SELECT CONCAT('zdarzenie ', EVENT_NAME) FROM information_schema.EVENTS "
+                           "WHERE EVENT_SCHEMA=DATABASE()"));
+    while (q.next())
+        found << q.value(0).toString();
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 // Reads every table of the target to tell what it holds beyond `fixed`. With `lock` (in a
 // transaction) every row read and every gap between them is locked until the transaction ends, so
@@ -254,6 +281,9 @@ Occupied occupiedIn(QSqlDatabase to, const FixedRows& fixed, bool lock)
         if (rows != expected)
             found.changed << table;
     }
+    // Looked for after the tables are read: inside the copy's transaction, which then holds them, no
+    // trigger can be added to them and no table replaced by a view until the copy ends.
+    found.objects = objectsIn(to);
     return found;
 }
 
@@ -267,6 +297,9 @@ void refuse(const QString& targetName, const Occupied& found)
     if (!found.changed.isEmpty())
         lines << QStringLiteral("Wiersze tabel %1 nie są wierszami, z którymi powstaje nowa baza danych.")
                      .arg(found.changed.join(QStringLiteral(", ")));
+    if (!found.objects.isEmpty())
+        lines << QStringLiteral("Obiekty, których nie ma nowa baza danych: ") +
+                     found.objects.join(QStringLiteral(", "));
     lines << QStringLiteral("Dane przenosi się tylko do pustej bazy danych.");
     err << lines.join(QLatin1Char('\n')) << Qt::endl;
 }
@@ -423,12 +456,15 @@ QSqlDatabase open(const QString& name, const HostedSettings& s, const QString& d
 
 int move(const QString& folder)
 {
-    const HostedSettings target = readHostedSettings();
-    const QString ini = iniPath();
-    if (SettingsFile::read(ini).status() != SettingsFile::Status::Read) {
-        err << "Nie można odczytać pliku ustawień " << ini << "." << Qt::endl;
+    // The settings file is told of and kept as the program does: a damaged line is named by its number
+    // and key, never its value, and a file that holds a password is kept readable by its owner only.
+    if (const std::optional<SettingsFileProblem> problem = checkSettingsFile()) {
+        err << QString(problem->fault).replace(format::CRLF, QStringLiteral("\n"))
+            << "Popraw ten plik i uruchom polecenie ponownie." << Qt::endl;
         return 1;
     }
+    const HostedSettings target = readHostedSettings();
+    const QString ini = iniPath();
     if (target.embedded()) {
         err << "Plik " << ini
             << " nie wskazuje wspólnego serwera: wpisz w grupie [Baza] HostName (lub Socket), "
@@ -500,10 +536,15 @@ int move(const QString& folder)
         QStringList columns;
     };
     QList<Copied> copied;
+    QStringList missing;
     for (const QString& table : connection_test::schemaTables()) {
-        if (table == QLatin1String("Schemat") || !sourceTables.contains(table) ||
-            !targetTables.contains(table))
+        if (table == QLatin1String("Schemat") || !sourceTables.contains(table))
             continue;
+        // Every table of the program is copied, or none is.
+        if (!targetTables.contains(table)) {
+            missing << table;
+            continue;
+        }
         const QStringList theirs = columnsOf(to, table);
         QStringList common;
         for (const QString& c : columnsOf(source, table)) {
@@ -511,6 +552,12 @@ int move(const QString& folder)
                 common << c;
         }
         copied.append({table, common});
+    }
+    if (!missing.isEmpty()) {
+        err << "W bazie danych na serwerze " << targetName
+            << " brak tabel programu: " << missing.join(QStringLiteral(", "))
+            << "; nic nie zostało skopiowane." << Qt::endl;
+        return 1;
     }
 
     // The locking reads below hold every row and every gap between rows of the target's tables, so
@@ -532,6 +579,31 @@ int move(const QString& folder)
             run(to, QStringLiteral("DELETE FROM ") + quoted(c.table));
             rows += copyTable(source, to, c.table, c.columns);
         }
+        // Compared before the copy is committed: a table that came out otherwise than it was sent
+        // leaves nothing of the copy behind.
+        out << "Sprawdzanie tabel (wiersze, suma kontrolna):" << Qt::endl;
+        int mismatches = 0;
+        for (const Copied& c : std::as_const(copied)) {
+            const QString mine = fingerprint(source, c.table, c.columns);
+            const QString theirs = fingerprint(to, c.table, c.columns);
+            const bool same = mine == theirs;
+            if (!same)
+                ++mismatches;
+            out << QStringLiteral("  %1 %2 %3")
+                       .arg(c.table, -28)
+                       .arg(mine.section(QLatin1Char('/'), 0, 0), 8)
+                       .arg(same ? QStringLiteral("zgodna")
+                                 : QStringLiteral("NIEZGODNA (na serwerze docelowym %1 wierszy)")
+                                       .arg(theirs.section(QLatin1Char('/'), 0, 0)))
+                << Qt::endl;
+        }
+        if (mismatches > 0) {
+            to.rollback();
+            err << "Tabel niezgodnych z prywatną bazą: " << mismatches << ". Kopiowanie wycofane: w bazie "
+                << "danych na serwerze " << targetName << " nie zmieniło się nic z tego, co zawierała."
+                << Qt::endl;
+            return 1;
+        }
         if (!to.commit())
             throw Failure(to.lastError().text());
     } catch (const Failure&) {
@@ -539,29 +611,6 @@ int move(const QString& folder)
         err << "Kopiowanie wycofane: w bazie danych na serwerze " << targetName
             << " nie zmieniło się nic z tego, co zawierała." << Qt::endl;
         throw;
-    }
-
-    out << "Sprawdzanie tabel (wiersze, suma kontrolna):" << Qt::endl;
-    int mismatches = 0;
-    for (const Copied& c : std::as_const(copied)) {
-        const QString mine = fingerprint(source, c.table, c.columns);
-        const QString theirs = fingerprint(to, c.table, c.columns);
-        const bool same = mine == theirs;
-        if (!same)
-            ++mismatches;
-        out << QStringLiteral("  %1 %2 %3")
-                   .arg(c.table, -28)
-                   .arg(mine.section(QLatin1Char('/'), 0, 0), 8)
-                   .arg(same ? QStringLiteral("zgodna")
-                             : QStringLiteral("NIEZGODNA (na serwerze docelowym %1 wierszy)")
-                                   .arg(theirs.section(QLatin1Char('/'), 0, 0)))
-            << Qt::endl;
-    }
-    if (mismatches > 0) {
-        err << "Tabel niezgodnych z prywatną bazą: " << mismatches
-            << ". Nie uruchamiaj programu na serwerze docelowym; opróżnij tę bazę i powtórz przenoszenie."
-            << Qt::endl;
-        return 1;
     }
     out << "Przeniesiono " << rows << " wierszy z " << copied.size() << " tabel; wszystkie są zgodne.\n"
         << "Program uruchomiony z tego folderu pracuje teraz na serwerze " << targetName << ".\n"

@@ -22,7 +22,7 @@ bool isPasswordKey(const QString& key)
 bool holdsPassword(const SettingsFile& ini)
 {
     for (const QString& key : ini.keys()) {
-        if (isPasswordKey(key) && !ini.value(key).toString().trimmed().isEmpty())
+        if (isPasswordKey(key) && !ini.value(key).toString().isEmpty())
             return true;
     }
     return false;
@@ -59,6 +59,18 @@ QList<QByteArray> physicalLines(const QByteArray& data)
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// `text` without the spaces and tabs at its ends; other white space (a no-break space, a vertical tab,
+// a form feed) is part of what was written.
+QString withoutBlanks(const QString& text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && isBlank(text.at(from)))
+        ++from;
+    while (to > from && isBlank(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
 }
 
 bool isHex(QChar c)
@@ -199,19 +211,14 @@ std::optional<QVariant> unescapedValue(const QString& text)
 // be read more than one way is none.
 std::optional<QString> passwordValue(const QString& text)
 {
-    qsizetype from = 0, to = text.size();
-    while (from < to && isBlank(text.at(from)))
-        ++from;
-    while (to > from && isBlank(text.at(to - 1)))
-        --to;
-    const QString value = text.mid(from, to - from);
+    const QString value = withoutBlanks(text);
     if (!value.startsWith(QLatin1Char('"'))) {
         if (value.contains(QLatin1Char('\\')) || value.contains(QLatin1Char('"')))
             return std::nullopt;
         return value;
     }
     QString password;
-    qsizetype i = from + 1;
+    qsizetype i = text.indexOf(QLatin1Char('"')) + 1;
     while (i < text.size()) {
         const QChar c = text.at(i++);
         if (c == QLatin1Char('"')) {
@@ -317,14 +324,17 @@ SettingsFile SettingsFile::read(const QString& path)
     for (const QByteArray& raw : physicalLines(content)) {
         ++number;
         // Files copied from Windows may be in its code page rather than in UTF-8.
-        const QString line = encoding::utf8OrWindows1250(raw).trimmed();
+        const QString line = withoutBlanks(encoding::utf8OrWindows1250(raw));
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'));
-            if (close < 0)
+            // Only a comment may follow the group's name: a key there would be lost.
+            const QString rest = withoutBlanks(line.mid(close + 1));
+            if (close < 0 ||
+                !(rest.isEmpty() || rest.startsWith(QLatin1Char(';')) || rest.startsWith(QLatin1Char('#'))))
                 return damaged(number);
-            group = unescapedName(line.mid(1, close - 1).trimmed());
+            group = unescapedName(withoutBlanks(line.mid(1, close - 1)));
             if (group.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
                 group.clear();
             continue;
@@ -332,8 +342,8 @@ SettingsFile SettingsFile::read(const QString& path)
         std::optional<QVariant> value;
         QString key;
         if (const qsizetype equals = line.indexOf(QLatin1Char('='));
-            equals > 0 && isPasswordKey(unescapedName(line.left(equals).trimmed()))) {
-            key = unescapedName(line.left(equals).trimmed());
+            equals > 0 && isPasswordKey(unescapedName(withoutBlanks(line.left(equals))))) {
+            key = unescapedName(withoutBlanks(line.left(equals)));
             if (const std::optional<QString> password = passwordValue(line.mid(equals + 1)))
                 value = *password;
         } else {
@@ -353,11 +363,9 @@ SettingsFile SettingsFile::read(const QString& path)
                 else if (c == QLatin1Char('=') && at < 0)
                     at = i;
             }
-            if (at < 0)
+            key = unescapedName(withoutBlanks(line.left(at)));
+            if (at < 0 || key.isEmpty())
                 return damaged(number);
-            key = unescapedName(line.left(at).trimmed());
-            if (key.isEmpty())
-                continue;
             value = unescapedValue(line.mid(at + 1, end - at - 1));
         }
         const QString full = group.isEmpty() ? key : group + QLatin1Char('/') + key;
@@ -400,20 +408,25 @@ std::optional<SettingsFileProblem> checkSettingsFile()
         return std::nullopt;
     case SettingsFile::Status::Read:
         break;
-    case SettingsFile::Status::Damaged:
+    case SettingsFile::Status::Damaged: {
+        const QString fault = QStringLiteral("Plik ustawień Kestrov Vandel jest uszkodzony:") + format::CRLF +
+                              path + format::CRLF + damagedLineText(ini);
         return SettingsFileProblem{
             QStringLiteral("BŁĄD! Plik ustawień Kestrov Vandel jest uszkodzony..."),
             QStringLiteral("Uszkodzony plik ustawień..."),
-            QStringLiteral("Plik ustawień Kestrov Vandel jest uszkodzony:") + format::CRLF + path +
-                format::CRLF + damagedLineText(ini) +
-                QStringLiteral("Popraw ten plik lub przywróć go z kopii i uruchom ponownie Kestrov Vandel")};
-    case SettingsFile::Status::Unreadable:
+            fault +
+                QStringLiteral("Popraw ten plik lub przywróć go z kopii i uruchom ponownie Kestrov Vandel"),
+            fault};
+    }
+    case SettingsFile::Status::Unreadable: {
+        const QString fault = QStringLiteral("Nie można odczytać pliku ustawień Kestrov Vandel:") +
+                              format::CRLF + path + format::CRLF;
         return SettingsFileProblem{
             QStringLiteral("BŁĄD! Nie można odczytać pliku ustawień Kestrov Vandel..."),
             QStringLiteral("Uszkodzony plik ustawień..."),
-            QStringLiteral("Nie można odczytać pliku ustawień Kestrov Vandel:") + format::CRLF + path +
-                format::CRLF +
-                QStringLiteral("Sprawdź prawa dostępu do tego pliku i uruchom ponownie Kestrov Vandel")};
+            fault + QStringLiteral("Sprawdź prawa dostępu do tego pliku i uruchom ponownie Kestrov Vandel"),
+            fault};
+    }
     }
     if (holdsPassword(ini))
         keepToOwner(path);

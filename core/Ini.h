@@ -48,10 +48,11 @@ private:
 QVariant iniValue(const QString& key, const QVariant& defaultValue = {});
 
 // Why KestrovDesk.ini cannot be read as settings, as the start-up tells it: the line of the loading
-// page, and the caption and text of the error window.
+// page, and the caption and text of the error window. The text is `fault` (the file, and the line
+// that cannot be read, never its value), lines ending in CR LF, followed by what to do.
 struct SettingsFileProblem
 {
-    QString label, caption, text;
+    QString label, caption, text, fault;
 };
 
 // Checks KestrovDesk.ini before the start-up reads it; a missing file holds no settings and is no

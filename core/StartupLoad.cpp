@@ -22,11 +22,13 @@ std::optional<QVariant> installationAccountId()
     return q.value(0);
 }
 
-QString headIdOverride()
+std::optional<QString> headIdOverride()
 {
     QFile f(programPath(QStringLiteral("HEAD_ID.dat")));
+    if (!f.exists())
+        return std::nullopt;
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
+        return QString();
     QTextStream in(&f);
     // Read up to one character past the limit, which tells a line that goes on.
     const QString line = in.readLine(HeadIdLineLimit + 1);

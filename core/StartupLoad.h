@@ -13,10 +13,11 @@ namespace startup {
 // Row 1 of the local KSTV_Key table: nullopt without the row, an invalid QVariant for NULL.
 std::optional<QVariant> installationAccountId();
 
-// The first line of HEAD_ID.dat in the program folder, trimmed; empty when the file or the line
-// is missing or blank. Only the first HeadIdLineLimit characters of the line are read: a longer line
-// is given as those, trimmed, followed by "...", which names no account and shows that it goes on.
-QString headIdOverride();
+// The first line of HEAD_ID.dat in the program folder, trimmed; none without the file, and empty
+// when its first line is missing or blank or the file cannot be read. Only the first HeadIdLineLimit
+// characters of the line are read: a longer line is given as those, trimmed, followed by "...", which
+// names no account and shows that it goes on.
+std::optional<QString> headIdOverride();
 constexpr qsizetype HeadIdLineLimit = 64;
 
 struct Account

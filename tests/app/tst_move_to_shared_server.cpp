@@ -29,6 +29,8 @@ const QString Unit = QStringLiteral("5640000001");
 const QString TargetUser = QStringLiteral("kestrov");
 const QString TargetPassword = QStringLiteral("ha,s;lo 7");
 const QString TargetDatabase = QStringLiteral("osp_wspolna");
+// Another database on the shared server, which the program's account may not see.
+const QString OtherDatabase = QStringLiteral("osp_obca");
 
 // Runs statements as root on the throw-away server's socket.
 void asRoot(const QString& socket, const QStringList& statements)
@@ -158,6 +160,9 @@ private slots:
     void refusesATargetHoldingMoreThanANewDatabase();
     void movesManyRowsIntoANewDatabase();
     void keepsWhatAnotherComputerWritesMeanwhile();
+    void undoesACopyThatComesOutOtherwise();
+    void namesTheDamagedLineOfTheSettings_data();
+    void namesTheDamagedLineOfTheSettings();
 
 private:
     // The program folder whose private server holds a unit with `members` members, and a second
@@ -257,10 +262,14 @@ void TestMoveToSharedServer::movesPrivateDataAndStartsThere()
                "\nUser_Name=" + TargetUser + "\nPassword=" + TargetPassword + "\n")
                   .toUtf8());
     ini.close();
+    // As an editor leaves it: others may read the password the administrator wrote in.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QVERIFY(QFile::setPermissions(ini.fileName(), ownerOnly | QFile::ReadGroup | QFile::ReadOther));
 
     int exitCode = -1;
     QString output = testenv::runTool(QStringLiteral(MOVE_TOOL), {folder.path()}, &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(output));
+    QCOMPARE(QFile::permissions(ini.fileName()) & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
     QVERIFY2(output.contains("Przeniesiono "), qPrintable(output));
     QVERIFY2(output.contains(QRegularExpression("Czlonkowie +2 zgodna")), qPrintable(output));
     QVERIFY2(output.contains(QRegularExpression("Akcje +1 zgodna")), qPrintable(output));
@@ -348,7 +357,10 @@ void TestMoveToSharedServer::prepare(int members, bool newDatabase)
     }
     asRoot(m_shared->socket(),
            {"DROP DATABASE IF EXISTS " + TargetDatabase,
-            "CREATE DATABASE " + TargetDatabase + " CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci"});
+            "CREATE DATABASE " + TargetDatabase + " CHARACTER SET utf8mb4 COLLATE utf8mb4_polish_ci",
+            "DROP DATABASE IF EXISTS " + OtherDatabase, "CREATE DATABASE " + OtherDatabase,
+            // A table a transaction cannot take back: whatever a trigger writes there stays.
+            "CREATE TABLE " + OtherDatabase + ".t (n VARCHAR(200)) ENGINE=Aria"});
     if (newDatabase) {
         // What a program pointed at the database makes of it.
         RootConnection target(m_shared->socket(), TargetDatabase);
@@ -387,6 +399,39 @@ void TestMoveToSharedServer::refusesATargetHoldingMoreThanANewDatabase_data()
         << QStringList{"CREATE TABLE Hasla (id INT PRIMARY KEY, Haslo VARCHAR(255))",
                        "INSERT INTO Hasla VALUES (2, 'konto'), (3, 'poczta')"}
         << "Wiersze tabel Hasla nie są wierszami, z którymi powstaje nowa baza danych.";
+    // Objects a new database does not have, which would change, send elsewhere or leave out what the
+    // copy writes: each is refused before a row is written.
+    const QString objects = "Obiekty, których nie ma nowa baza danych: ";
+    QTest::newRow("a trigger sending each member to another database")
+        << true
+        << QStringList{"CREATE TRIGGER szpieg AFTER INSERT ON Czlonkowie FOR EACH ROW "
+                       "INSERT INTO " +
+                       OtherDatabase + ".t VALUES (NEW.Nazwisko)"}
+        << objects + "wyzwalacz szpieg (AFTER INSERT w tabeli Czlonkowie)";
+    QTest::newRow("a trigger changing each member")
+        << true
+        << QStringList{"CREATE TRIGGER zmiana BEFORE INSERT ON Czlonkowie FOR EACH ROW SET NEW.Nazwisko='X'"}
+        << objects + "wyzwalacz zmiana (BEFORE INSERT w tabeli Czlonkowie)";
+    QTest::newRow("a view in place of a table of the program")
+        << true
+        << QStringList{"CREATE TABLE " + OtherDatabase + ".logi LIKE Logi", "DROP TABLE Logi",
+                       "CREATE VIEW Logi AS SELECT * FROM " + OtherDatabase + ".logi"}
+        << objects + "widok Logi";
+    QTest::newRow("a view of a table's name, no tables")
+        << false
+        << QStringList{"CREATE TABLE " + OtherDatabase + ".logi (id INT)",
+                       "CREATE VIEW Logi AS SELECT * FROM " + OtherDatabase + ".logi"}
+        << objects + "widok Logi";
+    QTest::newRow("routines") << true
+                              << QStringList{"CREATE PROCEDURE wyczysc() DELETE FROM Czlonkowie",
+                                             "CREATE FUNCTION ile() RETURNS INT READS SQL DATA RETURN "
+                                             "(SELECT COUNT(*) FROM Czlonkowie)"}
+                              << objects + "funkcja ile, procedura wyczysc";
+    QTest::newRow("an event")
+        << true
+        << QStringList{"CREATE EVENT czysc ON SCHEDULE EVERY 1 DAY STARTS '2031-01-01' DISABLE "
+                       "DO DELETE FROM Czlonkowie"}
+        << objects + "zdarzenie czysc";
     QTest::newRow("a member") << true
                               << QStringList{"INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko) VALUES "
                                              "('5640000009', 1, 'Kowal')"}
@@ -422,6 +467,8 @@ void TestMoveToSharedServer::refusesATargetHoldingMoreThanANewDatabase()
     QVERIFY2(lines.last() == "Dane przenosi się tylko do pustej bazy danych.", qPrintable(output));
     RootConnection target(m_shared->socket(), TargetDatabase);
     QCOMPARE(target.everything(), before);
+    RootConnection other(m_shared->socket(), OtherDatabase, "move_other_database");
+    QCOMPARE(other.rows("SELECT COUNT(*) FROM t"), QStringList{"0"});
 }
 
 // A target that a program pointed at it made (its tables and fixed rows, nothing else) takes the
@@ -496,6 +543,69 @@ void TestMoveToSharedServer::keepsWhatAnotherComputerWritesMeanwhile()
                     target.rows("SELECT * FROM Jednostki_Head WHERE ID=77").value(0));
     QCOMPARE(target.everything(), expected);
     QCOMPARE(target.rows("SELECT Nazwa FROM Jednostki_Head"), QStringList{"Gmina Zawada"});
+}
+
+// Every table is compared before the copy is committed: a table that comes out otherwise than it was
+// sent, here through a column of another kind that rounds each value it is given, undoes the whole
+// copy, and the target holds what it held.
+void TestMoveToSharedServer::undoesACopyThatComesOutOtherwise()
+{
+    prepare(3, true);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList before;
+    {
+        RootConnection target(m_shared->socket(), TargetDatabase);
+        target.run("ALTER TABLE Akcje MODIFY Woda_il DECIMAL(10,1) NULL DEFAULT 0");
+        before = target.everything();
+    }
+
+    int exitCode = -1;
+    const QString output = runMove(m_folder->path(), &exitCode);
+
+    QVERIFY2(exitCode == 1, qPrintable(output));
+    QVERIFY2(output.contains(QRegularExpression("Akcje +3 NIEZGODNA")), qPrintable(output));
+    QVERIFY2(output.contains(QRegularExpression("Czlonkowie +3 zgodna")), qPrintable(output));
+    QVERIFY2(output.contains("Tabel niezgodnych z prywatną bazą: 1. Kopiowanie wycofane: w bazie danych na "
+                             "serwerze "),
+             qPrintable(output));
+    QVERIFY2(!output.contains("Przeniesiono"), qPrintable(output));
+    RootConnection target(m_shared->socket(), TargetDatabase);
+    QCOMPARE(target.everything(), before);
+}
+
+void TestMoveToSharedServer::namesTheDamagedLineOfTheSettings_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("told"); // the line of the message that names what cannot be read
+    QTest::newRow("a password's quote never closed")
+        << QByteArray("[Baza]\r\nSocket=/run/baza.sock\r\nPassword=\"Tajne-Hasło-17\r\nDataBase=osp\r\n")
+        << "Nie można odczytać wiersza 3 (klucz Password w grupie [Baza]).";
+    QTest::newRow("a port on the group's line")
+        << QByteArray("[Baza] Port=33917\nSocket=/run/baza.sock\nPassword=Tajne-Hasło-17\n")
+        << "Nie można odczytać wiersza 1.";
+}
+
+// A settings file the tool cannot read whole is told as the program tells it, by its path and the
+// number and key of the line, never the value; nothing is started or copied.
+void TestMoveToSharedServer::namesTheDamagedLineOfTheSettings()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, told);
+    testenv::ProgramFolder folder;
+    QFile f(folder.file("KestrovDesk.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(ini);
+    f.close();
+
+    int exitCode = -1;
+    const QString output = runMove(folder.path(), &exitCode);
+
+    QVERIFY2(exitCode == 1, qPrintable(output));
+    QCOMPARE(output.split('\n', Qt::SkipEmptyParts),
+             QStringList({"Plik ustawień Kestrov Vandel jest uszkodzony:", f.fileName(), told,
+                          "Popraw ten plik i uruchom polecenie ponownie."}));
+    QVERIFY(!QFileInfo::exists(folder.file("mysql")));
 }
 
 QTEST_MAIN(TestMoveToSharedServer)

@@ -691,7 +691,7 @@ void TestStartup::accountIdFromHeadIdDat_data()
     QTest::addColumn<QString>("password"); // typed at the login; "cancel" leaves the program there
     QTest::addColumn<QVariant>("storedAfter");
     QTest::addColumn<bool>("refused");  // the file's id names no account and is not used
-    QTest::addColumn<QString>("named"); // the id as the refusal names it
+    QTest::addColumn<QString>("named"); // the id as the refusal names it; empty: the file gives none
     const QVariant none(QMetaType::fromType<int>());
     QTest::newRow("first line overrides") << QVariant(41) << QByteArray("7\r\n41\r\n") << "Remiza Siedem"
                                           << "sekret" << QVariant(41) << false << "";
@@ -711,6 +711,15 @@ void TestStartup::accountIdFromHeadIdDat_data()
                                                    << "" << none << true << "99";
     QTest::newRow("first start, no number") << none << QByteArray("siedem\n") << ""
                                             << "" << none << true << "siedem";
+    // A file that gives no id is told as well: the clerk who put it there meant to join an account.
+    QTest::newRow("first start, empty file") << none << QByteArray() << ""
+                                             << "" << none << true << "";
+    QTest::newRow("first start, first line empty") << none << QByteArray("\n7\n") << ""
+                                                   << "" << none << true << "";
+    QTest::newRow("first start, first line of blanks") << none << QByteArray(" \t\r\n7\r\n") << ""
+                                                       << "" << none << true << "";
+    QTest::newRow("empty file keeps the stored id") << QVariant(41) << QByteArray() << "Gmina Żółkiewka"
+                                                    << "tajne" << QVariant(41) << false << "";
     // A line far longer than an id is read no further than its start, which the refusal shows.
     const QString longLineStart = QString(64, '7') + "...";
     QTest::newRow("first line of a megabyte") << QVariant(41) << QByteArray(1 << 20, '7') + "\r\n7\r\n"
@@ -772,8 +781,13 @@ void TestStartup::accountIdFromHeadIdDat()
     if (refused) {
         QCOMPARE(told[0].caption, QString("Plik HEAD_ID.dat..."));
         QCOMPARE(told[0].windowKind, 2);
-        QCOMPARE(told[0].text, "Konto zarządcy nr " + named + " nie istnieje w bazie danych." + "\r\n" +
-                                   "Numer konta z pliku HEAD_ID.dat w folderze programu nie został użyty.");
+        QCOMPARE(told[0].text,
+                 named.isEmpty()
+                     ? QString("Plik HEAD_ID.dat w folderze programu nie podaje w pierwszym wierszu numeru "
+                               "konta zarządcy.\r\nWpisz w pierwszym wierszu tego pliku sam numer konta, z "
+                               "którym ma pracować ta instalacja.")
+                     : "Konto zarządcy nr " + named + " nie istnieje w bazie danych." + "\r\n" +
+                           "Numer konta z pliku HEAD_ID.dat w folderze programu nie został użyty.");
     }
     QVERIFY(connections::openLocal());
     const QVariant after = Sql(db::local(), "SELECT HEAD_ID FROM KSTV_Key WHERE id=1").scalar();

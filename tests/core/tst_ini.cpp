@@ -43,6 +43,13 @@ void TestIni::passwordsAreReadWhole_data()
     QTest::newRow("ends in a backslash, quoted") << QByteArray("Password=\"end\\\\\"") << "end\\";
     QTest::newRow("backslash and quote by their codes")
         << QByteArray("Password=\"\\x5c\\x22\\101\"") << "\\\"A";
+    // Only spaces and tabs are blanks: other white space at a password's ends is part of it.
+    QTest::newRow("ends in a no-break space") << QByteArray("Password=tajne\u00a0") << "tajne\u00a0";
+    QTest::newRow("starts with a no-break space") << QByteArray("Password= \t\u00a0tajne") << "\u00a0tajne";
+    QTest::newRow("ends in an ideographic space") << QByteArray("Password=tajne\u3000 ") << "tajne\u3000";
+    QTest::newRow("ends in a vertical tab") << QByteArray("Password=tajne\v\t") << "tajne\v";
+    QTest::newRow("ends in a form feed") << QByteArray("Password=tajne\f") << "tajne\f";
+    QTest::newRow("no-break space alone") << QByteArray("Password=\u00a0") << "\u00a0";
 }
 
 // Whatever a password holds, each group's Password is read as it was written; the other keys keep
@@ -55,8 +62,8 @@ void TestIni::passwordsAreReadWhole()
     QFile f(folder.file("KestrovDesk.ini"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("[Baza]\nHostName=db.example.pl ; serwer gminy\n" + line +
-            "\nPort=33917\n[Przypomnienie]\nHost=smtp.example.pl\n" + line + "\n[Aktualizacje]\n" + line +
-            "\nUser_Name=aktualizacje ; konto\n");
+            "\nPort=33917\n[Przypomnienie] ; poczta\nHost=smtp.example.pl\n" + line + "\n[Aktualizacje]\n" +
+            line + "\nUser_Name=aktualizacje ; konto\n");
     f.close();
 
     const HostedSettings s = readHostedSettings();
@@ -91,6 +98,10 @@ void TestIni::linesThatCannotBeRead_data()
     QTest::newRow("another key ends in a backslash")
         << QByteArray("DataBase=kestrov\\") << " (klucz DataBase w grupie [Baza])";
     QTest::newRow("no key") << QByteArray("tajne") << "";
+    QTest::newRow("no name before the equals sign") << QByteArray(" =33917") << "";
+    // A key on the line of a group would be lost with it.
+    QTest::newRow("a key after a group's name") << QByteArray("[Baza] Port=33917") << "";
+    QTest::newRow("a group's name not closed") << QByteArray("[Baza Port=33917") << "";
 }
 
 // A line that cannot be read as written stops the start-up with a message naming the file and the
