@@ -65,8 +65,9 @@ bool fixedOrNumbered(const QString& name)
 bool wizardExport(const QString& name)
 {
     static const QRegularExpression exported(
-        QStringLiteral("^eksport_(czlonkowie|sprzety|akcje)_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-"
-                       "9]{2}(_[0-9]+)?\\.xlsx$"));
+        QStringLiteral("^eksport_(czlonkowie|sprzety|akcje)_") +
+        QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}") +
+        QStringLiteral("(_[0-9]+)?\\.xlsx$"));
     return exported.match(name).hasMatch();
 }
 
