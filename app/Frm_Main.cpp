@@ -40,6 +40,7 @@
 #include "StartupPage.h"
 #include "Tasks.h"
 #include "TemplatesPage.h"
+#include "TmpObj.h"
 #include "UnitStore.h"
 #include "UpdateNotice.h"
 #include "WorkingState.h"
@@ -132,7 +133,7 @@ TForm1::TForm1(QWidget* parent, Pages pages) : QMainWindow(parent), ui(std::make
     tips.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xDF, 0xDF));
     QToolTip::setPalette(tips);
 
-    QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
+    tmp_obj::make();
     // Settlement printouts with bank accounts that an earlier run's Imprimo never loaded.
     equivalent::clearLeftovers();
     // The dictionaries menu holds only the maintenance entry of the producer view.

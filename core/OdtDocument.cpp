@@ -2,11 +2,9 @@
 
 #include "Documents.h"
 #include "Encoding.h"
-#include "FileWrite.h"
+#include "FolderWrite.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFileInfo>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 
@@ -178,9 +176,8 @@ void write(const QStringList& htmlLines, const QStringList& headerLines, const Q
     for (auto it = parts.cbegin(); it != parts.cend(); ++it)
         list.append({it.key(), it.value()});
 
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
-    if (!file_write::writeWhole(path, makeArchive(list), &error))
+    if (!folder_write::writeWhole(path, makeArchive(list), &error, true))
         throw std::runtime_error(
             (QStringLiteral("Nie można zapisać dokumentu: ") + path + QStringLiteral("\r\n") + error)
                 .toStdString());

@@ -18,19 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString programFolder()
-{
-    const QString home = qEnvironmentVariable("KESTROV_HOME");
-    if (!home.isEmpty())
-        return QDir(home).absolutePath();
-    return QCoreApplication::applicationDirPath();
-}
-
-QString programPath(const QString& relative)
-{
-    return programFolder() + QLatin1Char('/') + relative;
-}
-
 namespace {
 
 enum class AtFault { Folder, LockFile };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramPath.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -9,13 +11,6 @@
 #include <optional>
 
 class QLockFile;
-
-// The folder every fixed path of the program is relative to: $KESTROV_HOME when set,
-// else the folder of the executable.
-QString programFolder();
-
-// programFolder() + "/" + relative.
-QString programPath(const QString& relative);
 
 // A lock file that no copy of the program on this computer holds and that QLockFile does not take over
 // by itself: one another computer wrote (a folder copied or restored from another computer, a renamed

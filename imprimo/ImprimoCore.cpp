@@ -1,6 +1,7 @@
 #include "ImprimoCore.h"
 
 #include "BusyCursor.h"
+#include "FolderWrite.h"
 #include "Lengths.h"
 #include "Markup.h"
 #include "Nesting.h"
@@ -43,6 +44,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -533,52 +535,39 @@ bool loadDocument(Document& doc, const QString& path, QString* error, FileIdenti
     return true;
 }
 
-QString programFolder()
-{
-    const QString home = qEnvironmentVariable("KESTROV_HOME");
-    if (!home.isEmpty())
-        return QDir(home).absolutePath();
-    return QCoreApplication::applicationDirPath();
-}
-
 bool removeLoadedDocument(const QString& path, const FileIdentity& read, const QString& folder,
                           QString* error)
 {
     const QString notRemoved = QStringLiteral("Nie usunięto dokumentu %1: %2").arg(path);
-    const QFileInfo info(path);
-    struct stat folderStat;
-    if (::lstat(QFile::encodeName(folder).constData(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {
-        *error = notRemoved.arg(QStringLiteral("folder %1 nie istnieje albo jest dowiązaniem").arg(folder));
+    try {
+        // The folder is held as the program's one writer holds it: tmp_obj made a link is refused,
+        // and the file is looked at and removed by its name in that folder.
+        const folder_write::Folder held(folder, false);
+        const QFileInfo info(path);
+        if (QDir::cleanPath(info.absolutePath()) != held.path()) {
+            *error = notRemoved.arg(QStringLiteral("dokument nie leży w folderze %1").arg(folder));
+            return false;
+        }
+        const int fd = held.openFile(info.fileName());
+        struct stat fileStat;
+        const bool theOneRead = fd >= 0 && ::fstat(fd, &fileStat) == 0 &&
+                                quint64(fileStat.st_dev) == read.device &&
+                                quint64(fileStat.st_ino) == read.inode;
+        if (fd >= 0)
+            ::close(fd);
+        if (!theOneRead) {
+            *error = notRemoved.arg(QStringLiteral("to nie jest zwykły plik, który został wczytany"));
+            return false;
+        }
+        if (!held.remove(info.fileName())) {
+            *error = notRemoved.arg(systemError(errno));
+            return false;
+        }
+        return true;
+    } catch (const std::runtime_error& e) {
+        *error = notRemoved.arg(QString::fromUtf8(e.what()));
         return false;
     }
-    // The folder is opened and compared by identity, so no spelling of the path (.., links) can
-    // lead the removal elsewhere; the file is then looked at and removed by its name in that folder.
-    const int dir =
-        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        *error = notRemoved.arg(systemError(errno));
-        return false;
-    }
-    const auto closeFolder = qScopeGuard([dir] { ::close(dir); });
-    struct stat dirStat;
-    if (::fstat(dir, &dirStat) != 0 || dirStat.st_dev != folderStat.st_dev ||
-        dirStat.st_ino != folderStat.st_ino) {
-        *error = notRemoved.arg(QStringLiteral("dokument nie leży w folderze %1").arg(folder));
-        return false;
-    }
-    const QByteArray name = QFile::encodeName(info.fileName());
-    struct stat fileStat;
-    if (name.isEmpty() || ::fstatat(dir, name.constData(), &fileStat, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(fileStat.st_mode) || quint64(fileStat.st_dev) != read.device ||
-        quint64(fileStat.st_ino) != read.inode) {
-        *error = notRemoved.arg(QStringLiteral("to nie jest zwykły plik, który został wczytany"));
-        return false;
-    }
-    if (::unlinkat(dir, name.constData(), 0) != 0) {
-        *error = notRemoved.arg(systemError(errno));
-        return false;
-    }
-    return true;
 }
 
 void setUpPrinter(QPrinter& printer, bool landscape, const QString& docName)

@@ -104,14 +104,11 @@ inline constexpr int MaxParagraphPictures = 2000;
 // user's message, naming the file, in *error.
 bool loadDocument(Document& doc, const QString& path, QString* error, FileIdentity* read = nullptr);
 
-// The program folder Imprimo belongs to, found as the main program finds its own: $KESTROV_HOME when
-// set, else the folder of this executable.
-QString programFolder();
-
-// Removes the document read from `path` once it is loaded, as --remove-after-load asks: only a regular
-// file (not a link) directly inside `folder`, the program's tmp_obj, which is a folder and not a link
-// itself, and only while it is still the file that was read (the main program may have written the
-// next document under the same name meanwhile). Anything else stays; false with the reason in *error.
+// Removes the document read from `path` once it is loaded, as --remove-after-load asks, through the
+// program's one writer of its folder (folder_write): only a regular file (not a link) named directly
+// in `folder`, the program's tmp_obj, which is refused when it is a link itself, and only while it
+// is still the file that was read (the main program may have written the next document under the
+// same name meanwhile). Anything else stays; false with the reason in *error.
 bool removeLoadedDocument(const QString& path, const FileIdentity& read, const QString& folder,
                           QString* error);
 

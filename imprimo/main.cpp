@@ -2,6 +2,7 @@
 
 #include "ImprimoCore.h"
 #include "Paper.h"
+#include "ProgramPath.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -83,8 +84,8 @@ int main(int argc, char* argv[])
     if (!imprimo::loadDocument(doc, request.document, &error, &read))
         return fail(request, error, 1);
     if (request.removeAfterLoad &&
-        !imprimo::removeLoadedDocument(request.document, read,
-                                       imprimo::programFolder() + QStringLiteral("/tmp_obj"), &error))
+        !imprimo::removeLoadedDocument(request.document, read, programPath(QStringLiteral("tmp_obj")),
+                                       &error))
         toStderr(QStringLiteral("Imprimo: ") + error);
 
     imprimo::Paper paper(doc);

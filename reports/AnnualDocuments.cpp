@@ -3,14 +3,11 @@
 #include "ActionList.h"
 #include "Db.h"
 #include "Documents.h"
-#include "FileWrite.h"
 #include "Format.h"
 #include "Imprimo.h"
 #include "Launcher.h"
 #include "OdtDocument.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 #include <stdexcept>
@@ -399,17 +396,6 @@ void countSection(QStringList& out, const GeneralRequest& r, GeneralSection sect
     closeGeneralSection(out, "W sumie pozycji: ", rows.size());
 }
 
-QString writeBytes(const QString& name, const QByteArray& bytes)
-{
-    const QString path = Documents::documentPath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QString error;
-    if (!file_write::writeWhole(path, bytes, &error))
-        throw std::runtime_error(
-            (S("Nie można zapisać wydruku: ") + path + format::CRLF + error).toStdString());
-    return path;
-}
-
 } // namespace
 
 QStringList summaryBody(const SummaryRequest& r, const SectionProgress& progress)
@@ -510,7 +496,7 @@ QStringList generalLines(const QStringList& body, const QString& footer)
 
 QString write(const QString& name, const QStringList& lines)
 {
-    return writeBytes(name, Documents::encodeHtmlLines(lines));
+    return Documents::writeFile(name, Documents::encodeHtmlLines(lines));
 }
 
 QString writeWordDocument(const QString& name, const QStringList& lines)

@@ -3,12 +3,11 @@
 #include "ActionList.h"
 #include "Db.h"
 #include "EquipmentRow.h"
+#include "FolderWrite.h"
 #include "MemberRow.h"
 #include "PageList.h"
 #include "Workbook.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QStringList>
@@ -337,20 +336,19 @@ void write(const QString& path, const Request& request, const ListRows& list,
 
 QString newFile(const QString& folder, Kind kind, const QDateTime& now)
 {
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(QStringLiteral("Nie można utworzyć folderu %1").arg(folder).toStdString());
-    const QString base =
-        QDir(folder).filePath(QStringLiteral("eksport_") + fileKind(kind) + QLatin1Char('_') +
-                              now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+    // Made and held as a folder: a link in place of tmp_obj is refused, never written through.
+    const folder_write::Folder held(folder, true);
+    const QString base = QStringLiteral("eksport_") + fileKind(kind) + QLatin1Char('_') +
+                         now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     for (int n = 1;; ++n) {
-        const QString path =
+        const QString name =
             base + (n == 1 ? QString() : QLatin1Char('_') + QString::number(n)) + QStringLiteral(".xlsx");
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return path;
-        if (!file.exists())
+        QString error;
+        if (held.create(name, &error))
+            return held.filePath(name);
+        if (held.entry(name) == folder_write::Folder::Entry::None)
             throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1: %2")
-                                         .arg(path, file.errorString())
+                                         .arg(held.filePath(name), error)
                                          .toStdString());
     }
 }

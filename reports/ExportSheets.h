@@ -86,7 +86,7 @@ void write(const QString& path, const Request& request, const ListRows& list,
 // A file name in `folder` that no earlier export has, telling the kind and the time
 // ("eksport_czlonkowie_2024-05-17_14-03-59.xlsx", then "..._2.xlsx" within the same second); the
 // file is created empty so that no other export takes the name. Throws std::runtime_error when the
-// folder cannot be made or written.
+// folder cannot be made or written, or is a folder of the program folder that is a link.
 QString newFile(const QString& folder, Kind kind, const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace export_sheets

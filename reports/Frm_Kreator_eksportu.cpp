@@ -4,9 +4,10 @@
 #include "Colours.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "Documents.h"
 #include "Launcher.h"
 #include "PageList.h"
-#include "ProgramFolder.h"
+#include "TmpObj.h"
 #include "Widgets.h"
 #include "Workbook.h"
 #include "WorkingState.h"
@@ -14,7 +15,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -227,7 +228,7 @@ void TF_Kreator_eksportu::EksportyujClick()
     QString path;
     QString failure;
     try {
-        path = export_sheets::newFile(programPath(QStringLiteral("tmp_obj")), request.kind);
+        path = export_sheets::newFile(tmp_obj::path(), request.kind);
         ui->Pasek->setRange(0, rows.count);
         ui->Pasek->setValue(0);
         export_sheets::write(path, request, rows, [this](int row) { ui->Pasek->setValue(row); });
@@ -241,7 +242,7 @@ void TF_Kreator_eksportu::EksportyujClick()
     if (!failure.isEmpty()) {
         // A half-written file is no export; the name goes back.
         if (!path.isEmpty())
-            QFile::remove(path);
+            Documents::removeFile(QFileInfo(path).fileName());
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd eksportu..."), failure);
         return;
     }

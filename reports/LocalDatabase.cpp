@@ -12,6 +12,7 @@
 #include "Templates.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -20,15 +21,19 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace local_db {
@@ -86,24 +91,6 @@ void removeSideFiles(const QString& path)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
-}
-
-// The side file of `path` (or of the file a link at `path` leads to, where SQLite looks for them)
-// that is there but is no regular file: a pipe, a device, a folder or a link. SQLite opens such a
-// thing as the database's journal, and a pipe keeps the opening waiting for good. Empty when none.
-QString irregularSideFile(const QString& path)
-{
-    const QString real = QFileInfo(path).canonicalFilePath();
-    for (const QString& base : {path, real}) {
-        if (base.isEmpty())
-            continue;
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            const QString side = base + QLatin1String(suffix);
-            if (file_write::notARegularFile(side))
-                return side;
-        }
-    }
-    return {};
 }
 
 QString irregularSideFileReason(const QString& side)
@@ -433,77 +420,226 @@ std::optional<qint64> installationAccount()
     }
 }
 
-// Copies the database at `source` into the empty file `target` through SQLite's backup interface,
-// which reads the whole file under one read lock: the copy is one committed state however another
-// program writes to the file meanwhile, and a writer holding its lock is waited for a while. False
-// when SQLite cannot read the file without changing it (a rollback journal that a broken write left
-// must be undone, a write-ahead log has no index beside it). Throws Refused with the reason when
-// the file cannot be read.
-bool copyCommittedState(const QString& source, const QString& target)
+// SQLite's locks on a database file (os_unix.c): a reader holds a read lock on the shared range,
+// taken while holding a read lock on the pending byte; a writer needs a write lock on the whole shared
+// range to change the file. In write-ahead-log mode a checkpoint, the only writer of the file then,
+// needs a write lock on its byte of the log's index (-shm).
+constexpr off_t PendingByte = 0x40000000;
+constexpr off_t SharedFirst = PendingByte + 2;
+constexpr off_t SharedSize = 510;
+constexpr off_t CheckpointByte = 120 + 1;
+constexpr int WaitForWriterMs = 10000;
+
+// An open file description lock (F_OFD_SETLK): it meets SQLite's locks of every process, this one
+// included, and goes with the descriptor.
+bool lockRange(int fd, short type, off_t start, off_t length)
 {
-    struct Closed
+    struct flock lock
     {
-        sqlite3* db = nullptr;
-        ~Closed() { sqlite3_close_v2(db); }
-    } from, to;
-    const QByteArray sourceName = QFile::encodeName(source);
-    const QByteArray targetName = QFile::encodeName(target);
-    int rc = sqlite3_open_v2(sourceName.constData(), &from.db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK)
-        throw Refused(unreadableReason(rc, QString::fromUtf8(sqlite3_errstr(rc))));
-    constexpr int WaitForWriterMs = 10000;
-    sqlite3_busy_timeout(from.db, WaitForWriterMs);
-    rc = sqlite3_open_v2(targetName.constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK)
-        throw Refused(QString::fromUtf8(sqlite3_errstr(rc)));
-    sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-    if (!backup)
-        throw Refused(unreadableReason(sqlite3_errcode(to.db), QString::fromUtf8(sqlite3_errmsg(to.db))));
-    // All pages in one step: the read lock is held from the first page to the last.
-    const int step = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (step == SQLITE_DONE)
-        return true;
-    if ((step & 0xFF) == SQLITE_READONLY)
-        return false;
-    // A copy that could not be written (a full disk) is told in the system's words.
-    if (const int written = sqlite3_system_errno(to.db); written != 0)
-        throw Refused(QString::fromLocal8Bit(std::strerror(written)));
-    throw Refused(unreadableReason(step, QString::fromUtf8(sqlite3_errstr(step))));
+    };
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// Makes `target` a copy of the chosen file with what SQLite keeps beside it applied, as SQLite reads
-// the file: the pages of a write-ahead log (-wal) are in the copy, and a transaction a rollback
-// journal (-journal) left half done is undone. The copy is one committed state of the file, taken
-// under SQLite's read lock; only a file with a journal that must be undone (no writer can be at work
-// on it then) is copied with its side files and undone on the copy. Throws Refused when a side file
-// is no regular file or the file cannot be read, std::runtime_error with the system's words when a
-// file cannot be copied, DbError when SQLite cannot read the copy.
-void copyApplyingJournals(const QString& source, const QString& target)
+// Takes `take` (one attempt, true when it got its lock) again and again while a writer holds the
+// file, for as long as SQLite waits for one.
+bool waitForLock(const std::function<bool()>& take)
 {
-    if (const QString side = irregularSideFile(source); !side.isEmpty())
-        throw Refused(irregularSideFileReason(side));
-    QString reason;
-    removeSideFiles(target);
-    if (!copyCommittedState(source, target)) {
-        if (!copyFile(source, target, &reason))
-            throw std::runtime_error(reason.toStdString());
-        removeSideFiles(target);
-        // SQLite keeps them beside the file a link leads to.
-        const QString real = QFileInfo(source).canonicalFilePath();
-        for (const char* suffix : {"-wal", "-journal"}) {
-            const QString side = (real.isEmpty() ? source : real) + QLatin1String(suffix);
-            if (QFileInfo(side).isFile() && !copyFile(side, target + QLatin1String(suffix), &reason))
-                throw std::runtime_error(reason.toStdString());
+    QElapsedTimer waited;
+    waited.start();
+    while (!take()) {
+        if ((errno != EAGAIN && errno != EACCES) || waited.elapsed() > WaitForWriterMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A descriptor closed when it goes.
+struct Descriptor
+{
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// Opens `name` of the folder `folder` for reading only when it is a regular file: without following a
+// link and without waiting for the writer of a pipe. -1 when nothing is there; throws Refused with
+// `refusal` when something other than a regular file is.
+int openRegular(int folder, const QString& name, const QString& refusal)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    struct stat seen;
+    if (::fstatat(folder, encoded.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return -1;
+        throw Refused(unreadableReason(SQLITE_CANTOPEN, QString()));
+    }
+    if (!S_ISREG(seen.st_mode))
+        throw Refused(refusal);
+    const int fd = ::openat(folder, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return -1;
+        if (errno == ELOOP)
+            throw Refused(refusal);
+        throw Refused(unreadableReason(SQLITE_CANTOPEN, QString()));
+    }
+    // What was opened is what was looked at, not a pipe or a device put at the name meanwhile.
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        throw Refused(refusal);
+    }
+    return fd;
+}
+
+// Copies the whole file behind `from` into the new file `target`; false with the system's words.
+bool copyDescriptor(int from, const QString& target, QString* reason)
+{
+    Descriptor to(
+        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (to.fd < 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(buffer.size()), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Refused(unreadableReason(SQLITE_IOERR, QString()));
+        if (n == 0)
+            break;
+        at += n;
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::write(to.fd, buffer.constData() + written, size_t(n - written));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                *reason = QString::fromLocal8Bit(std::strerror(w < 0 ? errno : EIO));
+                return false;
+            }
+            written += w;
         }
     }
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        FileConnection copy(target, false);
-        Sql(copy.db(), QStringLiteral("PRAGMA journal_mode=DELETE")).exec();
+    if (::close(to.fd) != 0) {
+        to.fd = -1;
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
     }
-    removeSideFiles(target);
+    to.fd = -1;
+    return true;
 }
+
+} // namespace
+
+ChosenCopy::ChosenCopy(const QString& path) : m_folder(std::make_unique<QTemporaryDir>())
+{
+    try {
+        take(path);
+    } catch (const Refused& e) {
+        m_state = State::Refused;
+        m_error = e.reason();
+    } catch (const DbError& e) {
+        m_state = State::Refused;
+        m_error = unreadableReason(e);
+    }
+}
+
+ChosenCopy::~ChosenCopy() = default;
+
+void ChosenCopy::take(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Refused(QStringLiteral("Wskazany plik nie istnieje."));
+    // SQLite keeps the side files beside the file a link leads to: that file's folder is held, and
+    // every file is opened in it by its name, following no link.
+    const QString real = info.canonicalFilePath();
+    if (!info.isFile() || real.isEmpty())
+        throw Refused(QStringLiteral("Wskazana ścieżka nie prowadzi do zwykłego pliku."));
+    if (!m_folder->isValid()) {
+        m_state = State::NotCopied;
+        m_error = m_folder->errorString();
+        return;
+    }
+    const QFileInfo realInfo(real);
+    const Descriptor folder(
+        ::open(QFile::encodeName(realInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0)
+        throw Refused(unreadableReason(SQLITE_CANTOPEN, QString()));
+    const Descriptor file(openRegular(folder.fd, realInfo.fileName(),
+                                      QStringLiteral("Wskazana ścieżka nie prowadzi do zwykłego pliku.")));
+    if (file.fd < 0)
+        throw Refused(QStringLiteral("Wskazany plik nie istnieje."));
+
+    // A reader's lock, as SQLite takes it: no writer changes the file while it is copied, and a
+    // journal found then belongs to the state copied.
+    const bool shared = waitForLock([&file] {
+        if (!lockRange(file.fd, F_RDLCK, PendingByte, 1))
+            return false;
+        const bool got = lockRange(file.fd, F_RDLCK, SharedFirst, SharedSize);
+        const int error = errno;
+        lockRange(file.fd, F_UNLCK, PendingByte, 1);
+        errno = error;
+        return got;
+    });
+    if (!shared)
+        throw Refused(unreadableReason(SQLITE_BUSY, QString()));
+
+    struct Side
+    {
+        const char* suffix;
+        std::unique_ptr<Descriptor> descriptor;
+    };
+    Side sides[] = {{"-journal", nullptr}, {"-wal", nullptr}, {"-shm", nullptr}};
+    for (Side& side : sides) {
+        const QString name = realInfo.fileName() + QLatin1String(side.suffix);
+        side.descriptor = std::make_unique<Descriptor>(
+            openRegular(folder.fd, name, irregularSideFileReason(realInfo.absolutePath() + u'/' + name)));
+    }
+    // No checkpoint writes the file while it and its log are copied.
+    const int index = sides[2].descriptor->fd;
+    if (sides[1].descriptor->fd >= 0 && index >= 0 &&
+        !waitForLock([index] { return lockRange(index, F_RDLCK, CheckpointByte, 1); }))
+        throw Refused(unreadableReason(SQLITE_BUSY, QString()));
+
+    const QString copy = m_folder->filePath(QStringLiteral("KSTV.db"));
+    QString reason;
+    bool copied = copyDescriptor(file.fd, copy, &reason);
+    // The log's index is not copied: SQLite builds it again from the log.
+    for (int i = 0; copied && i < 2; ++i)
+        if (sides[i].descriptor->fd >= 0)
+            copied = copyDescriptor(sides[i].descriptor->fd, copy + QLatin1String(sides[i].suffix), &reason);
+    if (!copied) {
+        m_state = State::NotCopied;
+        m_error = reason;
+        return;
+    }
+    // SQLite applies the log, or undoes a write the rollback journal says was left half done, on
+    // the copy; the copy is then one file.
+    {
+        FileConnection opened(copy, false);
+        Sql(opened.db(), QStringLiteral("PRAGMA journal_mode=DELETE")).exec();
+    }
+    removeSideFiles(copy);
+    m_path = copy;
+    m_state = State::Taken;
+}
+
+namespace {
 
 // SQLite's own check of the local file (`check`: integrity_check or quick_check). Throws DbError
 // naming the damage found.
@@ -630,25 +766,16 @@ bool sameFile(const QString& a, const QString& b)
            sa.st_ino == sb.st_ino;
 }
 
-ImportCheck checkImportable(const QString& path)
+ImportCheck checkImportable(const ChosenCopy& chosen)
 {
     ImportCheck check;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        check.error = QStringLiteral("Wskazany plik nie istnieje.");
-        return check;
-    }
-    if (!info.isFile()) {
-        check.error = QStringLiteral("Wskazana ścieżka nie prowadzi do zwykłego pliku.");
-        return check;
-    }
-    if (const QString side = irregularSideFile(path); !side.isEmpty()) {
-        check.error = irregularSideFileReason(side);
+    if (chosen.path().isEmpty()) {
+        check.error = chosen.error();
         return check;
     }
     try {
         const QList<SchemaTable> needed = localSchema();
-        FileConnection file(path, true);
+        FileConnection file(chosen.path(), true);
         const QSet<QString> tables = lowerCase(tablesOf(file.db()));
         for (const SchemaTable& t : needed) {
             if (!tables.contains(t.name.toLower())) {
@@ -671,19 +798,6 @@ ImportCheck checkImportable(const QString& path)
                 ? Importable::Yes
                 : Importable::NotKestrov;
     } catch (const DbError& e) {
-        // A reader that may not change the file cannot undo a write its rollback journal says was
-        // left half done: a copy of the two, undone as SQLite undoes it, is checked instead.
-        const QString real = info.canonicalFilePath();
-        if ((e.code().toInt() & 0xFF) == 8 && QFileInfo(real + QStringLiteral("-journal")).isFile()) {
-            const QTemporaryDir folder;
-            const QString copy = folder.filePath(QStringLiteral("KSTV.db"));
-            try {
-                copyApplyingJournals(real, copy);
-                return checkImportable(copy);
-            } catch (const std::runtime_error&) {
-                // Refused below for what the file itself showed.
-            }
-        }
         check.kind = Importable::Unreadable;
         check.error = unreadableReason(e);
     }
@@ -746,7 +860,7 @@ bool putInPlace(StagedFile& file, QString* error)
     return failed(reason);
 }
 
-bool replaceWith(const QString& path, QString* error, QString* note)
+bool replaceWith(const ChosenCopy& chosen, QString* error, QString* note)
 {
     const QString local = localPath();
     const auto failed = [error](const QString& why) {
@@ -755,11 +869,10 @@ bool replaceWith(const QString& path, QString* error, QString* note)
         return false;
     };
     try {
-        // What is checked is what is read, whatever becomes of the chosen file meanwhile.
-        StagedFile chosen(local);
-        const SideFilesGone chosenSideFiles{chosen.path()};
-        copyApplyingJournals(path, chosen.path());
-        const ImportCheck check = checkImportable(chosen.path());
+        // What is checked is what is read: the private copy, whatever becomes of the chosen file.
+        if (chosen.path().isEmpty())
+            return failed(chosen.error());
+        const ImportCheck check = checkImportable(chosen);
         if (check.kind != Importable::Yes)
             return failed(refusalText(check));
         StagedFile staged(local);

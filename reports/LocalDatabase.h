@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QTemporaryDir;
 class StagedFile;
 
 // Maintenance of the local database file KSTV.db of the program folder and of the tmp_obj folder.
@@ -40,6 +43,38 @@ bool sameFile(const QString& a, const QString& b);
 
 enum class Importable { Yes, NotKestrov, Unreadable };
 
+// A database file the user chose to import, taken once: the file and the side files SQLite keeps
+// beside it (-journal, -wal, -shm) are opened through the folder of the file (beside the file a link
+// leads to), following no link and waiting for no pipe, each only when it is a regular file, under a
+// reader's lock as SQLite takes it, and copied into a folder only this user can enter. SQLite then
+// opens that copy alone, with what the log holds applied and a write the journal says was left half
+// done undone: no name the user can change is opened again.
+class ChosenCopy
+{
+public:
+    explicit ChosenCopy(const QString& path);
+    ~ChosenCopy();
+    ChosenCopy(const ChosenCopy&) = delete;
+    ChosenCopy& operator=(const ChosenCopy&) = delete;
+
+    // The copy; empty when the file was not taken.
+    const QString& path() const { return m_path; }
+    // Why it was not taken, in the program's words (a side file that is no regular file, a file
+    // that is no database, one a writer holds) or the system's (the copy could not be written).
+    const QString& error() const { return m_error; }
+    // The chosen file could be read but its copy not written (a full disk).
+    bool copyFailed() const { return m_state == State::NotCopied; }
+
+private:
+    enum class State { Taken, Refused, NotCopied };
+    void take(const QString& path);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_path;
+    QString m_error;
+    State m_state = State::Refused;
+};
+
 // What the check of a file to import found.
 struct ImportCheck
 {
@@ -50,25 +85,25 @@ struct ImportCheck
     QString error;              // why a file cannot be read at all
 };
 
-// Whether the file is a database in UTF-8 holding every table and column the program reads from its
-// local database: those db/local.sql creates, but for the settings columns that files of earlier
-// versions lack and the settings reader does without. Reads the file only.
-ImportCheck checkImportable(const QString& path);
+// Whether the chosen file is a database in UTF-8 holding every table and column the program reads
+// from its local database: those db/local.sql creates, but for the settings columns that files of
+// earlier versions lack and the settings reader does without. Reads the copy only; a file not taken
+// is Unreadable with the reason.
+ImportCheck checkImportable(const ChosenCopy& chosen);
 
 // The lines saying what the check found wrong, each "Brakuje w niej tabel: ...", "... kolumn: ...",
 // the encoding, or why the file cannot be read.
 QString refusalText(const ImportCheck& check);
 
-// Replaces the local database with the data of the file at `path`. The file is copied beside the
-// local one, with the pages its write-ahead log or rollback journal holds applied as SQLite reads
-// the file, and checked there; a new file of the program's own schema takes the rows of its tables
-// and columns and its id counters (nothing else of the file: no trigger, view, index or table of its
-// own). A value far longer than its column holds, rows the schema does not take (the same key twice,
-// a missing value) and an account id that is no account's refuse the file. A file naming no account
+// Replaces the local database with the data of the chosen file's copy, checked again
+// (checkImportable): a new file of the program's own schema takes the rows of its tables and columns
+// and its id counters (nothing else of the file: no trigger, view, index or table of its own). A
+// value far longer than its column holds, rows the schema does not take (the same key twice, a
+// missing value) and an account id that is no account's refuse the file. A file naming no account
 // (made before the account was registered) gets the installation's own, and `note` says so. Then
 // the new file is put in place (putInPlace). True only when all of that succeeded; otherwise `error`
 // says in the program's words what was wrong.
-bool replaceWith(const QString& path, QString* error = nullptr, QString* note = nullptr);
+bool replaceWith(const ChosenCopy& chosen, QString* error = nullptr, QString* note = nullptr);
 
 // Puts the checked local database `file` (staged beside the local one) in the local file's place:
 // a safety copy of the local file is made (Backup), the file takes its place and is opened and read

@@ -47,8 +47,11 @@ void KSTV_ImportClick(QWidget* owner)
         return;
     }
     std::optional<BusyCursor> busy(std::in_place);
-    const local_db::ImportCheck check = local_db::checkImportable(chosen);
-    if (check.kind != local_db::Importable::Yes) {
+    // Taken once: the check and the import read the same private copy. A copy that could not be
+    // written fails the import, not the check of the chosen file.
+    const local_db::ChosenCopy taken(chosen);
+    const local_db::ImportCheck check = local_db::checkImportable(taken);
+    if (check.kind != local_db::Importable::Yes && !taken.copyFailed()) {
         busy.reset();
         if (check.kind == local_db::Importable::NotKestrov)
             Dialogs::Okno_Komunikatu(
@@ -66,7 +69,7 @@ void KSTV_ImportClick(QWidget* owner)
     }
     QString error;
     QString note;
-    const bool done = local_db::replaceWith(chosen, &error, &note);
+    const bool done = local_db::replaceWith(taken, &error, &note);
     busy.reset();
     if (done)
         Dialogs::Okno_Komunikatu(QStringLiteral("Powodzenie importu..."),

@@ -55,7 +55,10 @@ void tellWhereSaved(QWidget* owner, const TExportuj_Liste& engine, QWidget* stay
                             QStringLiteral("Plik %1 jest otwarty w programie biurowym, więc nie został "
                                            "zastąpiony. Lista została zapisana w nowym pliku:\r\n")
                                     .arg(QFileInfo(engine.heldFile()).fileName()) +
-                                QDir::toNativeSeparators(engine.savedFile()));
+                                QDir::toNativeSeparators(engine.savedFile()) +
+                                QStringLiteral("\r\nJeśli program biurowy już go nie pokazuje (został "
+                                               "zamknięty nieprawidłowo), jego pozostawioną blokadę usunie "
+                                               "polecenie \"Oczyść tymczasowe pliki\"."));
         return;
     }
     const QString where =
@@ -98,7 +101,7 @@ TF_Export::TF_Export(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
-    QDir().mkpath(programPath(QStringLiteral("tmp_obj")));
+    tmp_obj::make();
     ui->r_word_ex->setEnabled(state().Jest_Word == 1);
     ui->r_excel_ex->setEnabled(state().Jest_Excel == 1);
     ui->Pc1->setCurrentIndex(0);

@@ -2,10 +2,12 @@
 
 #include "BusyCursor.h"
 #include "Dialogs.h"
+#include "Documents.h"
 #include "FileWrite.h"
 #include "ImprimoCore.h"
 #include "Pace.h"
 #include "ProgramFolder.h"
+#include "TmpObj.h"
 #include "ui_Frm_XML_TreeView.h"
 
 #include <QClipboard>
@@ -24,11 +26,15 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <unistd.h>
+
 using xmlview::XmlTree;
 
 namespace {
 
 const QString ProgramTitle = QStringLiteral("XmlGlance");
+// The text of the file shown, in tmp_obj, which "Zapisz jako..." on the text page saves.
+const QString TextCopyName = QStringLiteral("print_txt.txt");
 
 struct NamedColour
 {
@@ -151,7 +157,7 @@ void TF_XML_TreeView::useArguments(const QStringList& arguments)
 
 QString TF_XML_TreeView::textCopyPath() const
 {
-    return programPath(QStringLiteral("tmp_obj/print_txt.txt"));
+    return Documents::documentPath(TextCopyName);
 }
 
 bool TF_XML_TreeView::onTextPage() const
@@ -198,15 +204,18 @@ void TF_XML_TreeView::load(Entry entry)
         });
         // A copy of an earlier file must not stay behind as this file's text, nor be printed as it.
         if (job->result.cancelled || !job->result.error.isEmpty()) {
-            QFile::remove(copyPath);
+            Documents::removeFile(TextCopyName);
             return;
         }
-        QDir().mkpath(QFileInfo(copyPath).path());
         QString error;
-        if (!file_write::writeWhole(copyPath, xmlview::textCopyBytes(job->result.tree), &error)) {
-            job->copyError = QStringLiteral("Nie można zapisać pliku %1: %2").arg(copyPath, error);
-            QFile::remove(copyPath);
+        try {
+            if (tmp_obj::open()->write(TextCopyName, xmlview::textCopyBytes(job->result.tree), &error))
+                return;
+        } catch (const std::runtime_error& e) {
+            error = QString::fromUtf8(e.what());
         }
+        job->copyError = QStringLiteral("Nie można zapisać pliku %1: %2").arg(copyPath, error);
+        Documents::removeFile(TextCopyName);
     });
     connect(m_worker, &QThread::finished, this, [this, entry, job] {
         m_worker->wait();
@@ -352,9 +361,19 @@ void TF_XML_TreeView::fillText()
     if (m_textFilled || !tree() || tree()->isEmpty())
         return;
     BusyCursor busy;
-    QFile file(textCopyPath());
-    ui->Memo1->setTextCopy(file.open(QIODevice::ReadOnly) ? xmlview::decodeTextCopy(file.readAll())
-                                                          : QString());
+    // Read through tmp_obj held as a folder, as it was written: never a file a link there leads to.
+    QString text;
+    try {
+        const int fd = tmp_obj::open()->openFile(TextCopyName);
+        QFile file;
+        if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            text = xmlview::decodeTextCopy(file.readAll());
+        else if (fd >= 0)
+            ::close(fd);
+    } catch (const std::runtime_error&) {
+        // The load told why the text could not be written there.
+    }
+    ui->Memo1->setTextCopy(text);
     m_textFilled = true;
 }
 

@@ -33,8 +33,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -286,6 +290,110 @@ private:
     std::atomic<int> m_writes{0};
 };
 
+// Makes a pipe at `path` and removes it again, every 0.3 ms, as another user who can write beside a
+// file could while it is imported.
+class PipeRacer
+{
+public:
+    explicit PipeRacer(const QString& path) : m_path(QFile::encodeName(path)), m_thread([this] { run(); }) {}
+    ~PipeRacer() { stop(); }
+    PipeRacer(const PipeRacer&) = delete;
+    PipeRacer& operator=(const PipeRacer&) = delete;
+
+    // Also from the watchdog's thread.
+    void stop()
+    {
+        const std::lock_guard<std::mutex> once(m_stopping);
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::unlink(m_path.constData());
+    }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            ::mkfifo(m_path.constData(), 0600);
+            std::this_thread::sleep_for(std::chrono::microseconds(150));
+            ::unlink(m_path.constData());
+            std::this_thread::sleep_for(std::chrono::microseconds(150));
+        }
+    }
+
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_stopping;
+    std::thread m_thread;
+};
+
+void interrupted(int) {}
+
+// Watches the thread that made it while it is armed: once `limit` has passed, it runs `onHang` and then
+// interrupts the thread every 100 ms until disarmed. An opening of a pipe that waits for a writer then
+// returns, and SQLite, which opens the name again after an interruption, finds no pipe once
+// `onHang` has taken it away. hung() tells whether the limit was reached.
+class Watchdog
+{
+public:
+    Watchdog(std::chrono::milliseconds limit, std::function<void()> onHang)
+        : m_limit(limit), m_onHang(std::move(onHang)), m_watched(::pthread_self())
+    {
+        struct sigaction action
+        {
+        };
+        action.sa_handler = interrupted; // without SA_RESTART: a waiting open() returns EINTR
+        ::sigemptyset(&action.sa_mask);
+        ::sigaction(SIGUSR1, &action, &m_previous);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Watchdog()
+    {
+        m_done = true;
+        m_thread.join();
+        ::sigaction(SIGUSR1, &m_previous, nullptr);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    void arm()
+    {
+        m_since = std::chrono::steady_clock::now().time_since_epoch().count();
+        m_armed = true;
+    }
+    void disarm() { m_armed = false; }
+    bool hung() const { return m_hung; }
+
+private:
+    void run()
+    {
+        while (!m_done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!m_armed)
+                continue;
+            const auto since =
+                std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_since.load()));
+            if (std::chrono::steady_clock::now() - since < m_limit)
+                continue;
+            if (!m_hung.exchange(true))
+                m_onHang();
+            ::pthread_kill(m_watched, SIGUSR1);
+        }
+    }
+
+    std::chrono::milliseconds m_limit;
+    std::function<void()> m_onHang;
+    pthread_t m_watched;
+    struct sigaction m_previous
+    {
+    };
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_hung{false};
+    std::atomic<std::chrono::steady_clock::rep> m_since{0};
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestLocalDatabase : public QObject, public DatabaseTestBase
@@ -315,6 +423,8 @@ private slots:
     void importRefusesSideFilesThatAreNoFiles();
     void importOfAFileAtWorkTakesOneWrite_data();
     void importOfAFileAtWorkTakesOneWrite();
+    void importWithAPipeRacingBesideTheFileEnds_data();
+    void importWithAPipeRacingBesideTheFileEnds();
     void importKeepsTheInstallationsAccount_data();
     void importKeepsTheInstallationsAccount();
     void importKeepsTheTemplateCounter();
@@ -329,7 +439,22 @@ private slots:
 
 private:
     QString local() const { return m_folder->file("KSTV.db"); }
+    // A copy of the local file as `name` in `folder` (its path without links), in `journalMode`,
+    // with one template of its own described as `description`.
+    QString copyOfLocal(const QTemporaryDir& folder, const QString& name, const QString& journalMode,
+                        const QString& description) const;
 };
+
+QString TestLocalDatabase::copyOfLocal(const QTemporaryDir& folder, const QString& name,
+                                       const QString& journalMode, const QString& description) const
+{
+    const QString path = QFileInfo(folder.path()).canonicalFilePath() + "/" + name;
+    if (!QFile::copy(local(), path))
+        qFatal("cannot copy %s", qPrintable(local()));
+    change(path, {"PRAGMA journal_mode=" + journalMode,
+                  "INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('wlasny.odt', '" + description + "')"});
+    return path;
+}
 
 void TestLocalDatabase::init()
 {
@@ -975,10 +1100,7 @@ void TestLocalDatabase::importRefusesSideFilesThatAreNoFiles()
     QFETCH(QString, thing);
     QFETCH(bool, throughALink);
     QTemporaryDir elsewhere;
-    const QString path = QFileInfo(elsewhere.path()).canonicalFilePath() + "/zapis.db";
-    QVERIFY(QFile::copy(local(), path));
-    change(path, {"PRAGMA journal_mode=" + journalMode,
-                  "INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('stara.odt', 'Ze starej kopii')"});
+    const QString path = copyOfLocal(elsewhere, "zapis.db", journalMode, "Ze starej kopii");
     const QString outside = elsewhere.filePath("poza.txt");
     writeFile(outside, "Plik spoza folderu programu.\n");
     const QString sidePath = path + side;
@@ -1069,6 +1191,63 @@ void TestLocalDatabase::importOfAFileAtWorkTakesOneWrite()
              qPrintable(QString("%1 of %2 imports: ").arg(mixed.size()).arg(imported) + mixed.join("; ")));
     QVERIFY2(imported > 0, "no import succeeded while the file was written");
     QVERIFY(writer.writes() > 1);
+}
+
+void TestLocalDatabase::importWithAPipeRacingBesideTheFileEnds_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::addColumn<QString>("side");
+    QTest::newRow("rollback journal") << "DELETE"
+                                      << "-journal";
+    QTest::newRow("write-ahead log") << "WAL"
+                                     << "-wal";
+}
+
+// Another user who can write beside the chosen file makes a pipe at the name of its journal and
+// removes it again, every 0.3 ms, while "Importuj bazę Kestrov" runs: the look beside the file found
+// no pipe, SQLite then opened the one put there after it by its name and waited on it for good (a
+// third of the imports froze the window). The file and its side files are now opened once, each only
+// when it is a regular file, and SQLite opens only a private copy: every import ends, with the rows
+// of the file or with the refusal naming the pipe, within the watchdog's limit.
+void TestLocalDatabase::importWithAPipeRacingBesideTheFileEnds()
+{
+    QFETCH(QString, journalMode);
+    QFETCH(QString, side);
+    QTemporaryDir elsewhere;
+    const QString path = copyOfLocal(elsewhere, "race.db", journalMode, "Z wyścigu");
+    const QString refusal =
+        "Obok wskazanej bazy danych jest " + path + side + ", który nie jest zwykłym plikiem";
+
+    PipeRacer racer(path + side);
+    // An import takes well under a second; a busy machine under the sanitizers takes some more.
+    Watchdog watchdog(std::chrono::seconds(30), [&racer] { racer.stop(); });
+    constexpr int Imports = 25;
+    int imported = 0;
+    int refused = 0;
+    QStringList other;
+    for (int i = 0; i < Imports && !watchdog.hung(); ++i) {
+        Dialogs::clearShown();
+        Dialogs::queueAnswer(path);
+        watchdog.arm();
+        maintenance::KSTV_ImportClick(nullptr);
+        watchdog.disarm();
+        const Dialogs::Shown told = Dialogs::shown().value(1);
+        if (told.caption == "Powodzenie importu..." &&
+            Sql(db::local(), "SELECT COUNT(*) FROM Szablony WHERE Opis='Z wyścigu'").scalar().toInt() == 1)
+            ++imported;
+        else if (told.caption == "Błąd połączenia..." && told.text.contains(refusal))
+            ++refused;
+        else
+            other << told.caption + ": " + told.text;
+    }
+    racer.stop();
+
+    QVERIFY2(!watchdog.hung(), "an import waited on the pipe beside the chosen file");
+    QVERIFY2(other.isEmpty(), qPrintable(other.join("; ")));
+    QCOMPARE(imported + refused, Imports);
+    QVERIFY(imported > 0);
+    QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
+    QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files | QDir::Hidden), QStringList{"KSTV.db"});
 }
 
 // A copy made before the installation's account was registered names no account (HEAD_ID NULL, or
@@ -1221,7 +1400,7 @@ void TestLocalDatabase::importThatFailsLeavesTheFileInUse()
     change(path, {"INSERT INTO Szablony (Nazwa_pliku, Opis) VALUES ('stara.odt', 'Ze starej kopii')"});
     if (!damaged.isEmpty())
         damageTable(path, damaged);
-    QCOMPARE(local_db::checkImportable(path).kind, local_db::Importable::Yes);
+    QCOMPARE(local_db::checkImportable(local_db::ChosenCopy(path)).kind, local_db::Importable::Yes);
     const QByteArray before = testenv::fileBytes(local());
 
     Dialogs::queueAnswer(path);

@@ -6,16 +6,20 @@
 #include "Dialogs.h"
 #include "Documents.h"
 #include "EquivalentRequest.h"
+#include "ExportSheets.h"
 #include "FileWrite.h"
 #include "FolderWrite.h"
 #include "Frm_Export.h"
+#include "Frm_XML_TreeView.h"
 #include "GuiDriver.h"
+#include "ImprimoCore.h"
 #include "Launcher.h"
 #include "ListExport.h"
 #include "Maintenance.h"
 #include "OdtDocument.h"
 #include "Printers.h"
 #include "TestEnv.h"
+#include "TmpObj.h"
 #include "Workbook.h"
 #include "WorkingState.h"
 #include "XlsxReader.h"
@@ -30,8 +34,13 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <QProcess>
+#include <QSysInfo>
+
 #include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,11 +139,13 @@ private slots:
     void nothingAtANameIsFollowedAtTheWrite();
     void linkedTmpObjIsRefused_data();
     void linkedTmpObjIsRefused();
-    void removalThroughALinkedTmpObjLeavesTheOutside_data();
-    void removalThroughALinkedTmpObjLeavesTheOutside();
     void clearingRemovesOnlyTheProgramsFiles();
     void fileAnOfficeProgramShowsIsNotReplaced_data();
     void fileAnOfficeProgramShowsIsNotReplaced();
+    void lockTheOfficeProgramLeftIsCleared_data();
+    void lockTheOfficeProgramLeftIsCleared();
+    void replacedFileKeepsOnlyItsPermissionBits_data();
+    void replacedFileKeepsOnlyItsPermissionBits();
 
 private:
     // Opens the export dialog on `list` and goes to the last step of `choice`: what remains is the
@@ -298,115 +309,153 @@ void TestTmpObj::nothingAtANameIsFollowedAtTheWrite()
 void TestTmpObj::linkedTmpObjIsRefused_data()
 {
     QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("file"); // the name it writes or removes, which the outside folder holds
+    QTest::addColumn<bool>("tells");   // whether the user is told of the refused folder
     QTest::addColumn<bool>("dangling");
-    QStringList writers;
+    QList<std::tuple<QString, QString, bool>> places;
     for (const Choice& c : Choices)
-        writers << c.choice;
-    writers << "printout"
-            << "clean-up";
+        places.append({c.choice, c.file, true});
+    places << std::tuple{"printout", "zarzad.htm", true}
+           << std::tuple{"word processor", "roczne_zes_doc.odt", true}
+           << std::tuple{"spreadsheet", "report.xlsx", true} << std::tuple{"list text", "report.txt", true}
+           << std::tuple{"whole file", "print_txt.txt", true}
+           << std::tuple{"export wizard", "eksport_czlonkowie_2026-12-15_10-02-33.xlsx", true}
+           << std::tuple{"XmlGlance, a well-formed file", "print_txt.txt", true}
+           << std::tuple{"XmlGlance, a file it cannot read", "print_txt.txt", false}
+           << std::tuple{"clean-up", "report.htm", true}
+           << std::tuple{"document removed", "czlonek_rep.htm", false}
+           << std::tuple{"settlement request discarded", "cur_akcja.htm", false}
+           << std::tuple{"time accounting request discarded", "rozliczenie_akcji.htm", false}
+           << std::tuple{"requests left over", "cur_akcja.htm", false}
+           << std::tuple{"requests left over", "rozliczenie_akcji.htm", false}
+           << std::tuple{"Imprimo removing what it printed", "zarzad.htm", false}
+           << std::tuple{"tmp_obj made at the start", "report.htm", false};
     for (const bool dangling : {false, true})
-        for (const QString& writer : std::as_const(writers))
-            QTest::addRow("%s, %s", qPrintable(writer),
+        for (const auto& [writer, file, tells] : std::as_const(places))
+            QTest::addRow("%s, %s, %s", qPrintable(writer), qPrintable(file),
                           dangling ? "link to a missing folder" : "link to a folder")
-                << writer << dangling;
+                << writer << file << tells << dangling;
 }
 
-// tmp_obj made a link to another folder: the exports wrote into that folder, and "Oczyść tymczasowe
-// pliki" emptied it, saying how many "temporary files" it removed. Every export, printout and the
-// clean-up now refuse such a tmp_obj with the same message, and the folder keeps every file.
+// tmp_obj made a link to another folder that holds a file of the name the program writes or removes:
+// the exports wrote into that folder, the clean-up emptied it, XmlGlance deleted its print_txt.txt
+// after its write was refused, the export wizard made its workbook there and a discarded request
+// deleted that folder's file. Every place of every program that writes or removes in tmp_obj now
+// refuses such a tmp_obj, tells the refusal where it writes, and leaves that folder byte for byte as
+// it was, or a missing folder missing.
 void TestTmpObj::linkedTmpObjIsRefused()
 {
     QFETCH(QString, writer);
+    QFETCH(QString, file);
+    QFETCH(bool, tells);
     QFETCH(bool, dangling);
     Outside outside;
+    writeFile(outside.dir.filePath(file), "cudzy plik");
     const QString folder = dangling ? outside.dir.filePath("brak") : outside.dir.path();
     QDir(m_folder->file("tmp_obj")).removeRecursively();
     QVERIFY(QFile::link(folder, m_folder->file("tmp_obj")));
     const QMap<QString, QByteArray> before = outside.snapshot();
     const QString refusal = folder_write::refusalOfFolder(m_folder->file("tmp_obj"));
+    const QString xml = m_folder->file("dane.xml");
+    writeFile(xml, writer.contains("cannot read") ? "<a><b>x</a>" : "<a><b>x</b></a>");
 
     QString told;
-    if (writer == "printout") {
-        try {
-            Documents::writeDocument({"zarzad.htm", {"<p>Zarząd</p>"}}, "stopka");
-        } catch (const std::runtime_error& e) {
-            told = QString::fromUtf8(e.what());
+    try {
+        if (writer == "printout") {
+            Documents::writeDocument({file, {"<p>Zarząd</p>"}}, "stopka");
+        } else if (writer == "word processor") {
+            odt::write({"<p>Zarząd</p>"}, {}, tmp(file));
+        } else if (writer == "spreadsheet") {
+            Workbook book(tmp(file));
+            book.write(0, 0, "Zarząd");
+            book.close();
+        } else if (writer == "list text") {
+            ListExport::writeLines(tmp(file), {"Zarząd"});
+        } else if (writer == "whole file") {
+            QString error;
+            QVERIFY(!file_write::writeWhole(tmp(file), "Zarząd", &error));
+            told = error;
+        } else if (writer == "export wizard") {
+            export_sheets::newFile(tmp_obj::path(), export_sheets::Kind::Members,
+                                   QDateTime(QDate(2026, 12, 15), QTime(10, 2, 33)));
+        } else if (writer.startsWith("XmlGlance")) {
+            TF_XML_TreeView viewer;
+            viewer.useArguments({xml});
+            viewer.show();
+            QVERIFY(QTest::qWaitFor([&viewer] { return !viewer.isLoading(); }, 60000));
+        } else if (writer == "clean-up") {
+            Dialogs::queueAnswer(QMessageBox::Yes);
+            maintenance::Oczytymczasowepliki1Click(nullptr);
+            QCOMPARE(Dialogs::shown().size(), 2);
+            QCOMPARE(Dialogs::shown()[1].caption, QString("Czyszczenie..."));
+            QCOMPARE(Dialogs::shown()[1].icon, QMessageBox::Warning);
+        } else if (writer == "document removed") {
+            Documents::removeFile(file);
+        } else if (writer == "settlement request discarded") {
+            equivalent::discard(equivalent::Variant::Settlement);
+        } else if (writer == "time accounting request discarded") {
+            equivalent::discard(equivalent::Variant::TimeAccounting);
+        } else if (writer == "requests left over") {
+            equivalent::clearLeftovers(QDateTime::currentDateTime().addDays(1));
+        } else if (writer == "Imprimo removing what it printed") {
+            imprimo::Document doc;
+            imprimo::FileIdentity read;
+            QString error;
+            if (imprimo::loadDocument(doc, tmp(file), &error, &read))
+                QVERIFY(!imprimo::removeLoadedDocument(tmp(file), read, tmp_obj::path(), &error));
+        } else if (writer == "tmp_obj made at the start") {
+            tmp_obj::make();
+        } else {
+            exportWith(members(), writer);
+            QCOMPARE(Dialogs::shown().size(), 1);
+            QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
+            QVERIFY(Launcher::calls().isEmpty());
         }
-        QVERIFY2(told.endsWith(refusal), qPrintable(told));
-    } else if (writer == "clean-up") {
-        Dialogs::queueAnswer(QMessageBox::Yes);
-        maintenance::Oczytymczasowepliki1Click(nullptr);
-        QCOMPARE(Dialogs::shown().size(), 2);
-        QCOMPARE(Dialogs::shown()[1].caption, QString("Czyszczenie..."));
-        QCOMPARE(Dialogs::shown()[1].icon, QMessageBox::Warning);
-        QCOMPARE(Dialogs::shown()[1].text, refusal);
-    } else {
-        exportWith(members(), writer);
-        QCOMPARE(Dialogs::shown().size(), 1);
-        QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
-        QCOMPARE(Dialogs::shown()[0].text, refusal);
-        QVERIFY(Launcher::calls().isEmpty());
+    } catch (const std::runtime_error& e) {
+        told = QString::fromUtf8(e.what());
     }
+    for (const Dialogs::Shown& shown : Dialogs::shown())
+        told += shown.text;
+    if (tells)
+        QVERIFY2(told.contains(refusal), qPrintable(told));
+    else if (writer != "XmlGlance, a file it cannot read")
+        QVERIFY2(told.isEmpty(), qPrintable(told));
     QCOMPARE(outside.snapshot(), before);
     QVERIFY(!dangling || !QFileInfo::exists(folder));
     QCOMPARE(QFileInfo(m_folder->file("tmp_obj")).symLinkTarget(), folder);
 }
 
-void TestTmpObj::removalThroughALinkedTmpObjLeavesTheOutside_data()
-{
-    QTest::addColumn<QString>("remover");
-    QTest::addColumn<QString>("file");
-    QTest::newRow("settlement request discarded") << "discard settlement"
-                                                  << "cur_akcja.htm";
-    QTest::newRow("time accounting request discarded") << "discard time accounting"
-                                                       << "rozliczenie_akcji.htm";
-    QTest::newRow("settlement request left over") << "leftovers"
-                                                  << "cur_akcja.htm";
-    QTest::newRow("time accounting request left over") << "leftovers"
-                                                       << "rozliczenie_akcji.htm";
-}
-
-// tmp_obj made a link to another folder holding a file of the name of a request the program removes
-// from tmp_obj (discarding a request on closing its form, clearing the requests left over at the
-// start): the removal by path went through the link and deleted that outside file. The removal now
-// goes through tmp_obj held as a folder, refuses the link, and the outside folder keeps every file.
-void TestTmpObj::removalThroughALinkedTmpObjLeavesTheOutside()
-{
-    QFETCH(QString, remover);
-    QFETCH(QString, file);
-    Outside outside;
-    writeFile(outside.dir.filePath(file), "cudzy wniosek");
-    QDir(m_folder->file("tmp_obj")).removeRecursively();
-    QVERIFY(QFile::link(outside.dir.path(), m_folder->file("tmp_obj")));
-    const QMap<QString, QByteArray> before = outside.snapshot();
-    QCOMPARE(before.value(file), QByteArray("cudzy wniosek"));
-
-    if (remover == "discard settlement")
-        equivalent::discard(equivalent::Variant::Settlement);
-    else if (remover == "discard time accounting")
-        equivalent::discard(equivalent::Variant::TimeAccounting);
-    else
-        equivalent::clearLeftovers(QDateTime::currentDateTime().addDays(1));
-
-    QCOMPARE(outside.snapshot(), before);
-    QCOMPARE(QFileInfo(m_folder->file("tmp_obj")).symLinkTarget(), outside.dir.path());
-}
-
 // "Oczyść tymczasowe pliki" removed every file of tmp_obj, whoever put it there. It removes the
 // program's own files now: the documents and exports of fixed names, an export written beside a file
-// an office program showed, what a cut-off write left; a link at an own name goes, and what it leads
-// to stays. A file of another name, a pipe, a folder, and an own file that an office program shows
-// stay. The message counts what went.
+// an office program showed, the export wizard's workbooks, what a cut-off write left; a link at an
+// own name goes, and what it leads to stays. A file of another name, a pipe, a folder, and an own file that
+// an office program shows stay. The message counts what went.
 void TestTmpObj::clearingRemovesOnlyTheProgramsFiles()
 {
     Outside outside;
     const QMap<QString, QByteArray> before = outside.snapshot();
     QVERIFY(QDir().mkpath(tmp("folder")));
-    const QStringList own = {"report.htm",    "zarzad.htm",         "General_Report2.odt",   "print_txt.txt",
-                             "report_2.xlsx", ".report.htm.Ab12Cd", "czlonek_rep.htm.x1Y2z3"};
-    const QStringList others = {"praca.odt",      "zdjecie.jpg",        "notatki.txt",
-                                "report.htm.bak", "zarzad_kopia.htm",   ".~lock.praca.odt#",
-                                "report.xlsx",    ".~lock.report.xlsx#"};
+    const QStringList own = {"report.htm",
+                             "zarzad.htm",
+                             "General_Report2.odt",
+                             "print_txt.txt",
+                             "report_2.xlsx",
+                             ".report.htm.Ab12Cd",
+                             "czlonek_rep.htm.x1Y2z3",
+                             "eksport_czlonkowie_2026-12-15_10-02-33.xlsx",
+                             "eksport_akcje_2026-12-15_10-02-33_2.xlsx",
+                             ".eksport_sprzety_2026-12-15_10-02-33.xlsx.Ab12Cd"};
+    const QStringList others = {"praca.odt",
+                                "zdjecie.jpg",
+                                "notatki.txt",
+                                "report.htm.bak",
+                                "zarzad_kopia.htm",
+                                ".~lock.praca.odt#",
+                                "report.xlsx",
+                                ".~lock.report.xlsx#",
+                                "eksport_czlonkowie.xlsx",
+                                "eksport_inne_2026-12-15_10-02-33.xlsx",
+                                "eksport_akcje_2026-12-15_10-02-33.ods"};
     for (const QString& name : own + others)
         writeFile(tmp(name), "x");
     QVERIFY(QFile::link(outside.dir.filePath("notatki.txt"), tmp("report.xml")));
@@ -470,7 +519,10 @@ void TestTmpObj::fileAnOfficeProgramShowsIsNotReplaced()
     QCOMPARE(Dialogs::shown()[0].text, "Plik " + file +
                                            " jest otwarty w programie biurowym, więc nie został zastąpiony. "
                                            "Lista została zapisana w nowym pliku:\r\n" +
-                                           QDir::toNativeSeparators(tmp(next)));
+                                           QDir::toNativeSeparators(tmp(next)) +
+                                           "\r\nJeśli program biurowy już go nie pokazuje (został zamknięty "
+                                           "nieprawidłowo), jego pozostawioną blokadę usunie polecenie "
+                                           "\"Oczyść tymczasowe pliki\".");
 
     // Closed in the office program, the file is the export's again.
     QVERIFY(QFile::remove(tmp(".~lock." + file + "#")));
@@ -478,6 +530,118 @@ void TestTmpObj::fileAnOfficeProgramShowsIsNotReplaced()
     exportWith(actions(), choice);
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(contentOf(tmp(file)).contains(choice == "column" ? "Zalesie" : "Borowo"));
+}
+
+void TestTmpObj::lockTheOfficeProgramLeftIsCleared_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("computer"); // the computer the lock names; "" for this one
+    QTest::addColumn<QString>("holder");   // "none", or "running" for a process that has the file open
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("the office program was ended") << "report.xlsx"
+                                                  << ""
+                                                  << "none" << true;
+    QTest::newRow("a wizard export, the office program was ended")
+        << "eksport_czlonkowie_2026-12-15_10-02-33.xlsx"
+        << ""
+        << "none" << true;
+    QTest::newRow("the file is gone with the office program") << "report.odt"
+                                                              << ""
+                                                              << "gone" << true;
+    QTest::newRow("the office program still shows the file") << "report.xlsx"
+                                                             << ""
+                                                             << "running" << false;
+    QTest::newRow("a lock of another computer") << "report.xlsx"
+                                                << "stanowisko-2"
+                                                << "none" << false;
+    QTest::newRow("a file not the program's") << "praca.xlsx"
+                                              << ""
+                                              << "none" << false;
+}
+
+// An office program ended without closing report.xlsx (killed, or the session ended) leaves its lock
+// file beside it: every later export went to report_2.xlsx, and nothing in the program removed the
+// lock. The clean-up now removes the lock of an own file that no process of this computer has open,
+// with the file, so the next export writes report.xlsx again; a lock the office program still holds,
+// one of another computer and one of a file not the program's stay.
+void TestTmpObj::lockTheOfficeProgramLeftIsCleared()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, computer);
+    QFETCH(QString, holder);
+    QFETCH(bool, cleared);
+    QVERIFY(QDir().mkpath(tmp("")));
+    if (holder != "gone")
+        writeFile(tmp(file), "eksport");
+    const QString lock = tmp(".~lock." + file + "#");
+    // What LibreOffice writes: the user's name, login and computer, the time, the profile.
+    const passwd* user = ::getpwuid(::geteuid());
+    QVERIFY(user);
+    writeFile(lock, "Jan Kowalski," + QByteArray(user->pw_name) + "," +
+                        (computer.isEmpty() ? QSysInfo::machineHostName() : computer).toUtf8() +
+                        ",15.12.2026 10:02,file:///home/jan/.config/libreoffice/4;");
+    QProcess office;
+    if (holder == "running") {
+        office.setStandardInputFile(tmp(file));
+        office.start("sleep", {"60"});
+        QVERIFY(office.waitForStarted());
+    }
+
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    maintenance::Oczytymczasowepliki1Click(nullptr);
+
+    QCOMPARE(QFileInfo::exists(lock), !cleared);
+    QCOMPARE(QFileInfo::exists(tmp(file)), !cleared && holder != "gone");
+    if (cleared)
+        QCOMPARE(Dialogs::shown().value(1).text,
+                 QString("Usunięto z powodzeniem: [%1] zbędnych plików tymczasowych")
+                     .arg(holder == "gone" ? 1 : 2));
+    if (holder != "running")
+        return;
+    // Ended, the office program holds the file no longer.
+    office.kill();
+    QVERIFY(office.waitForFinished());
+    Dialogs::clearShown();
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    maintenance::Oczytymczasowepliki1Click(nullptr);
+    QVERIFY(!QFileInfo::exists(lock) && !QFileInfo::exists(tmp(file)));
+    exportWith(members(), "r_excel_ex");
+    QVERIFY(Dialogs::shown().size() == 2);
+    QVERIFY(contentOf(tmp(file)).contains("Kowalski"));
+}
+
+void TestTmpObj::replacedFileKeepsOnlyItsPermissionBits_data()
+{
+    QTest::addColumn<int>("mode"); // of the file replaced
+    QTest::addColumn<int>("kept");
+    QTest::newRow("set-user-id") << 04755 << 0755;
+    QTest::newRow("set-group-id") << 02775 << 0755;
+    QTest::newRow("sticky, everyone may write") << 01777 << 0755;
+    QTest::newRow("everyone may write") << 0666 << 0644;
+    QTest::newRow("the owner's only") << 0600 << 0600;
+}
+
+// A file another user put in tmp_obj under the name of an export, with set-id or world-write bits:
+// the export written in its place took its whole mode. It keeps only the permission bits the user's
+// umask (here 022) allows.
+void TestTmpObj::replacedFileKeepsOnlyItsPermissionBits()
+{
+    QFETCH(int, mode);
+    QFETCH(int, kept);
+    const mode_t umask = ::umask(022);
+    QVERIFY(QDir().mkpath(tmp("")));
+    writeFile(tmp("report.htm"), "cudzy plik");
+    QCOMPARE(::chmod(QFile::encodeName(tmp("report.htm")).constData(), mode_t(mode)), 0);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(tmp("report.htm")).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+
+    Documents::writeDocument({"report.htm", {"<p>Zarząd</p>"}}, "stopka");
+    ::umask(umask);
+
+    QCOMPARE(::stat(QFile::encodeName(tmp("report.htm")).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), kept);
+    QVERIFY(testenv::fileBytes(tmp("report.htm")).contains("Zarz"));
 }
 
 QTEST_MAIN(TestTmpObj)

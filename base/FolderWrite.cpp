@@ -1,6 +1,6 @@
 #include "FolderWrite.h"
 
-#include "ProgramFolder.h"
+#include "ProgramPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,9 +81,9 @@ int openBelow(const QString& root, const QString& path, bool create)
     return fd;
 }
 
-// The mode a file newly made here gets: what the process's umask leaves of 0666. Read from the
-// system, since setting the umask to learn it would change it for other threads meanwhile.
-mode_t newFileMode()
+// The process's umask. Read from the system, since setting the umask to learn it would change it for
+// other threads meanwhile.
+mode_t processUmask()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
@@ -92,10 +92,17 @@ mode_t newFileMode()
                 bool ok = false;
                 const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
                 if (ok)
-                    return mode_t(0666 & ~mask);
+                    return mode_t(mask & 0777);
             }
     }
-    return 0644;
+    return 022;
+}
+
+// A name of a file of the folder itself: no path, no "." or "..".
+bool plainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
 }
 
 // A name no file of the folder has: hidden, beside the target's name, with a random part.
@@ -124,17 +131,19 @@ Folder::~Folder()
 
 bool Folder::write(const QString& name, const QByteArray& bytes, QString* error) const
 {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
-        name == QLatin1String(".."))
+    if (!plainName(name))
         return fail(error, systemReason(EINVAL));
     const QByteArray target = QFile::encodeName(name);
-    mode_t mode = newFileMode();
+    const mode_t umask = processUmask();
+    mode_t mode = 0666 & ~umask;
     struct stat st;
     if (::fstatat(m_fd, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(st.st_mode))
             return fail(error, systemReason(EISDIR));
+        // Only the permission bits the user's umask allows: set-id, sticky or world-write bits
+        // another user put on the file replaced never pass to the new one.
         if (S_ISREG(st.st_mode))
-            mode = st.st_mode & 07777;
+            mode = st.st_mode & 0777 & ~umask;
     }
 
     QByteArray staging;
@@ -178,6 +187,18 @@ bool Folder::write(const QString& name, const QByteArray& bytes, QString* error)
     return true;
 }
 
+bool Folder::create(const QString& name, QString* error) const
+{
+    if (!plainName(name))
+        return fail(error, systemReason(EINVAL));
+    const int fd = ::openat(m_fd, QFile::encodeName(name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return fail(error, systemReason(errno));
+    ::close(fd);
+    return true;
+}
+
 bool Folder::canWrite(const QString& name, QString* error) const
 {
     if (entry(name) == Entry::Folder)
@@ -190,6 +211,41 @@ bool Folder::canWrite(const QString& name, QString* error) const
     ::close(fd);
     ::unlinkat(m_fd, probe.constData(), 0);
     return true;
+}
+
+int Folder::openFile(const QString& name) const
+{
+    const int fd =
+        ::openat(m_fd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+QByteArray Folder::read(const QString& name, qint64 limit) const
+{
+    const int fd = openFile(name);
+    if (fd < 0)
+        return {};
+    QByteArray bytes(limit, '\0');
+    qint64 got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(limit - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return bytes;
 }
 
 Folder::Entry Folder::entry(const QString& name) const
@@ -231,11 +287,11 @@ bool Folder::remove(const QString& name) const
     return ::unlinkat(m_fd, QFile::encodeName(name).constData(), 0) == 0;
 }
 
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error, bool makeFolder)
 {
     const QFileInfo info(path);
     try {
-        const Folder folder(info.absolutePath(), false);
+        const Folder folder(info.absolutePath(), makeFolder);
         return folder.write(info.fileName(), bytes, error);
     } catch (const std::runtime_error& e) {
         return fail(error, QString::fromUtf8(e.what()));

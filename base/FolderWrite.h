@@ -30,14 +30,26 @@ public:
 
     // Writes `bytes` as the file `name` of the folder. What stands at the name (a file, a link, a
     // pipe) is replaced only once all is written and on the disk, and is never opened or followed; a
-    // folder there is not replaced. The file keeps the mode of the file it replaces (else a new
-    // file's). False with the system's reason in `error`; the name then keeps what it held and no
-    // part of the new file is left.
+    // folder there is not replaced. The file keeps the permission bits of the file it replaces that
+    // the user's umask allows (never a set-id or sticky bit), else it gets a new file's. False with
+    // the system's reason in `error`; the name then keeps what it held and no part of the new file
+    // is left.
     bool write(const QString& name, const QByteArray& bytes, QString* error = nullptr) const;
+
+    // Makes the empty file `name`, only while nothing stands at the name: a name another writer
+    // took meanwhile stays theirs. False with the system's reason in `error` (EEXIST when taken).
+    bool create(const QString& name, QString* error = nullptr) const;
 
     // Whether a file `name` can be written here: the folder takes a new file and no folder stands
     // at the name. False with the system's reason in `error`.
     bool canWrite(const QString& name, QString* error = nullptr) const;
+
+    // Opens the regular file `name` of the folder for reading, following no link and waiting for no
+    // writer of a pipe: a descriptor the caller closes, or -1 with errno set (ELOOP for a link,
+    // EINVAL for anything else that is no regular file).
+    int openFile(const QString& name) const;
+    // The first `limit` bytes of the regular file `name`; empty when it cannot be read.
+    QByteArray read(const QString& name, qint64 limit) const;
 
     enum class Entry { None, File, Folder, Other };
     // What stands at `name` itself (a link is Other, whatever it leads to).
@@ -52,9 +64,11 @@ private:
     int m_fd = -1;
 };
 
-// Writes `bytes` as the whole file at `path` through its folder (see Folder::write). False with the
-// reason in `error`: the system's, or the refusal of a folder of the program folder that is a link.
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Writes `bytes` as the whole file at `path` through its folder (see Folder::write), made first when
+// `makeFolder` is set. False with the reason in `error`: the system's, or the refusal of a folder of
+// the program folder that is a link.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                bool makeFolder = false);
 
 // The refusal of a folder of the program folder at `path` that is a link, a file or a special file:
 // the path on a line of its own and what to do.
