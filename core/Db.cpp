@@ -128,6 +128,18 @@ DbError::DbError(const QSqlDatabase& database, const QSqlError& error, const QSt
     m_statement = statement.simplified();
     m_local = database.driverName() == QLatin1String("QSQLITE");
     if (!m_local && db::linkBroken(m_code)) {
+        // The server answers an error of its own (shutting down, connection killed) before it runs
+        // a statement, and a client that could not connect or send sent nothing; but a link lost
+        // while the client waited for the answer says nothing of what the server did meanwhile. In
+        // a transaction the server rolls back what the lost session did, unless it was the commit.
+        static const QRegularExpression changes(
+            QStringLiteral("^\\s*(?:INSERT|UPDATE|DELETE|REPLACE|CALL|ALTER|CREATE|DROP|TRUNCATE|RENAME)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        const bool lostWaiting = m_code == QLatin1String("2013") || m_code == QLatin1String("2055");
+        const bool commit = m_statement.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
+        m_outcomeUnknown =
+            lostWaiting &&
+            (commit || (changes.match(m_statement).hasMatch() && !DbTransaction::active(database)));
         const QMutexLocker lock(&db::linksMutex);
         db::broken.insert(database.connectionName());
     }
@@ -215,6 +227,17 @@ QString describeDbError(const DbError& error)
         }
     } else if (error.isNotOpen() && code.isEmpty()) {
         what = QStringLiteral("Brak połączenia z bazą danych.");
+    } else if (error.outcomeUnknown()) {
+        const QString operation = error.statement().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
+                                      ? QStringLiteral("zapis zmian")
+                                      : operationOf(error.statement());
+        return QStringLiteral("Połączenie z serwerem bazy danych zerwało się w trakcie polecenia: nie "
+                              "wiadomo, czy serwer je wykonał.") +
+               (operation.isEmpty()
+                    ? QString()
+                    : QStringLiteral("\r\nMogło zostać wykonane: ") + operation + QLatin1Char('.')) +
+               QStringLiteral("\r\nZanim spróbujesz ponownie, odśwież listę albo otwórz wpis jeszcze raz i "
+                              "sprawdź, czy zmiana jest już zapisana: ponowienie może zapisać ją drugi raz.");
     } else if (db::linkBroken(code)) {
         db::LinkLostWords words;
         {
@@ -378,7 +401,7 @@ DbTransaction::~DbTransaction()
 void DbTransaction::commit()
 {
     if (!m_db.commit())
-        throw DbError(m_db, m_db.lastError());
+        throw DbError(m_db, m_db.lastError(), QStringLiteral("COMMIT"));
     m_open = false;
     markOpen(m_db, false);
 }
