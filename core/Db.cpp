@@ -145,6 +145,13 @@ DbError::DbError(const QSqlDatabase& database, const QSqlError& error, const QSt
     }
 }
 
+DbError DbError::beforeRun(const QSqlDatabase& database, const QSqlError& error, const QString& statement)
+{
+    DbError e(database, error, statement);
+    e.m_outcomeUnknown = false;
+    return e;
+}
+
 DbError DbError::notOpen(const QString& connection, const QString& statement)
 {
     DbError e(QStringLiteral("Brak połączenia z bazą danych."));
@@ -292,7 +299,7 @@ Sql::Sql(QSqlDatabase database, const QString& statement)
     m_query.setForwardOnly(true);
     if (m_query.prepare(statement))
         return;
-    DbError e(d, m_query.lastError(), statement);
+    const DbError e = DbError::beforeRun(d, m_query.lastError(), statement);
     if (!db::linkBroken(e.code()) || !readsAgain(d))
         throw e;
     m_prepareLost = e;
@@ -333,7 +340,7 @@ void Sql::runAgain(const DbError& lost)
     QSqlQuery again(d);
     again.setForwardOnly(true);
     if (!again.prepare(m_statement))
-        throw DbError(d, again.lastError(), m_statement);
+        throw DbError::beforeRun(d, again.lastError(), m_statement);
     for (const auto& [placeholder, value] : m_values)
         again.bindValue(placeholder, value);
     if (!again.exec())

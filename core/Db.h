@@ -70,6 +70,9 @@ public:
     // The link to the server broke while a statement that changes data was on its way or running
     // outside a transaction, or while a transaction's commit was: the server may have done it.
     bool outcomeUnknown() const { return m_outcomeUnknown; }
+    // A failure while the statement was being prepared: the server ran nothing of it, whatever
+    // became of the link.
+    static DbError beforeRun(const QSqlDatabase& database, const QSqlError& error, const QString& statement);
 
 private:
     QString m_text;

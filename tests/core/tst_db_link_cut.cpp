@@ -105,11 +105,12 @@ private:
             }
             poll(fds.data(), nfds_t(fds.size()), 20);
             if (cutting && std::chrono::steady_clock::now() >= cutAt) {
+                // Told before the client can learn of it.
+                m_cut = true;
                 for (const Link& l : std::as_const(m_links))
                     closeLink(l);
                 m_links.clear();
                 cutting = false;
-                m_cut = true;
                 continue;
             }
             if (fds.at(0).revents & POLLIN) {
