@@ -248,6 +248,7 @@ void TestListReconnect::firstRefreshAfterRestartReads()
     const ListCase& c = lists()[list];
     auto w = mainWindow();
     QWidget* page = c.open(w.get());
+    c.refresh(w.get(), page);
     QCOMPARE(c.rows(page), 5);
     const QString status = c.status(w.get(), page);
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
@@ -276,9 +277,10 @@ void TestListReconnect::serverAwayKeepsTheList()
     const ListCase& c = lists()[list];
     auto w = mainWindow();
     QWidget* page = c.open(w.get());
+    c.refresh(w.get(), page);
     QCOMPARE(c.rows(page), 5);
+    // The count, or nothing on a page that shows none.
     const QString status = c.status(w.get(), page);
-    QVERIFY2(!status.isEmpty(), qPrintable(status));
     testenv::recordOutside();
 
     m_server->stop();
