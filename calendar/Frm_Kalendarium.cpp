@@ -284,7 +284,9 @@ void TF_Kalendarium::LadujClick()
         Notatki_Miesiac();
         Statystyka_miesiac(ui->cmb_miesiace->currentRow() + 1);
     } catch (const DbError&) {
-        // The month keeps the notes it showed.
+        // The month keeps the notes it showed. The text is longer than a count: it wraps in the
+        // narrow column rather than widen it.
+        ui->et_mies->setWordWrap(true);
         ui->et_mies->setText(ListView::notRefreshedText());
         throw;
     }
