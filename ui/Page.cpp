@@ -73,9 +73,9 @@ void Page::countRows(const QAbstractItemModel* model, CountText text)
 
 QString Page::statusText() const
 {
-    if (m_loadFailed || !m_countModel)
-        return m_loadFailed ? ListView::notRefreshedText() : QString();
-    return m_countText(m_countModel->rowCount());
+    if (m_loadFailed)
+        return ListView::notRefreshedText();
+    return m_countModel ? m_countText(m_countModel->rowCount()) : QString();
 }
 
 void Page::showCount(CountText text)
@@ -93,7 +93,7 @@ void Page::setLoaded(bool loaded)
     if (!shell || (loaded && !wasFailed) || !isVisibleTo(window()))
         return;
     // A page without a count says nothing there once its list is read again.
-    shell->setStatus(2, m_countModel || !loaded ? statusText() : QString());
+    shell->setStatus(2, statusText());
 }
 
 void Page::followCount()
