@@ -48,6 +48,31 @@ struct Backup
     QString output;
 };
 
+// A line of the README run by the shell as written there, with `build/bin` standing for `folder`
+// and the archive in `out`.
+Backup readmeLine(const QString& line, const QString& folder, const QString& out)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(out);
+    QString command = line;
+    command.replace(QStringLiteral("build/bin"), folder);
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    Backup b;
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
+        b.exitCode = p.exitCode();
+    b.output = QString::fromLocal8Bit(p.readAll());
+    return b;
+}
+
+int markers(const QString& marker)
+{
+    return Sql(db::hosted(), "SELECT COUNT(*) FROM Logi WHERE Opis=:opis")
+        .bind(":opis", marker)
+        .scalar()
+        .toInt();
+}
+
 // The README's command, run from the source tree as written there.
 Backup backup(const QStringList& arguments)
 {
@@ -75,6 +100,7 @@ class TestPrivateServerBackup : public EmbeddedServerTest
     Q_OBJECT
 private slots:
     void eachFolderDumpsItsOwnServer();
+    void closedFolderIsCopiedAndPutBack();
 };
 
 void TestPrivateServerBackup::eachFolderDumpsItsOwnServer()
@@ -154,6 +180,42 @@ void TestPrivateServerBackup::eachFolderDumpsItsOwnServer()
     kept.sort();
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), kept);
     QCOMPARE(fileText(earlier), QByteArray("-- kopia z wczoraj\n"));
+}
+
+// With the program closed, the README's copy of the folder's mysql/ and KSTV.db is the backup, and
+// putting it back restores what the server held; the local file is copied with sqlite3 meanwhile.
+void TestPrivateServerBackup::closedFolderIsCopiedAndPutBack()
+{
+    QString error = installedFolder();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString folder = m_folder->path();
+    QVERIFY(QFile::copy(qEnvironmentVariable("KESTROV_BUILD_HOME") + "/KSTV.db", folder + "/KSTV.db"));
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    Sql(db::hosted(), "INSERT INTO Logi (Opis) VALUES ('przed kopią')").exec();
+    connections::closeHosted();
+    EmbeddedServer::instance().stop();
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    Backup b =
+        readmeLine("tar -C build/bin -czf kestrov-2026-12-15.tar.gz mysql KSTV.db", folder, out.path());
+    QVERIFY2(b.exitCode == 0, qPrintable(b.output));
+    b = readmeLine("sqlite3 build/bin/KSTV.db \".backup 'KSTV-2026-12-15.db'\"", folder, out.path());
+    QVERIFY2(b.exitCode == 0, qPrintable(b.output));
+    QCOMPARE(fileText(out.filePath("KSTV-2026-12-15.db")).left(16), QByteArray("SQLite format 3\0", 16));
+
+    // What is done after the copy is gone once it is put back.
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    Sql(db::hosted(), "DELETE FROM Logi").exec();
+    Sql(db::hosted(), "INSERT INTO Logi (Opis) VALUES ('po kopii')").exec();
+    connections::closeHosted();
+    EmbeddedServer::instance().stop();
+    b = readmeLine("rm -rf build/bin/mysql && tar -C build/bin -xzf kestrov-2026-12-15.tar.gz", folder,
+                   out.path());
+    QVERIFY2(b.exitCode == 0, qPrintable(b.output));
+    QVERIFY2(connections::openHosted(&error), qPrintable(error));
+    QCOMPARE(markers("przed kopią"), 1);
+    QCOMPARE(markers("po kopii"), 0);
 }
 
 int main(int argc, char** argv)
