@@ -181,8 +181,8 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
         BusyCursor busy;
         if (bar)
             bar->setValue(0);
-        // The list learns of the rows once, when the filler goes: whatever was read by then.
-        // Until then it shows the last load's rows, unpainted.
+        // The list learns of the rows once, when the filler goes; a load that fails leaves the
+        // last load's rows. Until then it shows those, unpainted.
         ListModel::Filler rows(model, ui->Lista_akcji);
         if (full && shell)
             shell->showProgressPanel(QStringLiteral("Ładowanie Akcji - wyjazdów. Proszę czekać..."));
@@ -209,6 +209,7 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
                 }
             }
         } catch (const DbError& e) {
+            rows.abandon();
             error = loadFailureText(e);
         }
         kinds = loader.kinds();
@@ -227,6 +228,7 @@ void ActionsPage::load(const ActionList::Query& z, ActionList::Style style, QPro
     shareColumnWidths();
     enableButtons();
     // The totals follow a save or a delete too, read from the rows the list then shows.
+    setLoaded(error.isEmpty());
     showCount([model](int) { return ActionList::totalsOf(model).statusText(); });
     if (!error.isEmpty())
         showLoadError(Shell::parentWindow(), error);

@@ -398,9 +398,11 @@ void TF_Users::Edit_User()
 void TF_Users::Odswiez_Users(users::Filter filter)
 {
     BusyCursor busy;
+    // A read that fails leaves the list and the users it shows as they were.
+    const QList<users::User> listed = users::loadUsers(state().HEAD_ID.toInt(), filter);
     ListView::Filler fill(ui->Lista);
     m_listed.clear();
-    for (const users::User& u : users::loadUsers(state().HEAD_ID.toInt(), filter)) {
+    for (const users::User& u : listed) {
         fill.add(users_list::row(u));
         m_listed.insert(u.id, u);
     }

@@ -136,16 +136,18 @@ void LogPage::Szukaj_LogiClick()
     QString error;
     {
         BusyCursor busy;
-        ui->Lista_logi->listModel()->clear();
         if (shell)
             shell->showProgressPanel(QStringLiteral("Ładowanie zapisanych logów. Czekaj..."));
         try {
             log_list::load(ui->Lista_logi->listModel(), filter, state().HEAD_ID, bar);
         } catch (const DbError& e) {
+            // The list keeps the rows it showed.
             error = describeDbError(e);
         }
-        ui->SB_Logi->setText(QStringLiteral("Wpisów: [") + QString::number(ui->Lista_logi->rowCount()) +
-                             QLatin1Char(']'));
+        ui->SB_Logi->setText(error.isEmpty()
+                                 ? QStringLiteral("Wpisów: [") + QString::number(ui->Lista_logi->rowCount()) +
+                                       QLatin1Char(']')
+                                 : ListView::notRefreshedText());
         // The panel goes first: a bar set on a shown panel repaints at once.
         if (shell)
             shell->hideProgressPanel();

@@ -268,8 +268,8 @@ bool TForm1::Polaczenie_do_bazy_JET()
 
 bool TForm1::Polaczenie_do_MySQL()
 {
-    QString error;
-    bool ok = connections::openHosted(&error);
+    QString error, code;
+    bool ok = connections::openHosted(&error, &code);
     if (ok) {
         state().Stan_polaczenia = 0;
         setCaptionState(QStringLiteral("Połączenie do bazy danych wykonano z powodzeniem"),
@@ -288,6 +288,8 @@ bool TForm1::Polaczenie_do_MySQL()
     if (!error.isEmpty())
         qWarning("Hosted database: %s", qPrintable(error));
     m_hostedError = error;
+    m_hostedProblem =
+        code.isEmpty() ? QString() : connections::connectionFailureText(code, readHostedSettings());
     connectionFailed(3, QStringLiteral("BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."), false);
     return false;
 }
@@ -573,11 +575,14 @@ void TForm1::Timer1Timer()
         }
         Dialogs::Okno_Komunikatu(
             QStringLiteral("Problem z połączeniem..."),
-            QStringLiteral("Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel") +
-                format::CRLF +
-                QStringLiteral(
-                    "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem dotyczy: "
-                    "zapory ogniowej, programu antywirusowego, itp.") +
+            // A refused login, a missing database or a server that does not answer are told as
+            // such, with what to check; the network's general advice is for the rest.
+            (!m_hostedProblem.isEmpty()
+                 ? m_hostedProblem
+                 : QStringLiteral("Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel") +
+                       format::CRLF +
+                       QStringLiteral("Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub "
+                                      "problem dotyczy: zapory ogniowej, programu antywirusowego, itp.")) +
                 // The server's own words tell a refused password from a network fault.
                 (m_hostedError.isEmpty()
                      ? QString()

@@ -170,6 +170,7 @@ private:
     bool m_activatedOnce = false;
     bool m_localFileInUse = false; // the local file was held by another program at the start-up
     QString m_hostedError;         // why the hosted database did not open at the start-up
+    QString m_hostedProblem;       // the same in the program's words, where it has words for it
     bool m_tasksConnected = false; // a page built from now on connects its own actions
     bool m_joiningAccount = false; // the account comes from HEAD_ID.dat; the local database has none
 };

@@ -8,6 +8,7 @@
 #include "Format.h"
 #include "Frm_Kalendarium_fraza.h"
 #include "Frm_Nowa_notatka.h"
+#include "ListView.h"
 #include "WorkingState.h"
 #include "ui_Frm_Kalendarium.h"
 
@@ -291,10 +292,16 @@ void TF_Kalendarium::Notatki_Miesiac()
 void TF_Kalendarium::LadujClick()
 {
     BusyCursor busy;
-    Lista_dat.clear();
-    Lista_notatek.clear();
-    Notatki_Miesiac();
-    Statystyka_miesiac(ui->cmb_miesiace->currentRow() + 1);
+    try {
+        Notatki_Miesiac();
+        Statystyka_miesiac(ui->cmb_miesiace->currentRow() + 1);
+    } catch (const DbError&) {
+        // The month keeps the notes it showed. The text is longer than a count: it wraps in the
+        // narrow column rather than widen it.
+        ui->et_mies->setWordWrap(true);
+        ui->et_mies->setText(ListView::notRefreshedText());
+        throw;
+    }
     const int year = m_year.toInt();
     const int month = cursorMonth();
     const QStringList cells = monthCells(year, month, MonthNotes{Lista_dat, Lista_notatek});

@@ -125,6 +125,9 @@ void TF_przypomnienia::Laduj_przypomnienia()
     }
     {
         ListView::Filler fill(ui->Lista);
+        // A read that failed leaves the list as it was.
+        if (!failure.isEmpty())
+            fill.abandon();
         for (const reminders::DetailRow& r : rows) {
             ListView::Item* item = fill.add(
                 {QString::number(r.id), r.first, r.second, r.kindText, r.date, reminders::daysText(r.days)});
@@ -132,7 +135,9 @@ void TF_przypomnienia::Laduj_przypomnienia()
             item->setIcon(0, imageList(reminders::detailPicture(code)));
         }
     }
-    ui->StatusBar1->setText(QStringLiteral("Wpisów: ") + QString::number(ui->Lista->topLevelItemCount()));
+    ui->StatusBar1->setText(failure.isEmpty()
+                                ? QStringLiteral("Wpisów: ") + QString::number(ui->Lista->topLevelItemCount())
+                                : ListView::notRefreshedText());
     ListaClick();
     if (!failure.isEmpty())
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd..."), failure);

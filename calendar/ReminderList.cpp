@@ -58,10 +58,12 @@ private:
     DesktopPage* m_desktop;
 };
 
-void showEndState(DesktopPage* desktop)
+// `read`: whether the search read the list; else the list shows what the last search found.
+void showEndState(DesktopPage* desktop, bool read)
 {
     const int rows = reminderList(desktop)->topLevelItemCount();
-    const QString count = QStringLiteral("Przypomnień: ") + QString::number(rows);
+    const QString count =
+        read ? QStringLiteral("Przypomnień: ") + QString::number(rows) : ListView::notRefreshedText();
     desktop->reminderHeader()->setText(count);
     if (Shell* shell = Shell::get())
         shell->setStatus(2, count);
@@ -119,7 +121,12 @@ void Szukaj_przypomnien(DesktopPage* desktop)
     } catch (const DbError& e) {
         failure = e;
     }
-    {
+    // A search that failed leaves the reminders found last for the same unit, never another unit's.
+    const char* unitProperty = "kestrovUnit";
+    if (failure && list->property(unitProperty).toString() != s.NIP_ID)
+        list->clear();
+    if (!failure) {
+        list->setProperty(unitProperty, s.NIP_ID);
         ListView::Filler fill(list);
         for (const DesktopRow& r : rows) {
             ListView::Item* item = fill.add({r.clause, desktopText(r.kind), r.message,
@@ -129,7 +136,7 @@ void Szukaj_przypomnien(DesktopPage* desktop)
                 item->setForeground(c, r.expired ? QColor(255, 0, 0) : QColor(Qt::black));
         }
     }
-    showEndState(desktop);
+    showEndState(desktop, !failure);
     if (failure)
         throw *failure;
 }

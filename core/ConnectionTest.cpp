@@ -213,8 +213,8 @@ Step internet()
 Step programConnection()
 {
     const QString name = QStringLiteral("Połączenie programu z bazą");
-    QString error;
-    bool ok = connections::openHosted(&error);
+    QString error, code;
+    bool ok = connections::openHosted(&error, &code);
     if (ok) {
         // The program reads row 1 of Hasla right after connecting; a database that cannot answer it
         // is not usable.
@@ -225,7 +225,14 @@ Step programConnection()
     }
     if (!ok) {
         connections::closeHosted();
-        return makeStep(name, QStringLiteral("Nie udało się połączyć z bazą (") + error + QLatin1Char(')'));
+        // The steps are lines of their own: the advice joins its step's line.
+        const QString problem = code.isEmpty()
+                                    ? QString()
+                                    : connections::connectionFailureText(code, readHostedSettings())
+                                          .replace(QLatin1String("\r\n"), QLatin1String(" "));
+        return makeStep(name, (problem.isEmpty() ? QString() : problem + QLatin1Char(' ')) +
+                                  QStringLiteral("Nie udało się połączyć z bazą (") + error +
+                                  QLatin1Char(')'));
     }
     return makeStep(name);
 }

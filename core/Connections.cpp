@@ -111,10 +111,12 @@ bool ensureSchema(QSqlDatabase database, const QString& name, QString* error)
 namespace {
 
 // Opens `d` and gives its session the program's mode; a session that cannot take it is closed.
-bool openSession(QSqlDatabase& d, QString* error)
+bool openSession(QSqlDatabase& d, QString* error, QString* code = nullptr)
 {
     if (!d.open()) {
         setError(error, d.lastError().text());
+        if (code)
+            *code = d.lastError().nativeErrorCode();
         return false;
     }
     if (setSessionMode(d, error))
@@ -268,8 +270,10 @@ bool setSessionMode(QSqlDatabase& d, QString* error)
     return true;
 }
 
-bool openHosted(QString* error)
+bool openHosted(QString* error, QString* code)
 {
+    if (code)
+        code->clear();
     closeHosted();
     const HostedSettings s = readHostedSettings();
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QLatin1String(db::HostedConnection));
@@ -298,10 +302,50 @@ bool openHosted(QString* error)
         d.close();
     }
     d.setDatabaseName(s.database);
-    if (!openSession(d, error) || !ensureSchema(d, s.database, error))
+    if (!openSession(d, error, code) || !ensureSchema(d, s.database, error))
         return false;
     db::setReopen(QLatin1String(db::HostedConnection), reopenHosted);
     return true;
+}
+
+QString connectionFailureText(const QString& code, const HostedSettings& s)
+{
+    if (s.embedded())
+        return {};
+    const QString where = QStringLiteral(" w grupie [Baza] pliku ") + iniPath();
+    const QString server = s.socket.isEmpty()
+                               ? QStringLiteral("%1 (port %2)").arg(s.host).arg(s.port)
+                               : QStringLiteral("na tym komputerze (gniazdo %1)").arg(s.socket);
+    if (code == QLatin1String("1045"))
+        return QStringLiteral("Serwer bazy danych %1 odrzucił nazwę użytkownika (%2) lub hasło.\r\nSprawdź "
+                              "wpisy User_Name i Password%3.")
+            .arg(server, s.user, where);
+    if (code == QLatin1String("1044"))
+        return QStringLiteral("Serwer bazy danych %1 nie pozwala użytkownikowi %2 korzystać z bazy danych "
+                              "%3.\r\nSprawdź wpisy User_Name i DataBase%4 albo poproś administratora "
+                              "serwera o prawa do tej bazy.")
+            .arg(server, s.user, s.database, where);
+    if (code == QLatin1String("1049"))
+        return QStringLiteral("Na serwerze bazy danych %1 nie ma bazy danych %2.\r\nSprawdź wpis DataBase%3 "
+                              "albo utwórz tę bazę na serwerze (utf8mb4, utf8mb4_polish_ci).")
+            .arg(server, s.database, where);
+    if (code == QLatin1String("2005"))
+        return QStringLiteral("Nie odnaleziono serwera bazy danych %1: tej nazwy nie zna żaden serwer nazw "
+                              "dostępny z tego komputera.\r\nSprawdź wpis HostName%2 i czy ten komputer jest "
+                              "połączony z siecią, w której działa serwer.")
+            .arg(server, where);
+    if (code == QLatin1String("2002") && !s.socket.isEmpty())
+        return QStringLiteral("Serwer bazy danych %1 nie odpowiada.\r\nSprawdź, czy serwer MariaDB na tym "
+                              "komputerze działa i czy wpis Socket%2 wskazuje jego gniazdo.")
+            .arg(server, where);
+    if (code == QLatin1String("2002") || code == QLatin1String("2003") || code == QLatin1String("2013"))
+        return QStringLiteral("Serwer bazy danych %1 nie odpowiada.\r\nSprawdź, czy serwer MariaDB działa i "
+                              "przyjmuje połączenia na tym porcie, czy wpisy HostName i Port%2 są "
+                              "poprawne i czy zapora sieciowa między tym komputerem a serwerem przepuszcza "
+                              "połączenia na port %3.")
+            .arg(server, where)
+            .arg(s.port);
+    return {};
 }
 
 void closeLocal()

@@ -49,8 +49,14 @@ void setLocalBusyTimeoutMs(int ms);
 bool localFileExists();
 
 // Opens the hosted database; with the embedded default, starts the private server first.
-// Creates the schema when the database has none yet.
-bool openHosted(QString* error = nullptr);
+// Creates the schema when the database has none yet. `code`, when given, receives the driver's
+// error number of a failure ("1045"), or nothing when there was none.
+bool openHosted(QString* error = nullptr, QString* code = nullptr);
+
+// What a user is told in Polish of a connection to the server of `s` that failed with the driver's
+// error number `code`: what the server or the network answered, naming the server, and what to
+// check in [Baza] of the settings file; never the password. Empty for a failure it has no words for.
+QString connectionFailureText(const QString& code, const HostedSettings& s);
 
 // Creates the tables of the open database `database` (named `name`) when it has none yet, and brings
 // one made by an earlier version up to date. False with a message naming the database.

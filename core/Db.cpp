@@ -128,9 +128,28 @@ DbError::DbError(const QSqlDatabase& database, const QSqlError& error, const QSt
     m_statement = statement.simplified();
     m_local = database.driverName() == QLatin1String("QSQLITE");
     if (!m_local && db::linkBroken(m_code)) {
+        // The server answers an error of its own (shutting down, connection killed) before it runs
+        // a statement, and a client that could not connect or send sent nothing; but a link lost
+        // while the client waited for the answer says nothing of what the server did meanwhile. In
+        // a transaction the server rolls back what the lost session did, unless it was the commit.
+        static const QRegularExpression changes(
+            QStringLiteral("^\\s*(?:INSERT|UPDATE|DELETE|REPLACE|CALL|ALTER|CREATE|DROP|TRUNCATE|RENAME)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        const bool lostWaiting = m_code == QLatin1String("2013") || m_code == QLatin1String("2055");
+        const bool commit = m_statement.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
+        m_outcomeUnknown =
+            lostWaiting &&
+            (commit || (changes.match(m_statement).hasMatch() && !DbTransaction::active(database)));
         const QMutexLocker lock(&db::linksMutex);
         db::broken.insert(database.connectionName());
     }
+}
+
+DbError DbError::beforeRun(const QSqlDatabase& database, const QSqlError& error, const QString& statement)
+{
+    DbError e(database, error, statement);
+    e.m_outcomeUnknown = false;
+    return e;
 }
 
 DbError DbError::notOpen(const QString& connection, const QString& statement)
@@ -215,6 +234,17 @@ QString describeDbError(const DbError& error)
         }
     } else if (error.isNotOpen() && code.isEmpty()) {
         what = QStringLiteral("Brak połączenia z bazą danych.");
+    } else if (error.outcomeUnknown()) {
+        const QString operation = error.statement().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
+                                      ? QStringLiteral("zapis zmian")
+                                      : operationOf(error.statement());
+        return QStringLiteral("Połączenie z serwerem bazy danych zerwało się w trakcie polecenia: nie "
+                              "wiadomo, czy serwer je wykonał.") +
+               (operation.isEmpty()
+                    ? QString()
+                    : QStringLiteral("\r\nMogło zostać wykonane: ") + operation + QLatin1Char('.')) +
+               QStringLiteral("\r\nZanim spróbujesz ponownie, odśwież listę albo otwórz wpis jeszcze raz i "
+                              "sprawdź, czy zmiana jest już zapisana: ponowienie może zapisać ją drugi raz.");
     } else if (db::linkBroken(code)) {
         db::LinkLostWords words;
         {
@@ -269,7 +299,7 @@ Sql::Sql(QSqlDatabase database, const QString& statement)
     m_query.setForwardOnly(true);
     if (m_query.prepare(statement))
         return;
-    DbError e(d, m_query.lastError(), statement);
+    const DbError e = DbError::beforeRun(d, m_query.lastError(), statement);
     if (!db::linkBroken(e.code()) || !readsAgain(d))
         throw e;
     m_prepareLost = e;
@@ -310,7 +340,7 @@ void Sql::runAgain(const DbError& lost)
     QSqlQuery again(d);
     again.setForwardOnly(true);
     if (!again.prepare(m_statement))
-        throw DbError(d, again.lastError(), m_statement);
+        throw DbError::beforeRun(d, again.lastError(), m_statement);
     for (const auto& [placeholder, value] : m_values)
         again.bindValue(placeholder, value);
     if (!again.exec())
@@ -378,7 +408,7 @@ DbTransaction::~DbTransaction()
 void DbTransaction::commit()
 {
     if (!m_db.commit())
-        throw DbError(m_db, m_db.lastError());
+        throw DbError(m_db, m_db.lastError(), QStringLiteral("COMMIT"));
     m_open = false;
     markOpen(m_db, false);
 }

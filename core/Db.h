@@ -67,6 +67,12 @@ public:
     // opened again it counts as a broken link, so its next use tries again.
     static DbError notOpen(const QString& connection, const QString& statement);
     bool isNotOpen() const { return m_notOpen; }
+    // The link to the server broke while a statement that changes data was on its way or running
+    // outside a transaction, or while a transaction's commit was: the server may have done it.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
+    // A failure while the statement was being prepared: the server ran nothing of it, whatever
+    // became of the link.
+    static DbError beforeRun(const QSqlDatabase& database, const QSqlError& error, const QString& statement);
 
 private:
     QString m_text;
@@ -74,6 +80,7 @@ private:
     QString m_statement;
     bool m_local = false;
     bool m_notOpen = false;
+    bool m_outcomeUnknown = false;
 };
 
 // The column named by the server's refusal of a text that its column cannot hold (too long, or

@@ -144,8 +144,8 @@ void EquipmentPage::Zaladuj_sprzet(int kind)
     {
         BusyCursor busy;
         bar->setValue(0);
-        // The list learns of the rows once, when the filler goes: whatever was read by then.
-        // Until then it shows the last load's rows, unpainted.
+        // The list learns of the rows once, when the filler goes; a load that fails leaves the
+        // last load's rows. Until then it shows those, unpainted.
         ListModel::Filler rows(model, ui->Lista_sprzet);
         shell->showProgressPanel(QStringLiteral("Ładowanie sprzętów. Proszę czekać..."));
         try {
@@ -164,11 +164,15 @@ void EquipmentPage::Zaladuj_sprzet(int kind)
                 }
             }
         } catch (const DbError& e) {
+            rows.abandon();
             error = loadFailureText(e);
         }
     }
-    id_sprzet = kind;
+    // The list still shows the kind it showed when its load failed.
+    if (error.isEmpty())
+        id_sprzet = kind;
     shell->showPage(this);
+    setLoaded(error.isEmpty());
     showCount(ItemCountLabel);
     shell->setStatus(1, OnEquipmentListStatus);
     // The panel goes first: a bar set on a shown panel repaints at once.

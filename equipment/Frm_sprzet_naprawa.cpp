@@ -187,20 +187,25 @@ void TF_sprzet_naprawa::laduj_naprawy()
     QString failure;
     {
         BusyCursor busy;
-        ui->Lista->clear();
         try {
             entries = RepairStore().load(state().NIP_ID, itemId());
         } catch (const DbError& e) {
             failure = describeDbError(e);
         }
-        ListView::Filler fill(ui->Lista, false);
+        ListView::Filler fill(ui->Lista);
+        // A read that failed leaves the list as it was.
+        if (!failure.isEmpty())
+            fill.abandon();
         for (const Naprawa& r : std::as_const(entries))
             writeRow(fill.add({}), r, format::money(r.Koszt, repairs::CostPattern));
     }
+    if (!failure.isEmpty()) {
+        ui->StatusBar1->setText(ListView::notRefreshedText());
+        Dialogs::unexpectedError(failure);
+        return;
+    }
     ui->StatusBar1->setText(statusText(int(entries.size())) + QStringLiteral(" / Koszt: ") +
                             format::money(repairs::total(entries), repairs::CostPattern));
-    if (!failure.isEmpty())
-        Dialogs::unexpectedError(failure);
 }
 
 void TF_sprzet_naprawa::OdswiezClick()

@@ -102,6 +102,8 @@ void FuelHistoryPage::Szukaj_hClick()
         BusyCursor busy;
         rows = fuel_store::fuellings(state().NIP_ID, item().id, from, to, ui->cmb_srodki->currentIndex());
     } catch (const DbError& e) {
+        // The list keeps the fuellings it showed; the status line, which gave their total, says so.
+        ui->StatusBar1->setText(ListView::notRefreshedText());
         Dialogs::showDbError(e);
         return;
     }

@@ -216,15 +216,16 @@ void FuelReportPage::szukaj_rozliczenClick()
     QString from, to;
     if (!period(from, to))
         return;
-    settlementColumns();
     QList<Settlement> rows;
     try {
         BusyCursor busy;
         rows = fuel_store::settlements(state().NIP_ID, item().id, from, to);
     } catch (const DbError& e) {
+        // The list keeps the settlements it showed.
         Dialogs::showDbError(e);
         return;
     }
+    settlementColumns();
     if (rows.isEmpty()) {
         Dialogs::messageBox(
             window(), QMessageBox::Information, QStringLiteral("Brak danych..."),

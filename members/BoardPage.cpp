@@ -196,7 +196,15 @@ void BoardPage::ZarzadClick()
 
 void BoardPage::Laduj_daty_zarzad()
 {
-    const QList<Term> terms = BoardStore().terms(state().NIP_ID);
+    QList<Term> terms;
+    try {
+        terms = BoardStore().terms(state().NIP_ID);
+    } catch (const DbError&) {
+        // The list keeps the terms it showed.
+        setLoaded(false);
+        throw;
+    }
+    setLoaded(true);
     ListView::Filler rows(ui->Lista_zarzad);
     for (const Term& t : terms)
         rows.add({QString::number(t.id_zarzad), t.Data_od, t.Data_do});

@@ -104,8 +104,8 @@ void CompetitionsPage::Zaladuj_Zawody(QProgressBar* bar)
         BusyCursor busy;
         bar->setValue(0);
         {
-            // Whatever was read before a failure stays on the list. Until the filler goes the
-            // list shows the last load's rows, unpainted.
+            // A load that fails leaves the last load's rows. Until the filler goes the list shows
+            // those, unpainted.
             ListModel::Filler rows(ui->Lista_zawody->listModel(), ui->Lista_zawody);
             if (panel)
                 shell->showProgressPanel(QStringLiteral("Ładowanie współzawodnictw. Proszę czekać..."));
@@ -126,6 +126,7 @@ void CompetitionsPage::Zaladuj_Zawody(QProgressBar* bar)
                         towns.append(town);
                 }
             } catch (const DbError& e) {
+                rows.abandon();
                 error = loadFailureText(e);
             }
         }
@@ -135,6 +136,7 @@ void CompetitionsPage::Zaladuj_Zawody(QProgressBar* bar)
         bar->setValue(0);
     }
     enableButtons();
+    setLoaded(error.isEmpty());
     if (!error.isEmpty())
         showLoadError(this, error);
 }

@@ -9,6 +9,7 @@
 #include "Frm_Export.h"
 #include "Frm_Nowy_czlonek.h"
 #include "Helpers.h"
+#include "ListView.h"
 #include "Rights.h"
 #include "SaveGuard.h"
 #include "ToolBarKeys.h"
@@ -251,6 +252,7 @@ void MemberSubRecords::Laduj_Inne()
         BusyCursor busy;
         records = SubRecordStore(k).load(state().NIP_ID, m_memberId);
     } catch (const DbError& e) {
+        ui->StatusBar1->setText(ListView::notRefreshedText());
         Dialogs::showDbError(e);
         return;
     }

@@ -159,8 +159,8 @@ void MembersPage::Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFi
         BusyCursor busy;
         bar->setValue(0);
         {
-            // The list learns of the rows once, when the filler goes: whatever was read by then,
-            // as far as the load came. Until then it shows the last load's rows, unpainted.
+            // The list learns of the rows once, when the filler goes; a load that fails leaves the
+            // last load's rows. Until then it shows those, unpainted.
             ListModel::Filler rows(model, ui->lista_czlonek);
             if (panel && Shell::get())
                 Shell::get()->showProgressPanel(QStringLiteral("Ładowanie Listy członków. Czekaj..."));
@@ -182,6 +182,7 @@ void MembersPage::Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFi
                     }
                 }
             } catch (const DbError& e) {
+                rows.abandon();
                 error = loadFailureText(e);
             }
             dateError = loader.dateError();
@@ -192,6 +193,7 @@ void MembersPage::Zaladuj_czlonkow(QProgressBar* bar, bool panel, const MemberFi
         bar->setValue(0);
     }
     enableButtons(ui.get());
+    setLoaded(error.isEmpty());
     if (!error.isEmpty())
         showMembersLoadError(this, error);
     else if (dateError.found())

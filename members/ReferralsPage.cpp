@@ -107,8 +107,8 @@ void ReferralsPage::odswiez_skierowaniaClick()
         BusyCursor busy;
         bar->setValue(0);
         {
-            // The list learns of the rows once, when the filler goes: whatever was read by then.
-            // Until then it shows the last load's rows, unpainted.
+            // The list learns of the rows once, when the filler goes; a load that fails leaves the
+            // last load's rows. Until then it shows those, unpainted.
             ListModel::Filler rows(ui->Lista_skierowan->listModel(), ui->Lista_skierowan);
             try {
                 Sql q = ReferralStore().yearQuery(state().NIP_ID, state().Rok_roboczy.toInt());
@@ -143,12 +143,14 @@ void ReferralsPage::odswiez_skierowaniaClick()
                     }
                 }
             } catch (const DbError& e) {
+                rows.abandon();
                 error = describeDbError(e);
             }
         }
         // The panel goes first: a bar set on a shown panel repaints at once.
         shell->hideProgressPanel();
         bar->setValue(0);
+        setLoaded(error.isEmpty());
         showCount(CountLabel);
         shell->showPage(this);
     }

@@ -123,12 +123,19 @@ void TemplatesPage::Zaladuj_szablony(QProgressBar* bar)
         }
     } end{this, bar, shell, mainBar};
 
-    clearList(ui->Lista_szablony);
-    const QList<templates::Row> rows = templates::load();
+    QList<templates::Row> rows;
+    try {
+        rows = templates::load();
+    } catch (const DbError&) {
+        // The list keeps the rows it showed.
+        setLoaded(false);
+        throw;
+    }
+    setLoaded(true);
     if (bar)
         bar->setMaximum(std::max<qsizetype>(1, rows.size()));
     QFileIconProvider icons;
-    ListView::Filler fill(ui->Lista_szablony, false);
+    ListView::Filler fill(ui->Lista_szablony);
     for (const templates::Row& r : rows) {
         if (bar)
             bar->setValue(bar->value() + 1);

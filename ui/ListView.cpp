@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <charconv>
+#include <exception>
 
 namespace ListView {
 namespace {
@@ -157,16 +158,21 @@ Item* addRow(QTreeWidget* tree, const QStringList& texts)
     return item;
 }
 
-Filler::Filler(QTreeWidget* tree, bool clear) : m_tree(tree)
+Filler::Filler(QTreeWidget* tree, bool clear)
+    : m_tree(tree), m_clear(clear), m_exceptions(std::uncaught_exceptions())
 {
     m_tree->setUpdatesEnabled(false);
-    if (clear)
-        m_tree->clear();
 }
 
 Filler::~Filler()
 {
-    m_tree->addTopLevelItems(m_items);
+    if (m_abandoned || std::uncaught_exceptions() > m_exceptions) {
+        qDeleteAll(m_items);
+    } else {
+        if (m_clear)
+            m_tree->clear();
+        m_tree->addTopLevelItems(m_items);
+    }
     m_tree->setUpdatesEnabled(true);
 }
 
@@ -175,6 +181,11 @@ Item* Filler::add(const QStringList& texts)
     auto* item = new Item(texts);
     m_items.append(item);
     return item;
+}
+
+QString notRefreshedText()
+{
+    return QStringLiteral("Nie udało się odświeżyć listy - pokazano stan z ostatniego odczytu");
 }
 
 } // namespace ListView

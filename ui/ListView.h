@@ -56,7 +56,9 @@ QColor colouringColour();
 // Adds a row of texts (caption first) and returns it.
 Item* addRow(QTreeWidget* tree, const QStringList& texts);
 
-// Fills a list quickly: updates are off while it exists; rows go in with one call at the end.
+// Fills a list quickly: updates are off while it exists; rows go in with one call at the end, in
+// place of the old ones unless told to add to them. A load that fails (abandon(), or an exception
+// leaving the filler's scope) leaves the list as it was.
 class Filler
 {
 public:
@@ -67,10 +69,19 @@ public:
 
     Item* add(const QStringList& texts);
     int count() const { return m_items.size(); }
+    // The load failed: the rows added go, and the list keeps the rows it had.
+    void abandon() { m_abandoned = true; }
 
 private:
     QTreeWidget* m_tree;
     QList<QTreeWidgetItem*> m_items;
+    bool m_clear;
+    bool m_abandoned = false;
+    int m_exceptions; // exceptions in flight when the filler was made
 };
+
+// What a list's status says in place of its count when a refresh could not read the list: the
+// list still shows the rows of the last load that succeeded.
+QString notRefreshedText();
 
 } // namespace ListView

@@ -71,11 +71,29 @@ void Page::countRows(const QAbstractItemModel* model, CountText text)
     connect(model, &QAbstractItemModel::modelReset, this, &Page::followCount);
 }
 
+QString Page::statusText() const
+{
+    if (m_loadFailed)
+        return ListView::notRefreshedText();
+    return m_countModel ? m_countText(m_countModel->rowCount()) : QString();
+}
+
 void Page::showCount(CountText text)
 {
     m_countText = std::move(text);
     if (Shell* shell = Shell::get(); shell && m_countModel)
-        shell->setStatus(2, m_countText(m_countModel->rowCount()));
+        shell->setStatus(2, statusText());
+}
+
+void Page::setLoaded(bool loaded)
+{
+    const bool wasFailed = m_loadFailed;
+    m_loadFailed = !loaded;
+    Shell* shell = Shell::get();
+    if (!shell || (loaded && !wasFailed) || !isVisibleTo(window()))
+        return;
+    // A page without a count says nothing there once its list is read again.
+    shell->setStatus(2, statusText());
 }
 
 void Page::followCount()
@@ -84,7 +102,7 @@ void Page::followCount()
     Shell* shell = Shell::get();
     if (!shell || !m_countModel || !isVisibleTo(window()))
         return;
-    shell->setStatus(2, m_countText(m_countModel->rowCount()));
+    shell->setStatus(2, statusText());
 }
 
 void Page::attachShellActions(QAction* back, QAction* close)

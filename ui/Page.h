@@ -73,6 +73,10 @@ protected:
     // Writes the count in these words and keeps them for the rows to come.
     void showCount(CountText text);
     void showCount(const QString& label) { showCount(countLabel(label)); }
+    // Whether the page's last load read its list. After a load that failed the list keeps the rows
+    // it showed, and status panel 2 says that the list could not be refreshed in place of a count,
+    // until a load succeeds.
+    void setLoaded(bool loaded);
 
     // The column widths of a page list, with the sorting of the main window's pages.
     static void layOutColumns(QTreeWidget* list, const QList<int>& widths);
@@ -82,6 +86,10 @@ protected:
 private:
     void followCount();
 
+    // What panel 2 says now: the count, or that the list could not be refreshed.
+    QString statusText() const;
+
     QPointer<const QAbstractItemModel> m_countModel;
     CountText m_countText;
+    bool m_loadFailed = false;
 };

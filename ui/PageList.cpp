@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -381,26 +382,17 @@ void ListModel::compactIfWasteful()
     m_garbage = 0;
 }
 
-ListModel::Filler::Filler(ListModel* model, QWidget* view, int expectedRows) : m_model(model), m_view(view)
+ListModel::Filler::Filler(ListModel* model, QWidget* view, int expectedRows)
+    : m_model(model), m_view(view), m_exceptions(std::uncaught_exceptions())
 {
-    // Before the reset begins: a paint in between would ask for rows that are gone.
     m_viewUpdates = m_view->updatesEnabled();
     m_view->setUpdatesEnabled(false);
-    start(expectedRows);
+    reserve(expectedRows);
 }
 
-ListModel::Filler::Filler(ListModel* model, int expectedRows) : m_model(model)
+ListModel::Filler::Filler(ListModel* model, int expectedRows)
+    : m_model(model), m_exceptions(std::uncaught_exceptions())
 {
-    start(expectedRows);
-}
-
-void ListModel::Filler::start(int expectedRows)
-{
-    m_model->beginResetModel();
-    m_model->m_chars.resize(0); // a new load writes over the last one's room
-    m_model->m_garbage = 0;
-    m_model->m_cells.clear();
-    m_model->m_looks.clear();
     reserve(expectedRows);
 }
 
@@ -408,9 +400,9 @@ void ListModel::Filler::reserve(int rows)
 {
     m_expectedRows = std::max(rows, 0);
     if (rows > 0) {
-        m_model->m_cells.reserve(qsizetype(rows) * m_model->m_columns);
-        m_model->m_looks.reserve(rows);
-        prefault(m_model->m_cells.constData(), m_model->m_cells.capacity() * qsizetype(sizeof(Cell)));
+        m_cells.reserve(qsizetype(rows) * m_model->m_columns);
+        m_looks.reserve(rows);
+        prefault(m_cells.constData(), m_cells.capacity() * qsizetype(sizeof(Cell)));
     }
 }
 
@@ -420,21 +412,28 @@ ListModel::Filler::~Filler()
     // them once the reset is through finds the view paintable.
     if (m_view)
         m_view->setUpdatesEnabled(m_viewUpdates);
+    if (m_abandoned || std::uncaught_exceptions() > m_exceptions)
+        return;
+    m_model->beginResetModel();
+    m_model->m_chars.swap(m_chars);
+    m_model->m_cells.swap(m_cells);
+    m_model->m_looks.swap(m_looks);
+    m_model->m_garbage = 0;
     m_model->endResetModel();
 }
 
 void ListModel::Filler::addRow(RowLook look)
 {
-    if (m_model->m_looks.size() == RowsBeforeEstimate && m_expectedRows > RowsBeforeEstimate) {
+    if (m_looks.size() == RowsBeforeEstimate && m_expectedRows > RowsBeforeEstimate) {
         // One allocation for the texts instead of a growing buffer copied again and again.
-        const qsizetype perRow = m_model->m_chars.size() / RowsBeforeEstimate + 1;
-        m_model->m_chars.reserve(perRow * m_expectedRows / 8 * 9);
-        prefault(m_model->m_chars.constData(), m_model->m_chars.capacity() * qsizetype(sizeof(QChar)));
+        const qsizetype perRow = m_chars.size() / RowsBeforeEstimate + 1;
+        m_chars.reserve(perRow * m_expectedRows / 8 * 9);
+        prefault(m_chars.constData(), m_chars.capacity() * qsizetype(sizeof(QChar)));
     }
-    const qsizetype rowStart = m_model->m_cells.size();
-    m_model->m_cells.resize(rowStart + m_model->m_columns);
-    m_row = m_model->m_cells.data() + rowStart;
-    m_model->m_looks.append(look);
+    const qsizetype rowStart = m_cells.size();
+    m_cells.resize(rowStart + m_model->m_columns);
+    m_row = m_cells.data() + rowStart;
+    m_looks.append(look);
 }
 
 void ListModel::Filler::setNumber(int column, qint64 number)
@@ -443,15 +442,15 @@ void ListModel::Filler::setNumber(int column, qint64 number)
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     Cell& cell = m_row[column];
-    cell.start = quint32(m_model->m_chars.size());
+    cell.start = quint32(m_chars.size());
     cell.size = quint32(end - digits);
-    m_model->m_chars.append(QLatin1StringView(digits, end - digits));
+    m_chars.append(QLatin1StringView(digits, end - digits));
 }
 
 void ListModel::Filler::setLook(RowLook look)
 {
     Q_ASSERT(m_row);
-    m_model->m_looks.last() = look;
+    m_looks.last() = look;
 }
 
 PageList::PageList(QWidget* parent) : QTreeView(parent), m_model(new ListModel(this))

@@ -25,7 +25,11 @@ struct RowLook
 class ListModel : public QAbstractTableModel
 {
     Q_OBJECT
-    struct Cell; // the place of a cell's text in the buffer
+    struct Cell // the place of a cell's text in the buffer
+    {
+        quint32 start = 0;
+        quint32 size = 0;
+    };
 
 public:
     explicit ListModel(QObject* parent = nullptr);
@@ -80,7 +84,10 @@ public:
     // (ListView::compareTexts); rows of equal values keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // Fills the model anew with one reset: the view learns of the rows once, at the end.
+    // Fills the model anew with one reset: the view learns of the rows once, at the end. The rows
+    // are written aside and take the place of the model's when the filler goes, so that a load that
+    // fails (abandon(), or an exception leaving the filler's scope) leaves the list as it was, with
+    // its selection, rather than empty or with part of a list.
     class Filler
     {
     public:
@@ -100,28 +107,31 @@ public:
         void set(int column, QStringView text)
         {
             Q_ASSERT(m_row && column >= 0 && column < m_model->m_columns);
-            m_model->store(m_row[column], text);
+            Cell& cell = m_row[column];
+            cell.start = text.isEmpty() ? 0 : quint32(m_chars.size());
+            cell.size = quint32(text.size());
+            m_chars.append(text);
         }
         // The number in decimal digits, as QString::number writes it.
         void setNumber(int column, qint64 number);
         void setLook(RowLook look);
+        // The load failed: the rows written go, and the model keeps the rows it had.
+        void abandon() { m_abandoned = true; }
 
     private:
-        void start(int expectedRows);
-
         ListModel* m_model;
         QWidget* m_view = nullptr;
         bool m_viewUpdates = true;
+        bool m_abandoned = false;
+        int m_exceptions = 0;  // exceptions in flight when the filler was made
         Cell* m_row = nullptr; // the cells of the row being written
         int m_expectedRows = 0;
+        QString m_chars;
+        QList<Cell> m_cells;
+        QList<RowLook> m_looks;
     };
 
 private:
-    struct Cell
-    {
-        quint32 start = 0;
-        quint32 size = 0;
-    };
     void store(Cell& cell, QStringView text)
     {
         cell.start = text.isEmpty() ? 0 : quint32(m_chars.size());

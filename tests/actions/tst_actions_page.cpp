@@ -9,6 +9,7 @@
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "ImageList.h"
+#include "ListView.h"
 #include "Pace.h"
 #include "PageList.h"
 #include "StartupLoad.h"
@@ -964,10 +965,11 @@ void TestActionsPage::failedLoadOpensConnectionTest()
     connections::closeHosted();
     gui::ModalCloser closer;
     page(*w)->odswiez_akcjaClick();
-    QCOMPARE(list(*w)->rowCount(), 0);
+    // The actions read last stay; the status says the list was not refreshed.
+    QCOMPARE(list(*w)->rowCount(), 8);
     QCOMPARE(closer.classes, QStringList{"TF_Net_Error"});
     // The load's last steps run all the same.
-    QCOMPARE(w->statusPanel(2)->text(), QString("Akcji - Wyjazdów: 0 / Łączny czas: 0 godz, 0 min."));
+    QCOMPARE(w->statusPanel(2)->text(), ListView::notRefreshedText());
     QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QCOMPARE(w->progressBar()->value(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);

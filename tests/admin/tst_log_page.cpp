@@ -5,6 +5,7 @@
 #include "Frm_SearchLV.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
+#include "ListView.h"
 #include "LogList.h"
 #include "LogPage.h"
 #include "PageList.h"
@@ -364,8 +365,9 @@ void TestLogPage::failedLoadIsReportedAndFinished()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);
-    QCOMPARE(gui::child<PageList>(logs, "Lista_logi")->rowCount(), 0);
-    QCOMPARE(gui::child<QLabel>(logs, "SB_Logi")->text(), QString("Wpisów: [0]"));
+    // The rows read last stay, and the status says that they were not read again.
+    QCOMPARE(gui::child<PageList>(logs, "Lista_logi")->rowCount(), 4);
+    QCOMPARE(gui::child<QLabel>(logs, "SB_Logi")->text(), ListView::notRefreshedText());
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(gui::child(w.get(), "Panel_Progress")->isHidden());
 }

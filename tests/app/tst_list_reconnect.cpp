@@ -1,6 +1,9 @@
 // The page lists when the shared server restarts under the program: the first refresh after the
-// restart reads the list on a new session, and where the server stays away the list, its count and
-// the message agree.
+// restart reads the list on a new session, and a refresh while the server is away keeps the rows
+// read last and says that the list could not be refreshed, never a count the list contradicts.
+#include "ActionsPage.h"
+#include "BoardPage.h"
+#include "CompetitionsPage.h"
 #include "Connections.h"
 #include "DatabaseTestBase.h"
 #include "Db.h"
@@ -10,16 +13,22 @@
 #include "Frm_Net_Error.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
+#include "ListView.h"
+#include "LogPage.h"
 #include "MembersPage.h"
 #include "PageList.h"
+#include "ReferralsPage.h"
 #include "TestEnv.h"
 #include "ThrowAwayServer.h"
 #include "WorkingState.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -29,27 +38,93 @@ namespace {
 const QString Unit = QStringLiteral("1111111111");
 const QString Database = QStringLiteral("kestrov_reconnect");
 
+const QString Year = QString::number(QDate::currentDate().year());
+
+// A list of the main window as the table drives it.
 struct ListCase
 {
-    std::function<QWidget*(const TForm1*)> page;
-    // Brings the page forward and reads its list, as the page's refresh does.
-    std::function<void(TForm1*)> refresh;
-    QString list, count, table;
+    // The page with the list, shown.
+    std::function<QWidget*(TForm1*)> open;
+    // Reads the list again, as the user's refresh does.
+    std::function<void(TForm1*, QWidget*)> refresh;
+    // The list's rows, and what its status says of them.
+    std::function<int(QWidget*)> rows;
+    std::function<QString(TForm1*, QWidget*)> status;
+    QString table; // what the list reads
 };
+
+int pageListRows(QWidget* page, const char* list)
+{
+    return gui::child<PageList>(page, list)->rowCount();
+}
+
+QString statusPanel(TForm1* w, QWidget*)
+{
+    return w->statusPanel(2)->text();
+}
 
 const QMap<QString, ListCase>& lists()
 {
     static const QMap<QString, ListCase> cases{
         {"members",
-         {[](const TForm1* w) -> QWidget* { return w->page<MembersPage>(); },
-          [](TForm1* w) {
+         {[](TForm1* w) -> QWidget* {
               gui::child<QStackedWidget>(w, "PC1")->setCurrentIndex(3);
               gui::click(w->members, "Odswiez_czlonek");
+              return w->page<MembersPage>();
           },
-          "lista_czlonek", "Zapisanych Członków: ", "Czlonkowie"}},
+          [](TForm1* w, QWidget*) { gui::click(w->members, "Odswiez_czlonek"); },
+          [](QWidget* p) { return pageListRows(p, "lista_czlonek"); }, statusPanel, "Czlonkowie"}},
         {"equipment",
-         {[](const TForm1* w) -> QWidget* { return w->page<EquipmentPage>(); },
-          [](TForm1* w) { w->Wykonaj_zadanie(11); }, "Lista_sprzet", "Sprzętów: ", "Sprzety"}},
+         {[](TForm1* w) -> QWidget* {
+              w->Wykonaj_zadanie(11);
+              return w->page<EquipmentPage>();
+          },
+          [](TForm1*, QWidget* p) { gui::child<QAction>(p, "odswiez_sprzet")->trigger(); },
+          [](QWidget* p) { return pageListRows(p, "Lista_sprzet"); }, statusPanel, "Sprzety"}},
+        {"actions",
+         {[](TForm1* w) -> QWidget* {
+              auto* p = w->page<ActionsPage>();
+              gui::child<QStackedWidget>(w, "PC1")->setCurrentWidget(p);
+              p->resetKindFilter();
+              p->odswiez_akcjaClick();
+              return p;
+          },
+          [](TForm1*, QWidget* p) { gui::child<QAction>(p, "odswiez_akcja")->trigger(); },
+          [](QWidget* p) { return pageListRows(p, "Lista_akcji"); }, statusPanel, "Akcje"}},
+        {"competitions",
+         {[](TForm1* w) -> QWidget* {
+              auto* p = w->page<CompetitionsPage>();
+              p->openFromGroup();
+              return p;
+          },
+          [](TForm1*, QWidget* p) { gui::child<QAction>(p, "odswiez_zawody")->trigger(); },
+          [](QWidget* p) { return pageListRows(p, "Lista_zawody"); }, statusPanel, "Zawody"}},
+        {"referrals",
+         {[](TForm1* w) -> QWidget* {
+              auto* p = w->page<ReferralsPage>();
+              p->skierowania_bazaClick();
+              return p;
+          },
+          [](TForm1*, QWidget* p) { gui::child<QAction>(p, "odswiez_skierowania")->trigger(); },
+          [](QWidget* p) { return pageListRows(p, "Lista_skierowan"); }, statusPanel, "Czlonek_skierowanie"}},
+        {"board",
+         {[](TForm1* w) -> QWidget* {
+              auto* p = w->page<BoardPage>();
+              p->ZarzadClick();
+              return p;
+          },
+          [](TForm1*, QWidget* p) { gui::child<QAction>(p, "Odiwlist1")->trigger(); },
+          [](QWidget* p) { return gui::child<QTreeWidget>(p, "Lista_zarzad")->topLevelItemCount(); },
+          statusPanel, "Zarzad_szcz"}},
+        {"log",
+         {[](TForm1* w) -> QWidget* {
+              auto* p = w->page<LogPage>();
+              p->Logs_PCClick();
+              return p;
+          },
+          [](TForm1*, QWidget* p) { gui::click(p, "Szukaj_Logi"); },
+          [](QWidget* p) { return pageListRows(p, "Lista_logi"); },
+          [](TForm1*, QWidget* p) { return gui::child<QLabel>(p, "SB_Logi")->text(); }, "Logi"}},
     };
     return cases;
 }
@@ -79,11 +154,11 @@ private slots:
     void cleanupTestCase();
     void firstRefreshAfterRestartReads_data();
     void firstRefreshAfterRestartReads();
-    void serverAwayIsToldAndCounted_data();
-    void serverAwayIsToldAndCounted();
+    void serverAwayKeepsTheList_data();
+    void serverAwayKeepsTheList();
 
 private:
-    std::unique_ptr<TForm1> mainWindow(const ListCase& c);
+    std::unique_ptr<TForm1> mainWindow();
 
     std::unique_ptr<ThrowAwayServer> m_server;
 };
@@ -98,19 +173,30 @@ void TestListReconnect::initTestCase()
     m_folder->setIni(
         {{"Baza/Socket", m_server->socket()}, {"Baza/DataBase", Database}, {"Baza/User_Name", "root"}});
     openDatabases(Hosted);
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     for (int i = 1; i <= 5; ++i) {
-        Sql(db::hosted(), "INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Rodzaj,Grupa) VALUES "
-                          "(:nip,:id,:nazwisko,'Jan','Członek czynny','Mężczyzna')")
-            .bind(":nip", Unit)
-            .bind(":id", i)
-            .bind(":nazwisko", QString("Strażak %1").arg(i))
-            .exec();
-        Sql(db::hosted(), "INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Stan,Ilosc) VALUES "
-                          "(:nip,:id,1,:nazwa,'W użyciu',1)")
-            .bind(":nip", Unit)
-            .bind(":id", i)
-            .bind(":nazwa", QString("Pompa %1").arg(i))
-            .exec();
+        const QVariantMap row{{"nip", Unit}, {"id", i}, {"rok", Year}, {"data", today}};
+        const auto insert = [&](const QString& statement) {
+            Sql q(db::hosted(), statement);
+            for (auto it = row.cbegin(); it != row.cend(); ++it) {
+                if (statement.contains(":" + it.key()))
+                    q.bind(":" + it.key(), it.value());
+            }
+            q.bind(":text", QString("Wpis %1").arg(i)).exec();
+        };
+        insert("INSERT INTO Czlonkowie (NIP_ID,id,Nazwisko,Imie,Rodzaj,Grupa) VALUES "
+               "(:nip,:id,:text,'Jan','Członek czynny','Mężczyzna')");
+        insert("INSERT INTO Sprzety (NIP_ID,id,Typ,Nazwa,Stan,Ilosc) VALUES (:nip,:id,1,:text,'W użyciu',1)");
+        insert("INSERT INTO Akcje (NIP_ID,id,Rok,Rodzaj_akcji,Data_wyjazdu,Data_przyjazdu,Godz_wyjazdu,"
+               "Godz_przyjazdu) VALUES (:nip,:id,:rok,:text,:data,:data,'10:00','11:00')");
+        insert("INSERT INTO Zawody (NIP_ID,id,Rok,Data_zawodow,Miasto_zawodow) VALUES "
+               "(:nip,:id,:rok,:data,:text)");
+        insert("INSERT INTO Czlonek_skierowanie (NIP_ID,id,id_czlonek,Nazwisko,Imie,Data,Typ,Rok) VALUES "
+               "(:nip,:id,:id,:text,'Jan',:data,0,:rok)");
+        insert("INSERT INTO Zarzad_szcz (NIP_ID,id_zarzad,Prezes,Data_od,Data_do) VALUES "
+               "(:nip,:id,:text,CONCAT(2000 + :id,'-01-01'),CONCAT(2001 + :id,'-01-01'))");
+        insert("INSERT INTO Logi (HEAD_ID,NIP_ID,Data,Rok,Godz,Typ,Operacja,Opis) VALUES "
+               "(7,:nip,:data,:rok,'10:00','Członkowie OSP','Dodanie',:text)");
     }
 }
 
@@ -130,19 +216,20 @@ void TestListReconnect::cleanupTestCase()
     m_server.reset();
 }
 
-std::unique_ptr<TForm1> TestListReconnect::mainWindow(const ListCase& c)
+std::unique_ptr<TForm1> TestListReconnect::mainWindow()
 {
     auto w = newMainWindow({.startup = Startup::HeldBack});
     WorkingState& s = state();
     s.Polaczono = 1;
+    s.HEAD_ID = "7";
     s.NIP_ID = Unit;
     s.unitActive = true;
     s.unitName = "OSP Testowa";
+    s.Rok_roboczy = Year;
+    s.Lista_lat = {Year};
     s.Data_serwera = QDate::currentDate().toString("yyyy-MM-dd");
     for (RightsArea area : {RightsArea::Members, RightsArea::Actions, RightsArea::Equipment})
         ::setRights(area, "11100");
-    c.refresh(w.get());
-    testenv::recordOutside();
     return w;
 }
 
@@ -154,56 +241,75 @@ void TestListReconnect::firstRefreshAfterRestartReads_data()
 }
 
 // The server restarts between two refreshes: the first refresh after it shows the whole list, with
-// no message, and the count says as much.
+// no message, and the status says what it said before.
 void TestListReconnect::firstRefreshAfterRestartReads()
 {
     QFETCH(QString, list);
     const ListCase& c = lists()[list];
-    auto w = mainWindow(c);
-    PageList* rows = gui::child<PageList>(c.page(w.get()), c.list);
-    QCOMPARE(rows->rowCount(), 5);
-    QCOMPARE(w->statusPanel(2)->text(), c.count + "5");
+    auto w = mainWindow();
+    QWidget* page = c.open(w.get());
+    c.refresh(w.get(), page);
+    QCOMPARE(c.rows(page), 5);
+    const QString status = c.status(w.get(), page);
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
 
     m_server->stop();
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     gui::ModalCloser closer;
-    c.refresh(w.get());
+    c.refresh(w.get(), page);
     QVERIFY2(closer.captions.isEmpty(), qPrintable(closer.captions.join(", ")));
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
-    QCOMPARE(rows->rowCount(), 5);
-    QCOMPARE(w->statusPanel(2)->text(), c.count + "5");
+    QCOMPARE(c.rows(page), 5);
+    QCOMPARE(c.status(w.get(), page), status);
 }
 
-void TestListReconnect::serverAwayIsToldAndCounted_data()
+void TestListReconnect::serverAwayKeepsTheList_data()
 {
     firstRefreshAfterRestartReads_data();
 }
 
-// The server stops and stays away: the refresh tells so in the program's words, and the count
-// follows what the list shows.
-void TestListReconnect::serverAwayIsToldAndCounted()
+// The server stops and stays away: the refresh tells so in the program's words, the list keeps the
+// rows it read last, and its status says that it could not be refreshed, never a count of 0. With
+// the server back, the next refresh reads the list and counts it again.
+void TestListReconnect::serverAwayKeepsTheList()
 {
     QFETCH(QString, list);
     const ListCase& c = lists()[list];
-    auto w = mainWindow(c);
-    PageList* rows = gui::child<PageList>(c.page(w.get()), c.list);
-    QCOMPARE(rows->rowCount(), 5);
+    auto w = mainWindow();
+    QWidget* page = c.open(w.get());
+    c.refresh(w.get(), page);
+    QCOMPARE(c.rows(page), 5);
+    // The count, or nothing on a page that shows none.
+    const QString status = c.status(w.get(), page);
+    testenv::recordOutside();
 
     m_server->stop();
-    QString told, countWhileTold;
-    QVERIFY(gui::whileShown<TF_Net_Error>([&] { c.refresh(w.get()); },
-                                          [&](TF_Net_Error* e) {
-                                              QCOMPARE(e->windowTitle(), QString("Test połączenia..."));
-                                              told = gui::child<QLabel>(e, "Panel1")->text();
-                                              countWhileTold = w->statusPanel(2)->text();
-                                              e->done(QDialog::Rejected);
-                                          }));
-    QCOMPARE(told, "Błąd: Utracono połączenie z serwerem bazy danych. Sprawdź połączenie z Internetem i "
-                   "spróbuj ponownie.\r\nNie wykonano: odczyt z tabeli " +
-                       c.table + ".");
-    QCOMPARE(countWhileTold, c.count + QString::number(rows->rowCount()));
-    QCOMPARE(w->statusPanel(2)->text(), c.count + QString::number(rows->rowCount()));
+    // The pages that test the connection say so in its window; the others in a message.
+    QString told, statusWhileTold;
+    const bool tested = gui::whileShown<TF_Net_Error>([&] { c.refresh(w.get(), page); },
+                                                      [&](TF_Net_Error* e) {
+                                                          told = gui::child<QLabel>(e, "Panel1")->text();
+                                                          statusWhileTold = c.status(w.get(), page);
+                                                          e->done(QDialog::Rejected);
+                                                      });
+    if (!tested) {
+        QCOMPARE(Dialogs::shown().size(), 1);
+        told = Dialogs::shown().at(0).text;
+        statusWhileTold = c.status(w.get(), page);
+    }
+    QVERIFY2(told.contains("Utracono połączenie z serwerem bazy danych"), qPrintable(told));
+    QVERIFY2(told.contains("Nie wykonano: odczyt z tabeli " + c.table + "."), qPrintable(told));
+    QCOMPARE(c.rows(page), 5);
+    QCOMPARE(statusWhileTold, ListView::notRefreshedText());
+    QCOMPARE(c.status(w.get(), page), ListView::notRefreshedText());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    testenv::recordOutside();
+    c.refresh(w.get(), page);
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+    QCOMPARE(c.rows(page), 5);
+    QCOMPARE(c.status(w.get(), page), status);
 }
 
 QTEST_MAIN(TestListReconnect)

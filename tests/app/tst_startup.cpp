@@ -34,6 +34,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeWidget>
@@ -339,20 +340,44 @@ void TestStartup::endStates_data()
         << "exclusive-local-file" << 2 << 0 << "Baza danych w użyciu..." << inUseText
         << "BŁĄD! Plik bazy danych jest używany przez inny program..."
         << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
-    // The window keeps its words and adds the server's own reason ("*": the rest as the server says it).
-    const QString networkText =
-        "Wystąpił problem z połączeniem się do sieciowej bazy Kestrov Vandel" + crlf +
-        "Sprawdź czy masz poprawnie skonfigurowane połączenie z Internetem lub problem "
-        "dotyczy: zapory ogniowej, programu antywirusowego, itp." +
-        crlf + crlf + "Odpowiedź serwera: ";
+    // The window says in Polish what the server or the network answered, naming the server it tried
+    // and the settings to check, never the password, and adds the server's own reason ("*": the rest
+    // as the server says it).
+    const QString serverSaid = crlf + crlf + "Odpowiedź serwera: ";
+    const QString atSocket = "Serwer bazy danych na tym komputerze (gniazdo {socket})";
+    const QString inIni = " w grupie [Baza] pliku {ini}";
     QTest::newRow("server unreachable")
         << "unreachable" << 3 << 0 << "Problem z połączeniem..."
-        << networkText + "Can't connect to local server through socket '{socket}'*"
+        << atSocket + " nie odpowiada." + crlf +
+               "Sprawdź, czy serwer MariaDB na tym komputerze działa i czy wpis Socket" + inIni +
+               " wskazuje jego gniazdo." + serverSaid +
+               "Can't connect to local server through socket '{socket}'*"
+        << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    QTest::newRow("port nobody listens on")
+        << "closed-port" << 3 << 0 << "Problem z połączeniem..."
+        << "Serwer bazy danych 127.0.0.1 (port {port}) nie odpowiada." + crlf +
+               "Sprawdź, czy serwer MariaDB działa i przyjmuje połączenia na tym porcie, czy wpisy HostName "
+               "i Port" +
+               inIni +
+               " są poprawne i czy zapora sieciowa między tym komputerem a serwerem przepuszcza połączenia "
+               "na port {port}." +
+               serverSaid + "Can't connect to*"
         << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."
         << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
     QTest::newRow("password refused")
         << "wrong-password" << 3 << 0 << "Problem z połączeniem..."
-        << networkText + "Access denied for user 'nieznany'@'localhost' (using password: YES)*"
+        << atSocket + " odrzucił nazwę użytkownika (nieznany) lub hasło." + crlf +
+               "Sprawdź wpisy User_Name i Password" + inIni + "." + serverSaid +
+               "Access denied for user 'nieznany'@'localhost' (using password: YES)*"
+        << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."
+        << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
+    QTest::newRow("database unknown")
+        << "unknown-database" << 3 << 0 << "Problem z połączeniem..."
+        << "Na serwerze bazy danych na tym komputerze (gniazdo {socket}) nie ma bazy danych kestrov_nie_ma." +
+               crlf + "Sprawdź wpis DataBase" + inIni +
+               " albo utwórz tę bazę na serwerze (utf8mb4, utf8mb4_polish_ci)." + serverSaid +
+               "Unknown database 'kestrov_nie_ma'*"
         << "BŁĄD! Nie udało się połączyć ze zdalną bazą danych..."
         << alwaysLocked + QStringList{"Administracja1"} << missingOnly << false << true << false;
     // A settings file that cannot be read must not send the program to a private server of its own
@@ -444,6 +469,21 @@ void TestStartup::endStates()
         m_folder->setIni("Baza/User_Name", "nieznany");
         m_folder->setIni("Baza/Password", "tajne-haslo");
     }
+    if (setup == "unknown-database")
+        m_folder->useDatabase("kestrov_nie_ma");
+    QString closedPort;
+    if (setup == "closed-port") {
+        // A port that was free a moment ago: nothing listens on it.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        closedPort = QString::number(probe.serverPort());
+        probe.close();
+        m_folder->setIni({{"Baza/HostName", "127.0.0.1"},
+                          {"Baza/Port", closedPort},
+                          {"Baza/DataBase", "kestrov"},
+                          {"Baza/User_Name", "kestrov"},
+                          {"Baza/Password", "tajne-haslo"}});
+    }
     if (setup == "missing-account-row") {
         m_folder->useDatabase(m_database->name());
         setInstallationAccount(41);
@@ -469,6 +509,7 @@ void TestStartup::endStates()
                            "\r\ndatabase=" + m_database->name().toUtf8() + "\r\nuser_name=root\r\n");
     text.replace("{ini}", ini);
     text.replace("{socket}", readHostedSettings().socket);
+    text.replace("{port}", closedPort);
     text.replace("{db}", localFile);
     QTemporaryDir session;
     QLocalServer waiting;
@@ -547,6 +588,7 @@ void TestStartup::endStates()
                      qPrintable(Dialogs::shown().first().text));
         else
             QCOMPARE(Dialogs::shown().first().text, text);
+        QVERIFY(!Dialogs::shown().first().text.contains("tajne-haslo"));
         QCOMPARE(w.windowTitle(), "Kestrov Vandel 5.3 [VD]" + ErrorSuffix);
         QCOMPARE(w.findChild<QStackedWidget*>("PC1")->currentIndex(), 1);
         QVERIFY(w.findChild<QWidget*>("GroupBox1")->isHidden());

@@ -11,6 +11,7 @@
 #include "GuiTestBase.h"
 #include "ImageList.h"
 #include "Launcher.h"
+#include "ListView.h"
 #include "ReminderList.h"
 #include "Reminders.h"
 #include "TestEnv.h"
@@ -325,14 +326,26 @@ void TestReminders::desktopListEmpty()
 
 void TestReminders::failedStatementKeepsTheRowsBefore()
 {
+    reminders::Szukaj_przypomnien(m_main->desktop);
+    QCOMPARE(cells(remindersList(), {0, 1, 2, 3}), DesktopAt30);
     m_database->exec("RENAME TABLE Kalendarium TO Kalendarium_x");
     gui::child<QAction>(m_main->desktop, "Odwieprzypomnienia1")->trigger();
     m_database->exec("RENAME TABLE Kalendarium_x TO Kalendarium");
-    // The kinds before the notes stay, the count says so, and the failure is shown.
-    QCOMPARE(cells(remindersList(), {0, 1, 2, 3}), DesktopAt30.mid(0, 6));
-    QCOMPARE(gui::child<QLabel>(m_main->desktop, "Panel_przyp_nag")->text(), QString("Przypomnień: 6"));
+    // The rows of the last search stay, never a part of a search; the header and the status say
+    // that the list was not refreshed, and the failure is shown.
+    QCOMPARE(cells(remindersList(), {0, 1, 2, 3}), DesktopAt30);
+    QCOMPARE(gui::child<QLabel>(m_main->desktop, "Panel_przyp_nag")->text(), ListView::notRefreshedText());
+    QCOMPARE(m_main->statusPanel(2)->text(), ListView::notRefreshedText());
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].icon, QMessageBox::Critical);
+
+    // Another unit's reminders are never shown for this one.
+    state().NIP_ID = EmptyUnit;
+    m_database->exec("RENAME TABLE Kalendarium TO Kalendarium_x");
+    gui::child<QAction>(m_main->desktop, "Odwieprzypomnienia1")->trigger();
+    m_database->exec("RENAME TABLE Kalendarium_x TO Kalendarium");
+    QCOMPARE(remindersList()->topLevelItemCount(), 0);
+    QCOMPARE(gui::child<QLabel>(m_main->desktop, "Panel_przyp_nag")->text(), ListView::notRefreshedText());
 }
 
 void TestReminders::unitSwitchAndRefreshSearch()

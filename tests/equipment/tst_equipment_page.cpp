@@ -9,6 +9,7 @@
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "ImageList.h"
+#include "ListView.h"
 #include "PageList.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
@@ -680,15 +681,17 @@ void TestEquipmentPage::failedLoadOpensConnectionTest()
     auto w = mainWindow();
     w->Wykonaj_zadanie(11);
     QCOMPARE(list(*w)->rowCount(), 7);
+    const int shown = page(*w)->shownKind();
     connections::closeHosted();
     gui::ModalCloser closer;
     w->Wykonaj_zadanie(8);
-    QCOMPARE(list(*w)->rowCount(), 0);
+    // The list keeps the rows, and the kind, it read last; the status says it was not refreshed.
+    QCOMPARE(list(*w)->rowCount(), 7);
     QCOMPARE(closer.classes, QStringList{"TF_Net_Error"});
     // The load's last steps run all the same.
-    QCOMPARE(page(*w)->shownKind(), 0);
+    QCOMPARE(page(*w)->shownKind(), shown);
     QCOMPARE(gui::child<QStackedWidget>(w, "PC1")->currentWidget(), page(*w));
-    QCOMPARE(w->statusPanel(2)->text(), QString("Sprzętów: 0"));
+    QCOMPARE(w->statusPanel(2)->text(), ListView::notRefreshedText());
     QCOMPARE(w->statusPanel(1)->text(), OnList);
     QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QCOMPARE(w->progressBar()->value(), 0);

@@ -3,6 +3,7 @@
 #include "FuelStartPage.h"
 #include "GuiDriver.h"
 #include "Launcher.h"
+#include "ListView.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -63,6 +65,7 @@ private slots:
     void historyByPayer_data();
     void historyByPayer();
     void historyDatesReversed();
+    void historyReadFailureKeepsTheRows();
     void deleteFuelling();
     void rightsOfEveryPath_data();
     void rightsOfEveryPath();
@@ -452,6 +455,28 @@ void TestFuel::historyByPayer()
     QCOMPARE(gui::child<QDateEdit>(w.get(), "D1")->date(), day("2024-03-01"));
     QCOMPARE(gui::child<QDateEdit>(w.get(), "D2")->date(), day("2024-03-31"));
     testenv::screenshot(w.get(), QStringLiteral("fuel_history_") + QTest::currentDataTag());
+}
+
+// A search the server cannot answer leaves the fuellings found last, and the status line says that
+// they were not read again in place of their total.
+void TestFuel::historyReadFailureKeepsTheRows()
+{
+    addFuelling(Vehicle, "2024-03-01", 10);
+    addFuelling(Vehicle, "2024-03-02", 20);
+    auto w = open(Vehicle);
+    w->P_HClick();
+    gui::child<QDateEdit>(w.get(), "DH1")->setDate(day("2024-03-01"));
+    gui::child<QDateEdit>(w.get(), "DH2")->setDate(day("2024-03-31"));
+    gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItemCount(), 2);
+    m_database->exec("RENAME TABLE Sprzety_Tankowania TO Sprzety_Tankowania_x");
+    const auto back =
+        qScopeGuard([&] { m_database->exec("RENAME TABLE Sprzety_Tankowania_x TO Sprzety_Tankowania"); });
+    gui::child<QPushButton>(w.get(), "Szukaj_h")->click();
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(gui::child<QTreeWidget>(w.get(), "Lista_h")->topLevelItemCount(), 2);
+    QCOMPARE(gui::child<QLabel>(w.get(), "StatusBar1")->text(), ListView::notRefreshedText());
+    QCOMPARE(gui::child<QLabel>(w.get(), "wpisy_h")->text(), QString("Wyszukano: [2]"));
 }
 
 void TestFuel::historyDatesReversed()

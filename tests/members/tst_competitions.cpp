@@ -12,6 +12,7 @@
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "Launcher.h"
+#include "ListView.h"
 #include "PageList.h"
 #include "Records.h"
 #include "SaveGuard.h"
@@ -364,8 +365,9 @@ void TestCompetitions::failedLoadOpensConnectionTest()
     gui::ModalCloser closer;
     p->odswiez_zawodyClick();
     QCOMPARE(closer.classes, QStringList{"TF_Net_Error"});
-    QCOMPARE(p->list()->rowCount(), 0);
-    QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich współzawodnictw: 0"));
+    // The competitions read last stay; the status says the list was not refreshed.
+    QCOMPARE(p->list()->rowCount(), 2);
+    QCOMPARE(w->statusPanel(2)->text(), ListView::notRefreshedText());
     QVERIFY(gui::child<QFrame>(w, "Panel_Progress")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "Helpers.h"
 #include "ImageList.h"
 #include "Launcher.h"
+#include "ListView.h"
 #include "MemberList.h"
 #include "MemberRow.h"
 #include "MembersPage.h"
@@ -1086,8 +1087,9 @@ void TestMembersPage::failedLoadOpensConnectionTest()
     connections::closeHosted();
     ModalCloser closer;
     gui::click(w->members, "Odswiez_czlonek");
-    QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 0);
-    QCOMPARE(w->statusPanel(2)->text(), QString("Zapisanych Członków: 0"));
+    // The members read last stay; the status says the list was not refreshed, never a count of 0.
+    QCOMPARE(gui::child<PageList>(w->members, "lista_czlonek")->rowCount(), 13);
+    QCOMPARE(w->statusPanel(2)->text(), ListView::notRefreshedText());
     QCOMPARE(closer.m_windows.size(), 1);
     QCOMPARE(closer.m_windows.first()["class"], QString("TF_Net_Error"));
     QVERIFY(closer.m_windows.first()["Panel1"].startsWith("Błąd: "));

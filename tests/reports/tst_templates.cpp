@@ -5,6 +5,7 @@
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "Launcher.h"
+#include "ListView.h"
 #include "Templates.h"
 #include "TemplatesPage.h"
 #include "TestEnv.h"
@@ -306,10 +307,11 @@ void TestTemplates::unreadableTableIsReported()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::shown()[0].caption, QString("Błąd zapytania..."));
     QCOMPARE(Dialogs::shown()[0].windowKind, 2);
-    QCOMPARE(list()->topLevelItemCount(), 0);
+    // The templates read last stay, and the status says that they were not read again.
+    QCOMPARE(list()->topLevelItemCount(), 1);
     QVERIFY(gui::child<QFrame>(m_window, "Panel_Progress")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(status2(), QString("Zapisanych dokumentów - szablonów: 0"));
+    QCOMPARE(status2(), ListView::notRefreshedText());
 }
 
 // Only documents go to the desktop: a program, a script or a launcher is refused whatever its

@@ -108,7 +108,8 @@ void TestListView::fillerAddsRowsInOneGo()
     ListView::addRow(&tree, {"old"});
     {
         ListView::Filler fill(&tree);
-        QCOMPARE(tree.topLevelItemCount(), 0);
+        // The old rows stay until the new ones are all in.
+        QCOMPARE(tree.topLevelItemCount(), 1);
         fill.add({"a"});
         fill.add({"b"});
         QVERIFY(!tree.updatesEnabled());

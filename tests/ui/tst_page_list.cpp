@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <stdexcept>
+
 namespace {
 
 const QStringList Headers = {"id", "Nazwisko", "Kwota", "Data"};
@@ -112,6 +114,8 @@ private slots:
     void editsKeepTheViewInStep();
     void fillerReplacesRowsInOneReset();
     void fillerHoldsTheViewsPaintingUntilTheRowsAreIn();
+    void failedFillLeavesTheList_data();
+    void failedFillLeavesTheList();
     void textsSurviveManyRewrites();
     void searchRule_data();
     void searchRule();
@@ -347,6 +351,67 @@ void TestPageList::fillerHoldsTheViewsPaintingUntilTheRowsAreIn()
     QVERIFY(!f.list.updatesEnabled());
     QCOMPARE(paintableAtReset, (QList<bool>{true, false}));
     QCOMPARE(f.list.rowCount(), 0);
+}
+
+void TestPageList::failedFillLeavesTheList_data()
+{
+    QTest::addColumn<bool>("treeWidget"); // a QTreeWidget's filler, else a page list's
+    QTest::addColumn<bool>("thrown");     // the load ends by an exception, else it says it failed
+    for (const bool tree : {false, true}) {
+        QTest::addRow("%s, told", tree ? "tree" : "page list") << tree << false;
+        QTest::addRow("%s, exception", tree ? "tree" : "page list") << tree << true;
+    }
+}
+
+// A load that fails half way leaves the rows the list showed, and the row the user stood on.
+void TestPageList::failedFillLeavesTheList()
+{
+    QFETCH(bool, treeWidget);
+    QFETCH(bool, thrown);
+    Fixture f(QList<QStringList>{{"1", "Stary"}, {"2", "Drugi"}});
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    ListView::addRow(&tree, {"1", "Stary"});
+    ListView::addRow(&tree, {"2", "Drugi"});
+    f.list.setCurrentRow(1);
+    tree.setCurrentItem(tree.topLevelItem(1));
+    QSignalSpy resets(f.list.listModel(), &QAbstractItemModel::modelReset);
+    const auto load = [&] {
+        if (treeWidget) {
+            ListView::Filler fill(&tree);
+            fill.add({"3", "Nowy"});
+            if (!thrown)
+                fill.abandon();
+            else
+                throw std::runtime_error("odczyt przerwany");
+        } else {
+            ListModel::Filler fill(f.list.listModel(), &f.list);
+            fill.addRow();
+            fill.set(0, QStringLiteral("3"));
+            if (!thrown)
+                fill.abandon();
+            else
+                throw std::runtime_error("odczyt przerwany");
+        }
+    };
+    if (thrown)
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, load());
+    else
+        load();
+    QCOMPARE(f.ids(), (QList<qint64>{1, 2}));
+    QCOMPARE(f.list.currentRow(), 1);
+    QCOMPARE(resets.count(), 0);
+    QVERIFY(f.list.updatesEnabled());
+    QCOMPARE(tree.topLevelItemCount(), 2);
+    QCOMPARE(tree.currentItem()->text(0), QString("2"));
+    QVERIFY(tree.updatesEnabled());
+
+    // The next load that succeeds replaces them.
+    {
+        ListView::Filler fill(&tree);
+        fill.add({"3", "Nowy"});
+    }
+    QCOMPARE(tree.topLevelItemCount(), 1);
 }
 
 void TestPageList::textsSurviveManyRewrites()
