@@ -161,16 +161,17 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
     // Whole documents of many pages: their layout breaks pages at multiples of the page's height as it
     // holds it, a part of a pixel off the height they were drawn at, and from some 270 pages on each
     // page began with the last line of the page before.
-    QTest::newRow("15,000 paragraphs")
-        << document(blocks(15000, "<p>", "</p>") + end) << 15000 << 0 << QString() << Counts();
+    QTest::newRow("60,000 paragraphs")
+        << document(blocks(60000, "<p>", "</p>") + end) << 60000 << 0 << QString() << Counts();
     QTest::newRow("3,000 lines of preformatted text")
         << document("<pre>" + blocks(3000, "", "\n") + "</pre>" + end) << 3000 << 0 << QString() << Counts();
     QTest::newRow("paragraphs in blocks in blocks")
         << document("<div><div>" + blocks(4000, "<div><p>", "</p></div>") + "</div></div>" + end) << 4000 << 0
         << QString() << Counts();
     // A list of more items than Qt reads in good time is written as several; the numbers go on.
-    QTest::newRow("a list of 3,000 items") << document("<ul>" + blocks(3000, "<li>", "</li>") + "</ul>" + end)
-                                           << 3000 << 0 << QString() << Counts();
+    QTest::newRow("a list of 20,000 items")
+        << document("<ul>" + blocks(20000, "<li>", "</li>") + "</ul>" + end) << 20000 << 0 << QString()
+        << Counts();
     QTest::newRow("a numbered list of 1,200 items")
         << document("<ol>" + blocks(1200, "<li>", "</li>") + "</ol>" + end) << 1200 << 0 << QString()
         << Counts{{"1. R1", 1}, {"501. R501", 1}, {"1200. R1200", 1}};
@@ -183,9 +184,9 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
     // Every table is laid out a page at a time, whatever its shape, and breaks only where no cell
     // spanning rows crosses.
     QTest::newRow("a row spanning both columns in a long headed table")
-        << document(table + Head + rows(2500) + "<tr><td colspan=2>Razem</td></tr>" + rows(2500, {}, 2501) +
-                    "</table>" + end)
-        << 5000 << 0 << QString() << Counts{{"Razem", 1}};
+        << document(table + Head + rows(70000) + "<tr><td colspan=2>Razem</td></tr>" +
+                    rows(70000, {}, 70001) + "</table>" + end)
+        << 140000 << 0 << QString() << Counts{{"Razem", 1}};
     QByteArray spanned;
     for (int r = 1; r <= 400; ++r)
         spanned += "<tr><td rowspan=3>R" + QByteArray::number(r) + "</td><td>pierwszy" +
@@ -233,14 +234,14 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
     for (int c = 0; c < 30; ++c)
         columns += "<td>Kolumna" + QByteArray::number(c) + "</td>";
     columns += "</tr></thead>";
-    for (int r = 1; r <= 300; ++r) {
+    for (int r = 1; r <= 2000; ++r) {
         columns += "<tr><td>R" + QByteArray::number(r) + "</td>";
         for (int c = 1; c < 30; ++c)
             columns += "<td>słowo" + QByteArray::number(c) + "</td>";
         columns += "</tr>";
     }
-    QTest::newRow("30 columns") << document(columns + "</table>" + end) << 300 << 0 << QString()
-                                << Counts{{"słowo29", 300}, {"słowo1", 300}};
+    QTest::newRow("30 columns") << document(columns + "</table>" + end) << 2000 << 0 << QString()
+                                << Counts{{"słowo29", 2000}, {"słowo1", 2000}};
 }
 
 // Rows were printed two or three times where no row fitted the rest of a page (text before the table,
