@@ -24,6 +24,13 @@ constexpr int KillAfterMs = 400000;
 #else
 constexpr int KillAfterMs = 60000;
 #endif
+// The largest documents at their full size, or a tenth of it where the sanitizers take several times
+// as long: there they are read for faults of memory, not for their length.
+#ifdef KESTROV_SANITIZE
+constexpr int Full = 10;
+#else
+constexpr int Full = 1;
+#endif
 // The address space the program may take; a larger allocation fails and ends it abnormally.
 constexpr rlim_t MemoryLimit = 1024ULL * 1024 * 1024;
 
@@ -162,7 +169,7 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
     // holds it, a part of a pixel off the height they were drawn at, and from some 270 pages on each
     // page began with the last line of the page before.
     QTest::newRow("60,000 paragraphs")
-        << document(blocks(60000, "<p>", "</p>") + end) << 60000 << 0 << QString() << Counts();
+        << document(blocks(60000 / Full, "<p>", "</p>") + end) << 60000 / Full << 0 << QString() << Counts();
     QTest::newRow("3,000 lines of preformatted text")
         << document("<pre>" + blocks(3000, "", "\n") + "</pre>" + end) << 3000 << 0 << QString() << Counts();
     QTest::newRow("paragraphs in blocks in blocks")
@@ -184,9 +191,9 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
     // Every table is laid out a page at a time, whatever its shape, and breaks only where no cell
     // spanning rows crosses.
     QTest::newRow("a row spanning both columns in a long headed table")
-        << document(table + Head + rows(70000) + "<tr><td colspan=2>Razem</td></tr>" +
-                    rows(70000, {}, 70001) + "</table>" + end)
-        << 140000 << 0 << QString() << Counts{{"Razem", 1}};
+        << document(table + Head + rows(70000 / Full) + "<tr><td colspan=2>Razem</td></tr>" +
+                    rows(70000 / Full, {}, 70000 / Full + 1) + "</table>" + end)
+        << 140000 / Full << 0 << QString() << Counts{{"Razem", 1}};
     QByteArray spanned;
     for (int r = 1; r <= 400; ++r)
         spanned += "<tr><td rowspan=3>R" + QByteArray::number(r) + "</td><td>pierwszy" +
