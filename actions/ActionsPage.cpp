@@ -334,8 +334,8 @@ void ActionsPage::usun_akcjaClick()
     const QString description = ActionList::logText(list->text(row, ActionList::RegisterNumber).toString(),
                                                     list->text(row, ActionList::Kind).toString());
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
-                                 QStringLiteral("Czy na pewno chcesz na stałe usunąć zaznaczoną akcję?"),
-                                 4) != 1)
+                                 QStringLiteral("Czy na pewno chcesz na stałe usunąć zaznaczoną akcję?"), 4,
+                                 Dialogs::OpensOn::No) != 1)
         return;
     try {
         BusyCursor busy;

@@ -250,7 +250,7 @@ void TF_Slowniki::OKClick()
             const auto outcome = dictionaries::renameMemberKind(loaded, text, [](const QString&) {
                 NormalCursor normal;
                 return Dialogs::Okno_Komunikatu(SaveGuard::QuestionCaption, SaveGuard::question(std::nullopt),
-                                                5) == 1;
+                                                5, Dialogs::OpensOn::No) == 1;
             });
             if (outcome == dictionaries::Outcome::Declined) {
                 ui->Edit1->setFocus();
@@ -296,7 +296,8 @@ void TF_Slowniki::UsunClick()
     if (!rights::admin(WriteRight))
         return;
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie pozycji..."),
-                                 QStringLiteral("Czy napewno chcesz usunąć zaznaczoną pozycję?"), 4) != 1)
+                                 QStringLiteral("Czy napewno chcesz usunąć zaznaczoną pozycję?"), 4,
+                                 Dialogs::OpensOn::No) != 1)
         return;
     const dictionaries::Entry entry = entryOf(row);
     try {

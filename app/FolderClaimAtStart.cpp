@@ -11,7 +11,7 @@ std::unique_ptr<QLockFile> claimFolderAtStart()
         const QString caption = claim.foreign->host.isEmpty()
                                     ? QStringLiteral("Blokada folderu programu...")
                                     : QStringLiteral("Program uruchomiony na innym komputerze...");
-        if (Dialogs::Okno_Komunikatu(caption, claim.refusal, 5) != 1)
+        if (Dialogs::Okno_Komunikatu(caption, claim.refusal, 5, Dialogs::OpensOn::No) != 1)
             return nullptr;
         claim = takeOverProgramFolder(*claim.foreign);
     }

@@ -270,8 +270,8 @@ NoteStore::Outcome NoteStore::save(const QString& nip, Note& note, SaveGuard& gu
             insert(nip, note);
             return Outcome::Saved;
         }
-        if (notices::Okno_Komunikatu(SaveGuard::QuestionCaption, SaveGuard::question(stored->Ost_Edit), 5) !=
-            1)
+        if (notices::Okno_Komunikatu(SaveGuard::QuestionCaption, SaveGuard::question(stored->Ost_Edit), 5,
+                                     notices::OpensOn::No) != 1)
             return Outcome::Declined;
         note.id = stored->id;
         note.Ost_Edit = stored->Ost_Edit;

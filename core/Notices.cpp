@@ -13,10 +13,10 @@ Handlers& installed()
 
 } // namespace
 
-int Okno_Komunikatu(const QString& caption, const QString& text, int kind)
+int Okno_Komunikatu(const QString& caption, const QString& text, int kind, OpensOn opensOn)
 {
     if (installed().window)
-        return installed().window(caption, text, kind);
+        return installed().window(caption, text, kind, opensOn);
     qWarning("%s: %s", qPrintable(caption), qPrintable(text));
     return 0;
 }

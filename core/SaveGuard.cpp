@@ -166,7 +166,8 @@ bool SaveGuard::overwrite(const Stored& found, AfterNo afterNo)
     NormalCursor normal;
     // When only the rows beside it changed, the row still carries the stamp the editor showed.
     return notices::Okno_Komunikatu(QuestionCaption,
-                                    question(found.stampMoved ? found.stamp : std::nullopt, afterNo), 5) == 1;
+                                    question(found.stampMoved ? found.stamp : std::nullopt, afterNo), 5,
+                                    notices::OpensOn::No) == 1;
 }
 
 SaveGuard::Outcome SaveGuard::saveBeside(QSqlDatabase database, const std::function<void()>& write,

@@ -211,7 +211,7 @@ void EquipmentPage::Usun_sprzetClick()
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
                                  QStringLiteral("Czy napewno czcesz na stałe usunąć Sprzęt") + format::CRLF +
                                      name + QLatin1Char('?'),
-                                 4) != 1)
+                                 4, Dialogs::OpensOn::No) != 1)
         return;
     try {
         BusyCursor busy;

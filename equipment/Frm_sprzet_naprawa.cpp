@@ -404,9 +404,9 @@ void TF_sprzet_naprawa::UsunClick()
     QTreeWidgetItem* row = ui->Lista->selectedItems().value(0);
     if (editing() || !row || !equipment::mayDelete())
         return;
-    const bool yes =
-        Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
-                                 QStringLiteral("Czy napewno czcesz na stałe usunąć wpis?"), 4) == 1;
+    const bool yes = Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
+                                              QStringLiteral("Czy napewno czcesz na stałe usunąć wpis?"), 4,
+                                              Dialogs::OpensOn::No) == 1;
     if (yes) {
         const QString rowId = row->text(IdColumn).trimmed();
         bool removed = true;

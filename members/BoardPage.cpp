@@ -387,7 +387,8 @@ void BoardPage::Uwuwpis1Click()
         return;
     if (Dialogs::Okno_Komunikatu(
             QStringLiteral("Usunięcie..."),
-            QStringLiteral("Czy napewno czcesz na stałe usunąć dane archiwalne Zarządu OSP?"), 4) != 1)
+            QStringLiteral("Czy napewno czcesz na stałe usunąć dane archiwalne Zarządu OSP?"), 4,
+            Dialogs::OpensOn::No) != 1)
         return;
     try {
         BusyCursor busy;

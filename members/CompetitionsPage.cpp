@@ -217,8 +217,8 @@ void CompetitionsPage::usun_zawodyClick()
     const QString description = list->text(row, competition::Level).toString() + QStringLiteral(" - ") +
                                 list->text(row, competition::Group).toString();
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
-                                 QStringLiteral("Czy napewno czcesz na stałe usunąć współzawodnictwo?"),
-                                 4) != 1)
+                                 QStringLiteral("Czy napewno czcesz na stałe usunąć współzawodnictwo?"), 4,
+                                 Dialogs::OpensOn::No) != 1)
         return;
     try {
         BusyCursor busy;

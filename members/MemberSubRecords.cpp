@@ -732,7 +732,8 @@ void MemberSubRecords::usun_inneClick()
     if (editing() || !row || !allowed(Operation::Delete))
         return;
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
-                                 QStringLiteral("Czy napewno chcesz usunąć zanaczoną pozycję?"), 4) != 1)
+                                 QStringLiteral("Czy napewno chcesz usunąć zanaczoną pozycję?"), 4,
+                                 Dialogs::OpensOn::No) != 1)
         return;
     bool ok = false;
     const int id = row->text(0).trimmed().toInt(&ok);

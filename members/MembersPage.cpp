@@ -337,7 +337,7 @@ void MembersPage::usun_czlonekClick()
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
                                  QStringLiteral("Czy napewno czcesz na stałe usunąć członka") + format::CRLF +
                                      memberName + QLatin1Char('?'),
-                                 4) != 1)
+                                 4, Dialogs::OpensOn::No) != 1)
         return;
     try {
         BusyCursor busy;

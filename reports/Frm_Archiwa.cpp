@@ -163,7 +163,7 @@ void TF_Archiwa::UsunClick()
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
                                  QStringLiteral("Czy napewno chcesz usunąć na stałe wszystkie dane z ") +
                                      entry + QStringLiteral(" roku"),
-                                 4) != 1)
+                                 4, Dialogs::OpensOn::No) != 1)
         return;
     if (!TF_Clear_db::runDeletion(this, ui->Progress, [&](const year_data::Progress& progress) {
             year_data::deleteYear(state().NIP_ID, entry, progress);

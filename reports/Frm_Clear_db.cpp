@@ -104,7 +104,8 @@ void TF_Clear_db::GenerujClick()
     }
     if (Dialogs::Okno_Komunikatu(
             QStringLiteral("Trwałe usunięcie..."),
-            QStringLiteral("Czy na pewno chcesz bezpowrotnie usunąć zaznaczone objekty?"), 4) != 1)
+            QStringLiteral("Czy na pewno chcesz bezpowrotnie usunąć zaznaczone objekty?"), 4,
+            Dialogs::OpensOn::No) != 1)
         return;
     // After a failure the form stays open with the choice.
     if (runDeletion(this, ui->Progress, [&](const year_data::Progress& progress) {

@@ -186,7 +186,7 @@ void TemplatesPage::nowy_szablonClick()
                                  QStringLiteral("W szablonach jest już plik o nazwie: [") + name +
                                      QStringLiteral("]") + format::CRLF +
                                      QStringLiteral("Czy zastąpić go wybranym plikiem?"),
-                                 5) != 1)
+                                 5, Dialogs::OpensOn::No) != 1)
         return;
 
     templates::Added added = templates::Added::CopyFailed;
@@ -209,7 +209,8 @@ void TemplatesPage::Usun_szablonClick()
     if (!row || !row->isSelected())
         return;
     if (Dialogs::Okno_Komunikatu(QStringLiteral("Usunięcie..."),
-                                 QStringLiteral("Czy napewno czcesz na stałe usunąć Szablon?"), 4) != 1)
+                                 QStringLiteral("Czy napewno czcesz na stałe usunąć Szablon?"), 4,
+                                 Dialogs::OpensOn::No) != 1)
         return;
     BusyCursor busy;
     if (!row->text(IdColumn).isEmpty() &&

@@ -170,8 +170,8 @@ bool printOnDefaultPrinter(const QString& path)
 // The services of core show their messages and print through here. Whatever uses the windows links
 // this file, so the services' messages reach the screen (or the recording) wherever windows exist.
 const bool g_installed = [] {
-    notices::install({[](const QString& caption, const QString& text, int kind) {
-                          return Okno_Komunikatu(caption, text, kind);
+    notices::install({[](const QString& caption, const QString& text, int kind, OpensOn opensOn) {
+                          return Dialogs::Okno_Komunikatu(caption, text, kind, opensOn);
                       },
                       [](notices::Icon icon, const QString& caption, const QString& text) {
                           messageBox(nullptr, boxIcon(icon), caption, text);
@@ -182,15 +182,19 @@ const bool g_installed = [] {
 
 } // namespace
 
-int Okno_Komunikatu(const QString& caption, const QString& text, int kind)
+int Okno_Komunikatu(const QString& caption, const QString& text, int kind, OpensOn opensOn)
 {
     if (g_recording) {
-        g_shown.append(
-            {Kind::MessageWindow, caption, text, kind, QMessageBox::NoIcon, {}, QMessageBox::NoButton});
+        const bool question = MessageWindow::isQuestion(kind);
+        g_shown.append({Kind::MessageWindow, caption, text, kind, QMessageBox::NoIcon,
+                        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                        !question                 ? QMessageBox::Ok
+                        : opensOn == OpensOn::Yes ? QMessageBox::Yes
+                                                  : QMessageBox::No});
         const QVariant a = nextAnswer();
         return a.isValid() ? a.toInt() : 0;
     }
-    MessageWindow w(caption, text, kind, QApplication::activeWindow());
+    MessageWindow w(caption, text, kind, opensOn, QApplication::activeWindow());
     return w.exec() == 1 ? 1 : 0;
 }
 

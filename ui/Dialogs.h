@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Notices.h"
 #include <QList>
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -23,12 +25,16 @@ struct Shown
     int windowKind = -1; // Okno_Komunikatu kind 0-5
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // the one a box opens on
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // the one a box or question opens on
 };
+
+using notices::OpensOn;
 
 // The styled message window: kinds 0 information, 1 missing program or page, 2 error or refusal,
 // 3 the close question, 4 delete and log-out questions, 5 other questions. Returns 1 for "yes".
-int Okno_Komunikatu(const QString& caption, const QString& text, int kind);
+// A question opens on "Tak" unless `opensOn` says "Nie": a question whose "Tak" deletes, overwrites
+// or throws away what was typed passes OpensOn::No.
+int Okno_Komunikatu(const QString& caption, const QString& text, int kind, OpensOn opensOn = OpensOn::Yes);
 // The error window (kind 2) of a failure the program did not expect: "Wystąpił niespodziewany
 // błąd: " and, on a line of its own, `detail`.
 void unexpectedError(const QString& detail, const QString& caption = QStringLiteral("Błąd zapytania..."));

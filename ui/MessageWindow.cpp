@@ -37,7 +37,8 @@ KindLook lookOf(int kind)
 
 } // namespace
 
-MessageWindow::MessageWindow(const QString& caption, const QString& text, int kind, QWidget* parent)
+MessageWindow::MessageWindow(const QString& caption, const QString& text, int kind, notices::OpensOn opensOn,
+                             QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("MessageWindow"));
@@ -78,7 +79,7 @@ MessageWindow::MessageWindow(const QString& caption, const QString& text, int ki
         connect(no, &QPushButton::clicked, this, [this] { done(0); });
         buttons->addWidget(yes);
         buttons->addWidget(no);
-        byDefault = no;
+        byDefault = opensOn == notices::OpensOn::Yes ? yes : no;
     } else {
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("OK"));

@@ -84,7 +84,9 @@ const QMap<QString, Factory>& forms()
     static const QMap<QString, Factory> all{
         {"main window", [](TForm1* w) -> QWidget* { return w; }},
         {"message window",
-         [](TForm1* w) -> QWidget* { return new MessageWindow("Uwaga...", "Tekst", 1, w); }},
+         [](TForm1* w) -> QWidget* {
+             return new MessageWindow("Uwaga...", "Tekst", 1, notices::OpensOn::Yes, w);
+         }},
         {"TF_Akcje_Animacja", [](TForm1* w) -> QWidget* { return new TF_Akcje_Animacja(w); }},
         {"TF_Akcje_rozne", [](TForm1* w) -> QWidget* { return new TF_Akcje_rozne(w); }},
         {"TF_Archiwa", [](TForm1* w) -> QWidget* { return new TF_Archiwa(w); }},

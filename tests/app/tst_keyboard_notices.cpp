@@ -59,7 +59,7 @@ void hear(QAccessibleEvent* e)
                     iface ? iface->text(QAccessible::Name) : QString()});
 }
 // The notifications read out, in order.
-QStringList notices()
+QStringList notificationsRead()
 {
     QStringList said;
     for (const Heard& h : std::as_const(heard())) {
@@ -270,12 +270,12 @@ void TestKeyboardNotices::pickerTicksAreToldOnce()
                              QStringList{"niezaznaczony"});
                     heard().clear();
                     QTest::keyClick(list, Qt::Key_Space);
-                    QCOMPARE(notices(), QStringList{"Żółtowski Łukasz - zaznaczony"});
+                    QCOMPARE(notificationsRead(), QStringList{"Żółtowski Łukasz - zaznaczony"});
                     QCOMPARE(gui::child<QLabel>(picker, "SB1_panel")->text(),
                              QString("Członków: [1] / Zaznaczonych: [1]"));
                     heard().clear();
                     QTest::keyClick(list, Qt::Key_Space);
-                    QCOMPARE(notices(), QStringList{"Żółtowski Łukasz - niezaznaczony"});
+                    QCOMPARE(notificationsRead(), QStringList{"Żółtowski Łukasz - niezaznaczony"});
                     picker->reject();
                 });
             QVERIFY(picked);
@@ -306,10 +306,10 @@ void TestKeyboardNotices::allowanceTickIsTold()
             heard().clear();
             QTest::keyClick(participants, Qt::Key_Space);
             QCOMPARE(participants->topLevelItem(0)->checkState(0), Qt::Unchecked);
-            QCOMPARE(notices(), QStringList{"Żółtowski Łukasz - Ekw niezaznaczony"});
+            QCOMPARE(notificationsRead(), QStringList{"Żółtowski Łukasz - Ekw niezaznaczony"});
             heard().clear();
             QTest::keyClick(participants, Qt::Key_Space);
-            QCOMPARE(notices(), QStringList{"Żółtowski Łukasz - Ekw zaznaczony"});
+            QCOMPARE(notificationsRead(), QStringList{"Żółtowski Łukasz - Ekw zaznaczony"});
             editor->reject();
         });
     QVERIFY(shown);
@@ -332,25 +332,25 @@ void TestKeyboardNotices::passwordChecklistIsTold()
             heard().clear();
             // Each item that changes, then the verdict under the bar where it changes.
             QTest::keyClicks(password, "a");
-            QCOMPARE(notices(), QStringList{"Małe litery - spełnione, BARDZO SŁABE HASŁO"});
+            QCOMPARE(notificationsRead(), QStringList{"Małe litery - spełnione, BARDZO SŁABE HASŁO"});
             heard().clear();
             QTest::keyClicks(password, "bc");
-            QCOMPARE(notices(), QStringList());
+            QCOMPARE(notificationsRead(), QStringList());
             QTest::keyClicks(password, "D1!xyz");
-            QCOMPARE(notices(), (QStringList{"Wielkie litery - spełnione, SŁABE HASŁO",
-                                             "Cyfry - spełnione, ŚREDNIE HASŁO",
-                                             "Znaki specjalne - spełnione, SILNE HASŁO",
-                                             "Długość hasła (8) - spełnione, BARDZO SILNE HASŁO"}));
+            QCOMPARE(notificationsRead(), (QStringList{"Wielkie litery - spełnione, SŁABE HASŁO",
+                                                       "Cyfry - spełnione, ŚREDNIE HASŁO",
+                                                       "Znaki specjalne - spełnione, SILNE HASŁO",
+                                                       "Długość hasła (8) - spełnione, BARDZO SILNE HASŁO"}));
             QCOMPARE(item("ew"), QString("spełnione"));
             QCOMPARE(item("ed"), QString("spełnione"));
             heard().clear();
             QTest::keyClick(password, Qt::Key_Backspace);
             QTest::keyClick(password, Qt::Key_Backspace);
-            QCOMPARE(notices(), QStringList{"Długość hasła (8) - niespełnione, SILNE HASŁO"});
+            QCOMPARE(notificationsRead(), QStringList{"Długość hasła (8) - niespełnione, SILNE HASŁO"});
             heard().clear();
             QTest::keyClick(password, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(password, Qt::Key_Delete);
-            QCOMPARE(notices(),
+            QCOMPARE(notificationsRead(),
                      QStringList{"Wielkie litery - niespełnione, Małe litery - niespełnione, "
                                  "Znaki specjalne - niespełnione, Cyfry - niespełnione, BRAK HASŁA"});
             QTest::keyClicks(password, "abcD1!xyz");
@@ -362,9 +362,9 @@ void TestKeyboardNotices::passwordChecklistIsTold()
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
     QVERIFY(passwords::verify(storedPassword("Jan"), "abcD1!xyz"));
     // Told once the desktop has given the main window back its activation, not before.
-    QCOMPARE(notices(), QStringList());
+    QCOMPARE(notificationsRead(), QStringList());
     QVERIFY(gui::activate(m_main.get()));
-    QTRY_COMPARE(notices(), QStringList{"Hasło zostało zmienione"});
+    QTRY_COMPARE(notificationsRead(), QStringList{"Hasło zostało zmienione"});
 }
 
 QTEST_MAIN(TestKeyboardNotices)

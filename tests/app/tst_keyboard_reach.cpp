@@ -854,27 +854,34 @@ void TestKeyboardReach::calendarDaysAreToldWithWeekday()
 void TestKeyboardReach::messageWindowAnswersItsDefault_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("opensOnNo");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("answer");
     for (const auto& [key, name] :
          {std::pair{int(Qt::Key_Return), "Return"}, {int(Qt::Key_Enter), "Enter"}}) {
         for (int kind = 0; kind <= 5; ++kind) {
-            const bool question = kind >= 3;
-            QTest::addRow("kind %d, %s", kind, name) << kind << key << (question ? "Nie" : "OK") << 0;
+            if (kind < 3) {
+                QTest::addRow("kind %d, %s", kind, name) << kind << false << key << "OK" << 0;
+                continue;
+            }
+            QTest::addRow("kind %d on Tak, %s", kind, name) << kind << false << key << "Tak" << 1;
+            QTest::addRow("kind %d on Nie, %s", kind, name) << kind << true << key << "Nie" << 0;
         }
     }
 }
 
-// The program's message window opens on its default button ("Nie" of a question), so that Return
-// and Enter answer what the default is.
+// The program's message window opens on its default button (of a question, the answer the call
+// names), so that Return and Enter answer what the default is.
 void TestKeyboardReach::messageWindowAnswersItsDefault()
 {
     QFETCH(int, kind);
+    QFETCH(bool, opensOnNo);
     QFETCH(int, key);
     QFETCH(QString, button);
     QFETCH(int, answer);
-    MessageWindow window("Usunięcie...", "Czy usunąć zaznaczony wpis?", kind, m_main.get());
+    MessageWindow window("Usunięcie...", "Czy usunąć zaznaczony wpis?", kind,
+                         opensOnNo ? notices::OpensOn::No : notices::OpensOn::Yes, m_main.get());
     window.show();
     QVERIFY(gui::activate(&window));
     QWidget* focus = QApplication::focusWidget();

@@ -231,7 +231,7 @@ int writerMain(int argc, char** argv)
     const QStringList a = app.arguments();
     // Whatever the program would show its user is printed; every question is answered "no".
     notices::install(
-        {[](const QString& caption, const QString& text, int) {
+        {[](const QString& caption, const QString& text, int, notices::OpensOn) {
              say(QStringLiteral("message ") + caption + QStringLiteral(": ") + text.simplified());
              return 0;
          },

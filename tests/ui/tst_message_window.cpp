@@ -81,11 +81,16 @@ void TestMessageWindow::recordingAnswersFromTheQueue()
     Dialogs::setRecording(true);
     Dialogs::clearShown();
     Dialogs::queueAnswer(1);
-    QCOMPARE(Dialogs::Okno_Komunikatu("Usunięcie...", "Usunąć?", 4), 1);
-    QCOMPARE(Dialogs::Okno_Komunikatu("Usunięcie...", "Usunąć?", 4), 0); // empty queue: no
-    QCOMPARE(Dialogs::shown().size(), 2);
+    QCOMPARE(Dialogs::Okno_Komunikatu("Usunięcie...", "Usunąć?", 4, Dialogs::OpensOn::No), 1);
+    QCOMPARE(Dialogs::Okno_Komunikatu("Wylogowanie...", "Wylogować?", 4), 0); // empty queue: no
+    QCOMPARE(Dialogs::Okno_Komunikatu("Uwaga...", "Tekst", 0, Dialogs::OpensOn::No), 0);
+    QCOMPARE(Dialogs::shown().size(), 3);
     QCOMPARE(Dialogs::shown().at(0).windowKind, 4);
     QCOMPARE(Dialogs::shown().at(0).caption, QString("Usunięcie..."));
+    // The answer each window opens on is recorded: the one named, "Tak" unnamed, "OK" informing.
+    QCOMPARE(Dialogs::shown().at(0).defaultButton, QMessageBox::No);
+    QCOMPARE(Dialogs::shown().at(1).defaultButton, QMessageBox::Yes);
+    QCOMPARE(Dialogs::shown().at(2).defaultButton, QMessageBox::Ok);
     QCOMPARE(Dialogs::messageBox(nullptr, QMessageBox::Warning, "Połącz się...", "?",
                                  QMessageBox::Yes | QMessageBox::No),
              QMessageBox::No);
@@ -156,6 +161,18 @@ QStringList callArguments(const QString& source, qsizetype open)
                 inString = false;
             continue;
         }
+        if (c == '/' && source.mid(i, 2) == QLatin1String("//")) {
+            i = source.indexOf(u'\n', i); // a comment: its commas and brackets are words
+            if (i < 0)
+                break;
+            continue;
+        }
+        if (c == '\'' && i + 2 < source.size()) {
+            const qsizetype close = source.indexOf(u'\'', i + (source.at(i + 1) == '\\' ? 3 : 2));
+            current += source.mid(i, close - i + 1); // a character
+            i = close;
+            continue;
+        }
         if (c == '"') {
             inString = true;
         } else if (c == '(') {
@@ -183,8 +200,15 @@ QString firstLiteral(const QString& argument)
     return m.hasMatch() ? m.captured(1) : argument;
 }
 
-// Every question of the program's sources: a message box that offers "Nie", by its file, its caption
-// and the start of its text, with the answer it opens on.
+// Whether a message window's kind argument asks: a literal kind 3 to 5, or one the source computes.
+bool asks(const QString& kind)
+{
+    static const QRegularExpression informs(QStringLiteral("^[012]$|^[^?]*\\? *[012] *: *[012]$"));
+    return !informs.match(kind).hasMatch();
+}
+
+// Every question of the program's sources, by its file, its caption and the start of its text, with
+// the answer it opens on: a message box that offers "Nie", and a message window of a question kind.
 QMap<QString, QString> questionsInTheSources()
 {
     QMap<QString, QString> found;
@@ -210,6 +234,19 @@ QMap<QString, QString> questionsInTheSources()
             const QString key = relative + QStringLiteral(" | ") + firstLiteral(args.at(2)) +
                                 QStringLiteral(" | ") + firstLiteral(args.at(3)).left(40);
             found.insert(key, args.size() > 5 && args.at(5) == QLatin1String("QMessageBox::No")
+                                  ? QStringLiteral("Nie")
+                                  : QStringLiteral("Tak"));
+        }
+        for (qsizetype at = source.indexOf(QLatin1String("Okno_Komunikatu(")); at >= 0;
+             at = source.indexOf(QLatin1String("Okno_Komunikatu("), at + 1)) {
+            if (source.mid(qMax<qsizetype>(0, at - 4), 4) == QLatin1String("int "))
+                continue; // a definition
+            const QStringList args = callArguments(source, at + 15);
+            if (args.size() < 3 || args.at(2) == QLatin1String("kind") || !asks(args.at(2)))
+                continue; // a window that informs, or the call that hands a window on
+            const QString key = relative + QStringLiteral(" | ") + firstLiteral(args.at(0)) +
+                                QStringLiteral(" | ") + firstLiteral(args.at(1)).left(40);
+            found.insert(key, args.size() > 3 && args.at(3).endsWith(QLatin1String("OpensOn::No"))
                                   ? QStringLiteral("Nie")
                                   : QStringLiteral("Tak"));
         }
@@ -242,6 +279,26 @@ const Question Questions[] = {
     {"members/ReferralsPage.cpp | Usunięcie... | Czy na pewno czcesz usunąć skierowanie n", "Nie"},
     {"reports/Maintenance.cpp | Czyszczenie... | Czy chcesz aby Kestrov Vandel wyczyścił ", "Nie"},
     {"xmlview/Frm_XML_TreeView.cpp | Zapisz jako... | Plik %1 już istnieje.\\r\\nCzy zastąpić go", "Nie"},
+    // The program's own question windows.
+    {"actions/ActionsPage.cpp | Usunięcie... | Czy na pewno chcesz na stałe usunąć zazn", "Nie"},
+    {"admin/Frm_Slowniki.cpp | Usunięcie pozycji... | Czy napewno chcesz usunąć zaznaczoną poz", "Nie"},
+    {"equipment/EquipmentPage.cpp | Usunięcie... | Czy napewno czcesz na stałe usunąć Sprzę", "Nie"},
+    {"equipment/Frm_sprzet_naprawa.cpp | Usunięcie... | Czy napewno czcesz na stałe usunąć wpis?", "Nie"},
+    {"members/BoardPage.cpp | Usunięcie... | Czy napewno czcesz na stałe usunąć dane ", "Nie"},
+    {"members/CompetitionsPage.cpp | Usunięcie... | Czy napewno czcesz na stałe usunąć współ", "Nie"},
+    {"members/MemberSubRecords.cpp | Usunięcie... | Czy napewno chcesz usunąć zanaczoną pozy", "Nie"},
+    {"members/MembersPage.cpp | Usunięcie... | Czy napewno czcesz na stałe usunąć człon", "Nie"},
+    {"reports/Frm_Archiwa.cpp | Usunięcie... | Czy napewno chcesz usunąć na stałe wszys", "Nie"},
+    {"reports/Frm_Clear_db.cpp | Trwałe usunięcie... | Czy na pewno chcesz bezpowrotnie usunąć ", "Nie"},
+    {"reports/TemplatesPage.cpp | Usunięcie... | Czy napewno czcesz na stałe usunąć Szabl", "Nie"},
+    {"reports/TemplatesPage.cpp | Zastąpienie... | W szablonach jest już plik o nazwie: [", "Nie"},
+    // Saving over a change made elsewhere since the editor read the record.
+    {"admin/Frm_Slowniki.cpp | SaveGuard::QuestionCaption | SaveGuard::question(std::nullopt)", "Nie"},
+    {"calendar/CalendarStore.cpp | SaveGuard::QuestionCaption | SaveGuard::question(stored->Ost_Edit)",
+     "Nie"},
+    {"core/SaveGuard.cpp | QuestionCaption | question(found.stampMoved ? found.stamp ", "Nie"},
+    // Taking over the program folder deletes another computer's lock.
+    {"app/FolderClaimAtStart.cpp | caption | claim.refusal", "Nie"},
     // Every other question: the first answer, "Tak".
     {"actions/Frm_Nowa_Akcja.cpp | Brak uczestników akcji | Nie wprowadzono żadnego uczesnika akcji ", "Tak"},
     {"actions/Frm_Rozliczenie_czasu.cpp | Zapytanie... | Czy na pewno chcesz przerwać generowanie", "Tak"},
@@ -259,6 +316,10 @@ const Question Questions[] = {
     {"members/CompetitionsPage.cpp | Usunięty wpis | Wybrane zawody zostały usunięte z bazy", "Tak"},
     {"members/MembersPage.cpp | Usunięty wpis | Wybrany członek OSP został usunięty z ba", "Tak"},
     {"ui/EntryChecks.cpp | Połącz się... | Musisz połączyć się z którąś z Jednostek", "Tak"},
+    {"admin/Login.cpp | Wylogowanie... | Czy na pewno chcesz się wylogować?", "Tak"},
+    {"admin/UpdateNotice.cpp | Nie można sprawdzić aktualizacji! | W Kestrov Vandel masz ustawioną opcję: S",
+     "Tak"},
+    {"app/Frm_Main.cpp | Zamknięcie... | Czy napewno chcesz zamknąć Kestrov Vande", "Tak"},
 };
 
 } // namespace
@@ -285,8 +346,9 @@ void TestMessageWindow::everyQuestionsDefault()
         QStringList unlisted = found.keys();
         for (const Question& q : Questions)
             unlisted.removeAll(QString::fromUtf8(q.question));
-        QVERIFY2(unlisted.isEmpty(),
-                 qPrintable(QStringLiteral("questions without a row: ") + unlisted.join(u'\n')));
+        for (const QString& q : unlisted) // one a line: a long failure message is cut short
+            qWarning("without a row: %s", qPrintable(q));
+        QVERIFY2(unlisted.isEmpty(), "questions without a row (above)");
         return;
     }
     QVERIFY2(found.contains(question), qPrintable(QStringLiteral("no such question: ") + question));
