@@ -169,6 +169,8 @@ QStringList callArguments(const QString& source, qsizetype open)
         }
         if (c == '\'' && i + 2 < source.size()) {
             const qsizetype close = source.indexOf(u'\'', i + (source.at(i + 1) == '\\' ? 3 : 2));
+            if (close < 0)
+                break;
             current += source.mid(i, close - i + 1); // a character
             i = close;
             continue;
