@@ -7,6 +7,7 @@
 #include "BusyCursor.h"
 #include "CompetitionsPage.h"
 #include "Connections.h"
+#include "CountTeller.h"
 #include "Db.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
@@ -108,6 +109,7 @@ TForm1::TForm1(QWidget* parent, Pages pages) : QMainWindow(parent), ui(std::make
         m_status[i]->setMinimumWidth(i == 2 ? 260 : 160);
         statusBar()->addWidget(m_status[i], i == 2 ? 1 : 0);
     }
+    m_countTeller = new CountTeller(m_status[1], m_status[2], this);
     setStatus(0, QStringLiteral("Rok: -"));
 
     Timer1.setInterval(pace::ms(200));
@@ -174,6 +176,8 @@ QLabel* TForm1::statusPanel(int index) const
 void TForm1::setStatus(int index, const QString& text)
 {
     m_status[index]->setText(text);
+    if (index > 0)
+        m_countTeller->written();
 }
 
 void TForm1::showEvent(QShowEvent* e)

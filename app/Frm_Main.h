@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CountTeller;
 class DbError;
 class QLabel;
 class QProgressBar;
@@ -166,7 +167,8 @@ private:
 
     PageStack* m_pages = nullptr;
     QLabel* m_status[3] = {};
-    QString m_caption; // the window title while a service's notice replaces it
+    CountTeller* m_countTeller = nullptr; // tells panel 2's count as it changes
+    QString m_caption;                    // the window title while a service's notice replaces it
     bool m_activatedOnce = false;
     bool m_localFileInUse = false; // the local file was held by another program at the start-up
     QString m_hostedError;         // why the hosted database did not open at the start-up

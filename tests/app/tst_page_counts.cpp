@@ -1,7 +1,8 @@
 // Status panel 2 counts the list the page shows: after a record is saved through its editor or
-// deleted from the page, the panel names as many rows as the list holds. One table over the pages
-// that count their lists.
+// deleted from the page, the panel names as many rows as the list holds, and screen readers are told
+// the new count once. One table over the pages that count their lists.
 
+#include "AccessibleToggle.h"
 #include "ActionsPage.h"
 #include "CompetitionsPage.h"
 #include "Dialogs.h"
@@ -18,6 +19,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,6 +35,21 @@
 namespace {
 
 const QString Unit = QStringLiteral("1111111111");
+
+// The notifications screen readers were given, in order.
+QStringList& told()
+{
+    static QStringList t;
+    return t;
+}
+void hear(QAccessibleEvent* e)
+{
+    if (e->type() != QAccessible::ObjectShow)
+        return;
+    if (QAccessibleInterface* iface = e->accessibleInterface();
+        iface && iface->role() == QAccessible::Notification)
+        told().append(iface->text(QAccessible::Name));
+}
 const QString Year = QStringLiteral("2023");
 
 // One page of the table, with its list brought forward and loaded.
@@ -126,6 +143,7 @@ private:
 
 void TestPageCounts::initTestCase()
 {
+    accessible::setListener(hear);
     startProgram("page_counts");
 }
 
@@ -213,7 +231,11 @@ void TestPageCounts::countFollowsTheList()
     QFETCH(QString, label);
     const CountedPage& c = countedPages()[page];
     auto w = mainWindow();
+    told().clear();
     c.open(w.get());
+    QVERIFY(gui::activate(w.get()));
+    QTest::qWait(50);
+    QCOMPARE(told(), QStringList()); // a page entered is read as it is, its count with it
     Page* shown = c.page(w.get());
     PageList* list = gui::child<PageList>(shown, c.list);
     const int before = list->rowCount();
@@ -236,13 +258,20 @@ void TestPageCounts::countFollowsTheList()
 
     QCOMPARE(list->rowCount(), before + rowsAdded);
     const QString count = QString::number(list->rowCount());
-    QCOMPARE(w->statusPanel(2)->text(), label.contains("%1") ? label.arg(count) : label + count);
+    const QString status = label.contains("%1") ? label.arg(count) : label + count;
+    QCOMPARE(w->statusPanel(2)->text(), status);
+    // What the clerk sees change is told, once, in the main window.
+    QVERIFY(gui::activate(w.get()));
+    QTRY_COMPARE(told(), QStringList{status});
+    QTest::qWait(50);
+    QCOMPARE(told(), QStringList{status});
 }
 
 // A record saved while another page shows leaves that page's count in the panel.
 void TestPageCounts::saveBehindAnotherPageLeavesItsCount()
 {
     auto w = mainWindow();
+    told().clear();
     w->page<ActionsPage>()->open();
     QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich akcji: 2"));
     w->members->Zaladuj_czlonkow(w->progressBar(), false);
@@ -251,6 +280,10 @@ void TestPageCounts::saveBehindAnotherPageLeavesItsCount()
         [&] { gui::child<QAction>(w->members, "Nowyczonek1")->trigger(); }, saveNewMember));
     QCOMPARE(members->rowCount(), 3);
     QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich akcji: 2"));
+    QVERIFY(gui::activate(w.get()));
+    QTest::qWait(50);
+    QVERIFY2(!told().contains(QString("Wszystkich akcji: 2")) && !told().contains("Zapisanych Członków: 3"),
+             qPrintable(told().join(" | ")));
 }
 
 QTEST_MAIN(TestPageCounts)
