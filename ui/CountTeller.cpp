@@ -2,8 +2,12 @@
 
 #include "Announcement.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <QWindow>
+
+#include <utility>
 
 CountTeller::CountTeller(QLabel* place, QLabel* count, QObject* parent)
     : QObject(parent), m_place(place), m_count(count)
@@ -28,8 +32,22 @@ void CountTeller::settle()
     const bool changedHere = place == m_lastPlace && !count.isEmpty() && count != m_lastCount;
     m_lastPlace = place;
     m_lastCount = count;
-    // An editor that saved the row may still be closing: the count is told in the window it was
-    // changed in, once that window is active again.
-    if (changedHere)
-        accessible::sayOnReturn(m_count, count);
+    if (!changedHere)
+        return;
+    // An editor that saved the row may still be open: the count is told in the window it was changed
+    // in, once that window is active again, and only as it stands then.
+    m_untold = count;
+    if (m_waiting)
+        return;
+    m_waiting = true;
+    const auto tellWhenActive = [this] {
+        if (!m_count->window()->isActiveWindow())
+            return;
+        disconnect(qApp, nullptr, this, nullptr);
+        m_waiting = false;
+        accessible::sayOnReturn(m_count, std::exchange(m_untold, QString()));
+    };
+    connect(qApp, &QApplication::focusChanged, this, tellWhenActive);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, tellWhenActive);
+    tellWhenActive();
 }

@@ -25,5 +25,7 @@ private:
     QLabel* m_count;
     QString m_lastPlace;
     QString m_lastCount;
-    bool m_pending = false;
+    QString m_untold;       // the count to tell once the window is active
+    bool m_pending = false; // a settling is on its way
+    bool m_waiting = false; // for the window to become active
 };

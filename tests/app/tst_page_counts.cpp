@@ -2,7 +2,6 @@
 // deleted from the page, the panel names as many rows as the list holds, and screen readers are told
 // the new count once. One table over the pages that count their lists.
 
-#include "AccessibleToggle.h"
 #include "ActionsPage.h"
 #include "CompetitionsPage.h"
 #include "Dialogs.h"
@@ -17,9 +16,9 @@
 #include "PageList.h"
 #include "ReferralsPage.h"
 #include "TestEnv.h"
+#include "ToldNotifications.h"
 #include "WorkingState.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,20 +35,6 @@ namespace {
 
 const QString Unit = QStringLiteral("1111111111");
 
-// The notifications screen readers were given, in order.
-QStringList& told()
-{
-    static QStringList t;
-    return t;
-}
-void hear(QAccessibleEvent* e)
-{
-    if (e->type() != QAccessible::ObjectShow)
-        return;
-    if (QAccessibleInterface* iface = e->accessibleInterface();
-        iface && iface->role() == QAccessible::Notification)
-        told().append(iface->text(QAccessible::Name));
-}
 const QString Year = QStringLiteral("2023");
 
 // One page of the table, with its list brought forward and loaded.
@@ -143,7 +128,7 @@ private:
 
 void TestPageCounts::initTestCase()
 {
-    accessible::setListener(hear);
+    told::listen();
     startProgram("page_counts");
 }
 
@@ -231,11 +216,11 @@ void TestPageCounts::countFollowsTheList()
     QFETCH(QString, label);
     const CountedPage& c = countedPages()[page];
     auto w = mainWindow();
-    told().clear();
+    told::notifications().clear();
     c.open(w.get());
     QVERIFY(gui::activate(w.get()));
     QTest::qWait(50);
-    QCOMPARE(told(), QStringList()); // a page entered is read as it is, its count with it
+    QCOMPARE(told::notifications(), QStringList()); // a page entered is read as it is, its count with it
     Page* shown = c.page(w.get());
     PageList* list = gui::child<PageList>(shown, c.list);
     const int before = list->rowCount();
@@ -262,16 +247,16 @@ void TestPageCounts::countFollowsTheList()
     QCOMPARE(w->statusPanel(2)->text(), status);
     // What the clerk sees change is told, once, in the main window.
     QVERIFY(gui::activate(w.get()));
-    QTRY_COMPARE(told(), QStringList{status});
+    QTRY_COMPARE(told::notifications(), QStringList{status});
     QTest::qWait(50);
-    QCOMPARE(told(), QStringList{status});
+    QCOMPARE(told::notifications(), QStringList{status});
 }
 
 // A record saved while another page shows leaves that page's count in the panel.
 void TestPageCounts::saveBehindAnotherPageLeavesItsCount()
 {
     auto w = mainWindow();
-    told().clear();
+    told::notifications().clear();
     w->page<ActionsPage>()->open();
     QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich akcji: 2"));
     w->members->Zaladuj_czlonkow(w->progressBar(), false);
@@ -282,8 +267,9 @@ void TestPageCounts::saveBehindAnotherPageLeavesItsCount()
     QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich akcji: 2"));
     QVERIFY(gui::activate(w.get()));
     QTest::qWait(50);
-    QVERIFY2(!told().contains(QString("Wszystkich akcji: 2")) && !told().contains("Zapisanych Członków: 3"),
-             qPrintable(told().join(" | ")));
+    QVERIFY2(!told::notifications().contains(QString("Wszystkich akcji: 2")) &&
+                 !told::notifications().contains("Zapisanych Członków: 3"),
+             qPrintable(told::notifications().join(" | ")));
 }
 
 QTEST_MAIN(TestPageCounts)
