@@ -185,7 +185,7 @@ void Preview::useByKeys()
         }
     }
     // Tab goes from the pages through the tool bar in its order; its buttons take the focus.
-    const QString pageField = QStringLiteral("imprimoPage");
+    QLineEdit* pageLine = nullptr;
     auto* enter = new PressOnEnter(&m_dialog);
     QWidget* previous = m_pages;
     for (QAction* action : bar->actions()) {
@@ -209,7 +209,7 @@ void Preview::useByKeys()
                 zoom->lineEdit()->setAccessibleName(zoom->accessibleName());
         }
         if (auto* page = qobject_cast<QLineEdit*>(control)) {
-            page->setObjectName(pageField);
+            pageLine = page;
             page->setAccessibleName(QStringLiteral("Numer strony"));
         }
         QWidget::setTabOrder(previous, control);
@@ -254,8 +254,8 @@ void Preview::useByKeys()
         if (QAction* action = previewAction(bar, turn))
             QObject::connect(action, &QAction::triggered, m_pages, namePages, Qt::QueuedConnection);
     }
-    if (auto* page = qobject_cast<QLineEdit*>(bar->findChild<QLineEdit*>(pageField)))
-        QObject::connect(page, &QLineEdit::editingFinished, m_pages, namePages, Qt::QueuedConnection);
+    if (pageLine)
+        QObject::connect(pageLine, &QLineEdit::editingFinished, m_pages, namePages, Qt::QueuedConnection);
 }
 
 } // namespace imprimo
