@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Db.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QUuid>
+
+#include <stdexcept>
+
+// What the local database's maintenance shares about SQLite files other than the program's own: a
+// private connection to one, the side files SQLite keeps beside it, and the refusal of a file the
+// user chose, in the program's words.
+namespace local_db {
+
+// A private connection to another SQLite file, removed when it goes.
+class FileConnection
+{
+public:
+    explicit FileConnection(const QString& path, bool readOnly)
+        : m_name(QStringLiteral("kestrov_file_") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        d.setDatabaseName(path);
+        if (readOnly)
+            d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!d.open())
+            throw DbError(d, d.lastError());
+    }
+    ~FileConnection()
+    {
+        {
+            QSqlDatabase d = QSqlDatabase::database(m_name, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    FileConnection(const FileConnection&) = delete;
+    FileConnection& operator=(const FileConnection&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+// The journal files SQLite keeps beside a database file; a left-over one would be applied to
+// whatever file takes the database's place.
+void removeSideFiles(const QString& path);
+
+// Why the side file `side` of a chosen database is refused: it is no regular file.
+QString irregularSideFileReason(const QString& side);
+
+// A chosen file the program will not take, with the reason in its own words.
+class Refused : public std::runtime_error
+{
+public:
+    explicit Refused(const QString& reason) : std::runtime_error(reason.toStdString()), m_reason(reason) {}
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
+// Why SQLite could not read the chosen file (its result `code`, its own `text`), in words of the
+// program; SQLite's own text only where the program has none.
+QString unreadableReason(int code, const QString& text);
+QString unreadableReason(const DbError& e);
+
+} // namespace local_db
