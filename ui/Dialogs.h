@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Notices.h"
-#include <QList>
 
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
