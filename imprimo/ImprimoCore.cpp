@@ -9,35 +9,22 @@
 #include "Paper.h"
 #include "QtTranslation.h"
 
-#include <QAbstractButton>
-#include <QAccessibleWidget>
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QGraphicsView>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPdfWriter>
-#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QShortcut>
 #include <QStringDecoder>
 #include <QTextBlock>
-#include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -553,7 +540,9 @@ QString printFailure(const QPrinter& printer, const QString& reason)
 
 bool printOnPrinter(Paper& paper, QPrinter& printer, QString* error)
 {
-    if (paper.printOnPages(printer) && printer.printerState() != QPrinter::Error)
+    // A printout that would lose a text, or draw one twice or too small, is refused before its job
+    // begins.
+    if (paper.check(printer) && paper.printOnPages(printer) && printer.printerState() != QPrinter::Error)
         return true;
     *error = printFailure(printer, failureReason(paper));
     return false;
@@ -641,7 +630,10 @@ void Preview::paint(QPrinter& printer)
         return !stopped;
     });
     const auto stopAsking = qScopeGuard([this] { m_printer.beforeNewPage({}); });
-    const bool printed = m_paper.printOnPages(printer) && printer.printerState() != QPrinter::Error;
+    // The pages go to the printer only once they are known to balance (Account.h): the preview's own
+    // pages are that check.
+    const bool printed = (previewing || m_paper.check(printer)) && m_paper.printOnPages(printer) &&
+                         printer.printerState() != QPrinter::Error;
     if (stopped || (previewing && progress.wasCanceled())) {
         m_cancelled = true;
         // The window is on its way to the screen when its first pages are cancelled: it stays off it

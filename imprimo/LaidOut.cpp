@@ -137,6 +137,36 @@ bool LaidOut::breaksWords() const
     return false;
 }
 
+bool LaidOut::breakLinesWiderThan(QPaintDevice& device, qreal width)
+{
+    QList<QTextBlock> wide;
+    for (QTextBlock block = m_copy->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout || !block.blockFormat().nonBreakableLines())
+            continue;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            if (layout->lineAt(i).naturalTextWidth() > width) {
+                wide.append(block);
+                break;
+            }
+        }
+    }
+    if (wide.isEmpty())
+        return false;
+    m_copy->setLayoutEnabled(false);
+    for (const QTextBlock& block : std::as_const(wide)) {
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setNonBreakableLines(false);
+        cursor.setBlockFormat(format);
+    }
+    m_copy->setLayoutEnabled(true);
+    const qreal scale = m_scale;
+    m_laidOut = false;
+    layOut(device, scale);
+    return true;
+}
+
 bool LaidOut::splitsRows() const
 {
     for (QTextFrame* frame : m_copy->rootFrame()->childFrames()) {
@@ -245,13 +275,13 @@ void LaidOut::keepHeadingsWithWhatFollows()
     }
 }
 
-void LaidOut::draw(QPainter& painter, QPaintDevice& device, int index, qreal until) const
+void LaidOut::draw(QPainter& painter, QPaintDevice& device, int index, qreal until, Account* account) const
 {
     const QRectF body = bodyOf(device);
     const qreal top = index * page().height();
     const qreal height = qMin(page().height(), until - top);
     // Text is drawn only where its line stands on this page's body (TextBand.h).
-    TextBand band(painter, device, QRectF(0, body.top(), device.width(), height * m_scale));
+    TextBand band(painter, device, QRectF(0, body.top(), device.width(), height * m_scale), account);
     QPainter on(&band);
     on.translate(body.topLeft());
     // Across to the paper's edges, but down only to the body's: below it the next page begins.

@@ -18,6 +18,7 @@ class QPaintDevice;
 
 namespace imprimo {
 
+class Account;
 class PrintedPictures;
 
 inline constexpr qreal MarginInches = 2 / 2.54;
@@ -76,6 +77,11 @@ public:
     // broke it where no line may break. Blanks (no-break spaces too) may end up anywhere.
     bool breaksWords() const;
 
+    // Lets every line that may not be broken (preformatted text, cells that keep their text on one
+    // line) and is wider than `width` break like any other, and lays the copy out again; false when
+    // there is no such line.
+    bool breakLinesWiderThan(QPaintDevice& device, qreal width);
+
     // Whether a row of a table of the copy's root frame that a page could hold stands on two pages.
     bool splitsRows() const;
 
@@ -110,9 +116,10 @@ public:
     // left as it is: it is not printed.
     void keepHeadingsWithWhatFollows();
 
-    // Draws the copy's page `index` (from 0) onto the device's page, down to `until` on the copy.
+    // Draws the copy's page `index` (from 0) onto the device's page, down to `until` on the copy,
+    // entering each text drawn into `account` when given.
     void draw(QPainter& painter, QPaintDevice& device, int index,
-              qreal until = std::numeric_limits<qreal>::max()) const;
+              qreal until = std::numeric_limits<qreal>::max(), Account* account = nullptr) const;
 
 private:
     // Lays the copy out for the first time, in one pass. Qt lays a document that gets its page out

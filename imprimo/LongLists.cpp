@@ -38,7 +38,14 @@ QString withLongListsSplit(const QString& html)
     }
     for (const List& list : std::as_const(open))
         items.insert(list.at, list.items);
-    if (std::none_of(items.cbegin(), items.cend(), [](int n) { return n > ListChunk; }))
+    static const QRegularExpression startAt(QStringLiteral("\\bstart\\s*=\\s*[\"']?\\s*(-?\\d{1,9})"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reversed(QStringLiteral("\\breversed\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression countedOtherwise(QStringLiteral("<ol\\b[^>]*\\b(start|reversed)\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+    if (std::none_of(items.cbegin(), items.cend(), [](int n) { return n > ListChunk; }) &&
+        !countedOtherwise.match(html).hasMatch())
         return html;
 
     struct Split
@@ -48,6 +55,9 @@ QString withLongListsSplit(const QString& html)
         bool split = false;
         int items = 0;
         int count = 0;
+        // The number of the first item, and whether the numbers go down.
+        int start = 1;
+        bool down = false;
     };
     const auto opening = [](const Split& list) {
         const int chunk = (list.count + ListChunk - 1) / ListChunk;
@@ -79,7 +89,8 @@ QString withLongListsSplit(const QString& html)
             ++list.count;
             replacement += m.captured(0);
             if (list.ordered)
-                replacement += QString::number(list.count) + QStringLiteral(".&nbsp;");
+                replacement += QString::number(list.start + (list.down ? 1 - list.count : list.count - 1)) +
+                               QStringLiteral(".&nbsp;");
         } else if (!end) {
             Split list;
             list.items = items.value(m.capturedStart());
@@ -88,7 +99,16 @@ QString withLongListsSplit(const QString& html)
             list.attributes = whole.mid(3, whole.size() - 4);
             if (list.attributes.endsWith(u'/'))
                 list.attributes.chop(1);
-            list.split = list.items > ListChunk && !(list.ordered && list.attributes.contains(counted));
+            const bool otherNumbers = list.ordered && !list.attributes.contains(counted);
+            // A browser counts an ordered list from its "start", and down from it when "reversed";
+            // Qt always counts up from one, so such a list gets its numbers written too.
+            if (otherNumbers) {
+                list.down = list.attributes.contains(reversed);
+                const QRegularExpressionMatch from = startAt.match(list.attributes);
+                list.start = from.hasMatch() ? from.captured(1).toInt() : list.down ? list.items : 1;
+            }
+            list.split = (list.items > ListChunk && !(list.ordered && list.attributes.contains(counted))) ||
+                         (otherNumbers && (list.down || list.start != 1));
             lists.append(list);
             if (!list.split)
                 continue;

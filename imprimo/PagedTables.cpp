@@ -87,6 +87,62 @@ struct Candidate
     }
 };
 
+// The start tags of the elements that hold others and are open where each of `tables` begins, in
+// the body beginning at `from`. Elements whose end tag may be left out (a paragraph, a list's item)
+// are not counted: a table ends them.
+QStringList openAround(QStringView html, qsizetype from, const QList<qsizetype>& tables)
+{
+    static const QRegularExpression tag(
+        QStringLiteral("<(/?)(div|center|font|span|b|strong|i|em|u|s|small|big|sub|sup|blockquote|"
+                       "table|a|address|section|article|main|header|footer|nav|aside)(?=[\\s/>])[^>]*>|<!--"),
+        QRegularExpression::CaseInsensitiveOption);
+    struct Open
+    {
+        QString name;
+        qsizetype start;
+        qsizetype end;
+    };
+    QList<Open> open;
+    QStringList around;
+    qsizetype next = 0;
+    const auto reach = [&](qsizetype at) {
+        for (; next < tables.size() && tables.at(next) <= at; ++next) {
+            QString tags;
+            for (const Open& o : std::as_const(open))
+                tags += html.sliced(o.start, o.end - o.start);
+            around << tags;
+        }
+    };
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(html, from); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() < from)
+            continue;
+        reach(m.capturedStart());
+        from = m.capturedEnd();
+        if (m.capturedView(0) == u"<!--") {
+            const qsizetype end = html.indexOf(u"-->", from);
+            if (end < 0)
+                break;
+            from = end + 3;
+            continue;
+        }
+        const QString name = m.captured(2).toLower();
+        if (m.capturedView(1).isEmpty()) {
+            if (!m.capturedView(0).endsWith(u"/>"))
+                open.append({name, m.capturedStart(), m.capturedEnd()});
+            continue;
+        }
+        for (qsizetype i = open.size() - 1; i >= 0; --i) {
+            if (open.at(i).name == name) {
+                open.resize(i);
+                break;
+            }
+        }
+    }
+    reach(html.size());
+    return around;
+}
+
 } // namespace
 
 std::unique_ptr<PagedTables> PagedTables::find(QString html)
@@ -231,6 +287,14 @@ std::unique_ptr<PagedTables> PagedTables::find(QString html)
     if (found->m_tables.isEmpty())
         return {};
     found->m_bodyEnd = body.capturedEnd();
+    QList<qsizetype> starts;
+    for (const Table& table : std::as_const(found->m_tables))
+        starts.append(table.start);
+    const QStringList around = openAround(html, found->m_bodyEnd, starts);
+    for (qsizetype i = 0; i < found->m_tables.size(); ++i) {
+        // Only tables in a table's cells stand inside another table; these stand in the body.
+        found->m_tables[i].around = around.at(i);
+    }
     found->m_html = std::move(html);
     return found;
 }
@@ -247,6 +311,8 @@ QString PagedTables::page(int first, int count, bool closing, bool head) const
         out += html.first(from.start);
     } else {
         out += html.first(m_bodyEnd);
+        // What stands between two tables begins inside the elements open around the first of them.
+        out += table.firstUnit == first ? m_tables.at(from.table - 1).around : table.around;
         if (table.firstUnit == first)
             out += html.sliced(m_tables.at(from.table - 1).closeEnd,
                                from.start - m_tables.at(from.table - 1).closeEnd);
@@ -279,6 +345,40 @@ QString PagedTables::sample(const QList<int>& units) const
         at = m_units.at(table.firstUnit + table.units - 1).end;
     }
     out += html.sliced(at);
+    return out;
+}
+
+QString PagedTables::marked(QChar rows, QChar caption) const
+{
+    static const QRegularExpression captionTag(QStringLiteral("<caption\\b[^>]*>"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QStringView html(m_html);
+    QString out;
+    qsizetype at = 0;
+    for (const Table& table : m_tables) {
+        const QRegularExpressionMatch c = captionTag.match(html.first(table.rowsStart), table.tagEnd);
+        if (c.hasMatch()) {
+            out += html.sliced(at, c.capturedEnd() - at);
+            out += caption;
+            at = c.capturedEnd();
+        }
+        out += html.sliced(at, table.rowsStart - at);
+        out += QStringLiteral("<tr><td>") + rows + QStringLiteral("</td></tr>");
+        at = m_units.at(table.firstUnit + table.units - 1).end;
+    }
+    out += html.sliced(at);
+    return out;
+}
+
+QString PagedTables::unitsAlone(int first, int count) const
+{
+    const QStringView html(m_html);
+    const Unit& from = m_units.at(first);
+    const Unit& to = m_units.at(first + count - 1);
+    QString out = html.first(m_bodyEnd).toString();
+    out += QStringLiteral("<table>");
+    out += html.sliced(from.start, to.end - from.start);
+    out += QStringLiteral("</table></body></html>");
     return out;
 }
 

@@ -38,6 +38,10 @@ public:
         int tablesBefore = 0;
         int firstUnit = 0;
         int units = 0;
+        // The start tags of the elements open around the table (a <div> of a style, a <font>): a
+        // page's document that begins with the table opens them first, so that the table's rows
+        // look on every page as they do on the first.
+        QString around;
     };
 
     // The rows of a table that stand on one page together: a row, or rows that a cell spanning rows
@@ -72,6 +76,13 @@ public:
 
     // The document with only the given units of its tables, in order.
     QString sample(const QList<int>& units) const;
+
+    // The document with each table's rows replaced by one row of a cell holding `rows` alone, and with
+    // `caption` at the beginning of each table's caption: what the document says around its tables.
+    QString marked(QChar rows, QChar caption) const;
+
+    // The document's head and a table of the units [first, first + count) of one table alone.
+    QString unitsAlone(int first, int count) const;
 
     // The document with its tables' head only.
     QString skeleton() const { return sample({}); }

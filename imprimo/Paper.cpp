@@ -1,5 +1,6 @@
 #include "Paper.h"
 
+#include "Account.h"
 #include "ImprimoCore.h"
 #include "LaidOut.h"
 #include "Pictures.h"
@@ -50,6 +51,9 @@ LaidOut& Paper::laidOut(QPaintDevice& device, qreal scale)
 LaidOut& Paper::fitted(QPagedPaintDevice& device)
 {
     LaidOut& laid = laidOut(device, 1);
+    // A line that may not break but would have the document drawn too small to read breaks after all.
+    if (laid.tooWide() && laid.page().width() / laid.width() < MinLegibleScale)
+        laid.breakLinesWiderThan(device, laid.page().width() / MinLegibleScale);
     if (laid.tooWide())
         laid.layOut(device, laid.page().width() / laid.width());
     shrinkToWholeWords(laid, device, MinWordScale);
@@ -104,6 +108,8 @@ bool Paper::needsLandscape()
     const bool sample = m_table && m_tables->isLong();
     LaidOut& portrait = sample ? m_table->sample() : laidOut(*m_portrait, 1);
     portrait.layOut(*m_portrait, 1);
+    if (!sample && portrait.tooWide() && portrait.page().width() / portrait.width() < MinLegibleScale)
+        portrait.breakLinesWiderThan(*m_portrait, portrait.page().width() / MinLegibleScale);
     if (!portrait.tooWide() && !portrait.breaksWords())
         return false;
     if (sample || portrait.pages() > 1)
@@ -154,6 +160,13 @@ bool Paper::printOnPages(QPagedPaintDevice& device, const PagePrinted& printed)
         return false;
     }
     painter.setFont(m_doc.defaultFont());
+    // Every text drawn is held against the document: a printout that loses a text, draws one twice
+    // or too small to read, or past the page's edge, is refused.
+    Account account;
+    if (m_tables)
+        account.expect(m_doc, *m_tables);
+    else
+        account.expect(m_doc);
     const QPageRanges range = device.pageRanges();
     int number = 0;
     bool first = true;
@@ -168,7 +181,8 @@ bool Paper::printOnPages(QPagedPaintDevice& device, const PagePrinted& printed)
             return false;
         }
         first = false;
-        laid.draw(painter, device, index, until);
+        account.beginPage(number);
+        laid.draw(painter, device, index, until, &account);
         drawPageNumber(painter, device, number);
         if (printed && !printed(number)) {
             m_cancelled = true;
@@ -188,7 +202,33 @@ bool Paper::printOnPages(QPagedPaintDevice& device, const PagePrinted& printed)
         m_error = QStringLiteral("urządzenie nie przyjęło kolejnej strony");
     else if (m_cancelled)
         m_error = QStringLiteral("drukowanie przerwano");
-    return !refused && !m_cancelled;
+    else
+        m_error = account.verdict(range.isEmpty());
+    return m_error.isEmpty();
+}
+
+namespace {
+
+// Takes whatever is written to it and keeps nothing.
+class Discard : public QIODevice
+{
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override { return length; }
+};
+
+} // namespace
+
+bool Paper::check(const QPagedPaintDevice& device)
+{
+    Discard nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter pages(&nowhere);
+    // The same pages, so that the layout made here is the one the printout is drawn from.
+    pages.setResolution(device.logicalDpiY());
+    pages.setPageLayout(device.pageLayout());
+    pages.setPageRanges(device.pageRanges());
+    return printOnPages(pages);
 }
 
 bool needsLandscape(const QTextDocument& doc)

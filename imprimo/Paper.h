@@ -6,6 +6,8 @@
 // page would hold no more than its closing lines. Otherwise the pages look as QTextDocument::print
 // makes them: 2 cm margins and the page's number at the bottom right, in the bottom margin.
 
+#include "Account.h"
+
 #include <QPagedPaintDevice>
 #include <QTextDocument>
 
@@ -27,7 +29,7 @@ inline constexpr qreal MinClosingScale = 0.85;
 inline constexpr qreal MinWordScale = 0.9;
 // A table of many columns is drawn smaller still, down to this scale, so that every column stands on
 // the page with its words whole.
-inline constexpr qreal MinTableScale = 0.4;
+inline constexpr qreal MinTableScale = MinLegibleScale;
 
 // An A4 page of a PDF in the given orientation, as a high-resolution QPrinter makes it (1200 dpi, 10 pt
 // margins), but without a printer: a printer loads the system's printer support and asks its print
@@ -82,6 +84,11 @@ public:
     bool printOnPages(QPagedPaintDevice& device, const PagePrinted& printed = {});
     const QString& error() const { return m_error; }
     bool cancelled() const { return m_cancelled; }
+
+    // Draws the pages as printOnPages would draw them on `device`, where nothing is printed: false,
+    // with the reason in error(), when the printout would be refused. A printer's job, once begun,
+    // cannot be taken back.
+    bool check(const QPagedPaintDevice& device);
 
 private:
     LaidOut& fitted(QPagedPaintDevice& device);

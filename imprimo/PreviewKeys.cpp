@@ -1,51 +1,20 @@
 #include "ImprimoCore.h"
 
-#include "BusyCursor.h"
-#include "FolderWrite.h"
-#include "Lengths.h"
-#include "LongLists.h"
-#include "Markup.h"
-#include "Nesting.h"
-#include "Paper.h"
-#include "QtTranslation.h"
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPaintEngine>
-#include <QPdfWriter>
 #include <QPrintPreviewWidget>
-#include <QPrinterInfo>
-#include <QProgressDialog>
-#include <QRegularExpression>
-#include <QSaveFile>
-#include <QScopeGuard>
 #include <QShortcut>
-#include <QStringDecoder>
-#include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+
 #include <initializer_list>
-#include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 // The preview used by keys and heard by screen readers.

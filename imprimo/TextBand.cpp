@@ -1,9 +1,13 @@
 #include "TextBand.h"
 
+#include "Account.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextItem>
+
+#include <cmath>
 
 namespace imprimo {
 
@@ -11,8 +15,9 @@ namespace imprimo {
 class BandEngine : public QPaintEngine
 {
 public:
-    BandEngine(QPainter& target, const QRectF& band)
-        : QPaintEngine(AllFeatures), m_target(target), m_band(band)
+    BandEngine(QPainter& target, const QRectF& band, Account* account, qreal width, qreal dpi)
+        : QPaintEngine(AllFeatures), m_target(target), m_band(band), m_account(account), m_width(width),
+          m_dpi(dpi)
     {
     }
 
@@ -96,15 +101,28 @@ public:
         if (baseline < m_band.top() || baseline > m_band.bottom())
             return;
         m_target.drawTextItem(at, item);
+        if (m_account) {
+            const QTransform& world = m_target.worldTransform();
+            const qreal left = world.map(at).x();
+            const qreal right = world.map(QPointF(at.x() + item.width(), at.y())).x();
+            const qreal scale = std::sqrt(std::abs(world.determinant()));
+            const QFont font = item.font();
+            const qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / m_dpi;
+            m_account->drawn(item.text(), scale, size * scale, qMin(left, right), qMax(left, right), m_width);
+        }
     }
 
 private:
     QPainter& m_target;
     QRectF m_band;
+    Account* m_account;
+    qreal m_width;
+    qreal m_dpi;
 };
 
-TextBand::TextBand(QPainter& target, const QPaintDevice& device, const QRectF& band)
-    : m_device(device), m_engine(std::make_unique<BandEngine>(target, band))
+TextBand::TextBand(QPainter& target, const QPaintDevice& device, const QRectF& band, Account* account)
+    : m_device(device),
+      m_engine(std::make_unique<BandEngine>(target, band, account, device.width(), device.logicalDpiY()))
 {
 }
 

@@ -15,6 +15,7 @@ class QPainter;
 
 namespace imprimo {
 
+class Account;
 class BandEngine;
 
 class TextBand : public QPaintDevice
@@ -22,7 +23,8 @@ class TextBand : public QPaintDevice
 public:
     // Draws on `target`, whose device is `device`, keeping text whose base line lies within `band`, in
     // the device's pixels. The target's state is kept for the time a painter is active on the band.
-    TextBand(QPainter& target, const QPaintDevice& device, const QRectF& band);
+    // Each text kept is entered into `account`, when given.
+    TextBand(QPainter& target, const QPaintDevice& device, const QRectF& band, Account* account = nullptr);
     ~TextBand() override;
     TextBand(const TextBand&) = delete;
     TextBand& operator=(const TextBand&) = delete;

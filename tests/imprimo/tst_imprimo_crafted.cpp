@@ -82,7 +82,11 @@ void TestImprimoCrafted::endsOnCraftedDocuments_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("printsEnd");    // the text after the crafted part is printed
     QTest::addColumn<int>("pictureWidths"); // an <img> of a 5600x5600 picture at each width 1..n
-    QTest::addColumn<QString>("refusal");   // the message of a document refused, after its name
+    // The message of a document refused: after its name when it begins with "(", else the reason
+    // the printout was refused.
+    QTest::addColumn<QString>("refusal");
+    // Lengths longer than any paper leave the text too small to read: refused, named.
+    const QString tooSmall = QStringLiteral("tekst za mały do odczytania: „Początek” (strona 1, 0,4 pt)");
 
     const QByteArray nested = QByteArray("< table>< tr>< td>x").repeated(22);
     QTest::newRow("22 tables nested with a blank after <") << nested << true << 0 << QString();
@@ -99,22 +103,22 @@ void TestImprimoCrafted::endsOnCraftedDocuments_data()
     QTest::newRow("2 MB of unclosed <style>")
         << QByteArray("<style>").repeated(2 * 1024 * 1024 / 7) << false << 0 << QString();
     QTest::newRow("cellpadding=2000000")
-        << QByteArray("<table cellpadding=2000000><tr><td>x</td></tr></table>") << true << 0 << QString();
+        << QByteArray("<table cellpadding=2000000><tr><td>x</td></tr></table>") << false << 0 << tooSmall;
     QTest::newRow("cellspacing=2000000")
-        << QByteArray("<table cellspacing=2000000><tr><td>x</td></tr></table>") << true << 0 << QString();
+        << QByteArray("<table cellspacing=2000000><tr><td>x</td></tr></table>") << false << 0 << tooSmall;
     QTest::newRow("padding:2000000px")
-        << QByteArray("<table><tr><td style=\"padding:2000000px\">x</td></tr></table>") << true << 0
-        << QString();
+        << QByteArray("<table><tr><td style=\"padding:2000000px\">x</td></tr></table>") << false << 0
+        << tooSmall;
     // A table with a head is laid out a page at a time: each page is bounded as a whole document is.
     QTest::newRow("headed table, cellpadding=2000000")
         << QByteArray(
                "<table cellpadding=2000000><thead><tr><td>a</td></tr></thead><tr><td>x</td></tr></table>")
-        << true << 0 << QString();
+        << false << 0 << tooSmall;
     QTest::newRow("headed table, padding:2000000px")
         << QByteArray(
                "<table><thead><tr><td>a</td></tr></thead><tr><td style=\"padding:2000000px\">x</td></tr>"
                "</table>")
-        << true << 0 << QString();
+        << false << 0 << tooSmall;
     QTest::newRow("headed table, a row of 16 MB of words")
         << "<table><thead><tr><td>a</td></tr></thead><tr><td>" +
                QByteArray("słowo ").repeated(16 * 1024 * 1024 / 7) + "</td></tr></table>"
@@ -136,7 +140,8 @@ void TestImprimoCrafted::endsOnCraftedDocuments_data()
 // Qt took for one but the passes bounding the tables did not, elements the bound of nesting did
 // not count, a style sheet copied with the rest of the document for each of thousands, a length
 // Qt's layout never ends on, smaller copies of one picture at every size. Each is printed now, by
-// itself, well within the memory limit; a run that does not end in time is killed and fails.
+// itself, well within the memory limit, or refused where its text could not be read; a run that
+// does not end in time is killed and fails.
 void TestImprimoCrafted::endsOnCraftedDocuments()
 {
     QFETCH(QByteArray, body);
@@ -176,7 +181,12 @@ void TestImprimoCrafted::endsOnCraftedDocuments()
     QVERIFY2(run.finished, "killed: the document did not end in time");
     if (!refusal.isEmpty()) {
         QCOMPARE(run.exitCode, 1);
-        const QString message = QStringLiteral("Nie można wydrukować dokumentu: ") + path + u' ' + refusal;
+        const QString message =
+            refusal.startsWith(u'(')
+                ? QStringLiteral("Nie można wydrukować dokumentu: ") + path + u' ' + refusal
+                : QStringLiteral("Nie można wydrukować dokumentu do pliku PDF %1: wydruk nie "
+                                 "zgadza się z dokumentem: %2")
+                      .arg(pdf, refusal);
         QVERIFY2(run.errorOutput.contains(message), qPrintable(run.errorOutput));
         QVERIFY(!QFile::exists(pdf));
         return;

@@ -67,12 +67,12 @@ QByteArray twoLineRows(int n, int from = 1)
     return html;
 }
 
-// `count` blocks "R1" ... made by `block`.
-QByteArray blocks(int count, const char* before, const char* after)
+// `count` blocks "R<from>" ... made by `block`.
+QByteArray blocks(int count, const char* before, const char* after, int from = 1)
 {
     QByteArray html;
     html.reserve(count * 24);
-    for (int r = 1; r <= count; ++r)
+    for (int r = from; r < from + count; ++r)
         html += before + QByteArray("R") + QByteArray::number(r) + after;
     return html;
 }
@@ -139,19 +139,20 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
     QTest::newRow("a paragraph of a 900,000-letter word")
         << document("<p>" + word + "</p>" + table + rows(3) + "</table>" + end) << 3 << 900000 << QString()
         << Counts();
-    // Rows of 200 points in a table 10,000 pixels wide, drawn small to fit the page's width: some 450
-    // pages, each as long on the layout as 6 pages drawn at full size, past what one layout holds.
+    // Rows of 200 points in a table 10,000 pixels wide, drawn small to fit the page's width, at 18
+    // points: some 450 pages, each as long on the layout as 6 pages drawn at full size, past what one
+    // layout holds.
+    const QByteArray big = "<div style=\"font-size:200pt\">";
     QByteArray bigRows;
     for (int r = 1; r <= 9000; ++r)
-        bigRows +=
-            "<tr><td style=\"font-size:200pt\">R" + QByteArray::number(r) + "</td><td>wiersz</td></tr>";
+        bigRows += "<tr><td>R" + QByteArray::number(r) + "</td><td>wiersz</td></tr>";
     const QByteArray wide = "<table border=1 width=10000>";
     QTest::newRow("a long table without a head")
-        << document(wide + bigRows + "</table>" + end) << 9000 << 0 << QString() << Counts();
+        << document(big + wide + bigRows + "</table>" + end + "</div>") << 9000 << 0 << QString() << Counts();
     QTest::newRow("a long table, a head spanning both columns and a comment")
-        << document(wide +
+        << document(big + wide +
                     "<thead><tr><th colspan=2>Lista</th></tr><tr><td>Numer</td><td>Opis</td></tr></thead>" +
-                    "<!-- wiersze -->" + bigRows + "</table>" + end)
+                    "<!-- wiersze -->" + bigRows + "</table>" + end + "</div>")
         << 9000 << 0 << QString() << Counts();
     // A table of a caption row alone, in small letters: lower than the line that follows it, which
     // the layout ends where the table's last row does, above the table's top.
@@ -215,11 +216,10 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
     // Each of these printed alone; together the second was laid out whole, past the coordinates.
     QByteArray tallRows;
     for (int r = 1402; r <= 2801; ++r)
-        tallRows +=
-            "<tr><td style=\"font-size:200pt\">R" + QByteArray::number(r) + "</td><td>wiersz</td></tr>";
+        tallRows += "<tr><td>R" + QByteArray::number(r) + "</td><td>wiersz</td></tr>";
     QTest::newRow("a list of 1,401 rows, then a table of 1,400 tall rows")
-        << document(table + rows(1401) + "</table><p>Między tabelami</p>" + wide + tallRows + "</table>" +
-                    end)
+        << document(big + table + rows(1401) + "</table><p>Między tabelami</p>" + wide + tallRows +
+                    "</table>" + end + "</div>")
         << 2801 << 0 << QString() << Counts{{"Między tabelami", 1}};
     // A member's sheet: a table of data, then lists of trainings and awards with two-line remarks,
     // each under its repeated head.
@@ -249,6 +249,27 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
     }
     QTest::newRow("30 columns") << document(columns + "</table>" + end) << 2000 << 0 << QString()
                                 << Counts{{"słowo29", 2000}, {"słowo1", 2000}};
+    // A line that may not break, longer than the page even drawn as small as text is read, breaks
+    // onto more lines; what follows it is printed as well.
+    QTest::newRow("a preformatted line of 50,000 letters, then 200 paragraphs")
+        << document("<pre>" + QByteArray(50000, 'x') + "</pre>" + blocks(200, "<p>", "</p>") + end) << 200
+        << 50000 << QString() << Counts();
+    QByteArray markers;
+    for (int r = 1; r <= 25000; ++r)
+        markers += "R" + QByteArray::number(r).rightJustified(5, '0') + " ";
+    QTest::newRow("a preformatted line of 25,000 markers")
+        << document("<pre>" + markers + "</pre>" + end) << 25000 << 0 << QString() << Counts();
+    QTest::newRow("50 paragraphs, a preformatted line of 2,000 letters, 50 paragraphs")
+        << document(blocks(50, "<p>", "</p>") + "<pre>" + QByteArray(2000, 'x') + "</pre>" +
+                    blocks(50, "<p>", "</p>", 51) + end)
+        << 100 << 2000 << QString() << Counts();
+    // Numbered lists count as a browser counts them.
+    QTest::newRow("numbered lists counting from 5, down, and down from 10")
+        << document("<ol start=5>" + blocks(3, "<li>", "</li>") + "</ol><ol reversed>" +
+                    blocks(3, "<li>X", "</li>") + "</ol><ol reversed start=\"10\">" +
+                    blocks(3, "<li>Y", "</li>") + "</ol>" + end)
+        << 3 << 0 << QString()
+        << Counts{{"5. R1", 1}, {"7. R3", 1}, {"3. XR1", 1}, {"1. XR3", 1}, {"10. YR1", 1}, {"8. YR3", 1}};
 }
 
 // Rows were printed two or three times where no row fitted the rest of a page (text before the table,
@@ -315,6 +336,16 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses()
         const qsizetype times = flat.count(QRegularExpression(
             QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(word) + QStringLiteral("(?![\\w])")));
         QVERIFY2(times == count, qPrintable(QStringLiteral("%1 printed %2 times").arg(word).arg(times)));
+    }
+    // Every word is legible: none drawn smaller than 4 points (its box a little taller).
+    static const QRegularExpression box(
+        QStringLiteral(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<)re"));
+    const QString boxes = runTool(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+    for (QRegularExpressionMatchIterator it = box.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
+        QVERIFY2(height >= 4,
+                 qPrintable(QStringLiteral("%1 drawn %2 pt high").arg(m.captured(3)).arg(height)));
     }
     // A row of two lines stands whole on one page: its remark's lines on the page of its number.
     static const QRegularExpression remark(QStringLiteral("uwaga(\\d+)[ab]"));
