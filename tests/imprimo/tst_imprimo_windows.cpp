@@ -368,11 +368,21 @@ void TestImprimoWindows::printsByKeys()
     window.printer()->setOutputFileName(pdf);
 
     bool asked = false;
-    const ModalWatch watch([&asked](QWidget* modal) {
+    QString chosen;
+    const ModalWatch watch([&asked, &chosen, &pdf](QWidget* modal) {
         auto* dialog = qobject_cast<QPrintDialog*>(modal);
         if (!dialog)
             return false;
         asked = true;
+        // The dialog opens on the machine's default printer, where there is one: the pages go to the
+        // file instead, as a user picks "Drukuj do pliku", so that nothing reaches a printer.
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (printers && file) {
+            printers->setCurrentIndex(printers->count() - 1);
+            file->setText(pdf);
+        }
+        chosen = printers ? printers->currentText() : QString();
         dialog->accept();
         return true;
     });
@@ -412,6 +422,10 @@ void TestImprimoWindows::printsByKeys()
     QTRY_VERIFY(asked);
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(window.result(), int(QDialog::Accepted));
+    // Printed into the file, never on a printer the machine may have.
+    QVERIFY2(chosen.contains(QStringLiteral("PDF")), qPrintable(chosen));
+    QCOMPARE(window.printer()->outputFormat(), QPrinter::PdfFormat);
+    QCOMPARE(window.printer()->outputFileName(), pdf);
     QFile printed(pdf);
     QVERIFY(printed.open(QIODevice::ReadOnly));
     QVERIFY(printed.read(5) == "%PDF-");
