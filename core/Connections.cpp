@@ -232,9 +232,26 @@ bool openLocal(QString* error)
     return openLocalFile(error) == LocalOpen::Opened;
 }
 
+namespace {
+int statementTimeout = 120;
+} // namespace
+
+int statementTimeoutSeconds()
+{
+    return statementTimeout;
+}
+
+void setStatementTimeoutSeconds(int seconds)
+{
+    statementTimeout = seconds;
+}
+
 void configure(QSqlDatabase& d, const HostedSettings& s)
 {
-    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5")};
+    const QString limit = QString::number(statementTimeout);
+    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"),
+                        QStringLiteral("MYSQL_OPT_READ_TIMEOUT=") + limit,
+                        QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=") + limit};
     if (s.embedded()) {
         options << QStringLiteral("UNIX_SOCKET=") + EmbeddedServer::instance().socketPath();
     } else if (!s.socket.isEmpty()) {

@@ -62,8 +62,16 @@ QString connectionFailureText(const QString& code, const HostedSettings& s);
 // one made by an earlier version up to date. False with a message naming the database.
 bool ensureSchema(QSqlDatabase database, const QString& name, QString* error = nullptr);
 
-// Puts the server address, the five-second connect timeout, TLS files and the account of `s` on `d`
-// (the database is left for the caller to select).
+// How long a statement may wait for the server to read it or to answer it: a server that stops
+// answering (a frozen machine, a cut network) would otherwise keep the program waiting for as long
+// as it is gone. Past it the connection counts as lost. Two minutes unless set otherwise: the
+// longest statements of the program (the annual reports, the move to a shared server) take seconds.
+// Tests of a server that stops answering set it short.
+int statementTimeoutSeconds();
+void setStatementTimeoutSeconds(int seconds);
+
+// Puts the server address, the five-second connect timeout, the statements' time limit, TLS files and
+// the account of `s` on `d` (the database is left for the caller to select).
 void configure(QSqlDatabase& d, const HostedSettings& s);
 
 // The sql_mode of every session of the program on the hosted server: strict, so too long a value is

@@ -414,12 +414,21 @@ ListModel::Filler::~Filler()
         m_view->setUpdatesEnabled(m_viewUpdates);
     if (m_abandoned || std::uncaught_exceptions() > m_exceptions)
         return;
+    // The row the user stood on stays current when it is among the new rows (a list read again after
+    // a save, or once the server answers again), found by its id.
+    auto* view = qobject_cast<QAbstractItemView*>(m_view);
+    const QModelIndex current = view ? view->currentIndex() : QModelIndex();
+    const qint64 id = current.isValid() ? m_model->rowId(current.row()) : 0;
     m_model->beginResetModel();
     m_model->m_chars.swap(m_chars);
     m_model->m_cells.swap(m_cells);
     m_model->m_looks.swap(m_looks);
     m_model->m_garbage = 0;
     m_model->endResetModel();
+    if (const int row = id != 0 ? m_model->rowOfId(id, current.row()) : -1; row >= 0) {
+        view->setCurrentIndex(m_model->index(row, current.column()));
+        view->scrollTo(view->currentIndex());
+    }
 }
 
 void ListModel::Filler::addRow(RowLook look)

@@ -25,13 +25,19 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -156,6 +162,10 @@ private slots:
     void firstRefreshAfterRestartReads();
     void serverAwayKeepsTheList_data();
     void serverAwayKeepsTheList();
+    void serverNotAnsweringKeepsTheList_data();
+    void serverNotAnsweringKeepsTheList();
+    void serverNotAnsweringTellsTheSave_data();
+    void serverNotAnsweringTellsTheSave();
 
 private:
     std::unique_ptr<TForm1> mainWindow();
@@ -310,6 +320,170 @@ void TestListReconnect::serverAwayKeepsTheList()
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
     QCOMPARE(c.rows(page), 5);
     QCOMPARE(c.status(w.get(), page), status);
+}
+
+namespace {
+
+// How long a statement may wait for the server in the tests of a server that stops answering.
+constexpr int StatementLimit = 3;
+
+// Lets a frozen server go on after `seconds`, so that a program that waits for it with no limit
+// ends the test instead of keeping it for ever; fired() tells that it had to.
+class Watchdog
+{
+public:
+    Watchdog(ThrowAwayServer& server, int seconds)
+        : m_thread([this, &server, seconds] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; })) {
+                  m_fired = true;
+                  server.thaw();
+              }
+          })
+    {
+    }
+    ~Watchdog() { stop(); }
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::atomic<bool> m_fired = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+void TestListReconnect::serverNotAnsweringKeepsTheList_data()
+{
+    firstRefreshAfterRestartReads_data();
+}
+
+// The server stops answering while the program is connected (a frozen machine, a cut network): the
+// refresh ends once a statement has waited its time limit, tells so as a lost connection, and the
+// list keeps the rows read last. Once the server answers again, the next refresh reads the list and
+// the user stays on the row they stood on.
+void TestListReconnect::serverNotAnsweringKeepsTheList()
+{
+    QFETCH(QString, list);
+    const ListCase& c = lists()[list];
+    const int limit = connections::statementTimeoutSeconds();
+    connections::setStatementTimeoutSeconds(StatementLimit);
+    const auto back = qScopeGuard([limit] { connections::setStatementTimeoutSeconds(limit); });
+    // The limit is set on a connection as it opens.
+    connections::closeHosted();
+    reopenDatabases();
+    auto w = mainWindow();
+    QWidget* page = c.open(w.get());
+    c.refresh(w.get(), page);
+    QCOMPARE(c.rows(page), 5);
+    const QString status = c.status(w.get(), page);
+    auto* rows = page->findChild<PageList*>();
+    if (rows)
+        rows->setCurrentRow(3);
+    const qint64 current = rows ? rows->rowId(3) : 0;
+    testenv::recordOutside();
+
+    m_server->freeze();
+    QString told;
+    {
+        Watchdog watchdog(*m_server, 40);
+        const bool tested = gui::whileShown<TF_Net_Error>([&] { c.refresh(w.get(), page); },
+                                                          [&](TF_Net_Error* e) {
+                                                              told = gui::child<QLabel>(e, "Panel1")->text();
+                                                              e->done(QDialog::Rejected);
+                                                          });
+        if (!tested && !Dialogs::shown().isEmpty())
+            told = Dialogs::shown().at(0).text;
+        watchdog.stop();
+        QVERIFY2(!watchdog.fired(), "the refresh waited for the server with no limit");
+    }
+    QVERIFY2(told.contains("Utracono połączenie z serwerem bazy danych"), qPrintable(told));
+    QVERIFY2(told.contains("Nie wykonano: odczyt z tabeli " + c.table + "."), qPrintable(told));
+    QCOMPARE(c.rows(page), 5);
+    QCOMPARE(c.status(w.get(), page), ListView::notRefreshedText());
+
+    m_server->thaw();
+    testenv::recordOutside();
+    c.refresh(w.get(), page);
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+    QCOMPARE(c.rows(page), 5);
+    QCOMPARE(c.status(w.get(), page), status);
+    // A list whose rows carry ids (the log's have none).
+    if (rows && current != 0)
+        QCOMPARE(rows->rowId(rows->currentRow()), current);
+}
+
+// A write sent to a server that stops answering: told once its time limit passes, as one that may
+// have been made when the server had it to run, and as one not made when the server never had it
+// whole (it was still to be prepared); the program goes on.
+void TestListReconnect::serverNotAnsweringTellsTheSave_data()
+{
+    QTest::addColumn<bool>("prepared"); // the statement was prepared before the server stopped
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("stored"); // the name stored after the server goes on; empty: either
+    QTest::newRow("run on a frozen server") << true << "Mogło zostać wykonane: zmiana w tabeli Czlonkowie."
+                                            << "Adam";
+    QTest::newRow("prepared on a frozen server") << false << "Nie wykonano: zmiana w tabeli Czlonkowie."
+                                                 << "Jan";
+}
+
+void TestListReconnect::serverNotAnsweringTellsTheSave()
+{
+    QFETCH(bool, prepared);
+    QFETCH(QString, told);
+    QFETCH(QString, stored);
+    const int limit = connections::statementTimeoutSeconds();
+    connections::setStatementTimeoutSeconds(StatementLimit);
+    const auto back = qScopeGuard([limit] { connections::setStatementTimeoutSeconds(limit); });
+    // The limit is set on a connection as it opens.
+    connections::closeHosted();
+    reopenDatabases();
+    Sql(db::hosted(), "UPDATE Czlonkowie SET Imie='Jan' WHERE NIP_ID=:nip AND id=1")
+        .bind(":nip", Unit)
+        .exec();
+    const QString update = "UPDATE Czlonkowie SET Imie='Adam' WHERE NIP_ID=:nip AND id=1";
+    std::optional<Sql> ready;
+    if (prepared)
+        ready.emplace(db::hosted(), update);
+    m_server->freeze();
+    QString described;
+    {
+        Watchdog watchdog(*m_server, 40);
+        try {
+            if (!ready)
+                ready.emplace(db::hosted(), update);
+            ready->bind(":nip", Unit).exec();
+        } catch (const DbError& e) {
+            described = describeDbError(e);
+        }
+        watchdog.stop();
+        QVERIFY2(!watchdog.fired(), "the save waited for the server with no limit");
+    }
+    m_server->thaw();
+    QVERIFY2(described.contains(told), qPrintable(described));
+    // The next statement connects again and is answered; the server made the write it had.
+    const auto name = [] {
+        return Sql(db::hosted(), "SELECT Imie FROM Czlonkowie WHERE NIP_ID=:nip AND id=1")
+            .bind(":nip", Unit)
+            .scalar()
+            .toString();
+    };
+    if (stored.isEmpty())
+        QVERIFY(QStringList({"Jan", "Adam"}).contains(name()));
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(name(), stored, 10000);
 }
 
 QTEST_MAIN(TestListReconnect)

@@ -92,6 +92,7 @@ bool ThrowAwayServer::start()
     const qsizetype logBefore = logText(log).size();
     m_error.clear();
     m_server.start(m_program, m_arguments);
+    m_pid = m_server.processId();
     // The socket takes connections before the server has read its tables; it is ready when its log
     // says so.
     const QDeadlineTimer deadline(60000);
@@ -106,8 +107,21 @@ bool ThrowAwayServer::start()
     return false;
 }
 
+void ThrowAwayServer::freeze()
+{
+    if (const qint64 pid = m_pid; pid > 0)
+        ::kill(pid_t(pid), SIGSTOP);
+}
+
+void ThrowAwayServer::thaw()
+{
+    if (const qint64 pid = m_pid; pid > 0)
+        ::kill(pid_t(pid), SIGCONT);
+}
+
 void ThrowAwayServer::stop()
 {
+    thaw();
     if (m_server.state() == QProcess::NotRunning)
         return;
     m_server.terminate();
@@ -115,6 +129,7 @@ void ThrowAwayServer::stop()
         m_server.kill();
         m_server.waitForFinished(30000);
     }
+    m_pid = 0;
     m_error = QStringLiteral("stopped");
 }
 

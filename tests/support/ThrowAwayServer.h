@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
+
 // A MariaDB server of one test program's own, for what the shared test server cannot show (a
 // server configured otherwise): a fresh data folder and a Unix socket in a temporary folder, root
 // without a password, no network. Killed and removed with the object, and told to stop should the
@@ -28,10 +30,17 @@ public:
     void stop();
     bool start();
 
+    // Stops the server's process where it stands (SIGSTOP), as a frozen machine or a cut network
+    // looks to its clients: no refusal, no answer. thaw() lets it go on (SIGCONT); either may be
+    // called from another thread.
+    void freeze();
+    void thaw();
+
 private:
     QTemporaryDir m_dir;
     QProcess m_server;
     QString m_error;
     QString m_program;
     QStringList m_arguments;
+    std::atomic<qint64> m_pid = 0;
 };

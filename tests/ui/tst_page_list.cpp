@@ -116,6 +116,8 @@ private slots:
     void fillerHoldsTheViewsPaintingUntilTheRowsAreIn();
     void failedFillLeavesTheList_data();
     void failedFillLeavesTheList();
+    void refillKeepsTheCurrentRow_data();
+    void refillKeepsTheCurrentRow();
     void textsSurviveManyRewrites();
     void searchRule_data();
     void searchRule();
@@ -412,6 +414,40 @@ void TestPageList::failedFillLeavesTheList()
         fill.add({"3", "Nowy"});
     }
     QCOMPARE(tree.topLevelItemCount(), 1);
+}
+
+void TestPageList::refillKeepsTheCurrentRow_data()
+{
+    QTest::addColumn<int>("current");         // the id of the row the user stands on; 0: none
+    QTest::addColumn<QList<int>>("reloaded"); // the ids of the rows read again, in their order
+    QTest::addColumn<int>("row");             // the current row afterwards; -1: none
+    QTest::newRow("the same rows") << 3 << QList<int>{1, 2, 3, 4} << 2;
+    QTest::newRow("rows added before it") << 3 << QList<int>{7, 8, 1, 2, 3, 4} << 4;
+    QTest::newRow("rows in another order") << 3 << QList<int>{4, 3, 2, 1} << 1;
+    QTest::newRow("its row deleted meanwhile") << 3 << QList<int>{1, 2, 4} << -1;
+}
+
+// A list read again (after a save, or once the server answers after an outage) keeps the user on
+// the row they stood on, wherever it now stands.
+void TestPageList::refillKeepsTheCurrentRow()
+{
+    QFETCH(int, current);
+    QFETCH(QList<int>, reloaded);
+    QFETCH(int, row);
+    Fixture f(QList<QStringList>{{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}});
+    QVERIFY(f.show());
+    f.list.setCurrentRow(current - 1);
+    {
+        ListModel::Filler fill(f.list.listModel(), &f.list);
+        for (int id : std::as_const(reloaded)) {
+            fill.addRow();
+            fill.set(0, QString::number(id));
+            fill.set(1, QStringLiteral("Wiersz %1").arg(id));
+        }
+    }
+    QCOMPARE(f.list.currentRow(), row);
+    if (row >= 0)
+        QCOMPARE(f.list.rowId(row), qint64(current));
 }
 
 void TestPageList::textsSurviveManyRewrites()
