@@ -268,6 +268,18 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
     QTest::newRow("1,500 two-line rows without end tags, an empty row, text and a block between them")
         << document(table + Head + loose + "</table>" + end) << 1500 << 0 << QString()
         << Counts{{"Tekst między wierszami", 1}, {"Blok między wierszami", 1}};
+    // A text joined by no-break spaces is kept whole as a word is; longer than any line, it breaks as
+    // such a word does.
+    const QByteArray joined = QByteArray("xxxx\xC2\xA0").repeated(180000);
+    QTest::newRow("a cell of 720,000 letters joined by no-break spaces")
+        << document(table + Head + rows(50) + "<tr><td>R51</td><td>" + joined + "</td></tr>" +
+                    rows(50, {}, 52) + "</table>" + end)
+        << 101 << 720000 << QString() << Counts();
+    QTest::newRow("a cell and a line indented by no-break spaces")
+        << document("<table border=1 width=100%><tr><td width=10%>" + QByteArray("&nbsp;").repeated(300) +
+                    "R1</td><td>Opis</td></tr></table><p>" + QByteArray("&nbsp;").repeated(2000) +
+                    "Wcięty</p>" + end)
+        << 1 << 0 << QString() << Counts{{"Wcięty", 1}};
 }
 
 // Rows were printed two or three times where no row fitted the rest of a page (text before the table,
