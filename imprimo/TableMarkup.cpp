@@ -155,6 +155,8 @@ struct Table
     qsizetype rowFrom = -1;
     qsizetype rowTo = -1;
     bool rowWritten = false;
+    // Blanks and comments after the tag of a row not yet written: they follow the tag once it is.
+    Chain inRow;
     QString cell; // "td" or "th" while a cell is open
     // The elements moved in front of the table that are still open, innermost last.
     QStringList fostered;
@@ -174,6 +176,8 @@ struct Table
         return body;
     }
     Chain& rows() { return chain(part); }
+    // Where blanks and comments between the cells and rows go.
+    Chain& between() { return rowOpen && !rowWritten ? inRow : rows(); }
     // Where the content of the open cell or caption goes.
     Chain& content() { return place == Place::Caption ? top : rows(); }
 };
@@ -232,6 +236,7 @@ void Reader::closeRow(Table& t)
     closeFostered(t);
     if (t.rowOpen && t.rowWritten)
         add(t.rows(), QStringLiteral("</tr>"));
+    m_pieces.splice(t.rows(), t.inRow);
     t.rowOpen = false;
 }
 
@@ -311,7 +316,7 @@ void Reader::text(qsizetype from, qsizetype to)
     }
     const bool blank = isBlank(QStringView(m_html).sliced(from, to - from));
     if (t.fostered.isEmpty() && blank) {
-        m_pieces.copy(t.place == Table::Place::Columns ? t.top : t.rows(), from, to);
+        m_pieces.copy(t.place == Table::Place::Columns ? t.top : t.between(), from, to);
         return;
     }
     closeColumns(t);
@@ -329,6 +334,8 @@ void Reader::comment(qsizetype from, qsizetype to)
         m_pieces.copy(t.before, from, to);
     else if (t.place == Table::Place::Columns)
         m_pieces.copy(t.top, from, to);
+    else if (t.place == Table::Place::Rows)
+        m_pieces.copy(t.between(), from, to);
     else
         m_pieces.copy(t.content(), from, to);
 }
@@ -394,6 +401,7 @@ void Reader::tableStart(const QRegularExpressionMatch& m, const QString& name, q
                 add(t.rows(), QStringLiteral("<tr>"));
             else
                 m_pieces.copy(t.rows(), t.rowFrom, t.rowTo);
+            m_pieces.splice(t.rows(), t.inRow);
             t.rowWritten = true;
         }
         copy(t.rows(), m);
@@ -497,6 +505,7 @@ void Reader::endTag(const QRegularExpressionMatch& m, const QString& name)
             closeFostered(t);
             if (t.rowWritten)
                 copy(t.rows(), m);
+            m_pieces.splice(t.rows(), t.inRow);
             t.rowOpen = false;
         }
         return;

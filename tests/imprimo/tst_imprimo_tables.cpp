@@ -28,6 +28,12 @@ void TestImprimoTables::readsTablesAsAParserDoes_data()
     QTest::addColumn<int>("headRows");
     QTest::addColumn<QString>("firstCell");
 
+    QTest::newRow("a table as the program writes it")
+        << "<table "
+           "border=1>\r\n<thead><tr><td>LP</td></tr></thead>\r\n<tr>\r\n<td>1</td>\r\n</tr>\r\n</table>"
+        << "<table "
+           "border=1>\r\n<thead><tr><td>LP</td></tr></thead>\r\n<tr>\r\n<td>1</td>\r\n</tr>\r\n</table>"
+        << 2 << 1 << 1 << "LP";
     QTest::newRow("rows without their end tags")
         << "<table><tr><td>a</td><tr><td>b</td></table>"
         << "<table><tr><td>a</td></tr><tr><td>b</td></tr></table>" << 2 << 1 << 0 << "a";
