@@ -8,6 +8,7 @@
 #include "Nesting.h"
 #include "Paper.h"
 #include "QtTranslation.h"
+#include "TableMarkup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,17 +70,6 @@ QString withClosedEntities(const QString& html)
     QString closed = html;
     closed.replace(open, QStringLiteral("&\\1;"));
     return closed;
-}
-
-// A cell written straight after a closed row starts a new row in a browser; Qt's parser would put
-// the rest of the table into the last cell instead.
-QString withImpliedRows(const QString& html)
-{
-    static const QRegularExpression cellAfterRow(QStringLiteral("(</tr>\\s*)(?=<td[\\s/>])"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    QString rows = html;
-    rows.replace(cellAfterRow, QStringLiteral("\\1<tr>"));
-    return rows;
 }
 
 // A browser ignores the end tag of a block (</div>, </p>, </center>) when no such block is open
@@ -397,7 +387,7 @@ bool loadDocument(Document& doc, const QString& path, QString* error, FileIdenti
         return false;
     }
     doc.setPrintedHtml(withNestingBoundedAt(withTablesFlattenedBeyond(
-        withLongListsSplit(withoutStrayEndTags(withImpliedRows(plain))), MaxTableDepth)));
+        withLongListsSplit(withoutStrayEndTags(withTablesAsParsed(plain))), MaxTableDepth)));
     boundLengths(doc);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         // The zero-width spaces where a long word may break are no part of the text.

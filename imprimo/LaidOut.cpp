@@ -114,6 +114,18 @@ qreal LaidOut::lastPageShare() const
     return end / page().height() - (pages() - 1);
 }
 
+namespace {
+
+// A space where a line may break: not a no-break space, which joins what stands around it as the
+// letters of a word are joined. A zero-width space marks where a word too long for any line may break
+// (withLongWordsBreakable).
+bool isBreakingBlank(QChar c)
+{
+    return (c.isSpace() && c.decompositionTag() != QChar::NoBreak) || c == QChar(0x200B);
+}
+
+} // namespace
+
 bool LaidOut::breaksWords() const
 {
     for (QTextBlock block = m_copy->begin(); block.isValid(); block = block.next()) {
@@ -124,13 +136,14 @@ bool LaidOut::breaksWords() const
         QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
         for (int i = 1; i < layout->lineCount(); ++i) {
             const int at = layout->lineAt(i).textStart();
-            // A zero-width space marks where a word too long for any line may break
-            // (withLongWordsBreakable).
-            const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0x200B); };
-            if (at <= 0 || at >= text.size() || blank(text.at(at - 1)) || blank(text.at(at)))
+            if (at <= 0 || at >= text.size() || isBreakingBlank(text.at(at - 1)) ||
+                isBreakingBlank(text.at(at)))
                 continue;
+            if (isLongWord(text, at))
+                continue;
+            // Within a text joined by no-break spaces no line may begin, whatever its characters allow.
             breaks.setPosition(at);
-            if (!breaks.isAtBoundary() && !isLongWord(text, at))
+            if (!breaks.isAtBoundary() || isJoined(text, at))
                 return true;
         }
     }
@@ -322,14 +335,27 @@ void LaidOut::layOutFirst(QPaintDevice& device, const QSizeF& page)
 
 bool LaidOut::isLongWord(const QString& text, qsizetype at)
 {
-    const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0x200B); };
     qsizetype from = at;
-    while (from > 0 && at - from < LongestWholeWord && !blank(text.at(from - 1)))
+    while (from > 0 && at - from < LongestWholeWord && !isBreakingBlank(text.at(from - 1)))
         --from;
     qsizetype to = at;
-    while (to < text.size() && to - from < LongestWholeWord && !blank(text.at(to)))
+    while (to < text.size() && to - from < LongestWholeWord && !isBreakingBlank(text.at(to)))
         ++to;
     return to - from >= LongestWholeWord;
+}
+
+bool LaidOut::isJoined(const QString& text, qsizetype at)
+{
+    const auto noBreak = [](QChar c) { return c.isSpace() && c.decompositionTag() == QChar::NoBreak; };
+    for (qsizetype i = at; i > 0 && !isBreakingBlank(text.at(i - 1)); --i) {
+        if (noBreak(text.at(i - 1)))
+            return true;
+    }
+    for (qsizetype i = at; i < text.size() && !isBreakingBlank(text.at(i)); ++i) {
+        if (noBreak(text.at(i)))
+            return true;
+    }
+    return false;
 }
 
 bool LaidOut::isCaption(const QTextBlock& block)

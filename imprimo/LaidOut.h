@@ -73,8 +73,9 @@ public:
     // The share of the last page's height that its content takes.
     qreal lastPageShare() const;
 
-    // Whether a line begins inside a word: its column was too narrow for the word, and the layout
-    // broke it where no line may break. Blanks (no-break spaces too) may end up anywhere.
+    // Whether a line begins inside a word, or inside a text joined by no-break spaces ("7 473,80 zł"):
+    // its column was too narrow for it, and the layout broke it where no line may break. Other blanks
+    // may end up anywhere, and a word or joined text longer than any line (isLongWord) breaks.
     bool breaksWords() const;
 
     // Lets every line that may not be broken (preformatted text, cells that keep their text on one
@@ -129,9 +130,12 @@ private:
     // is moved into such a document, which takes its settings as QTextDocument::clone gives them.
     void layOutFirst(QPaintDevice& device, const QSizeF& page);
 
-    // Whether the word around `at` is longer than any line holds (LongestWholeWord): drawn smaller it
-    // still breaks.
+    // Whether the word around `at`, with the words no-break spaces join to it, is longer than any line
+    // holds (LongestWholeWord): drawn smaller it still breaks.
     static bool isLongWord(const QString& text, qsizetype at);
+
+    // Whether the word around `at` is joined to another by a no-break space.
+    static bool isJoined(const QString& text, qsizetype at);
 
     // A heading (h1-h6), or a paragraph of a few lines right before a table: its caption.
     static bool isCaption(const QTextBlock& block);

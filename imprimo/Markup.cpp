@@ -273,7 +273,8 @@ QString withLongWordsBreakable(const QString& plainHtml)
             word = 0;
             continue;
         }
-        if (c.isSpace() || inStyle) {
+        // A no-break space joins the words around it into one, as Qt lays them out.
+        if ((c.isSpace() && c.decompositionTag() != QChar::NoBreak) || inStyle) {
             word = 0;
             continue;
         }

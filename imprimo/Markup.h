@@ -32,9 +32,9 @@ inline constexpr int LongestWholeWord = 500;
 
 // Qt breaks a word wider than its line where it must, but looks for the word's end again for every
 // line it breaks, in time that grows with the square of the word's length: a word of 900,000 letters
-// took a minute. A word of the text longer than LongestWholeWord, the tags written as withPlainTags
-// writes them, gets a zero-width space after every few of its letters, where Qt may break it at once;
-// it prints as it did.
+// took a minute. A word of the text (words joined by no-break spaces are one) longer than
+// LongestWholeWord, the tags written as withPlainTags writes them, gets a zero-width space after every
+// few of its letters, where Qt may break it at once; it prints as it did.
 QString withLongWordsBreakable(const QString& plainHtml);
 
 // The most pictures one paragraph of the document holds, the tags written as withPlainTags writes

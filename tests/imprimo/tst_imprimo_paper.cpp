@@ -93,6 +93,8 @@ private slots:
     void leavesNoPageToTheCountLine();
     void tellsEachPageAndStopsWhenCancelled_data();
     void tellsEachPageAndStopsWhenCancelled();
+    void keepsTextJoinedByNoBreakSpacesOnOneLine_data();
+    void keepsTextJoinedByNoBreakSpacesOnOneLine();
 
 private:
     QTemporaryDir m_tmp;
@@ -505,6 +507,99 @@ void TestImprimoPaper::tellsEachPageAndStopsWhenCancelled()
     QVERIFY(paper.cancelled());
     QCOMPARE(told, QList<int>({1, 2}));
     QVERIFY(!paper.error().isEmpty());
+}
+
+namespace {
+
+// The allowance request's table as its writer makes it: a head row and rows of eight columns of
+// given widths, the amount in the seventh, and its summary row.
+QByteArray allowanceTable(int rows, const QByteArray& amount, const QByteArray& total)
+{
+    QByteArray html =
+        "<table border=1 cellpadding=0 cellspacing=0 width=100%><thead><tr bgcolor=\"#CECECE\">"
+        "<td width=3%><font size=2><b>LP</b></font></td><td width=25%><b><font size=2>&nbsp;"
+        "Nazwisko Imię<br>&nbsp;Nr. konta bankowego</font></b></td><td width=9%><b><font size=2>"
+        "&nbsp;Imię ojca</font></b></td><td width=9%><b><font size=2><div align=center>Data "
+        "urodzenia</div></font></b></td><td width=12%><b><font size=2><div align=center>Ilość "
+        "godz, min.</div></font></b></td><td width=8%><b><font size=2><div align=center>Ilość "
+        "akcji</div></font></b></td><td width=10%><b><font size=2><div align=center>Ekwiwalent"
+        "</div></font></b></td><td width=10%><b><font size=2><div align=center>Podpis *</div>"
+        "</font></b></td></tr></thead>";
+    for (int r = 1; r <= rows; ++r)
+        html += "<tr><td width=3%><font size=2>" + QByteArray::number(r) +
+                "</font></td><td width=25%><font size=2>&nbsp;Brzęczyszczykiewicz Grzegorz<br>&nbsp;12 3456 "
+                "7890 1234 5678 9012 3400</font></td><td width=9%><font size=2>&nbsp;Stanisław</font></td>"
+                "<td width=9%><font size=2><div align=center>1980-01-01</div></font></td><td width=12%>"
+                "<font size=2><div align=center> godz: 4<br>min: 35</div></font></td><td width=8%><font "
+                "size=2><div align=center>1</div></font></td><td width=10%><font size=2><div align=center>" +
+                amount +
+                "</div></font></td><td width=10%><font size=2><div align=center>&nbsp;</div>"
+                "</font></td></tr>";
+    html += "<tr><td colspan=\"4\"><div align=right><i>Podsumowanie:</i></div></td><td><b><div "
+            "align=center>55 godz<br>0 min</div></b></td><td><b><div align=center>12</div></b></td><td><b>"
+            "<div align=center>" +
+            total + "</div></b></td></tr></table>";
+    return "<html><head><meta charset=\"utf-8\"></head><body>" + html + "</body></html>";
+}
+
+// How often the words of `text` stand side by side on one line of a page, in their order.
+int timesOnOneLine(const QList<Page>& pages, const QString& text)
+{
+    const QStringList wanted = text.split(u' ');
+    int times = 0;
+    for (const Page& page : pages) {
+        // A line: the words of one bottom, left to right.
+        QMap<int, QList<Word>> lines;
+        for (const Word& word : page.words)
+            lines[qRound(word.box.bottom() * 4)].append(word);
+        for (QList<Word>& line : lines) {
+            std::sort(line.begin(), line.end(),
+                      [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+            for (qsizetype w = 0; w + wanted.size() <= line.size(); ++w) {
+                bool all = true;
+                for (qsizetype i = 0; all && i < wanted.size(); ++i)
+                    all = line.at(w + i).text == wanted.at(i);
+                times += all ? 1 : 0;
+            }
+        }
+    }
+    return times;
+}
+
+} // namespace
+
+void TestImprimoPaper::keepsTextJoinedByNoBreakSpacesOnOneLine_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("joined"); // its words as pdftotext reads them, one blank apart
+    QTest::addColumn<int>("times");
+
+    QTest::newRow("an amount in the request's narrow column")
+        << allowanceTable(1, "7&nbsp;473&nbsp;250,80&nbsp;zł", "1 481,40&nbsp;zł") << "7 473 250,80 zł" << 1;
+    QTest::newRow("the request's total, its thousands joined too")
+        << allowanceTable(1, "123,45&nbsp;zł", "1&nbsp;481,40&nbsp;zł") << "1 481,40 zł" << 1;
+    // Laid out a page at a time, on landscape pages too narrow for it.
+    QTest::newRow("amounts in 300 rows")
+        << allowanceTable(300, "1&nbsp;207&nbsp;473&nbsp;250,80&nbsp;zł", "1 481,40&nbsp;zł")
+        << "1 207 473 250,80 zł" << 300;
+}
+
+// An amount joined to its thousands and its "zł" by no-break spaces printed over two or three lines of
+// a narrow column ("7 473 / 250,80 / zł"): such a text is kept whole as a word is, the page turned or
+// the table drawn smaller.
+void TestImprimoPaper::keepsTextJoinedByNoBreakSpacesOnOneLine()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, joined);
+    QFETCH(int, times);
+
+    const QString path = m_tmp.filePath(QStringLiteral("kwota.htm"));
+    writeFile(path, html);
+    const QString pdf = m_tmp.filePath(QStringLiteral("kwota.pdf"));
+    const Run run = runImprimo({path, "--pdf", pdf}, m_tmp.path());
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QCOMPARE(timesOnOneLine(pdfPages(pdf), joined), times);
 }
 
 QTEST_MAIN(TestImprimoPaper)

@@ -67,6 +67,12 @@ QByteArray twoLineRows(int n, int from = 1)
     return html;
 }
 
+// A headed table of rows "R1" ... "Rn" whose <thead> is written after its <tbody>.
+QByteArray headAfterBody(int n)
+{
+    return "<table border=1 width=100%><tbody>" + rows(n) + "</tbody>" + Head + "</table>";
+}
+
 // `count` blocks "R<from>" ... made by `block`.
 QByteArray blocks(int count, const char* before, const char* after, int from = 1)
 {
@@ -91,6 +97,7 @@ private slots:
     void initTestCase();
     void printsEveryRowOnceOrRefuses_data();
     void printsEveryRowOnceOrRefuses();
+    void printsTheHeadFirstOnEveryPage();
 
 private:
     QTemporaryDir m_tmp;
@@ -270,6 +277,30 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
                     blocks(3, "<li>Y", "</li>") + "</ol>" + end)
         << 3 << 0 << QString()
         << Counts{{"5. R1", 1}, {"7. R3", 1}, {"3. XR1", 1}, {"1. XR3", 1}, {"10. YR1", 1}, {"8. YR3", 1}};
+    // Tables as browsers accept them, read as a browser reads them: a head written after the body
+    // heads every page (headAfterBody), and rows without their end tags, an empty row, text and a
+    // block between rows are laid out a page at a time, each row whole.
+    QTest::newRow("a headed table of 3,000 rows, its head after its body")
+        << document(headAfterBody(3000) + end) << 3000 << 0 << QString() << Counts();
+    QByteArray loose = twoLineRows(300) + "Tekst między wierszami" + twoLineRows(400, 301) +
+                       "<div>Blok między wierszami</div>" + twoLineRows(800, 701);
+    loose.replace("</tr>", "");
+    loose.replace("<tr><td>R1000<", "<tr></tr><tr><td>R1000<");
+    QTest::newRow("1,500 two-line rows without end tags, an empty row, text and a block between them")
+        << document(table + Head + loose + "</table>" + end) << 1500 << 0 << QString()
+        << Counts{{"Tekst między wierszami", 1}, {"Blok między wierszami", 1}};
+    // A text joined by no-break spaces is kept whole as a word is; longer than any line, it breaks as
+    // such a word does.
+    const QByteArray joined = QByteArray("xxxx\xC2\xA0").repeated(180000);
+    QTest::newRow("a cell of 720,000 letters joined by no-break spaces")
+        << document(table + Head + rows(50) + "<tr><td>R51</td><td>" + joined + "</td></tr>" +
+                    rows(50, {}, 52) + "</table>" + end)
+        << 101 << 720000 << QString() << Counts();
+    QTest::newRow("a cell and a line indented by no-break spaces")
+        << document("<table border=1 width=100%><tr><td width=10%>" + QByteArray("&nbsp;").repeated(300) +
+                    "R1</td><td>Opis</td></tr></table><p>" + QByteArray("&nbsp;").repeated(2000) +
+                    "Wcięty</p>" + end)
+        << 1 << 0 << QString() << Counts{{"Wcięty", 1}};
 }
 
 // Rows were printed two or three times where no row fitted the rest of a page (text before the table,
@@ -360,6 +391,31 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses()
                 numbers.contains(m.captured(1).toInt()),
                 qPrintable(QStringLiteral("%1 on page %2 without its row").arg(m.captured(0)).arg(p + 1)));
         }
+    }
+}
+
+// A head written after its table's body was printed once, at the end, and the first body row stood
+// at the top of every page in its place.
+void TestImprimoShapes::printsTheHeadFirstOnEveryPage()
+{
+    const QString path = m_tmp.filePath(QStringLiteral("glowa.htm"));
+    writeFile(path, document(headAfterBody(3000)));
+    const QString pdf = m_tmp.filePath(QStringLiteral("glowa.pdf"));
+    const Run run = runImprimo({path, "--pdf", pdf}, m_tmp.path(), {}, KillAfterMs);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    QStringList pages = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"}).split(u'\f');
+    // pdftotext ends the last page with a form feed too.
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    QVERIFY(pages.size() > 1);
+    QVERIFY(pages.first().indexOf(QStringLiteral("Numer")) < pages.first().indexOf(QStringLiteral("R1\n")));
+    static const QRegularExpression firstWord(QStringLiteral("^\\s*(\\S+)"));
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const QString first = firstWord.match(pages.at(p)).captured(1);
+        QVERIFY2(first == u"Numer",
+                 qPrintable(QStringLiteral("page %1 begins with %2").arg(p + 1).arg(first)));
+        QCOMPARE(pages.at(p).count(QStringLiteral("Numer")), 1);
     }
 }
 
