@@ -185,14 +185,18 @@ void pictures(const QString& imprimo, const QString& dir, int limit)
     }
 }
 
-// A run's seconds and peak memory, for a table of this Imprimo's figures beside the earlier one's.
+// A run's seconds, peak memory and PDF's size, for a table of this Imprimo's figures beside the earlier
+// one's.
 QString figures(const Timed& t)
 {
     if (!t.finished)
         return QStringLiteral("stopped after %1 s").arg(t.seconds, 0, 'f', 0);
     if (t.exitCode != 0)
         return QStringLiteral("%1 s, exit %2").arg(t.seconds, 0, 'f', 1).arg(t.exitCode);
-    return QStringLiteral("%1 s, %2 MB").arg(t.seconds, 0, 'f', 1).arg(t.peakKilobytes / 1024.0, 0, 'f', 0);
+    return QStringLiteral("%1 s, %2 MB, PDF %3 KB")
+        .arg(t.seconds, 0, 'f', 1)
+        .arg(t.peakKilobytes / 1024.0, 0, 'f', 0)
+        .arg(t.pdfBytes / 1024);
 }
 
 // Prints each document with this Imprimo and the earlier one when given, one line of a table each.
