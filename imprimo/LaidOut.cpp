@@ -196,11 +196,15 @@ bool LaidOut::splitsRows() const
 
 QTextTable* LaidOut::table(int index) const
 {
-    for (QTextFrame* frame : m_copy->rootFrame()->childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(frame); table && index-- == 0)
-            return table;
+    if (!m_tablesListed) {
+        m_tables.clear();
+        for (QTextFrame* frame : m_copy->rootFrame()->childFrames()) {
+            if (auto* table = qobject_cast<QTextTable*>(frame))
+                m_tables.append(table);
+        }
+        m_tablesListed = true;
     }
-    return nullptr;
+    return index >= 0 && index < m_tables.size() ? m_tables.at(index) : nullptr;
 }
 
 QList<QRectF> LaidOut::columns(const QTextTable* t, int row) const
@@ -236,6 +240,8 @@ qreal LaidOut::rowBottom(const QTextTable* t, int row) const
 
 void LaidOut::keepRows(QTextTable* t, int row)
 {
+    // Without rows the table itself goes.
+    m_tablesListed = m_tablesListed && row > 0;
     t->removeRows(row, t->rows() - row);
     m_size = m_copy->documentLayout()->documentSize();
 }
@@ -331,6 +337,7 @@ void LaidOut::layOutFirst(QPaintDevice& device, const QSizeF& page)
     laid->documentLayout()->documentSize();
     QTextCursor(laid.get()).insertFragment(QTextDocumentFragment(m_copy.get()));
     m_copy = std::move(laid);
+    m_tablesListed = false;
 }
 
 bool LaidOut::isLongWord(const QString& text, qsizetype at)

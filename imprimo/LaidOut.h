@@ -86,7 +86,9 @@ public:
     // Whether a row of a table of the copy's root frame that a page could hold stands on two pages.
     bool splitsRows() const;
 
-    // The table of the copy's root frame after `index` others.
+    // The table of the copy's root frame after `index` others. The tables are listed once: a page's
+    // document asks for each of its tables by its index, and the sample of a document of many tables
+    // for thousands.
     QTextTable* table(int index = 0) const;
 
     // Where the text of each column of the table begins and how wide it is, in the given row.
@@ -152,6 +154,9 @@ private:
 
     std::unique_ptr<QTextDocument> m_copy;
     PrintedPictures& m_pictures;
+    // The tables of the copy's root frame in order, once asked for; none taken out since.
+    mutable QList<QTextTable*> m_tables;
+    mutable bool m_tablesListed = false;
     // The headings begun on a new page, by their position, with the page breaks they had before.
     QList<std::pair<int, QTextFormat::PageBreakFlags>> m_moved;
     bool m_laidOut = false;

@@ -299,7 +299,7 @@ std::unique_ptr<PagedTables> PagedTables::find(QString html)
     return found;
 }
 
-QString PagedTables::page(int first, int count, bool closing, bool head) const
+QString PagedTables::page(int first, int count, bool closing, bool head, bool before) const
 {
     const QStringView html(m_html);
     const Unit& from = m_units.at(first);
@@ -312,11 +312,11 @@ QString PagedTables::page(int first, int count, bool closing, bool head) const
     } else {
         out += html.first(m_bodyEnd);
         // What stands between two tables begins inside the elements open around the first of them.
-        out += table.firstUnit == first ? m_tables.at(from.table - 1).around : table.around;
-        if (table.firstUnit == first)
+        out += table.firstUnit == first && before ? m_tables.at(from.table - 1).around : table.around;
+        if (table.firstUnit == first && before)
             out += html.sliced(m_tables.at(from.table - 1).closeEnd,
                                from.start - m_tables.at(from.table - 1).closeEnd);
-        else if (head)
+        else if (head || table.firstUnit == first)
             out += html.sliced(table.start, table.rowsStart - table.start);
         else
             out += html.sliced(table.start, table.tagEnd - table.start);

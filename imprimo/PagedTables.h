@@ -69,10 +69,11 @@ public:
 
     // The HTML of a page holding units [first, first + count): on the document's first page the
     // document up to its first unit, else its head up to <body>, followed by what stands between the
-    // unit's table and the table before it when the unit opens its table, or else by that table's own
-    // tag and, with `head`, its caption and head; the units and what stands between them; and the rest
-    // of the document on its last page (`closing`), else the end of the table.
-    QString page(int first, int count, bool closing, bool head) const;
+    // unit's table and the table before it when the unit opens its table and `before` is set, or else
+    // by that table's own tag and, with `head` or when the unit opens the table, its caption and head;
+    // the units and what stands between them; and the rest of the document on its last page
+    // (`closing`), else the end of the table.
+    QString page(int first, int count, bool closing, bool head, bool before) const;
 
     // The document with only the given units of its tables, in order.
     QString sample(const QList<int>& units) const;

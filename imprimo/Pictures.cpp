@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace imprimo {
 
 namespace {
@@ -74,45 +76,71 @@ void PrintedPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDoc
         painter->drawImage(rect, picture);
         return;
     }
+    ++m_draws;
     const Key key{picture.cacheKey(), pixels};
     auto scaled = m_scaled.find(key);
     if (scaled == m_scaled.end()) {
         const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
-        if (m_scaledBytes + bytes > MaxScaledPictureBytes) {
-            painter->drawImage(rect, picture);
+        // Made from a half with at least twice the pixels across and down, smoothing loses nothing the
+        // picture itself would give; with fewer than four times as many, it reads a few of them for each
+        // pixel made. Past the budget, or without such a half, the nearest half is drawn as it is.
+        const QImage* from =
+            m_scaledBytes + bytes <= MaxScaledPictureBytes ? &halfFor(picture, pixels, 2) : nullptr;
+        if (!from || m_scaledBytes + bytes > MaxScaledPictureBytes ||
+            (from->width() >= 4 * pixels.width() && from->height() >= 4 * pixels.height())) {
+            painter->drawImage(rect, halfFor(picture, pixels, 1));
             return;
         }
-        QImage smaller =
-            halvedFor(picture, pixels).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage smaller = from->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         smaller.setDevicePixelRatio(1);
         m_scaledBytes += smaller.sizeInBytes();
-        scaled = m_scaled.insert(key, smaller);
+        scaled = m_scaled.insert(key, {std::move(smaller), 0});
     }
-    painter->drawImage(rect, *scaled);
+    scaled->drawn = m_draws;
+    painter->drawImage(rect, scaled->image);
 }
 
-// The smallest of the picture's halves that still has at least twice the pixels asked for across and
-// down, so that smoothing from it loses nothing the picture itself would give; the picture itself when
-// no half is that large. Each half is made once, from the one before; they count against the budget
-// of the smaller images.
-const QImage& PrintedPictures::halvedFor(const QImage& picture, const QSize& pixels)
+const QImage& PrintedPictures::halfFor(const QImage& picture, const QSize& pixels, int factor)
 {
-    QList<QImage>& halves = m_halves[picture.cacheKey()];
+    Halves& halves = m_halves[picture.cacheKey()];
     const QImage* from = &picture;
-    for (int level = 0;; ++level) {
-        const QSize half(from->width() / 2, from->height() / 2);
-        if (half.width() < 2 * pixels.width() || half.height() < 2 * pixels.height())
+    for (int level = 1;; ++level) {
+        const QSize half(picture.width() >> level, picture.height() >> level);
+        if (half.width() < factor * pixels.width() || half.height() < factor * pixels.height())
             return *from;
-        if (level == halves.size()) {
+        auto kept = halves.find(level);
+        if (kept == halves.end()) {
             const qint64 bytes = qint64(half.width()) * half.height() * 4;
-            if (m_scaledBytes + bytes > MaxScaledPictureBytes)
-                return *from;
+            // A half too large for the budget is passed over: the next one is made from the nearest
+            // larger one kept.
+            if (!makeRoom(bytes))
+                continue;
             QImage smaller = from->scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_scaledBytes += smaller.sizeInBytes();
-            halves.append(std::move(smaller));
+            m_halfBytes += smaller.sizeInBytes();
+            kept = halves.insert(level, std::move(smaller));
         }
-        from = &halves.at(level);
+        from = &kept.value();
     }
+}
+
+bool PrintedPictures::makeRoom(qint64 bytes)
+{
+    if (m_halfBytes + bytes > MaxScaledPictureBytes)
+        return false;
+    if (m_scaledBytes + bytes <= MaxScaledPictureBytes)
+        return true;
+    QList<std::pair<quint64, Key>> byAge;
+    byAge.reserve(m_scaled.size());
+    for (auto it = m_scaled.cbegin(); it != m_scaled.cend(); ++it)
+        byAge.append({it->drawn, it.key()});
+    std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [drawn, key] : std::as_const(byAge)) {
+        if (m_scaledBytes + bytes <= MaxScaledPictureBytes)
+            break;
+        m_scaledBytes -= m_scaled.take(key).image.sizeInBytes();
+    }
+    return true;
 }
 
 } // namespace imprimo

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMap>
 #include <QObject>
 #include <QSize>
 #include <QTextObjectInterface>
@@ -17,8 +18,12 @@ class QTextDocument;
 
 namespace imprimo {
 
-// What the smaller images of one document may take together. Past it a picture is drawn from the
-// decoded picture itself, which the PDF writer embeds once for all its uses.
+// What the smaller images of one document may take together: the pictures' halves and the images at
+// the sizes they are drawn at. Past it, a further size is drawn from the nearest half that has its
+// pixels (at most twice as many across), which the PDF writer embeds once for all the sizes it serves,
+// and the images of sizes drawn longest ago are let go to make room for a half that is needed. A
+// further size thus never costs a pass over the whole picture, which a document could otherwise ask
+// for at every one of thousands of sizes.
 inline constexpr qint64 MaxScaledPictureBytes = 64LL * 1024 * 1024;
 
 class PrintedPictures : public QObject, public QTextObjectInterface
@@ -37,7 +42,8 @@ public:
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
                     const QTextFormat& format) override;
 
-    // The images made smaller so far, one for each picture and size.
+    // The images kept at the sizes pictures are drawn at, one for each picture and size, and what they
+    // take with the halves.
     qsizetype scaledImages() const { return m_scaled.size(); }
     qint64 scaledBytes() const { return m_scaledBytes; }
 
@@ -53,12 +59,30 @@ private:
         }
     };
 
-    // The picture at half its size, a quarter, and so on, as far as they were needed.
-    const QImage& halvedFor(const QImage& picture, const QSize& pixels);
+    struct Scaled
+    {
+        QImage image;
+        quint64 drawn = 0; // when it was last drawn, counted in draws
+    };
 
-    QHash<Key, QImage> m_scaled;
-    QHash<qint64, QList<QImage>> m_halves;
-    qint64 m_scaledBytes = 0;
+    // The picture at half its size (level 1), a quarter (2), and so on, as far as they were needed and
+    // the budget held them.
+    using Halves = QMap<int, QImage>;
+
+    // The picture's smallest half that has at least `factor` times the pixels asked for across and
+    // down, made from the nearest larger one kept when the budget holds it; else the smallest larger
+    // half kept, or the picture itself.
+    const QImage& halfFor(const QImage& picture, const QSize& pixels, int factor);
+
+    // Lets go of the images of the sizes drawn longest ago until `bytes` more fit the budget; false
+    // when they would not fit even so.
+    bool makeRoom(qint64 bytes);
+
+    QHash<Key, Scaled> m_scaled;
+    QHash<qint64, Halves> m_halves;
+    qint64 m_scaledBytes = 0; // the halves' and the sizes' images
+    qint64 m_halfBytes = 0;
+    quint64 m_draws = 0;
     QTextObjectInterface* m_qt = nullptr;
 };
 

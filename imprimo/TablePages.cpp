@@ -4,8 +4,12 @@
 #include "Lengths.h"
 #include "Paper.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
 #include <QTextTable>
 #include <algorithm>
 
@@ -65,17 +69,20 @@ bool TablePages::walk(QPagedPaintDevice& device, const PageVisitor& page, QStrin
     const int units = m_tables.units();
     int next = 0;
     int guess = 0;
+    // Whether the page's document begins with its first unit's table alone (Break).
+    bool bare = false;
     // The height of the shortest unit laid out so far, with the spacing above it.
     qreal shortest = std::numeric_limits<qreal>::max();
     while (next < units) {
         // Laid out with as many units as the last page held; with more, to see where this one ends,
-        // unless the room left below them is less than any unit has taken so far.
+        // unless the room left below them is less than any unit has taken so far, or a table among them
+        // begins a new page: the document ends before the last such table.
         int count = qMin(units - next, guess > 0 ? guess : 64);
         std::unique_ptr<LaidOut> laid;
         Cut cut;
         for (;;) {
-            laid = pageOf(next, count, device, scale);
-            cut = cutOf(*laid, next, count);
+            laid = pageOf(next, count, bare, device, scale);
+            cut = cutOf(*laid, next, count, bare);
             shortest = qMin(shortest, cut.shortest);
             if (cut.found || next + count == units)
                 break;
@@ -83,10 +90,14 @@ bool TablePages::walk(QPagedPaintDevice& device, const PageVisitor& page, QStrin
                 cut = {true, count, cut.lastPage};
                 break;
             }
+            if (cut.last.units > 0) {
+                cut = {true, cut.last.units, cut.last.lastPage, 0, shortest, cut.last.bare};
+                break;
+            }
             count = qMin(units - next, count == guess ? count + 1 : count * 2);
         }
         if (next + count == units)
-            closeWithRows(laid, cut, next, count, device, scale);
+            closeWithRows(laid, cut, next, count, bare, device, scale);
         // A page's document that holds no unit, or one laid out past the coordinates, is not printed.
         if (cut.units == 0 || !laid->withinReach()) {
             *error = TooLong;
@@ -95,10 +106,10 @@ bool TablePages::walk(QPagedPaintDevice& device, const PageVisitor& page, QStrin
         qreal until = std::numeric_limits<qreal>::max();
         int pages = laid->pages();
         if (cut.found) {
-            const QList<Place> places = placesOf(next, count);
+            const QList<Place> places = placesOf(next, count, bare);
             // The units that do not fit go, and with them what follows: the table of the last unit kept
-            // ends the page.
-            if (cut.units < count) {
+            // ends the page. A unit that opens its table begins on a page after it already.
+            if (cut.units < count && !places.at(cut.units).opens) {
                 const Place& cutAt = places.at(cut.units);
                 // Qt's layout fails on a table with cells spanning rows once rows are taken from it: such
                 // a page is laid out again with the units that stay, and its tables moved again.
@@ -106,13 +117,15 @@ bool TablePages::walk(QPagedPaintDevice& device, const PageVisitor& page, QStrin
                     return p.table == cutAt.table && p.rows > 1;
                 });
                 if (spans) {
-                    laid = pageOf(next, cut.units, device, scale);
-                    cutOf(*laid, next, cut.units);
+                    laid = pageOf(next, cut.units, bare, device, scale);
+                    cutOf(*laid, next, cut.units, bare);
                 } else {
                     laid->keepRows(laid->table(cutAt.table), cutAt.row);
                 }
             }
-            until = laid->tableBottom(laid->table(places.at(cut.units - 1).table));
+            // Ending before a table alone, the last page holds all that stands before that table.
+            if (!cut.bare)
+                until = laid->tableBottom(laid->table(places.at(cut.units - 1).table));
             pages = cut.lastPage + 1;
         }
         for (int i = 0; i < pages; ++i) {
@@ -121,20 +134,22 @@ bool TablePages::walk(QPagedPaintDevice& device, const PageVisitor& page, QStrin
         }
         next += cut.units;
         guess = cut.units;
+        bare = cut.found && cut.bare;
     }
     return true;
 }
 
-QList<TablePages::Place> TablePages::placesOf(int first, int count) const
+QList<TablePages::Place> TablePages::placesOf(int first, int count, bool bare) const
 {
     const PagedTables::Unit& opening = m_tables.unit(first);
     const PagedTables::Table& own = m_tables.table(opening.table);
     // The tables of the page's document that stand before the first unit's table: on the document's
-    // first page all before it; on a page where it begins, those since the table before it.
+    // first page all before it; on a page where it begins after what stands before it, those since the
+    // table before it.
     int base = own.tablesBefore;
     if (first == 0)
         base = 0;
-    else if (own.firstUnit == first)
+    else if (own.firstUnit == first && !bare)
         base = m_tables.table(opening.table - 1).tablesBefore + 1;
     QList<Place> places;
     places.reserve(count);
@@ -159,47 +174,93 @@ QList<TablePages::Place> TablePages::placesOf(int first, int count) const
     return places;
 }
 
-TablePages::Cut TablePages::cutOf(LaidOut& laid, int first, int count) const
+TablePages::Cut TablePages::cutOf(LaidOut& laid, int first, int count, bool bare) const
 {
-    const QList<Place> places = placesOf(first, count);
-    QList<bool> moved(count, false);
-again:
+    const QList<Place> places = placesOf(first, count, bare);
     qreal above = 0;
     int reached = 0;
     qreal shortest = std::numeric_limits<qreal>::max();
+    Break last;
     for (int k = 0; k < count; ++k) {
         const Place& place = places.at(k);
         QTextTable* table = laid.table(place.table);
         if (!table || place.row + place.rows > table->rows())
             return {true, k, reached, 0, shortest};
-        if (place.opens) {
-            // What stands before the table is laid out whole, over the pages it needs.
-            above = place.headRows > 0 ? laid.rowBottom(table, place.headRows - 1) : laid.tableTop(table);
-            reached = place.headRows > 0 ? laid.pageEnding(above) : laid.pageAt(above);
+        const int before = reached;
+        // Moving a table moves only what follows its caption: the units before it stand where they
+        // stood, and the unit is measured again where it went.
+        for (bool moved = false;;) {
+            if (place.opens) {
+                // What stands before the table is laid out whole, over the pages it needs.
+                above = place.headRows > 0 ? laid.rowBottom(table, place.headRows - 1) : laid.tableTop(table);
+                reached = place.headRows > 0 ? laid.pageEnding(above) : laid.pageAt(above);
+            }
+            const qreal bottom = unitBottom(laid, table, place.row, place.rows);
+            const int end = laid.pageEnding(bottom);
+            const qreal step = bottom - above;
+            above = bottom;
+            if (end == reached) {
+                shortest = qMin(shortest, step);
+                break;
+            }
+            if (!place.opens)
+                return {true, k, reached, 0, shortest};
+            // A table whose first unit does not fit below what stands before it begins on the next page,
+            // with its caption; one at the top of a page already goes on over the pages its unit needs.
+            if (!moved && !laid.atPageTop(laid.rowTop(table, 0))) {
+                laid.moveToNextPage(table);
+                moved = true;
+                continue;
+            }
+            reached = end;
+            break;
         }
-        const qreal bottom = unitBottom(laid, table, place.row, place.rows);
-        const int end = laid.pageEnding(bottom);
-        const qreal step = bottom - above;
-        above = bottom;
-        if (end == reached) {
-            shortest = qMin(shortest, step);
-            continue;
+        if (place.opens && k > 0) {
+            if (const Break here = breakBefore(laid, places, k, before); here.units > 0)
+                last = here;
         }
-        if (!place.opens)
-            return {true, k, reached, 0, shortest};
-        // A table whose first unit does not fit below what stands before it begins on the next page,
-        // with its caption; one at the top of a page already goes on over the pages its unit needs.
-        if (!moved.at(k) && !laid.atPageTop(laid.rowTop(table, 0))) {
-            laid.moveToNextPage(table);
-            moved[k] = true;
-            goto again;
-        }
-        reached = end;
     }
-    return {false, count, reached, (reached + 1) * laid.page().height() - above, shortest};
+    return {false, count, reached, (reached + 1) * laid.page().height() - above, shortest, false, last};
 }
 
-void TablePages::closeWithRows(std::unique_ptr<LaidOut>& laid, Cut& cut, int next, int count,
+TablePages::Break TablePages::breakBefore(const LaidOut& laid, const QList<Place>& places, int k, int before)
+{
+    const QTextTable* previous = laid.table(places.at(k - 1).table);
+    QTextTable* table = laid.table(places.at(k).table);
+    if (!previous || !table)
+        return {};
+    const int tablePage = laid.pageAt(laid.tableTop(table));
+    if (tablePage <= before)
+        return {};
+    // The pages of what stands between the two tables and shows: a line with text, a picture, a rule,
+    // a list's item, a background, or a frame laid out with the document.
+    const QTextDocument& doc = laid.document();
+    const QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    int firstPage = tablePage;
+    int lastPage = -1;
+    for (QTextBlock block = doc.findBlock(previous->lastPosition() + 1);
+         block.isValid() && block.position() < table->firstPosition(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        const bool shows = !block.text().trimmed().isEmpty() || block.textList() ||
+                           format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ||
+                           format.background().style() != Qt::NoBrush ||
+                           QTextCursor(block).currentFrame() != doc.rootFrame();
+        if (!shows)
+            continue;
+        const QRectF box = layout->blockBoundingRect(block);
+        firstPage = qMin(firstPage, laid.pageAt(box.top()));
+        lastPage = qMax(lastPage, laid.pageEnding(box.bottom()));
+    }
+    // All of it on the pages after: the next page's document begins with it.
+    if (firstPage > before)
+        return {k, before, false};
+    // All of it on the pages before the table's: the next page's document begins with the table.
+    if (lastPage < tablePage)
+        return {k, tablePage - 1, true};
+    return {};
+}
+
+void TablePages::closeWithRows(std::unique_ptr<LaidOut>& laid, Cut& cut, int next, int count, bool bare,
                                QPaintDevice& device, qreal scale) const
 {
     const int pages = laid->pages();
@@ -209,8 +270,8 @@ void TablePages::closeWithRows(std::unique_ptr<LaidOut>& laid, Cut& cut, int nex
         const qreal share = qMax(laid->lastPageShare(), qreal(0));
         for (qreal smaller = scale * (pages - 1) / (pages - 1 + share); smaller >= scale * MinClosingScale;
              smaller -= scale * ClosingStep) {
-            std::unique_ptr<LaidOut> fewer = pageOf(next, count, device, smaller);
-            const Cut whole = cutOf(*fewer, next, count);
+            std::unique_ptr<LaidOut> fewer = pageOf(next, count, bare, device, smaller);
+            const Cut whole = cutOf(*fewer, next, count, bare);
             if (!whole.found && fewer->pages() < pages) {
                 laid = std::move(fewer);
                 cut = whole;
@@ -221,7 +282,7 @@ void TablePages::closeWithRows(std::unique_ptr<LaidOut>& laid, Cut& cut, int nex
     }
     if (cut.found || count < 2)
         return;
-    const QList<Place> places = placesOf(next, count);
+    const QList<Place> places = placesOf(next, count, bare);
     const auto bottomOf = [&](const Place& place) {
         const QTextTable* table = laid->table(place.table);
         return table ? unitBottom(*laid, table, place.row, place.rows) : 0;
@@ -247,12 +308,14 @@ std::unique_ptr<LaidOut> TablePages::laidOut(const QString& html) const
     return std::make_unique<LaidOut>(std::move(copy), m_pictures);
 }
 
-std::unique_ptr<LaidOut> TablePages::pageOf(int first, int count, QPaintDevice& device, qreal scale) const
+std::unique_ptr<LaidOut> TablePages::pageOf(int first, int count, bool bare, QPaintDevice& device,
+                                            qreal scale) const
 {
     const bool closing = first + count == m_tables.units();
     const int own = m_tables.unit(first).table;
-    std::unique_ptr<LaidOut> laid = laidOut(m_tables.page(first, count, closing, m_repeatsHead.at(own)));
-    const QList<Place> places = placesOf(first, count);
+    std::unique_ptr<LaidOut> laid =
+        laidOut(m_tables.page(first, count, closing, m_repeatsHead.at(own), !bare));
+    const QList<Place> places = placesOf(first, count, bare);
     bool opens = first == 0 || closing;
     for (int k = 0; k < count; ++k) {
         const Place& place = places.at(k);

@@ -39,6 +39,17 @@ public:
     bool walk(QPagedPaintDevice& device, const PageVisitor& page, QString* error);
 
 private:
+    // A place where a page's document may end, before a unit that opens its table: what follows the
+    // table before it begins on a new page, or (`bare`) the table itself does, and what stands before
+    // it ends on the pages before. The next page's document then begins with that unit: after the
+    // table before it, or with the table alone when what stood before was printed.
+    struct Break
+    {
+        int units = 0; // 0: none
+        int lastPage = 0;
+        bool bare = false;
+    };
+
     // Where a page's document ends: after `units` units of rows, the last of them on `lastPage`.
     // Not found when the units laid out end before a page does.
     struct Cut
@@ -50,6 +61,10 @@ private:
         qreal room = 0;
         // The shortest unit that did not cross a page's end, with the spacing above it.
         qreal shortest = std::numeric_limits<qreal>::max();
+        // Found at a break: the next page's document begins with the table alone.
+        bool bare = false;
+        // The last break among the units laid out.
+        Break last = {};
     };
 
     // Where a unit of a page's document stands in it: its table among the tables of the document's
@@ -63,24 +78,31 @@ private:
         bool opens = false;
         int headRows = 0;
     };
-    QList<Place> placesOf(int first, int count) const;
+    // `bare`: the page's document begins with the table of its first unit, which opens it, without
+    // what stands before that table.
+    QList<Place> placesOf(int first, int count, bool bare) const;
 
     // The units a page's document holds on its pages: they end where the first unit that would fit a
     // page does not end on the page the unit before it ends on. A unit taller than a page, at the top
     // of its page already, goes on over the pages it needs; a table, with its caption, begins on a new
-    // page when its first unit does not fit below what stands before it.
-    Cut cutOf(LaidOut& laid, int first, int count) const;
+    // page when its first unit does not fit below what stands before it. Units that end before a page
+    // does come with the last break among them.
+    Cut cutOf(LaidOut& laid, int first, int count, bool bare) const;
+
+    // Whether the page's document may end before the unit at `k`, which opens its table, the unit
+    // before it ending on page `before`.
+    static Break breakBefore(const LaidOut& laid, const QList<Place>& places, int k, int before);
 
     // The last page's document: when its last page would hold little (Paper::fitted), a document laid
     // out as one page's document is drawn smaller, as a whole document is, where that ends it a page
     // earlier with its rows whole; otherwise a last page holding only what follows the last table takes
     // a unit along from the page before.
-    void closeWithRows(std::unique_ptr<LaidOut>& laid, Cut& cut, int next, int count, QPaintDevice& device,
-                       qreal scale) const;
+    void closeWithRows(std::unique_ptr<LaidOut>& laid, Cut& cut, int next, int count, bool bare,
+                       QPaintDevice& device, qreal scale) const;
 
     std::unique_ptr<LaidOut> laidOut(const QString& html) const;
 
-    std::unique_ptr<LaidOut> pageOf(int first, int count, QPaintDevice& device, qreal scale) const;
+    std::unique_ptr<LaidOut> pageOf(int first, int count, bool bare, QPaintDevice& device, qreal scale) const;
 
     // The units whose texts are the widest in some column of their table, as a whole and in their
     // longest word: with them the tables' columns come out as wide as with all their rows.

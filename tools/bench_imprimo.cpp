@@ -2,18 +2,20 @@
 // levels deep (<div>, <span>, <blockquote>, <ul><li>), one large picture drawn small N times under
 // the different names of one file, and the program's own list printout of N rows of its widest list
 // (the actions page, 12 columns) up to 100,000 rows, the most a unit holds, with that printout's size
-// against the document limit; and (shapes) a table of 140,000 rows and a word of 900,000 letters. For
-// each it prints the time, the time per unit of size (constant when the time grows linearly), the
-// program's peak memory (its largest resident set, as /usr/bin/time tells it) and the PDF's size. A run still
-// going after the limit is stopped and shown as such.
+// against the document limit; (shapes) a table of 140,000 rows and a word of 900,000 letters;
+// (tables) tens of thousands of small tables; and (sizes) one large picture drawn at every width from
+// 1 to N. For each it prints the time, the time per unit of size (constant when the time grows
+// linearly), the program's peak memory (its largest resident set, as /usr/bin/time tells it) and the
+// PDF's size. A run still going after the limit is stopped and shown as such.
 //
-//   QT_QPA_PLATFORM=offscreen build/tools/bench_imprimo [nesting|pictures|lists|shapes ...] [--imprimo PATH]
-//       [--earlier PATH] [--rows N,N,...] [--limit SECONDS]
+//   QT_QPA_PLATFORM=offscreen build/tools/bench_imprimo [nesting|pictures|lists|shapes|tables|sizes ...]
+//       [--imprimo PATH] [--earlier PATH] [--rows N,N,...] [--limit SECONDS]
 //
 // PATH defaults to the Imprimo of the build's program folder; another build's Imprimo shows the
-// figures before a change. For the lists, --earlier prints each list with that Imprimo as well, and
-// wkhtmltopdf (when installed) prints it too, side by side in one table: seconds, peak memory, the
-// PDF's pages and whether it holds every row and the closing line.
+// figures before a change. For the lists, the tables and the sizes, --earlier prints each document
+// with that Imprimo as well, side by side in one table: seconds and peak memory, and for the lists
+// the PDF's pages and whether it holds every row and the closing line, with wkhtmltopdf's (when
+// installed) beside them.
 
 #include "ListExport.h"
 #include "ListTable.h"
@@ -140,10 +142,13 @@ void nesting(const QString& imprimo, const QString& dir, int limit)
     }
 }
 
-void pictures(const QString& imprimo, const QString& dir, int limit)
+// Smooth shades, partly transparent as a unit's logo is, and a few shapes: PNG keeps it a few
+// megabytes.
+QString bigPicture(const QString& dir)
 {
-    // Smooth shades, partly transparent as a unit's logo is, and a few shapes: PNG keeps it a few
-    // megabytes.
+    const QString file = dir + QStringLiteral("/big.png");
+    if (QFileInfo::exists(file))
+        return file;
     QImage picture(5600, 5600, QImage::Format_ARGB32);
     {
         QPainter painter(&picture);
@@ -159,11 +164,16 @@ void pictures(const QString& imprimo, const QString& dir, int limit)
         for (int i = 0; i < 5600; i += 400)
             painter.drawLine(0, i, 5600, 5600 - i);
     }
-    const QString file = dir + QStringLiteral("/big.png");
     if (!picture.save(file, "PNG"))
         qFatal("cannot write %s", qPrintable(file));
-    std::printf("Pictures: one %dx%d PNG of %lld KB drawn at 20x20 under N names\n", picture.width(),
-                picture.height(), static_cast<long long>(QFileInfo(file).size() / 1024));
+    return file;
+}
+
+void pictures(const QString& imprimo, const QString& dir, int limit)
+{
+    const QString file = bigPicture(dir);
+    std::printf("Pictures: one 5600x5600 PNG of %lld KB drawn at 20x20 under N names\n",
+                static_cast<long long>(QFileInfo(file).size() / 1024));
     for (int uses : {5, 10, 20, 40, 80}) {
         QByteArray body;
         for (int i = 0; i < uses; ++i)
@@ -173,6 +183,83 @@ void pictures(const QString& imprimo, const QString& dir, int limit)
         write(path, "<html><body><p>" + body + "</p></body></html>");
         report("pictures", uses, "uses", 1, printPdf(imprimo, path, limit));
     }
+}
+
+// A run's seconds, peak memory and PDF's size, for a table of this Imprimo's figures beside the earlier
+// one's.
+QString figures(const Timed& t)
+{
+    if (!t.finished)
+        return QStringLiteral("stopped after %1 s").arg(t.seconds, 0, 'f', 0);
+    if (t.exitCode != 0)
+        return QStringLiteral("%1 s, exit %2").arg(t.seconds, 0, 'f', 1).arg(t.exitCode);
+    return QStringLiteral("%1 s, %2 MB, PDF %3 KB")
+        .arg(t.seconds, 0, 'f', 1)
+        .arg(t.peakKilobytes / 1024.0, 0, 'f', 0)
+        .arg(t.pdfBytes / 1024);
+}
+
+// Prints each document with this Imprimo and the earlier one when given, one line of a table each.
+void sideBySide(const QString& imprimo, const QString& earlier, const QString& dir, int limit,
+                const QList<std::pair<QString, QByteArray>>& documents)
+{
+    std::printf("| document | Imprimo |%s\n|---|---|%s\n", earlier.isEmpty() ? "" : " earlier Imprimo |",
+                earlier.isEmpty() ? "" : "---|");
+    std::fflush(stdout);
+    for (const auto& [name, html] : documents) {
+        const QString path = dir + QStringLiteral("/dokument.htm");
+        write(path, html);
+        QString line = QStringLiteral("| %1 | %2 |").arg(name, figures(printPdf(imprimo, path, limit)));
+        if (!earlier.isEmpty())
+            line += QStringLiteral(" %1 |").arg(figures(printPdf(earlier, path, limit)));
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+}
+
+// The large picture drawn at every width from 1 to N pixels of the document: each size is an image of
+// its own, and the sizes together take more than the smaller images may.
+void sizes(const QString& imprimo, const QString& earlier, const QString& dir, int limit)
+{
+    bigPicture(dir);
+    std::printf("Sizes: the 5600x5600 picture drawn at every width from 1 to N\n");
+    QList<std::pair<QString, QByteArray>> documents;
+    for (int widths : {100, 150, 300}) {
+        QByteArray body;
+        for (int w = 1; w <= widths; ++w)
+            body += "<img src=\"big.png\" width=" + QByteArray::number(w) + "> ";
+        documents.append(
+            {QStringLiteral("widths 1 to %1").arg(widths), "<html><body><p>" + body + "</p></body></html>"});
+    }
+    sideBySide(imprimo, earlier, dir, limit, documents);
+}
+
+// Many small tables, each laid out a page at a time with the others: 40,000 and 20,000 tables of two
+// rows, and 3,000 tables of a head and one row, each after a paragraph.
+void tables(const QString& imprimo, const QString& earlier, const QString& dir, int limit)
+{
+    const auto twoRowTables = [](int count) {
+        QByteArray html;
+        for (int t = 0; t < count; ++t)
+            html += "<table border=1 width=100%><tr><td>R" + QByteArray::number(2 * t + 1) +
+                    "</td><td>wiersz</td></tr><tr><td>R" + QByteArray::number(2 * t + 2) +
+                    "</td><td>wiersz</td></tr></table>";
+        return html;
+    };
+    QByteArray headed;
+    for (int t = 1; t <= 3000; ++t)
+        headed +=
+            "<p>Akapit " + QByteArray::number(t) +
+            "</p><table border=1 width=100%><thead><tr><td>Numer</td><td>Opis</td></tr></thead><tr><td>R" +
+            QByteArray::number(t) + "</td><td>wiersz</td></tr></table>";
+    const auto document = [](const QByteArray& body) {
+        return "<html><head><meta charset=\"utf-8\"></head><body>" + body + "<p>Koniec</p></body></html>";
+    };
+    std::printf("Tables: many small tables\n");
+    sideBySide(imprimo, earlier, dir, limit,
+               {{QStringLiteral("40,000 two-row tables"), document(twoRowTables(40000))},
+                {QStringLiteral("20,000 two-row tables"), document(twoRowTables(20000))},
+                {QStringLiteral("3,000 headed one-row tables after paragraphs"), document(headed)}});
 }
 
 // The actions page's list, its widest, with texts as long as its columns take.
@@ -350,5 +437,9 @@ int main(int argc, char** argv)
         lists(imprimo, earlier, dir.path(), limit, rows);
     if (parts.contains(u"shapes"))
         shapes(imprimo, dir.path(), limit);
+    if (parts.contains(u"tables"))
+        tables(imprimo, earlier, dir.path(), limit);
+    if (parts.contains(u"sizes"))
+        sizes(imprimo, earlier, dir.path(), limit);
     return 0;
 }

@@ -11,7 +11,10 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QtMath>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace imprimo_test;
 
@@ -25,6 +28,8 @@ private slots:
     void embedsAPictureOnceAtTheSizeItPrints();
     void laysPicturesOutAsQtDoes_data();
     void laysPicturesOutAsQtDoes();
+    void drawsEverySizeFromAPictureNearIt_data();
+    void drawsEverySizeFromAPictureNearIt();
 
 private:
     QTemporaryDir m_tmp;
@@ -130,6 +135,51 @@ void TestImprimoPictures::laysPicturesOutAsQtDoes()
         }
     }
     QCOMPARE(pictures, 1);
+}
+
+void TestImprimoPictures::drawsEverySizeFromAPictureNearIt_data()
+{
+    QTest::addColumn<QList<int>>("widths"); // of the boxes, in the order the document draws them
+    QTest::addColumn<QList<int>>("exact");  // widths whose own image the PDF holds
+    QList<int> widths;
+    for (int w = 1; w <= 150; ++w)
+        widths << w;
+    QTest::newRow("widths 1 to 150") << widths << QList<int>{1, 20, 40};
+    std::reverse(widths.begin(), widths.end());
+    QTest::newRow("widths 150 down to 1") << widths << QList<int>{150, 149};
+}
+
+// One 5600x5600 picture at 150 sizes, more than the images of its sizes may take together: past that
+// budget each further size was drawn from the whole picture, which the PDF took in full. The sizes
+// drawn first come out at their own pixels, and none from a picture more than twice as large as the
+// largest box.
+void TestImprimoPictures::drawsEverySizeFromAPictureNearIt()
+{
+    QFETCH(QList<int>, widths);
+    QFETCH(QList<int>, exact);
+    const QString folder = m_tmp.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    QVERIFY(QDir().mkpath(folder));
+    QImage picture(5600, 5600, QImage::Format_ARGB32);
+    picture.fill(QColor(160, 0, 0, 128));
+    QVERIFY(picture.save(folder + QStringLiteral("/herb.png"), "PNG"));
+    QByteArray body;
+    for (int w : std::as_const(widths))
+        body += "<img src=\"herb.png\" width=\"" + QByteArray::number(w) + "\"> ";
+    const QString path = folder + QStringLiteral("/dokument.htm");
+    writeFile(path, "<html><body><p>" + body + "</p></body></html>");
+    const QString pdf = folder + QStringLiteral("/dokument.pdf");
+    const Run run = runImprimo({path, "--pdf", pdf}, folder);
+    QVERIFY2(run.finished, "killed: the document did not end in time");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QStringList sizes = pictureSizes(pdf);
+    // The PDF has 1200 dpi: a box of one document pixel takes 12.5 there.
+    for (int w : std::as_const(exact)) {
+        const int side = qCeil(w * 12.5);
+        QVERIFY2(sizes.contains(QStringLiteral("%1x%1").arg(side)), qPrintable(sizes.join(u' ')));
+    }
+    const int largest = qCeil(*std::max_element(widths.cbegin(), widths.cend()) * 12.5);
+    for (const QString& size : sizes)
+        QVERIFY2(size.section(u'x', 0, 0).toInt() <= 2 * largest, qPrintable(size));
 }
 
 QTEST_MAIN(TestImprimoPictures)

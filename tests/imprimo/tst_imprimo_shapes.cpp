@@ -301,6 +301,28 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
                     "R1</td><td>Opis</td></tr></table><p>" + QByteArray("&nbsp;").repeated(2000) +
                     "Wcięty</p>" + end)
         << 1 << 0 << QString() << Counts{{"Wcięty", 1}};
+    // Many small tables: a page's document ends where a table begins a new page, instead of taking in
+    // every table that follows.
+    QByteArray twoRowTables;
+    for (int r = 1; r <= 80000 / Full; r += 2)
+        twoRowTables += "<table border=1 width=100%>" + rows(2, {}, r) + "</table>";
+    QTest::newRow("40,000 tables of two rows")
+        << document(twoRowTables + end) << 80000 / Full << 0 << QString() << Counts();
+    QByteArray headedTables;
+    for (int r = 1; r <= 3000; ++r)
+        headedTables +=
+            "<p>Akapit " + QByteArray::number(r) + "</p>" + table + Head + rows(1, {}, r) + "</table>";
+    QTest::newRow("3,000 headed tables of one row, each after a paragraph")
+        << document(headedTables + end) << 3000 << 0 << QString()
+        << Counts{{"Akapit", 3000}, {"Numer", 3000}};
+    // A paragraph of four lines is no caption: it stays on its page when its table begins the next.
+    QByteArray afterText;
+    for (int r = 1; r <= 1000; ++r)
+        afterText += "<p>Akapit " + QByteArray::number(r) + "<br>linia<br>linia<br>linia</p>" + table + Head +
+                     rows(1, {}, r) + "</table>";
+    QTest::newRow("1,000 headed tables of one row, each after four lines")
+        << document(afterText + end) << 1000 << 0 << QString()
+        << Counts{{"Akapit", 1000}, {"linia", 3000}, {"Numer", 1000}};
 }
 
 // Rows were printed two or three times where no row fitted the rest of a page (text before the table,
