@@ -282,10 +282,19 @@ void TForm1::setProgress(int stage, const QString& what)
 void TForm1::Wstaw_Head_ID()
 {
     WorkingState& s = state();
-    const std::optional<QString> read = startup::headIdOverride();
+    const std::optional<startup::HeadIdFile> read = startup::headIdOverride();
     if (!read)
         return;
-    const QString line = *read;
+    if (!read->unreadable.isEmpty()) {
+        // The file was put there to name the account; one that cannot be read is told as such, and
+        // the installation goes on as without it.
+        QApplication::restoreOverrideCursor();
+        Dialogs::Okno_Komunikatu(QStringLiteral("Plik HEAD_ID.dat..."),
+                                 startup::headIdUnreadableText(read->unreadable), 2);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    const QString line = read->line;
     if (line.isEmpty()) {
         // The id this installation keeps stays. An installation with none would go on to the
         // registration of an account of its own, which the file was put there to prevent.

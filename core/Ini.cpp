@@ -73,6 +73,40 @@ QString withoutBlanks(const QString& text)
     return text.mid(from, to - from);
 }
 
+// White space other than spaces and tabs, and the characters of no width, which an editor does not
+// show: around a group's or a key's name they would make another name of it.
+bool isInvisible(QChar c)
+{
+    return (c.isSpace() && !isBlank(c)) || c == QChar(0x200B) || c == QChar(0x200C) || c == QChar(0x200D) ||
+           c == QChar(0x2060) || c == QChar(0xFEFF);
+}
+
+// A name without the blanks and invisible characters at its ends.
+QString withoutSpaces(const QString& name)
+{
+    qsizetype from = 0, to = name.size();
+    while (from < to && (isBlank(name.at(from)) || isInvisible(name.at(from))))
+        ++from;
+    while (to > from && (isBlank(name.at(to - 1)) || isInvisible(name.at(to - 1))))
+        --to;
+    return name.mid(from, to - from);
+}
+
+// Why the group's or key's name `name` is not the one it looks like (`whose`: "klucza" or "grupy"):
+// an invisible character at one of its ends; empty when there is none.
+QString invisibleAtEnds(const QString& name, const QString& whose)
+{
+    if (name.isEmpty())
+        return QString();
+    const bool before = isInvisible(name.front());
+    if (!before && !isInvisible(name.back()))
+        return QString();
+    const QString code = QStringLiteral("%1").arg(uint((before ? name.front() : name.back()).unicode()), 4,
+                                                  16, QLatin1Char('0'));
+    return (before ? QStringLiteral("przed nazwą ") : QStringLiteral("po nazwie ")) + whose +
+           QStringLiteral(" stoi niewidoczny znak U+") + code.toUpper() + QStringLiteral(" inny niż spacja");
+}
+
 bool isHex(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
@@ -272,8 +306,8 @@ SettingsFile::Status readRegularFile(const QString& path, QByteArray* content)
     return SettingsFile::Status::Read;
 }
 
-// Which line of a damaged file cannot be read, as a line of the start-up's message; the value is
-// never shown, as it may be a password.
+// Which line of a damaged file cannot be read, and why when the reader can say, as a line of the
+// start-up's message; the value is never shown, as it may be a password.
 QString damagedLineText(const SettingsFile& ini)
 {
     if (ini.damagedLine() <= 0)
@@ -285,9 +319,27 @@ QString damagedLineText(const SettingsFile& ini)
         where = slash < 0
                     ? QStringLiteral(" (klucz %1)").arg(key)
                     : QStringLiteral(" (klucz %1 w grupie [%2])").arg(key.mid(slash + 1), key.left(slash));
+    } else if (!ini.damagedGroup().isEmpty()) {
+        where = QStringLiteral(" (grupa [%1])").arg(ini.damagedGroup());
     }
-    return QStringLiteral("Nie można odczytać wiersza %1%2.").arg(ini.damagedLine()).arg(where) +
+    const QString why =
+        ini.damagedReason().isEmpty() ? QString() : QStringLiteral(": ") + ini.damagedReason();
+    return QStringLiteral("Nie można odczytać wiersza %1%2%3.").arg(ini.damagedLine()).arg(where, why) +
            format::CRLF;
+}
+
+// Whether a line of the file gives a Password key anything to hold, read as far as that takes: also in
+// a file damaged elsewhere, and where other white space surrounds the key's name.
+bool linesMentionPassword(const QList<QByteArray>& lines)
+{
+    for (const QByteArray& raw : lines) {
+        const QString line = withoutBlanks(encoding::utf8OrWindows1250(raw));
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && isPasswordKey(withoutSpaces(unescapedName(withoutBlanks(line.left(equals))))) &&
+            !withoutBlanks(line.mid(equals + 1)).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -304,24 +356,35 @@ SettingsFile SettingsFile::read(const QString& path)
     ini.m_status = readRegularFile(path, &content);
     if (ini.m_status != Status::Read)
         return ini;
+    // Zero bytes are what a write cut short by a crash leaves; no settings file holds them.
+    const bool zeroBytes = content.contains('\0');
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3);
+    const QList<QByteArray> lines = physicalLines(content);
+    ini.m_mentionsPassword = linesMentionPassword(lines);
     // Nothing of a damaged file is taken for a setting.
-    const auto damaged = [](int line = 0, const QString& key = QString()) {
+    const auto damaged = [mentions = ini.m_mentionsPassword](int line = 0, const QString& key = QString(),
+                                                             const QString& reason = QString(),
+                                                             const QString& group = QString()) {
         SettingsFile none;
         none.m_status = Status::Damaged;
         none.m_damagedLine = line;
         none.m_damagedKey = key;
+        none.m_damagedReason = reason;
+        none.m_damagedGroup = group;
+        none.m_mentionsPassword = mentions;
         return none;
     };
-    // Zero bytes are what a write cut short by a crash leaves; no settings file holds them.
-    if (content.contains('\0'))
+    if (zeroBytes)
         return damaged();
-    if (content.startsWith("\xEF\xBB\xBF"))
-        content.remove(0, 3);
 
     QString group;
     int number = 0;
+    // Where each group and key was first found (folded names): a group or key written twice would
+    // leave one of its values unread.
+    QHash<QString, int> groupLines, keyLines;
     // A line ends at its line break: a backslash before it carries nothing into the next line.
-    for (const QByteArray& raw : physicalLines(content)) {
+    for (const QByteArray& raw : lines) {
         ++number;
         // Files copied from Windows may be in its code page rather than in UTF-8.
         const QString line = withoutBlanks(encoding::utf8OrWindows1250(raw));
@@ -335,14 +398,23 @@ SettingsFile SettingsFile::read(const QString& path)
                 !(rest.isEmpty() || rest.startsWith(QLatin1Char(';')) || rest.startsWith(QLatin1Char('#'))))
                 return damaged(number);
             group = unescapedName(withoutBlanks(line.mid(1, close - 1)));
+            if (const QString invisible = invisibleAtEnds(group, QStringLiteral("grupy"));
+                !invisible.isEmpty())
+                return damaged(number, QString(), invisible, withoutSpaces(group));
             if (group.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
                 group.clear();
+            const QString folded = group.toCaseFolded();
+            if (const auto first = groupLines.constFind(folded); first != groupLines.cend())
+                return damaged(number, QString(),
+                               QStringLiteral("ta grupa jest już w wierszu %1").arg(first.value()),
+                               group.isEmpty() ? QStringLiteral("General") : group);
+            groupLines.insert(folded, number);
             continue;
         }
         std::optional<QVariant> value;
         QString key;
         if (const qsizetype equals = line.indexOf(QLatin1Char('='));
-            equals > 0 && isPasswordKey(unescapedName(withoutBlanks(line.left(equals))))) {
+            equals > 0 && isPasswordKey(withoutSpaces(unescapedName(withoutBlanks(line.left(equals)))))) {
             key = unescapedName(withoutBlanks(line.left(equals)));
             if (const std::optional<QString> password = passwordValue(line.mid(equals + 1)))
                 value = *password;
@@ -368,13 +440,23 @@ SettingsFile SettingsFile::read(const QString& path)
                 return damaged(number);
             value = unescapedValue(line.mid(at + 1, end - at - 1));
         }
-        const QString full = group.isEmpty() ? key : group + QLatin1Char('/') + key;
+        const auto inGroup = [&group](const QString& name) {
+            return group.isEmpty() ? name : group + QLatin1Char('/') + name;
+        };
+        const QString full = inGroup(key);
+        if (const QString invisible = invisibleAtEnds(key, QStringLiteral("klucza")); !invisible.isEmpty()) {
+            const QString seen = withoutSpaces(key);
+            return seen.isEmpty() ? damaged(number) : damaged(number, inGroup(seen), invisible);
+        }
         if (!value)
             return damaged(number, full);
-        // The first of two spellings of one key counts, as on Windows.
+        // Both spellings of one key are the same key: which of them counts would be a guess.
         const QString folded = full.toCaseFolded();
-        if (!ini.m_values.contains(folded))
-            ini.m_values.insert(folded, {full, *value});
+        if (const auto first = keyLines.constFind(folded); first != keyLines.cend())
+            return damaged(number, full,
+                           QStringLiteral("ten klucz jest już w wierszu %1").arg(first.value()));
+        keyLines.insert(folded, number);
+        ini.m_values.insert(folded, {full, *value});
     }
     return ini;
 }
@@ -409,6 +491,9 @@ std::optional<SettingsFileProblem> checkSettingsFile()
     case SettingsFile::Status::Read:
         break;
     case SettingsFile::Status::Damaged: {
+        // The password in it is kept to its owner all the same, until the file is put right.
+        if (ini.mentionsPassword())
+            keepToOwner(path);
         const QString fault = QStringLiteral("Plik ustawień Kestrov Vandel jest uszkodzony:") + format::CRLF +
                               path + format::CRLF + damagedLineText(ini);
         return SettingsFileProblem{

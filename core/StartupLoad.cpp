@@ -10,6 +10,11 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace startup {
 
@@ -22,19 +27,61 @@ std::optional<QVariant> installationAccountId()
     return q.value(0);
 }
 
-std::optional<QString> headIdOverride()
+std::optional<HeadIdFile> headIdOverride()
 {
-    QFile f(programPath(QStringLiteral("HEAD_ID.dat")));
-    if (!f.exists())
-        return std::nullopt;
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
+    const QByteArray path = QFile::encodeName(programPath(QStringLiteral("HEAD_ID.dat")));
+    struct stat st
+    {
+    };
+    HeadIdFile read;
+    const auto unreadable = [&read](int error) {
+        read.unreadable = QString::fromLocal8Bit(std::strerror(error));
+        return read;
+    };
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        return unreadable(errno);
+    }
+    // Opened without waiting for the writer of a pipe, and looked at once open.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(errno);
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return unreadable(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        read.unreadable = S_ISDIR(st.st_mode) ? QStringLiteral("to jest folder")
+                                              : QStringLiteral("to nie jest zwykły plik");
+        return read;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        read.unreadable = f.errorString();
+        return read;
+    }
     QTextStream in(&f);
     // Read up to one character past the limit, which tells a line that goes on.
     const QString line = in.readLine(HeadIdLineLimit + 1);
-    if (line.size() > HeadIdLineLimit)
-        return line.left(HeadIdLineLimit).trimmed() + QStringLiteral("...");
-    return line.trimmed();
+    if (f.error() != QFileDevice::NoError) {
+        read.unreadable = f.errorString();
+        return read;
+    }
+    read.line = line.size() > HeadIdLineLimit ? line.left(HeadIdLineLimit).trimmed() + QStringLiteral("...")
+                                              : line.trimmed();
+    return read;
+}
+
+QString headIdUnreadableText(const QString& reason)
+{
+    return QStringLiteral("Nie można odczytać pliku HEAD_ID.dat w folderze programu (") + reason +
+           QStringLiteral(").") + format::CRLF +
+           QStringLiteral(
+               "Sprawdź ten plik i prawa dostępu do niego; numer konta z tego pliku nie został użyty.");
 }
 
 QString accountNotOnServerText(const QString& headId, const QString& server)

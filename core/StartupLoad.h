@@ -13,12 +13,25 @@ namespace startup {
 // Row 1 of the local KSTV_Key table: nullopt without the row, an invalid QVariant for NULL.
 std::optional<QVariant> installationAccountId();
 
-// The first line of HEAD_ID.dat in the program folder, trimmed; none without the file, and empty
-// when its first line is missing or blank or the file cannot be read. Only the first HeadIdLineLimit
-// characters of the line are read: a longer line is given as those, trimmed, followed by "...", which
-// names no account and shows that it goes on.
-std::optional<QString> headIdOverride();
+// What HEAD_ID.dat in the program folder gives.
+struct HeadIdFile
+{
+    // Its first line, trimmed; empty when that line is missing or blank. Only the first
+    // HeadIdLineLimit characters of the line are read: a longer line is given as those, trimmed,
+    // followed by "...", which names no account and shows that it goes on.
+    QString line;
+    // Why the file could not be read, in the system's words (a folder, a pipe or anything else that
+    // is no regular file, a link to nothing, no right to read it); empty when it was read.
+    QString unreadable;
+};
+
+// HEAD_ID.dat of the program folder; none when nothing stands at that name. Anything but a regular
+// file is told as unreadable without being read, so a pipe there cannot hold the start-up up.
+std::optional<HeadIdFile> headIdOverride();
 constexpr qsizetype HeadIdLineLimit = 64;
+
+// The message of the start-up about a HEAD_ID.dat that could not be read, for the reason `reason`.
+QString headIdUnreadableText(const QString& reason);
 
 struct Account
 {

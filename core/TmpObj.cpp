@@ -51,12 +51,15 @@ const QSet<QString>& fixedNames()
     return names;
 }
 
+// The patterns of names end in "\z": "$" would also match before a line break ending the name, and
+// "report.htm.AbC123\n", a file the program never writes, would go with the program's own.
+
 // A fixed name, or one written beside a held file of a fixed name ("report_2.xlsx").
 bool fixedOrNumbered(const QString& name)
 {
     if (fixedNames().contains(name))
         return true;
-    static const QRegularExpression numbered(QStringLiteral("^(.+)_[0-9]+(\\.[^.]+)$"));
+    static const QRegularExpression numbered(QStringLiteral("^(.+)_[0-9]+(\\.[^.]+)\\z"));
     const QRegularExpressionMatch m = numbered.match(name);
     return m.hasMatch() && fixedNames().contains(m.captured(1) + m.captured(2));
 }
@@ -68,7 +71,7 @@ bool wizardExport(const QString& name)
     static const QRegularExpression exported(
         QStringLiteral("^eksport_(czlonkowie|sprzety|akcje)_") +
         QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}") +
-        QStringLiteral("(_[0-9]+)?\\.xlsx$"));
+        QStringLiteral("(_[0-9]+)?\\.xlsx\\z"));
     return exported.match(name).hasMatch();
 }
 
@@ -85,7 +88,7 @@ QString lockName(const QString& name)
 // The document a lock file ".~lock.<name>#" stands for; empty for any other name.
 QString lockedName(const QString& name)
 {
-    static const QRegularExpression lock(QStringLiteral("^\\.~lock\\.(.+)#$"));
+    static const QRegularExpression lock(QStringLiteral("^\\.~lock\\.(.+)#\\z"));
     return lock.match(name).captured(1);
 }
 
@@ -191,7 +194,7 @@ bool ownFile(const QString& name)
         return true;
     // The staging file of a write cut off (".report.htm.AbC123"), also one that QSaveFile left
     // ("report.htm.AbC123").
-    static const QRegularExpression staging(QStringLiteral("^\\.?(.+)\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression staging(QStringLiteral("^\\.?(.+)\\.[A-Za-z0-9]{6}\\z"));
     const QRegularExpressionMatch m = staging.match(name);
     return m.hasMatch() && ownName(m.captured(1));
 }

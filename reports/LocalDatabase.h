@@ -1,13 +1,11 @@
 #pragma once
 
 #include "Mail.h"
+#include "SqliteFiles.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QTemporaryDir;
 class StagedFile;
 
 // Maintenance of the local database file KSTV.db of the program folder and of the tmp_obj folder.
@@ -42,38 +40,6 @@ mail::Message analysisMessage(const QStringList& lines, const QString& unitName,
 bool sameFile(const QString& a, const QString& b);
 
 enum class Importable { Yes, NotKestrov, Unreadable };
-
-// A database file the user chose to import, taken once: the file and the side files SQLite keeps
-// beside it (-journal, -wal, -shm) are opened through the folder of the file (beside the file a link
-// leads to), following no link and waiting for no pipe, each only when it is a regular file, under a
-// reader's lock as SQLite takes it, and copied into a folder only this user can enter. SQLite then
-// opens that copy alone, with what the log holds applied and a write the journal says was left half
-// done undone: no name the user can change is opened again.
-class ChosenCopy
-{
-public:
-    explicit ChosenCopy(const QString& path);
-    ~ChosenCopy();
-    ChosenCopy(const ChosenCopy&) = delete;
-    ChosenCopy& operator=(const ChosenCopy&) = delete;
-
-    // The copy; empty when the file was not taken.
-    const QString& path() const { return m_path; }
-    // Why it was not taken, in the program's words (a side file that is no regular file, a file
-    // that is no database, one a writer holds) or the system's (the copy could not be written).
-    const QString& error() const { return m_error; }
-    // The chosen file could be read but its copy not written (a full disk).
-    bool copyFailed() const { return m_state == State::NotCopied; }
-
-private:
-    enum class State { Taken, Refused, NotCopied };
-    void take(const QString& path);
-
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QString m_path;
-    QString m_error;
-    State m_state = State::Refused;
-};
 
 // What the check of a file to import found.
 struct ImportCheck

@@ -1,6 +1,6 @@
 #include "SqliteFiles.h"
 
-#include "LocalDatabase.h"
+#include "FolderWrite.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,35 +121,19 @@ struct Descriptor
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// Opens `name` of the folder `folder` for reading only when it is a regular file: without following a
-// link and without waiting for the writer of a pipe. -1 when nothing is there; throws Refused with
-// `refusal` when something other than a regular file is.
-int openRegular(int folder, const QString& name, const QString& refusal)
+// Opens `name` of `folder` for reading (Folder::openFile: only a regular file, following no link,
+// waiting for no writer of a pipe). -1 when nothing is there; throws Refused with `refusal` when
+// something other than a regular file is.
+int openRegular(const folder_write::Folder& folder, const QString& name, const QString& refusal)
 {
-    const QByteArray encoded = QFile::encodeName(name);
-    struct stat seen;
-    if (::fstatat(folder, encoded.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT)
-            return -1;
-        throw Refused(unreadableReason(SQLITE_CANTOPEN, QString()));
-    }
-    if (!S_ISREG(seen.st_mode))
+    const int fd = folder.openFile(name);
+    if (fd >= 0)
+        return fd;
+    if (errno == ENOENT)
+        return -1;
+    if (errno == ELOOP || errno == EINVAL)
         throw Refused(refusal);
-    const int fd = ::openat(folder, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return -1;
-        if (errno == ELOOP)
-            throw Refused(refusal);
-        throw Refused(unreadableReason(SQLITE_CANTOPEN, QString()));
-    }
-    // What was opened is what was looked at, not a pipe or a device put at the name meanwhile.
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        throw Refused(refusal);
-    }
-    return fd;
+    throw Refused(unreadableReason(SQLITE_CANTOPEN, QString()));
 }
 
 // Copies the whole file behind `from` into the new file `target`; false with the system's words.
@@ -224,11 +208,14 @@ void ChosenCopy::take(const QString& path)
         return;
     }
     const QFileInfo realInfo(real);
-    const Descriptor folder(
-        ::open(QFile::encodeName(realInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd < 0)
+    std::unique_ptr<folder_write::Folder> held;
+    try {
+        held = std::make_unique<folder_write::Folder>(realInfo.absolutePath(), false);
+    } catch (const std::runtime_error&) {
         throw Refused(unreadableReason(SQLITE_CANTOPEN, QString()));
-    const Descriptor file(openRegular(folder.fd, realInfo.fileName(),
+    }
+    const folder_write::Folder& folder = *held;
+    const Descriptor file(openRegular(folder, realInfo.fileName(),
                                       QStringLiteral("Wskazana ścieżka nie prowadzi do zwykłego pliku.")));
     if (file.fd < 0)
         throw Refused(QStringLiteral("Wskazany plik nie istnieje."));
@@ -256,7 +243,7 @@ void ChosenCopy::take(const QString& path)
     for (Side& side : sides) {
         const QString name = realInfo.fileName() + QLatin1String(side.suffix);
         side.descriptor = std::make_unique<Descriptor>(
-            openRegular(folder.fd, name, irregularSideFileReason(realInfo.absolutePath() + u'/' + name)));
+            openRegular(folder, name, irregularSideFileReason(realInfo.absolutePath() + u'/' + name)));
     }
     // No checkpoint writes the file while it and its log are copied.
     const int index = sides[2].descriptor->fd;

@@ -40,7 +40,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,6 +145,8 @@ private slots:
     void focusAfterLoginOnFirstGroup();
     void accountIdFromHeadIdDat_data();
     void accountIdFromHeadIdDat();
+    void unreadableHeadIdDatIsTold_data();
+    void unreadableHeadIdDatIsTold();
     void startupRunsOnceAndNotWhileClosing();
     void startupRunsWhenShownWithoutActivation();
     void startupReportsFailedCountsAndYears();
@@ -836,6 +841,70 @@ void TestStartup::accountIdFromHeadIdDat()
     QCOMPARE(after.isNull(), storedAfter.isNull());
     if (!storedAfter.isNull())
         QCOMPARE(after.toInt(), storedAfter.toInt());
+}
+
+void TestStartup::unreadableHeadIdDatIsTold_data()
+{
+    QTest::addColumn<QString>("kind"); // what stands at HEAD_ID.dat
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("reason"); // as the message gives it
+    const QVariant none(QMetaType::fromType<int>());
+    const QString gone = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    QTest::newRow("a folder") << "folder" << QVariant(41) << "to jest folder";
+    QTest::newRow("a folder, first start") << "folder" << none << "to jest folder";
+    QTest::newRow("a pipe") << "pipe" << QVariant(41) << "to nie jest zwykły plik";
+    QTest::newRow("a link to nothing, first start") << "dangling" << none << gone;
+    QTest::newRow("no right to read it") << "unreadable" << QVariant(41) << denied;
+}
+
+// A HEAD_ID.dat that cannot be read is told as one, with the reason, not as a file without an
+// account's number; the installation goes on with the id it keeps (or to the registration), and a
+// pipe there does not hold the start-up up.
+void TestStartup::unreadableHeadIdDatIsTold()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, reason);
+    if (kind == "unreadable" && ::geteuid() == 0)
+        QSKIP("the administrator reads every file");
+    m_folder = std::make_unique<testenv::ProgramFolder>();
+    m_folder->useDatabase(m_database->name());
+    m_database->exec("INSERT INTO Jednostki_Head (ID, Nazwa, Head_ID) VALUES (41, 'Gmina Żółkiewka', 41), "
+                     "(7, 'Remiza Siedem', 7)");
+    addUser(41, "Jan", "tajne");
+    setInstallationAccount(stored);
+    const QString file = m_folder->file("HEAD_ID.dat");
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(file));
+    else if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else if (kind == "dangling")
+        QVERIFY(QFile::link(m_folder->file("nie_ma.dat"), file));
+    else {
+        writeFile(file, "7\n");
+        QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+    }
+    const auto login = logInWhenAsked("tajne");
+
+    TForm1 w;
+    QStringList closed;
+    runStartup(w, &closed);
+    QList<Dialogs::Shown> told;
+    for (const Dialogs::Shown& shown : Dialogs::shown()) {
+        if (shown.caption != "Wyjście...")
+            told << shown;
+    }
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].caption, QString("Plik HEAD_ID.dat..."));
+    QCOMPARE(told[0].windowKind, 2);
+    QCOMPARE(told[0].text,
+             "Nie można odczytać pliku HEAD_ID.dat w folderze programu (" + reason +
+                 ").\r\nSprawdź ten plik i prawa dostępu do niego; numer konta z tego pliku nie "
+                 "został użyty.");
+    QCOMPARE(state().HEAD_ID, stored.isNull() ? QString() : QString("41"));
+    QCOMPARE(login->shown(), !stored.isNull());
+    QCOMPARE(closed.contains("TF_Jednostka"), stored.isNull());
 }
 
 void TestStartup::startupRunsOnceAndNotWhileClosing()

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestIni : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,8 @@ private slots:
     void passwordsAreReadWhole();
     void linesThatCannotBeRead_data();
     void linesThatCannotBeRead();
+    void namesWrittenOtherwiseOrTwice_data();
+    void namesWrittenOtherwiseOrTwice();
 };
 
 void TestIni::passwordsAreReadWhole_data()
@@ -131,6 +135,117 @@ void TestIni::linesThatCannotBeRead()
     QCOMPARE(s.host, QString());
     QCOMPARE(s.port, 3306);
     QCOMPARE(s.password, QString());
+}
+
+void TestIni::namesWrittenOtherwiseOrTwice_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("told");     // the line of the message about the file; empty: none
+    QTest::addColumn<int>("port");         // what the program reads from [Baza]
+    QTest::addColumn<QString>("password"); // of [Baza]
+    QTest::addColumn<bool>("ownerOnly");   // the file is made readable by its owner only
+
+    const QString after = "po nazwie klucza stoi niewidoczny znak U+%1 inny niż spacja";
+    // A character pasted after a key's name, which no editor shows, made a key of another name.
+    QTest::newRow("no-break space after Password")
+        << QByteArray("[Baza]\nHostName=db.example.pl\nPassword\u00a0=Haslo2026\nPort=33917\n")
+        << "Nie można odczytać wiersza 3 (klucz Password w grupie [Baza]): " + after.arg("00A0") << 3306 << ""
+        << true;
+    QTest::newRow("no-break space after Password, another key")
+        << QByteArray("[Baza]\nPassword =\"tajne\"\nUser_Name\u00a0=kestrov\n")
+        << "Nie można odczytać wiersza 3 (klucz User_Name w grupie [Baza]): " + after.arg("00A0") << 3306
+        << "" << true;
+    QTest::newRow("no-break space after Port")
+        << QByteArray("[Baza]\nHostName=db.example.pl\nPort\u00a0=33917\n")
+        << "Nie można odczytać wiersza 3 (klucz Port w grupie [Baza]): " + after.arg("00A0") << 3306 << ""
+        << false;
+    QTest::newRow("ideographic space after Port")
+        << QByteArray("[Baza]\r\nPort\u3000=33917\r\n")
+        << "Nie można odczytać wiersza 2 (klucz Port w grupie [Baza]): " + after.arg("3000") << 3306 << ""
+        << false;
+    QTest::newRow("vertical tab after Port")
+        << QByteArray("[Baza]\nPort\v\t=33917\n")
+        << "Nie można odczytać wiersza 2 (klucz Port w grupie [Baza]): " + after.arg("000B") << 3306 << ""
+        << false;
+    QTest::newRow("zero-width space before Port")
+        << QByteArray("[Baza]\n\u200bPort=33917\nPassword=tajne\n")
+        << "Nie można odczytać wiersza 2 (klucz Port w grupie [Baza]): przed nazwą klucza stoi niewidoczny "
+           "znak U+200B inny niż spacja"
+        << 3306 << "" << true;
+    QTest::newRow("no-break space after Password in Windows-1250")
+        << QByteArray("[Baza]\r\nPassword\xa0=Has\xb3o\r\n")
+        << "Nie można odczytać wiersza 2 (klucz Password w grupie [Baza]): " + after.arg("00A0") << 3306 << ""
+        << true;
+    QTest::newRow("no-break space after a group's name")
+        << QByteArray("[Baza\u00a0]\nPort=33917\nPassword=tajne\n")
+        << "Nie można odczytać wiersza 1 (grupa [Baza]): po nazwie grupy stoi niewidoczny znak U+00A0 inny "
+           "niż spacja"
+        << 3306 << "" << true;
+    // A group or a key written twice: one of the values would go unread.
+    QTest::newRow("second [Baza] at the end")
+        << QByteArray(
+               "[Baza]\nHostName=\n[Internet]\nHost=example.pl\n\n[baza]\nPort=33917\nPassword=tajne\n")
+        << "Nie można odczytać wiersza 6 (grupa [baza]): ta grupa jest już w wierszu 1" << 3306 << "" << true;
+    QTest::newRow("a key twice")
+        << QByteArray("[Baza]\nPort=33917\nHostName=db.example.pl\nPort=3307\n")
+        << "Nie można odczytać wiersza 4 (klucz Port w grupie [Baza]): ten klucz jest już w wierszu 2" << 3306
+        << "" << false;
+    QTest::newRow("a password twice, spelled otherwise")
+        << QByteArray("[Baza]\nPassword=stare\n; nowe hasło:\npassword=Haslo2026\n")
+        << "Nie można odczytać wiersza 4 (klucz password w grupie [Baza]): ten klucz jest już w wierszu 2"
+        << 3306 << "" << true;
+    QTest::newRow("a damaged line after a password")
+        << QByteArray("[Baza]\nPassword=tajne\nPort=\"33917\n")
+        << "Nie można odczytać wiersza 3 (klucz Port w grupie [Baza])" << 3306 << "" << true;
+    // What is no such fault is read as before.
+    QTest::newRow("one key in two groups")
+        << QByteArray("[Baza]\nPassword=tajne\nPort=33917\n[Przypomnienie]\nPassword=poczta\nPort=587\n")
+        << "" << 33917 << "tajne" << true;
+    QTest::newRow("no-break space inside a password and after it")
+        << QByteArray("[Baza]\nPassword=Has\u00a0lo\u00a0\nPort=33917\n") << "" << 33917
+        << "Has\u00a0lo\u00a0" << true;
+    QTest::newRow("spaces and tabs around names")
+        << QByteArray("[ Baza\t]\n\tPort \t=33917\n Password =tajne\n") << "" << 33917 << "tajne" << true;
+}
+
+// A key or a group whose name an invisible character pasted at one of its ends made another one,
+// and a group or a key written twice, are told by their line, as every line that cannot be read; no
+// value of the file is taken, and a password the file holds is kept to its owner all the same.
+void TestIni::namesWrittenOtherwiseOrTwice()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, told);
+    QFETCH(int, port);
+    QFETCH(QString, password);
+    QFETCH(bool, ownerOnly);
+    testenv::ProgramFolder folder(false);
+    const QString path = folder.file("KestrovDesk.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+
+    const SettingsFile ini = SettingsFile::read();
+    const std::optional<SettingsFileProblem> problem = checkSettingsFile();
+    if (told.isEmpty()) {
+        QCOMPARE(ini.status(), SettingsFile::Status::Read);
+        QVERIFY2(!problem, problem ? qPrintable(problem->text) : "");
+    } else {
+        QCOMPARE(ini.status(), SettingsFile::Status::Damaged);
+        QVERIFY(problem);
+        QCOMPARE(problem->text, "Plik ustawień Kestrov Vandel jest uszkodzony:\r\n" + path + "\r\n" + told +
+                                    ".\r\nPopraw ten plik lub przywróć go z kopii i uruchom ponownie Kestrov "
+                                    "Vandel");
+    }
+    const HostedSettings s = readHostedSettings();
+    QCOMPARE(s.port, port);
+    QCOMPARE(s.password, password);
+    struct stat st
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), ownerOnly ? 0600 : 0644);
 }
 
 QTEST_GUILESS_MAIN(TestIni)

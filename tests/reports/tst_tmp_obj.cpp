@@ -140,6 +140,8 @@ private slots:
     void linkedTmpObjIsRefused_data();
     void linkedTmpObjIsRefused();
     void clearingRemovesOnlyTheProgramsFiles();
+    void nameEndingInALineBreakIsNotTheProgramsFile_data();
+    void nameEndingInALineBreakIsNotTheProgramsFile();
     void fileAnOfficeProgramShowsIsNotReplaced_data();
     void fileAnOfficeProgramShowsIsNotReplaced();
     void lockTheOfficeProgramLeftIsCleared_data();
@@ -475,6 +477,39 @@ void TestTmpObj::clearingRemovesOnlyTheProgramsFiles()
     expected.sort();
     QCOMPARE(left, expected);
     QCOMPARE(outside.snapshot(), before);
+}
+
+void TestTmpObj::nameEndingInALineBreakIsNotTheProgramsFile_data()
+{
+    QTest::addColumn<QString>("own"); // a file the program writes, which the clean-up removes
+
+    QTest::newRow("staging file of QSaveFile") << "report.htm.AbC123";
+    QTest::newRow("staging file of a write cut off") << ".report.htm.AbC123";
+    QTest::newRow("export beside a held file") << "report_2.xlsx";
+    QTest::newRow("export of the wizard") << "eksport_czlonkowie_2026-12-15_10-02-33.xlsx";
+    QTest::newRow("lock the office program left") << ".~lock.report.xlsx#";
+}
+
+// A name of the program's own followed by a line break is another user's file, which the clean-up
+// leaves, beside the own file of that name, which goes.
+void TestTmpObj::nameEndingInALineBreakIsNotTheProgramsFile()
+{
+    QFETCH(QString, own);
+    const QString other = own + "\n";
+    QVERIFY(!tmp_obj::ownFile(other));
+    QVERIFY(QDir().mkpath(tmp("")));
+    // A lock that LibreOffice of this computer left for this user, and it holds no file; any other
+    // own file holds the same text.
+    const passwd* user = ::getpwuid(::geteuid());
+    QVERIFY(user);
+    writeFile(tmp(own), "Jan Kowalski," + QByteArray(user->pw_name) + "," +
+                            QSysInfo::machineHostName().toUtf8() +
+                            ",15.12.2026 10:02,file:///home/jan/.config/libreoffice/4;");
+    writeFile(tmp(other), "cudzy plik");
+
+    QCOMPARE(tmp_obj::clear(), 1);
+    QVERIFY(!QFileInfo::exists(tmp(own)));
+    QCOMPARE(testenv::fileBytes(tmp(other)), QByteArray("cudzy plik"));
 }
 
 void TestTmpObj::fileAnOfficeProgramShowsIsNotReplaced_data()
