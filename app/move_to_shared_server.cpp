@@ -304,6 +304,31 @@ void refuse(const QString& targetName, const Occupied& found)
     err << lines.join(QLatin1Char('\n')) << Qt::endl;
 }
 
+// The tables of the target that a transaction cannot take back, "Tabela (silnik)": what is written
+// to a table whose engine has no transactions (MyISAM, Aria, MEMORY) stays there when the copy is
+// undone. An engine the server does not know (a table it cannot open) counts as one without.
+QStringList tablesWithoutTransactions(QSqlDatabase to)
+{
+    return column(
+        to, QStringLiteral("SELECT CONCAT(t.TABLE_NAME, ' (', IFNULL(t.ENGINE, 'silnik nieznany'), "
+                           "')') FROM information_schema.TABLES t LEFT JOIN information_schema.ENGINES e "
+                           "ON e.ENGINE=t.ENGINE WHERE t.TABLE_SCHEMA=DATABASE() AND "
+                           "t.TABLE_TYPE='BASE TABLE' AND IFNULL(e.TRANSACTIONS, 'NO')<>'YES' "
+                           "ORDER BY t.TABLE_NAME"));
+}
+
+// The refusal of a target with tables that `tablesWithoutTransactions` names.
+void refuseTablesWithoutTransactions(const QString& targetName, const QStringList& tables,
+                                     const QString& done)
+{
+    err << "Baza danych na serwerze " << targetName
+        << " ma tabele, których zapisu nie da się wycofać (silnik bez transakcji): "
+        << tables.join(QStringLiteral(", ")) << "; " << done << "\n"
+        << "Kopiowanie, które się nie powiedzie, wycofuje się w całości tylko w tabelach z transakcjami "
+           "(InnoDB): "
+        << "zmień silnik tych tabel (ALTER TABLE ... ENGINE=InnoDB) albo wskaż nową bazę danych." << Qt::endl;
+}
+
 // Rows and a digest of every value of `columns` in `table`, computed by the server from the stored
 // values, whatever order the rows are in: "rows/digest".
 QString fingerprint(QSqlDatabase d, const QString& table, const QStringList& columns)
@@ -517,6 +542,12 @@ int move(const QString& folder)
     }
     QSqlDatabase::removeDatabase(FixedRowsConnection);
 
+    // Nothing is written to a target that could not be given back as it was, not even the program's
+    // tables.
+    if (const QStringList tables = tablesWithoutTransactions(to); !tables.isEmpty()) {
+        refuseTablesWithoutTransactions(targetName, tables, QStringLiteral("nic nie zostało zapisane."));
+        return 1;
+    }
     // Refuses a target that holds anything but what a new database holds, before its tables are
     // brought up to the program's schema.
     if (const Occupied found = occupiedIn(to, fixed, false); !found.empty()) {
@@ -572,6 +603,15 @@ int move(const QString& folder)
         if (const Occupied found = occupiedIn(to, fixed, true); !found.empty()) {
             to.rollback();
             refuse(targetName, found);
+            return 1;
+        }
+        // Looked at again once the tables are held, for a table changed since the first look (or made
+        // with another engine when the program's tables were brought up to date): held, none of them
+        // changes its engine until the copy ends.
+        if (const QStringList tables = tablesWithoutTransactions(to); !tables.isEmpty()) {
+            to.rollback();
+            refuseTablesWithoutTransactions(targetName, tables,
+                                            QStringLiteral("nic nie zostało skopiowane."));
             return 1;
         }
         for (const Copied& c : std::as_const(copied)) {

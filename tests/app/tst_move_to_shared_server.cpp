@@ -161,6 +161,8 @@ private slots:
     void movesManyRowsIntoANewDatabase();
     void keepsWhatAnotherComputerWritesMeanwhile();
     void undoesACopyThatComesOutOtherwise();
+    void refusesTablesATransactionCannotTakeBack_data();
+    void refusesTablesATransactionCannotTakeBack();
     void namesTheDamagedLineOfTheSettings_data();
     void namesTheDamagedLineOfTheSettings();
 
@@ -570,6 +572,53 @@ void TestMoveToSharedServer::undoesACopyThatComesOutOtherwise()
                              "serwerze "),
              qPrintable(output));
     QVERIFY2(!output.contains("Przeniesiono"), qPrintable(output));
+    RootConnection target(m_shared->socket(), TargetDatabase);
+    QCOMPARE(target.everything(), before);
+}
+
+void TestMoveToSharedServer::refusesTablesATransactionCannotTakeBack_data()
+{
+    QTest::addColumn<bool>("newDatabase");
+    QTest::addColumn<QStringList>("statements"); // run on the target before the move
+    QTest::addColumn<QString>("tables");         // the tables named, with their engines
+    // With a column that rounds what it is given: a copy would not match, and be undone but in these.
+    QTest::newRow("tables of the program made MyISAM and Aria")
+        << true
+        << QStringList{"ALTER TABLE Jednostki_Head ENGINE=MyISAM", "ALTER TABLE Users ENGINE=Aria",
+                       "ALTER TABLE Akcje MODIFY Woda_il DECIMAL(10,1) NULL DEFAULT 0"}
+        << "Jednostki_Head (MyISAM), Users (Aria)";
+    // Refused before the program's tables are made beside it.
+    QTest::newRow("one such table, nothing else")
+        << false << QStringList{"CREATE TABLE Users (id INT PRIMARY KEY) ENGINE=MyISAM"} << "Users (MyISAM)";
+}
+
+// A table whose engine has no transactions keeps what is written to it when the copy is undone, so
+// the copy could not be taken back: such a target is refused, each such table named with its
+// engine, before anything is written or the program's tables are brought up to date.
+void TestMoveToSharedServer::refusesTablesATransactionCannotTakeBack()
+{
+    QFETCH(bool, newDatabase);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, tables);
+    prepare(3, newDatabase);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList before;
+    {
+        RootConnection target(m_shared->socket(), TargetDatabase);
+        for (const QString& statement : statements)
+            target.run(statement);
+        before = target.everything();
+    }
+
+    int exitCode = -1;
+    const QString output = runMove(m_folder->path(), &exitCode);
+
+    QVERIFY2(exitCode == 1, qPrintable(output));
+    QVERIFY2(output.contains("ma tabele, których zapisu nie da się wycofać (silnik bez transakcji): " +
+                             tables + "; nic nie zostało zapisane."),
+             qPrintable(output));
+    QVERIFY2(!output.contains("Sprawdzanie tabel"), qPrintable(output));
     RootConnection target(m_shared->socket(), TargetDatabase);
     QCOMPARE(target.everything(), before);
 }
