@@ -31,6 +31,11 @@ const QString TargetPassword = QStringLiteral("ha,s;lo 7");
 const QString TargetDatabase = QStringLiteral("osp_wspolna");
 // Another database on the shared server, which the program's account may not see.
 const QString OtherDatabase = QStringLiteral("osp_obca");
+// An account of the shared server with fewer rights than all on the database, and a role of it.
+const QString LimitedUser = QStringLiteral("kestrov_waski");
+const QString LimitedPassword = QStringLiteral("w@ski,1;");
+const QString LimitedAccount = "'" + LimitedUser + "'@'localhost'";
+const QString LimitedRole = QStringLiteral("kestrov_rola");
 
 // Runs statements as root on the throw-away server's socket.
 void asRoot(const QString& socket, const QStringList& statements)
@@ -163,6 +168,8 @@ private slots:
     void undoesACopyThatComesOutOtherwise();
     void refusesTablesATransactionCannotTakeBack_data();
     void refusesTablesATransactionCannotTakeBack();
+    void needsTheRightsToSeeWhatItChecks_data();
+    void needsTheRightsToSeeWhatItChecks();
     void namesTheDamagedLineOfTheSettings_data();
     void namesTheDamagedLineOfTheSettings();
 
@@ -171,6 +178,8 @@ private:
     // server with the database [Baza] of the folder names, emptied (and given the program's tables
     // and fixed rows when `newDatabase`).
     void prepare(int members, bool newDatabase);
+    // Gives [Baza] of the folder that account of the second server.
+    void pointAt(const QString& user, const QString& password);
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_serverTemp;
@@ -369,10 +378,15 @@ void TestMoveToSharedServer::prepare(int members, bool newDatabase)
         QString error;
         QVERIFY2(connections::ensureSchema(target.db(), TargetDatabase, &error), qPrintable(error));
     }
+    pointAt(TargetUser, TargetPassword);
+}
+
+void TestMoveToSharedServer::pointAt(const QString& user, const QString& password)
+{
     QFile ini(m_folder->file("KestrovDesk.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write(("[Baza]\nSocket=" + m_shared->socket() + "\nDataBase=" + TargetDatabase +
-               "\nUser_Name=" + TargetUser + "\nPassword=" + TargetPassword + "\n")
+               "\nUser_Name=" + user + "\nPassword=" + password + "\n")
                   .toUtf8());
 }
 
@@ -621,6 +635,111 @@ void TestMoveToSharedServer::refusesTablesATransactionCannotTakeBack()
     QVERIFY2(!output.contains("Sprawdzanie tabel"), qPrintable(output));
     RootConnection target(m_shared->socket(), TargetDatabase);
     QCOMPARE(target.everything(), before);
+}
+
+void TestMoveToSharedServer::needsTheRightsToSeeWhatItChecks_data()
+{
+    QTest::addColumn<QStringList>("grants");  // run as root; %1 is the account, %2 the database
+    QTest::addColumn<QStringList>("objects"); // made in the target by root before the move
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("told"); // lines of the output, the rights it needs among them
+    const QString writes = "GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX ON %2.* TO %1";
+    const QString event = "CREATE EVENT czysc ON SCHEDULE EVERY 75 SECOND STARTS '2031-01-01' "
+                          "DO DELETE FROM Users";
+    const QString procedure = "CREATE PROCEDURE wyczysc() DELETE FROM Czlonkowie";
+    // %1: the server, as the tool names it.
+    const QString cannotSee = "Konto " + LimitedUser +
+                              " nie widzi wszystkich obiektów w bazie danych na serwerze %1, "
+                              "więc nie może sprawdzić, czy jest pusta; nic nie zostało "
+                              "zapisane.";
+    const QString events = "Do sprawdzenia zdarzeń potrzebne jest prawo EVENT do tej bazy danych.";
+    const QString routines =
+        "Do sprawdzenia procedur i funkcji potrzebne jest prawo EXECUTE, CREATE ROUTINE lub "
+        "ALTER ROUTINE do tej bazy danych (albo SELECT do tabeli mysql.proc).";
+    const QString triggers =
+        "Do sprawdzenia wyzwalaczy potrzebne jest prawo TRIGGER, INSERT, UPDATE lub DELETE "
+        "do tej bazy danych.";
+    const QString objects = "Obiekty, których nie ma nowa baza danych: ";
+    QTest::newRow("no right on events or routines") << QStringList{writes} << QStringList{event, procedure}
+                                                    << 1 << QStringList{cannotSee, events, routines};
+    QTest::newRow("a reading account, a trigger")
+        << QStringList{"GRANT SELECT, EVENT, EXECUTE ON %2.* TO %1"}
+        << QStringList{"CREATE TRIGGER zmiana BEFORE INSERT ON Czlonkowie FOR EACH ROW SET NEW.Nazwisko='X'"}
+        << 1 << QStringList{cannotSee, triggers};
+    // The server takes an account's rights on a database from one grant on databases alone: the one
+    // naming it most closely, here the grant on its very name.
+    QTest::newRow("rights on a pattern the database's own grant hides")
+        << QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX ON `osp\\_wspolna`.* TO "
+                       "%1",
+                       "GRANT EVENT, EXECUTE ON `osp%`.* TO %1"}
+        << QStringList{event} << 1 << QStringList{cannotSee, events, routines};
+    QTest::newRow("rights of the account's role")
+        << QStringList{writes, "CREATE ROLE " + LimitedRole,
+                       "GRANT EVENT, EXECUTE ON " + TargetDatabase + ".* TO " + LimitedRole,
+                       "GRANT " + LimitedRole + " TO %1", "SET DEFAULT ROLE " + LimitedRole + " FOR %1"}
+        << QStringList{event} << 1 << QStringList{objects + "zdarzenie czysc"};
+    QTest::newRow("rights on a pattern and on mysql.proc")
+        << QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, EVENT ON `osp\\_%`.* TO "
+                       "%1",
+                       "GRANT SELECT ON mysql.proc TO %1"}
+        << QStringList{procedure} << 1 << QStringList{objects + "procedura wyczysc"};
+    QTest::newRow("the rights, nothing there") << QStringList{writes, "GRANT EVENT, EXECUTE ON %2.* TO %1"}
+                                               << QStringList{} << 0 << QStringList{"Czlonkowie 3 zgodna"};
+}
+
+// Events, routines and triggers show in information_schema only to an account with rights on them:
+// the move looks at what the server grants its account, and where it could not see a kind of them
+// it names the right it needs and writes nothing. With the rights, also through a role or a
+// pattern of databases, it sees them and refuses them by name.
+void TestMoveToSharedServer::needsTheRightsToSeeWhatItChecks()
+{
+    QFETCH(QStringList, grants);
+    QFETCH(QStringList, objects);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, told);
+    prepare(3, true);
+    if (QTest::currentTestFailed())
+        return;
+    struct Dropped
+    {
+        QString socket;
+        ~Dropped()
+        {
+            asRoot(socket, {"DROP USER IF EXISTS " + LimitedAccount, "DROP ROLE IF EXISTS " + LimitedRole});
+        }
+    } dropped{m_shared->socket()};
+    QStringList statements{"CREATE USER " + LimitedAccount + " IDENTIFIED BY '" + LimitedPassword + "'"};
+    for (const QString& grant : grants)
+        statements << QString(grant).replace("%1", LimitedAccount).replace("%2", TargetDatabase);
+    asRoot(m_shared->socket(), statements);
+    pointAt(LimitedUser, LimitedPassword);
+    QStringList before;
+    {
+        RootConnection target(m_shared->socket(), TargetDatabase);
+        for (const QString& statement : objects)
+            target.run(statement);
+        before = target.everything();
+    }
+
+    int code = -1;
+    const QString output = runMove(m_folder->path(), &code);
+
+    QVERIFY2(code == exitCode, qPrintable(output));
+    QStringList lines = output.split('\n', Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.simplified();
+    for (const QString& line : told)
+        QVERIFY2(lines.contains(
+                     QString(line).replace("%1", m_shared->socket() + ", baza danych " + TargetDatabase)),
+                 qPrintable(output));
+    const QRegularExpression needs("^Do sprawdzenia ");
+    QCOMPARE(lines.filter(needs), told.filter(needs));
+    QVERIFY2(!output.contains(LimitedPassword), qPrintable(output));
+    RootConnection target(m_shared->socket(), TargetDatabase);
+    if (exitCode == 0)
+        QCOMPARE(target.rows("SELECT COUNT(*) FROM Czlonkowie"), QStringList{"3"});
+    else
+        QCOMPARE(target.everything(), before);
 }
 
 void TestMoveToSharedServer::namesTheDamagedLineOfTheSettings_data()
