@@ -10,10 +10,11 @@
 // new database holds them, and no triggers, views, routines or events. Anything else is refused and
 // nothing is written, and so is a target whose account could not see some kind of those objects for
 // want of a right on them, or one with a table whose engine has no transactions. The copy runs in
-// one transaction, which checks the target again first with its tables locked, so that nothing
-// another computer writes meanwhile is lost; then, before it is committed, every table is compared
-// on both servers (rows and a digest of their values), and a table that differs undoes the copy.
-// Exits with 0 when every table matched, with 1 otherwise.
+// one transaction, which checks the target again first with the rows of its tables locked, so that
+// nothing another computer wrote is lost, and whatever it would write meanwhile waits for the locks
+// and fails; then, before it is committed, every table is compared on both servers (rows and a
+// digest of their values), and a table that differs, or a table or other object that appeared in
+// the target meanwhile, undoes the copy. Exits with 0 when every table matched, with 1 otherwise.
 #include "ConnectionTest.h"
 #include "Connections.h"
 #include "Db.h"
@@ -378,6 +379,16 @@ QStringList unseenObjects(QSqlDatabase to, const QString& database)
         unseen << QStringLiteral("Do sprawdzenia wyzwalaczy potrzebne jest prawo TRIGGER, INSERT, UPDATE lub "
                                  "DELETE do tej bazy danych.");
     return unseen;
+}
+
+// The tables of the target ("tabela Czlonkowie") and its other objects, as `objectsIn` names them.
+QStringList contentsOf(QSqlDatabase to)
+{
+    QStringList found;
+    for (const QString& table : tablesOf(to))
+        found << QStringLiteral("tabela ") + table;
+    std::sort(found.begin(), found.end());
+    return found + objectsIn(to);
 }
 
 // Reads every table of the target to tell what it holds beyond `fixed`. With `lock` (in a
@@ -780,6 +791,9 @@ int move(const QString& folder)
                                             QStringLiteral("nic nie zostało skopiowane."));
             return 1;
         }
+        // What the target is made of as the copy begins: its tables, held from here on, and its
+        // other objects.
+        const QStringList present = contentsOf(to);
         for (const Copied& c : std::as_const(copied)) {
             // The fixed rows of a new database give way to the private database's own.
             run(to, QStringLiteral("DELETE FROM ") + quoted(c.table));
@@ -808,6 +822,23 @@ int move(const QString& folder)
             err << "Tabel niezgodnych z prywatną bazą: " << mismatches << ". Kopiowanie wycofane: w bazie "
                 << "danych na serwerze " << targetName << " nie zmieniło się nic z tego, co zawierała."
                 << Qt::endl;
+            return 1;
+        }
+        // The locks of the copy keep rows out of the tables it holds, not a new table, view, routine
+        // or event out of the database: whatever came meanwhile, the copy never looked at, and is
+        // not committed beside it.
+        QStringList appeared;
+        for (const QString& item : contentsOf(to)) {
+            if (!present.contains(item))
+                appeared << item;
+        }
+        if (!appeared.isEmpty()) {
+            to.rollback();
+            err << "W czasie kopiowania w bazie danych na serwerze " << targetName
+                << " pojawiły się: " << appeared.join(QStringLiteral(", ")) << ".\n"
+                << "Kopiowanie wycofane: w bazie danych na serwerze " << targetName
+                << " nie zmieniło się nic z tego, co zawierała. Dane przenosi się tylko do bazy danych, "
+                << "z której w tym czasie nie korzysta nikt inny." << Qt::endl;
             return 1;
         }
         if (!to.commit())

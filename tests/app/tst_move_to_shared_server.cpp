@@ -170,6 +170,8 @@ private slots:
     void refusesTablesATransactionCannotTakeBack();
     void needsTheRightsToSeeWhatItChecks_data();
     void needsTheRightsToSeeWhatItChecks();
+    void holdsTheTargetWhileItCopies_data();
+    void holdsTheTargetWhileItCopies();
     void namesTheDamagedLineOfTheSettings_data();
     void namesTheDamagedLineOfTheSettings();
 
@@ -740,6 +742,115 @@ void TestMoveToSharedServer::needsTheRightsToSeeWhatItChecks()
         QCOMPARE(target.rows("SELECT COUNT(*) FROM Czlonkowie"), QStringList{"3"});
     else
         QCOMPARE(target.everything(), before);
+}
+
+void TestMoveToSharedServer::holdsTheTargetWhileItCopies_data()
+{
+    QTest::addColumn<QString>("statement"); // another computer's, on the target during the copy
+    QTest::addColumn<bool>("statementFails");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("another computer's row") << "INSERT INTO Jednostki_Head (ID, Head_ID, Nazwa, Miasto, NIP) "
+                                               "VALUES (77, 77, 'Gmina Zawada', 'Zawada', '7770000000')"
+                                            << true << 0 << "Przeniesiono ";
+    QTest::newRow("a table made meanwhile") << "CREATE TABLE Notatki (id INT PRIMARY KEY, tekst VARCHAR(100))"
+                                            << false << 1 << "pojawiły się: tabela Notatki.";
+    QTest::newRow("an event made meanwhile")
+        << "CREATE EVENT czysc ON SCHEDULE EVERY 75 SECOND STARTS '2031-01-01' DO DELETE FROM Users" << false
+        << 1 << "pojawiły się: zdarzenie czysc.";
+}
+
+// While it copies, the move holds the rows of the target's tables locked: another computer's write
+// there waits for them and fails (here after the 1 s its session waits for a lock), and the move goes
+// on. A table or any other object made in the target meanwhile, which the move never looked at, is
+// found when the move looks at the target again before its commit: the copy is undone, the object
+// named. The copy is held half-way here by a table of the private server the test keeps locked: the
+// move waits to read it, with the tables before it copied.
+void TestMoveToSharedServer::holdsTheTargetWhileItCopies()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, statementFails);
+    QFETCH(int, exitCode);
+    QFETCH(QString, told);
+    prepare(3, true);
+    if (QTest::currentTestFailed())
+        return;
+    // The private server, started here, is the one the move finds running and copies from.
+    QString error;
+    QVERIFY2(EmbeddedServer::instance().ensureRunning(&error), qPrintable(error));
+    const QString privateName = QStringLiteral("move_private");
+    struct Stopped
+    {
+        QString name;
+        ~Stopped()
+        {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+            EmbeddedServer::instance().stop();
+        }
+    } stopped{privateName};
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), privateName);
+        connections::configure(d, HostedSettings{});
+        d.setDatabaseName("kestrov");
+        QVERIFY2(d.open(), qPrintable(d.lastError().text()));
+    }
+    QSqlDatabase source = QSqlDatabase::database(privateName, false);
+    QSqlQuery lock(source);
+    QVERIFY2(lock.exec("LOCK TABLES Czlonkowie WRITE"), qPrintable(lock.lastError().text()));
+    QStringList before;
+    {
+        RootConnection look(m_shared->socket(), TargetDatabase, "move_look");
+        before = look.everything();
+    }
+
+    QProcess move;
+    move.setProcessChannelMode(QProcess::MergedChannels);
+    move.start(QStringLiteral(MOVE_TOOL), {m_folder->path()});
+    QDeadlineTimer deadline(120000);
+    bool waiting = false;
+    while (!waiting && !deadline.hasExpired() && move.state() != QProcess::NotRunning) {
+        QSqlQuery q(source);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                       "STATE='Waiting for table metadata lock' AND INFO LIKE '%Czlonkowie%'"));
+        waiting = q.next() && q.value(0).toInt() == 1;
+        if (!waiting)
+            QTest::qWait(50);
+    }
+    if (!waiting)
+        QFAIL(qPrintable("The move did not wait for the locked table: " + QString::fromUtf8(move.readAll())));
+    bool failed = false;
+    QString code;
+    {
+        RootConnection other(m_shared->socket(), TargetDatabase, "move_other_computer");
+        // The copy holds the target: its transaction has written the tables before Czlonkowie.
+        QCOMPARE(other.rows("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_rows_modified > 0"),
+                 QStringList{"1"});
+        other.run("SET SESSION innodb_lock_wait_timeout=1");
+        QSqlQuery q(other.db());
+        failed = !q.exec(statement);
+        code = q.lastError().nativeErrorCode();
+    }
+    QVERIFY(lock.exec("UNLOCK TABLES"));
+    QVERIFY(move.waitForFinished(120000));
+    const QString output = QString::fromUtf8(move.readAll());
+
+    // Lock wait timeout, or a deadlock where the server finds one first.
+    QCOMPARE(failed, statementFails);
+    if (failed)
+        QVERIFY2(code == "1205" || code == "1213", qPrintable(code));
+    QVERIFY2(move.exitCode() == exitCode, qPrintable(output));
+    QVERIFY2(output.contains(told), qPrintable(output));
+    RootConnection target(m_shared->socket(), TargetDatabase);
+    if (exitCode == 0) {
+        QCOMPARE(target.rows("SELECT ID, Nazwa FROM Jednostki_Head"), QStringList{"41 | Gmina Żółkiewka"});
+        QCOMPARE(target.rows("SELECT COUNT(*) FROM Czlonkowie"), QStringList{"3"});
+    } else {
+        QVERIFY2(output.contains("Kopiowanie wycofane: w bazie danych na serwerze "), qPrintable(output));
+        QStringList after = target.everything();
+        after.removeAll("[Notatki]");
+        QCOMPARE(after, before);
+    }
 }
 
 void TestMoveToSharedServer::namesTheDamagedLineOfTheSettings_data()
