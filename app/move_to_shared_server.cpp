@@ -490,8 +490,8 @@ void refuseTablesWithoutTransactions(const QString& targetName, const QStringLis
         << " ma tabele, których zapisu nie da się wycofać (silnik bez transakcji): "
         << tables.join(QStringLiteral(", ")) << "; " << done << "\n"
         << "Kopiowanie, które się nie powiedzie, wycofuje się w całości tylko w tabelach z transakcjami "
-           "(InnoDB): "
-        << "zmień silnik tych tabel (ALTER TABLE ... ENGINE=InnoDB) albo wskaż nową bazę danych." << Qt::endl;
+           "(InnoDB): zmień silnik tych tabel (ALTER TABLE ... ENGINE=InnoDB) albo wskaż nową bazę danych."
+        << Qt::endl;
 }
 
 // Rows and a digest of every value of `columns` in `table`, computed by the server from the stored
@@ -775,6 +775,9 @@ int move(const QString& folder)
         throw Failure(to.lastError().text());
     qlonglong rows = 0;
     try {
+        // What the target is made of as the copy begins: its tables and its other objects. Anything
+        // that appears later is not committed beside the copy.
+        const QStringList present = contentsOf(to);
         // What another computer wrote since the first look is never deleted: the target is read again
         // inside the copy's transaction, locked.
         if (const Occupied found = occupiedIn(to, fixed, true); !found.empty()) {
@@ -791,9 +794,6 @@ int move(const QString& folder)
                                             QStringLiteral("nic nie zostało skopiowane."));
             return 1;
         }
-        // What the target is made of as the copy begins: its tables, held from here on, and its
-        // other objects.
-        const QStringList present = contentsOf(to);
         for (const Copied& c : std::as_const(copied)) {
             // The fixed rows of a new database give way to the private database's own.
             run(to, QStringLiteral("DELETE FROM ") + quoted(c.table));
@@ -825,8 +825,8 @@ int move(const QString& folder)
             return 1;
         }
         // The locks of the copy keep rows out of the tables it holds, not a new table, view, routine
-        // or event out of the database: whatever came meanwhile, the copy never looked at, and is
-        // not committed beside it.
+        // or event out of the database: whatever came since the copy began, as late as can be told,
+        // undoes it.
         QStringList appeared;
         for (const QString& item : contentsOf(to)) {
             if (!present.contains(item))
