@@ -597,7 +597,8 @@ void TestMoveToSharedServer::refusesTablesATransactionCannotTakeBack_data()
     QTest::addColumn<bool>("newDatabase");
     QTest::addColumn<QStringList>("statements"); // run on the target before the move
     QTest::addColumn<QString>("tables");         // the tables named, with their engines
-    // With a column that rounds what it is given: a copy would not match, and be undone but in these.
+    // A column that rounds what it is given makes the copy come out otherwise, so that it is undone;
+    // the undoing would not take back what the copy wrote to these two tables.
     QTest::newRow("tables of the program made MyISAM and Aria")
         << true
         << QStringList{"ALTER TABLE Jednostki_Head ENGINE=MyISAM", "ALTER TABLE Users ENGINE=Aria",
