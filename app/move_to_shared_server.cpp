@@ -8,10 +8,13 @@
 // exist and hold no data: no tables, or only the tables and fixed rows the program creates itself
 // (what a program that was pointed at it and left at the registration leaves), the fixed rows as a
 // new database holds them, and no triggers, views, routines or events. Anything else is refused and
-// nothing is written. The copy runs in one transaction, which checks the target again first with its
-// tables locked, so that nothing another computer writes meanwhile is lost; then, before it is
-// committed, every table is compared on both servers (rows and a digest of their values), and a table
-// that differs undoes the copy. Exits with 0 when every table matched, with 1 otherwise.
+// nothing is written, and so is a target whose account could not see some kind of those objects for
+// want of a right on them, or one with a table whose engine has no transactions. The copy runs in
+// one transaction, which checks the target again first with the rows of its tables locked, so that
+// nothing another computer wrote is lost, and whatever it would write meanwhile waits for the locks
+// and fails; then, before it is committed, every table is compared on both servers (rows and a
+// digest of their values), and a table that differs, or a table or other object that appeared in
+// the target meanwhile, undoes the copy. Exits with 0 when every table matched, with 1 otherwise.
 #include "ConnectionTest.h"
 #include "Connections.h"
 #include "Db.h"
@@ -27,6 +30,7 @@
 #include <QLockFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -226,6 +230,167 @@ QStringList objectsIn(QSqlDatabase to)
     return found;
 }
 
+// The privileges one grant of SHOW GRANTS gives on one level: "GRANT EVENT, EXECUTE ON `osp`.* TO
+// `kestrov`@`%`".
+struct Grant
+{
+    QString grantee;  // `user`@`host`, `role` or PUBLIC
+    QString database; // as granted: `*` for every database, else a name or a pattern (% _ \)
+    QString table;    // `*` for every table of the database; empty for a routine's grant
+    QSet<QString> privileges;
+};
+
+QString unquoted(const QString& name)
+{
+    if (name == QLatin1String("*"))
+        return name;
+    return name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+}
+
+// The grants of the session's account as the server lists them: its own, those of its roles that
+// are on in the session (and of the roles those roles have), and PUBLIC's. The lines are read,
+// never shown: the account's own line may hold its password's hash.
+QList<Grant> sessionGrants(QSqlDatabase to)
+{
+    static const QString name = QStringLiteral("(?:\\*|`(?:[^`]|``)*`)");
+    static const QRegularExpression line(
+        QStringLiteral("^GRANT (.+?) ON ((?:PROCEDURE|FUNCTION|PACKAGE|PACKAGE BODY) )?(%1)\\.(%1) TO "
+                       "(`(?:[^`]|``)*`(?:@`(?:[^`]|``)*`)?|PUBLIC)")
+            .arg(name));
+    QList<Grant> grants;
+    for (const QString& text : column(to, QStringLiteral("SHOW GRANTS"))) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (!m.hasMatch())
+            continue;
+        Grant g{m.captured(5),
+                unquoted(m.captured(3)),
+                m.captured(2).isEmpty() ? unquoted(m.captured(4)) : QString(),
+                {}};
+        // "SELECT (`a`, `b`), INSERT": the privileges, each without its columns.
+        QString privilege;
+        int depth = 0;
+        bool inName = false;
+        for (const QChar c : m.captured(1) + QLatin1Char(',')) {
+            if (c == QLatin1Char('`'))
+                inName = !inName;
+            else if (!inName && c == QLatin1Char('('))
+                ++depth;
+            else if (!inName && c == QLatin1Char(')'))
+                --depth;
+            else if (!inName && depth == 0 && c == QLatin1Char(',')) {
+                g.privileges << privilege.simplified().toUpper();
+                privilege.clear();
+            } else if (depth == 0 && !inName)
+                privilege += c;
+        }
+        grants << g;
+    }
+    return grants;
+}
+
+// How closely a database grant's name, where % and _ stand for any characters and \ takes their
+// meaning away, names `database`, as the server ranks its grants: 128 for the very name, else the
+// place of its first wildcard in the name as written, counted from 1 (a longer fixed beginning
+// names it more closely); 0 when it does not name it.
+int closeness(const QString& pattern, const QString& database)
+{
+    QString expression;
+    int firstWildcard = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            expression += QRegularExpression::escape(QString(pattern[++i]));
+        } else if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            expression += c == QLatin1Char('%') ? QStringLiteral(".*") : QStringLiteral(".");
+            if (firstWildcard == 0)
+                firstWildcard = int(std::min<qsizetype>(i + 1, 127));
+        } else {
+            expression += QRegularExpression::escape(QString(c));
+        }
+    }
+    if (!QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(database).hasMatch())
+        return 0;
+    return firstWildcard == 0 ? 128 : firstWildcard;
+}
+
+// The privileges the grants give on every table of `database`. The server takes a grantee's rights
+// on a database from one of its grants on databases, the one naming it most closely; of two that
+// name it equally closely only what both give is counted, which is never more than the server
+// gives. Rights on every database add to them.
+QSet<QString> privilegesOn(const QList<Grant>& grants, const QString& database)
+{
+    QSet<QString> on;
+    QMap<QString, std::pair<int, QSet<QString>>> closest; // by grantee
+    for (const Grant& g : grants) {
+        if (g.database == QLatin1String("*")) {
+            on += g.privileges;
+            continue;
+        }
+        const int rank = g.table == QLatin1String("*") ? closeness(g.database, database) : 0;
+        if (rank == 0)
+            continue;
+        auto found = closest.find(g.grantee);
+        if (found == closest.end())
+            closest.insert(g.grantee, {rank, g.privileges});
+        else if (rank > found->first)
+            *found = {rank, g.privileges};
+        else if (rank == found->first)
+            found->second &= g.privileges;
+    }
+    for (const auto& [rank, privileges] : std::as_const(closest))
+        on += privileges;
+    return on;
+}
+
+bool anyOf(const QSet<QString>& privileges, const QStringList& wanted)
+{
+    if (privileges.contains(QStringLiteral("ALL PRIVILEGES")) || privileges.contains(QStringLiteral("ALL")))
+        return true;
+    return std::any_of(wanted.begin(), wanted.end(),
+                       [&](const QString& p) { return privileges.contains(p); });
+}
+
+// The kinds of objects of `database` that information_schema does not show to the session's
+// account, each with the right that shows them, as MariaDB shows them: events to an account with
+// EVENT on the database; procedures and functions with EXECUTE, CREATE ROUTINE or ALTER ROUTINE on
+// it, or with SELECT on mysql.proc (a right on one routine shows that one only); the triggers of a
+// table with TRIGGER, INSERT, UPDATE or DELETE on it, of every table with one of them on the
+// database. Rights on all databases count for this one.
+QStringList unseenObjects(QSqlDatabase to, const QString& database)
+{
+    const QList<Grant> grants = sessionGrants(to);
+    const QSet<QString> onDatabase = privilegesOn(grants, database);
+    bool procTable = anyOf(privilegesOn(grants, QStringLiteral("mysql")), {QStringLiteral("SELECT")});
+    for (const Grant& g : grants) {
+        if (g.table == QLatin1String("proc") && closeness(g.database, QStringLiteral("mysql")) == 128 &&
+            anyOf(g.privileges, {QStringLiteral("SELECT")}))
+            procTable = true;
+    }
+    QStringList unseen;
+    if (!anyOf(onDatabase, {QStringLiteral("EVENT")}))
+        unseen << QStringLiteral("Do sprawdzenia zdarzeń potrzebne jest prawo EVENT do tej bazy danych.");
+    if (!procTable && !anyOf(onDatabase, {QStringLiteral("EXECUTE"), QStringLiteral("CREATE ROUTINE"),
+                                          QStringLiteral("ALTER ROUTINE")}))
+        unseen << QStringLiteral(
+            "Do sprawdzenia procedur i funkcji potrzebne jest prawo EXECUTE, CREATE ROUTINE "
+            "lub ALTER ROUTINE do tej bazy danych (albo SELECT do tabeli mysql.proc).");
+    if (!anyOf(onDatabase, {QStringLiteral("TRIGGER"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                            QStringLiteral("DELETE")}))
+        unseen << QStringLiteral("Do sprawdzenia wyzwalaczy potrzebne jest prawo TRIGGER, INSERT, UPDATE lub "
+                                 "DELETE do tej bazy danych.");
+    return unseen;
+}
+
+// The tables of the target ("tabela Czlonkowie") and its other objects, as `objectsIn` names them.
+QStringList contentsOf(QSqlDatabase to)
+{
+    QStringList found;
+    for (const QString& table : tablesOf(to))
+        found << QStringLiteral("tabela ") + table;
+    std::sort(found.begin(), found.end());
+    return found + objectsIn(to);
+}
+
 // Reads every table of the target to tell what it holds beyond `fixed`. With `lock` (in a
 // transaction) every row read and every gap between them is locked until the transaction ends, so
 // that no other session can write to those tables meanwhile.
@@ -302,6 +467,31 @@ void refuse(const QString& targetName, const Occupied& found)
                      found.objects.join(QStringLiteral(", "));
     lines << QStringLiteral("Dane przenosi się tylko do pustej bazy danych.");
     err << lines.join(QLatin1Char('\n')) << Qt::endl;
+}
+
+// The tables of the target that a transaction cannot take back, "Tabela (silnik)": what is written
+// to a table whose engine has no transactions (MyISAM, Aria, MEMORY) stays there when the copy is
+// undone. An engine the server does not know (a table it cannot open) counts as one without.
+QStringList tablesWithoutTransactions(QSqlDatabase to)
+{
+    return column(
+        to, QStringLiteral("SELECT CONCAT(t.TABLE_NAME, ' (', IFNULL(t.ENGINE, 'silnik nieznany'), "
+                           "')') FROM information_schema.TABLES t LEFT JOIN information_schema.ENGINES e "
+                           "ON e.ENGINE=t.ENGINE WHERE t.TABLE_SCHEMA=DATABASE() AND "
+                           "t.TABLE_TYPE='BASE TABLE' AND IFNULL(e.TRANSACTIONS, 'NO')<>'YES' "
+                           "ORDER BY t.TABLE_NAME"));
+}
+
+// The refusal of a target with tables that `tablesWithoutTransactions` names.
+void refuseTablesWithoutTransactions(const QString& targetName, const QStringList& tables,
+                                     const QString& done)
+{
+    err << "Baza danych na serwerze " << targetName
+        << " ma tabele, których zapisu nie da się wycofać (silnik bez transakcji): "
+        << tables.join(QStringLiteral(", ")) << "; " << done << "\n"
+        << "Kopiowanie, które się nie powiedzie, wycofuje się w całości tylko w tabelach z transakcjami "
+           "(InnoDB): zmień silnik tych tabel (ALTER TABLE ... ENGINE=InnoDB) albo wskaż nową bazę danych."
+        << Qt::endl;
 }
 
 // Rows and a digest of every value of `columns` in `table`, computed by the server from the stored
@@ -517,6 +707,24 @@ int move(const QString& folder)
     }
     QSqlDatabase::removeDatabase(FixedRowsConnection);
 
+    // What the target holds is looked for in information_schema, which shows an account only what
+    // it has rights on: a kind of objects it cannot see is never taken for none.
+    if (const QStringList unseen = unseenObjects(to, target.database); !unseen.isEmpty()) {
+        const QString account = column(to, QStringLiteral("SELECT CURRENT_USER()")).value(0);
+        const qsizetype at = account.lastIndexOf(QLatin1Char('@'));
+        err << "Konto " << target.user << " nie widzi wszystkich obiektów w bazie danych na serwerze "
+            << targetName << ", więc nie może sprawdzić, czy jest pusta; nic nie zostało zapisane.\n"
+            << unseen.join(QLatin1Char('\n')) << "\n"
+            << "Prawa te nadaje kontu '" << account.left(at) << "'@'" << account.mid(at + 1)
+            << "' administrator serwera (GRANT); potem uruchom polecenie ponownie." << Qt::endl;
+        return 1;
+    }
+    // Nothing is written to a target that could not be given back as it was, not even the program's
+    // tables.
+    if (const QStringList tables = tablesWithoutTransactions(to); !tables.isEmpty()) {
+        refuseTablesWithoutTransactions(targetName, tables, QStringLiteral("nic nie zostało zapisane."));
+        return 1;
+    }
     // Refuses a target that holds anything but what a new database holds, before its tables are
     // brought up to the program's schema.
     if (const Occupied found = occupiedIn(to, fixed, false); !found.empty()) {
@@ -567,11 +775,23 @@ int move(const QString& folder)
         throw Failure(to.lastError().text());
     qlonglong rows = 0;
     try {
+        // What the target is made of as the copy begins: its tables and its other objects. Anything
+        // that appears later is not committed beside the copy.
+        const QStringList present = contentsOf(to);
         // What another computer wrote since the first look is never deleted: the target is read again
         // inside the copy's transaction, locked.
         if (const Occupied found = occupiedIn(to, fixed, true); !found.empty()) {
             to.rollback();
             refuse(targetName, found);
+            return 1;
+        }
+        // Looked at again once the tables are held, for a table changed since the first look (or made
+        // with another engine when the program's tables were brought up to date): held, none of them
+        // changes its engine until the copy ends.
+        if (const QStringList tables = tablesWithoutTransactions(to); !tables.isEmpty()) {
+            to.rollback();
+            refuseTablesWithoutTransactions(targetName, tables,
+                                            QStringLiteral("nic nie zostało skopiowane."));
             return 1;
         }
         for (const Copied& c : std::as_const(copied)) {
@@ -602,6 +822,23 @@ int move(const QString& folder)
             err << "Tabel niezgodnych z prywatną bazą: " << mismatches << ". Kopiowanie wycofane: w bazie "
                 << "danych na serwerze " << targetName << " nie zmieniło się nic z tego, co zawierała."
                 << Qt::endl;
+            return 1;
+        }
+        // The locks of the copy keep rows out of the tables it holds, not a new table, view, routine
+        // or event out of the database: whatever came since the copy began, as late as can be told,
+        // undoes it.
+        QStringList appeared;
+        for (const QString& item : contentsOf(to)) {
+            if (!present.contains(item))
+                appeared << item;
+        }
+        if (!appeared.isEmpty()) {
+            to.rollback();
+            err << "W czasie kopiowania w bazie danych na serwerze " << targetName
+                << " pojawiły się: " << appeared.join(QStringLiteral(", ")) << ".\n"
+                << "Kopiowanie wycofane: w bazie danych na serwerze " << targetName
+                << " nie zmieniło się nic z tego, co zawierała. Dane przenosi się tylko do bazy danych, "
+                << "z której w tym czasie nie korzysta nikt inny." << Qt::endl;
             return 1;
         }
         if (!to.commit())

@@ -31,6 +31,11 @@ const QString TargetPassword = QStringLiteral("ha,s;lo 7");
 const QString TargetDatabase = QStringLiteral("osp_wspolna");
 // Another database on the shared server, which the program's account may not see.
 const QString OtherDatabase = QStringLiteral("osp_obca");
+// An account of the shared server with fewer rights than all on the database, and a role of it.
+const QString LimitedUser = QStringLiteral("kestrov_waski");
+const QString LimitedPassword = QStringLiteral("w@ski,1;");
+const QString LimitedAccount = "'" + LimitedUser + "'@'localhost'";
+const QString LimitedRole = QStringLiteral("kestrov_rola");
 
 // Runs statements as root on the throw-away server's socket.
 void asRoot(const QString& socket, const QStringList& statements)
@@ -161,6 +166,12 @@ private slots:
     void movesManyRowsIntoANewDatabase();
     void keepsWhatAnotherComputerWritesMeanwhile();
     void undoesACopyThatComesOutOtherwise();
+    void refusesTablesATransactionCannotTakeBack_data();
+    void refusesTablesATransactionCannotTakeBack();
+    void needsTheRightsToSeeWhatItChecks_data();
+    void needsTheRightsToSeeWhatItChecks();
+    void holdsTheTargetWhileItCopies_data();
+    void holdsTheTargetWhileItCopies();
     void namesTheDamagedLineOfTheSettings_data();
     void namesTheDamagedLineOfTheSettings();
 
@@ -169,6 +180,8 @@ private:
     // server with the database [Baza] of the folder names, emptied (and given the program's tables
     // and fixed rows when `newDatabase`).
     void prepare(int members, bool newDatabase);
+    // Gives [Baza] of the folder that account of the second server.
+    void pointAt(const QString& user, const QString& password);
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_serverTemp;
@@ -367,10 +380,15 @@ void TestMoveToSharedServer::prepare(int members, bool newDatabase)
         QString error;
         QVERIFY2(connections::ensureSchema(target.db(), TargetDatabase, &error), qPrintable(error));
     }
+    pointAt(TargetUser, TargetPassword);
+}
+
+void TestMoveToSharedServer::pointAt(const QString& user, const QString& password)
+{
     QFile ini(m_folder->file("KestrovDesk.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write(("[Baza]\nSocket=" + m_shared->socket() + "\nDataBase=" + TargetDatabase +
-               "\nUser_Name=" + TargetUser + "\nPassword=" + TargetPassword + "\n")
+               "\nUser_Name=" + user + "\nPassword=" + password + "\n")
                   .toUtf8());
 }
 
@@ -572,6 +590,268 @@ void TestMoveToSharedServer::undoesACopyThatComesOutOtherwise()
     QVERIFY2(!output.contains("Przeniesiono"), qPrintable(output));
     RootConnection target(m_shared->socket(), TargetDatabase);
     QCOMPARE(target.everything(), before);
+}
+
+void TestMoveToSharedServer::refusesTablesATransactionCannotTakeBack_data()
+{
+    QTest::addColumn<bool>("newDatabase");
+    QTest::addColumn<QStringList>("statements"); // run on the target before the move
+    QTest::addColumn<QString>("tables");         // the tables named, with their engines
+    // A column that rounds what it is given makes the copy come out otherwise, so that it is undone;
+    // the undoing would not take back what the copy wrote to these two tables.
+    QTest::newRow("tables of the program made MyISAM and Aria")
+        << true
+        << QStringList{"ALTER TABLE Jednostki_Head ENGINE=MyISAM", "ALTER TABLE Users ENGINE=Aria",
+                       "ALTER TABLE Akcje MODIFY Woda_il DECIMAL(10,1) NULL DEFAULT 0"}
+        << "Jednostki_Head (MyISAM), Users (Aria)";
+    // Refused before the program's tables are made beside it.
+    QTest::newRow("one such table, nothing else")
+        << false << QStringList{"CREATE TABLE Users (id INT PRIMARY KEY) ENGINE=MyISAM"} << "Users (MyISAM)";
+}
+
+// A table whose engine has no transactions keeps what is written to it when the copy is undone, so
+// the copy could not be taken back: such a target is refused, each such table named with its
+// engine, before anything is written or the program's tables are brought up to date.
+void TestMoveToSharedServer::refusesTablesATransactionCannotTakeBack()
+{
+    QFETCH(bool, newDatabase);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, tables);
+    prepare(3, newDatabase);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList before;
+    {
+        RootConnection target(m_shared->socket(), TargetDatabase);
+        for (const QString& statement : statements)
+            target.run(statement);
+        before = target.everything();
+    }
+
+    int exitCode = -1;
+    const QString output = runMove(m_folder->path(), &exitCode);
+
+    QVERIFY2(exitCode == 1, qPrintable(output));
+    QVERIFY2(output.contains("ma tabele, których zapisu nie da się wycofać (silnik bez transakcji): " +
+                             tables + "; nic nie zostało zapisane."),
+             qPrintable(output));
+    QVERIFY2(!output.contains("Sprawdzanie tabel"), qPrintable(output));
+    RootConnection target(m_shared->socket(), TargetDatabase);
+    QCOMPARE(target.everything(), before);
+}
+
+void TestMoveToSharedServer::needsTheRightsToSeeWhatItChecks_data()
+{
+    QTest::addColumn<QStringList>("grants");  // run as root; %1 is the account, %2 the database
+    QTest::addColumn<QStringList>("objects"); // made in the target by root before the move
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("told"); // lines of the output, the rights it needs among them
+    const QString writes = "GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX ON %2.* TO %1";
+    const QString event = "CREATE EVENT czysc ON SCHEDULE EVERY 75 SECOND STARTS '2031-01-01' "
+                          "DO DELETE FROM Users";
+    const QString procedure = "CREATE PROCEDURE wyczysc() DELETE FROM Czlonkowie";
+    // %1: the server, as the tool names it.
+    const QString cannotSee = "Konto " + LimitedUser +
+                              " nie widzi wszystkich obiektów w bazie danych na serwerze %1, "
+                              "więc nie może sprawdzić, czy jest pusta; nic nie zostało "
+                              "zapisane.";
+    const QString events = "Do sprawdzenia zdarzeń potrzebne jest prawo EVENT do tej bazy danych.";
+    const QString routines =
+        "Do sprawdzenia procedur i funkcji potrzebne jest prawo EXECUTE, CREATE ROUTINE lub "
+        "ALTER ROUTINE do tej bazy danych (albo SELECT do tabeli mysql.proc).";
+    const QString triggers =
+        "Do sprawdzenia wyzwalaczy potrzebne jest prawo TRIGGER, INSERT, UPDATE lub DELETE "
+        "do tej bazy danych.";
+    const QString objects = "Obiekty, których nie ma nowa baza danych: ";
+    QTest::newRow("no right on events or routines") << QStringList{writes} << QStringList{event, procedure}
+                                                    << 1 << QStringList{cannotSee, events, routines};
+    QTest::newRow("a reading account, a trigger")
+        << QStringList{"GRANT SELECT, EVENT, EXECUTE ON %2.* TO %1"}
+        << QStringList{"CREATE TRIGGER zmiana BEFORE INSERT ON Czlonkowie FOR EACH ROW SET NEW.Nazwisko='X'"}
+        << 1 << QStringList{cannotSee, triggers};
+    // The server takes an account's rights on a database from one grant on databases alone: the one
+    // naming it most closely, here the grant on its very name.
+    QTest::newRow("rights on a pattern the database's own grant hides")
+        << QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX ON `osp\\_wspolna`.* TO "
+                       "%1",
+                       "GRANT EVENT, EXECUTE ON `osp%`.* TO %1"}
+        << QStringList{event} << 1 << QStringList{cannotSee, events, routines};
+    QTest::newRow("rights of the account's role")
+        << QStringList{writes, "CREATE ROLE " + LimitedRole,
+                       "GRANT EVENT, EXECUTE ON " + TargetDatabase + ".* TO " + LimitedRole,
+                       "GRANT " + LimitedRole + " TO %1", "SET DEFAULT ROLE " + LimitedRole + " FOR %1"}
+        << QStringList{event} << 1 << QStringList{objects + "zdarzenie czysc"};
+    QTest::newRow("rights on a pattern and on mysql.proc")
+        << QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, EVENT ON `osp\\_%`.* TO "
+                       "%1",
+                       "GRANT SELECT ON mysql.proc TO %1"}
+        << QStringList{procedure} << 1 << QStringList{objects + "procedura wyczysc"};
+    QTest::newRow("the rights, nothing there") << QStringList{writes, "GRANT EVENT, EXECUTE ON %2.* TO %1"}
+                                               << QStringList{} << 0 << QStringList{"Czlonkowie 3 zgodna"};
+}
+
+// Events, routines and triggers show in information_schema only to an account with rights on them:
+// the move looks at what the server grants its account, and where it could not see a kind of them
+// it names the right it needs and writes nothing. With the rights, also through a role or a
+// pattern of databases, it sees them and refuses them by name.
+void TestMoveToSharedServer::needsTheRightsToSeeWhatItChecks()
+{
+    QFETCH(QStringList, grants);
+    QFETCH(QStringList, objects);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, told);
+    prepare(3, true);
+    if (QTest::currentTestFailed())
+        return;
+    struct Dropped
+    {
+        QString socket;
+        ~Dropped()
+        {
+            asRoot(socket, {"DROP USER IF EXISTS " + LimitedAccount, "DROP ROLE IF EXISTS " + LimitedRole});
+        }
+    } dropped{m_shared->socket()};
+    QStringList statements{"CREATE USER " + LimitedAccount + " IDENTIFIED BY '" + LimitedPassword + "'"};
+    for (const QString& grant : grants)
+        statements << QString(grant).replace("%1", LimitedAccount).replace("%2", TargetDatabase);
+    asRoot(m_shared->socket(), statements);
+    pointAt(LimitedUser, LimitedPassword);
+    QStringList before;
+    {
+        RootConnection target(m_shared->socket(), TargetDatabase);
+        for (const QString& statement : objects)
+            target.run(statement);
+        before = target.everything();
+    }
+
+    int code = -1;
+    const QString output = runMove(m_folder->path(), &code);
+
+    QVERIFY2(code == exitCode, qPrintable(output));
+    QStringList lines = output.split('\n', Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.simplified();
+    for (const QString& line : told)
+        QVERIFY2(lines.contains(
+                     QString(line).replace("%1", m_shared->socket() + ", baza danych " + TargetDatabase)),
+                 qPrintable(output));
+    const QRegularExpression needs("^Do sprawdzenia ");
+    QCOMPARE(lines.filter(needs), told.filter(needs));
+    QVERIFY2(!output.contains(LimitedPassword), qPrintable(output));
+    RootConnection target(m_shared->socket(), TargetDatabase);
+    if (exitCode == 0)
+        QCOMPARE(target.rows("SELECT COUNT(*) FROM Czlonkowie"), QStringList{"3"});
+    else
+        QCOMPARE(target.everything(), before);
+}
+
+void TestMoveToSharedServer::holdsTheTargetWhileItCopies_data()
+{
+    QTest::addColumn<QString>("statement"); // another computer's, on the target during the copy
+    QTest::addColumn<bool>("statementFails");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("another computer's row") << "INSERT INTO Jednostki_Head (ID, Head_ID, Nazwa, Miasto, NIP) "
+                                               "VALUES (77, 77, 'Gmina Zawada', 'Zawada', '7770000000')"
+                                            << true << 0 << "Przeniesiono ";
+    QTest::newRow("a table made meanwhile") << "CREATE TABLE Notatki (id INT PRIMARY KEY, tekst VARCHAR(100))"
+                                            << false << 1 << "pojawiły się: tabela Notatki.";
+    QTest::newRow("an event made meanwhile")
+        << "CREATE EVENT czysc ON SCHEDULE EVERY 75 SECOND STARTS '2031-01-01' DO DELETE FROM Users" << false
+        << 1 << "pojawiły się: zdarzenie czysc.";
+}
+
+// While it copies, the move holds the rows of the target's tables locked: another computer's write
+// there waits for them and fails (here after the 1 s its session waits for a lock), and the move goes
+// on. A table or any other object made in the target meanwhile, which the move never looked at, is
+// found when the move looks at the target again before its commit: the copy is undone, the object
+// named. The copy is held half-way here by a table of the private server the test keeps locked: the
+// move waits to read it, with the tables before it copied.
+void TestMoveToSharedServer::holdsTheTargetWhileItCopies()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, statementFails);
+    QFETCH(int, exitCode);
+    QFETCH(QString, told);
+    prepare(3, true);
+    if (QTest::currentTestFailed())
+        return;
+    // The private server, started here, is the one the move finds running and copies from.
+    QString error;
+    QVERIFY2(EmbeddedServer::instance().ensureRunning(&error), qPrintable(error));
+    const QString privateName = QStringLiteral("move_private");
+    struct Stopped
+    {
+        QString name;
+        ~Stopped()
+        {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+            EmbeddedServer::instance().stop();
+        }
+    } stopped{privateName};
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), privateName);
+        connections::configure(d, HostedSettings{});
+        d.setDatabaseName("kestrov");
+        QVERIFY2(d.open(), qPrintable(d.lastError().text()));
+    }
+    QSqlDatabase source = QSqlDatabase::database(privateName, false);
+    QSqlQuery lock(source);
+    QVERIFY2(lock.exec("LOCK TABLES Czlonkowie WRITE"), qPrintable(lock.lastError().text()));
+    QStringList before;
+    {
+        RootConnection look(m_shared->socket(), TargetDatabase, "move_look");
+        before = look.everything();
+    }
+
+    QProcess move;
+    move.setProcessChannelMode(QProcess::MergedChannels);
+    move.start(QStringLiteral(MOVE_TOOL), {m_folder->path()});
+    QDeadlineTimer deadline(120000);
+    bool waiting = false;
+    while (!waiting && !deadline.hasExpired() && move.state() != QProcess::NotRunning) {
+        QSqlQuery q(source);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                       "STATE='Waiting for table metadata lock' AND INFO LIKE '%Czlonkowie%'"));
+        waiting = q.next() && q.value(0).toInt() == 1;
+        if (!waiting)
+            QTest::qWait(50);
+    }
+    if (!waiting)
+        QFAIL(qPrintable("The move did not wait for the locked table: " + QString::fromUtf8(move.readAll())));
+    bool failed = false;
+    QString code;
+    {
+        RootConnection other(m_shared->socket(), TargetDatabase, "move_other_computer");
+        // The copy holds the target: its transaction has written the tables before Czlonkowie.
+        QCOMPARE(other.rows("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_rows_modified > 0"),
+                 QStringList{"1"});
+        other.run("SET SESSION innodb_lock_wait_timeout=1");
+        QSqlQuery q(other.db());
+        failed = !q.exec(statement);
+        code = q.lastError().nativeErrorCode();
+    }
+    QVERIFY(lock.exec("UNLOCK TABLES"));
+    QVERIFY(move.waitForFinished(120000));
+    const QString output = QString::fromUtf8(move.readAll());
+
+    // Lock wait timeout, or a deadlock where the server finds one first.
+    QCOMPARE(failed, statementFails);
+    if (failed)
+        QVERIFY2(code == "1205" || code == "1213", qPrintable(code));
+    QVERIFY2(move.exitCode() == exitCode, qPrintable(output));
+    QVERIFY2(output.contains(told), qPrintable(output));
+    RootConnection target(m_shared->socket(), TargetDatabase);
+    if (exitCode == 0) {
+        QCOMPARE(target.rows("SELECT ID, Nazwa FROM Jednostki_Head"), QStringList{"41 | Gmina Żółkiewka"});
+        QCOMPARE(target.rows("SELECT COUNT(*) FROM Czlonkowie"), QStringList{"3"});
+    } else {
+        QVERIFY2(output.contains("Kopiowanie wycofane: w bazie danych na serwerze "), qPrintable(output));
+        QStringList after = target.everything();
+        after.removeAll("[Notatki]");
+        QCOMPARE(after, before);
+    }
 }
 
 void TestMoveToSharedServer::namesTheDamagedLineOfTheSettings_data()
