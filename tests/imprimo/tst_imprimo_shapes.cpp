@@ -291,11 +291,11 @@ void TestImprimoShapes::printsEveryRowOnceOrRefuses_data()
         << Counts{{"Tekst między wierszami", 1}, {"Blok między wierszami", 1}};
     // A text joined by no-break spaces is kept whole as a word is; longer than any line, it breaks as
     // such a word does.
-    const QByteArray joined = QByteArray("xxxx\xC2\xA0").repeated(180000);
+    const QByteArray joined = QByteArray("xxxx\xC2\xA0").repeated(180000 / Full);
     QTest::newRow("a cell of 720,000 letters joined by no-break spaces")
         << document(table + Head + rows(50) + "<tr><td>R51</td><td>" + joined + "</td></tr>" +
                     rows(50, {}, 52) + "</table>" + end)
-        << 101 << 720000 << QString() << Counts();
+        << 101 << 720000 / Full << QString() << Counts();
     QTest::newRow("a cell and a line indented by no-break spaces")
         << document("<table border=1 width=100%><tr><td width=10%>" + QByteArray("&nbsp;").repeated(300) +
                     "R1</td><td>Opis</td></tr></table><p>" + QByteArray("&nbsp;").repeated(2000) +
