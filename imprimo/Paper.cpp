@@ -46,8 +46,8 @@ LaidOut& Paper::laidOut(QPaintDevice& device, qreal scale)
 }
 
 // The document laid out for the device at the scale that keeps it on the paper: no wider than the
-// page, with its words whole where MinWordScale allows, and without a last page holding only its
-// closing lines where MinClosingScale allows.
+// page, with its words whole where MinWordScale allows (MinTableScale for a table's), and without a
+// last page holding only its closing lines where MinClosingScale allows.
 LaidOut& Paper::fitted(QPagedPaintDevice& device)
 {
     LaidOut& laid = laidOut(device, 1);
@@ -57,6 +57,10 @@ LaidOut& Paper::fitted(QPagedPaintDevice& device)
     if (laid.tooWide())
         laid.layOut(device, laid.page().width() / laid.width());
     shrinkToWholeWords(laid, device, MinWordScale);
+    // A table whose column is too narrow for a word of it, or for a text joined by no-break spaces
+    // (an amount with its currency), is drawn smaller still, as a table laid out a page at a time is.
+    if (laid.breaksWords() && laid.table())
+        shrinkToWholeWords(laid, device, MinTableScale);
     laid.keepHeadingsWithWhatFollows();
     const int pages = laid.pages();
     const qreal share = laid.lastPageShare();

@@ -582,6 +582,13 @@ void TestImprimoPaper::keepsTextJoinedByNoBreakSpacesOnOneLine_data()
     QTest::newRow("amounts in 300 rows")
         << allowanceTable(300, "1&nbsp;207&nbsp;473&nbsp;250,80&nbsp;zł", "1 481,40&nbsp;zł")
         << "1 207 473 250,80 zł" << 300;
+    // Laid out whole: a column of a fixed share far narrower than the amount, beside a long text.
+    QTest::newRow("an amount in a column of 8%")
+        << QByteArray("<html><head><meta charset=\"utf-8\"></head><body><table border=1 width=100%><tr>"
+                      "<td width=8%>7&nbsp;473&nbsp;250,80&nbsp;zł</td><td>" +
+                      QByteArray("Opis wydatku na paliwo i naprawy sprzętu jednostki ").repeated(10) +
+                      "</td></tr></table></body></html>")
+        << "7 473 250,80 zł" << 1;
 }
 
 // An amount joined to its thousands and its "zł" by no-break spaces printed over two or three lines of
