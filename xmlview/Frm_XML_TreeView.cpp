@@ -8,6 +8,7 @@
 #include "Pace.h"
 #include "ProgramFolder.h"
 #include "TmpObj.h"
+#include "ToolBarKeys.h"
 #include "ui_Frm_XML_TreeView.h"
 
 #include <QClipboard>
@@ -86,6 +87,15 @@ TF_XML_TreeView::TF_XML_TreeView(QWidget* parent)
     ui->zwin_drzewo->setIcon(s->standardIcon(QStyle::SP_ArrowUp));
     ui->szukaj_XML->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     ui->Zamknij_App->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    // By keys as in any document viewer: the tool bar's buttons in the Tab order, and the keys of
+    // opening, saving, printing and searching (a screen reader tells them with the button).
+    new ToolBarKeys(ui->ToolBar1);
+    ui->Laduj_XML->setShortcut(QKeySequence::Open);
+    ui->Zapisz_XML->setShortcut(QKeySequence::Save);
+    ui->drukuj_XML->setShortcut(QKeySequence::Print);
+    ui->szukaj_XML->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(QKeySequence::Find)});
+    // The window opens on the tree, though the buttons above it come first in the Tab order.
+    ui->Drzewo->setFocus();
 
     for (const NamedColour& c : StandardColours)
         ui->ColorBox1->addItem(QString::fromUtf8(c.name), QColor(c.colour));

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -118,6 +119,7 @@ private slots:
     void cancelStopsALoad();
     void cutsALongTextOnScreenOnly_data();
     void cutsALongTextOnScreenOnly();
+    void worksByKeys();
 
 private:
     // A shown viewer, with the file of the argument loaded when there is one.
@@ -375,6 +377,62 @@ void TestXmlViewer::search()
     gui::child<QAction>(v.get(), "szukaj_XML")->trigger();
     QCOMPARE(tree->currentIndex().data().toString(), QString("[x = \"1\"]"));
     QVERIFY(tree->isExpanded(root));
+}
+
+// A file is opened, saved, searched and printed by keys alone: Tab reaches every button of the tool
+// bar in its order, and Ctrl+O, Ctrl+S, Ctrl+F and Ctrl+P do what their buttons do.
+void TestXmlViewer::worksByKeys()
+{
+    auto v = viewer({});
+    QApplication::setActiveWindow(v.get());
+    QVERIFY(QTest::qWaitForWindowActive(v.get()));
+    auto* tree = gui::child<QTreeView>(v.get(), "Drzewo");
+    QCOMPARE(QApplication::focusWidget(), tree);
+    const QString opened = file("przyklad.xml", Example);
+    Dialogs::queueAnswer(opened);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(waitLoaded(v.get()));
+    QCOMPARE(v->shownFile(), opened);
+
+    // The buttons reached by Tab from the tree, once round the window.
+    tree->setFocus();
+    QStringList reached;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == tree)
+            break;
+        if (auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
+            button && button->defaultAction())
+            reached << button->defaultAction()->objectName();
+    }
+    QCOMPARE(reached, (QStringList{"Laduj_XML", "Zapisz_XML", "drukuj_XML", "rozwin_drzewo", "zwin_drzewo",
+                                   "szukaj_XML", "Zamknij_App"}));
+    // Enter on a button presses it: "Zwiń" closes the tree.
+    tree->setFocus();
+    tree->expandAll();
+    for (int i = 0; i < 20 && !(qobject_cast<QToolButton*>(QApplication::focusWidget()) &&
+                                qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction() ==
+                                    gui::child<QAction>(v.get(), "zwin_drzewo"));
+         ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!tree->isExpanded(tree->model()->index(0, 0)));
+
+    tree->setFocus();
+    const QString saved = m_files->filePath("kopia.xml");
+    Dialogs::queueAnswer(saved);
+    QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readAll(saved), Example);
+
+    Dialogs::queueAnswer(QString("B"));
+    QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(tree->currentIndex().data().toString(), QString("b = t"));
+
+    const QString pdf = m_files->filePath("wydruk.pdf");
+    v->setPdfOutput(pdf);
+    QTest::keyClick(tree, Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 30000);
+    QVERIFY2(runTool("pdftotext", {pdf, "-"}).contains("b = t"), qPrintable(pdf));
 }
 
 void TestXmlViewer::searchOnTextPage()
