@@ -206,6 +206,19 @@ void Account::fault(QList<Fault>& list, int& count, QString text, qreal points)
 
 void Account::drawn(QStringView drawnText, qreal scale, qreal points, qreal left, qreal right, qreal width)
 {
+    if (m_keepTexts) {
+        if (m_firstPage == 0)
+            m_firstPage = m_page;
+        const qsizetype index = m_page - m_firstPage;
+        if (index >= 0) {
+            if (m_pageTexts.size() <= index)
+                m_pageTexts.resize(index + 1);
+            QString& page = m_pageTexts[index];
+            if (!page.isEmpty())
+                page += u' ';
+            page += drawnText.trimmed();
+        }
+    }
     const QString text = lettersOf(drawnText);
     if (text.isEmpty())
         return;

@@ -15,6 +15,7 @@
 #include <QBitArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -46,6 +47,11 @@ public:
 
     // Drawing begins page `number` (1 for the document's first).
     void beginPage(int number) { m_page = number; }
+
+    // Keeps the text drawn on each page, in the order drawn, for a screen reader to read the page
+    // shown (pageTexts(), from the first page drawn).
+    void keepPageTexts() { m_keepTexts = true; }
+    const QStringList& pageTexts() const { return m_pageTexts; }
     // A text drawn on the page at `scale` of its size, `points` high, from `left` to `right` on a page
     // `width` wide (in the device's pixels).
     void drawn(QStringView text, qreal scale, qreal points, qreal left, qreal right, qreal width);
@@ -88,6 +94,9 @@ private:
     QList<qsizetype> m_repeatEnds;
     QList<qsizetype> m_repeatStarts;
     int m_page = 1;
+    bool m_keepTexts = false;
+    int m_firstPage = 0;
+    QStringList m_pageTexts;
 
     QList<Fault> m_repeated, m_foreign, m_small, m_outside;
     int m_repeatedCount = 0, m_foreignCount = 0, m_smallCount = 0, m_outsideCount = 0;

@@ -622,8 +622,13 @@ void Preview::paint(QPrinter& printer)
     const auto stopAsking = qScopeGuard([this] { m_printer.beforeNewPage({}); });
     // The pages go to the printer only once they are known to balance (Account.h): the preview's own
     // pages are that check.
+    // The preview keeps the text of each page, which a screen reader reads with the page shown.
+    m_paper.keepPageTexts(previewing);
     const bool printed = (previewing || m_paper.check(printer)) && m_paper.printOnPages(printer) &&
                          printer.printerState() != QPrinter::Error;
+    m_paper.keepPageTexts(false);
+    if (previewing)
+        m_texts = m_paper.pageTexts();
     if (stopped || (previewing && progress.wasCanceled())) {
         m_cancelled = true;
         // The window is on its way to the screen when its first pages are cancelled: it stays off it

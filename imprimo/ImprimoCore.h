@@ -181,6 +181,7 @@ private:
     PagedPrinter m_printer;
     QPrintPreviewDialog m_dialog;
     QPointer<QWidget> m_pages; // the view of the pages, in the window
+    QStringList m_texts;       // the text of each page previewed, told with the page shown
     bool m_cancelled = false;
 };
 

@@ -167,6 +167,8 @@ bool Paper::printOnPages(QPagedPaintDevice& device, const PagePrinted& printed)
     // Every text drawn is held against the document: a printout that loses a text, draws one twice
     // or too small to read, or past the page's edge, is refused.
     Account account;
+    if (m_keepTexts)
+        account.keepPageTexts();
     if (m_tables)
         account.expect(m_doc, *m_tables);
     else
@@ -208,6 +210,7 @@ bool Paper::printOnPages(QPagedPaintDevice& device, const PagePrinted& printed)
         m_error = QStringLiteral("drukowanie przerwano");
     else
         m_error = account.verdict(range.isEmpty());
+    m_texts = account.pageTexts();
     return m_error.isEmpty();
 }
 

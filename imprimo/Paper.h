@@ -9,6 +9,7 @@
 #include "Account.h"
 
 #include <QPagedPaintDevice>
+#include <QStringList>
 #include <QTextDocument>
 
 #include <functional>
@@ -85,6 +86,11 @@ public:
     const QString& error() const { return m_error; }
     bool cancelled() const { return m_cancelled; }
 
+    // With `keep`, printOnPages keeps the text it draws on each page: pageTexts() holds them, the
+    // first page drawn first.
+    void keepPageTexts(bool keep) { m_keepTexts = keep; }
+    const QStringList& pageTexts() const { return m_texts; }
+
     // Draws the pages as printOnPages would draw them on `device`, where nothing is printed: false,
     // with the reason in error(), when the printout would be refused. A printer's job, once begun,
     // cannot be taken back.
@@ -111,6 +117,8 @@ private:
     std::unique_ptr<TablePages> m_table;
     QString m_error;
     bool m_cancelled = false;
+    bool m_keepTexts = false;
+    QStringList m_texts;
 };
 
 } // namespace imprimo

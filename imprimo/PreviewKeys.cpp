@@ -204,12 +204,16 @@ void Preview::useByKeys()
         const QString name = QStringLiteral("Podgląd wydruku, ") + where;
         if (m_pages && m_pages->accessibleName() != name)
             m_pages->setAccessibleName(name);
+        // What the page says, read after its name: the text drawn on it, in the order drawn.
+        const QString text = m_texts.value(page - 1);
+        if (m_pages && m_pages->accessibleDescription() != text)
+            m_pages->setAccessibleDescription(text);
         // Told as the page turns, not as the pages are counted while they are laid out.
         const QVariant before = note->property(PageNote);
         note->setProperty(PageNote, page);
         if (!before.isValid() || before.toInt() == page || !m_dialog.isVisible())
             return;
-        note->setProperty(PageNoteText, where);
+        note->setProperty(PageNoteText, text.isEmpty() ? where : where + QStringLiteral(": ") + text);
         if (note->isHidden()) {
             note->show(); // which tells it
             return;

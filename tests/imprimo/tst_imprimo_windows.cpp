@@ -307,10 +307,19 @@ void TestImprimoWindows::previewIsUsedByKeys()
         return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
     };
 
+    // What the page shown says is read after its name.
+    const auto read = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+    };
+
     QWidget* view = QApplication::focusWidget();
     QVERIFY(view);
     QVERIFY(pages->isAncestorOf(view));
     QCOMPARE(heard(view), QStringLiteral("Podgląd wydruku, strona 1 z %1").arg(all));
+    QVERIFY2(
+        read(view).startsWith("Członkowie OSP Żółkiewka Lp. Nazwisko i imię Funkcja 1 Brzęczyszczykiewicz "
+                              "Grzegorz 1 strażak ratownik 2 "),
+        qPrintable(read(view).left(200)));
     QStringList names;
     for (QWidget* field : window.findChild<QToolBar*>()->findChildren<QWidget*>()) {
         if (qobject_cast<QComboBox*>(field) ||
@@ -327,7 +336,12 @@ void TestImprimoWindows::previewIsUsedByKeys()
     QTest::keyClick(view, Qt::Key_PageDown);
     QCOMPARE(pages->currentPage(), 2);
     QTRY_COMPARE(heard(view), QStringLiteral("Podgląd wydruku, strona 2 z %1").arg(all));
-    QCOMPARE(note->text(QAccessible::Name), QStringLiteral("strona 2 z %1").arg(all));
+    // The second page: the list's head again, then rows that are not the first page's.
+    const QString second = read(view);
+    QVERIFY2(second.startsWith("Lp. Nazwisko i imię Funkcja ") && !second.contains("Grzegorz 1 ") &&
+                 second.contains("strażak ratownik"),
+             qPrintable(second.left(200)));
+    QCOMPARE(note->text(QAccessible::Name), QStringLiteral("strona 2 z %1: ").arg(all) + second);
     QTest::keyClick(view, Qt::Key_End);
     QCOMPARE(pages->currentPage(), all);
     QTRY_COMPARE(heard(view), QStringLiteral("Podgląd wydruku, strona %1 z %1").arg(all));
@@ -335,7 +349,8 @@ void TestImprimoWindows::previewIsUsedByKeys()
     QCOMPARE(pages->currentPage(), all - 1);
     QTest::keyClick(view, Qt::Key_Home);
     QCOMPARE(pages->currentPage(), 1);
-    QTRY_COMPARE(note->text(QAccessible::Name), QStringLiteral("strona 1 z %1").arg(all));
+    QTRY_VERIFY(
+        note->text(QAccessible::Name).startsWith(QStringLiteral("strona 1 z %1: Członkowie OSP").arg(all)));
 
     const qreal zoom = pages->zoomFactor();
     QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
