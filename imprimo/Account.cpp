@@ -231,10 +231,10 @@ void Account::drawn(QStringView drawnText, qreal scale, qreal points, qreal left
 
     const qsizetype length = text.size();
     const auto at = [&](qsizetype from) { return QStringView(m_text).sliced(from).startsWith(text); };
-    // Going on from a text drawn before: from inside a word only right after the text before it, which
-    // drew the word's first part in another format or on the line before.
+    // Going on from a text drawn before: from inside a word only right after the last text drawn for
+    // the first time, which drew the word's first part in another format or on the line before (a
+    // table's head drawn again at a page's top may stand between them).
     const qsizetype last = m_last;
-    m_last = -1;
     for (qsizetype end : std::as_const(m_ends)) {
         const bool insideWord = end < m_text.size() && end > 0 && !m_blank.testBit(end);
         if (insideWord && end != last)
@@ -289,6 +289,7 @@ void Account::drawn(QStringView drawnText, qreal scale, qreal points, qreal left
             return;
         }
     }
+    m_last = -1;
     if (m_text.contains(text))
         fault(m_repeated, m_repeatedCount, drawnText.toString());
     else

@@ -89,7 +89,7 @@ private:
     // Where the last texts drawn ended: the next one mostly goes on from one of them (a cell's
     // next line, the next cell).
     QList<qsizetype> m_ends;
-    qsizetype m_last = -1; // where the text drawn last ended, when it was drawn for the first time
+    qsizetype m_last = -1; // where the last text drawn for the first time ended
     // Where the repeats drawn last ended, and where the repeatable texts drawn last begin.
     QList<qsizetype> m_repeatEnds;
     QList<qsizetype> m_repeatStarts;

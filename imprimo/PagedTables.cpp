@@ -375,7 +375,12 @@ QString PagedTables::unitsAlone(int first, int count) const
     const QStringView html(m_html);
     const Unit& from = m_units.at(first);
     const Unit& to = m_units.at(first + count - 1);
-    QString out = html.first(m_bodyEnd).toString();
+    // The head's style sheets matter to the text only where they may hide some; otherwise reading
+    // the rows under them costs most of the time it takes.
+    const QStringView head = html.first(m_bodyEnd);
+    const bool hides =
+        head.contains(u"display", Qt::CaseInsensitive) || head.contains(u"visibility", Qt::CaseInsensitive);
+    QString out = hides ? head.toString() : QStringLiteral("<html><body>");
     out += QStringLiteral("<table>");
     out += html.sliced(from.start, to.end - from.start);
     out += QStringLiteral("</table></body></html>");
