@@ -34,6 +34,9 @@ constexpr int SearchTries = 4000;
 constexpr int FaultsNamed = 3;
 // How long a text named in a message is.
 constexpr int Quoted = 60;
+// How many letters of texts drawn without a place in the document are kept to weigh against those
+// never drawn.
+constexpr qsizetype MaxUnplaced = 4 * 1024 * 1024;
 
 // Blanks, the zero-width spaces where long words may break, soft hyphens and the places of
 // pictures draw no letter.
@@ -290,6 +293,8 @@ void Account::drawn(QStringView drawnText, qreal scale, qreal points, qreal left
         }
     }
     m_last = -1;
+    if (m_unplaced.size() < MaxUnplaced)
+        m_unplaced += text;
     if (m_text.contains(text))
         fault(m_repeated, m_repeatedCount, drawnText.toString());
     else
@@ -307,8 +312,30 @@ QString Account::quote(qsizetype at, qsizetype length) const
     return quoted;
 }
 
+bool Account::placesTheUnplaced() const
+{
+    if (m_unplaced.size() >= MaxUnplaced)
+        return false;
+    QString missing;
+    for (qsizetype i = m_lowest; i < m_text.size(); ++i) {
+        if (!m_covered.testBit(i))
+            missing += m_text.at(i);
+    }
+    if (missing.size() != m_unplaced.size())
+        return false;
+    QString drawn = m_unplaced;
+    std::sort(missing.begin(), missing.end());
+    std::sort(drawn.begin(), drawn.end());
+    return missing == drawn;
+}
+
 QString Account::verdict(bool whole) const
 {
+    // Texts drawn where the letters around them did not say which of the document's texts they are
+    // (a text written many times over, a word broken where a page ends), and the texts left without
+    // a drawing, hold the same letters: each text was drawn once all the same.
+    if (whole && m_small.isEmpty() && m_outside.isEmpty() && !m_unplaced.isEmpty() && placesTheUnplaced())
+        return {};
     QStringList faults;
     const auto named = [](QString text) {
         text = text.simplified();

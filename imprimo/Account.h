@@ -98,7 +98,12 @@ private:
     int m_firstPage = 0;
     QStringList m_pageTexts;
 
+    // Whether the letters of the texts drawn without a place in the document are those of the texts
+    // never drawn.
+    bool placesTheUnplaced() const;
+
     QList<Fault> m_repeated, m_foreign, m_small, m_outside;
+    QString m_unplaced; // the letters of the texts drawn without a place in the document
     int m_repeatedCount = 0, m_foreignCount = 0, m_smallCount = 0, m_outsideCount = 0;
 };
 

@@ -94,6 +94,10 @@ void TestImprimoAccount::balancesWhatIsDrawnOnce_data()
         << QStringLiteral("tekst wydrukowany ponownie: „R1” (strona 2), „x” (strona 2)");
     QTest::newRow("a row never drawn") << headed << Drawn{"Numer", "Opis", "R1", "x", "|", "Numer", "Opis"}
                                        << QStringLiteral("pominięto tekst „R2 y”");
+    QTest::newRow("a word broken at a page's end, the head drawn again between its parts")
+        << QStringLiteral("<table><thead><tr><td>Numer</td></tr></thead><tr><td>abcd efgh abcdefgh</td></tr>"
+                          "</table>")
+        << Drawn{"Numer", "abcd efgh abcd", "|", "Numer", "efgh"} << QString();
     QTest::newRow("the head drawn once, after the rows")
         << headed << Drawn{"R1", "x", "|", "R2", "y", "Numer", "Opis"} << QString();
     QTest::newRow("a text the document does not hold")
