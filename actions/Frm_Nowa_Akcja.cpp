@@ -20,6 +20,7 @@
 #include "Rights.h"
 #include "SettlementEditor.h"
 #include "Shell.h"
+#include "UnsavedTyping.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowa_Akcja.h"
@@ -316,6 +317,15 @@ void TF_Nowa_Akcja::done(int r)
     Zmieniono = false;
     Zmieniono_czasy = false;
     QDialog::done(r);
+}
+
+void TF_Nowa_Akcja::reject()
+{
+    if ((Zmieniono || Zmieniono_czasy) && !unsaved_typing::mayThrowAway())
+        return;
+    Zmieniono = false;
+    Zmieniono_czasy = false;
+    QDialog::reject();
 }
 
 void TF_Nowa_Akcja::AnulujClick()
@@ -692,7 +702,7 @@ void TF_Nowa_Akcja::keyPressEvent(QKeyEvent* e)
         if (m_assign->isVisible())
             m_assign->Anuluj_panelClick();
         else
-            AnulujClick();
+            reject();
         return;
     }
     // Enter elsewhere presses no button.

@@ -91,6 +91,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     // FormClose: the change marks go with the window.
     void done(int r) override;
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
 
 private:
     // --- what the list groups ask (ActionListsHost) ---

@@ -23,6 +23,7 @@
 #include "RequiredFields.h"
 #include "Rights.h"
 #include "Shell.h"
+#include "UnsavedTyping.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowy_sprzet.h"
 
@@ -234,11 +235,19 @@ void TF_Nowy_sprzet::AnulujClick()
     reject();
 }
 
+void TF_Nowy_sprzet::reject()
+{
+    if (Zmieniono && !unsaved_typing::mayThrowAway())
+        return;
+    Zmieniono = false;
+    QDialog::reject();
+}
+
 void TF_Nowy_sprzet::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_Escape:
-        AnulujClick();
+        reject();
         return;
     default:
         break;

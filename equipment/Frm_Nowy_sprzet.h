@@ -59,6 +59,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     // FormClose: nothing is saved on closing.
     void done(int r) override;
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
 
 private slots:
     void ZapiszClick();

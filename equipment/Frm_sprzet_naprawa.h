@@ -30,6 +30,8 @@ public:
 
     // The edit panel is open (an entry is being added or edited).
     bool editing() const;
+    // An open entry was typed in.
+    bool entryTyped() const;
     // The item whose entries the window shows (id_sprzet).
     void setItem(int itemId) { id_sprzet = itemId; }
     int itemId() const { return id_sprzet; }
@@ -43,6 +45,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void done(int r) override;
+    // Escape and the window's close: an open entry with typing is lost only when the clerk says so.
+    void reject() override;
 
 private slots:
     void OdswiezClick();
@@ -79,6 +83,7 @@ private:
     Entry flaga = Entry::New;
     std::optional<int> id;
     std::optional<int> item;
+    bool m_typed = false; // the open entry's one-line fields were typed in
 };
 
 // Opens the repairs log of item `itemId` of the active unit over `owner`, captioned with the item's

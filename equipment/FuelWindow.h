@@ -59,6 +59,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
+    // Escape and the window's close: typing not saved on a page is lost only when the clerk says so.
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

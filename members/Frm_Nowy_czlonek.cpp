@@ -25,6 +25,7 @@
 #include "ReferralHistory.h"
 #include "RequiredFields.h"
 #include "Shell.h"
+#include "UnsavedTyping.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowy_czlonek.h"
 
@@ -320,6 +321,14 @@ void TF_Nowy_czlonek::AnulujClick()
     reject();
 }
 
+void TF_Nowy_czlonek::reject()
+{
+    if (Zmiana && !unsaved_typing::mayThrowAway())
+        return;
+    Zmiana = false;
+    QDialog::reject();
+}
+
 void TF_Nowy_czlonek::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
@@ -329,7 +338,7 @@ void TF_Nowy_czlonek::keyPressEvent(QKeyEvent* e)
         else if (ui->PC1->currentIndex() != 0)
             OK2Click();
         else
-            AnulujClick();
+            reject();
         return;
     default:
         break;

@@ -92,6 +92,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     // FormClose: whatever closes the window clears it for the next opening.
     void done(int r) override;
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
 
 private:
     enum class Check { Save, Other, History };

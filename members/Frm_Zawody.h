@@ -45,6 +45,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
