@@ -104,6 +104,7 @@ TF_Nowa_Akcja::TF_Nowa_Akcja(QWidget* owner) : QDialog(owner), ui(std::make_uniq
     });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &TF_Nowa_Akcja::pomocClick);
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Nowa_Akcja::~TF_Nowa_Akcja()
@@ -321,7 +322,7 @@ void TF_Nowa_Akcja::done(int r)
 
 void TF_Nowa_Akcja::reject()
 {
-    if ((Zmieniono || Zmieniono_czasy) && !unsaved_typing::mayThrowAway())
+    if (Zmieniono && m_typing->typed() && !unsaved_typing::mayThrowAway())
         return;
     Zmieniono = false;
     Zmieniono_czasy = false;

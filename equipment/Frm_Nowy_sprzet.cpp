@@ -83,6 +83,7 @@ TF_Nowy_sprzet::TF_Nowy_sprzet(QWidget* owner) : QDialog(owner), ui(std::make_un
     connect(m_general, &EquipmentGeneralPanel::kindPicked, this, &TF_Nowy_sprzet::cmb_typChange);
     connect(m_other, &EquipmentOtherPanel::mountedListRequested, this, &TF_Nowy_sprzet::wyposarzenieClick);
     connect(m_other, &EquipmentOtherPanel::settingsChanged, this, [this] { FormActivate(false); });
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Nowy_sprzet::~TF_Nowy_sprzet()
@@ -237,7 +238,7 @@ void TF_Nowy_sprzet::AnulujClick()
 
 void TF_Nowy_sprzet::reject()
 {
-    if (Zmieniono && !unsaved_typing::mayThrowAway())
+    if (Zmieniono && m_typing->typed() && !unsaved_typing::mayThrowAway())
         return;
     Zmieniono = false;
     QDialog::reject();

@@ -23,6 +23,8 @@ class TF_sprzet_naprawa : public QDialog
 public:
     explicit TF_sprzet_naprawa(QWidget* owner = nullptr);
     ~TF_sprzet_naprawa() override;
+    // Escape and the window's close: an open entry with typing is lost only when the clerk says so.
+    void reject() override;
 
     // What the edit panel does with its input: adds an entry or changes the one chosen.
     enum class Entry { New, Edit };
@@ -45,8 +47,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void done(int r) override;
-    // Escape and the window's close: an open entry with typing is lost only when the clerk says so.
-    void reject() override;
 
 private slots:
     void OdswiezClick();

@@ -154,6 +154,7 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
         if (!m_changingTab)
             PC1Change(page);
     });
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Nowy_czlonek::~TF_Nowy_czlonek()
@@ -323,7 +324,7 @@ void TF_Nowy_czlonek::AnulujClick()
 
 void TF_Nowy_czlonek::reject()
 {
-    if (Zmiana && !unsaved_typing::mayThrowAway())
+    if (Zmiana && m_typing->typed() && !unsaved_typing::mayThrowAway())
         return;
     Zmiana = false;
     QDialog::reject();

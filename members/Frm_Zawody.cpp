@@ -106,6 +106,7 @@ TF_Zawody::TF_Zawody(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
              ui->edt_sztafeta, ui->edt_bojowe, ui->P_karne, ui->suma_czasow, ui->Uwagi, ui->Lista})
         field->installEventFilter(this);
     enableParticipantButtons();
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Zawody::~TF_Zawody()
@@ -532,7 +533,7 @@ void TF_Zawody::edit_uczestnikClick()
 
 void TF_Zawody::reject()
 {
-    if (Zmiana && !unsaved_typing::mayThrowAway())
+    if (Zmiana && m_typing->typed() && !unsaved_typing::mayThrowAway())
         return;
     QDialog::reject();
 }
