@@ -20,6 +20,7 @@
 #include "Rights.h"
 #include "SettlementEditor.h"
 #include "Shell.h"
+#include "UnsavedTyping.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowa_Akcja.h"
@@ -103,6 +104,7 @@ TF_Nowa_Akcja::TF_Nowa_Akcja(QWidget* owner) : QDialog(owner), ui(std::make_uniq
     });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &TF_Nowa_Akcja::pomocClick);
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Nowa_Akcja::~TF_Nowa_Akcja()
@@ -316,6 +318,15 @@ void TF_Nowa_Akcja::done(int r)
     Zmieniono = false;
     Zmieniono_czasy = false;
     QDialog::done(r);
+}
+
+void TF_Nowa_Akcja::reject()
+{
+    if (Zmieniono && m_typing->typed() && !unsaved_typing::mayThrowAway())
+        return;
+    Zmieniono = false;
+    Zmieniono_czasy = false;
+    QDialog::reject();
 }
 
 void TF_Nowa_Akcja::AnulujClick()
@@ -692,7 +703,7 @@ void TF_Nowa_Akcja::keyPressEvent(QKeyEvent* e)
         if (m_assign->isVisible())
             m_assign->Anuluj_panelClick();
         else
-            AnulujClick();
+            reject();
         return;
     }
     // Enter elsewhere presses no button.

@@ -10,6 +10,7 @@
 #include "BusyCursor.h"
 #include "ListView.h"
 #include "SaveGuard.h"
+#include "UnsavedTyping.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -39,6 +40,8 @@ class TF_Nowa_Akcja : public QDialog, private ActionListsHost
 public:
     explicit TF_Nowa_Akcja(QWidget* owner = nullptr);
     ~TF_Nowa_Akcja() override;
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
 
     // `flaga`: a new action, or one stored before the window opened.
     enum class Entry { New, Stored };
@@ -156,7 +159,8 @@ private:
     std::optional<BusyCursor> m_loading; // the hourglass while a stored action loads
     ListView::SortState m_sort;          // shared by both lists
     SaveGuard m_guard{QStringLiteral("Akcje")};
-    QStringList m_computedTimes; // the times the duration shown was computed from
+    QStringList m_computedTimes;               // the times the duration shown was computed from
+    unsaved_typing::Watch* m_typing = nullptr; // the clerk's typing since the window opened
 };
 
 // The editor while it is open.

@@ -119,6 +119,9 @@ TF_Net_Error::TF_Net_Error(QWidget* parent) : QDialog(parent), ui(std::make_uniq
         errorPicture(line)->installEventFilter(this);
         paintGrey(line);
     }
+    // The state line takes the focus when the tests end, so that their result is what is read; Tab
+    // leaves it for the buttons and never comes back to it.
+    ui->Panel1->setFocusPolicy(Qt::ClickFocus);
     connect(ui->Test, &QPushButton::clicked, this, &TF_Net_Error::TestClick);
     connect(ui->napraw_blad, &QPushButton::clicked, this, &TF_Net_Error::napraw_bladClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Net_Error::AnulujClick);
@@ -197,6 +200,7 @@ void TF_Net_Error::TestClick()
     ui->Anuluj->setEnabled(false);
     ui->Panel1->setText(QStringLiteral("Testowanie..."));
     ui->Panel1->setStyleSheet(QStringLiteral("color: red;"));
+    ui->Panel1->setAccessibleDescription(QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_cursor = true;
     ui->user_error->clear();
@@ -275,6 +279,8 @@ void TF_Net_Error::summarize()
             }
         }
         ui->user_error->setText(reasons.join(QLatin1Char('\n')));
+        // Read with the state line, where the focus lands.
+        ui->Panel1->setAccessibleDescription(reasons.join(QLatin1Char(' ')));
         czy_zamknac = true;
     } else {
         ui->Panel1->setText(QStringLiteral("Wszystkie testy wypadły pomyślnie..."));
@@ -286,6 +292,8 @@ void TF_Net_Error::summarize()
     ui->Test->setEnabled(true);
     ui->napraw_blad->setEnabled(true);
     ui->Anuluj->setEnabled(true);
+    // The buttons were disabled under the focus, which went nowhere: it lands on the result.
+    ui->Panel1->setFocus(Qt::OtherFocusReason);
     m_running = false;
     emit testsFinished(m_failures);
 }

@@ -8,6 +8,7 @@
 #include "Frm_Kalendarium.h"
 #include "ReminderList.h"
 #include "Shell.h"
+#include "UnsavedTyping.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowa_notatka.h"
 
@@ -36,7 +37,7 @@ TF_Nowa_notatka::TF_Nowa_notatka(QWidget* parent)
     ui->usun->hide();
     ui->cmb_prio->setCurrentIndex(-1);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Nowa_notatka::ZapiszClick);
-    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Anuluj, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(ui->przypom, &TogglePanel::clicked, this, &TF_Nowa_notatka::przypomClick);
     // Typing stops at the maximum; a longer stored text stays as it is.
     connect(ui->Memo1, &QPlainTextEdit::textChanged, this, [this, last = QString()]() mutable {
@@ -201,6 +202,14 @@ void TF_Nowa_notatka::ZapiszClick()
         }
     }
     accept();
+}
+
+void TF_Nowa_notatka::reject()
+{
+    // Loading a note leaves its text unmodified; only the clerk's typing modifies it.
+    if (ui->Memo1->document()->isModified() && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 void TF_Nowa_notatka::keyPressEvent(QKeyEvent* e)

@@ -21,6 +21,8 @@ class TF_Nowa_notatka : public QDialog
 public:
     explicit TF_Nowa_notatka(QWidget* parent = nullptr);
     ~TF_Nowa_notatka() override;
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
 
     enum class Entry { New, Edit }; // `Flaga` "0" / "1"
 

@@ -23,6 +23,7 @@
 #include "RequiredFields.h"
 #include "Rights.h"
 #include "Shell.h"
+#include "UnsavedTyping.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowy_sprzet.h"
 
@@ -82,6 +83,7 @@ TF_Nowy_sprzet::TF_Nowy_sprzet(QWidget* owner) : QDialog(owner), ui(std::make_un
     connect(m_general, &EquipmentGeneralPanel::kindPicked, this, &TF_Nowy_sprzet::cmb_typChange);
     connect(m_other, &EquipmentOtherPanel::mountedListRequested, this, &TF_Nowy_sprzet::wyposarzenieClick);
     connect(m_other, &EquipmentOtherPanel::settingsChanged, this, [this] { FormActivate(false); });
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Nowy_sprzet::~TF_Nowy_sprzet()
@@ -234,11 +236,19 @@ void TF_Nowy_sprzet::AnulujClick()
     reject();
 }
 
+void TF_Nowy_sprzet::reject()
+{
+    if (Zmieniono && m_typing->typed() && !unsaved_typing::mayThrowAway())
+        return;
+    Zmieniono = false;
+    QDialog::reject();
+}
+
 void TF_Nowy_sprzet::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_Escape:
-        AnulujClick();
+        reject();
         return;
     default:
         break;

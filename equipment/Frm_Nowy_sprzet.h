@@ -4,6 +4,7 @@
 #include "EquipmentOtherPanel.h"
 #include "EquipmentStore.h"
 #include "SaveGuard.h"
+#include "UnsavedTyping.h"
 
 #include <QDialog>
 
@@ -24,6 +25,8 @@ class TF_Nowy_sprzet : public QDialog
 public:
     explicit TF_Nowy_sprzet(QWidget* owner = nullptr);
     ~TF_Nowy_sprzet() override;
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
 
     // An empty form for a new item; `kind` (0-2) preselects the kind, any other number none.
     void prepareNew(int kind);
@@ -98,6 +101,7 @@ private:
     bool Zmieniono = false;
     std::optional<int> id;
     std::optional<int> Item;
+    unsaved_typing::Watch* m_typing = nullptr; // the clerk's typing since the window opened
 };
 
 // The editor while it is open.

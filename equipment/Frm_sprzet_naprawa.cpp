@@ -11,6 +11,7 @@
 #include "Helpers.h"
 #include "Pace.h"
 #include "Page.h"
+#include "UnsavedTyping.h"
 #include "WorkingState.h"
 #include "ui_Frm_sprzet_naprawa.h"
 
@@ -131,6 +132,8 @@ TF_sprzet_naprawa::TF_sprzet_naprawa(QWidget* owner)
     connect(ui->OK, &QPushButton::clicked, this, &TF_sprzet_naprawa::OKClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_sprzet_naprawa::AnulujClick);
     connect(ui->ch1, &QCheckBox::toggled, this, &TF_sprzet_naprawa::ch1Click);
+    for (QLineEdit* e : {ui->Rodzaj, ui->koszt})
+        connect(e, &QLineEdit::textEdited, this, [this] { m_typed = true; });
     connect(list, &QWidget::customContextMenuRequested, this, &TF_sprzet_naprawa::PopupMenu1Popup);
     for (QWidget* w : std::initializer_list<QWidget*>{list, ui->Rodzaj, ui->koszt, ui->Memo1})
         w->installEventFilter(this);
@@ -146,6 +149,11 @@ TF_sprzet_naprawa::~TF_sprzet_naprawa()
 bool TF_sprzet_naprawa::editing() const
 {
     return !ui->Panel_G->isHidden();
+}
+
+bool TF_sprzet_naprawa::entryTyped() const
+{
+    return editing() && (m_typed || ui->Memo1->document()->isModified());
 }
 
 // --- activation and loading --------------------------------------------------------------------------
@@ -230,6 +238,8 @@ void TF_sprzet_naprawa::tellCount()
 
 void TF_sprzet_naprawa::openPanel()
 {
+    m_typed = false;
+    ui->Memo1->document()->setModified(false);
     ui->Lista->setEnabled(false);
     ui->ToolBar1->setEnabled(false);
     ui->Panel_G->show();
@@ -238,6 +248,7 @@ void TF_sprzet_naprawa::openPanel()
 
 void TF_sprzet_naprawa::closePanel()
 {
+    m_typed = false;
     ui->Lista->setEnabled(true);
     ui->ToolBar1->setEnabled(true);
     ui->Panel_G->hide();
@@ -449,6 +460,13 @@ void TF_sprzet_naprawa::ZamknijClick()
     reject();
 }
 
+void TF_sprzet_naprawa::reject()
+{
+    if (entryTyped() && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
+}
+
 void TF_sprzet_naprawa::done(int r)
 {
     m_timer.stop();
@@ -469,10 +487,10 @@ void TF_sprzet_naprawa::PopupMenu1Popup(const QPoint& pos)
 void TF_sprzet_naprawa::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
-        if (editing())
-            AnulujClick();
-        else
+        if (!editing())
             reject();
+        else if (!entryTyped() || unsaved_typing::mayThrowAway())
+            AnulujClick();
         return;
     }
     // Enter belongs to the focused field, never to a default button.

@@ -23,6 +23,8 @@ class TF_sprzet_naprawa : public QDialog
 public:
     explicit TF_sprzet_naprawa(QWidget* owner = nullptr);
     ~TF_sprzet_naprawa() override;
+    // Escape and the window's close: an open entry with typing is lost only when the clerk says so.
+    void reject() override;
 
     // What the edit panel does with its input: adds an entry or changes the one chosen.
     enum class Entry { New, Edit };
@@ -30,6 +32,8 @@ public:
 
     // The edit panel is open (an entry is being added or edited).
     bool editing() const;
+    // An open entry was typed in.
+    bool entryTyped() const;
     // The item whose entries the window shows (id_sprzet).
     void setItem(int itemId) { id_sprzet = itemId; }
     int itemId() const { return id_sprzet; }
@@ -79,6 +83,7 @@ private:
     Entry flaga = Entry::New;
     std::optional<int> id;
     std::optional<int> item;
+    bool m_typed = false; // the open entry's one-line fields were typed in
 };
 
 // Opens the repairs log of item `itemId` of the active unit over `owner`, captioned with the item's

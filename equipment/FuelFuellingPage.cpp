@@ -10,6 +10,8 @@
 #include "WorkingState.h"
 #include "ui_FuelFuellingPage.h"
 
+#include <QRadioButton>
+
 using namespace fuel_page;
 
 FuelFuellingPage::FuelFuellingPage(QWidget* parent)
@@ -26,6 +28,13 @@ FuelFuellingPage::FuelFuellingPage(QWidget* parent)
     connect(ui->ilosc, &QLineEdit::returnPressed, this, &FuelFuellingPage::Zapisz_tanClick);
     connect(ui->ob_stan_licznika, &QLineEdit::returnPressed, this, &FuelFuellingPage::Zapisz_tanClick);
     connect(ui->odswierz, &QToolButton::clicked, this, &FuelFuellingPage::odswierzClick);
+    // What the clerk typed or chose, never what the program fills in.
+    const auto typed = [this] { m_typed = true; };
+    for (QLineEdit* e : {ui->faktura, ui->ilosc, ui->ob_stan_licznika, ui->cmb_czlonek->lineEdit()})
+        connect(e, &QLineEdit::textEdited, this, typed);
+    connect(ui->cmb_czlonek, &QComboBox::activated, this, typed);
+    for (QRadioButton* r : ui->RadioGroup1->findChildren<QRadioButton*>())
+        connect(r, &QRadioButton::clicked, this, typed);
 }
 
 FuelFuellingPage::~FuelFuellingPage() = default;
@@ -122,5 +131,6 @@ void FuelFuellingPage::Zapisz_tanClick()
                         QStringLiteral("Zapisano nowe tankowanie sprzętu z powodzeniem"));
     ui->faktura->clear();
     ui->ilosc->clear();
+    m_typed = false;
     emit backRequested();
 }

@@ -20,6 +20,7 @@ public:
     // the start page shows them.
     void enter(const QString& meter, const QString& fuelState);
     void focusFirst();
+    bool holdsTyping() const override { return m_typed; }
 
 private slots:
     void odswierzClick();
@@ -28,4 +29,5 @@ private slots:
 private:
     bool Jest_Data_pozniej();
     std::unique_ptr<Ui::FuelFuellingPage> ui;
+    bool m_typed = false; // a field was typed in or chosen since the page was last saved
 };

@@ -28,6 +28,8 @@ public:
     explicit FuelPage(QWidget* parent = nullptr);
 
     void setItem(const FuelItem& item) { m_item = item; }
+    // The page holds typing that was not saved, which closing the window would lose.
+    virtual bool holdsTyping() const { return false; }
 
 signals:
     // "Cofnij": back to the start page.

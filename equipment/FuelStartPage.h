@@ -44,6 +44,7 @@ public:
 
     // Nothing edited yet: no norm to save.
     void activate();
+    bool holdsTyping() const override { return m_changed; }
     void disableSave();
 
     // --- handlers ---

@@ -16,6 +16,7 @@
 #include "FuelStartPage.h"
 #include "PageList.h"
 #include "Shell.h"
+#include "UnsavedTyping.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_FuelWindow.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QShowEvent>
+
+#include <algorithm>
 
 using namespace colours;
 using namespace fuel_page;
@@ -81,7 +84,7 @@ TF_Tankowania_sp::TF_Tankowania_sp(QWidget* owner)
 
     for (FuelPage* page : pages()) {
         connect(page, &FuelPage::backRequested, this, &TF_Tankowania_sp::CofnijClick);
-        connect(page, &FuelPage::closeRequested, this, &QDialog::reject);
+        connect(page, &FuelPage::closeRequested, this, [this] { done(QDialog::Rejected); });
         connect(page, &FuelPage::fuelChanged, this, &TF_Tankowania_sp::refreshFuel);
     }
     ui->A_Raporty->setNorms(ui->A_Pocz);
@@ -101,10 +104,9 @@ TF_Tankowania_sp::TF_Tankowania_sp(QWidget* owner)
     connect(reportTo, &QDateEdit::dateChanged, historyTo, &QDateEdit::setDate);
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Tankowania_sp::pomocClick);
 
-    // Keys: Esc closes the window from every page at once, as "Anuluj" does ("< Cofnij" goes back to
-    // the start page); F1 is the help.
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QDialog::reject);
+    // Keys: Esc closes the window from every page at once ("< Cofnij" goes back to the start page),
+    // as the dialog's own key: an open drop-down takes its Escape first and closes alone. F1 is the
+    // help.
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, &TF_Tankowania_sp::pomocClick);
 }
@@ -280,6 +282,15 @@ void TF_Tankowania_sp::done(int r)
 {
     ui->A_Pocz->disableSave();
     QDialog::done(r);
+}
+
+void TF_Tankowania_sp::reject()
+{
+    const QList<FuelPage*> all = pages();
+    if (std::any_of(all.cbegin(), all.cend(), [](const FuelPage* p) { return p->holdsTyping(); }) &&
+        !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 bool TF_Tankowania_sp::eventFilter(QObject* watched, QEvent* e)

@@ -27,6 +27,8 @@ public:
 
     explicit TF_Tankowania_sp(QWidget* owner);
     ~TF_Tankowania_sp() override;
+    // Escape and the window's close: typing not saved on a page is lost only when the clerk says so.
+    void reject() override;
 
     // Fills the window for the item: captions, layout of its kind, norms, fuel state.
     // Throws DbError.

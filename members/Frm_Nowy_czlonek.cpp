@@ -25,6 +25,7 @@
 #include "ReferralHistory.h"
 #include "RequiredFields.h"
 #include "Shell.h"
+#include "UnsavedTyping.h"
 #include "WorkingState.h"
 #include "ui_Frm_Nowy_czlonek.h"
 
@@ -153,6 +154,7 @@ TF_Nowy_czlonek::TF_Nowy_czlonek(QWidget* parent)
         if (!m_changingTab)
             PC1Change(page);
     });
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Nowy_czlonek::~TF_Nowy_czlonek()
@@ -320,6 +322,14 @@ void TF_Nowy_czlonek::AnulujClick()
     reject();
 }
 
+void TF_Nowy_czlonek::reject()
+{
+    if (Zmiana && m_typing->typed() && !unsaved_typing::mayThrowAway())
+        return;
+    Zmiana = false;
+    QDialog::reject();
+}
+
 void TF_Nowy_czlonek::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
@@ -329,7 +339,7 @@ void TF_Nowy_czlonek::keyPressEvent(QKeyEvent* e)
         else if (ui->PC1->currentIndex() != 0)
             OK2Click();
         else
-            AnulujClick();
+            reject();
         return;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "MemberSheet.h"
 #include "MemberStore.h"
 #include "SaveGuard.h"
+#include "UnsavedTyping.h"
 
 #include <QDate>
 #include <QDialog>
@@ -47,6 +48,8 @@ class TF_Nowy_czlonek : public QDialog
 public:
     explicit TF_Nowy_czlonek(QWidget* parent = nullptr);
     ~TF_Nowy_czlonek() override;
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
 
     // Fills the editor with the member `memberId` of the active unit; `row` is the member's row in
     // the main window's members list ("" or "-1": none) and `servicePrefix` the text before the
@@ -143,6 +146,7 @@ private:
     QString m_servicePrefix;
     static inline const QString ViewPrefix = QStringLiteral("Podgląd: ");
     QString m_headingPrefix = ViewPrefix;
+    unsaved_typing::Watch* m_typing = nullptr; // the clerk's typing since the window opened
 };
 
 // The member editor of the run.

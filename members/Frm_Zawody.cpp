@@ -18,6 +18,7 @@
 #include "RequiredFields.h"
 #include "Rights.h"
 #include "Shell.h"
+#include "UnsavedTyping.h"
 #include "WorkingState.h"
 #include "ui_Frm_Zawody.h"
 
@@ -68,7 +69,7 @@ TF_Zawody::TF_Zawody(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     m_filling = false;
 
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Zawody::ZapiszClick);
-    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Anuluj, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(ui->Drukuj, &QPushButton::clicked, this, &TF_Zawody::DrukujClick);
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Zawody::pomocClick);
     connect(ui->odswiez, &QToolButton::clicked, this, &TF_Zawody::odswiezClick);
@@ -105,6 +106,7 @@ TF_Zawody::TF_Zawody(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
              ui->edt_sztafeta, ui->edt_bojowe, ui->P_karne, ui->suma_czasow, ui->Uwagi, ui->Lista})
         field->installEventFilter(this);
     enableParticipantButtons();
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Zawody::~TF_Zawody()
@@ -527,6 +529,13 @@ void TF_Zawody::edit_uczestnikClick()
     }
     editor->setReadOnly(access == rights::Access::ReadOnly);
     editor->exec();
+}
+
+void TF_Zawody::reject()
+{
+    if (Zmiana && m_typing->typed() && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 void TF_Zawody::keyPressEvent(QKeyEvent* e)

@@ -3,6 +3,7 @@
 #include "CompetitionStore.h"
 #include "ListView.h"
 #include "SaveGuard.h"
+#include "UnsavedTyping.h"
 
 #include <QDialog>
 
@@ -24,6 +25,8 @@ class TF_Zawody : public QDialog
 public:
     explicit TF_Zawody(QWidget* parent = nullptr);
     ~TF_Zawody() override;
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
 
     // Something changed since the competition was opened or last saved; an existing competition
     // without a change is not written.
@@ -86,6 +89,7 @@ private:
     bool m_activated = false;
     ListView::SortState m_sort; // the participants list keeps its own
     SaveGuard m_guard{QStringLiteral("Zawody")};
+    unsaved_typing::Watch* m_typing = nullptr; // the clerk's typing since the window opened
 };
 
 // The competition editor while it is open, for the windows that add to its lists.

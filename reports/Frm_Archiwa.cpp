@@ -66,6 +66,12 @@ TF_Archiwa::TF_Archiwa(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui:
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->lista->setItemDelegate(new YearDelegate(ui->lista));
+    // The window opens on the years, never on a button that deletes; the tool bar follows them.
+    QWidget::setTabOrder(ui->lista, ui->przelacz);
+    QWidget::setTabOrder(ui->przelacz, ui->usn_wybr);
+    QWidget::setTabOrder(ui->usn_wybr, ui->Usun);
+    QWidget::setTabOrder(ui->Usun, ui->Zamknij);
+    ui->lista->setFocus();
     connect(ui->lista, &QListWidget::itemSelectionChanged, this, &TF_Archiwa::listaClick);
     connect(ui->lista, &QListWidget::itemDoubleClicked, this, &TF_Archiwa::przelaczClick);
     connect(ui->przelacz, &QToolButton::clicked, this, &TF_Archiwa::przelaczClick);

@@ -22,9 +22,13 @@ TF_Clear_db::TF_Clear_db(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     // The warning keeps its three lines.
     ui->Memo1->setLineWrapMode(QTextEdit::NoWrap);
     ui->Memo1->setAlignment(Qt::AlignCenter);
-    ui->Memo1->setPlainText(
-        QStringLiteral("\nUWAGA! \nOperacja czyszczenia archiwalnych - starych niepotrzebnych "
-                       "\ndanych w bazie jest nieodwracalna"));
+    // The warning begins with its first words: a screen reader reads the line the caret is on.
+    const QStringList warning{QStringLiteral("UWAGA!"),
+                              QStringLiteral("Operacja czyszczenia archiwalnych - starych niepotrzebnych"),
+                              QStringLiteral("danych w bazie jest nieodwracalna")};
+    ui->Memo1->setPlainText(warning.join(QLatin1Char('\n')));
+    // Read whole with the field, not only its line under the caret.
+    ui->Memo1->setAccessibleDescription(warning.join(QLatin1Char(' ')));
     ui->Memo1->selectAll();
     ui->Memo1->setAlignment(Qt::AlignCenter);
     ui->Memo1->moveCursor(QTextCursor::Start);

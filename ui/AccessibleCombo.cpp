@@ -19,7 +19,9 @@ namespace {
 // the line edit as its children; opening the pop-up as its action.
 //
 // Orca reads the value of a combo that cannot be typed into from its text (Qt 6.4 offers no selection
-// interface over AT-SPI), so such a combo shows its current text through the text interface. A new
+// interface over AT-SPI), so such a combo shows its current text through the text interface; with no
+// entry chosen that text is "pusty", as the line of an empty editable combo is called (an empty text
+// would leave nothing after the role). A new
 // entry chosen with the arrow keys is told as the focus moving onto that entry of the list: Orca
 // passes over Qt's own value-change notice for a combo, but speaks the entry the focus reaches.
 class AccessibleCombo : public QAccessibleWidget, public QAccessibleTextInterface
@@ -41,13 +43,13 @@ public:
     // The text interface: the current text, read only, without a caret or a selection.
     QString text(int startOffset, int endOffset) const override
     {
-        const QString all = combo()->currentText();
+        const QString all = shownText();
         if (endOffset < 0 || endOffset > all.size())
             endOffset = int(all.size());
         startOffset = std::clamp(startOffset, 0, endOffset);
         return all.mid(startOffset, endOffset - startOffset);
     }
-    int characterCount() const override { return int(combo()->currentText().size()); }
+    int characterCount() const override { return int(shownText().size()); }
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
     void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
@@ -141,6 +143,12 @@ public:
 
 private:
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+
+    QString shownText() const
+    {
+        const QString current = combo()->currentText();
+        return current.isEmpty() ? QStringLiteral("pusty") : current;
+    }
 
     // Only while the user is on the closed combo: an open list tells its own current entry, and a
     // combo filled or set by the program must not pull the reader away from where the user is.

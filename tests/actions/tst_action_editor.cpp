@@ -726,8 +726,11 @@ void TestActionEditor::keys()
         QVERIFY(QApplication::focusWidget() != gui::child<QLineEdit>(ed, "Nr_ewidencyjny_akcji"));
         QTest::keyClick(gui::child<QLineEdit>(ed, "Adres"), Qt::Key_Return);
         QVERIFY(ed->isVisible());
+        Dialogs::queueAnswer(1); // the typing may be lost
         QTest::keyClick(gui::child<QLineEdit>(ed, "Adres"), Qt::Key_Escape);
         QVERIFY(!ed->isVisible());
+        QVERIFY(Dialogs::shown().last().text.contains("nie zostały zapisane"));
+        Dialogs::clearShown();
     }));
     QCOMPARE(count("Akcje"), before);
     // F2 saves.

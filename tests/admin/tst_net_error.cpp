@@ -11,6 +11,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -111,6 +112,8 @@ private slots:
     void missingLocalFileLeavesTheConnectionAlone();
     void windowTests_data();
     void windowTests();
+    void resultIsReadWhereTheFocusLands_data();
+    void resultIsReadWhereTheFocusLands();
     void leaving_data();
     void leaving();
     void openings_data();
@@ -426,6 +429,64 @@ void TestNetError::windowTests()
         testenv::screenshot(&w, "Frm_Net_Error");
     if (server == "refuses")
         testenv::screenshot(&w, "Frm_Net_Error-password-refused");
+}
+
+void TestNetError::resultIsReadWhereTheFocusLands_data()
+{
+    QTest::addColumn<bool>("localFile");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("reasons"); // read with the result, as they start
+    QTest::newRow("all pass") << true << "Wszystkie testy wypadły pomyślnie..."
+                              << "";
+    QTest::newRow("a line fails") << false << "Nie wszystkie testy wypadły pomyślnie!"
+                                  << "Plik bazy lokalnej: Brak pliku ";
+}
+
+// Driven by keys as a screen-reader user does: the window is read by what its lines show, and once
+// the tests end the focus lands on their result, which is read with the reasons of a failure.
+void TestNetError::resultIsReadWhereTheFocusLands()
+{
+    QFETCH(bool, localFile);
+    QFETCH(QString, result);
+    QFETCH(QString, reasons);
+    m_folder = std::make_unique<testenv::ProgramFolder>(localFile);
+    m_folder->useDatabase(m_database->name());
+    m_main = mainWindow(UnitA);
+    TF_Net_Error w(m_main.get());
+    w.prepareTest();
+    w.show();
+    QVERIFY(gui::activate(&w));
+    auto* state = gui::child<QLabel>(&w, "Panel1");
+    auto* why = gui::child<QLabel>(&w, "user_error");
+    const auto heard = [](QWidget* widget, QAccessible::Text t = QAccessible::Name) {
+        return QAccessible::queryAccessibleInterface(widget)->text(t);
+    };
+    QCOMPARE(heard(state), QString("Przeprowadź testy połączenia..."));
+    QCOMPARE(heard(why), QString());
+
+    auto* test = gui::child<QPushButton>(&w, "Test");
+    QWidget* focused = QApplication::focusWidget();
+    for (int tabs = 0; focused != test && tabs < 10; ++tabs) {
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+    }
+    QCOMPARE(focused, test);
+    QSignalSpy finished(&w, &TF_Net_Error::testsFinished);
+    QTest::keyClick(test, Qt::Key_Space);
+    QCOMPARE(heard(state), QString("Testowanie..."));
+    QVERIFY(finished.wait(20000));
+
+    QTRY_COMPARE(QApplication::focusWidget(), state);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    QVERIFY(told->state().focused);
+    QCOMPARE(told->text(QAccessible::Name), result);
+    const QString description = told->text(QAccessible::Description);
+    QVERIFY2(reasons.isEmpty() ? description.isEmpty() : description.startsWith(reasons),
+             qPrintable(description));
+    QCOMPARE(heard(why), why->text());
+    // Tab goes on to the buttons.
+    QTest::keyClick(state, Qt::Key_Tab);
+    QVERIFY(qobject_cast<QPushButton*>(QApplication::focusWidget()));
 }
 
 void TestNetError::leaving_data()

@@ -4,8 +4,11 @@
 #include "ClickLabel.h"
 #include "Dialogs.h"
 #include "Frm_Main.h"
+#include "Frm_Net_Error.h"
 #include "Frm_Nowa_Akcja.h"
 #include "Frm_Rozlicz_akcje.h"
+#include "Frm_SearchLV.h"
+#include "Frm_Sprzet_statystyki.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "PageList.h"
@@ -211,6 +214,8 @@ private slots:
     void controlsAreNamedAsSaid();
     void referralRecordSaysWhoseItIs_data();
     void referralRecordSaysWhoseItIs();
+    void changingLabelIsReadByItsText_data();
+    void changingLabelIsReadByItsText();
 
 private:
     // Runs the steps from `root`, the last in the window they reach, and checks that window.
@@ -453,6 +458,67 @@ void TestAccessibleNames::controlsAreNamedAsSaid()
     walk(m_main.get(), steps, QString::fromLatin1(QTest::currentDataTag()));
     m_check = nullptr;
     QCOMPARE(heard, name);
+}
+
+void TestAccessibleNames::changingLabelIsReadByItsText_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text"); // what the program shows there
+    const struct
+    {
+        const char* window;
+        const char* label;
+        const char* text;
+    } rows[] = {
+        {"TF_Net_Error", "Panel1", "Błąd: Brak połączenia z serwerem"},
+        {"TF_Net_Error", "user_error", "Kowalski Jan"},
+        {"TF_SearchLV", "Panel", "Frazy nie znaleziono"},
+        {"TF_SearchLV", "et_fraza", "Fraza: Kowal"},
+        {"TF_Sprzet_statystyki", "et_typ", "Pożar"},
+        {"TF_Sprzet_statystyki", "et_miejsce", "Stodoła"},
+        {"TF_Sprzet_statystyki", "et_godz", "2 h 45 min"},
+        {"TF_Sprzet_statystyki", "et_dowodca", "Nowak Adam"},
+        {"TF_Sprzet_statystyki", "et_miasto", "Kestrów"},
+        {"TF_Sprzet_statystyki", "et_adres", "Polna 3"},
+        {"TF_Sprzet_statystyki", "et_user", "6"},
+        {"TF_Sprzet_statystyki", "et_sprzet", "2"},
+        {"TF_Sprzet_statystyki", "et_ewd", "12/2026"},
+        {"TF_Sprzet_statystyki", "et_wyjazd", "2026-12-14 08:15"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(qPrintable(QString(row.window) + ": " + row.label))
+            << QString(row.window) << QString(row.label) << QString::fromUtf8(row.text);
+}
+
+// A label whose text the program changes is read by what it shows: no fixed name stands in for it,
+// neither before the change (an empty label says nothing) nor after it.
+void TestAccessibleNames::changingLabelIsReadByItsText()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    std::unique_ptr<QDialog> w;
+    if (window == "TF_Net_Error")
+        w = std::make_unique<TF_Net_Error>(m_main.get());
+    else if (window == "TF_SearchLV")
+        w = std::make_unique<TF_SearchLV>(m_main.get());
+    else
+        w = std::make_unique<TF_Sprzet_statystyki>(m_main.get());
+    auto* shown = gui::child<QLabel>(w.get(), label);
+    const auto heard = [shown] {
+        return QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name);
+    };
+    QCOMPARE(heard(), shown->text());
+    // The connection test's lines are set by the window's own calls.
+    if (label == "Panel1")
+        qobject_cast<TF_Net_Error*>(w.get())->prepareError(text.mid(6), false);
+    else if (label == "user_error")
+        qobject_cast<TF_Net_Error*>(w.get())->offerRepair(7, text);
+    else
+        shown->setText(text);
+    QCOMPARE(shown->text(), text);
+    QCOMPARE(heard(), text);
 }
 
 void TestAccessibleNames::referralRecordSaysWhoseItIs_data()

@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
@@ -61,6 +62,10 @@ private slots:
     void everyButtonIsInTheTabOrder();
     void escapeClosesAtOnce_data();
     void escapeClosesAtOnce();
+    void escapeOnAnOpenListClosesTheList_data();
+    void escapeOnAnOpenListClosesTheList();
+    void unsavedTypingAsksBeforeClosing_data();
+    void unsavedTypingAsksBeforeClosing();
     void resultIsToldOnce_data();
     void resultIsToldOnce();
 
@@ -634,6 +639,131 @@ void TestHeardInFull::escapeClosesAtOnce()
     });
 }
 
+namespace {
+
+// The editors, each with a field typed into and a drop-down of its own.
+struct Editor
+{
+    const char* tag;
+    QStringList steps;
+    const char* field;
+    const char* typed;
+    const char* list; // a drop-down of the window, closed or open
+};
+
+QList<Editor> editors()
+{
+    const QStringList fuel{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Zuzyciepaliwa1"};
+    return {
+        {"fuelling", QStringList(fuel) + QStringList{"akcja:P_T"}, "faktura", "FV 99", "cmb_czlonek"},
+        {"fuel norms", fuel, "Rozruch", "1", ""},
+        {"member editor", {"okno:zadanie:0"}, "nazwisko", "Żółtowski", "cmb_grupa"},
+        {"equipment editor", {"okno:zadanie:7"}, "Nazwa", "Star 266", "cmb_typ"},
+        {"callout editor", {"okno:zadanie:4"}, "Nr_ewidencyjny_akcji", "12/2026", "cmb_Interwencje_new"},
+        {"competition", {"okno:zadanie:20"}, "miejsce", "Stadion", "cmb_szczebel"},
+        {"calendar note",
+         {"okno:zadanie:19", "dzien:SG1", "okno:akcja:Notatka"},
+         "Memo1",
+         "Zebranie",
+         "cmb_prio"},
+        {"repair entry",
+         {"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Naprawyserwisy1", "akcja:Nowy"},
+         "Rodzaj",
+         "Wymiana opon",
+         ""},
+    };
+}
+
+QString fieldText(QWidget* field)
+{
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        return plain->toPlainText();
+    if (auto* combo = qobject_cast<QComboBox*>(field))
+        return combo->currentText();
+    return qobject_cast<QLineEdit*>(field)->text();
+}
+
+} // namespace
+
+void TestHeardInFull::escapeOnAnOpenListClosesTheList_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("list");
+    for (const Editor& e : editors()) {
+        if (*e.list)
+            QTest::newRow(e.tag) << e.steps << QString(e.list);
+    }
+}
+
+// Escape on an open drop-down closes the drop-down alone: the window stays, asks nothing, and the
+// focus is back on the closed drop-down.
+void TestHeardInFull::escapeOnAnOpenListClosesTheList()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, list);
+    reach(m_main.get(), steps, [&](QWidget* root) {
+        QWidget* window = root->window();
+        auto* combo = gui::child<QComboBox>(window, list);
+        QVERIFY(gui::focus(combo));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(combo->view()->isVisible());
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QVERIFY(window->isVisible());
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+        QTRY_VERIFY(combo->hasFocus() || combo->isAncestorOf(QApplication::focusWidget()));
+    });
+}
+
+void TestHeardInFull::unsavedTypingAsksBeforeClosing_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    for (const Editor& e : editors())
+        QTest::newRow(e.tag) << e.steps << QString(e.field) << QString::fromUtf8(e.typed);
+}
+
+// Typing not yet saved is never lost to a key: Escape, and the window's close, ask first with a
+// question that opens on "Nie"; "Nie" keeps the window with the typing, "Tak" closes it.
+void TestHeardInFull::unsavedTypingAsksBeforeClosing()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    reach(m_main.get(), steps, [&](QWidget* root) {
+        QWidget* window = root->window();
+        auto* typedInto = gui::child<QWidget>(window, field);
+        typeInto(typedInto, typed);
+        QCOMPARE(fieldText(typedInto), typed);
+        const auto asked = [] {
+            QCOMPARE(Dialogs::shown().size(), 1);
+            const Dialogs::Shown q = Dialogs::shown().first();
+            QCOMPARE(q.kind, Dialogs::Kind::MessageWindow);
+            QVERIFY2(q.text.contains("nie zostały zapisane"), qPrintable(q.text));
+            QCOMPARE(q.defaultButton, QMessageBox::No);
+            Dialogs::clearShown();
+        };
+
+        Dialogs::clearShown();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // answered "Nie"
+        asked();
+        QVERIFY(window->isVisible());
+        QCOMPARE(fieldText(typedInto), typed);
+        window->close();
+        asked();
+        QVERIFY(window->isVisible());
+        QCOMPARE(fieldText(typedInto), typed);
+
+        Dialogs::queueAnswer(1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        asked();
+        QVERIFY(!typedInto->isVisible());
+    });
+}
+
 void TestHeardInFull::resultIsToldOnce_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -697,6 +827,11 @@ void TestHeardInFull::reach(QWidget* root, QStringList steps, const std::functio
             gui::click(root, what);
         } else if (next.startsWith("wpis:")) {
             gui::type(root, what.section('=', 0, 0), what.section('=', 1));
+        } else if (next.startsWith("dzien:")) {
+            auto* grid = gui::child<QTableWidget>(root, what);
+            const QList<QTableWidgetItem*> days = grid->findItems(QStringLiteral("15"), Qt::MatchContains);
+            QVERIFY2(!days.isEmpty(), qPrintable(what));
+            grid->setCurrentItem(days.first());
         } else if (next.startsWith("wiersz:")) {
             auto* list = gui::child<PageList>(root, what);
             QVERIFY2(list->rowCount() > 0, qPrintable(what));

@@ -75,6 +75,9 @@ private slots:
     void passwordRevealIsTold();
     void windowOpensOnItsField_data();
     void windowOpensOnItsField();
+    void windowOpensOffItsDeletingButtons_data();
+    void windowOpensOffItsDeletingButtons();
+    void warningIsReadWhole();
     void wizardPageIsTold_data();
     void wizardPageIsTold();
     void saveWarningNamesEmptyFields_data();
@@ -737,6 +740,66 @@ void TestKeyboardReach::windowOpensOnItsField()
         QTRY_COMPARE(window->focusWidget()->objectName(), field);
         QTest::keyClicks(window->focusWidget(), "Nowe7!Haslo");
         QCOMPARE(gui::child<QLineEdit>(window, field)->text(), QString("Nowe7!Haslo"));
+    });
+}
+
+void TestKeyboardReach::windowOpensOffItsDeletingButtons_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("deleting"); // buttons that delete whatever their caption says
+    const QStringList fuel{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Zuzyciepaliwa1"};
+    QTest::newRow("archives") << QStringList{"okno:akcja:Zmierok1"} << QStringList{};
+    QTest::newRow("clearing a year") << QStringList{"okno:akcja:clera_db"} << QStringList{"Generuj"};
+    QTest::newRow("calendar") << QStringList{"okno:zadanie:19"} << QStringList{};
+    QTest::newRow("calendar note") << QStringList{"okno:zadanie:19", "dzien:SG1", "okno:akcja:Notatka"}
+                                   << QStringList{};
+    QTest::newRow("repairs") << QStringList{"zadanie:8", "strona", "wiersz:Lista_sprzet",
+                                            "okno:akcja:Naprawyserwisy1"}
+                             << QStringList{};
+    QTest::newRow("fuel history") << QStringList(fuel) + QStringList{"akcja:P_H"} << QStringList{};
+    QTest::newRow("competition") << QStringList{"okno:zadanie:20"} << QStringList{};
+    QTest::newRow("member editor") << QStringList{"okno:zadanie:0"} << QStringList{};
+    QTest::newRow("callout editor") << QStringList{"okno:zadanie:4"} << QStringList{};
+}
+
+// A window, or a page it turns to, never opens with the focus on a button that deletes: Space or
+// Return pressed at once, before the clerk has heard where they are, must not start a deletion.
+void TestKeyboardReach::windowOpensOffItsDeletingButtons()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, deleting);
+    reach(m_main.get(), steps, [&](QWidget* window) {
+        QTRY_VERIFY(window->window()->focusWidget());
+        QWidget* focused = window->window()->focusWidget();
+        const auto* button = qobject_cast<QAbstractButton*>(focused);
+        const QString caption =
+            button ? button->text() + QLatin1Char('|') + focused->accessibleName() : QString();
+        static const QRegularExpression deletes(QStringLiteral("(^|\\|)(Usuń|Czyść|Wyczyść)"));
+        QVERIFY2(!deletes.match(caption).hasMatch() && !deleting.contains(focused->objectName()),
+                 qPrintable(focused->objectName() + ": " + caption));
+    });
+}
+
+// The warning of the year's clearing is read from its first words, and whole with the field.
+void TestKeyboardReach::warningIsReadWhole()
+{
+    reach(m_main.get(), {"okno:akcja:clera_db"}, [&](QWidget* window) {
+        auto* warning = gui::child<QTextEdit>(window, "Memo1");
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(warning);
+        QAccessibleTextInterface* text = iface->textInterface();
+        QVERIFY(text);
+        QVERIFY2(text->text(0, text->characterCount()).startsWith("UWAGA!"),
+                 qPrintable(text->text(0, text->characterCount())));
+        // What Orca reads on entering the field: the line at the caret, then its description.
+        int start = -1;
+        int end = -1;
+        QCOMPARE(
+            text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).trimmed(),
+            QString("UWAGA!"));
+        QCOMPARE(
+            iface->text(QAccessible::Description),
+            QString("UWAGA! Operacja czyszczenia archiwalnych - starych niepotrzebnych danych w bazie jest "
+                    "nieodwracalna"));
     });
 }
 

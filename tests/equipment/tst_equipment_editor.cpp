@@ -1236,9 +1236,12 @@ void TestEquipmentEditor::keysFoldingAndNorm()
         // The lock toggles and counts as a change.
         press(gui::child<LockPanel>(ed, "klodka"));
         QVERIFY(!gui::child<LockPanel>(ed, "klodka")->isLocked());
-        // Esc closes without saving.
+        // Esc closes without saving, once the clerk agrees to lose the typing.
+        Dialogs::queueAnswer(1);
         QTest::keyClick(ed, Qt::Key_Escape);
         QVERIFY(!ed->isVisible());
+        QVERIFY(Dialogs::shown().last().text.contains("nie zostały zapisane"));
+        Dialogs::clearShown();
     }));
     QCOMPARE(itemRow(101).value("Norma_zuzycia").toString(), QString("25,5"));
     QVERIFY(itemRow(101).value("Ost_Edit").isNull());

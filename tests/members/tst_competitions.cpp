@@ -1199,8 +1199,11 @@ void TestCompetitions::editorKeysAndButtons()
         },
         [&](TF_Zawody* ed) {
             type(ed, "miejsce", "bez zapisu");
+            Dialogs::queueAnswer(1); // the typing may be lost
             QTest::keyClick(ed, Qt::Key_Escape);
             QVERIFY(!ed->isVisible());
+            QVERIFY(Dialogs::shown().last().text.contains("nie zostały zapisane"));
+            Dialogs::clearShown();
         }));
     QCOMPARE(testenv::scalar("SELECT Miejsce FROM Zawody WHERE id=301").toString(), QString("I"));
 }

@@ -834,8 +834,11 @@ void TestMemberEditor::unchangedMemberIsNotWritten()
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         type(edit(ed, "Imie2"), "Paweł");
         QVERIFY(ed->isChanged());
+        Dialogs::queueAnswer(1); // the typing may be lost
         QTest::keyClick(ed, Qt::Key_Escape);
         QVERIFY(!ed->isVisible());
+        QCOMPARE(Dialogs::shown().size(), 1);
+        Dialogs::clearShown();
     }));
     QVERIFY(openMember(101, [&](TF_Nowy_czlonek* ed) {
         QVERIFY(!ed->isChanged());

@@ -261,8 +261,9 @@ bool TestMemberSheet::openMember(int id, const std::function<void(TF_Nowy_czlone
             act(ed);
         else
             QTest::qFail("the editor did not become the active window", __FILE__, __LINE__);
+        // Closed without the editor's own question of the typing it holds.
         if (ed->isVisible())
-            ed->reject();
+            static_cast<QDialog*>(ed)->done(QDialog::Rejected);
     });
     gui::click(m_main->members, "Edytuj_czlonka");
     return seen;

@@ -596,8 +596,11 @@ void TestReferrals::printingRecordsOncePerKindAndYear()
         QVERIFY(fileBytes(file).contains("na badania lekarskie cz"));
         printTemplate(ed, 0);
         QVERIFY(fileBytes(file).contains("Skierowanie na okresowe badania lekarskie"));
+        QVERIFY(Dialogs::shown().isEmpty());
     }));
-    QVERIFY(Dialogs::shown().isEmpty());
+    // Only the close asked, of the surname typed and never saved.
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QVERIFY(Dialogs::shown().first().text.contains("nie zostały zapisane"));
     QCOMPARE(Launcher::calls().size(), 5);
     const QString date = year(-1) + "-12-31";
     QCOMPARE(referralsOf(Unit), (QStringList{"101 0 " + year() + " " + date, "101 1 " + year() + " " + date,

@@ -99,8 +99,12 @@ NextModal::NextModal(std::function<bool(QWidget*)> act)
         }
         m_poll.stop();
         // The window may have been closed and deleted by `act`; look it up again.
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog == modal)
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog == modal) {
             dialog->reject();
+            // An editor holding typing stays after its question; the test is done with it.
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        }
     });
     m_poll.start();
 }

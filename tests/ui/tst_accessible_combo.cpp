@@ -1,5 +1,6 @@
 #include "AccessibleCombo.h"
 #include "AccessibleNames.h"
+#include "AccessibleText.h"
 #include "AccessibleToggle.h"
 
 #include <QAbstractItemView>
@@ -17,11 +18,17 @@ class TestAccessibleCombo : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { accessible::nameCombosByLabels(); }
+    void initTestCase()
+    {
+        accessible::nameCombosByLabels();
+        accessible::readFieldsWhole();
+    }
     void nameIsTheLabelsValueTheEntry_data();
     void nameIsTheLabelsValueTheEntry();
     void valueIsReadAsText_data();
     void valueIsReadAsText();
+    void emptyIsReadPusty_data();
+    void emptyIsReadPusty();
     void chosenEntryIsTold_data();
     void chosenEntryIsTold();
     void nameFollowsTheLabel();
@@ -89,7 +96,7 @@ void TestAccessibleCombo::valueIsReadAsText_data()
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("heard");
     QTest::newRow("chosen entry") << false << 1 << "Kobieta";
-    QTest::newRow("nothing chosen") << false << -1 << "";
+    QTest::newRow("nothing chosen") << false << -1 << "pusty";
     QTest::newRow("editable: its line") << true << 1 << "Kobieta";
 }
 
@@ -113,6 +120,48 @@ void TestAccessibleCombo::valueIsReadAsText()
     QCOMPARE(text->text(3, 100), heard.mid(3));
     int start = -1, end = -1;
     QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), heard);
+}
+
+void TestAccessibleCombo::emptyIsReadPusty_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("heard");
+    const QStringList kinds{QStringLiteral("Benzyna"), QStringLiteral("Olej napędowy")};
+    QTest::newRow("list: no entries") << false << QStringList{} << -1 << "pusty";
+    QTest::newRow("list: none chosen") << false << kinds << -1 << "pusty";
+    QTest::newRow("list: an empty entry chosen")
+        << false << QStringList{QString(), kinds.at(0)} << 0 << "pusty";
+    QTest::newRow("list: filled") << false << kinds << 1 << "Olej napędowy";
+    QTest::newRow("editable: no entries") << true << QStringList{} << -1 << "pusty";
+    QTest::newRow("editable: none chosen") << true << kinds << -1 << "pusty";
+    QTest::newRow("editable: filled") << true << kinds << 0 << "Benzyna";
+}
+
+// What Orca says after "combo box": a combo that cannot be typed into is read from its text, an
+// editable one from its line, or the line's name when it holds no text. Either kind, empty, is read
+// as "pusty" and keeps its label as its name; its value stays empty for whoever asks for the value.
+void TestAccessibleCombo::emptyIsReadPusty()
+{
+    QFETCH(bool, editable);
+    QFETCH(QStringList, entries);
+    QFETCH(int, entry);
+    QFETCH(QString, heard);
+    Form f(editable);
+    f.combo->clear();
+    f.combo->addItems(entries);
+    f.combo->setCurrentIndex(entry);
+    if (editable && entry < 0)
+        f.combo->setEditText(QString());
+    QAccessibleInterface* iface = f.iface();
+    QCOMPARE(iface->text(QAccessible::Name), QString("Grupa"));
+    QCOMPARE(iface->text(QAccessible::Value), heard == "pusty" ? QString() : heard);
+    QAccessibleInterface* read = editable ? iface->child(1) : iface;
+    QAccessibleTextInterface* text = read->textInterface();
+    QVERIFY(text);
+    const QString line = text->text(0, text->characterCount());
+    QCOMPARE(line.isEmpty() ? read->text(QAccessible::Name) : line, heard);
 }
 
 void TestAccessibleCombo::chosenEntryIsTold_data()
