@@ -371,8 +371,22 @@ bool LaidOut::isCaption(const QTextBlock& block)
         return false;
     if (block.blockFormat().headingLevel() > 0)
         return true;
+    return textLines(block).size() <= MaxCaptionLines;
+}
+
+QList<QTextLine> LaidOut::textLines(const QTextBlock& block)
+{
+    QList<QTextLine> lines;
     const QTextLayout* layout = block.layout();
-    return layout && layout->lineCount() <= MaxCaptionLines;
+    if (!layout)
+        return lines;
+    const QString text = block.text();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (!QStringView(text).mid(line.textStart(), line.textLength()).trimmed().isEmpty())
+            lines << line;
+    }
+    return lines;
 }
 
 QTextBlock LaidOut::loneHeading() const
@@ -400,8 +414,12 @@ QTextBlock LaidOut::loneHeading() const
                      (lines && lines->lineCount() > 0 ? lines->lineAt(0).y() : 0);
         }
         if (heading && begins >= 0) {
-            const QRectF box = layout->blockBoundingRect(previous);
-            if (pageEnding(box.bottom()) < pageAt(begins) && !atPageTop(box.top()))
+            // The heading's lines with text: the lines a line break leaves empty before or after
+            // them stand where they may.
+            const QList<QTextLine> lines = textLines(previous);
+            const qreal top = layout->blockBoundingRect(previous).top();
+            if (!lines.isEmpty() && pageEnding(top + lines.last().rect().bottom()) < pageAt(begins) &&
+                !atPageTop(top + lines.first().y()))
                 return previous;
         }
         // Empty lines between a heading and what it heads leave it the heading.

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTextLayout>
 #include <QTextTable>
 #include <cmath>
 #include <functional>
@@ -33,7 +34,8 @@ inline constexpr qreal WordStep = 0.02;
 inline constexpr qreal MaxLaidOutHeight = 33000000;
 // How far inside its page's edges a line must reach to be drawn on it, in the document's pixels.
 inline constexpr qreal EdgeTolerance = 0.5;
-// A paragraph of at most this many lines right before a table is its caption, kept on the table's page.
+// A paragraph of at most this many lines with text right before a table is its caption, kept on the
+// table's page.
 inline constexpr int MaxCaptionLines = 3;
 // How many headings are moved to the page of what they head, one after another.
 inline constexpr int MaxHeadingRounds = 32;
@@ -139,8 +141,12 @@ private:
     // Whether the word around `at` is joined to another by a no-break space.
     static bool isJoined(const QString& text, qsizetype at);
 
-    // A heading (h1-h6), or a paragraph of a few lines right before a table: its caption.
+    // A heading (h1-h6), or a paragraph of a few lines with text right before a table: its caption.
     static bool isCaption(const QTextBlock& block);
+
+    // The lines of a block that hold text: not those that line breaks before or after it leave empty
+    // (a heading written as "<br><b>...</b><br>").
+    static QList<QTextLine> textLines(const QTextBlock& block);
 
     // The first heading that ends on a page before the one where what follows it begins, unless it
     // stands at the top of its page already.

@@ -190,6 +190,8 @@ private slots:
     void everyPageHasItsCaptions();
     void settlementTotalStaysWhole_data();
     void settlementTotalStaysWhole();
+    void headingStaysWithWhatItHeads_data();
+    void headingStaysWithWhatItHeads();
 
 private:
     QByteArray bytesOf(Document document);
@@ -442,6 +444,55 @@ void TestDocumentHeads::settlementTotalStaysWhole()
                 imprimo::PreviewLandscape);
     QVERIFY(!text.isEmpty());
     QVERIFY2(text.contains("1 025,42"), qPrintable(text));
+}
+
+void TestDocumentHeads::headingStaysWithWhatItHeads_data()
+{
+    QTest::addColumn<int>("participants");
+    // More rows than a document laid out whole holds, so that it is laid out a page at a time; with
+    // 217 to 219 the equipment's heading "<br><b>...</b><br>" comes at the foot of the fifth page, its
+    // lines left empty by the breaks running onto the sixth.
+    for (int n = 214; n <= 221; ++n)
+        QTest::addRow("%d participants", n) << n;
+}
+
+// The callout report's headings "Uczestnicy akcji..." and "Lista wykorzystanych sprzętów..." stand on
+// the page of the first row of their table, wherever the table before them ends.
+void TestDocumentHeads::headingStaysWithWhatItHeads()
+{
+    QFETCH(int, participants);
+    action_report::Report r = actionReport(true);
+    r.participants.resize(participants);
+    for (int i = 1; i <= 8; ++i) {
+        ActionEquipmentRow e;
+        e.name = marked(QStringLiteral("Pompa"), i);
+        e.type = QStringLiteral("Sprzęt silnikowy");
+        e.model = QStringLiteral("Niagara");
+        r.equipment.append(e);
+    }
+    const QString text =
+        printed(Documents::documentBytes(action_report::document(r), Footer), imprimo::PreviewLandscape);
+    QVERIFY(!text.isEmpty());
+    const QStringList pages = text.split('\f');
+    const QList<std::pair<QString, QString>> headings{
+        {"Uczestnicy akcji...", marked(QStringLiteral("Strażak"), 1)},
+        {"Lista wykorzystanych sprzętów...", marked(QStringLiteral("Pompa"), 1)}};
+    for (const auto& [heading, first] : headings) {
+        const auto on = [&pages](const QString& word) {
+            for (int p = 0; p < pages.size(); ++p) {
+                if (pages.at(p).contains(word))
+                    return p;
+            }
+            return -1;
+        };
+        QVERIFY2(on(heading) >= 0 && on(heading) == on(first),
+                 qPrintable(QString("\"%1\" on page %2, its first row on page %3 of %4:\n%5")
+                                .arg(heading)
+                                .arg(on(heading) + 1)
+                                .arg(on(first) + 1)
+                                .arg(pages.size())
+                                .arg(text)));
+    }
 }
 
 QTEST_MAIN(TestDocumentHeads)
