@@ -1,7 +1,7 @@
 // Every document whose table can run onto a further page, written by its own generator with rows
 // enough for several pages, printed by the real Imprimo into a PDF and read back page by page with
 // pdftotext: each row is printed once, and every page that carries rows of the table starts them under
-// the table's caption row (and, where the table has one, its heading).
+// the table's caption row (and, where the table has one, its heading or its section's name).
 
 #include "ActionReport.h"
 #include "AnnualDocuments.h"
@@ -45,6 +45,7 @@ enum class Document {
     ReportDues,
     ReportPersonalEquipment,
     AnnualSummary,
+    GeneralReport,
 };
 
 // "Strażak007": the n-th row's own word, found once in the whole document.
@@ -205,12 +206,12 @@ void TestDocumentHeads::initTestCase()
     startProgram(QStringLiteral("document_heads"));
     openDatabases(Hosted);
     state().NIP_ID = Unit;
-    QStringList members, decorations, trainings, dues, equipment, actions;
+    QStringList members, decorations, trainings, dues, equipment, actions, vehicles, kinds, callouts;
     for (int i = 1; i <= Rows; ++i) {
-        members << QStringLiteral("('%1', %2, '%3', 'Jan', 2024, 'Czynny')")
+        members << QStringLiteral("('%1', %2, '%3', 'Jan', 2024, 'Czynny', '%4')")
                        .arg(Unit)
                        .arg(i)
-                       .arg(marked(QStringLiteral("Strażak"), i));
+                       .arg(marked(QStringLiteral("Strażak"), i), marked(QStringLiteral("Naczelnik"), i));
         decorations << QStringLiteral("('%1', %2, '%3', '2024-05-01', '2024')")
                            .arg(Unit)
                            .arg(i)
@@ -232,8 +233,21 @@ void TestDocumentHeads::initTestCase()
                        .arg(Unit)
                        .arg(i)
                        .arg(marked(QStringLiteral("Miejsce"), i));
+        vehicles << QStringLiteral("('%1', %2, '%3', 'GBA')")
+                        .arg(Unit)
+                        .arg(i)
+                        .arg(marked(QStringLiteral("Jelcz"), i));
+        // Kinds and callouts of their own, for the general report's counts.
+        kinds << QStringLiteral("('%1', %2, '2024', '%3', '2024-04-01', '10:00')")
+                     .arg(Unit)
+                     .arg(Rows + i)
+                     .arg(marked(QStringLiteral("Pożar"), i));
+        callouts << QStringLiteral("('%1', %2, '%3', '2024')")
+                        .arg(Unit)
+                        .arg(Rows + i)
+                        .arg(marked(QStringLiteral("Kowalski"), i) + QStringLiteral(" Adam"));
     }
-    m_database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Rok, Rodzaj) VALUES " +
+    m_database->exec("INSERT INTO Czlonkowie (NIP_ID, id, Nazwisko, Imie, Rok, Rodzaj, Funkcja) VALUES " +
                      members.join(','));
     m_database->exec(
         "INSERT INTO Czlonek_Odznaczenia (NIP_ID, id_czlonek, Typ_odznaczenia, Data_odznaczenia, "
@@ -253,6 +267,11 @@ void TestDocumentHeads::initTestCase()
         "INSERT INTO Akcje (NIP_ID, id, Rok, Rodzaj_akcji, Lokalizacja, Miasto, Adres_zdarzenia, "
         "Data_wyjazdu, Godz_wyjazdu, Suma_Godzin, Suma_Minut) VALUES " +
         actions.join(','));
+    m_database->exec("INSERT INTO Sprzety (NIP_ID, id, Nazwa, Model) VALUES " + vehicles.join(','));
+    m_database->exec("INSERT INTO Akcje (NIP_ID, id, Rok, Rodzaj_akcji, Data_wyjazdu, Godz_wyjazdu) VALUES " +
+                     kinds.join(','));
+    m_database->exec("INSERT INTO Akcje_czlonkowie (NIP_ID, id_akcji, Nazwisko_Imie, Rok) VALUES " +
+                     callouts.join(','));
 }
 
 QByteArray TestDocumentHeads::bytesOf(Document document)
@@ -306,6 +325,15 @@ QByteArray TestDocumentHeads::bytesOf(Document document)
         summary.kinds = QStringList{QStringLiteral("Ćwiczenia")};
         return Documents::encodeHtmlLines(
             annual_documents::summaryLines(annual_documents::summaryBody(summary), Footer));
+    }
+    case Document::GeneralReport: {
+        annual_documents::GeneralRequest general;
+        general.unit = Unit;
+        general.year = QStringLiteral("2024");
+        general.unitName = QStringLiteral("OSP Żółkiewka");
+        general.chosen.fill(true);
+        return Documents::encodeHtmlLines(
+            annual_documents::generalLines(annual_documents::generalBody(general), Footer));
     }
     }
     return {};
@@ -383,6 +411,27 @@ void TestDocumentHeads::everyPageHasItsCaptions_data()
     QTest::newRow("annual summary: a kind's callouts")
         << Document::AnnualSummary << imprimo::NoCodes << "Miejsce" << Rows
         << QStringList{"Rodzaj akcji: Ćwiczenia", "Data godz wyjazdu", "Lokalizacja"} << QStringList();
+    QTest::newRow("annual summary: members")
+        << Document::AnnualSummary << imprimo::NoCodes << "Strażak" << Rows
+        << QStringList{"Ilości - czasy członków OSP", "Czas działań", "Ilości wyjazdów"} << QStringList();
+    QTest::newRow("annual summary: equipment")
+        << Document::AnnualSummary << imprimo::NoCodes << "Jelcz" << Rows
+        << QStringList{"Użycie sprzętów - samochodów", "Łączny czas pracy", "Użyto razy"} << QStringList();
+    QTest::newRow("general report: new members")
+        << Document::GeneralReport << imprimo::NoCodes << "Naczelnik" << Rows
+        << QStringList{"Nowi członkowie", "Nazwisko Imię", "Rodzaj członka"} << QStringList();
+    QTest::newRow("general report: trainings")
+        << Document::GeneralReport << imprimo::NoCodes << "Kurs" << Rows
+        << QStringList{"Stopień wyszkolenia członków", "Typ szkolenia", "Wynik - Ocena"} << QStringList();
+    QTest::newRow("general report: decorations")
+        << Document::GeneralReport << imprimo::NoCodes << "Medal" << Rows
+        << QStringList{"Odznaczenia członków", "Typ odznaczenia"} << QStringList();
+    QTest::newRow("general report: callouts by kind")
+        << Document::GeneralReport << imprimo::NoCodes << "Pożar" << Rows
+        << QStringList{"Akcje ratowniczo - gaśnicze", "Rodzaj akcji", "Ilość"} << QStringList();
+    QTest::newRow("general report: members' callouts")
+        << Document::GeneralReport << imprimo::NoCodes << "Kowalski" << Rows
+        << QStringList{"Statystyka wyjazdów członków", "Nazwisko imię", "Ilość wyjazdów"} << QStringList();
 }
 
 void TestDocumentHeads::everyPageHasItsCaptions()
