@@ -194,6 +194,66 @@ bool LaidOut::splitsRows() const
     return false;
 }
 
+QList<bool> LaidOut::closedByLines() const
+{
+    QList<bool> closed;
+    // The short paragraph after the last table, and whether what follows it leaves it that table's.
+    QTextBlock closing;
+    bool open = false;
+    const auto settle = [&](bool closes) {
+        if (open)
+            closed.last() = closing.isValid() && closes;
+        open = false;
+    };
+    for (QTextFrame::iterator it = m_copy->rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            // A paragraph right before a table is its caption.
+            settle(false);
+            if (qobject_cast<QTextTable*>(frame)) {
+                closed << false;
+                closing = QTextBlock();
+                open = true;
+            }
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        if (!open || !block.isValid() || block.text().trimmed().isEmpty())
+            continue;
+        if (closing.isValid()) {
+            settle(true);
+        } else if (block.blockFormat().headingLevel() > 0 || textLines(block).size() > MaxCaptionLines) {
+            settle(false);
+        } else {
+            closing = block;
+        }
+    }
+    settle(true);
+    return closed;
+}
+
+bool LaidOut::leavesClosingAlone() const
+{
+    const QList<bool> closed = closedByLines();
+    QAbstractTextDocumentLayout* layout = m_copy->documentLayout();
+    for (int i = 0; i < closed.size(); ++i) {
+        QTextTable* t = table(i);
+        // A table of one row under its head has no row to take along without the rest.
+        if (!closed.at(i) || !t || t->rows() - t->format().headerRowCount() < 2)
+            continue;
+        QTextBlock block = m_copy->findBlock(t->lastPosition() + 1);
+        while (block.isValid() && block.text().trimmed().isEmpty())
+            block = block.next();
+        const QList<QTextLine> lines = textLines(block);
+        if (lines.isEmpty())
+            continue;
+        // A line is drawn on the page where it ends.
+        const qreal first = layout->blockBoundingRect(block).top() + lines.first().rect().bottom();
+        if (pageEnding(first) > pageEnding(rowBottom(t, t->rows() - 1)))
+            return true;
+    }
+    return false;
+}
+
 QTextTable* LaidOut::table(int index) const
 {
     if (!m_tablesListed) {

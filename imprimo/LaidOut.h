@@ -88,6 +88,19 @@ public:
     // Whether a row of a table of the copy's root frame that a page could hold stands on two pages.
     bool splitsRows() const;
 
+    // For each table of the copy's root frame, in order, whether a closing line follows it: a short
+    // paragraph (not a heading) right after it that is not the caption of a table right after it
+    // ("W sumie: 1 234,50" under a member's dues, before the next member's name).
+    QList<bool> closedByLines() const;
+
+    // Whether a table's closing line begins a page after the one its last row ends on, where the
+    // table has more than one row under its head.
+    bool leavesClosingAlone() const;
+
+    // The lines of a block that hold text: not those that line breaks before or after it leave empty
+    // (a heading written as "<br><b>...</b><br>").
+    static QList<QTextLine> textLines(const QTextBlock& block);
+
     // The table of the copy's root frame after `index` others. The tables are listed once: a page's
     // document asks for each of its tables by its index, and the sample of a document of many tables
     // for thousands.
@@ -143,10 +156,6 @@ private:
 
     // A heading (h1-h6), or a paragraph of a few lines with text right before a table: its caption.
     static bool isCaption(const QTextBlock& block);
-
-    // The lines of a block that hold text: not those that line breaks before or after it leave empty
-    // (a heading written as "<br><b>...</b><br>").
-    static QList<QTextLine> textLines(const QTextBlock& block);
 
     // The first heading that ends on a page before the one where what follows it begins, unless it
     // stands at the top of its page already.

@@ -193,6 +193,8 @@ private slots:
     void settlementTotalStaysWhole();
     void headingStaysWithWhatItHeads_data();
     void headingStaysWithWhatItHeads();
+    void totalStaysWithItsGroup_data();
+    void totalStaysWithItsGroup();
 
 private:
     QByteArray bytesOf(Document document);
@@ -541,6 +543,60 @@ void TestDocumentHeads::headingStaysWithWhatItHeads()
                                 .arg(on(first) + 1)
                                 .arg(pages.size())
                                 .arg(text)));
+    }
+}
+
+void TestDocumentHeads::totalStaysWithItsGroup_data()
+{
+    QTest::addColumn<int>("members");
+    QTest::addColumn<int>("dues"); // each member's
+    QTest::newRow("one due each") << 60 << 1;
+    // Laid out whole, the 36th and the 49th member's totals come at the top of a page.
+    QTest::newRow("three dues each: 36 members") << 36 << 3;
+    QTest::newRow("three dues each: 40 members") << 40 << 3;
+    QTest::newRow("three dues each: 49 members") << 49 << 3;
+    QTest::newRow("five dues each") << 30 << 5;
+    QTest::newRow("eight dues each") << 20 << 8;
+    QTest::newRow("more than a long document's rows") << 70 << 4;
+}
+
+// The dues report closes each member's table with "W sumie: ..." under it: the line stands on the page
+// of the member's last due, never alone at the top of the next page.
+void TestDocumentHeads::totalStaysWithItsGroup()
+{
+    QFETCH(int, members);
+    QFETCH(int, dues);
+    reports::Choice choice;
+    choice.kind = reports::Dues;
+    choice.unit = Unit;
+    choice.year = QStringLiteral("2024");
+    reports::Report r;
+    r.kind = reports::Dues;
+    r.title = reports::title(choice);
+    r.columns = reports::columns(reports::Dues);
+    int n = 0;
+    for (int m = 1; m <= members; ++m) {
+        r.add(reports::RowKind::Member, {marked(QStringLiteral("Strażak"), m) + QStringLiteral(" Jan")});
+        for (int d = 0; d < dues; ++d)
+            r.add(reports::RowKind::Detail, {QString(), marked(QStringLiteral("Roczna"), ++n),
+                                             QStringLiteral("2024-01-01"), QStringLiteral("98765,43")});
+    }
+    r.add(reports::RowKind::Total, {QString(), QString(), QString(), QString()});
+    const QString text =
+        printed(Documents::documentBytes(report_printouts::document(reports::Dues, r, {}, Unit), Footer), {});
+    QVERIFY(!text.isEmpty());
+    const QStringList pages = text.split('\f');
+    QVERIFY2(pages.size() > 2, "the fixture is too short for a third page");
+    QCOMPARE(text.count("W sumie: "), members);
+    const QRegularExpression row("Roczna\\d{3}");
+    for (int p = 0; p < pages.size(); ++p) {
+        const qsizetype total = pages.at(p).indexOf("W sumie: ");
+        const qsizetype first = pages.at(p).indexOf(row);
+        QVERIFY2(total < 0 || (first >= 0 && first < total),
+                 qPrintable(QString("page %1 of %2 begins with a total:\n%3")
+                                .arg(p + 1)
+                                .arg(pages.size())
+                                .arg(pages.at(p))));
     }
 }
 
