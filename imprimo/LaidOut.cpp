@@ -207,9 +207,11 @@ QList<bool> LaidOut::closedByLines() const
     };
     for (QTextFrame::iterator it = m_copy->rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* frame = it.currentFrame()) {
-            // A paragraph right before a table is its caption.
-            settle(false);
-            if (qobject_cast<QTextTable*>(frame)) {
+            // A paragraph right before a table is its caption, unless the table's head begins with
+            // its title.
+            auto* t = qobject_cast<QTextTable*>(frame);
+            settle(t && hasTitleRow(t));
+            if (t) {
                 closed << false;
                 closing = QTextBlock();
                 open = true;
@@ -315,7 +317,7 @@ void LaidOut::moveToNextPage(QTextTable* t)
     while (inRoot(caption) && caption.text().trimmed().isEmpty() && inRoot(caption.previous()))
         caption = caption.previous();
     QTextCursor before(caption);
-    if (inRoot(caption) && isCaption(caption)) {
+    if (inRoot(caption) && captionOf(caption, t)) {
         QTextBlockFormat format = before.blockFormat();
         format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
         before.setBlockFormat(format);
@@ -434,6 +436,17 @@ bool LaidOut::isCaption(const QTextBlock& block)
     return textLines(block).size() <= MaxCaptionLines;
 }
 
+bool LaidOut::hasTitleRow(const QTextTable* t)
+{
+    return t->format().headerRowCount() > 0 && t->columns() > 1 &&
+           t->cellAt(0, 0).columnSpan() == t->columns();
+}
+
+bool LaidOut::captionOf(const QTextBlock& block, const QTextTable* t)
+{
+    return isCaption(block) && (block.blockFormat().headingLevel() > 0 || !hasTitleRow(t));
+}
+
 QList<QTextLine> LaidOut::textLines(const QTextBlock& block)
 {
     QList<QTextLine> lines;
@@ -461,7 +474,7 @@ QTextBlock LaidOut::loneHeading() const
         qreal begins = -1;
         bool heading = false;
         if (auto* t = qobject_cast<QTextTable*>(frame)) {
-            heading = isCaption(previous);
+            heading = captionOf(previous, t);
             const int row = qMin(qMax(t->format().headerRowCount(), 1), t->rows() - 1);
             begins = rowTop(t, qMax(row, 0));
         } else if (frame) {

@@ -90,7 +90,8 @@ public:
 
     // For each table of the copy's root frame, in order, whether a closing line follows it: a short
     // paragraph (not a heading) right after it that is not the caption of a table right after it
-    // ("W sumie: 1 234,50" under a member's dues, before the next member's name).
+    // ("W sumie: 1 234,50" under a member's dues, before the next member's name; "W sumie pozycji: 7"
+    // before a table whose head begins with its title).
     QList<bool> closedByLines() const;
 
     // Whether a table's closing line begins a page after the one its last row ends on, where the
@@ -156,6 +157,14 @@ private:
 
     // A heading (h1-h6), or a paragraph of a few lines with text right before a table: its caption.
     static bool isCaption(const QTextBlock& block);
+
+    // Whether the table's head begins with its title: a row of one cell across all its columns.
+    static bool hasTitleRow(const QTextTable* t);
+
+    // Whether a block right before the table is its caption: a heading, or a paragraph of a few lines
+    // before a table whose head does not begin with its title (the paragraph then closes what stands
+    // before it).
+    static bool captionOf(const QTextBlock& block, const QTextTable* t);
 
     // The first heading that ends on a page before the one where what follows it begins, unless it
     // stands at the top of its page already.

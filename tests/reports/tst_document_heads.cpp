@@ -195,12 +195,15 @@ private slots:
     void headingStaysWithWhatItHeads();
     void totalStaysWithItsGroup_data();
     void totalStaysWithItsGroup();
+    void sectionTotalStaysWithItsSection();
 
 private:
     QByteArray bytesOf(Document document);
     // The document printed by the real Imprimo as the program hands it on, read back by pdftotext with
     // its no-break spaces read as blanks; empty when it could not be printed.
     QString printed(const QByteArray& bytes, const QStringList& codes);
+    // No page begins with `totalText` before a row (a text matching `row`) of its own.
+    void beginsWithNoTotal(const QStringList& pages, const QRegularExpression& row, const QString& totalText);
 };
 
 void TestDocumentHeads::initTestCase()
@@ -287,8 +290,8 @@ QByteArray TestDocumentHeads::bytesOf(Document document)
         reports::build(choice, r);
         return Documents::documentBytes(report_printouts::document(kind, r, {}, Unit), Footer);
     };
-    const auto body = [](const QStringList& lines) {
-        return Documents::documentBytes({QStringLiteral("dokument.htm"), lines}, Footer);
+    const auto body = [](const QString& name, const QStringList& lines) {
+        return Documents::documentBytes({name, lines}, Footer);
     };
     switch (document) {
     case Document::AllowanceRequest:
@@ -302,13 +305,13 @@ QByteArray TestDocumentHeads::bytesOf(Document document)
     case Document::ActionEquipment:
         return Documents::documentBytes(action_report::document(actionReport(false)), Footer);
     case Document::EquipmentRepairs:
-        return body(equipmentCard(true));
+        return body(equipment_card::FileName, equipmentCard(true));
     case Document::EquipmentMounted:
-        return body(equipmentCard(false));
+        return body(equipment_card::FileName, equipmentCard(false));
     case Document::MemberSheet:
-        return body(memberSheet());
+        return body(member_sheet::FileName, memberSheet());
     case Document::CompetitionSheet:
-        return body(competitionSheet());
+        return body(QStringLiteral("zawody.htm"), competitionSheet());
     case Document::ListPrintout:
         return Documents::encodeHtmlLines(listPrintout());
     case Document::ReportDecorations:
@@ -588,9 +591,24 @@ void TestDocumentHeads::totalStaysWithItsGroup()
     const QStringList pages = text.split('\f');
     QVERIFY2(pages.size() > 2, "the fixture is too short for a third page");
     QCOMPARE(text.count("W sumie: "), members);
-    const QRegularExpression row("Roczna\\d{3}");
+    beginsWithNoTotal(pages, QRegularExpression("Roczna\\d{3}"), "W sumie: ");
+}
+
+// The general report's sections end with "W sumie ...: N" under their tables, their titles heading
+// the tables: the line stays under its section's rows, never taken for the next section's caption.
+void TestDocumentHeads::sectionTotalStaysWithItsSection()
+{
+    const QString text = printed(bytesOf(Document::GeneralReport), {});
+    QVERIFY(!text.isEmpty());
+    beginsWithNoTotal(text.split('\f'), QRegularExpression("(Kurs|Medal|Naczelnik|Pożar|Kowalski)\\d{3}"),
+                      "W sumie ");
+}
+
+void TestDocumentHeads::beginsWithNoTotal(const QStringList& pages, const QRegularExpression& row,
+                                          const QString& totalText)
+{
     for (int p = 0; p < pages.size(); ++p) {
-        const qsizetype total = pages.at(p).indexOf("W sumie: ");
+        const qsizetype total = pages.at(p).indexOf(totalText);
         const qsizetype first = pages.at(p).indexOf(row);
         QVERIFY2(total < 0 || (first >= 0 && first < total),
                  qPrintable(QString("page %1 of %2 begins with a total:\n%3")
