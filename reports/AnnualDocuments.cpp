@@ -499,12 +499,14 @@ QStringList generalBody(const GeneralRequest& r, const std::function<void(int)>&
 
 QStringList summaryLines(const QStringList& body, const QString& footer)
 {
-    return QStringList{Documents::head() + footer} << body << S("</body>") << S("</html>");
+    return QStringList{Documents::head(true, Documents::titleOf(SummaryFile)) + footer}
+           << body << S("</body>") << S("</html>");
 }
 
 QStringList generalLines(const QStringList& body, const QString& footer)
 {
-    return QStringList{Documents::head() + footer} << body << S("</body></html>");
+    return QStringList{Documents::head(true, Documents::titleOf(GeneralFile)) + footer}
+           << body << S("</body></html>");
 }
 
 QString write(const QString& name, const QStringList& lines)

@@ -311,6 +311,8 @@ Documents::HtmlDocument document(int kind, const reports::Report& report, const 
 {
     Documents::HtmlDocument doc;
     doc.name = FileName;
+    // The report's own title names its print job.
+    doc.title = report.title;
     doc.body = body(kind, report, header, unit, step);
     return doc;
 }

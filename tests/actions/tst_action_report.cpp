@@ -213,7 +213,7 @@ void TestActionReport::documentBytes()
 {
     const QByteArray bytes = Documents::documentBytes(action_report::document(fullReport()), Footer);
     QCOMPARE(action_report::document(fullReport()).name, QString("akcja_rep.htm"));
-    QStringList lines{Documents::head() + Footer};
+    QStringList lines{Documents::head(true, "Raport z akcji") + Footer};
     lines << fullBody() << "</body>"
           << "</html>";
     QString text = lines.join("\r\n") + "\r\n";

@@ -383,8 +383,9 @@ void TestAnnualDocuments::summaryFileBytes()
                            "bina &amp; Co&nbsp;"
                            "za rok: 2023</u>"));
     QVERIFY(!text.contains(QRegularExpression("[^\r]\n")));
-    QVERIFY(text.startsWith(Documents::head() + Footer + "\r\n"));
-    const QStringList lines = text.mid((Documents::head() + Footer + "\r\n").size()).split("\r\n");
+    const QString head = Documents::head(true, "Zestawienie roczne") + Footer + "\r\n";
+    QVERIFY(text.startsWith(head));
+    const QStringList lines = text.mid(head.size()).split("\r\n");
     QCOMPARE(lines.mid(lines.size() - 3), (QStringList{"</body>", "</html>", ""}));
     QCOMPARE(lines.at(1), QString("<div align=left><b><i><h4>Akcje - wyjazdy</h4></i></b></div>"));
     QCOMPARE(lines.at(2), QString());
@@ -801,7 +802,7 @@ void TestAnnualDocuments::generalFormPassesEveryStep()
     gui::child<QPushButton>(&form, "Generuj")->click();
     QCOMPARE(values, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
     const QString text = decode(testenv::fileBytes(m_folder->file("tmp_obj/General_Report.htm")));
-    QVERIFY(text.startsWith(Documents::head() + Footer + "\r\n"));
+    QVERIFY(text.startsWith(Documents::head(true, "Ogólny raport roczny jednostki OSP") + Footer + "\r\n"));
     QVERIFY(text.endsWith("</font></div>\r\n</body></html>\r\n"));
     QVERIFY(text.contains("Statystyka skierowań"));
     QVERIFY(!text.contains("Współzawodnictwo"));

@@ -196,6 +196,8 @@ private slots:
     void totalStaysWithItsGroup_data();
     void totalStaysWithItsGroup();
     void sectionTotalStaysWithItsSection();
+    void printJobCarriesTheDocumentsName_data();
+    void printJobCarriesTheDocumentsName();
 
 private:
     QByteArray bytesOf(Document document);
@@ -616,6 +618,39 @@ void TestDocumentHeads::beginsWithNoTotal(const QStringList& pages, const QRegul
                                 .arg(pages.size())
                                 .arg(pages.at(p))));
     }
+}
+
+void TestDocumentHeads::printJobCarriesTheDocumentsName_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<QString>("name"); // the print job's, read as the PDF's title
+    QTest::newRow("allowance request") << Document::AllowanceRequest << "Wniosek o wypłatę ekwiwalentu";
+    QTest::newRow("time accounting") << Document::TimeAccounting << "Rozliczenie czasu akcji";
+    QTest::newRow("action report") << Document::ActionParticipants << "Raport z akcji";
+    QTest::newRow("equipment card") << Document::EquipmentRepairs << "Karta sprzętu";
+    QTest::newRow("member sheet") << Document::MemberSheet << "Karta członka OSP";
+    QTest::newRow("competition sheet") << Document::CompetitionSheet << "Zawody";
+    QTest::newRow("list printout") << Document::ListPrintout << "Lista członków";
+    QTest::newRow("report") << Document::ReportDues << "Składki za okres: Cały rok: 2024";
+    QTest::newRow("annual summary") << Document::AnnualSummary << "Zestawienie roczne";
+    QTest::newRow("general report") << Document::GeneralReport << "Ogólny raport roczny jednostki OSP";
+}
+
+// Imprimo names a print job by the document's <title>: a clerk tells the jobs in the printer's queue
+// apart by the documents' names, not by their files' ("report.htm").
+void TestDocumentHeads::printJobCarriesTheDocumentsName()
+{
+    QFETCH(Document, document);
+    QFETCH(QString, name);
+    QVERIFY(!printed(bytesOf(document), {}).isEmpty());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {"-enc", "UTF-8", m_folder->file("dokument.pdf")});
+    QVERIFY(info.waitForFinished(30000));
+    const QRegularExpressionMatch title =
+        QRegularExpression("^Title: *(.*)$", QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(info.readAllStandardOutput()));
+    QVERIFY2(title.hasMatch(), "no title");
+    QCOMPARE(title.captured(1).trimmed(), name);
 }
 
 QTEST_MAIN(TestDocumentHeads)

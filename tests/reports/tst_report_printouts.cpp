@@ -296,7 +296,12 @@ void TestReportPrintouts::printWritesTheDocumentAndPrintsIt()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.startsWith(Documents::toWindows1250(Documents::head() + "<stopka>\r\n")));
+    // The report's title names the document, and its print job.
+    const QRegularExpressionMatch title = QRegularExpression("<title>([^<]+)</title>")
+                                              .match(QString(QStringDecoder("windows-1250").decode(bytes)));
+    QVERIFY(title.hasMatch());
+    QVERIFY(bytes.startsWith(
+        Documents::toWindows1250(Documents::head(true, title.captured(1)) + "<stopka>\r\n")));
     QVERIFY(bytes.contains("<font size=2>Br\xb9zowy Krzy\xbf</font></td>\r\n"));
     QVERIFY(bytes.contains("size=1>OSP Testowa</font>"));
     QVERIFY(bytes.endsWith("</table></div><br>\r\n</body>\r\n</html>\r\n"));
