@@ -44,6 +44,7 @@ enum class Document {
     ReportTrainings,
     ReportDues,
     ReportPersonalEquipment,
+    ReportOneMember,
     AnnualSummary,
     GeneralReport,
 };
@@ -324,6 +325,18 @@ QByteArray TestDocumentHeads::bytesOf(Document document)
         return report(reports::Dues);
     case Document::ReportPersonalEquipment:
         return report(reports::PersonalEquipment);
+    case Document::ReportOneMember: {
+        // One member's trainings, more than a page holds.
+        reports::Report r;
+        r.kind = reports::Trainings;
+        r.title = QStringLiteral("Szkolenia za okres: Cały rok: 2024");
+        r.columns = reports::columns(reports::Trainings);
+        r.add(reports::RowKind::Member, {QStringLiteral("Wiśniewski Adam")});
+        for (int i = 1; i <= Rows * 2; ++i)
+            r.add(reports::RowKind::Detail, {QString(), marked(QStringLiteral("Szkolenie"), i),
+                                             QStringLiteral("bdb"), QStringLiteral("2024-02-01")});
+        return Documents::documentBytes(report_printouts::document(reports::Trainings, r, {}, Unit), Footer);
+    }
     case Document::AnnualSummary: {
         annual_documents::SummaryRequest summary;
         summary.unit = Unit;
@@ -415,6 +428,9 @@ void TestDocumentHeads::everyPageHasItsCaptions_data()
     QTest::newRow("report: personal equipment")
         << Document::ReportPersonalEquipment << imprimo::NoCodes << "Hełm" << Rows
         << QStringList{"Przedmiot", "Data popbrania"} << QStringList();
+    QTest::newRow("report: one member's trainings")
+        << Document::ReportOneMember << imprimo::NoCodes << "Szkolenie" << Rows * 2
+        << QStringList{"Wiśniewski Adam", "Typ szkolenia", "Data szkolenia"} << QStringList();
     QTest::newRow("annual summary: a kind's callouts")
         << Document::AnnualSummary << imprimo::NoCodes << "Miejsce" << Rows
         << QStringList{"Rodzaj akcji: Ćwiczenia", "Data godz wyjazdu", "Lokalizacja"} << QStringList();
