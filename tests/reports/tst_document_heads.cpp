@@ -391,7 +391,7 @@ void TestDocumentHeads::everyPageHasItsCaptions_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<QStringList>("captions"); // what each page of the table shows above its rows
     QTest::addColumn<QStringList>("whole");    // amounts that stand on one line wherever they are printed
-    const QStringList participants{"Nazwisko Imię", "Funkcja"};
+    const QStringList participants{"Uczestnicy akcji...", "Nazwisko Imię", "Funkcja"};
     QTest::newRow("allowance request")
         << Document::AllowanceRequest << imprimo::PreviewLandscape << "Strażak" << Rows
         << QStringList{"Ekwiwalent", "Podpis *", "Imię ojca"} << QStringList{"1 234,56", "86 419,20"};
@@ -402,13 +402,14 @@ void TestDocumentHeads::everyPageHasItsCaptions_data()
                                                  << "Strażak" << Rows << participants << QStringList();
     QTest::newRow("action report: equipment")
         << Document::ActionEquipment << imprimo::PreviewLandscape << "Pompa" << Rows
-        << QStringList{"Nazwa sprzętu", "Typ sprzętu"} << QStringList();
+        << QStringList{"Lista wykorzystanych sprzętów...", "Nazwa sprzętu", "Typ sprzętu"} << QStringList();
     QTest::newRow("equipment card: repairs")
         << Document::EquipmentRepairs << imprimo::PreviewLandscapeJoined << "Wymiana" << Rows
-        << QStringList{"Gwarancja do...", "Koszt"} << QStringList{"1 234,56", "86 419,20"};
+        << QStringList{"Naprawy - Serwis...", "Gwarancja do...", "Koszt"}
+        << QStringList{"1 234,56", "86 419,20"};
     QTest::newRow("equipment card: mounted")
         << Document::EquipmentMounted << imprimo::PreviewLandscapeJoined << "Motopiła" << Rows
-        << QStringList{"Nazwa sprzętu", "Ilość"} << QStringList();
+        << QStringList{"Przypisany sprzęt", "Nazwa sprzętu", "Ilość"} << QStringList();
     QTest::newRow("member sheet: trainings")
         << Document::MemberSheet << imprimo::PreviewPortrait << "Kurs" << Rows
         << QStringList{"Szkolenia...", "Typ szkolenia"} << QStringList();
