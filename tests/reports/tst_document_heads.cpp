@@ -523,8 +523,8 @@ void TestDocumentHeads::headingStaysWithWhatItHeads_data()
 {
     QTest::addColumn<int>("participants");
     // More rows than a document laid out whole holds, so that it is laid out a page at a time; with
-    // 217 to 219 the equipment's heading "<br><b>...</b><br>" comes at the foot of the fifth page, its
-    // lines left empty by the breaks running onto the sixth.
+    // 217 to 219 participants the equipment's table begins at the foot of the fifth page (its heading,
+    // once written before the table as "<br><b>...</b><br>", stayed there alone).
     for (int n = 214; n <= 221; ++n)
         QTest::addRow("%d participants", n) << n;
 }
