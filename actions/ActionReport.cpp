@@ -12,6 +12,14 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString Table =
     QStringLiteral("<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" ");
 const QString BoxTable = Table + QStringLiteral("WIDTH=100% class=\"b1\">");
+
+// The head's first row: the section's name across the table's columns.
+QString sectionName(const QString& name, int columns)
+{
+    return QStringLiteral("<thead><tr><td colspan=") + QString::number(columns) +
+           QStringLiteral("><b><i><font size=2 color=gray>") + name +
+           QStringLiteral("</font></i></b></td></tr>");
+}
 const QString RowEnd = QStringLiteral("</b></font></td></tr>");
 const QString CellEnd = QStringLiteral("</b></font></td>");
 
@@ -87,17 +95,21 @@ QStringList bodyLines(const Report& r)
     if (r.participants.isEmpty()) {
         l << QStringLiteral("<br>") + CRLF;
     } else {
-        l << QStringLiteral("<b><i><font size=2 color=gray>Uczestnicy akcji...</font></i></b><br>");
         l << BoxTable;
-        l << QStringLiteral(
-            "<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
-            "align=center>LP</div></b></font></td>"
-            "<td width=5% class=\"b1\"><font size=2><b><div align=center>Ekw.</div></b></font></td>"
-            "<td width=40% class=\"b1\"><b><font size=2>Nazwisko Imię</font></b></td>"
-            "<td width=10% class=\"b1\"><b><font size=2><div align=center>Urodzony(a)</div></font></b></td>"
-            "<td width=25% class=\"b1\"><b><font size=2><div align=center>Funkcja</div></font></b></td>"
-            "<td width=20% class=\"b1\"><b><font size=2><div align=center>Nazwa "
-            "sprzętu</div></font></b></td></tr></thead>");
+        // The section's name is the first row of the table's head, so that it stands again on every
+        // page the table goes on to.
+        l << sectionName(QStringLiteral("Uczestnicy akcji..."), 6) +
+                 QStringLiteral(
+                     "<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+                     "align=center>LP</div></b></font></td>"
+                     "<td width=5% class=\"b1\"><font size=2><b><div align=center>Ekw.</div></b></font></td>"
+                     "<td width=40% class=\"b1\"><b><font size=2>Nazwisko Imię</font></b></td>"
+                     "<td width=10% class=\"b1\"><b><font size=2><div "
+                     "align=center>Urodzony(a)</div></font></b></td>"
+                     "<td width=25% class=\"b1\"><b><font size=2><div "
+                     "align=center>Funkcja</div></font></b></td>"
+                     "<td width=20% class=\"b1\"><b><font size=2><div align=center>Nazwa "
+                     "sprzętu</div></font></b></td></tr></thead>");
         int n = 0;
         for (const ParticipantRow& p : r.participants) {
             l << QStringLiteral("<tr>") + centred(QStringLiteral("5%"), QString::number(++n)) +
@@ -113,17 +125,18 @@ QStringList bodyLines(const Report& r)
     }
 
     if (!r.equipment.isEmpty()) {
-        l << QStringLiteral(
-            "<br><b><i><font size=2 color=gray>Lista wykorzystanych sprzętów...</font></i></b><br>");
+        l << QStringLiteral("<br>");
         l << BoxTable;
-        l << QStringLiteral(
-            "<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
-            "align=center>LP</div></b></font></td>"
-            "<td width=30% class=\"b1\"><b><font size=2>Nazwa sprzętu</font></b></td>"
-            "<td width=25% class=\"b1\"><b><font size=2><div align=center>Typ sprzętu</div></font></b></td>"
-            "<td width=20% class=\"b1\"><b><font size=2><div align=center>Model</div></font></b></td>"
-            "<td width=20% class=\"b1\"><b><font size=2><div align=center>Nr "
-            "rejestracyjny</div></font></b></td></tr></thead>");
+        l << sectionName(QStringLiteral("Lista wykorzystanych sprzętów..."), 5) +
+                 QStringLiteral("<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+                                "align=center>LP</div></b></font></td>"
+                                "<td width=30% class=\"b1\"><b><font size=2>Nazwa sprzętu</font></b></td>"
+                                "<td width=25% class=\"b1\"><b><font size=2><div align=center>Typ "
+                                "sprzętu</div></font></b></td>"
+                                "<td width=20% class=\"b1\"><b><font size=2><div "
+                                "align=center>Model</div></font></b></td>"
+                                "<td width=20% class=\"b1\"><b><font size=2><div align=center>Nr "
+                                "rejestracyjny</div></font></b></td></tr></thead>");
         int n = 0;
         for (const ActionEquipmentRow& e : r.equipment) {
             l << QStringLiteral("<tr>") + centred(QStringLiteral("5%"), QString::number(++n)) +
@@ -139,12 +152,13 @@ QStringList bodyLines(const Report& r)
     const QStringList amounts{r.water, r.foam, r.sorbent, r.dispersant};
     if (std::any_of(amounts.cbegin(), amounts.cend(),
                     [](const QString& a) { return !a.trimmed().isEmpty(); })) {
-        l << QStringLiteral("<br><b><i><font size=2 color=gray>Ilość zużytych środków</font></i></b><br>");
+        l << QStringLiteral("<br>");
         l << Table + QStringLiteral("WIDTH=80% class=\"b1\">");
-        l << QStringLiteral("<thead><tr bgcolor=\"#CECECE\"><td width=60% class=\"b1\"><b><font size=2>Typ "
-                            "środka</font></b></td>"
-                            "<td width=35% class=\"b1\"><b><font size=2><div "
-                            "align=center>Ilość</div></font></b></td></tr></thead>");
+        l << sectionName(QStringLiteral("Ilość zużytych środków"), 2) +
+                 QStringLiteral("<tr bgcolor=\"#CECECE\"><td width=60% class=\"b1\"><b><font size=2>Typ "
+                                "środka</font></b></td>"
+                                "<td width=35% class=\"b1\"><b><font size=2><div "
+                                "align=center>Ilość</div></font></b></td></tr></thead>");
         l << consumableRow(QStringLiteral("Woda (w m<sup>3</sup>)"), r.water);
         l << consumableRow(QStringLiteral("Środek pianotwórczy (w litrach)"), r.foam);
         l << consumableRow(QStringLiteral("Sorbent (w kg)"), r.sorbent);

@@ -246,10 +246,11 @@ QStringList documentLines(const Request& r, Output output, const QString& footer
 {
     const bool settlement = r.variant == Variant::Settlement;
     QStringList out;
+    const QString title = Documents::titleOf(fileName(r.variant));
     if (output == Output::Printout) {
-        out << Documents::head(true) + footer;
+        out << Documents::head(true, title) + footer;
     } else {
-        QString head = Documents::head(false);
+        QString head = Documents::head(false, title);
         if (head.endsWith(format::CRLF))
             head.chop(format::CRLF.size());
         out << head;

@@ -30,13 +30,16 @@ constexpr char Substitute = '\x1A';
 
 } // namespace
 
-QString head(bool credit)
+QString head(bool credit, const QString& title)
 {
     return QStringLiteral("<html>") + format::CRLF +
            QStringLiteral(
                "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\">"
                "<meta name=\"generator\" content=\"") +
            ProgramCaption + QStringLiteral("\">") + format::CRLF +
+           (title.isEmpty() ? QString()
+                            : QStringLiteral("<title>") + title.toHtmlEscaped() + QStringLiteral("</title>") +
+                                  format::CRLF) +
            QStringLiteral(
                "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px "
                "solid black; border-collapse: collapse;} --></STYLE></HEAD>") +
@@ -139,11 +142,33 @@ QByteArray encodeHtmlLines(const QStringList& lines)
     return toWindows1250Html(keepNumbersWhole(withCrLf(lines)));
 }
 
+QString titleOf(const QString& name)
+{
+    static const QHash<QString, QString> titles{
+        {QStringLiteral("czlonek_rep.htm"), QStringLiteral("Karta członka OSP")},
+        {QStringLiteral("bad_lekarskie.htm"), QStringLiteral("Skierowanie na badania lekarskie")},
+        {QStringLiteral("bad_lekarskie2.htm"), QStringLiteral("Skierowanie kierowcy na badania lekarskie")},
+        {QStringLiteral("bad_psycholog.htm"),
+         QStringLiteral("Skierowanie kierowcy na badania psychologiczne")},
+        {QStringLiteral("zarzad.htm"), QStringLiteral("Zarząd jednostki OSP")},
+        {QStringLiteral("zawody.htm"), QStringLiteral("Zawody")},
+        {QStringLiteral("sprzet.htm"), QStringLiteral("Karta sprzętu")},
+        {QStringLiteral("tankowania_raport.htm"), QStringLiteral("Karta drogowa")},
+        {QStringLiteral("akcja_rep.htm"), QStringLiteral("Raport z akcji")},
+        {QStringLiteral("cur_akcja.htm"), QStringLiteral("Wniosek o wypłatę ekwiwalentu")},
+        {QStringLiteral("rozliczenie_akcji.htm"), QStringLiteral("Rozliczenie czasu akcji")},
+        {QStringLiteral("reports.htm"), QStringLiteral("Raport")},
+        {QStringLiteral("roczne_zes.htm"), QStringLiteral("Zestawienie roczne")},
+        {QStringLiteral("General_Report.htm"), QStringLiteral("Ogólny raport roczny jednostki OSP")},
+        {QStringLiteral("report.htm"), QStringLiteral("Lista")}};
+    return titles.value(name, name);
+}
+
 QByteArray documentBytes(const HtmlDocument& doc, const QString& footer)
 {
     QStringList lines;
     lines.reserve(doc.body.size() + 3);
-    lines << head(doc.credit) + footer;
+    lines << head(doc.credit, doc.title.isEmpty() ? titleOf(doc.name) : doc.title) + footer;
     lines << doc.body;
     if (doc.closed)
         lines << QStringLiteral("</body>") << QStringLiteral("</html>");

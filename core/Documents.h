@@ -21,11 +21,18 @@ struct HtmlDocument
     QStringList body;   // body lines without their line ends
     bool credit = true; // the program's credit line at the top right; the settlement requests go without it
     bool closed = true; // "</body>" and "</html>" at the end; the reminders' referral goes without them
+    // The document's name in its <title>, which names its print job; titleOf(name) when empty.
+    QString title = QString();
 };
 
 // The head as one text, from "<html>" to "<body>" and the credit line (or "<body>" and a line break
-// without it); the print footer follows it directly.
-QString head(bool credit = true);
+// without it); the print footer follows it directly. A `title` is written as the document's <title>:
+// Imprimo names the print job by it.
+QString head(bool credit = true, const QString& title = {});
+
+// The name of the document the program writes as `name` into tmp_obj ("Raport z akcji" for
+// "akcja_rep.htm"); the file's name for a name it does not know.
+QString titleOf(const QString& name);
 
 // Stored text for a document: HTML-escaped, every line break (CR LF, LF or CR) a "<br>".
 QString htmlText(const QString& text);

@@ -86,13 +86,22 @@ QStringList dataTable(const Card& c)
     return lines;
 }
 
+// The head's first row: the section's name across the table's columns, so that it stands again on
+// every page the table goes on to.
+QString sectionName(const QString& name, int columns)
+{
+    return QStringLiteral("<thead><tr><td colspan=") + QString::number(columns) +
+           QStringLiteral("><b><i><font size=2 color=gray>") + name +
+           QStringLiteral("</font></i></b></td></tr>");
+}
+
 QStringList repairsTable(const QList<Naprawa>& repairs)
 {
     if (repairs.isEmpty())
         return {};
-    QStringList lines{QStringLiteral("<b><i><font size=2 color=gray>Naprawy - Serwis...</font></i></b><br>"),
-                      Table};
-    lines << QStringLiteral("<thead><tr bgcolor=\"#CECECE\">") +
+    QStringList lines{Table};
+    lines << sectionName(QStringLiteral("Naprawy - Serwis..."), 5) +
+                 QStringLiteral("<tr bgcolor=\"#CECECE\">") +
                  cell(QStringLiteral("LP"), QStringLiteral(" width=5%") + Centred) +
                  cell(QStringLiteral("&nbsp;Rodzaj"), QStringLiteral(" width=50%")) +
                  cell(QStringLiteral("Data rej."), QStringLiteral(" width=15%") + Centred) +
@@ -120,10 +129,10 @@ QStringList mountedTable(const QList<MountedItem>& mounted)
     if (mounted.isEmpty())
         return {};
     QStringList lines{
-        QStringLiteral("<b><i><font size=2 color=gray>Przypisany sprzęt</font></i></b><br>"),
         QStringLiteral("<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% "
                        "class=\"b1\">")};
-    lines << QStringLiteral("<thead><tr bgcolor=\"#CECECE\">") +
+    lines << sectionName(QStringLiteral("Przypisany sprzęt"), 5) +
+                 QStringLiteral("<tr bgcolor=\"#CECECE\">") +
                  cell(QStringLiteral("LP"), QStringLiteral(" width=5%")) +
                  cell(QStringLiteral("&nbsp;Nazwa sprzętu"), QStringLiteral(" width=44%")) +
                  cell(QStringLiteral("&nbsp;Rodzaj"), QStringLiteral(" width=22%")) +

@@ -445,7 +445,7 @@ void TF_Sprzet_statystyki::ZapiszClick()
 
 void TF_Sprzet_statystyki::DrukujClick()
 {
-    shownChart()->printOrWarn(this, true);
+    shownChart()->printOrWarn(this);
 }
 
 void TF_Sprzet_statystyki::ZoomInClick()

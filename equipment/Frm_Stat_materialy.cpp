@@ -199,7 +199,7 @@ void TF_Stat_materialy::ZapiszClick()
 
 void TF_Stat_materialy::DrukujClick()
 {
-    ui->Wykres->printOrWarn(this, false);
+    ui->Wykres->printOrWarn(this);
 }
 
 void TF_Stat_materialy::powClick()

@@ -194,6 +194,68 @@ bool LaidOut::splitsRows() const
     return false;
 }
 
+QList<bool> LaidOut::closedByLines() const
+{
+    QList<bool> closed;
+    // The short paragraph after the last table, and whether what follows it leaves it that table's.
+    QTextBlock closing;
+    bool open = false;
+    const auto settle = [&](bool closes) {
+        if (open)
+            closed.last() = closing.isValid() && closes;
+        open = false;
+    };
+    for (QTextFrame::iterator it = m_copy->rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            // A paragraph right before a table is its caption, unless the table's head begins with
+            // its title.
+            auto* t = qobject_cast<QTextTable*>(frame);
+            settle(t && hasTitleRow(t));
+            if (t) {
+                closed << false;
+                closing = QTextBlock();
+                open = true;
+            }
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        if (!open || !block.isValid() || block.text().trimmed().isEmpty())
+            continue;
+        if (closing.isValid()) {
+            settle(true);
+        } else if (block.blockFormat().headingLevel() > 0 || textLines(block).size() > MaxCaptionLines) {
+            settle(false);
+        } else {
+            closing = block;
+        }
+    }
+    settle(true);
+    return closed;
+}
+
+bool LaidOut::leavesClosingAlone() const
+{
+    const QList<bool> closed = closedByLines();
+    QAbstractTextDocumentLayout* layout = m_copy->documentLayout();
+    for (int i = 0; i < closed.size(); ++i) {
+        QTextTable* t = table(i);
+        // A table of one row under its head has no row to take along without the rest.
+        if (!closed.at(i) || !t || t->rows() - t->format().headerRowCount() < 2)
+            continue;
+        QTextBlock block = m_copy->findBlock(t->lastPosition() + 1);
+        while (block.isValid() && block.text().trimmed().isEmpty())
+            block = block.next();
+        const QList<QTextLine> lines = textLines(block);
+        if (lines.isEmpty())
+            continue;
+        // A line is drawn on the page where it ends.
+        const qreal first = layout->blockBoundingRect(block).top() + lines.first().rect().bottom();
+        if (pageEnding(first) > pageEnding(rowBottom(t, t->rows() - 1)))
+            return true;
+    }
+    return false;
+}
+
 QTextTable* LaidOut::table(int index) const
 {
     if (!m_tablesListed) {
@@ -255,7 +317,7 @@ void LaidOut::moveToNextPage(QTextTable* t)
     while (inRoot(caption) && caption.text().trimmed().isEmpty() && inRoot(caption.previous()))
         caption = caption.previous();
     QTextCursor before(caption);
-    if (inRoot(caption) && isCaption(caption)) {
+    if (inRoot(caption) && captionOf(caption, t)) {
         QTextBlockFormat format = before.blockFormat();
         format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
         before.setBlockFormat(format);
@@ -371,8 +433,33 @@ bool LaidOut::isCaption(const QTextBlock& block)
         return false;
     if (block.blockFormat().headingLevel() > 0)
         return true;
+    return textLines(block).size() <= MaxCaptionLines;
+}
+
+bool LaidOut::hasTitleRow(const QTextTable* t)
+{
+    return t->format().headerRowCount() > 0 && t->columns() > 1 &&
+           t->cellAt(0, 0).columnSpan() == t->columns();
+}
+
+bool LaidOut::captionOf(const QTextBlock& block, const QTextTable* t)
+{
+    return isCaption(block) && (block.blockFormat().headingLevel() > 0 || !hasTitleRow(t));
+}
+
+QList<QTextLine> LaidOut::textLines(const QTextBlock& block)
+{
+    QList<QTextLine> lines;
     const QTextLayout* layout = block.layout();
-    return layout && layout->lineCount() <= MaxCaptionLines;
+    if (!layout)
+        return lines;
+    const QString text = block.text();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (!QStringView(text).mid(line.textStart(), line.textLength()).trimmed().isEmpty())
+            lines << line;
+    }
+    return lines;
 }
 
 QTextBlock LaidOut::loneHeading() const
@@ -387,7 +474,7 @@ QTextBlock LaidOut::loneHeading() const
         qreal begins = -1;
         bool heading = false;
         if (auto* t = qobject_cast<QTextTable*>(frame)) {
-            heading = isCaption(previous);
+            heading = captionOf(previous, t);
             const int row = qMin(qMax(t->format().headerRowCount(), 1), t->rows() - 1);
             begins = rowTop(t, qMax(row, 0));
         } else if (frame) {
@@ -400,8 +487,12 @@ QTextBlock LaidOut::loneHeading() const
                      (lines && lines->lineCount() > 0 ? lines->lineAt(0).y() : 0);
         }
         if (heading && begins >= 0) {
-            const QRectF box = layout->blockBoundingRect(previous);
-            if (pageEnding(box.bottom()) < pageAt(begins) && !atPageTop(box.top()))
+            // The heading's lines with text: the lines a line break leaves empty before or after
+            // them stand where they may.
+            const QList<QTextLine> lines = textLines(previous);
+            const qreal top = layout->blockBoundingRect(previous).top();
+            if (!lines.isEmpty() && pageEnding(top + lines.last().rect().bottom()) < pageAt(begins) &&
+                !atPageTop(top + lines.first().y()))
                 return previous;
         }
         // Empty lines between a heading and what it heads leave it the heading.

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTextLayout>
 #include <QTextTable>
 #include <cmath>
 #include <functional>
@@ -33,7 +34,8 @@ inline constexpr qreal WordStep = 0.02;
 inline constexpr qreal MaxLaidOutHeight = 33000000;
 // How far inside its page's edges a line must reach to be drawn on it, in the document's pixels.
 inline constexpr qreal EdgeTolerance = 0.5;
-// A paragraph of at most this many lines right before a table is its caption, kept on the table's page.
+// A paragraph of at most this many lines with text right before a table is its caption, kept on the
+// table's page.
 inline constexpr int MaxCaptionLines = 3;
 // How many headings are moved to the page of what they head, one after another.
 inline constexpr int MaxHeadingRounds = 32;
@@ -85,6 +87,20 @@ public:
 
     // Whether a row of a table of the copy's root frame that a page could hold stands on two pages.
     bool splitsRows() const;
+
+    // For each table of the copy's root frame, in order, whether a closing line follows it: a short
+    // paragraph (not a heading) right after it that is not the caption of a table right after it
+    // ("W sumie: 1 234,50" under a member's dues, before the next member's name; "W sumie pozycji: 7"
+    // before a table whose head begins with its title).
+    QList<bool> closedByLines() const;
+
+    // Whether a table's closing line begins a page after the one its last row ends on, where the
+    // table has more than one row under its head.
+    bool leavesClosingAlone() const;
+
+    // The lines of a block that hold text: not those that line breaks before or after it leave empty
+    // (a heading written as "<br><b>...</b><br>").
+    static QList<QTextLine> textLines(const QTextBlock& block);
 
     // The table of the copy's root frame after `index` others. The tables are listed once: a page's
     // document asks for each of its tables by its index, and the sample of a document of many tables
@@ -139,8 +155,16 @@ private:
     // Whether the word around `at` is joined to another by a no-break space.
     static bool isJoined(const QString& text, qsizetype at);
 
-    // A heading (h1-h6), or a paragraph of a few lines right before a table: its caption.
+    // A heading (h1-h6), or a paragraph of a few lines with text right before a table: its caption.
     static bool isCaption(const QTextBlock& block);
+
+    // Whether the table's head begins with its title: a row of one cell across all its columns.
+    static bool hasTitleRow(const QTextTable* t);
+
+    // Whether a block right before the table is its caption: a heading, or a paragraph of a few lines
+    // before a table whose head does not begin with its title (the paragraph then closes what stands
+    // before it).
+    static bool captionOf(const QTextBlock& block, const QTextTable* t);
 
     // The first heading that ends on a page before the one where what follows it begins, unless it
     // stands at the top of its page already.

@@ -90,7 +90,9 @@ bool Paper::byPages(QPagedPaintDevice& device)
     if (m_tables->isLong())
         return true;
     const LaidOut& whole = fitted(device);
-    return whole.withinReach() && whole.splitsRows();
+    // A page at a time, a table's closing line that would begin a page takes the table's last row
+    // along.
+    return whole.withinReach() && (whole.splitsRows() || whole.leavesClosingAlone());
 }
 
 void setUpPdfPage(QPdfWriter& writer, bool landscape)

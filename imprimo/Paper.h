@@ -99,7 +99,8 @@ public:
 private:
     LaidOut& fitted(QPagedPaintDevice& device);
     // Whether the document's tables are laid out a page at a time on the device: a long document's
-    // always, a shorter one's where its whole layout splits a row.
+    // always, a shorter one's where its whole layout splits a row or begins a page with a table's
+    // closing line.
     bool byPages(QPagedPaintDevice& device);
     LaidOut& laidOut(QPaintDevice& device, qreal scale);
 

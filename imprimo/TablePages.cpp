@@ -51,6 +51,8 @@ LaidOut& TablePages::measure(QPagedPaintDevice& device, qreal lowest)
     // A table of many columns is drawn smaller still, until no word of it is broken.
     shrinkToWholeWords(*m_sample, device, MinTableScale);
     m_repeatsHead.fill(true, m_tables.tables());
+    m_closed.fill(false, m_tables.tables());
+    const QList<bool> closed = m_sample->closedByLines();
     m_widths.clear();
     for (int t = 0; t < m_tables.tables(); ++t) {
         const PagedTables::Table& info = m_tables.table(t);
@@ -59,6 +61,7 @@ LaidOut& TablePages::measure(QPagedPaintDevice& device, qreal lowest)
             m_repeatsHead[t] = m_sample->rowBottom(table, info.headRows - 1) - m_sample->tableTop(table) <=
                                m_sample->page().height() / 2;
         m_widths << columnWidths(t, device);
+        m_closed[t] = closed.value(info.tablesBefore);
     }
     return *m_sample;
 }
@@ -107,6 +110,7 @@ bool TablePages::walk(QPagedPaintDevice& device, const PageVisitor& page, QStrin
         int pages = laid->pages();
         if (cut.found) {
             const QList<Place> places = placesOf(next, count, bare);
+            keepClosingWithRows(*laid, places, next, cut);
             // The units that do not fit go, and with them what follows: the table of the last unit kept
             // ends the page. A unit that opens its table begins on a page after it already.
             if (cut.units < count && !places.at(cut.units).opens) {
@@ -181,12 +185,21 @@ TablePages::Cut TablePages::cutOf(LaidOut& laid, int first, int count, bool bare
     int reached = 0;
     qreal shortest = std::numeric_limits<qreal>::max();
     Break last;
+    // The page each unit ends on.
+    QList<int> ends;
+    ends.reserve(count);
     for (int k = 0; k < count; ++k) {
         const Place& place = places.at(k);
         QTextTable* table = laid.table(place.table);
         if (!table || place.row + place.rows > table->rows())
             return {true, k, reached, 0, shortest};
         const int before = reached;
+        // A closing line after the table before, begun on a page after its last unit's, takes that
+        // unit along: the page's document ends before it.
+        if (place.opens && k > 1 && !places.at(k - 1).opens &&
+            m_closed.value(m_tables.unit(first + k - 1).table) &&
+            closingPage(laid, places.at(k - 1)) > before)
+            return {true, k - 1, ends.at(k - 2), 0, shortest};
         // Moving a table moves only what follows its caption: the units before it stand where they
         // stood, and the unit is measured again where it went.
         for (bool moved = false;;) {
@@ -219,8 +232,26 @@ TablePages::Cut TablePages::cutOf(LaidOut& laid, int first, int count, bool bare
             if (const Break here = breakBefore(laid, places, k, before); here.units > 0)
                 last = here;
         }
+        ends << reached;
     }
     return {false, count, reached, (reached + 1) * laid.page().height() - above, shortest, false, last};
+}
+
+int TablePages::closingPage(const LaidOut& laid, const Place& place)
+{
+    const QTextTable* table = laid.table(place.table);
+    if (!table)
+        return -1;
+    const QTextDocument& doc = laid.document();
+    QTextBlock block = doc.findBlock(table->lastPosition() + 1);
+    while (block.isValid() && block.text().trimmed().isEmpty())
+        block = block.next();
+    const QList<QTextLine> lines = LaidOut::textLines(block);
+    if (lines.isEmpty())
+        return -1;
+    // A line is drawn on the page where it ends.
+    return laid.pageEnding(doc.documentLayout()->blockBoundingRect(block).top() +
+                           lines.first().rect().bottom());
 }
 
 TablePages::Break TablePages::breakBefore(const LaidOut& laid, const QList<Place>& places, int k, int before)
@@ -258,6 +289,25 @@ TablePages::Break TablePages::breakBefore(const LaidOut& laid, const QList<Place
     if (lastPage < tablePage)
         return {k, tablePage - 1, true};
     return {};
+}
+
+void TablePages::keepClosingWithRows(const LaidOut& laid, const QList<Place>& places, int first,
+                                     Cut& cut) const
+{
+    const int following = first + cut.units;
+    if (cut.bare || cut.units < 2 || following >= m_tables.units())
+        return;
+    const int previous = m_tables.unit(following - 1).table;
+    if (m_tables.unit(following).table == previous || !m_closed.at(previous))
+        return;
+    const Place& last = places.at(cut.units - 1);
+    const QTextTable* table = laid.table(last.table);
+    if (last.opens || !table)
+        return;
+    cut.units -= 1;
+    const Place& before = places.at(cut.units - 1);
+    if (const QTextTable* kept = laid.table(before.table))
+        cut.lastPage = laid.pageEnding(unitBottom(laid, kept, before.row, before.rows));
 }
 
 void TablePages::closeWithRows(std::unique_ptr<LaidOut>& laid, Cut& cut, int next, int count, bool bare,

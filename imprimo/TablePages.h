@@ -89,9 +89,18 @@ private:
     // does come with the last break among them.
     Cut cutOf(LaidOut& laid, int first, int count, bool bare) const;
 
+    // The page on which the closing line after the unit's table begins; -1 when no text follows it.
+    static int closingPage(const LaidOut& laid, const Place& place);
+
     // Whether the page's document may end before the unit at `k`, which opens its table, the unit
     // before it ending on page `before`.
     static Break breakBefore(const LaidOut& laid, const QList<Place>& places, int k, int before);
+
+    // A page's document that ends with the last unit of a table whose closing line follows it (the
+    // next page's document would begin with that line) ends a unit earlier: the closing line goes on
+    // with the table's last unit, under its head, unless that unit is the only one of its table on
+    // the page.
+    void keepClosingWithRows(const LaidOut& laid, const QList<Place>& places, int first, Cut& cut) const;
 
     // The last page's document: when its last page would hold little (Paper::fitted), a document laid
     // out as one page's document is drawn smaller, as a whole document is, where that ends it a page
@@ -121,6 +130,8 @@ private:
     // when it is taller than half a page); its columns' widths.
     QList<qreal> m_line;
     QList<bool> m_repeatsHead;
+    // For each table: whether a closing line follows it (LaidOut::closedByLines).
+    QList<bool> m_closed;
     QList<QList<QTextLength>> m_widths;
 };
 

@@ -46,8 +46,8 @@ QString align(bool centred)
     return centred ? S("center") : S("left");
 }
 
-// The caption row, and the table's heading when it has one, are the table's head, so that they stand
-// again at the top of every page the table goes on to.
+// The caption row, and the table's heading when it has one (`heading`: the cell's HTML), are the
+// table's head, so that they stand again at the top of every page the table goes on to.
 void openSummaryTable(QStringList& out, const QList<Column>& columns, const QString& heading = {})
 {
     out << S("<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% "
@@ -57,8 +57,8 @@ void openSummaryTable(QStringList& out, const QList<Column>& columns, const QStr
     if (heading.isEmpty())
         out << S("<thead>") + captions;
     else
-        out << S("<thead><tr><td colspan=") + number(int(columns.size()) + 1) +
-                   S("><div align=center><H5><b>") + heading + S("</b></H5></div></td></tr>")
+        out << S("<thead><tr><td colspan=") + number(int(columns.size()) + 1) + S(">") + heading +
+                   S("</td></tr>")
             << captions;
     QString cells;
     for (const Column& c : columns) {
@@ -83,9 +83,15 @@ QString summaryRow(int n, const QList<QPair<QString, Column>>& cells)
 
 const QString TableEnd = S("</table>\r\n");
 
+// A section's name: above its tables, or as the first row of its one table's head.
+QString sectionName(const char* caption)
+{
+    return S("<div align=left><b><i><h4>") + S(caption) + S("</h4></i></b></div>");
+}
+
 QString heading(const char* caption)
 {
-    return S("<div align=left><b><i><h4>") + S(caption) + S("</h4></i></b></div>\r\n");
+    return sectionName(caption) + S("\r\n");
 }
 
 struct Totals
@@ -151,7 +157,9 @@ void actionsSection(QStringList& out, const SummaryRequest& r, const SectionProg
                     .compare(r.kinds[k], Qt::CaseInsensitive) != 0)
                 continue;
             if (n == 0)
-                openSummaryTable(out, columns, S("Rodzaj akcji: ") + Documents::htmlText(r.kinds[k]));
+                openSummaryTable(out, columns,
+                                 S("<div align=center><H5><b>Rodzaj akcji: ") +
+                                     Documents::htmlText(r.kinds[k]) + S("</b></H5></div>"));
             const QString address = q.value(3).toString().trimmed();
             const QString town = Documents::htmlText(q.value(4).toString());
             out << summaryRow(
@@ -189,17 +197,18 @@ void usageSection(QStringList& out, const SummaryRequest& r, const SectionProgre
                      number(totals.value(q.value(2).toInt()).callouts)});
     if (members && rows.isEmpty())
         return;
-    if (members) {
-        out << heading("Ilości - czasy członków OSP");
-        openSummaryTable(out, {{S("&nbsp;Nazwisko Imię"), 45, false},
-                               {S("&nbsp;Czas działań"), 25, true},
-                               {S("&nbsp;Ilości wyjazdów"), 25, true}});
-    } else {
-        out << heading("Użycie sprzętów - samochodów");
-        openSummaryTable(out, {{S("&nbsp;Nazwa sprzętu"), 45, false},
-                               {S("&nbsp;Łączny czas pracy"), 25, true},
-                               {S("&nbsp;Użyto razy"), 25, true}});
-    }
+    if (members)
+        openSummaryTable(out,
+                         {{S("&nbsp;Nazwisko Imię"), 45, false},
+                          {S("&nbsp;Czas działań"), 25, true},
+                          {S("&nbsp;Ilości wyjazdów"), 25, true}},
+                         sectionName("Ilości - czasy członków OSP"));
+    else
+        openSummaryTable(out,
+                         {{S("&nbsp;Nazwa sprzętu"), 45, false},
+                          {S("&nbsp;Łączny czas pracy"), 25, true},
+                          {S("&nbsp;Użyto razy"), 25, true}},
+                         sectionName("Użycie sprzętów - samochodów"));
     // The value cells are narrower than their captions, as the document has always had them.
     const Column name{QString(), 22, false}, time{QString(), 22, true}, count{QString(), 50, true};
     const int total = int(rows.size());
@@ -226,8 +235,7 @@ void competitionsSection(QStringList& out, const SummaryRequest& r, const Sectio
     const QList<Column> columns{{S("&nbsp;Data"), 10, true},        {S("&nbsp;Miejscowość"), 40, false},
                                 {S("&nbsp;Szczebel"), 15, false},   {S("&nbsp;Zajęte miejsce"), 10, false},
                                 {S("&nbsp;Suma czasów"), 10, true}, {S("&nbsp;Punkty karne"), 10, true}};
-    out << heading("Współzawodnictwa");
-    openSummaryTable(out, columns);
+    openSummaryTable(out, columns, sectionName("Współzawodnictwa"));
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         QList<QPair<QString, Column>> cells;
@@ -249,10 +257,15 @@ struct GeneralColumn
     bool blank = true; // "&nbsp;" before the caption and the value
 };
 
+// The section's title is the first row of its table's head, so that it stands again at the top of
+// every page the table goes on to; the cells' own lines draw the table.
 void openGeneralSection(QStringList& out, const char* title, const QList<GeneralColumn>& columns)
 {
-    out << S("<font size=3 color=navy><b><i><div align=left>") + S(title) + S("</div></i></b></font>")
-        << S("<table border=1 width=100% class=\"b1\">") << S("<thead><tr bgcolor=\"#CECECE\">");
+    out << S("<table border=0 width=100% class=\"b1\">")
+        << S("<thead><tr><td colspan=") + number(int(columns.size())) +
+               S("><font size=3 color=navy><b><i><div align=left>") + S(title) +
+               S("</div></i></b></font></td></tr>")
+        << S("<tr bgcolor=\"#CECECE\">");
     for (const GeneralColumn& c : columns)
         out << S("<td width=") + number(c.width) + S("% class=\"b1\"><font size=2><b><div align=") +
                    align(c.centred) + S(">") + (c.blank ? S("&nbsp;") : QString()) + c.caption +
@@ -486,12 +499,14 @@ QStringList generalBody(const GeneralRequest& r, const std::function<void(int)>&
 
 QStringList summaryLines(const QStringList& body, const QString& footer)
 {
-    return QStringList{Documents::head() + footer} << body << S("</body>") << S("</html>");
+    return QStringList{Documents::head(true, Documents::titleOf(SummaryFile)) + footer}
+           << body << S("</body>") << S("</html>");
 }
 
 QStringList generalLines(const QStringList& body, const QString& footer)
 {
-    return QStringList{Documents::head() + footer} << body << S("</body></html>");
+    return QStringList{Documents::head(true, Documents::titleOf(GeneralFile)) + footer}
+           << body << S("</body></html>");
 }
 
 QString write(const QString& name, const QStringList& lines)

@@ -532,7 +532,7 @@ void TF_Statystyki::ZapiszClick()
 
 void TF_Statystyki::DrukujClick()
 {
-    shownChart()->printOrWarn(this, true);
+    shownChart()->printOrWarn(this);
 }
 
 void TF_Statystyki::zoomClick(double factor)

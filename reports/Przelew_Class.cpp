@@ -266,6 +266,7 @@ bool TPolecenie_przelewu::print(int percent) const
         return false;
     QPrinter printer(QPrinter::HighResolution);
     printers::prepare(printer);
+    printer.setDocName(QStringLiteral("Polecenie przelewu"));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

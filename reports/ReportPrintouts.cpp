@@ -88,13 +88,18 @@ const MemberTable& memberTable(int kind)
     }
 }
 
-void headerCells(QStringList& out, const MemberTable& t)
+// The member's name and the captions' row are the table's head, so that both stand again at the top
+// of every page the member's table goes on to.
+void headerCells(QStringList& out, const MemberTable& t, const QString& member)
 {
+    out << QStringLiteral("<thead><tr><td colspan=") + QString::number(t.headers.size()) +
+               QStringLiteral("><div align=left><font size=3><b>") + esc(member) +
+               QStringLiteral("</b></font></div></td></tr>");
     for (int c = 0; c < t.headers.size(); ++c) {
         const QString width = QString::number(t.widths.at(c));
         const bool last = c == t.headers.size() - 1;
         if (c == 0)
-            out << QStringLiteral("<thead><tr bgcolor=\"#CECECE\"><td width=") + width +
+            out << QStringLiteral("<tr bgcolor=\"#CECECE\"><td width=") + width +
                        QStringLiteral("% class=\"b1\"><font size=2><b>") + t.headers.at(c) +
                        QStringLiteral("</b></font></td>") +
                        (last ? QStringLiteral("</tr></thead>") : QString());
@@ -128,7 +133,7 @@ QString sumLine(qint64 grosze)
            format::money(grosze, QStringLiteral("# ### ##0.00")) + QStringLiteral("</font></div>");
 }
 
-// Decorations, trainings, dues and personal equipment: a heading and a table per member.
+// Decorations, trainings, dues and personal equipment: a table per member, headed by the member's name.
 QStringList memberDocument(int kind, const reports::Report& report, const UnitHeader& header,
                            const std::function<void(int)>& step)
 {
@@ -159,12 +164,10 @@ QStringList memberDocument(int kind, const reports::Report& report, const UnitHe
                     memberSum = 0;
                 }
             }
-            out << QStringLiteral("<div align=left><font size=3><b>") + esc(row.value(0)) +
-                       QStringLiteral("</b></font></div>");
             if (t.centred)
                 out << QStringLiteral("<div align=center>");
             out << t.opening;
-            headerCells(out, t);
+            headerCells(out, t, row.value(0));
         } else if (k == RowKind::Total) {
             out << QStringLiteral("</table>") << sumLine(memberSum)
                 << QStringLiteral("<font size=2><B><div align=right>W sumie składek: ") +
@@ -311,6 +314,8 @@ Documents::HtmlDocument document(int kind, const reports::Report& report, const 
 {
     Documents::HtmlDocument doc;
     doc.name = FileName;
+    // The report's own title names its print job.
+    doc.title = report.title;
     doc.body = body(kind, report, header, unit, step);
     return doc;
 }

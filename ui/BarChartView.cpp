@@ -101,14 +101,19 @@ bool BarChartView::saveBitmap(const QString& path)
     return picture().save(bitmapPath(path), "BMP");
 }
 
-bool BarChartView::printChart(bool landscape)
+bool BarChartView::printChart()
 {
     if (!printers::installed())
         return false;
     // A printer object of its own: the default printer's orientation is left as it was.
     QPrinter printer(QPrinter::HighResolution);
     printers::prepare(printer);
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    // The chart's title names the print job, else the window's.
+    const QString title = chart()->title().simplified();
+    printer.setDocName(title.isEmpty() ? window()->windowTitle() : title);
+    const QRect shown = viewport()->rect();
+    printer.setPageOrientation(shown.width() > shown.height() ? QPageLayout::Landscape
+                                                              : QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     printer.setFullPage(true);
     QPainter painter;
@@ -116,7 +121,10 @@ bool BarChartView::printChart(bool landscape)
         return false;
     const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
     painter.fillRect(page, Qt::white);
-    render(&painter, page, viewport()->rect(), Qt::IgnoreAspectRatio);
+    // Drawn as the window shows it, only larger: its texts are not stretched one way.
+    QRect target(QPoint(0, 0), shown.size().scaled(page.size(), Qt::KeepAspectRatio));
+    target.moveCenter(page.center());
+    render(&painter, target, shown, Qt::KeepAspectRatio);
     return painter.end();
 }
 
@@ -197,9 +205,9 @@ void BarChartView::saveAsChosen(QWidget* owner, const QString& filter)
                             QStringLiteral("Nie można zapisać wykresu w pliku ") + bitmapPath(chosen));
 }
 
-void BarChartView::printOrWarn(QWidget* owner, bool landscape)
+void BarChartView::printOrWarn(QWidget* owner)
 {
-    if (!printChart(landscape))
+    if (!printChart())
         Dialogs::messageBox(owner, QMessageBox::Warning, QStringLiteral("Brak drukarki..."),
                             QStringLiteral("Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"));
 }

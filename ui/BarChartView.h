@@ -40,15 +40,16 @@ public:
     // The name a chosen file is saved under.
     static QString bitmapPath(const QString& chosen);
 
-    // Prints on the default printer filling the page (not proportional, margins 0), landscape or
-    // portrait. False when no printer is installed.
-    bool printChart(bool landscape);
+    // Prints on the default printer as large as the page holds it in its own proportion, centred
+    // (margins 0): landscape when the chart is wider than tall, else portrait. False when no printer
+    // is installed.
+    bool printChart();
 
     // The save and print buttons of the statistics windows: asks where to save (the save dialog
     // offering `filter`) and saves there, telling `owner` when the file cannot be written; prints,
     // telling `owner` when no printer is installed.
     void saveAsChosen(QWidget* owner, const QString& filter);
-    void printOrWarn(QWidget* owner, bool landscape);
+    void printOrWarn(QWidget* owner);
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;

@@ -36,6 +36,8 @@ Lines html(const ListTable& list, const QString& header, bool colour, const RowC
       << QStringLiteral("<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\">"
                         "<meta name=\"Author\" content=\"\"><meta name=\"Harvell Sp. z o.o.\">"
                         "<meta name=\"Generator\" content=\"Corvane\">")
+      // The list's caption names its print job.
+      << QStringLiteral("<title>") + Documents::htmlText(header) + QStringLiteral("</title>")
       << QStringLiteral("<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b2  {border: "
                         "0px solid white; border-collapse: collapse;} --></STYLE>")
       << QStringLiteral("<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: "

@@ -96,9 +96,9 @@ QStringList fullBody()
         dataRow("Czas trwania akcji:", "3 godz 30", " min</b></font></td></tr>"),
         dataRow("Działania poza rejonem:", "TAK"),
         "</table><br>\r\n",
-        "<b><i><font size=2 color=gray>Uczestnicy akcji...</font></i></b><br>",
         "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
-        "<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+        "<thead><tr><td colspan=6><b><i><font size=2 color=gray>Uczestnicy akcji...</font></i></b></td></tr>"
+        "<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
         "align=center>LP</div></b></font></td>"
         "<td width=5% class=\"b1\"><font size=2><b><div align=center>Ekw.</div></b></font></td>"
         "<td width=40% class=\"b1\"><b><font size=2>Nazwisko Imię</font></b></td>"
@@ -110,9 +110,11 @@ QStringList fullBody()
         participantRow(2, "NIE", "Kowalski Piotr", "1975-02-03", "Naczelnik", ""),
         "</table>\r\n",
         "<div align=right><font size=1>W sumie uczestników: 2&nbsp;</font></div><br>",
-        "<br><b><i><font size=2 color=gray>Lista wykorzystanych sprzętów...</font></i></b><br>",
+        "<br>",
         "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">",
-        "<thead><tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
+        "<thead><tr><td colspan=5><b><i><font size=2 color=gray>Lista wykorzystanych "
+        "sprzętów...</font></i></b></td></tr>"
+        "<tr bgcolor=\"#CECECE\"><td width=5% class=\"b1\"><font size=2><b><div "
         "align=center>LP</div></b></font></td>"
         "<td width=30% class=\"b1\"><b><font size=2>Nazwa sprzętu</font></b></td>"
         "<td width=25% class=\"b1\"><b><font size=2><div align=center>Typ sprzętu</div></font></b></td>"
@@ -126,9 +128,11 @@ QStringList fullBody()
         "<td width=20% class=\"b1\"><font size=2><div align=center>KR 12345</div></font></td></tr>\r\n",
         "</table>\r\n",
         "<div align=right><font size=1>W sumie sprzętów: 1&nbsp;</font></div>",
-        "<br><b><i><font size=2 color=gray>Ilość zużytych środków</font></i></b><br>",
+        "<br>",
         "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=80% class=\"b1\">",
-        "<thead><tr bgcolor=\"#CECECE\"><td width=60% class=\"b1\"><b><font size=2>Typ środka</font></b></td>"
+        "<thead><tr><td colspan=2><b><i><font size=2 color=gray>Ilość zużytych "
+        "środków</font></i></b></td></tr>"
+        "<tr bgcolor=\"#CECECE\"><td width=60% class=\"b1\"><b><font size=2>Typ środka</font></b></td>"
         "<td width=35% class=\"b1\"><b><font size=2><div "
         "align=center>Ilość</div></font></b></td></tr></thead>",
         "<tr><td width=60% class=\"b1\"><font size=2 ><div align=left>&nbsp;&nbsp;Woda (w "
@@ -213,7 +217,7 @@ void TestActionReport::documentBytes()
 {
     const QByteArray bytes = Documents::documentBytes(action_report::document(fullReport()), Footer);
     QCOMPARE(action_report::document(fullReport()).name, QString("akcja_rep.htm"));
-    QStringList lines{Documents::head() + Footer};
+    QStringList lines{Documents::head(true, "Raport z akcji") + Footer};
     lines << fullBody() << "</body>"
           << "</html>";
     QString text = lines.join("\r\n") + "\r\n";

@@ -374,7 +374,7 @@ private slots:
     {
         Request s = settlementFixture();
         QStringList lines = documentLines(s, Output::Printout, Footer);
-        QCOMPARE(lines.first(), Documents::head(true) + Footer);
+        QCOMPARE(lines.first(), Documents::head(true, "Wniosek o wypłatę ekwiwalentu") + Footer);
         QCOMPARE(lines.at(1), QString("<div align=left><font size=2>") + QString(16, QChar(0x2026)) +
                                   " dnia" + QString(7, QChar(0x2026)) + ".</font></div>");
         QCOMPARE(lines.at(2), QString("<div align=center><font size=4><b>WNIOSEK</b></font></div>"));

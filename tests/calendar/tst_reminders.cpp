@@ -567,7 +567,7 @@ void TestReminders::detailReferral()
 
     const QString function = clause == "IN (20)" ? "Ratowniczka" : "";
     const QStringList lines =
-        QStringList{Documents::head() + s.Stopka_wydruku} + sender +
+        QStringList{Documents::head(true, "Skierowanie na badania lekarskie") + s.Stopka_wydruku} + sender +
         QStringList{
             "<div align=center><font size=4><B>Skierowanie na okresowe badania lekarskie członka Ochotniczej "
             "Straży Pożarnej</font></b></div>",

@@ -23,14 +23,20 @@ namespace {
 
 using testenv::runTool;
 
-const QByteArray HeadWithCredit =
-    "<html>\r\n"
-    "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\">"
-    "<meta name=\"generator\" content=\"Kestrov Vandel 5.3 [VD]\">\r\n"
-    "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px solid black; "
-    "border-collapse: collapse;} --></STYLE></HEAD>\r\n"
-    "<body><div align=right><font size=1 color=gray><i>Kestrov Vandel v5.3<br>Zesp\xF3\xB3 KestrovDesk</i>"
-    "</font></div>";
+// The head of a document with the credit line; its <title> (Windows-1250) names the document.
+QByteArray headWithCredit(const QByteArray& title)
+{
+    return "<html>\r\n"
+           "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\">"
+           "<meta name=\"generator\" content=\"Kestrov Vandel 5.3 [VD]\">\r\n<title>" +
+           title +
+           "</title>\r\n"
+           "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px solid black; "
+           "border-collapse: collapse;} --></STYLE></HEAD>\r\n"
+           "<body><div align=right><font size=1 color=gray><i>Kestrov Vandel v5.3<br>Zesp\xF3\xB3 "
+           "KestrovDesk</i>"
+           "</font></div>";
+}
 
 const QString Footer =
     QStringLiteral("<div align=right><font size=1 color=black>Wydrukowano: 2024-03-15</font></div>");
@@ -117,8 +123,10 @@ void TestDocuments::documentBytes_data()
     const QByteArray tail = QByteArray("<h3>Zarz\xB9") + "d</h3>\r\n" + "<table class=\"b1\"></table>\r\n" +
                             "</body>\r\n</html>\r\n";
     const QByteArray footer = Footer.toLatin1() + "\r\n";
-    QTest::newRow("with the credit line") << true << HeadWithCredit + footer + tail;
-    QByteArray plain = HeadWithCredit.left(HeadWithCredit.indexOf("<body>") + 6);
+    const QByteArray head = headWithCredit("Zarz\xB9"
+                                           "d jednostki OSP");
+    QTest::newRow("with the credit line") << true << head + footer + tail;
+    QByteArray plain = head.left(head.indexOf("<body>") + 6);
     QTest::newRow("settlement: a line break after <body>") << false << plain + "\r\n" + footer + tail;
 }
 
@@ -143,8 +151,9 @@ void TestDocuments::footerIsTheProgramsStartDate()
 
     const QByteArray first = readAll(Documents::writeDocument(doc));
     const QByteArray today = QDate::currentDate().toString("yyyy-MM-dd").toLatin1();
-    QVERIFY(first.startsWith(HeadWithCredit + "<div align=right><font size=1 color=black>Wydrukowano: " +
-                             today + "</font></div>\r\n<p>Zawody</p>\r\n"));
+    QVERIFY(first.startsWith(headWithCredit("Zawody") +
+                             "<div align=right><font size=1 color=black>Wydrukowano: " + today +
+                             "</font></div>\r\n<p>Zawody</p>\r\n"));
 
     // A program started the day before keeps printing that day's date.
     state().Stopka_wydruku = "<div align=right><font size=1 color=black>Wydrukowano: 2024-02-29</font></div>";
@@ -200,8 +209,9 @@ void TestDocuments::everyLineEndsWithCrLf()
     QVERIFY(
         bytes.contains("<p>dwa\r\ntrzy</p>\r\n<p>cztery</p>\r\n\r\n\r\n<p>pi\xEA\xE6</p>\r\n</body>\r\n"));
     QVERIFY(bytes.endsWith("</body>\r\n</html>\r\n"));
-    // 3 in the head, 1 after the footer, 7 in and after the body lines, 2 closing lines.
-    QCOMPARE(bytes.count("\r\n"), 3 + 1 + 7 + 2);
+    // 4 in the head (one after its title), 1 after the footer, 7 in and after the body lines, 2 closing
+    // lines.
+    QCOMPARE(bytes.count("\r\n"), 4 + 1 + 7 + 2);
 }
 
 void TestDocuments::secondPrintoutReplacesTheFirst()

@@ -82,6 +82,7 @@ QStringList headLines()
             "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\"><meta "
             "name=\"generator\" content=\"" +
                 Documents::ProgramCaption + "\">",
+            "<title>Karta sprzętu</title>",
             "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px solid black; "
             "border-collapse: collapse;} --></STYLE></HEAD>",
             "<body><div align=right><font size=1 color=gray><i>Kestrov Vandel v5.3<br>Zespół "
@@ -261,10 +262,11 @@ void TestEquipmentCard::vehicleCardBytes()
                dateText(today().addDays(30)) +
                "</b></font><font size=2>&nbsp;&nbsp;&nbsp;Przegląd za: 30 dni</font></td>"
         // The insurance reminder is off: its date is not printed.
-        << dataRow("Ubezpieczenie OC:", "Brak danych") << "</table><br>"
-        << "<b><i><font size=2 color=gray>Naprawy - Serwis...</font></i></b><br>" << DataTable
-        << "<thead>" + header + smallCell("LP", " width=5% align=center") +
-               smallCell("&nbsp;Rodzaj", " width=50%") + smallCell("Data rej.", " width=15% align=center") +
+        << dataRow("Ubezpieczenie OC:", "Brak danych") << "</table><br>" << DataTable
+        << "<thead><tr><td colspan=5><b><i><font size=2 color=gray>Naprawy - "
+           "Serwis...</font></i></b></td></tr>" +
+               header + smallCell("LP", " width=5% align=center") + smallCell("&nbsp;Rodzaj", " width=50%") +
+               smallCell("Data rej.", " width=15% align=center") +
                smallCell("Koszt", " width=15% align=center") +
                smallCell("Gwarancja do...", " width=15% align=center") + "</tr></thead>"
         << "<tr>" + smallCell("1", " align=center") + smallCell("&nbsp;Przegląd &lt;roczny&gt;") +
@@ -277,11 +279,12 @@ void TestEquipmentCard::vehicleCardBytes()
         << "<font size=1><div align=right>Wszystkie koszty: 1&nbsp;"
            "244,50&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
            "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp</div></font><br>"
-        << "<b><i><font size=2 color=gray>Przypisany sprzęt</font></i></b><br>"
         << "<table border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">"
-        << "<thead>" + header + smallCell("LP", " width=5%") +
-               smallCell("&nbsp;Nazwa sprzętu", " width=44%") + smallCell("&nbsp;Rodzaj", " width=22%") +
-               smallCell("&nbsp;Model", " width=22%") + smallCell("Ilość", " width=10%") + "</tr></thead>"
+        << "<thead><tr><td colspan=5><b><i><font size=2 color=gray>Przypisany "
+           "sprzęt</font></i></b></td></tr>" +
+               header + smallCell("LP", " width=5%") + smallCell("&nbsp;Nazwa sprzętu", " width=44%") +
+               smallCell("&nbsp;Rodzaj", " width=22%") + smallCell("&nbsp;Model", " width=22%") +
+               smallCell("Ilość", " width=10%") + "</tr></thead>"
         << "<tr>" + smallCell("1") + smallCell("&nbsp;Pompa Tohatsu") + smallCell("&nbsp;Sprzęt motorowy") +
                smallCell("&nbsp;VC82") + smallCell("2", " width=7% align=center") + "</tr>"
         << "<tr>" + smallCell("2") + smallCell("&nbsp;Wąż W52") + smallCell("&nbsp;Inny sprzęt") +

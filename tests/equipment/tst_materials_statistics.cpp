@@ -19,10 +19,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetricsF>
 #include <QLegendMarker>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -94,6 +97,7 @@ private slots:
     void generatingAgainReplaces();
     void exportNamesTheGeneratedPeriod();
     void chartTools();
+    void printsTheChartInItsProportion();
 
 private:
     // Opens the window from the actions page's tool button and hands it to `act`.
@@ -348,6 +352,56 @@ void TestMaterialsStatistics::chartTools()
     }
     QCOMPARE(boxes,
              QStringList{"Brak drukarki...: Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"});
+}
+
+// "Drukuj" prints the chart as the window shows it, only larger: on a landscape page when it is wider
+// than tall, its texts as wide for their height as on the screen, and the job named by its title.
+void TestMaterialsStatistics::printsTheChartInItsProportion()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("wykres.pdf");
+    printers::setForTests([] { return true; }, pdf);
+    QString title;
+    QSizeF shown;
+    qreal titleWord = 0; // the title's first word: its width for its height on the screen
+    QVERIFY(withWindow([&](TF_Stat_materialy* w) {
+        gui::click(gui::child<QPushButton>(w, "Generuj"));
+        gui::child<QTabWidget>(w, "PC1")->setCurrentWidget(gui::child<QWidget>(w, "Strona_wykres"));
+        auto* Wykres = gui::child<BarChartView>(w, "Wykres");
+        title = Wykres->chart()->title();
+        shown = Wykres->viewport()->size();
+        const QFontMetricsF metrics(Wykres->chart()->titleFont());
+        titleWord = metrics.horizontalAdvance(title.section(' ', 0, 0)) / metrics.height();
+        gui::click(gui::child<QPushButton>(w, "Drukuj"));
+        gui::click(gui::child<QPushButton>(w, "Zamknij_w"));
+    }));
+    QVERIFY(Dialogs::shown().isEmpty());
+    QVERIFY(shown.width() > shown.height());
+    QProcess info;
+    info.start("pdfinfo", {"-enc", "UTF-8", pdf});
+    QVERIFY(info.waitForFinished(10000));
+    const QString about = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch size = QRegularExpression("Page size: +([\\d.]+) x ([\\d.]+)").match(about);
+    QVERIFY2((size.hasMatch() && size.captured(1).toDouble() > size.captured(2).toDouble()),
+             qPrintable(about));
+    QProcess words;
+    words.start("pdftotext", {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    QVERIFY(words.waitForFinished(10000));
+    const QRegularExpressionMatch word =
+        QRegularExpression(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">" +
+            QRegularExpression::escape(title.section(' ', 0, 0)) + "</word>")
+            .match(QString::fromUtf8(words.readAllStandardOutput()));
+    QVERIFY2(word.hasMatch(), "the title is not printed");
+    const qreal printed = (word.captured(3).toDouble() - word.captured(1).toDouble()) /
+                          (word.captured(4).toDouble() - word.captured(2).toDouble());
+    QVERIFY2(qAbs(printed / titleWord - 1) < 0.25,
+             qPrintable(QString("the title's first word printed %1 times as wide as high, shown %2 times")
+                            .arg(printed)
+                            .arg(titleWord)));
+    QVERIFY2(about.contains(QRegularExpression("^Title: +" + QRegularExpression::escape(title) + "$",
+                                               QRegularExpression::MultilineOption)),
+             qPrintable(about));
 }
 
 QTEST_MAIN(TestMaterialsStatistics)

@@ -244,6 +244,7 @@ void TestRoadCard::documentBytes()
         "<html>",
         "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\"><meta "
         "name=\"generator\" content=\"Kestrov Vandel 5.3 [VD]\">",
+        "<title>Karta drogowa</title>",
         "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px solid black; "
         "border-collapse: collapse;} --></STYLE></HEAD>",
         "<body><div align=right><font size=1 color=gray><i>Kestrov Vandel v5.3<br>Zespół "
@@ -635,8 +636,8 @@ void TestRoadCard::unitHeader()
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.filter("Jednostka:").size(), header ? 1 : 0);
     QCOMPARE(lines.filter("<table width=70% border=0>").size(), header ? 1 : 0);
-    // The title follows the head directly when there is no header.
-    QCOMPARE(lines.at(5).contains("KARTA DROGOWA"), !header);
+    // The title follows the head (five lines with its <title>) directly when there is no header.
+    QCOMPARE(lines.at(6).contains("KARTA DROGOWA"), !header);
 }
 
 void TestRoadCard::catalogueByOpener_data()

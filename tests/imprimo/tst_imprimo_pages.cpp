@@ -82,6 +82,8 @@ private slots:
     void keepsTheWordsOfAWideListWhole();
     void printsEveryPageOrRefuses_data();
     void printsEveryPageOrRefuses();
+    void keepsAHeadingBetweenLineBreaksWithItsTable_data();
+    void keepsAHeadingBetweenLineBreaksWithItsTable();
 
 private:
     QTemporaryDir m_tmp;
@@ -261,6 +263,58 @@ void TestImprimoPages::printsEveryPageOrRefuses()
         QVERIFY2(times.value(r) == 1,
                  qPrintable(QStringLiteral("R%1 printed %2 times").arg(r).arg(times.value(r))));
     QCOMPARE(text.count(last), 1);
+}
+
+void TestImprimoPages::keepsAHeadingBetweenLineBreaksWithItsTable_data()
+{
+    QTest::addColumn<int>("rows"); // of the table before the heading
+    // The heading comes at the foot of the third page with 193 and 194 rows, the document laid out
+    // whole, and of the fourth with 258 to 260, laid out a page at a time; and around.
+    for (int n : {192, 193, 194, 195, 257, 258, 259, 260, 261})
+        QTest::addRow("%d rows before", n) << n;
+}
+
+// A heading written between line breaks ("<br><b>...</b><br>") right before a table, after a table
+// long enough to be laid out a page at a time, stands on the page of the first row of its table,
+// however the table before it ends: its lines left empty by the breaks do not count as its text.
+void TestImprimoPages::keepsAHeadingBetweenLineBreaksWithItsTable()
+{
+    QFETCH(int, rows);
+    const QString head = QStringLiteral(
+        "<table border=0 cellpadding=0 cellspacing=0 width=100%><thead><tr bgcolor=#CECECE><td "
+        "width=10%><b>LP</b></td><td width=90%><b>Nazwa</b></td></tr></thead>");
+    QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-type\" "
+                                  "content=\"text/html;charset=utf-8\"></head><body>") +
+                   head;
+    for (int r = 1; r <= rows; ++r)
+        html += QStringLiteral("<tr><td>%1</td><td>S%1</td></tr>\r\n").arg(r);
+    html += QStringLiteral("</table>\r\n<div align=right><font size=1>W sumie: %1</font></div><br>"
+                           "<br><b><i><font size=2 color=gray>Sprzęty...</font></i></b><br>")
+                .arg(rows) +
+            head;
+    for (int r = 1; r <= 8; ++r)
+        html += QStringLiteral("<tr><td>%1</td><td>P%1</td></tr>\r\n").arg(r);
+    html += QStringLiteral("</table></body></html>");
+    const QString document = m_tmp.filePath(QStringLiteral("naglowek.htm"));
+    writeFile(document, html.toUtf8());
+    const QString pdf = m_tmp.filePath(QStringLiteral("naglowek.pdf"));
+    const Run run = runImprimo({document, "--pdf", pdf}, m_tmp.path());
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorOutput));
+    const QList<QList<Word>> pages = pageWords(pdf);
+    int heading = -1, first = -1;
+    for (int p = 0; p < pages.size(); ++p) {
+        for (const Word& w : pages.at(p)) {
+            if (w.text == u"Sprzęty...")
+                heading = p;
+            if (w.text == u"P1")
+                first = p;
+        }
+    }
+    QVERIFY2(heading >= 0 && heading == first,
+             qPrintable(QStringLiteral("the heading on page %1, its table's first row on page %2")
+                            .arg(heading + 1)
+                            .arg(first + 1)));
 }
 
 QTEST_MAIN(TestImprimoPages)

@@ -916,6 +916,7 @@ void TestCompetitions::sheetBytes()
         "name=\"generator\" "
         "content=\"" +
             Documents::ProgramCaption + "\">",
+        "<title>Zawody</title>",
         "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px solid black; "
         "border-collapse: collapse;} --></STYLE></HEAD>",
         "<body><div align=right><font size=1 color=gray><i>Kestrov Vandel v5.3<br>Zespół "

@@ -299,6 +299,7 @@ void TestMemberSheet::wholeSheet()
         "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\"><meta "
         "name=\"generator\" content=\"" +
             Documents::ProgramCaption + "\">",
+        "<title>Karta członka OSP</title>",
         "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px solid black; "
         "border-collapse: collapse;} --></STYLE></HEAD>",
         "<body><div align=right><font size=1 color=gray><i>Kestrov Vandel v5.3<br>Zespół "

@@ -397,7 +397,7 @@ void TestReferrals::defaultReferralBytes()
     const QString dots = "..............................................................";
     const QString cell = "<td width=\"50%\" align=center><font size=1>";
     const QStringList lines{
-        Documents::head() + Footer,
+        Documents::head(true, "Skierowanie na badania lekarskie") + Footer,
         "<table border=0 width=\"70%\">",
         unitRow("Jednostka:", "OSP &quot;Kestrów&quot; &amp; Syn"),
         unitRow("Adres:", "ul. Strażacka 1"),
@@ -542,7 +542,8 @@ void TestReferrals::templates()
     const Documents::HtmlDocument doc = referral::document(t, p, s, QDate::currentDate());
     QCOMPARE(doc.name, file);
     const QByteArray bytes = Documents::documentBytes(doc, Footer);
-    const QString firstLine = Documents::head() + Footer + "\r\n" + (chosen == 1 ? "<br>\r\n" : "");
+    const QString firstLine =
+        Documents::head(true, Documents::titleOf(file)) + Footer + "\r\n" + (chosen == 1 ? "<br>\r\n" : "");
     QVERIFY(bytes.startsWith(Documents::toWindows1250(firstLine)));
     QVERIFY(bytes.endsWith("</body>\r\n</html>\r\n"));
     QVERIFY(bytes.contains(Documents::toWindows1250("<b>Żółkiewska&nbsp;Łucja</b>")));

@@ -132,10 +132,17 @@ QStringList actionsTable(const QString& kind, const QStringList& rows)
            << rows << "</table>\r\n";
 }
 
+// A section's name is the first row of its table's head, as a kind's heading is.
+QString sectionHead(const QString& name, int columns)
+{
+    return QString("<thead><tr><td colspan=%1><div align=left><b><i><h4>%2</h4></i></b></div></td></tr>")
+        .arg(columns)
+        .arg(name);
+}
+
 QStringList membersTable(const QStringList& rows)
 {
-    return QStringList{"<div align=left><b><i><h4>Ilości - czasy członków OSP</h4></i></b></div>\r\n",
-                       SummaryTable, LpHeader,
+    return QStringList{SummaryTable, sectionHead("Ilości - czasy członków OSP", 4), LpHeader.mid(7),
                        headerCell(45, "left", "Nazwisko Imię") + headerCell(25, "center", "Czas działań") +
                            headerCell(25, "center", "Ilości wyjazdów") + "</tr></thead>"}
            << rows << "</table>\r\n";
@@ -143,8 +150,7 @@ QStringList membersTable(const QStringList& rows)
 
 QStringList equipmentTable(const QStringList& rows)
 {
-    return QStringList{"<div align=left><b><i><h4>Użycie sprzętów - samochodów</h4></i></b></div>\r\n",
-                       SummaryTable, LpHeader,
+    return QStringList{SummaryTable, sectionHead("Użycie sprzętów - samochodów", 4), LpHeader.mid(7),
                        headerCell(45, "left", "Nazwa sprzętu") +
                            headerCell(25, "center", "Łączny czas pracy") +
                            headerCell(25, "center", "Użyto razy") + "</tr></thead>"}
@@ -157,8 +163,12 @@ const QString ActionsHeading = "<div align=left><b><i><h4>Akcje - wyjazdy</h4></
 
 QStringList section(const QString& title, const QStringList& headerCells)
 {
-    return QStringList{"<font size=3 color=navy><b><i><div align=left>" + title + "</div></i></b></font>",
-                       "<table border=1 width=100% class=\"b1\">", "<thead><tr bgcolor=\"#CECECE\">"}
+    // The title is the first row of the table's head, so that it stands on every page of the table.
+    return QStringList{"<table border=0 width=100% class=\"b1\">",
+                       QString("<thead><tr><td colspan=%1><font size=3 color=navy><b><i><div align=left>")
+                               .arg(headerCells.size()) +
+                           title + "</div></i></b></font></td></tr>",
+                       "<tr bgcolor=\"#CECECE\">"}
            << headerCells << "</tr></thead>";
 }
 
@@ -287,8 +297,7 @@ void TestAnnualDocuments::summaryOfAYear()
                          usageRow(3, "Nowak&nbsp;Anna", "5 godz, 5 min", "3")})
         << equipmentTable({usageRow(1, "Autopompa&nbsp;P1", "0 godz, 0 min", "0"),
                            usageRow(2, "Jelcz&nbsp;GBA", "2 godz, 35 min", "2")})
-        << "<div align=left><b><i><h4>Współzawodnictwa</h4></i></b></div>\r\n"
-        << SummaryTable << LpHeader
+        << SummaryTable << sectionHead("Współzawodnictwa", 7) << LpHeader.mid(7)
         << headerCell(10, "center", "Data") + headerCell(40, "left", "Miejscowość") +
                headerCell(15, "left", "Szczebel") + headerCell(10, "left", "Zajęte miejsce") +
                headerCell(10, "center", "Suma czasów") + headerCell(10, "center", "Punkty karne") +
@@ -374,8 +383,9 @@ void TestAnnualDocuments::summaryFileBytes()
                            "bina &amp; Co&nbsp;"
                            "za rok: 2023</u>"));
     QVERIFY(!text.contains(QRegularExpression("[^\r]\n")));
-    QVERIFY(text.startsWith(Documents::head() + Footer + "\r\n"));
-    const QStringList lines = text.mid((Documents::head() + Footer + "\r\n").size()).split("\r\n");
+    const QString head = Documents::head(true, "Zestawienie roczne") + Footer + "\r\n";
+    QVERIFY(text.startsWith(head));
+    const QStringList lines = text.mid(head.size()).split("\r\n");
     QCOMPARE(lines.mid(lines.size() - 3), (QStringList{"</body>", "</html>", ""}));
     QCOMPARE(lines.at(1), QString("<div align=left><b><i><h4>Akcje - wyjazdy</h4></i></b></div>"));
     QCOMPARE(lines.at(2), QString());
@@ -750,8 +760,8 @@ void TestAnnualDocuments::generalReportLeavesOutEmptySections()
     r.chosen[annual_documents::Contests] = true;
     const QStringList body = annual_documents::generalBody(r);
     QCOMPARE(body.size(), 1 + 8 + 6 + 1); // title, section head, one row, footer
-    QCOMPARE(body.at(1),
-             QString("<font size=3 color=navy><b><i><div align=left>Współzawodnictwo</div></i></b></font>"));
+    QCOMPARE(body.at(2), QString("<thead><tr><td colspan=4><font size=3 color=navy><b><i><div "
+                                 "align=left>Współzawodnictwo</div></i></b></font></td></tr>"));
 }
 
 void TestAnnualDocuments::generalFormChecksTheChoice()
@@ -792,7 +802,7 @@ void TestAnnualDocuments::generalFormPassesEveryStep()
     gui::child<QPushButton>(&form, "Generuj")->click();
     QCOMPARE(values, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
     const QString text = decode(testenv::fileBytes(m_folder->file("tmp_obj/General_Report.htm")));
-    QVERIFY(text.startsWith(Documents::head() + Footer + "\r\n"));
+    QVERIFY(text.startsWith(Documents::head(true, "Ogólny raport roczny jednostki OSP") + Footer + "\r\n"));
     QVERIFY(text.endsWith("</font></div>\r\n</body></html>\r\n"));
     QVERIFY(text.contains("Statystyka skierowań"));
     QVERIFY(!text.contains("Współzawodnictwo"));

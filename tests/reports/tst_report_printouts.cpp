@@ -47,18 +47,16 @@ QString title(const QString& text)
     return "<div align=center><font size=3><b><I>" + text + "</i></b></font></div><br>";
 }
 
-QString heading(const QString& name)
-{
-    return "<div align=left><font size=3><b>" + name + "</b></font></div>";
-}
-
 const QString Narrow = "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=80% class=\"b1\">";
 const QString Wide = "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" WIDTH=100% class=\"b1\">";
 
-QStringList headerCells(const QStringList& captions, int firstWidth)
+// The member's name and the captions' row: the head of the member's table.
+QStringList headerCells(const QString& name, const QStringList& captions, int firstWidth)
 {
-    QStringList out{"<thead><tr bgcolor=\"#CECECE\"><td width=" + QString::number(firstWidth) +
-                    "% class=\"b1\"><font size=2><b>" + captions[0] + "</b></font></td>"};
+    QStringList out{"<thead><tr><td colspan=" + QString::number(captions.size()) +
+                        "><div align=left><font size=3><b>" + name + "</b></font></div></td></tr>",
+                    "<tr bgcolor=\"#CECECE\"><td width=" + QString::number(firstWidth) +
+                        "% class=\"b1\"><font size=2><b>" + captions[0] + "</b></font></td>"};
     for (int i = 1; i < captions.size(); ++i)
         out << "<td width=" + QString::number((100 - firstWidth) / (captions.size() - 1)) +
                    "% class=\"b1\"><b><font size=2><b><div align=center>" + captions[i] +
@@ -189,8 +187,8 @@ void TestReportPrintouts::documents_data()
     QTest::newRow("decorations with the unit header")
         << int(reports::Decorations) << QList<int>{3} << true
         << (unitHeader(70) << title("Odznaczenia za okres: Cały rok: 2024 - wybrani członkowie")
-                           << heading("Adamski Piotr") << "<div align=center>" << Narrow
-                           << headerCells({"Typ odznaczenia", "Data odznaczenia"}, 75)
+                           << "<div align=center>" << Narrow
+                           << headerCells("Adamski Piotr", {"Typ odznaczenia", "Data odznaczenia"}, 75)
                            << decoration("Złoty medal", "2024-02-01")
                            << decoration("Odznaka &amp; &lt;wzorowy&gt;", "2024-06-01")
                            << "</table></div><br>");
@@ -198,37 +196,37 @@ void TestReportPrintouts::documents_data()
     QTest::newRow("decorations of two same-named members, no header")
         << int(reports::Decorations) << QList<int>{1, 2} << false
         << (QStringList{title("Odznaczenia za okres: Cały rok: 2024 - wybrani członkowie"),
-                        heading("Nowak Jan"), "<div align=center>", Narrow}
-            << headerCells({"Typ odznaczenia", "Data odznaczenia"}, 75)
-            << decoration("Brązowy Krzyż", "2024-03-01") << "</table></div>" << heading("Nowak Jan")
-            << "<div align=center>" << Narrow << headerCells({"Typ odznaczenia", "Data odznaczenia"}, 75)
+                        "<div align=center>", Narrow}
+            << headerCells("Nowak Jan", {"Typ odznaczenia", "Data odznaczenia"}, 75)
+            << decoration("Brązowy Krzyż", "2024-03-01") << "</table></div>"
+            << "<div align=center>" << Narrow
+            << headerCells("Nowak Jan", {"Typ odznaczenia", "Data odznaczenia"}, 75)
             << decoration("Srebrny medal", "2024-05-01") << "</table></div><br>");
     QTest::newRow("trainings with the unit header")
         << int(reports::Trainings) << QList<int>{2} << true
         << (unitHeader(60) << title("Szkolenia za okres: Cały rok: 2024 - wybrani członkowie")
-                           << heading("Nowak Jan") << "<div align=center>" << Narrow
-                           << headerCells({"Typ szkolenia", "Wynik", "Data szkolenia"}, 60)
+                           << "<div align=center>" << Narrow
+                           << headerCells("Nowak Jan", {"Typ szkolenia", "Wynik", "Data szkolenia"}, 60)
                            << threeCells("Podstawowe II", "bdb", "2024-04-01") << "</table></div><br>");
     // The title comes before the unit header; every member's sum and the total count amounts of a
     // thousand and more.
     QTest::newRow("dues with the unit header")
         << int(reports::Dues) << QList<int>{} << true
         << (QStringList{title("Składki za okres: Cały rok: 2024")}
-            << unitHeader(70) << heading("Nowak Jan") << Wide
-            << headerCells({"Typ składki", "Data składki", "Kwota składki"}, 60)
+            << unitHeader(70) << Wide
+            << headerCells("Nowak Jan", {"Typ składki", "Data składki", "Kwota składki"}, 60)
             << threeCells("Roczna", "2024-01-15", "1 500,50")
-            << threeCells("Dodatkowa", "2024-02-01", "20,00") << "</table>" << sum("1 520,50")
-            << heading("Adamski Piotr") << Wide
-            << headerCells({"Typ składki", "Data składki", "Kwota składki"}, 60)
+            << threeCells("Dodatkowa", "2024-02-01", "20,00") << "</table>" << sum("1 520,50") << Wide
+            << headerCells("Adamski Piotr", {"Typ składki", "Data składki", "Kwota składki"}, 60)
             << threeCells("Roczna", "2024-03-01", "999,99") << "</table>" << sum("999,99")
             << "<font size=2><B><div align=right>W sumie składek: 2 520,49</div></b></font>"
             << "</table><br>");
     QTest::newRow("personal equipment without the unit header")
         << int(reports::PersonalEquipment) << QList<int>{} << false
-        << (QStringList{title("Wyposarzenie za okres: Cały rok: 2024"), heading("Nowak Jan"), Wide}
-            << headerCells({"Przedmiot", "Data popbrania", "Ilość"}, 60)
-            << threeCells("Hełm", "2024-04-01", "2") << "</table>" << heading("Zieliński Ewa") << Wide
-            << headerCells({"Przedmiot", "Data popbrania", "Ilość"}, 60)
+        << (QStringList{title("Wyposarzenie za okres: Cały rok: 2024"), Wide}
+            << headerCells("Nowak Jan", {"Przedmiot", "Data popbrania", "Ilość"}, 60)
+            << threeCells("Hełm", "2024-04-01", "2") << "</table>" << Wide
+            << headerCells("Zieliński Ewa", {"Przedmiot", "Data popbrania", "Ilość"}, 60)
             << threeCells("Buty", "2024-10-01", "1") << "</table><br>");
     // The participants and equipment of the unit only; an action without either has its block
     // alone; an action without a kind is left out.
@@ -296,7 +294,12 @@ void TestReportPrintouts::printWritesTheDocumentAndPrintsIt()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.startsWith(Documents::toWindows1250(Documents::head() + "<stopka>\r\n")));
+    // The report's title names the document, and its print job.
+    const QRegularExpressionMatch title = QRegularExpression("<title>([^<]+)</title>")
+                                              .match(QString(QStringDecoder("windows-1250").decode(bytes)));
+    QVERIFY(title.hasMatch());
+    QVERIFY(bytes.startsWith(
+        Documents::toWindows1250(Documents::head(true, title.captured(1)) + "<stopka>\r\n")));
     QVERIFY(bytes.contains("<font size=2>Br\xb9zowy Krzy\xbf</font></td>\r\n"));
     QVERIFY(bytes.contains("size=1>OSP Testowa</font>"));
     QVERIFY(bytes.endsWith("</table></div><br>\r\n</body>\r\n</html>\r\n"));

@@ -22,8 +22,10 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -524,6 +526,20 @@ void TestStatistics::savesAndPrints()
     gui::click(gui::child<QPushButton>(w, "Drukuj3"));
     QVERIFY(Dialogs::shown().isEmpty());
     QVERIFY(QFileInfo(pdf).size() > 0);
+    // The print job carries the chart's title, which the PDF keeps as its own.
+    QString title;
+    for (const BarChartView* view : w->findChildren<BarChartView*>()) {
+        if (view->isVisible())
+            title = view->chart()->title();
+    }
+    QVERIFY(!title.isEmpty());
+    QProcess info;
+    info.start("pdfinfo", {"-enc", "UTF-8", pdf});
+    QVERIFY(info.waitForFinished(10000));
+    QVERIFY2(QString::fromUtf8(info.readAllStandardOutput())
+                 .contains(QRegularExpression("^Title: +" + QRegularExpression::escape(title) + "$",
+                                              QRegularExpression::MultilineOption)),
+             qPrintable("the print job is not named " + title));
 }
 
 // Zooming enables the reset of the month and town pages; F1 and "Pomoc" open the help page.

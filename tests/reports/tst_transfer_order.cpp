@@ -19,6 +19,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QtTest>
@@ -587,6 +588,14 @@ void TestTransferOrder::printsThePictureToThePrinter()
     QCOMPARE(cells.at(0), QString("1"));
     QCOMPARE(cells.at(3).toInt(), FormSize.width());
     QCOMPARE(cells.at(4).toInt(), FormSize.height());
+    // The print job carries the document's name, which the PDF keeps as its title.
+    QProcess info;
+    info.start("pdfinfo", {"-enc", "UTF-8", pdf});
+    QVERIFY(info.waitForFinished(10000));
+    QVERIFY2(QString::fromUtf8(info.readAllStandardOutput())
+                 .contains(
+                     QRegularExpression("^Title: +Polecenie przelewu$", QRegularExpression::MultilineOption)),
+             "the print job has no name");
 }
 
 void TestTransferOrder::fill(TF_Polecenie_przelewu& f, const QString& amount)

@@ -134,6 +134,7 @@ void TestListExport::htmlFileBytes()
         "<head><meta http-equiv=\"Content-type\" content=\"text/html;charset=windows-1250\"><meta "
         "name=\"Author\" "
         "content=\"\"><meta name=\"Harvell Sp. z o.o.\"><meta name=\"Generator\" content=\"Corvane\">",
+        "<title>Lista &lt;b&gt;</title>",
         "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b2  {border: 0px solid white; "
         "border-collapse: collapse;} --></STYLE>",
         "<STYLE type=\"text/css\"> <!-- BODY {background-color: #FFFFFF;} .b1  {border: 1px solid black; "
