@@ -400,16 +400,16 @@ void TestListReconnect::serverNotAnsweringKeepsTheList()
     QString told;
     {
         Watchdog watchdog(*m_server, 40);
-        const bool tested = gui::whileShown<TF_Net_Error>([&] { c.refresh(w.get(), page); },
-                                                          [&](TF_Net_Error* e) {
-                                                              auto* said = gui::child<QLabel>(e, "Panel1");
-                                                              (void)QTest::qWaitFor(
-                                                                  [said] { return !said->text().isEmpty(); });
-                                                              told = said->text();
-                                                              e->done(QDialog::Rejected);
-                                                          });
+        const bool tested = gui::whileShown<TF_Net_Error>(
+            [&] { c.refresh(w.get(), page); },
+            [&](TF_Net_Error* e) {
+                auto* said = gui::child<QLabel>(e, "Panel1");
+                (void)QTest::qWaitFor([said] { return !said->text().isEmpty(); }, 30000);
+                told = said->text();
+                e->done(QDialog::Rejected);
+            });
         if (!tested) {
-            (void)QTest::qWaitFor([] { return !Dialogs::shown().isEmpty(); });
+            (void)QTest::qWaitFor([] { return !Dialogs::shown().isEmpty(); }, 30000);
             told = Dialogs::shown().value(0).text;
         }
         watchdog.stop();

@@ -294,6 +294,8 @@ const Question Questions[] = {
     {"reports/Frm_Clear_db.cpp | Trwałe usunięcie... | Czy na pewno chcesz bezpowrotnie usunąć ", "Nie"},
     {"reports/TemplatesPage.cpp | Usunięcie... | Czy napewno czcesz na stałe usunąć Szabl", "Nie"},
     {"reports/TemplatesPage.cpp | Zastąpienie... | W szablonach jest już plik o nazwie: [", "Nie"},
+    // Closing an editor that holds typing not saved.
+    {"ui/UnsavedTyping.cpp | Niezapisane dane... | Wpisane dane nie zostały zapisane.", "Nie"},
     // Saving over a change made elsewhere since the editor read the record.
     {"admin/Frm_Slowniki.cpp | SaveGuard::QuestionCaption | SaveGuard::question(std::nullopt)", "Nie"},
     {"calendar/CalendarStore.cpp | SaveGuard::QuestionCaption | SaveGuard::question(stored->Ost_Edit)",
