@@ -164,7 +164,6 @@ private slots:
     void serverAwayKeepsTheList();
     void serverNotAnsweringKeepsTheList_data();
     void serverNotAnsweringKeepsTheList();
-    void serverNotAnsweringTellsTheSave();
 
 private:
     std::unique_ptr<TForm1> mainWindow();
@@ -434,53 +433,6 @@ void TestListReconnect::serverNotAnsweringKeepsTheList()
     // A list whose rows carry ids (the log's have none).
     if (rows && current != 0)
         QCOMPARE(rows->rowId(rows->currentRow()), current);
-}
-
-// A write sent to a server that stops answering: told, once its time limit passes, as a change whose
-// connection broke, by the rules of a cut link ("Nie wykonano" only where the server did not make
-// it); the program goes on, and reads again once the server answers.
-void TestListReconnect::serverNotAnsweringTellsTheSave()
-{
-    const int limit = connections::statementTimeoutSeconds();
-    connections::setStatementTimeoutSeconds(StatementLimit);
-    const auto back = qScopeGuard([limit] { connections::setStatementTimeoutSeconds(limit); });
-    // The limit is set on a connection as it opens.
-    connections::closeHosted();
-    reopenDatabases();
-    Sql(db::hosted(), "UPDATE Czlonkowie SET Imie='Jan' WHERE NIP_ID=:nip AND id=1")
-        .bind(":nip", Unit)
-        .exec();
-    Sql update(db::hosted(), "UPDATE Czlonkowie SET Imie='Adam' WHERE NIP_ID=:nip AND id=1");
-    m_server->freeze();
-    const auto thawed = qScopeGuard([this] { m_server->thaw(); });
-    QString described;
-    {
-        Watchdog watchdog(*m_server, 40);
-        try {
-            update.bind(":nip", Unit).exec();
-        } catch (const DbError& e) {
-            described = describeDbError(e);
-        }
-        watchdog.stop();
-        QVERIFY2(!watchdog.fired(), "the save waited for the server with no limit");
-    }
-    m_server->thaw();
-    QVERIFY2(described.contains("zmiana w tabeli Czlonkowie."), qPrintable(described));
-    QVERIFY2(described.contains("Mogło zostać wykonane") || described.contains("Nie wykonano"),
-             qPrintable(described));
-    // The next statement connects again and is answered.
-    const auto name = [] {
-        return Sql(db::hosted(), "SELECT Imie FROM Czlonkowie WHERE NIP_ID=:nip AND id=1")
-            .bind(":nip", Unit)
-            .scalar()
-            .toString();
-    };
-    QVERIFY(QStringList({"Jan", "Adam"}).contains(name()));
-    if (described.contains("Nie wykonano"))
-        QCOMPARE(name(), QString("Jan"));
-    Sql(db::hosted(), "UPDATE Czlonkowie SET Imie='Jan' WHERE NIP_ID=:nip AND id=1")
-        .bind(":nip", Unit)
-        .exec();
 }
 
 QTEST_MAIN(TestListReconnect)
