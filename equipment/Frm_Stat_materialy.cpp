@@ -70,7 +70,7 @@ TF_Stat_materialy::TF_Stat_materialy(QWidget* owner)
     auto* categories = new QBarCategoryAxis(chart);
     categories->append(QStringLiteral(" "));
     auto* values = new QValueAxis(chart);
-    values->setLabelFormat(QStringLiteral("%d"));
+    showNumbersAsWritten(chart, values);
     chart->addAxis(categories, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(categories);
@@ -162,7 +162,8 @@ void TF_Stat_materialy::GenerujClick()
     for (int i = 0; i < materialRows().size(); ++i) {
         auto* row = new QTreeWidgetItem(ui->Lista);
         row->setText(0, materialRows().at(i).row);
-        row->setText(1, QString::number(figures[i]));
+        const QString shown = format::number(double(figures[i]), QStringLiteral("# ##0"));
+        row->setText(1, shown);
         row->setTextAlignment(1, Qt::AlignCenter);
         QBarSet* set = series->barSets().at(i);
         set->append(double(figures[i]));
@@ -170,7 +171,7 @@ void TF_Stat_materialy::GenerujClick()
         // The legend shows each material with its last value.
         const QList<QLegendMarker*> markers = chart->legend()->markers(series);
         if (i < markers.size())
-            markers.at(i)->setLabel(set->label() + QStringLiteral(": ") + QString::number(figures[i]));
+            markers.at(i)->setLabel(set->label() + QStringLiteral(": ") + shown);
     }
     for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
         if (auto* v = qobject_cast<QValueAxis*>(axis))

@@ -6,6 +6,7 @@
 #include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QValueAxis>
@@ -189,10 +190,37 @@ void BarChartView::drawDepth(QPainter* painter, QAbstractBarSeries* series)
 
 void setWholeNumberRange(QValueAxis* axis, double highest)
 {
-    constexpr int Steps = 4;
-    const double step = std::max(1.0, std::ceil(highest * 1.1 / Steps));
-    axis->setRange(0, step * Steps);
-    axis->setTickCount(Steps + 1);
+    // The top stands a tenth above the highest bar, on the smallest round step (1, 2, 2.5, 4 or 5
+    // times a power of ten, whole) that reaches it in at most five steps: 0 / 40 000 / ... / 160 000
+    // for 139 718, not 0 / 38 423 / ... / 153 692.
+    constexpr int MaxSteps = 5;
+    const double reach = std::max(1.0, highest * 1.1);
+    double step = 1;
+    for (double power = 1;; power *= 10) {
+        const auto fits = [&](double factor) {
+            const double candidate = factor * power;
+            if (candidate != std::floor(candidate) || std::ceil(reach / candidate) > MaxSteps)
+                return false;
+            step = candidate;
+            return true;
+        };
+        if (fits(1) || fits(2) || fits(2.5) || fits(4) || fits(5))
+            break;
+    }
+    const int steps = std::max(2, int(std::ceil(reach / step)));
+    axis->setRange(0, step * steps);
+    axis->setTickCount(steps + 1);
+}
+
+void showNumbersAsWritten(QChart* chart, QValueAxis* axis)
+{
+    // Labels of whole numbers only need the digit grouping, which the Polish locale leaves out
+    // below five digits ("2500"), while the program's own pattern groups from four on ("2 500", as
+    // format::number writes beside the chart); the Czech locale groups its numbers that way, with
+    // the same no-break blank.
+    chart->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    chart->setLocalizeNumbers(true);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
 }
 
 void BarChartView::saveAsChosen(QWidget* owner, const QString& filter)

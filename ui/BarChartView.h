@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractBarSeries;
+class QChart;
 class QValueAxis;
 
 // A bar chart as the statistics windows show it: a 3-D look drawn as a depth effect behind the
@@ -63,6 +64,10 @@ private:
     bool m_orthogonal = true;
 };
 
-// Sets a count axis from 0 to a little above `highest` in whole-number steps, so that every label
-// of its whole-number format stands at its own value.
+// Sets a count axis from 0 to a little above `highest` in round whole-number steps, so that every
+// label of its whole-number format stands at its own value.
 void setWholeNumberRange(QValueAxis* axis, double highest);
+
+// Whole numbers on `axis` and on the bars' value marks as the program writes numbers elsewhere,
+// digits grouped in threes ("139 718").
+void showNumbersAsWritten(QChart* chart, QValueAxis* axis);

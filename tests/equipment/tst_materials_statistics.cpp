@@ -98,6 +98,7 @@ private slots:
     void exportNamesTheGeneratedPeriod();
     void chartTools();
     void printsTheChartInItsProportion();
+    void printsLargeFiguresAsWritten();
 
 private:
     // Opens the window from the actions page's tool button and hands it to `act`.
@@ -402,6 +403,45 @@ void TestMaterialsStatistics::printsTheChartInItsProportion()
     QVERIFY2(about.contains(QRegularExpression("^Title: +" + QRegularExpression::escape(title) + "$",
                                                QRegularExpression::MultilineOption)),
              qPrintable(about));
+}
+
+// Figures in the hundreds of thousands: the list, the legend, the bar's mark and the axis write them
+// with their digits grouped, the axis on round steps, on the screen and in print. The sum keeps no
+// fraction (139 718,36 is 139 718).
+void TestMaterialsStatistics::printsLargeFiguresAsWritten()
+{
+    addAction(Unit, 50, "2031-06-01", 139718.36, 2500, 0, 0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("wykres.pdf");
+    printers::setForTests([] { return true; }, pdf);
+    QVERIFY(withWindow([&](TF_Stat_materialy* w) {
+        gui::click(gui::child<QRadioButton>(w, "r_daty"));
+        gui::child<QDateEdit>(w, "D1")->setDate(QDate(2031, 6, 1));
+        gui::child<QDateEdit>(w, "D2")->setDate(QDate(2031, 6, 1));
+        gui::click(gui::child<QPushButton>(w, "Generuj"));
+        QCOMPARE(listRows(w), (QStringList{"Woda (w m3) 139 718", "Środek pianotwórczy (w litrach) 2 500",
+                                           "Sorbent (w kg) 0", "Sintan (w litrach) 0"}));
+        gui::child<QTabWidget>(w, "PC1")->setCurrentWidget(gui::child<QWidget>(w, "Strona_wykres"));
+        gui::click(gui::child<QPushButton>(w, "Drukuj"));
+        gui::click(gui::child<QPushButton>(w, "Zamknij_w"));
+    }));
+    testenv::run("DELETE FROM Akcje WHERE NIP_ID=:nip AND id=50", {{"nip", Unit}});
+    QProcess text;
+    text.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
+    QVERIFY(text.waitForFinished(10000));
+    QString printed = QString::fromUtf8(text.readAllStandardOutput()).replace(QChar(0x00A0), u' ');
+    // Each figure as a whole, between blanks: "139 718" is not "139718" nor "38 423".
+    const auto has = [&printed](const QString& figure) {
+        return printed.contains(
+            QRegularExpression("(^|\\s)" + QRegularExpression::escape(figure) + "(\\s|$)"));
+    };
+    for (const char* figure :
+         {"Woda: 139 718", "Środek: 2 500", "139 718", "2 500", "40 000", "80 000", "120 000", "160 000"})
+        QVERIFY2(has(figure), qPrintable(QString(figure) + " is not printed in:\n" + printed));
+    // The legend's figures are there once each, the bars' marks once more.
+    QCOMPARE(printed.count("139 718"), 2);
+    QCOMPARE(printed.count("2 500"), 2);
+    QVERIFY2(!printed.contains("139718") && !printed.contains("2500"), qPrintable(printed));
 }
 
 QTEST_MAIN(TestMaterialsStatistics)

@@ -17,10 +17,12 @@ void TestBarChartView::countAxisStepsByWholeNumbers_data()
 {
     QTest::addColumn<double>("highest");
     QTest::addColumn<double>("top");
-    QTest::newRow("no actions") << 0.0 << 4.0;
-    QTest::newRow("one action") << 1.0 << 4.0;
+    QTest::newRow("no actions") << 0.0 << 2.0;
+    QTest::newRow("one action") << 1.0 << 2.0;
     QTest::newRow("ten actions") << 10.0 << 12.0;
-    QTest::newRow("a thousand") << 1000.0 << 1100.0;
+    QTest::newRow("a thousand") << 1000.0 << 1250.0;
+    QTest::newRow("water of a year") << 139718.0 << 160000.0;
+    QTest::newRow("just under a step") << 90.0 << 100.0;
 }
 
 void TestBarChartView::countAxisStepsByWholeNumbers()
@@ -36,6 +38,10 @@ void TestBarChartView::countAxisStepsByWholeNumbers()
     const double step = (axis.max() - axis.min()) / (axis.tickCount() - 1);
     QCOMPARE(step, std::floor(step));
     QVERIFY(axis.max() >= highest);
+    // A round step: 1, 2, 2.5, 4 or 5 times a power of ten, in at most five steps.
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    QVERIFY2(QList<double>({1, 2, 2.5, 4, 5}).contains(step / power), qPrintable(QString::number(step)));
+    QVERIFY(axis.tickCount() - 1 <= 5);
 }
 
 QTEST_MAIN(TestBarChartView)
