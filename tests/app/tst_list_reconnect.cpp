@@ -164,6 +164,7 @@ private slots:
     void serverAwayKeepsTheList();
     void serverNotAnsweringKeepsTheList_data();
     void serverNotAnsweringKeepsTheList();
+    void serverNotAnsweringTellsTheSave();
 
 private:
     std::unique_ptr<TForm1> mainWindow();
@@ -365,11 +366,8 @@ private:
 
 void TestListReconnect::serverNotAnsweringKeepsTheList_data()
 {
-    // The main pages' lists. The log, board and referrals lists, run here beside the whole suite,
-    // now and then ended their refresh with no message recorded; they are left out until that is
-    // understood.
     QTest::addColumn<QString>("list");
-    for (const char* name : {"members", "actions", "equipment", "competitions"})
+    for (const char* name : {"members", "actions", "equipment", "competitions", "referrals", "board", "log"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -401,17 +399,21 @@ void TestListReconnect::serverNotAnsweringKeepsTheList()
     m_server->freeze();
     // A failed check leaves no server stopped for the next case.
     const auto thawed = qScopeGuard([this] { m_server->thaw(); });
+    const QString frozen = m_server->processState();
     QString told;
+    QElapsedTimer took;
+    took.start();
+    bool tested = false;
     {
         Watchdog watchdog(*m_server, 40);
-        const bool tested = gui::whileShown<TF_Net_Error>(
-            [&] { c.refresh(w.get(), page); },
-            [&](TF_Net_Error* e) {
-                auto* said = gui::child<QLabel>(e, "Panel1");
-                (void)QTest::qWaitFor([said] { return !said->text().isEmpty(); }, 30000);
-                told = said->text();
-                e->done(QDialog::Rejected);
-            });
+        tested = gui::whileShown<TF_Net_Error>([&] { c.refresh(w.get(), page); },
+                                               [&](TF_Net_Error* e) {
+                                                   auto* said = gui::child<QLabel>(e, "Panel1");
+                                                   (void)QTest::qWaitFor(
+                                                       [said] { return !said->text().isEmpty(); }, 30000);
+                                                   told = said->text();
+                                                   e->done(QDialog::Rejected);
+                                               });
         if (!tested) {
             (void)QTest::qWaitFor([] { return !Dialogs::shown().isEmpty(); }, 30000);
             told = Dialogs::shown().value(0).text;
@@ -419,7 +421,14 @@ void TestListReconnect::serverNotAnsweringKeepsTheList()
         watchdog.stop();
         QVERIFY2(!watchdog.fired(), "the refresh waited for the server with no limit");
     }
-    QVERIFY2(told.contains("Utracono połączenie z serwerem bazy danych"), qPrintable(told));
+    const auto seen = [&] {
+        QStringList all{told,
+                        QString("tested=%1 ms=%2 state=%3").arg(tested).arg(took.elapsed()).arg(frozen)};
+        for (const Dialogs::Shown& d : Dialogs::shown())
+            all << QString("[%1|%2|%3]").arg(int(d.kind)).arg(d.caption, d.text);
+        return all.join(' ');
+    };
+    QVERIFY2(told.contains("Utracono połączenie z serwerem bazy danych"), qPrintable(seen()));
     QVERIFY2(told.contains("Nie wykonano: odczyt z tabeli " + c.table + "."), qPrintable(told));
     QCOMPARE(c.rows(page), 5);
     QCOMPARE(c.status(w.get(), page), ListView::notRefreshedText());
@@ -433,6 +442,53 @@ void TestListReconnect::serverNotAnsweringKeepsTheList()
     // A list whose rows carry ids (the log's have none).
     if (rows && current != 0)
         QCOMPARE(rows->rowId(rows->currentRow()), current);
+}
+
+// A write sent to a server that stops answering: told, once its time limit passes, as a change whose
+// connection broke, by the rules of a cut link ("Nie wykonano" only where the server did not make
+// it); the program goes on, and reads again once the server answers.
+void TestListReconnect::serverNotAnsweringTellsTheSave()
+{
+    const int limit = connections::statementTimeoutSeconds();
+    connections::setStatementTimeoutSeconds(StatementLimit);
+    const auto back = qScopeGuard([limit] { connections::setStatementTimeoutSeconds(limit); });
+    // The limit is set on a connection as it opens.
+    connections::closeHosted();
+    reopenDatabases();
+    Sql(db::hosted(), "UPDATE Czlonkowie SET Imie='Jan' WHERE NIP_ID=:nip AND id=1")
+        .bind(":nip", Unit)
+        .exec();
+    Sql update(db::hosted(), "UPDATE Czlonkowie SET Imie='Adam' WHERE NIP_ID=:nip AND id=1");
+    m_server->freeze();
+    const auto thawed = qScopeGuard([this] { m_server->thaw(); });
+    QString described;
+    {
+        Watchdog watchdog(*m_server, 40);
+        try {
+            update.bind(":nip", Unit).exec();
+        } catch (const DbError& e) {
+            described = describeDbError(e);
+        }
+        watchdog.stop();
+        QVERIFY2(!watchdog.fired(), "the save waited for the server with no limit");
+    }
+    m_server->thaw();
+    QVERIFY2(described.contains("zmiana w tabeli Czlonkowie."), qPrintable(described));
+    QVERIFY2(described.contains("Mogło zostać wykonane") || described.contains("Nie wykonano"),
+             qPrintable(described));
+    // The next statement connects again and is answered.
+    const auto name = [] {
+        return Sql(db::hosted(), "SELECT Imie FROM Czlonkowie WHERE NIP_ID=:nip AND id=1")
+            .bind(":nip", Unit)
+            .scalar()
+            .toString();
+    };
+    QVERIFY(QStringList({"Jan", "Adam"}).contains(name()));
+    if (described.contains("Nie wykonano"))
+        QCOMPARE(name(), QString("Jan"));
+    Sql(db::hosted(), "UPDATE Czlonkowie SET Imie='Jan' WHERE NIP_ID=:nip AND id=1")
+        .bind(":nip", Unit)
+        .exec();
 }
 
 QTEST_MAIN(TestListReconnect)

@@ -1,10 +1,12 @@
 #include "ThrowAwayServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -37,6 +39,32 @@ QByteArray logText(const QString& path)
 QStringList asRoot()
 {
     return geteuid() == 0 ? QStringList{QStringLiteral("--user=root")} : QStringList();
+}
+
+// A process's or thread's state as /proc tells it in its stat file: "T" stopped by a signal, "S"
+// sleeping, "R" running; "gone" when it is no more.
+QString threadState(const QString& statFile)
+{
+    QFile stat(statFile);
+    if (!stat.open(QIODevice::ReadOnly))
+        return QStringLiteral("gone");
+    // "pid (name) state ...": the name may hold blanks, the state follows its closing parenthesis.
+    const QByteArray line = stat.readAll();
+    return QString::fromLatin1(line.mid(line.lastIndexOf(')') + 2, 1));
+}
+
+bool allThreadsStopped(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return true; // gone: nothing answers
+    for (const QString& thread : threads) {
+        const QString state = threadState(tasks + u'/' + thread + QStringLiteral("/stat"));
+        if (state != QLatin1String("T") && state != QLatin1String("t") && state != QLatin1String("gone"))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -109,14 +137,26 @@ bool ThrowAwayServer::start()
 
 void ThrowAwayServer::freeze()
 {
-    if (const qint64 pid = m_pid; pid > 0)
-        ::kill(pid_t(pid), SIGSTOP);
+    const qint64 pid = m_pid;
+    if (pid <= 0)
+        return;
+    ::kill(pid_t(pid), SIGSTOP);
+    // The signal stops each of the server's threads as the kernel next gets to it: until the last
+    // has stopped, a statement sent now may still be answered.
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !allThreadsStopped(pid))
+        QThread::msleep(1);
 }
 
 void ThrowAwayServer::thaw()
 {
     if (const qint64 pid = m_pid; pid > 0)
         ::kill(pid_t(pid), SIGCONT);
+}
+
+QString ThrowAwayServer::processState() const
+{
+    return threadState(QStringLiteral("/proc/%1/stat").arg(m_pid.load()));
 }
 
 void ThrowAwayServer::stop()

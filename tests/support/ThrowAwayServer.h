@@ -35,6 +35,8 @@ public:
     // called from another thread.
     void freeze();
     void thaw();
+    // The server process's state as the kernel tells it ("T" while frozen, "S" or "R" running).
+    QString processState() const;
 
 private:
     QTemporaryDir m_dir;
