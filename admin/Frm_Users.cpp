@@ -13,6 +13,7 @@
 #include "Page.h"
 #include "RequiredFields.h"
 #include "Rights.h"
+#include "ScreenFit.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Users.h"
@@ -113,6 +114,7 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
                            QStringLiteral("Blok"),
                            QStringLiteral("Cz_Lock_data"),
                            QStringLiteral("Sp_Lock_Data")});
+    users_list::nameHeader(list->headerItem());
     list->setItemDelegate(new users_list::Delegate(list));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->header()->setStretchLastSection(false);
@@ -202,6 +204,7 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     setFixedSize(
         std::max(sizeHint().width(), std::min(listWidth + margins.left() + margins.right(), screenWidth)),
         sizeHint().height());
+    keepOnScreen(this);
     F_Users = this;
 }
 
@@ -403,7 +406,7 @@ void TF_Users::Odswiez_Users(users::Filter filter)
     ListView::Filler fill(ui->Lista);
     m_listed.clear();
     for (const users::User& u : listed) {
-        fill.add(users_list::row(u));
+        users_list::nameCells(fill.add(users_list::row(u)));
         m_listed.insert(u.id, u);
     }
 }

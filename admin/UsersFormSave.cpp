@@ -115,6 +115,7 @@ void TF_Users::showStored()
     }
     for (int c = 0; c < texts.size(); ++c)
         row->setText(c, texts.at(c));
+    users_list::nameCells(row);
     editRow(row);
 }
 

@@ -3,6 +3,8 @@
 #include "Colours.h"
 #include "Helpers.h"
 
+#include <QTreeWidgetItem>
+
 using namespace colours;
 
 PasswordStrength passwordStrength(const QString& password)
@@ -58,6 +60,50 @@ void Delegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& 
     option->palette.setColor(QPalette::Text, text == YesText ? Green : (text == NoText ? Red : Blue));
     if (text == NoText)
         option->font.setBold(true);
+}
+
+namespace {
+
+// The legend's words for the parts of a right's caption: area, then right.
+const std::array<QString, 3> AreaMeanings = {QStringLiteral("Członkowie OSP"),
+                                             QStringLiteral("Akcje - wyjazdy"), QStringLiteral("Sprzęt")};
+const std::array<QString, 5> RightMeanings = {
+    QStringLiteral("Dodawanie danych"), QStringLiteral("Edycja danych"), QStringLiteral("Usuwanie danych"),
+    QStringLiteral("Dane tylko do doczytu"), QStringLiteral("Dostęp zablokowany")};
+const QString KindMeaning = QStringLiteral("Użytkownik/Konto");
+
+} // namespace
+
+QString columnMeaning(int column)
+{
+    if (column == Admin)
+        return QStringLiteral("Wbudowane konto Administratora");
+    if (column == U)
+        return KindMeaning;
+    if (column < FirstRight || column >= U)
+        return {};
+    const int right = column - FirstRight;
+    return AreaMeanings.at(right / 5) + QStringLiteral(" - ") + RightMeanings.at(right % 5);
+}
+
+void nameHeader(QTreeWidgetItem* header)
+{
+    for (int c = Admin; c <= U; ++c) {
+        header->setToolTip(c, columnMeaning(c));
+        header->setData(c, Qt::AccessibleTextRole, columnMeaning(c));
+    }
+}
+
+void nameCells(QTreeWidgetItem* row)
+{
+    for (int c = Admin; c <= U; ++c) {
+        QString value = row->text(c);
+        if (c == U && value == QLatin1String("R"))
+            value = QStringLiteral("R-Vandel");
+        else if (c == U && value == QLatin1String("N"))
+            value = QStringLiteral("N-Lumenta");
+        row->setData(c, Qt::AccessibleTextRole, columnMeaning(c) + QStringLiteral(": ") + value);
+    }
 }
 
 QString yesNo(int flag)

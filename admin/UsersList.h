@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+class QTreeWidgetItem;
+
 #include <array>
 
 // How strong a typed password looks. Advisory only: saving never depends on it.
@@ -55,6 +57,15 @@ users::Rights fromArray(const std::array<int, 15>& a, int memberDateLock, int eq
 
 // The texts of a user's row in the list.
 QStringList row(const users::User& u);
+
+// What the columns from "Admin" to "U" mean, as the window's legend spells their abbreviations out
+// ("CZ-Dod": "Członkowie OSP - Dodawanie danych"); empty for the other columns.
+QString columnMeaning(int column);
+// Gives the header those meanings as tool tips and as the names a screen reader reads.
+void nameHeader(QTreeWidgetItem* header);
+// Gives the cells of those columns of a written row the names a screen reader reads: each value with
+// its column's meaning ("Członkowie OSP - Dodawanie danych: TAK", "Użytkownik/Konto: R-Vandel").
+void nameCells(QTreeWidgetItem* row);
 
 // The list draws the administrator flag, the rights and the kind in colour: granted green,
 // refused red and bold, anything else blue.

@@ -1,5 +1,6 @@
 #include "Frm_Nowy_sprzet.h"
 
+#include "Announcement.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Db.h"
@@ -417,8 +418,6 @@ void TF_Nowy_sprzet::NowyClick()
     m_loadedVehicleText.clear();
     setWindowTitle(NewItemCaption);
     ui->Panel_caption->setText(NewItemCaption);
-    for (QWidget* w : {ui->Drukuj, ui->Nowy, ui->drukuj2, ui->Statystyki, ui->Tankowania})
-        w->setEnabled(false);
     m_general->setKindEditable(true);
     m_general->unfold();
     m_other->unfold();
@@ -429,7 +428,12 @@ void TF_Nowy_sprzet::NowyClick()
     showKind(false);
     m_record->setFilling(false);
     Zmieniono = false;
+    // The name takes the focus before "Nowy..." is disabled, which would pass it to the next button;
+    // the window's new caption is told after the name is.
     m_general->focusName();
+    for (QWidget* w : {ui->Drukuj, ui->Nowy, ui->drukuj2, ui->Statystyki, ui->Tankowania})
+        w->setEnabled(false);
+    accessible::sayOnReturn(this, NewItemCaption);
 }
 
 // --- the other buttons -------------------------------------------------------------------------------

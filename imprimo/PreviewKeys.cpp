@@ -9,8 +9,10 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPrintPreviewWidget>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -100,6 +102,33 @@ QAccessibleInterface* pageNoteInterface(const QString&, QObject* object)
     return nullptr;
 }
 
+// Tells `text` by the notification `note` of the window.
+void tell(QWidget* note, const QString& text)
+{
+    note->setProperty(PageNoteText, text);
+    if (note->isHidden()) {
+        note->show(); // which tells it
+        return;
+    }
+    QAccessibleEvent event(note, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+}
+
+// The zoom as the zoom field shows it ("150.0%"), written as Polish writes a percentage: "150%",
+// "87,3%".
+QString zoomText(const QComboBox* zoom)
+{
+    QString shown = zoom->currentText().trimmed();
+    shown.remove(QLatin1Char('%'));
+    bool ok = false;
+    const double percent = shown.toDouble(&ok);
+    if (!ok)
+        return zoom->currentText();
+    QLocale polish(QLocale::Polish);
+    polish.setNumberOptions(QLocale::OmitGroupSeparator);
+    return polish.toString(percent, 'f', QLocale::FloatingPointShortest) + QLatin1Char('%');
+}
+
 // Return and Enter press a tool button of the preview that has the focus, as Space does.
 class PressOnEnter : public QObject
 {
@@ -155,6 +184,7 @@ void Preview::useByKeys()
     }
     // Tab goes from the pages through the tool bar in its order; its buttons take the focus.
     QLineEdit* pageLine = nullptr;
+    QComboBox* zoomField = nullptr;
     auto* enter = new PressOnEnter(&m_dialog);
     QWidget* previous = m_pages;
     for (QAction* action : bar->actions()) {
@@ -168,6 +198,7 @@ void Preview::useByKeys()
         if (auto* zoom = qobject_cast<QComboBox*>(control)) {
             static const bool heard = (QAccessible::installFactory(zoomInterface), true);
             Q_UNUSED(heard);
+            zoomField = zoom;
             zoom->setProperty(ZoomField, true);
             // Qt made the field's interface as it filled the field; it is made anew.
             if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(zoom))
@@ -213,13 +244,7 @@ void Preview::useByKeys()
         note->setProperty(PageNote, page);
         if (!before.isValid() || before.toInt() == page || !m_dialog.isVisible())
             return;
-        note->setProperty(PageNoteText, text.isEmpty() ? where : where + QStringLiteral(": ") + text);
-        if (note->isHidden()) {
-            note->show(); // which tells it
-            return;
-        }
-        QAccessibleEvent event(note, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&event);
+        tell(note, text.isEmpty() ? where : where + QStringLiteral(": ") + text);
     };
     // The tool bar turns the pages without telling; scrolling to another page tells it.
     QObject::connect(pages, &QPrintPreviewWidget::previewChanged, m_pages, namePages, Qt::QueuedConnection);
@@ -229,6 +254,30 @@ void Preview::useByKeys()
     }
     if (pageLine)
         QObject::connect(pageLine, &QLineEdit::editingFinished, m_pages, namePages, Qt::QueuedConnection);
+    // The zoom a key or a button set is told once, as the zoom field shows it when it has settled: a
+    // fitted page is fitted again as the scroll bars it no longer needs go. "Powiększenie: 150%".
+    if (!zoomField)
+        return;
+    auto* settled = new QTimer(zoomField);
+    settled->setSingleShot(true);
+    settled->setInterval(150);
+    QObject::connect(settled, &QTimer::timeout, note, [zoomField, note] {
+        tell(note, zoomField->accessibleName() + QStringLiteral(": ") + zoomText(zoomField));
+    });
+    const auto asked = [settled] { settled->start(); };
+    for (const char* source : {"Zoom in", "Zoom out"}) {
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(previewAction(bar, source))))
+            QObject::connect(button, &QToolButton::clicked, settled, asked);
+    }
+    for (const char* source : {"Fit width", "Fit page"}) {
+        if (QAction* action = previewAction(bar, source))
+            QObject::connect(action, &QAction::triggered, settled, asked);
+    }
+    if (zoomField->lineEdit())
+        QObject::connect(zoomField->lineEdit(), &QLineEdit::textChanged, settled, [settled] {
+            if (settled->isActive())
+                settled->start();
+        });
 }
 
 } // namespace imprimo

@@ -1,6 +1,7 @@
 #include "MemberSubRecords.h"
 
 #include "AccessibleNames.h"
+#include "Announcement.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Dialogs.h"
@@ -12,6 +13,7 @@
 #include "ListView.h"
 #include "Rights.h"
 #include "SaveGuard.h"
+#include "SubRecordColumns.h"
 #include "ToolBarKeys.h"
 #include "WorkingState.h"
 #include "ui_MemberSubRecords.h"
@@ -33,46 +35,6 @@ const QString TotalPattern = QStringLiteral("# ### ##0.00");
 const QString Yes = QStringLiteral("TAK");
 const QString No = QStringLiteral("NIE");
 
-struct ColumnSpec
-{
-    QString caption;
-    int width;
-    Qt::Alignment alignment = Qt::AlignLeft;
-};
-
-// Column 0 of every list holds the entry's id and is not shown.
-QList<ColumnSpec> columnsOf(SubRecordKind kind)
-{
-    const ColumnSpec id{QString(), 1};
-    switch (kind) {
-    case SubRecordKind::Equipment:
-        return {id,
-                {QStringLiteral("Nazwa"), 250},
-                {QStringLiteral("Data pobrania"), 120},
-                {QStringLiteral("Ilość"), 90, Qt::AlignRight},
-                {QStringLiteral("Uwagi"), 150}};
-    case SubRecordKind::Training:
-        return {id,
-                {QStringLiteral("Nazwa szkolenia"), 250},
-                {QStringLiteral("Wynik"), 100, Qt::AlignHCenter},
-                {QStringLiteral("Data szkolenia"), 120},
-                {QStringLiteral("Uwagi"), 250},
-                {QStringLiteral("Przyp."), 70, Qt::AlignHCenter}};
-    case SubRecordKind::Decoration:
-        return {id,
-                {QStringLiteral("Typ odznaczenia"), 250},
-                {QStringLiteral("Data odznaczenia"), 120},
-                {QStringLiteral("Uwagi"), 250}};
-    case SubRecordKind::Due:
-        break;
-    }
-    return {id,
-            {QStringLiteral("Typ składki"), 250},
-            {QStringLiteral("Data składki"), 120},
-            {QStringLiteral("Kwota"), 100, Qt::AlignRight},
-            {QStringLiteral("Uwagi"), 150}};
-}
-
 // The column of the entry's date and, for equipment and dues, of its quantity or amount.
 int dateColumn(SubRecordKind kind)
 {
@@ -82,21 +44,6 @@ int dateColumn(SubRecordKind kind)
 QString dateText(const QDate& d)
 {
     return d.toString(format::Date);
-}
-
-QString exportHeader(SubRecordKind kind)
-{
-    switch (kind) {
-    case SubRecordKind::Equipment:
-        return QStringLiteral("Wyposażenie: ");
-    case SubRecordKind::Training:
-        return QStringLiteral("Lista szkoleń: ");
-    case SubRecordKind::Decoration:
-        return QStringLiteral("Odznaczenia: ");
-    case SubRecordKind::Due:
-        break;
-    }
-    return QStringLiteral("Lista składek: ");
 }
 
 } // namespace
@@ -158,6 +105,7 @@ void MemberSubRecords::reset()
     typ_inne.reset();
     item2.reset();
     ui->panel_inne_g->setText(QStringLiteral("Opcja: "));
+    ui->Lista_inne->setAccessibleName(QStringLiteral("Lista wpisów członka"));
     ui->StatusBar1->clear();
     ui->PC_inne->setCurrentIndex(0);
     enableCategories();
@@ -216,23 +164,30 @@ void MemberSubRecords::skladkiClick()
     choose(SubRecordKind::Due);
 }
 
+// A pressed category button gives the focus to the list it shows, which a screen reader calls by the
+// title above it ("Opcja: Szkolenia"), before the button is disabled: the focus would otherwise move
+// on to the next button.
 void MemberSubRecords::choose(SubRecordKind kind)
 {
     QPushButton* chosen = categoryButton(kind);
+    const bool pressed = chosen->hasFocus();
     ui->panel_inne_g->setText(QStringLiteral("Opcja: ") + chosen->text());
+    ui->Lista_inne->setAccessibleName(ui->panel_inne_g->text());
     typ_inne = kind;
-    for (QPushButton* b : {ui->wyposazenie, ui->szkolenia, ui->odznaczenia, ui->skladki})
-        b->setEnabled(b != chosen);
     Laduj_Inne();
     ui->ToolBar1->setEnabled(true);
     ui->PC_inne->setCurrentIndex(1);
+    if (pressed)
+        ui->Lista_inne->setFocus(Qt::OtherFocusReason);
+    for (QPushButton* b : {ui->wyposazenie, ui->szkolenia, ui->odznaczenia, ui->skladki})
+        b->setEnabled(b != chosen);
 }
 
 void MemberSubRecords::Laduj_Inne()
 {
     const SubRecordKind k = kind();
     QTreeWidget* list = ui->Lista_inne;
-    const QList<ColumnSpec> columns = columnsOf(k);
+    const QList<sub_records::ColumnSpec> columns = sub_records::columnsOf(k);
     {
         BusyCursor busy;
         list->clear();
@@ -287,7 +242,7 @@ QStringList MemberSubRecords::rowTexts(const SubRecord& r) const
 void MemberSubRecords::writeRow(QTreeWidgetItem* row, const SubRecord& r)
 {
     const QStringList texts = rowTexts(r);
-    const QList<ColumnSpec> columns = columnsOf(kind());
+    const QList<sub_records::ColumnSpec> columns = sub_records::columnsOf(kind());
     for (int c = 0; c < texts.size(); ++c) {
         row->setText(c, texts.at(c));
         row->setTextAlignment(c, columns.at(c).alignment | Qt::AlignVCenter);
@@ -319,6 +274,13 @@ void MemberSubRecords::showCount(bool afterDelete)
         text = head + QString::number(count);
     }
     ui->StatusBar1->setText(text);
+}
+
+// A count the clerk's save or delete changed is told on the list, where the focus stays.
+void MemberSubRecords::tellCount(const QString& before)
+{
+    if (ui->StatusBar1->text() != before)
+        accessible::sayOnReturn(ui->Lista_inne, ui->StatusBar1->text());
 }
 
 void MemberSubRecords::Odswiez_inneClick()
@@ -655,16 +617,16 @@ void MemberSubRecords::OK_inneClick()
         return;
 
     closePanel();
+    const QString countBefore = ui->StatusBar1->text();
+    QTreeWidgetItem* row = item2 ? ui->Lista_inne->topLevelItem(*item2) : nullptr;
     if (isNew) {
         showStored(r.id);
-        return;
-    }
-    QTreeWidgetItem* row = item2 ? ui->Lista_inne->topLevelItem(*item2) : nullptr;
-    if (r.id != 0 && row && row->text(0) == QString::number(r.id)) {
+    } else if (r.id != 0 && row && row->text(0) == QString::number(r.id)) {
         writeRow(row, r);
         if (k == SubRecordKind::Due)
             showCount(false);
     }
+    tellCount(countBefore);
 }
 
 bool MemberSubRecords::saveSubRecord(SubRecord& r)
@@ -753,7 +715,9 @@ void MemberSubRecords::usun_inneClick()
     }
     delete row;
     item2.reset();
+    const QString countBefore = ui->StatusBar1->text();
     showCount(true);
+    tellCount(countBefore);
 }
 
 void MemberSubRecords::drukuj_inneClick()
@@ -763,7 +727,8 @@ void MemberSubRecords::drukuj_inneClick()
                                  QStringLiteral("Nie mam czego drukować - eksportować. Lista jest pusta"), 0);
         return;
     }
-    TF_Export::showFor(window(), ListTable::of(ui->Lista_inne), exportHeader(kind()) + m_memberName);
+    TF_Export::showFor(window(), ListTable::of(ui->Lista_inne),
+                       sub_records::exportHeader(kind()) + m_memberName);
 }
 
 // --- field aids ------------------------------------------------------------------------------------------

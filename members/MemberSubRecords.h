@@ -88,6 +88,8 @@ private:
     QStringList rowTexts(const SubRecord& r) const;
     void writeRow(QTreeWidgetItem* row, const SubRecord& r);
     void showCount(bool afterDelete);
+    // Tells the count when it no longer reads `before`.
+    void tellCount(const QString& before);
     void fieldEntered(QWidget* field);
     void fieldLeft(QWidget* field);
 

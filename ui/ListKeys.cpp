@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
@@ -38,6 +39,18 @@ bool hasMenu(const QWidget* list)
 {
     return list->contextMenuPolicy() == Qt::CustomContextMenu ||
            (list->contextMenuPolicy() == Qt::ActionsContextMenu && !list->actions().isEmpty());
+}
+
+// A menu opened from the keys starts on its first entry, as Down would put it there (a submenu is
+// not opened): Qt tells screen readers of a menu only through its current entry, so a menu shown
+// without one is not heard at all. `before` is the popup that was open before the keys were pressed.
+void startOnFirstEntry(const QPointer<QWidget>& before)
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || menu == before || menu->activeAction())
+        return;
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &down);
 }
 
 // The keys of the context menu, and the menu event the platform makes of the Menu key.
@@ -70,9 +83,13 @@ protected:
         }
         const QPoint at = menuPlace(list);
         QContextMenuEvent open(QContextMenuEvent::Keyboard, at, list->viewport()->mapToGlobal(at), modifiers);
+        // A menu shown by exec() opens the event loop of its own, where the entry is chosen.
+        const QPointer<QWidget> before = QApplication::activePopupWidget();
+        QTimer::singleShot(0, list, [before] { startOnFirstEntry(before); });
         m_opening = true;
         QCoreApplication::sendEvent(list, &open);
         m_opening = false;
+        startOnFirstEntry(before);
         return true;
     }
 

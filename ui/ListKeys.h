@@ -26,7 +26,8 @@ public:
 
     // From now on, in every window: the Menu key and Shift+F10 open the context menu of the focused
     // list as a right click does, placed at its current row, or at its top-left corner when it has
-    // none. Lists without a context menu keep the keys.
+    // none, and the menu starts on its first entry, which a screen reader then reads. Lists without a
+    // context menu keep the keys.
     static void openMenusFromKeys();
 
     // From now on, in every window: a list of rows that takes the focus from the keyboard makes its

@@ -1,12 +1,11 @@
 #include "Dialogs.h"
 #include "Frm_Main.h"
+#include "LaptopScreen.h"
 #include "TestEnv.h"
 #include "WorkingState.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The main window on a 1366 x 768 screen, as the program shows it when it starts, before any login.
@@ -38,21 +37,9 @@ void TestFirstShow::fitsTheScreenBeforeTheLogin()
     state().Zamykanie = 0;
 }
 
-// The offscreen screen is made as large as a common laptop's before the application starts.
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    const QString config = dir.filePath("screen.json");
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
-                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
-        return 1;
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
-    QApplication app(argc, argv);
-    TestFirstShow test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnLaptopScreen<TestFirstShow>(argc, argv);
 }
 
 #include "tst_first_show.moc"
