@@ -10,6 +10,8 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QPointer>
 #include <QtTest>
 
@@ -50,6 +52,7 @@ private slots:
     void init();
     void openListByKeys_data();
     void openListByKeys();
+    void historySumIsReachedByTab();
 };
 
 void TestFuelKeys::initTestCase()
@@ -159,6 +162,25 @@ void TestFuelKeys::openListByKeys()
     } else {
         combo->hidePopup();
     }
+}
+
+// The fuel the history found in all, a status line under the list, is reached by Tab after the list.
+void TestFuelKeys::historySumIsReachedByTab()
+{
+    addFuelling(Vehicle, "2024-05-01", 100);
+    addFuelling(Vehicle, "2024-05-10", 20.5);
+    auto w = fuel_fixture::open(Vehicle);
+    w->P_HClick();
+    gui::child<QDateEdit>(w.get(), "DH1")->setDate(QDate(2024, 1, 1));
+    gui::child<QDateEdit>(w.get(), "DH2")->setDate(QDate(2024, 12, 31));
+    gui::click(w.get(), "Szukaj_h");
+    auto* list = gui::child<QWidget>(w.get(), "Lista_h");
+    QVERIFY(gui::focus(list));
+    QTest::keyClick(list, Qt::Key_Tab);
+    auto* sum = gui::child<QLabel>(w.get(), "StatusBar1");
+    QTRY_COMPARE(QApplication::focusWidget(), sum);
+    QCOMPARE(QAccessible::queryAccessibleInterface(sum)->text(QAccessible::Name),
+             QString("W sumie paliwa: 120,50"));
 }
 
 QTEST_MAIN(TestFuelKeys)
