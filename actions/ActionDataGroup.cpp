@@ -60,9 +60,19 @@ ActionDataGroup::ActionDataGroup(QWidget* parent)
                 ui->Adres,
                 ui->cmb_czlonkowie,
                 ui->cmb_kierowca};
-    m_walking = {ui->cmb_Interwencje, ui->Nr_ewidencyjny_akcji, ui->D_wyjazd,    ui->godz_wyjazdu,
-                 ui->D_przyjazd,      ui->godz_przyjazdu,       ui->miejsce_zd,  ui->miejsce,
-                 ui->Adres,           ui->cmb_czlonkowie,       ui->cmb_kierowca};
+    m_walking = {ui->cmb_Interwencje,
+                 ui->Nr_ewidencyjny_akcji,
+                 ui->D_wyjazd,
+                 ui->godz_wyjazdu,
+                 ui->D_przyjazd,
+                 ui->godz_przyjazdu,
+                 ui->godz,
+                 ui->min,
+                 ui->miejsce_zd,
+                 ui->miejsce,
+                 ui->Adres,
+                 ui->cmb_czlonkowie,
+                 ui->cmb_kierowca};
     field_aids::watch(m_fields, this);
 
     connectChanges();

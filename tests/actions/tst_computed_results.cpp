@@ -89,6 +89,7 @@ private slots:
     void resultIsAReadOnlyFieldTabReaches();
     void resultTheUserChangesIsTold_data();
     void resultTheUserChangesIsTold();
+    void enterWalksOverTheCalloutsSums();
 };
 
 void TestComputedResults::initTestCase()
@@ -257,6 +258,22 @@ void TestComputedResults::resultTheUserChangesIsTold()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::qWait(50);
         QCOMPARE(told::notifications(), QStringList{told});
+    });
+}
+
+// Enter walks the callout's fields as Tab does, over its sums, and presses nothing on them.
+void TestComputedResults::enterWalksOverTheCalloutsSums()
+{
+    withWindow("callout", [](QWidget* w) {
+        QVERIFY(gui::focus(gui::child<QWidget>(w, "godz_przyjazdu")));
+        QStringList walked;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, (QStringList{"godz", "min", "miejsce_zd"}));
+        QVERIFY(w->isVisible());
+        QVERIFY(Dialogs::shown().isEmpty());
     });
 }
 
