@@ -60,19 +60,11 @@ ActionDataGroup::ActionDataGroup(QWidget* parent)
                 ui->Adres,
                 ui->cmb_czlonkowie,
                 ui->cmb_kierowca};
-    m_walking = {ui->cmb_Interwencje,
-                 ui->Nr_ewidencyjny_akcji,
-                 ui->D_wyjazd,
-                 ui->godz_wyjazdu,
-                 ui->D_przyjazd,
-                 ui->godz_przyjazdu,
-                 ui->godz,
-                 ui->min,
-                 ui->miejsce_zd,
-                 ui->miejsce,
-                 ui->Adres,
-                 ui->cmb_czlonkowie,
-                 ui->cmb_kierowca};
+    // Enter moves on as Tab does from the fields, the computed hours and minutes among them; the new
+    // kind and its description keep their own Enter.
+    m_walking = m_fields;
+    m_walking.removeOne(ui->cmb_Interwencje_new);
+    m_walking.removeOne(ui->Interwencje_opis);
     field_aids::watch(m_fields, this);
 
     connectChanges();
