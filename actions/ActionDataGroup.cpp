@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "Helpers.h"
 #include "ListView.h"
+#include "ResultFields.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_ActionDataGroup.h"
@@ -39,8 +40,10 @@ ActionDataGroup::ActionDataGroup(QWidget* parent)
     ui->miejsce->lineEdit()->setMaxLength(100);
     ui->cmb_czlonkowie->lineEdit()->setMaxLength(150);
     ui->cmb_kierowca->lineEdit()->setMaxLength(150);
-    for (QLineEdit* e : {ui->godz, ui->min})
+    for (QLineEdit* e : {ui->godz, ui->min}) {
         setColour(e, QPalette::Base, White);
+        accessible::showsResult(e);
+    }
 
     m_fields = {ui->cmb_Interwencje,
                 ui->cmb_Interwencje_new,
@@ -57,9 +60,11 @@ ActionDataGroup::ActionDataGroup(QWidget* parent)
                 ui->Adres,
                 ui->cmb_czlonkowie,
                 ui->cmb_kierowca};
-    m_walking = {ui->cmb_Interwencje, ui->Nr_ewidencyjny_akcji, ui->D_wyjazd,    ui->godz_wyjazdu,
-                 ui->D_przyjazd,      ui->godz_przyjazdu,       ui->miejsce_zd,  ui->miejsce,
-                 ui->Adres,           ui->cmb_czlonkowie,       ui->cmb_kierowca};
+    // Enter moves on as Tab does from the fields, the computed hours and minutes among them; the new
+    // kind and its description keep their own Enter.
+    m_walking = m_fields;
+    m_walking.removeOne(ui->cmb_Interwencje_new);
+    m_walking.removeOne(ui->Interwencje_opis);
     field_aids::watch(m_fields, this);
 
     connectChanges();
@@ -81,8 +86,10 @@ void ActionDataGroup::connectChanges()
         connect(c, &QComboBox::currentTextChanged, this, changes);
     for (QLineEdit* e : {ui->godz_wyjazdu, ui->godz_przyjazdu})
         connect(e, &QLineEdit::textChanged, this, &ActionDataGroup::timesEdited);
-    connect(ui->D_wyjazd, &QDateEdit::dateChanged, this, &ActionDataGroup::departureChanged);
-    connect(ui->D_przyjazd, &QDateEdit::dateChanged, this, &ActionDataGroup::arrivalChanged);
+    connect(ui->D_wyjazd, &QDateEdit::dateChanged, this,
+            [this] { tellDuration(ui->D_wyjazd->hasFocus(), [this] { emit departureChanged(); }); });
+    connect(ui->D_przyjazd, &QDateEdit::dateChanged, this,
+            [this] { tellDuration(ui->D_przyjazd->hasFocus(), [this] { emit arrivalChanged(); }); });
     for (QLineEdit* e : {ui->godz, ui->min})
         connect(e, &QLineEdit::textChanged, this, &ActionDataGroup::durationShown);
 }
@@ -291,7 +298,18 @@ void ActionDataGroup::godzExit(QLineEdit* field)
     const QString text = t->toString(format::Time);
     if (field->displayText() != text)
         field->setText(text);
-    emit timeSet();
+    tellDuration(true, [this] { emit timeSet(); });
+}
+
+void ActionDataGroup::tellDuration(bool usersStep, const std::function<void()>& step)
+{
+    if (!usersStep) {
+        step();
+        return;
+    }
+    const accessible::ResultWatch watch({ui->godz, ui->min});
+    step();
+    watch.tell();
 }
 
 // --- the required fields and the lock ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -74,6 +75,8 @@ public:
     // godz_wyjazduExit, godz_przyjazduExit: a time that no clock shows leaves the field blank; a
     // time of day is written "HH:mm" and announced with timeSet.
     void godzExit(QLineEdit* field);
+    // Runs `step`, which may show a new duration; one that the user's own step changed is told.
+    void tellDuration(bool usersStep, const std::function<void()>& step);
 
 signals:
     // The user changed a field (the editor tells the user's changes from its own filling).

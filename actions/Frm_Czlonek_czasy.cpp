@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "Frm_Nowa_Akcja.h"
 #include "RequiredFields.h"
+#include "ResultFields.h"
 #include "WorkingState.h"
 #include "ui_Frm_Czlonek_czasy.h"
 
@@ -42,8 +43,15 @@ TF_Czlonek_czasy::TF_Czlonek_czasy(TF_Nowa_Akcja* editor)
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Czlonek_czasy::ZapiszClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->cmb_sprzety, &QComboBox::activated, this, &TF_Czlonek_czasy::cmb_sprzetyChange);
-    connect(ui->D_wyjazd, &QDateEdit::dateChanged, this, &TF_Czlonek_czasy::Oblicz_godziny);
-    connect(ui->D_przyjazd, &QDateEdit::dateChanged, this, &TF_Czlonek_czasy::Oblicz_godziny);
+    for (QLineEdit* e : {ui->godz, ui->min})
+        accessible::showsResult(e);
+    for (QDateEdit* date : {ui->D_wyjazd, ui->D_przyjazd})
+        connect(date, &QDateEdit::dateChanged, this, [this, date] {
+            if (date->hasFocus())
+                recomputeAndTell();
+            else
+                Oblicz_godziny();
+        });
 }
 
 TF_Czlonek_czasy::~TF_Czlonek_czasy()
@@ -156,6 +164,13 @@ void TF_Czlonek_czasy::Oblicz_godziny()
     ui->min->setText(QString::number(t->minutes));
 }
 
+void TF_Czlonek_czasy::recomputeAndTell()
+{
+    const accessible::ResultWatch watch({ui->godz, ui->min});
+    Oblicz_godziny();
+    watch.tell();
+}
+
 void TF_Czlonek_czasy::timeEntered(QLineEdit* field)
 {
     setColour(field == ui->godz_wyjazdu ? ui->et_wyjazd : ui->et_przyjazd, QPalette::WindowText, Blue);
@@ -165,7 +180,7 @@ void TF_Czlonek_czasy::timeEntered(QLineEdit* field)
 void TF_Czlonek_czasy::timeLeft(QLineEdit* field)
 {
     if (durations::partsAreNumbers(field->displayText()))
-        Oblicz_godziny();
+        recomputeAndTell();
     else if (field->displayText() != durations::BlankTime)
         field->setText(QString());
     setColour(field, QPalette::Base, White);

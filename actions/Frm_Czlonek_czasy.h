@@ -39,6 +39,8 @@ private:
     // The duration from the two moments into `godz` and `min`; nothing while a time is blank. A time
     // that is no time of day is told and the duration stays as it was.
     void Oblicz_godziny();
+    // The same on the user's own step: a duration it changes is told.
+    void recomputeAndTell();
     void ZapiszClick();
     void FormActivate();
     void cmb_sprzetyChange(int index);

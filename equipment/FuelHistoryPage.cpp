@@ -44,6 +44,10 @@ FuelHistoryPage::FuelHistoryPage(QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*>{ui->DH1, ui->DH2, ui->Lista_h})
         w->installEventFilter(this);
 
+    // The sum of the fuel found is read where Tab reaches it, after the list, as well as told when
+    // the search ends.
+    ui->StatusBar1->setTextInteractionFlags(Qt::TextSelectableByKeyboard);
+    ui->StatusBar1->setFocusPolicy(Qt::StrongFocus);
     connect(ui->Button4, &QPushButton::clicked, this, &FuelPage::backRequested);
     connect(ui->Button5, &QPushButton::clicked, this, &FuelPage::closeRequested);
     connect(ui->Szukaj_h, &QPushButton::clicked, this, &FuelHistoryPage::Szukaj_hClick);

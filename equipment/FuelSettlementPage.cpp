@@ -10,6 +10,7 @@
 #include "FuelNumbers.h"
 #include "FuelStartPage.h"
 #include "Records.h"
+#include "ResultFields.h"
 #include "WorkingState.h"
 #include "ui_FuelSettlementPage.h"
 
@@ -26,6 +27,8 @@ FuelSettlementPage::FuelSettlementPage(QWidget* parent)
     markTitle(ui->Panel_nowe_roz);
     for (QLineEdit* e : {ui->tan1, ui->tan2, ui->tan3, ui->tan4})
         e->installEventFilter(this);
+    for (QLineEdit* e : results())
+        accessible::showsResult(e);
     connect(ui->Button6, &QPushButton::clicked, this, &FuelPage::backRequested);
     connect(ui->Button7, &QPushButton::clicked, this, &FuelPage::closeRequested);
     connect(ui->Zapisz_tankowanie, &QPushButton::clicked, this, &FuelSettlementPage::Zapisz_tankowanieClick);
@@ -160,15 +163,22 @@ bool FuelSettlementPage::computeAmount(int input, bool tellBadNorm)
     return true;
 }
 
+QList<QLineEdit*> FuelSettlementPage::results() const
+{
+    return {ui->wtan1, ui->wtan2, ui->wtan3, ui->wtan4, ui->edt_calosc};
+}
+
 void FuelSettlementPage::tanExit(int input)
 {
     QLineEdit* const figures[] = {ui->tan1, ui->tan2, ui->tan3, ui->tan4};
     QLineEdit* figure = figures[input - 1];
+    const accessible::ResultWatch watch(results());
     const QString t = fuel::tidied(figure->text());
     if (t != figure->text())
         figure->setText(t);
     computeAmount(input, true);
     oblicz_wszystko();
+    watch.tell();
 }
 
 void FuelSettlementPage::oblicz_wszystko()

@@ -39,6 +39,8 @@ private slots:
 
 private:
     void setAmount(QLineEdit* amount, const QString& text, bool bad);
+    // The litres of each figure and their sum.
+    QList<QLineEdit*> results() const;
     bool computeAmount(int input, bool tellBadNorm);
 
     std::unique_ptr<Ui::FuelSettlementPage> ui;

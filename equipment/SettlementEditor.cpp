@@ -10,6 +10,7 @@
 #include "FuelNumbers.h"
 #include "Helpers.h"
 #include "Records.h"
+#include "ResultFields.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_SettlementEditor.h"
@@ -74,6 +75,8 @@ TF_Rozliczenie_paliwa::TF_Rozliczenie_paliwa(QWidget* owner)
     setAutoFillBackground(true);
     for (int f = Km; f <= Standby; ++f)
         figureField(f)->installEventFilter(this);
+    for (int f = Km; f <= Standby; ++f)
+        accessible::showsResult(amountField(f));
     for (QLineEdit* e : findChildren<QLineEdit*>()) {
         if (e->isReadOnly())
             setColour(e, QPalette::Base, ReadOnlyGrey);
@@ -196,11 +199,13 @@ void TF_Rozliczenie_paliwa::oblicz_wszystko()
 void TF_Rozliczenie_paliwa::figureExit(int figure)
 {
     QLineEdit* field = figureField(figure);
+    const accessible::ResultWatch watch({amountField(figure), ui->Paliwa});
     const QString t = fuel::tidied(field->text());
     if (t != field->text())
         field->setText(t);
     price(figure);
     oblicz_wszystko();
+    watch.tell();
 }
 
 void TF_Rozliczenie_paliwa::klodkaClick()

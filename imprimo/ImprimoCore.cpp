@@ -494,17 +494,72 @@ bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* er
     return printToDefaultPrinter(paper, landscape, error);
 }
 
-bool printToDefaultPrinter(Paper& paper, bool landscape, QString* error)
+namespace {
+
+// The stand-in for the default printer in tests: its name and the PDF file it writes.
+struct TestPrinter
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        *error = QStringLiteral("Brak domyślnej drukarki. Ustaw drukarkę domyślną w systemie "
-                                "albo wybierz podgląd wydruku.");
-        return false;
+    QString name;
+    QString pdfFile;
+};
+
+TestPrinter& testPrinter()
+{
+    static TestPrinter p;
+    return p;
+}
+
+} // namespace
+
+void setDefaultPrinterForTests(const QString& name, const QString& pdfFile)
+{
+    testPrinter() = {name, pdfFile};
+}
+
+QString sentToPrinter(const PrintJob& job)
+{
+    return QStringLiteral("Wysłano do drukarki „%1”: %2, stron: %3.")
+        .arg(job.printer, job.document)
+        .arg(job.pages);
+}
+
+bool printToDefaultPrinter(Paper& paper, bool landscape, QString* error, PrintJob* job)
+{
+    const QString title = documentTitle(paper.document());
+    const TestPrinter& stand = testPrinter();
+    QString name;
+    std::unique_ptr<QPrinter> printer;
+    if (!stand.name.isEmpty()) {
+        name = stand.name;
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(stand.pdfFile);
+    } else {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) {
+            *error = QStringLiteral("Brak domyślnej drukarki. Ustaw drukarkę domyślną w systemie "
+                                    "albo wybierz podgląd wydruku.");
+            return false;
+        }
+        name = info.printerName();
+        printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
-    QPrinter printer(info, QPrinter::HighResolution);
-    setUpPrinter(printer, landscape, documentTitle(paper.document()));
-    return printOnPrinter(paper, printer, error);
+    setUpPrinter(*printer, landscape, title);
+    int pages = 0;
+    if (!printOnPrinter(paper, *printer, error, &pages))
+        return false;
+    if (job)
+        *job = {name, title, pages};
+    return true;
+}
+
+bool printNow(Paper& paper, bool landscape, QString* error, const std::function<void(const QString&)>& tell)
+{
+    PrintJob job;
+    if (!printToDefaultPrinter(paper, landscape, error, &job))
+        return false;
+    tell(sentToPrinter(job));
+    return true;
 }
 
 namespace {
@@ -528,12 +583,18 @@ QString printFailure(const QPrinter& printer, const QString& reason)
 
 } // namespace
 
-bool printOnPrinter(Paper& paper, QPrinter& printer, QString* error)
+bool printOnPrinter(Paper& paper, QPrinter& printer, QString* error, int* pages)
 {
+    int printed = 0;
+    const auto count = [&printed](int) { return ++printed > 0; };
     // A printout that would lose a text, or draw one twice or too small, is refused before its job
     // begins.
-    if (paper.check(printer) && paper.printOnPages(printer) && printer.printerState() != QPrinter::Error)
+    if (paper.check(printer) && paper.printOnPages(printer, count) &&
+        printer.printerState() != QPrinter::Error) {
+        if (pages)
+            *pages = printed;
         return true;
+    }
     *error = printFailure(printer, failureReason(paper));
     return false;
 }

@@ -124,12 +124,32 @@ bool printToPdf(const QTextDocument& doc, const QString& pdfPath, bool landscape
 // The same for the document of `paper`, from the layout it already has where that fits.
 bool printToPdf(Paper& paper, const QString& pdfPath, bool landscape, QString* error);
 bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* error);
+
+// A print handed to a printer: the printer that took it, the document and the pages it has.
+struct PrintJob
+{
+    QString printer;
+    QString document;
+    int pages = 0;
+};
+// What the user is told of a print sent to a printer without a preview, once the printer has it.
+QString sentToPrinter(const PrintJob& job);
+
 // The same for the document of `paper`, from the layout it already has where that fits: the layout
-// that chose the page is not made again.
-bool printToDefaultPrinter(Paper& paper, bool landscape, QString* error);
+// that chose the page is not made again. *job, when given, receives what was handed to the printer.
+bool printToDefaultPrinter(Paper& paper, bool landscape, QString* error, PrintJob* job = nullptr);
 // Prints the document of `paper` on the printer as it is set up. False with the user's message in
-// *error: what the printout was going to (the printer or the file) and why it failed.
-bool printOnPrinter(Paper& paper, QPrinter& printer, QString* error);
+// *error: what the printout was going to (the printer or the file) and why it failed. *pages, when
+// given, receives the number of pages printed.
+bool printOnPrinter(Paper& paper, QPrinter& printer, QString* error, int* pages = nullptr);
+// A print without a preview: the document of `paper` on the default printer; once the job is handed
+// over, `tell` is given sentToPrinter's text, once. False with the user's message in *error, and
+// nothing told.
+bool printNow(Paper& paper, bool landscape, QString* error, const std::function<void(const QString&)>& tell);
+
+// Tests: the default printer of printToDefaultPrinter becomes one of this name that writes the PDF
+// file `pdfFile`, so that nothing reaches a printer of the machine; empty names put the real one back.
+void setDefaultPrinterForTests(const QString& name, const QString& pdfFile);
 
 // The document's <title>, or its file name when it has none.
 QString documentTitle(const QTextDocument& doc);

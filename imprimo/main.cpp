@@ -57,6 +57,16 @@ int fail(const imprimo::Request& request, const QString& message, int exitCode)
     return exitCode;
 }
 
+// A print that went to the printer without a preview is told, or the user would not know it went.
+void told(const imprimo::Request& request, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (canShowWindows(request))
+        QMessageBox::information(nullptr, QStringLiteral("Komunikat..."), text);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -96,7 +106,8 @@ int main(int argc, char* argv[])
             return fail(request, error, 1);
         return 0;
     case imprimo::Output::Printer:
-        if (!imprimo::printToDefaultPrinter(paper, landscape, &error))
+        if (!imprimo::printNow(paper, landscape, &error,
+                               [&request](const QString& text) { told(request, text); }))
             return fail(request, error, 1);
         return 0;
     case imprimo::Output::Preview:

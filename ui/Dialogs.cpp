@@ -160,7 +160,9 @@ bool printOnDefaultPrinter(const QString& path)
         if (!pdf.isEmpty())
             printed = imprimo::printToPdf(paper, pdf, landscape, &error);
         else
-            printed = imprimo::printToDefaultPrinter(paper, landscape, &error);
+            printed = imprimo::printNow(paper, landscape, &error, [](const QString& text) {
+                messageBox(nullptr, QMessageBox::Information, QStringLiteral("Komunikat..."), text);
+            });
     }
     if (!printed)
         messageBox(nullptr, QMessageBox::Critical, QStringLiteral("Błąd..."), error);

@@ -1,13 +1,16 @@
 #include "FormKeys.h"
 
+#include "AccessibleToggle.h"
 #include "ClickLabel.h"
 #include "FieldAids.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -103,6 +106,76 @@ public:
             return false;
         combo->showPopup();
         return true;
+    }
+};
+
+// The combo box whose open list `view` is: Qt puts the list in a frame of its own, a child of the combo.
+QComboBox* comboOfList(const QAbstractItemView* view)
+{
+    const QWidget* frame = view->parentWidget();
+    auto* combo = frame ? qobject_cast<QComboBox*>(frame->parentWidget()) : nullptr;
+    return combo && combo->view() == view ? combo : nullptr;
+}
+
+// See FormKeys::openListsTellAndTab.
+class OpenListKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show && e->type() != QEvent::KeyPress)
+            return false;
+        auto* view = qobject_cast<QAbstractItemView*>(watched);
+        QComboBox* combo = view ? comboOfList(view) : nullptr;
+        if (!combo)
+            return false;
+        if (e->type() == QEvent::Show) {
+            tellEntries(view);
+            return false;
+        }
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) ||
+            (k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+            return false;
+        // Chosen as Return chooses it (the list's frame takes Return before the list sees it), then
+        // the key moves on from the closed combo.
+        QKeyEvent choose(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &choose);
+        combo->hidePopup();
+        const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+        if (QWidget* next = neighbour(combo, forward))
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
+private:
+    // The control Tab (or Shift+Tab) reaches from the combo, outside the combo and its list.
+    static QWidget* neighbour(QComboBox* combo, bool forward)
+    {
+        QWidget* w = combo;
+        for (;;) {
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == combo)
+                return nullptr;
+            if (w->window() == combo->window() && !combo->isAncestorOf(w) &&
+                (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled())
+                return w;
+        }
+    }
+
+    static void tellEntries(QAbstractItemView* view)
+    {
+        const char* const Telling = "tellsEntries";
+        if (!view->selectionModel() || view->selectionModel()->property(Telling).toBool())
+            return;
+        view->selectionModel()->setProperty(Telling, true);
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+                [view](const QModelIndex& at) {
+                    if (view->isVisible() && view->hasFocus())
+                        accessible::announceCell(view, at, QAccessible::Focus);
+                });
     }
 };
 
@@ -244,6 +317,15 @@ void FormKeys::downOpensEmptyCombos()
     if (filter)
         return;
     filter = new EmptyComboDown(qApp);
+    qApp->installEventFilter(filter);
+}
+
+void FormKeys::openListsTellAndTab()
+{
+    static OpenListKeys* filter = nullptr;
+    if (filter)
+        return;
+    filter = new OpenListKeys(qApp);
     qApp->installEventFilter(filter);
 }
 

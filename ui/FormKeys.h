@@ -36,6 +36,12 @@ public:
     // Alt+Down does. Once, where the program starts.
     static void downOpensEmptyCombos();
 
+    // From now on, in every window, the open list of a combo box: each entry the keys reach (arrows,
+    // letters) is told as the focus moving onto it, and Tab or Shift+Tab choose the entry as Return
+    // does and move on to the next or previous field. Qt's list tells nothing a screen reader speaks
+    // and leaves Tab unused. Once, where the program starts.
+    static void openListsTellAndTab();
+
     // The arrow keys, Page Up/Down, Home and End, and letters typed (to the entry they begin), browse
     // the closed combo's entries without choosing one: its `activated` (what a form does on a choice, such as
     // moving on) comes only with Enter, a choice in the open list, or leaving the combo on another entry than

@@ -22,6 +22,7 @@ void setUpKeyboardAndReaders()
     FormKeys::tabLeavesTextAreas();
     FormKeys::enterPressesButtons();
     FormKeys::downOpensEmptyCombos();
+    FormKeys::openListsTellAndTab();
     ListKeys::selectCurrentOnFocus();
     ToolBarKeys::reachInEveryDialog();
 }

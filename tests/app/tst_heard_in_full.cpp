@@ -561,7 +561,8 @@ void TestHeardInFull::everyButtonIsInTheTabOrder_data()
     QTest::newRow("fuel window") << fuel << "tankowal"
                                  << "" << QStringList{"Anuluj", "P_T", "P_r", "P_H", "P_N"};
     QTest::newRow("fuel history") << QStringList(fuel) + QStringList{"akcja:P_H"} << "Szukaj_h"
-                                  << "" << QStringList{"Lista_h", "Button4", "Drukuj_H", "Button5"};
+                                  << ""
+                                  << QStringList{"Lista_h", "StatusBar1", "Button4", "Drukuj_H", "Button5"};
     QTest::newRow("calendar: out of the days") << QStringList{"okno:zadanie:19"} << "SG1"
                                                << "" << QStringList{"Memo_wiad", "fraza", "szukaj"};
     QTest::newRow("year chart: the months' bars")

@@ -3,9 +3,11 @@
 // file that stands in for it. A print that cannot be made tells the user why.
 #include "Dialogs.h"
 #include "Frm_Export.h"
+#include "Imprimo.h"
 #include "ImprimoCore.h"
 #include "ImprimoRun.h"
 #include "Launcher.h"
+#include "Paper.h"
 #include "Printers.h"
 #include "TestEnv.h"
 
@@ -34,6 +36,9 @@ private slots:
     void tellsWhyAPrintFails();
     void printsALongListInImprimoWhileTheWindowsGoOn_data();
     void printsALongListInImprimoWhileTheWindowsGoOn();
+    void printWithoutPreviewIsToldOnce_data();
+    void printWithoutPreviewIsToldOnce();
+    void printInTheProgramIsToldEachTime();
 
 private:
     QString printerFile() const { return m_folder->file(QStringLiteral("drukarka.pdf")); }
@@ -83,6 +88,7 @@ void TestImprimoPrint::init()
 
 void TestImprimoPrint::cleanup()
 {
+    imprimo::setDefaultPrinterForTests({}, {});
     printers::setForTests({});
     m_folder.reset();
     Launcher::setRecording(true);
@@ -219,6 +225,85 @@ void TestImprimoPrint::printsALongListInImprimoWhileTheWindowsGoOn()
     const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", printerFile(), "-"});
     for (const QString& cell : {QStringLiteral("w1k3"), QStringLiteral("w%1k11").arg(Rows)})
         QVERIFY2(text.contains(cell), qPrintable(cell));
+}
+
+void TestImprimoPrint::printWithoutPreviewIsToldOnce_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("writable"); // whether the printer takes the job
+    QTest::addColumn<QString>("told");
+    QTest::newRow("one page") << 3 << true << "Wysłano do drukarki „Biuro HP”: raport.htm, stron: 1.";
+    QTest::newRow("several pages") << 150 << true << "Wysłano do drukarki „Biuro HP”: raport.htm, stron: %1.";
+    QTest::newRow("the printer fails") << 3 << false << "";
+}
+
+// Imprimo's print at once (code "1") names the printer, the document and its pages once the printer
+// has the whole job, and says nothing of a job that failed: the failure has its own message.
+void TestImprimoPrint::printWithoutPreviewIsToldOnce()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, writable);
+    QFETCH(QString, told);
+    ListTable list = longList(rows);
+    const QString path = m_folder->file(QStringLiteral("tmp_obj/raport.htm"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    writeFile(
+        path, "<html><head><meta charset=\"utf-8\"></head><body><table border=1>" + [&list] {
+            QByteArray rowsHtml;
+            for (const QStringList& r : list.rows)
+                rowsHtml += "<tr><td>" + r.join("</td><td>").toUtf8() + "</td></tr>";
+            return rowsHtml;
+        }() + "</table></body></html>");
+    const QString pdf = writable ? printerFile() : m_folder->file(QStringLiteral("brak/drukarka.pdf"));
+    imprimo::setDefaultPrinterForTests(QStringLiteral("Biuro HP"), pdf);
+
+    imprimo::Document doc;
+    QString error;
+    QVERIFY2(imprimo::loadDocument(doc, path, &error), qPrintable(error));
+    imprimo::Paper paper(doc);
+    QStringList heard;
+    bool handedOver = false;
+    const bool printed = imprimo::printNow(paper, paper.needsLandscape(), &error, [&](const QString& text) {
+        heard << text;
+        // Told only once the printer has the whole job.
+        QFile job(pdf);
+        handedOver = job.open(QIODevice::ReadOnly) && job.readAll().trimmed().endsWith("%%EOF");
+    });
+    QCOMPARE(printed, writable);
+    if (!writable) {
+        QVERIFY(heard.isEmpty());
+        QVERIFY2(error.contains(pdf), qPrintable(error));
+        return;
+    }
+    QVERIFY(handedOver);
+    const int pages = int(pdfPages(pdf).size());
+    QVERIFY(rows < 10 ? pages == 1 : pages > 1);
+    QCOMPARE(heard, QStringList{told.arg(pages)});
+}
+
+// Without Imprimo in the program folder the program prints a document itself; each print is told
+// once, a second one again.
+void TestImprimoPrint::printInTheProgramIsToldEachTime()
+{
+    // No stand-in of the printers' module: the print goes to Imprimo's default printer, here a file.
+    printers::setForTests([] { return true; });
+    imprimo::setDefaultPrinterForTests(QStringLiteral("Biuro HP"), printerFile());
+    QVERIFY(!imprimo::exists());
+    const QString path = m_folder->file(QStringLiteral("tmp_obj/tankowania_raport.htm"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    writeFile(path, "<html><body><p>Karta drogowa</p></body></html>");
+
+    const QString told = QStringLiteral("Wysłano do drukarki „Biuro HP”: tankowania_raport.htm, stron: 1.");
+    for (int press = 1; press <= 2; ++press) {
+        QVERIFY(Launcher::print(path));
+        QCOMPARE(Dialogs::shown().size(), press);
+        const Dialogs::Shown& shown = Dialogs::shown().last();
+        QCOMPARE(shown.caption, QStringLiteral("Komunikat..."));
+        QCOMPARE(shown.icon, QMessageBox::Information);
+        QCOMPARE(shown.text, told);
+    }
+    const QString text = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", printerFile(), "-"});
+    QVERIFY2(text.contains(QStringLiteral("Karta drogowa")), qPrintable(text));
 }
 
 QTEST_MAIN(TestImprimoPrint)
