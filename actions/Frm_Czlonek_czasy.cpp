@@ -40,10 +40,11 @@ TF_Czlonek_czasy::TF_Czlonek_czasy(TF_Nowa_Akcja* editor)
     for (QLineEdit* e : {ui->godz_wyjazdu, ui->godz_przyjazdu})
         e->installEventFilter(this);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Czlonek_czasy::ZapiszClick);
-    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Anuluj, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(ui->cmb_sprzety, &QComboBox::activated, this, &TF_Czlonek_czasy::cmb_sprzetyChange);
     connect(ui->D_wyjazd, &QDateEdit::dateChanged, this, &TF_Czlonek_czasy::Oblicz_godziny);
     connect(ui->D_przyjazd, &QDateEdit::dateChanged, this, &TF_Czlonek_czasy::Oblicz_godziny);
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Czlonek_czasy::~TF_Czlonek_czasy()
@@ -183,6 +184,13 @@ bool TF_Czlonek_czasy::eventFilter(QObject* watched, QEvent* e)
             timeLeft(field);
     }
     return QDialog::eventFilter(watched, e);
+}
+
+void TF_Czlonek_czasy::reject()
+{
+    if (m_typing->typed() && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 void TF_Czlonek_czasy::ZapiszClick()
