@@ -41,7 +41,7 @@ TF_Czlonek_czasy::TF_Czlonek_czasy(TF_Nowa_Akcja* editor)
     for (QLineEdit* e : {ui->godz_wyjazdu, ui->godz_przyjazdu})
         e->installEventFilter(this);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Czlonek_czasy::ZapiszClick);
-    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Anuluj, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(ui->cmb_sprzety, &QComboBox::activated, this, &TF_Czlonek_czasy::cmb_sprzetyChange);
     for (QLineEdit* e : {ui->godz, ui->min})
         accessible::showsResult(e);
@@ -52,6 +52,7 @@ TF_Czlonek_czasy::TF_Czlonek_czasy(TF_Nowa_Akcja* editor)
             else
                 Oblicz_godziny();
         });
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Czlonek_czasy::~TF_Czlonek_czasy()
@@ -198,6 +199,13 @@ bool TF_Czlonek_czasy::eventFilter(QObject* watched, QEvent* e)
             timeLeft(field);
     }
     return QDialog::eventFilter(watched, e);
+}
+
+void TF_Czlonek_czasy::reject()
+{
+    if (m_typing->typed() && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 void TF_Czlonek_czasy::ZapiszClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParticipantStore.h"
+#include "UnsavedTyping.h"
 
 #include <QDialog>
 
@@ -30,6 +31,9 @@ public:
     // The times on the dialog; nothing while a time is no time of day.
     std::optional<participant_store::Times> times() const;
 
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -50,9 +54,10 @@ private:
     void timeLeft(QLineEdit* field);
 
     TF_Nowa_Akcja* m_editor;
-    int item = -1;         // the participant's row in the editor's list
-    std::optional<int> id; // the participant's stored row; empty for one not yet saved
-    QString sprzet;        // the vehicle he rides
+    int item = -1;                             // the participant's row in the editor's list
+    std::optional<int> id;                     // the participant's stored row; empty for one not yet saved
+    QString sprzet;                            // the vehicle he rides
+    unsaved_typing::Watch* m_typing = nullptr; // the clerk's typing since the dialog opened
 };
 
 // The dialog while it is open.

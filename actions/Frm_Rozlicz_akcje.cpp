@@ -7,6 +7,7 @@
 #include "Frm_Nowa_Akcja.h"
 #include "Page.h"
 #include "SettlementStore.h"
+#include "UnsavedTyping.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "ui_Frm_Rozlicz_akcje.h"
@@ -276,7 +277,14 @@ void TF_Rozlicz_akcje::AnulujClick()
         else
             settlement::keepPrintOptions(options());
     }
-    reject();
+    done(QDialog::Rejected);
+}
+
+void TF_Rozlicz_akcje::reject()
+{
+    if (m_changed && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 void TF_Rozlicz_akcje::r_wszClick()

@@ -46,6 +46,10 @@ public:
     QString actionHours() const { return godz; }
     QString actionMinutes() const { return Min; }
 
+    // Escape: the rate and the options the clerk changed, which only "Anuluj" keeps, are lost only
+    // when the clerk says so.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "Pace.h"
 #include "SettlementOptions.h"
+#include "UnsavedTyping.h"
 #include "WorkingState.h"
 #include "ui_Frm_Rozliczenie_czasu.h"
 
@@ -99,6 +100,9 @@ TF_Rozliczenie_czasu::TF_Rozliczenie_czasu(QWidget* parent)
     for (QCheckBox* box : {ui->ch1, ui->ch_rozszerzony, ui->ch_suma})
         connect(box, &QCheckBox::toggled, this, &TF_Rozliczenie_czasu::markChanged);
     connect(ui->Kwota, &QLineEdit::textChanged, this, &TF_Rozliczenie_czasu::markChanged);
+    connect(ui->Kwota, &QLineEdit::textEdited, this, [this] { m_optionsTyped = true; });
+    for (QCheckBox* box : {ui->ch_roboczo_godzina, ui->ch1, ui->ch_rozszerzony, ui->ch_suma})
+        connect(box, &QCheckBox::clicked, this, [this] { m_optionsTyped = true; });
     connect(ui->Drukuj, &QPushButton::clicked, this, &TF_Rozliczenie_czasu::DrukujClick);
     connect(ui->SpeedButton1, &QPushButton::clicked, this, &TF_Rozliczenie_czasu::SpeedButton1Click);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Rozliczenie_czasu::AnulujClick);
@@ -552,9 +556,15 @@ void TF_Rozliczenie_czasu::AnulujClick()
     QDialog::reject();
 }
 
+bool TF_Rozliczenie_czasu::typingUnsaved() const
+{
+    // A document made from the remarks leaves them unmodified.
+    return m_optionsTyped || ui->Memo2->document()->isModified();
+}
+
 void TF_Rozliczenie_czasu::reject()
 {
-    if (running())
+    if (running() || (typingUnsaved() && !unsaved_typing::mayThrowAway()))
         return;
     QDialog::reject();
 }

@@ -51,6 +51,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Escape: typing not kept is lost only when the clerk says so; never while a run is under way.
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -75,6 +76,9 @@ private:
     void Timer1Timer();
     void setAmountCaption();
     void markChanged() { m_changed = 1; }
+    // The clerk typed the rate or ticked an option, which only "Anuluj" keeps, or typed remarks
+    // that no document has taken yet.
+    bool typingUnsaved() const;
     void startRun(equivalent::Output output);
     void askStop();
     void runEnded();
@@ -88,6 +92,7 @@ private:
     QTimer m_progressTimer;
     QMenu* m_kindsMenu = nullptr;
     int m_changed = 0;
+    bool m_optionsTyped = false; // by the clerk, since the window opened
     int m_blinks = 0;
     Jednostka jedn;
 

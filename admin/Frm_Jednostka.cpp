@@ -18,6 +18,7 @@
 #include "RequiredFields.h"
 #include "Rights.h"
 #include "Shell.h"
+#include "UnsavedTyping.h"
 #include "Widgets.h"
 #include "WorkingState.h"
 #include "numcheck.h"
@@ -100,6 +101,7 @@ TF_Jednostka::TF_Jednostka(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     connect(ui->kod, &QLineEdit::textChanged, this, [this] { m_postalCodeChanged = true; });
     connect(ui->NIP, &QLineEdit::textChanged, this, [this] { m_nipRejected.clear(); });
 
+    m_typing = new unsaved_typing::Watch(this);
     F_Jednostka = this;
 }
 
@@ -149,8 +151,9 @@ void TF_Jednostka::showRecord(const unit_store::Details& d, const QString& name)
     ui->mail->setText(d.e_mail);
     ui->tel->setText(d.tel);
     selectProvince(d.Wojewodztwo);
-    // The stored code comes with its stored town.
+    // The stored code comes with its stored town; the fields hold no typing of the clerk's.
     m_postalCodeChanged = false;
+    m_typing->reset();
 }
 
 void TF_Jednostka::prepareNewUnit(const QString& province)
@@ -312,7 +315,7 @@ void TF_Jednostka::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Escape:
         // The new modes are left only by saving or by "Anuluj".
         if (flag() != FlagNew)
-            done(QDialog::Rejected);
+            reject();
         return;
     default:
         QDialog::keyPressEvent(e);
@@ -423,7 +426,7 @@ void TF_Jednostka::reject()
 {
     if (registering())
         AnulujClick();
-    else
+    else if (!m_typing->typed() || unsaved_typing::mayThrowAway())
         QDialog::reject();
 }
 

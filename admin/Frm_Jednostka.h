@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UnitStore.h"
+#include "UnsavedTyping.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -54,7 +55,9 @@ public:
     void setVisible(bool visible) override;
 
 public slots:
-    void reject() override; // the window's close: as "Anuluj"
+    // The window's close: as "Anuluj" while registering; elsewhere typing not saved is lost only
+    // when the clerk says so. "Anuluj" closes without asking.
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -111,7 +114,8 @@ private:
     std::optional<int> id;
     unit_store::Details m_loaded; // the stored account or unit as the form loaded it
     bool m_postalCodeChanged = false;
-    QString m_nipRejected; // the complete tax number whose refusal was just shown
+    QString m_nipRejected;                     // the complete tax number whose refusal was just shown
+    unsaved_typing::Watch* m_typing = nullptr; // the clerk's typing since the window opened
 };
 
 // The editor while it is open.

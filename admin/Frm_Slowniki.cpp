@@ -15,6 +15,7 @@
 #include "Rights.h"
 #include "SaveGuard.h"
 #include "ShellEvents.h"
+#include "UnsavedTyping.h"
 #include "WorkingState.h"
 #include "ui_Frm_Slowniki.h"
 
@@ -172,6 +173,7 @@ void TF_Slowniki::setEditing(bool on)
 
 void TF_Slowniki::showPanel(const QString& header)
 {
+    ui->Edit1->setModified(false);
     ui->et_naglowek->setText(header);
     setEditing(true);
     ui->Edit1->setFocus();
@@ -283,9 +285,21 @@ void TF_Slowniki::OKClick()
     hidePanel();
 }
 
+bool TF_Slowniki::entryTyped() const
+{
+    return ui->Panel_edit->isVisible() && ui->Edit1->isModified();
+}
+
 void TF_Slowniki::AnulujClick()
 {
     hidePanel();
+}
+
+void TF_Slowniki::reject()
+{
+    if (entryTyped() && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 void TF_Slowniki::UsunClick()
@@ -322,10 +336,10 @@ void TF_Slowniki::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_Escape:
-        if (ui->Panel_edit->isVisible())
-            AnulujClick();
-        else
+        if (!ui->Panel_edit->isVisible())
             reject();
+        else if (!entryTyped() || unsaved_typing::mayThrowAway())
+            AnulujClick();
         e->accept();
         return;
     default:

@@ -41,6 +41,10 @@ public:
     // The list's pop-up menu.
     QMenu* popup() const { return m_popup; }
 
+    // Escape without the edit panel, "Zamknij" and the window's close: a text typed into the panel
+    // and not saved is lost only when the clerk says so.
+    void reject() override;
+
 signals:
     // A new entry was stored with this text.
     void added(const QString& text);
@@ -64,6 +68,8 @@ private:
     void FormActivate();
     void showPanel(const QString& header);
     void hidePanel();
+    // The panel shows a text the clerk typed and did not save.
+    bool entryTyped() const;
     void setEditing(bool on);
     void showCount();
     QTreeWidgetItem* selectedRow() const;

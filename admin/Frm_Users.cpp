@@ -188,7 +188,7 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     connect(ui->Nowy, &QPushButton::clicked, this, &TF_Users::NowyClick);
     connect(ui->Edytuj, &QPushButton::clicked, this, &TF_Users::EdytujClick);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Users::ZapiszClick);
-    connect(ui->Zamknij, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Zamknij, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(ui->user_gmina, &QCheckBox::clicked, this, &TF_Users::user_gminaClick);
     connect(ui->cmb_OSP, &QComboBox::activated, this, &TF_Users::cmb_OSPChange);
     connect(ui->ch_blok_user, &QCheckBox::toggled, this, &TF_Users::ch_blok_userClick);
@@ -205,6 +205,7 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
         std::max(sizeHint().width(), std::min(listWidth + margins.left() + margins.right(), screenWidth)),
         sizeHint().height());
     keepOnScreen(this);
+    m_typing = new unsaved_typing::Watch(this);
     F_Users = this;
 }
 
@@ -396,6 +397,7 @@ void TF_Users::Edit_User()
     ui->Nowy->setText(CaptionManage);
     ui->et_naglowek_nowy->setText(mode() == ModePassword ? HeadingPassword : HeadingEdit);
     ui->PageControl1->setCurrentWidget(ui->A_Nowy);
+    m_typing->reset();
 }
 
 void TF_Users::Odswiez_Users(users::Filter filter)
@@ -473,6 +475,7 @@ void TF_Users::NowyClick()
     ui->Haslo->clear();
     ui->haslo2->clear();
     ui->Nazwa_user->setFocus();
+    m_typing->reset();
 }
 
 void TF_Users::EdytujClick()
@@ -539,6 +542,15 @@ void TF_Users::editRow(const QTreeWidgetItem* row)
     setBold(ui->Grupa1, admin);
     ui->et_naglowek_nowy->setText(HeadingEdit);
     ui->PageControl1->setCurrentWidget(ui->A_Nowy);
+    m_typing->reset();
+}
+
+void TF_Users::reject()
+{
+    if (ui->PageControl1->currentWidget() == ui->A_Nowy && m_typing->typed() &&
+        !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 void TF_Users::ListaDblClick()

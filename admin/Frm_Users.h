@@ -2,6 +2,7 @@
 
 #include "ListView.h"
 #include "RightsPanel.h"
+#include "UnsavedTyping.h"
 #include "Users.h"
 #include "UsersList.h"
 
@@ -55,6 +56,10 @@ public:
     const std::array<RightsPanel*, 15>& rightsPanels() const { return m_panels; }
     // The filter the pop-up menu has check-marked.
     users::Filter filter() const;
+
+    // Escape and the window's close: what the clerk typed into the editor page since it showed the
+    // user is lost only when he says so; "Zamknij" throws it away without asking.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -116,8 +121,9 @@ private:
     std::optional<Mode> flaga;
     std::optional<int> id;
     QString NIP;
-    QHash<int, users::User> m_listed;    // the users as the list loaded them, by id
-    std::optional<users::User> m_loaded; // the edited user as the editor loaded him
+    QHash<int, users::User> m_listed;          // the users as the list loaded them, by id
+    std::optional<users::User> m_loaded;       // the edited user as the editor loaded him
+    unsaved_typing::Watch* m_typing = nullptr; // the clerk's typing since the editor page was filled
 };
 
 // The users form while it is open.

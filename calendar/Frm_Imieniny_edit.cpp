@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "Pace.h"
+#include "UnsavedTyping.h"
 #include "ui_Frm_Imieniny_edit.h"
 
 #include <QKeyEvent>
@@ -23,7 +24,7 @@ TF_Imieniny_edit::TF_Imieniny_edit(QWidget* parent)
     connect(&Timer1, &QTimer::timeout, this, &TF_Imieniny_edit::Timer1Timer);
     connect(ui->data, &QDateEdit::dateChanged, this, &TF_Imieniny_edit::dataChange);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Imieniny_edit::ZapiszClick);
-    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Anuluj, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(ui->edytor, &QLineEdit::returnPressed, this, &TF_Imieniny_edit::ZapiszClick);
 }
 
@@ -90,6 +91,14 @@ void TF_Imieniny_edit::ZapiszClick()
         return;
     }
     accept();
+}
+
+void TF_Imieniny_edit::reject()
+{
+    // The day's stored text is loaded unmodified; only the clerk's typing modifies it.
+    if (ui->edytor->isModified() && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 void TF_Imieniny_edit::keyPressEvent(QKeyEvent* e)

@@ -26,6 +26,10 @@ public:
     // The key of the picked day ("-MM-dd"), under which its text is stored.
     const QString& dayKey() const { return id; }
 
+    // Escape: a text typed and not saved is lost only when the clerk says so; "Anuluj" throws it
+    // away without asking.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -60,12 +60,13 @@ TF_Powiadomienia::TF_Powiadomienia(QWidget* parent)
     });
 
     connect(ui->SpeedButton1, &QPushButton::clicked, this, &TF_Powiadomienia::SpeedButton1Click);
-    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Anuluj, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(ui->pomoc, &QPushButton::clicked, this, &TF_Powiadomienia::pomocClick);
     connect(ui->szukaj_zal, &QToolButton::clicked, this, &TF_Powiadomienia::szukaj_zalClick);
     for (QWidget* field : {static_cast<QWidget*>(ui->Temat), static_cast<QWidget*>(ui->Zal),
                            static_cast<QWidget*>(ui->Memo_mail)})
         field->installEventFilter(this);
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Powiadomienia::~TF_Powiadomienia() = default;
@@ -204,6 +205,14 @@ void TF_Powiadomienia::SpeedButton1Click()
         Wyslij_Mail();
     }
     report(QStringLiteral("KONIEC RAPORTU WYSYŁANIA"));
+    m_typing->reset();
+}
+
+void TF_Powiadomienia::reject()
+{
+    if (m_typing->typed() && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 bool TF_Powiadomienia::Wyslij_Mail()

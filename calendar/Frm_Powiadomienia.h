@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnsavedTyping.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -29,6 +31,10 @@ public:
 
     QMenu* popup() const { return m_popup; }
 
+    // Escape and the window's close: a mail composed and not sent is lost only when the clerk says
+    // so; "Anuluj" throws it away without asking.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -50,5 +56,6 @@ private:
     void report(const QString& line);
 
     QMenu* m_popup = nullptr;
-    QString mail_do; // the address of the mail being sent
+    QString mail_do;                           // the address of the mail being sent
+    unsaved_typing::Watch* m_typing = nullptr; // the clerk's typing since the form opened or sent
 };

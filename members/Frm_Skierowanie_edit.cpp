@@ -55,6 +55,7 @@ TF_Skierowanie_edit::TF_Skierowanie_edit(QWidget* parent)
         field->installEventFilter(this);
     connect(ui->Zapisz, &QPushButton::clicked, this, &TF_Skierowanie_edit::ZapiszClick);
     connect(ui->Anuluj, &QPushButton::clicked, this, &TF_Skierowanie_edit::AnulujClick);
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Skierowanie_edit::~TF_Skierowanie_edit() = default;
@@ -160,7 +161,14 @@ void TF_Skierowanie_edit::followCaller(const Skierowanie& r)
 
 void TF_Skierowanie_edit::AnulujClick()
 {
-    reject();
+    done(QDialog::Rejected);
+}
+
+void TF_Skierowanie_edit::reject()
+{
+    if (m_typing->typed() && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 void TF_Skierowanie_edit::showEvent(QShowEvent* e)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnsavedTyping.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -36,6 +38,9 @@ public:
     // Writes the referral and closes; a failure is shown and the dialog stays open.
     void ZapiszClick();
 
+    // Escape; "Anuluj" throws the typing away without asking.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -56,4 +61,5 @@ private:
     int Item = -1;         // its row in the caller's list
     int m_memberId = 0;
     QString m_surname, m_firstName;
+    unsaved_typing::Watch* m_typing = nullptr; // the clerk's typing since the dialog opened
 };

@@ -28,7 +28,8 @@ TF_Zarzad_daty::TF_Zarzad_daty(QWidget* parent) : QDialog(parent), ui(std::make_
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     connect(ui->Zmien, &QPushButton::clicked, this, &TF_Zarzad_daty::ZmienClick);
-    connect(ui->Anuluj, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Anuluj, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    m_typing = new unsaved_typing::Watch(this);
 }
 
 TF_Zarzad_daty::~TF_Zarzad_daty() = default;
@@ -66,6 +67,13 @@ void TF_Zarzad_daty::ZmienClick()
         return;
     }
     accept();
+}
+
+void TF_Zarzad_daty::reject()
+{
+    if (m_typing->typed() && !unsaved_typing::mayThrowAway())
+        return;
+    QDialog::reject();
 }
 
 void TF_Zarzad_daty::keyPressEvent(QKeyEvent* e)

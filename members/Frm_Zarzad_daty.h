@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnsavedTyping.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -25,6 +27,9 @@ public:
     QString from() const;
     QString to() const;
 
+    // Escape and the window's close; "Anuluj" throws the typing away without asking.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -34,4 +39,5 @@ private:
 
     std::unique_ptr<Ui::TF_Zarzad_daty> ui;
     int id = 0;
+    unsaved_typing::Watch* m_typing = nullptr; // the clerk's typing since the dialog opened
 };

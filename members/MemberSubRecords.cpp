@@ -79,6 +79,7 @@ MemberSubRecords::MemberSubRecords(QWidget* parent)
          std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->cmb1, ui->cmb_odznacz, ui->Uwagi2})
         w->installEventFilter(this);
     ui->cmb_odznacz->lineEdit()->setMaxLength(SubRecordStore::TextWidth);
+    m_entryTyping = unsaved_typing::escapeClosesPanel(ui->editFields, [this] { Anuluj_InneClick(); });
     reset();
 }
 
@@ -375,6 +376,7 @@ void MemberSubRecords::openPanel()
                                                       ui->skladki, ui->ToolBar1, ui->Lista_inne})
         w->setEnabled(false);
     ui->editFields->show();
+    m_entryTyping->reset();
     ui->et1->buddy()->setFocus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ListView.h"
 #include "SubRecordStore.h"
+#include "UnsavedTyping.h"
 
 #include <QWidget>
 
@@ -38,6 +39,8 @@ public:
     void reset();
     // The edit panel shows its inputs (an entry is being added or edited).
     bool editing() const;
+    // The open entry holds typing that was not saved.
+    bool entryTyped() const { return editing() && m_entryTyping->typed(); }
     // Offers all four categories again.
     void enableCategories();
     // The entry the edit panel shows: a stored one, its id and its row in the list.
@@ -45,7 +48,7 @@ public:
     std::optional<int> editedId() const { return Id_inne; }
     std::optional<int> editedRow() const { return item2; }
 
-    // "Anuluj" of the edit panel, which Esc in the editor gives too.
+    // "Anuluj" of the edit panel, which Esc gives too, after asking when the clerk typed into it.
     void Anuluj_InneClick();
 
 protected:
@@ -101,6 +104,7 @@ private:
     std::optional<QString> m_stamp;        // the stamp of the entry being edited, as listed
     std::optional<SubRecordKind> typ_inne; // the category chosen; none on the start page
     Entry flaga2 = Entry::New;
-    std::optional<int> Id_inne; // the stored entry edited
-    std::optional<int> item2;   // its row in the list
+    std::optional<int> Id_inne;                     // the stored entry edited
+    std::optional<int> item2;                       // its row in the list
+    unsaved_typing::Watch* m_entryTyping = nullptr; // the clerk's typing in the open entry
 };

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -35,8 +36,10 @@ Watch::Watch(QWidget* window) : QObject(window), m_window(window)
         if (b->isCheckable())
             connect(b, &QAbstractButton::clicked, this, typed);
     }
-    for (QPlainTextEdit* t : window->findChildren<QPlainTextEdit*>())
-        connect(t, &QPlainTextEdit::undoAvailable, this, [this](bool on) { m_typed = m_typed || on; });
+    for (QPlainTextEdit* t : window->findChildren<QPlainTextEdit*>()) {
+        if (!t->isReadOnly())
+            connect(t, &QPlainTextEdit::undoAvailable, this, [this](bool on) { m_typed = m_typed || on; });
+    }
     for (QTextEdit* t : window->findChildren<QTextEdit*>()) {
         if (!t->isReadOnly())
             connect(t, &QTextEdit::undoAvailable, this, [this](bool on) { m_typed = m_typed || on; });
@@ -52,3 +55,33 @@ bool Watch::eventFilter(QObject* watched, QEvent* e)
 }
 
 } // namespace unsaved_typing
+
+namespace {
+
+class PanelEscape : public unsaved_typing::Watch
+{
+public:
+    PanelEscape(QWidget* panel, std::function<void()> cancel) : Watch(panel), m_cancel(std::move(cancel)) {}
+
+protected:
+    // Sees the keys the panel's fields leave to the panel, before its window does.
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            if (!typed() || unsaved_typing::mayThrowAway())
+                m_cancel();
+            return true;
+        }
+        return Watch::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> m_cancel;
+};
+
+} // namespace
+
+unsaved_typing::Watch* unsaved_typing::escapeClosesPanel(QWidget* panel, std::function<void()> cancel)
+{
+    return new PanelEscape(panel, std::move(cancel));
+}

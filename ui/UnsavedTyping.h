@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QWidget;
 
 // What an editor window asks when Escape or its close would take away typing that was not saved.
@@ -30,5 +32,10 @@ private:
     QWidget* m_window;
     bool m_typed = false;
 };
+
+// Escape pressed in `panel`, an entry panel inside a window, closes the panel by `cancel` instead of
+// the window, once the clerk agrees to lose what he typed into it. The panel owns the watch it
+// returns, which the caller resets as it opens the panel on an entry.
+Watch* escapeClosesPanel(QWidget* panel, std::function<void()> cancel);
 
 } // namespace unsaved_typing

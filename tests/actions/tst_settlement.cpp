@@ -484,6 +484,7 @@ private slots:
         withSettlement([&](TF_Nowa_Akcja*, TF_Rozlicz_akcje* w) {
             gui::click(gui::child<QCheckBox>(w, "ch1"));
             QVERIFY(w->optionsChanged());
+            Dialogs::queueAnswer(1); // the changed option may be lost
             QTest::keyClick(w, Qt::Key_Escape);
             QVERIFY(!w->isVisible());
         });

@@ -723,6 +723,7 @@ void TestTimeAccounting::closingKeepsEveryLineOfTheOptionsFile()
     {
         auto w = openWindow();
         gui::child<QCheckBox>(w, "ch_suma")->click();
+        Dialogs::queueAnswer(1); // the changed option may be lost
         QTest::keyClick(w.get(), Qt::Key_Escape);
         QVERIFY(!w->isVisible());
         QCOMPARE(settlement::readLines(), QStringList({"30,50", "0", "1", "1", "0"}));

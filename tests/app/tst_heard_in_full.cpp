@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -66,6 +67,8 @@ private slots:
     void escapeOnAnOpenListClosesTheList();
     void unsavedTypingAsksBeforeClosing_data();
     void unsavedTypingAsksBeforeClosing();
+    void untouchedEditorClosesOnEscape_data();
+    void untouchedEditorClosesOnEscape();
     void resultIsToldOnce_data();
     void resultIsToldOnce();
 
@@ -204,6 +207,50 @@ void TestHeardInFull::initTestCase()
                                       {"Rodzaj", "Członek czynny"},
                                       {"Grupa", "Mężczyzna"},
                                       {"Rok", 2010}});
+    // The managing account, a referral of the member, a callout he took part in with his time and
+    // the equivalent, and an ended board term: what the editors of each are opened on.
+    testenv::insertRow("Jednostki_Head", {{"ID", 7},
+                                          {"Head_ID", 7},
+                                          {"Nazwa", "Gmina Kestrów"},
+                                          {"NIP", "526-025-02-74"},
+                                          {"Wojewodztwo", "LUBELSKIE"}});
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QString year = today.left(4);
+    testenv::insertRow("Czlonek_skierowanie", {{"NIP_ID", Unit},
+                                               {"id_czlonek", 101},
+                                               {"Nazwisko", "Żółtowski"},
+                                               {"Imie", "Łukasz"},
+                                               {"Data", today},
+                                               {"Godz", "08:15"},
+                                               {"Typ", 0},
+                                               {"Rok", year}});
+    testenv::insertRow("Akcje", {{"NIP_ID", Unit},
+                                 {"id", 1},
+                                 {"Nr_ewidencyjny_akcji", "1/" + year},
+                                 {"Rok", year},
+                                 {"Data_rej", today},
+                                 {"Rodzaj_akcji", "Pożar"},
+                                 {"Miasto", "KESTRÓW"},
+                                 {"Data_wyjazdu", today},
+                                 {"Godz_wyjazdu", "10:00"},
+                                 {"Data_przyjazdu", today},
+                                 {"Godz_przyjazdu", "12:00"},
+                                 {"Suma_Godzin", 2},
+                                 {"Suma_Minut", 0},
+                                 {"Uczestnikow", 1},
+                                 {"Blokada", 0}});
+    testenv::insertRow("Akcje_czlonkowie", {{"NIP_ID", Unit},
+                                            {"id_akcji", 1},
+                                            {"id_czlonek", 101},
+                                            {"Nazwisko_Imie", "Żółtowski Łukasz"},
+                                            {"Rok", year},
+                                            {"Urodzony", "1985-04-12"},
+                                            {"Suma_Godzin", 2},
+                                            {"Suma_Minut", 0},
+                                            {"Ekwiwalent", 1}});
+    testenv::insertRow(
+        "Zarzad_szcz",
+        {{"NIP_ID", Unit}, {"id_zarzad", 1}, {"Data_od", "2016-05-01"}, {"Data_do", "2021-04-30"}});
     WorkingState& s = state();
     s.Polaczono = 1;
     s.NIP_ID = Unit;
@@ -213,6 +260,7 @@ void TestHeardInFull::initTestCase()
     s.Uzytkownik = QStringLiteral("Administrator");
     s.giveFullRights();
     s.Czy_admin = 1;
+    s.Password_SMTP = QStringLiteral("poczta-testowa");
     s.Lista_rodzajow_akcji = {QStringLiteral("Alarm fałszywy"), QStringLiteral("Miejscowe zagrożenie"),
                               QStringLiteral("Pożar"), QStringLiteral("Pożar budynku gospodarczego")};
     s.Lista_dowodcow = {QStringLiteral("Nowak Jan"), QStringLiteral("Żółtowski Łukasz")};
@@ -649,12 +697,15 @@ struct Editor
     QStringList steps;
     const char* field;
     const char* typed;
-    const char* list; // a drop-down of the window, closed or open
+    const char* list;            // a drop-down of the window, closed or open
+    const char* shows = nullptr; // what the field shows of the typing, when a mask lays it out
 };
 
 QList<Editor> editors()
 {
     const QStringList fuel{"zadanie:8", "strona", "wiersz:Lista_sprzet", "okno:akcja:Zuzyciepaliwa1"};
+    const QStringList callout{"zadanie:5", "strona", "wiersz:Lista_akcji", "okno:akcja:edytuj_akcja",
+                              "widoczny:GroupBox1"};
     return {
         {"fuelling", QStringList(fuel) + QStringList{"akcja:P_T"}, "faktura", "FV 99", "cmb_czlonek"},
         {"fuel norms", fuel, "Rozruch", "1", ""},
@@ -672,6 +723,35 @@ QList<Editor> editors()
          "Rodzaj",
          "Wymiana opon",
          ""},
+        {"managing account", {"konto:7"}, "nazwa", "Gmina Kestrów Górny", "cmb_woj"},
+        {"member kinds",
+         {"okno:zadanie:20", "okno:akcja:odswiez", "widoczny:Lista", "akcja:Nowy"},
+         "Edit1",
+         "Członek wspierający",
+         ""},
+        {"referral",
+         {"zadanie:33", "strona", "wiersz:Lista_skierowan", "okno:akcja:edytuj_skierowanie"},
+         "Dokument",
+         "12/2026",
+         ""},
+        {"time accounting", {"okno:zadanie:6"}, "Memo2", "Wniosek za grudzień", "cmb_miesiac"},
+        {"settlement of a callout", callout + QStringList{"okno:akcja:rozlicz_a", "akcja:ch_kasa"}, "kwota",
+         "25,50", "cmb_ex"},
+        {"participant's times", callout + QStringList{"zaznacz:Lista_uczestnik", "okno:akcja:edit_czl"},
+         "godz_wyjazdu", "0930", "cmb_sprzety", "09:30"},
+        {"board term dates",
+         {"zadanie:2", "strona", "zaznacz:Lista_zarzad", "okno:akcja:Zmiedaty1"},
+         "D_od",
+         "20160502",
+         "",
+         "2016-05-02"},
+        {"important date",
+         {"okno:akcja:EdytorImieninKalendarium1", "gotowe"},
+         "edytor",
+         "Dzień Strażaka",
+         ""},
+        {"new user", {"okno:zadanie:36", "gotowe"}, "Nazwa_user", "Kowalska", ""},
+        {"mail to members", {"okno:zadanie:15", "gotowe"}, "Temat", "Zbiórka", "cmb_prio"},
     };
 }
 
@@ -681,6 +761,8 @@ QString fieldText(QWidget* field)
         return plain->toPlainText();
     if (auto* combo = qobject_cast<QComboBox*>(field))
         return combo->currentText();
+    if (auto* date = qobject_cast<QAbstractSpinBox*>(field))
+        return date->text();
     return qobject_cast<QLineEdit*>(field)->text();
 }
 
@@ -723,8 +805,10 @@ void TestHeardInFull::unsavedTypingAsksBeforeClosing_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
     for (const Editor& e : editors())
-        QTest::newRow(e.tag) << e.steps << QString(e.field) << QString::fromUtf8(e.typed);
+        QTest::newRow(e.tag) << e.steps << QString(e.field) << QString::fromUtf8(e.typed)
+                             << QString::fromUtf8(e.shows ? e.shows : e.typed);
 }
 
 // Typing not yet saved is never lost to a key: Escape, and the window's close, ask first with a
@@ -734,11 +818,12 @@ void TestHeardInFull::unsavedTypingAsksBeforeClosing()
     QFETCH(QStringList, steps);
     QFETCH(QString, field);
     QFETCH(QString, typed);
+    QFETCH(QString, shown);
     reach(m_main.get(), steps, [&](QWidget* root) {
         QWidget* window = root->window();
         auto* typedInto = gui::child<QWidget>(window, field);
         typeInto(typedInto, typed);
-        QCOMPARE(fieldText(typedInto), typed);
+        QCOMPARE(fieldText(typedInto), shown);
         const auto asked = [] {
             QCOMPARE(Dialogs::shown().size(), 1);
             const Dialogs::Shown q = Dialogs::shown().first();
@@ -752,16 +837,40 @@ void TestHeardInFull::unsavedTypingAsksBeforeClosing()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // answered "Nie"
         asked();
         QVERIFY(window->isVisible());
-        QCOMPARE(fieldText(typedInto), typed);
+        QCOMPARE(fieldText(typedInto), shown);
         window->close();
         asked();
         QVERIFY(window->isVisible());
-        QCOMPARE(fieldText(typedInto), typed);
+        QCOMPARE(fieldText(typedInto), shown);
+        QVERIFY(gui::focus(typedInto));
 
         Dialogs::queueAnswer(1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         asked();
         QVERIFY(!typedInto->isVisible());
+    });
+}
+
+void TestHeardInFull::untouchedEditorClosesOnEscape_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("field");
+    for (const Editor& e : editors())
+        QTest::newRow(e.tag) << e.steps << QString(e.field);
+}
+
+// An editor opened and left as the program filled it closes on Escape at once, without a question.
+void TestHeardInFull::untouchedEditorClosesOnEscape()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, field);
+    reach(m_main.get(), steps, [&](QWidget* root) {
+        auto* untouched = gui::child<QWidget>(root->window(), field);
+        QVERIFY(gui::focus(untouched));
+        Dialogs::clearShown();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::shown().value(0).text));
+        QVERIFY(!untouched->isVisible());
     });
 }
 
@@ -807,12 +916,12 @@ void TestHeardInFull::reach(QWidget* root, QStringList steps, const std::functio
         const QString what = next.section(':', 1);
         if (next == "strona") {
             root = gui::child<QStackedWidget>(m_main.get(), "PC1")->currentWidget();
-        } else if (next == "rejestracja") {
-            TF_Jednostka registration(m_main.get());
-            registration.prepareAccount(QString());
-            registration.show();
-            QVERIFY(gui::activate(&registration));
-            reach(&registration, steps, act);
+        } else if (next == "rejestracja" || next.startsWith("konto:")) {
+            TF_Jednostka account(m_main.get());
+            account.prepareAccount(next == "rejestracja" ? QString() : what);
+            account.show();
+            QVERIFY(gui::activate(&account));
+            reach(&account, steps, act);
             return;
         } else if (next.startsWith("okno:")) {
             const bool shown = gui::whileActive<QDialog>([&] { reach(root, {next.mid(5)}, nullptr); },
@@ -833,6 +942,16 @@ void TestHeardInFull::reach(QWidget* root, QStringList steps, const std::functio
             const QList<QTableWidgetItem*> days = grid->findItems(QStringLiteral("15"), Qt::MatchContains);
             QVERIFY2(!days.isEmpty(), qPrintable(what));
             grid->setCurrentItem(days.first());
+        } else if (next.startsWith("zaznacz:")) {
+            auto* list = gui::child<QTreeWidget>(root, what);
+            QVERIFY2(list->topLevelItemCount() > 0, qPrintable(what));
+            list->setCurrentItem(list->topLevelItem(0));
+        } else if (next.startsWith("widoczny:")) {
+            // What the window shows once it has loaded.
+            QTRY_VERIFY2(gui::child<QWidget>(root->window(), what)->isVisible(), qPrintable(what));
+        } else if (next == "gotowe") {
+            // The window's first load is over when its busy cursor is gone.
+            QTRY_VERIFY(!QApplication::overrideCursor());
         } else if (next.startsWith("wiersz:")) {
             auto* list = gui::child<PageList>(root, what);
             QVERIFY2(list->rowCount() > 0, qPrintable(what));
