@@ -17,7 +17,9 @@
 #include "ui_DesktopPage.h"
 
 #include <QDate>
+#include <QHideEvent>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -62,7 +64,10 @@ DesktopPage::DesktopPage(QWidget* parent) : Page(parent), ui(std::make_unique<Ui
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ui->Menu_pulpit->popup(mapToGlobal(p)); });
-    connect(ui->Odwiestatystyk1, &QAction::triggered, this, &DesktopPage::Odwiestatystyk1Click);
+    connect(ui->Odwiestatystyk1, &QAction::triggered, this, [this] {
+        Odwiestatystyk1Click();
+        recountTiles();
+    });
     // The reminder list's refresh and its rows are wired by the calendar (reminders::attachDesktop).
     connect(ui->Lista_przypom, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         ui->Menu_przypom->popup(ui->Lista_przypom->viewport()->mapToGlobal(p));
@@ -117,6 +122,44 @@ void DesktopPage::Odwiestatystyk1Click()
     }
     ui->Panel_rok_ilosc->setText(QStringLiteral("Wyjazdy - ") + state().Rok_roboczy);
     ui->Panel_rok_godz->setText(QStringLiteral("Czas pracy - ") + state().Rok_roboczy);
+}
+
+void DesktopPage::recountTiles()
+{
+    const QList<UnitTile*> tiles =
+        ui->Box_kafelki->findChildren<UnitTile*>(QString(), Qt::FindDirectChildrenOnly);
+    if (tiles.isEmpty() || state().Polaczono != 1)
+        return;
+    BusyCursor busy;
+    const QString year = unit_list::countYear(state().Rok_roboczy);
+    try {
+        const QHash<QString, unit_list::TileCounts> counts = unit_list::countAll(state().HEAD_ID, year);
+        for (UnitTile* tile : tiles) {
+            const unit_list::TileCounts c = counts.value(tile->nip());
+            tile->setCounts(year, QString::number(c.actions), QString::number(c.equipment),
+                            QString::number(c.members));
+        }
+    } catch (const DbError& e) {
+        Dialogs::unexpectedError(e.text());
+    }
+}
+
+void DesktopPage::showEvent(QShowEvent* e)
+{
+    Page::showEvent(e);
+    // The desktop shown again after the work on another page: what was saved there is counted on
+    // the tiles, as the counts beside them count the callouts.
+    if (m_left && !e->spontaneous()) {
+        m_left = false;
+        recountTiles();
+    }
+}
+
+void DesktopPage::hideEvent(QHideEvent* e)
+{
+    Page::hideEvent(e);
+    if (!e->spontaneous())
+        m_left = true;
 }
 
 void DesktopPage::showRemindersSetting(bool on, int collapsedHeight)

@@ -28,6 +28,8 @@ public:
     // The year's count of actions as the desktop shows it.
     QString yearActionCount() const;
     void Odwiestatystyk1Click();
+    // The counts on every unit tile read again: actions in the working year, equipment, members.
+    void recountTiles();
 
     // The reminders header as the reminders switch leaves it: grey while on; while off purple with
     // "Brak ustawionych przypomnień!" and the panel collapsed to `collapsedHeight`.
@@ -66,8 +68,14 @@ signals:
     // The reminders setting was applied (at start-up and after the settings are saved): on or off.
     void remindersSwitched(bool on);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
 private:
     std::unique_ptr<Ui::DesktopPage> ui;
+    // Another page was shown since the tiles were counted: records may have been saved meanwhile.
+    bool m_left = false;
     void unitChanged(const QString& nip);
     bool switchFromTile(int n);
 };

@@ -153,6 +153,9 @@ private:
     void focusFirstGroup();
     void closeOptionList();
     void fitColumns();
+    // Whether a key event of an Alt typed alone that reached the window is a screen reader's late
+    // copy of an Alt the menu bar has already taken (Navigation.cpp).
+    bool isTakenAltCopy(const QEvent* e);
 
     void unitChanged();
     void setCaptionState(const QString& label, const QColor& colour);
@@ -175,6 +178,9 @@ private:
     QString m_hostedProblem;       // the same in the program's words, where it has words for it
     bool m_tasksConnected = false; // a page built from now on connects its own actions
     bool m_joiningAccount = false; // the account comes from HEAD_ID.dat; the local database has none
+
+    bool m_barHadKeyboardAtAlt = false; // the menu bar held the keyboard when Alt was last typed alone
+    bool m_altCopyDropped = false;      // the copy of that Alt's press was dropped; so is its release
 };
 
 extern TForm1* Form1;

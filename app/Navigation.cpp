@@ -69,6 +69,9 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
+
+#include <utility>
 
 using tasks::Task;
 using tasks::UnitRule;
@@ -129,6 +132,16 @@ void paintGroups(const Ui::TForm1* ui, const QPushButton* chosen)
         b->style()->unpolish(b);
         b->style()->polish(b);
     }
+}
+
+// An Alt pressed or released alone, or the shortcut check Qt makes of its press.
+bool bareAlt(const QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease &&
+        e->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    return k->key() == Qt::Key_Alt && !(k->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier));
 }
 
 } // namespace
@@ -350,6 +363,8 @@ void TForm1::run(const Task& task)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == windowHandle() && bareAlt(e) && isTakenAltCopy(e))
+        return true;
     switch (e->type()) {
     case QEvent::MouseButtonDblClick:
         if (watched == ui->StatusBar1 || watched == statusPanel(0) || watched == statusPanel(1) ||
@@ -377,6 +392,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e)
         break;
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+// With a screen reader listening, Qt's accessibility bridge holds every key of a window until the
+// reader has answered, and then delivers a copy of it to the window again, no longer spontaneous, in
+// the order typed. The menu bar takes an Alt typed alone from the key as it was typed, unless a late
+// copy of an earlier key came between its press and its release; taking it from the copies as well
+// would leave the keyboard again at once whenever the reader answers after the key is up (often so
+// while it tells a window that has just closed). The copies of an Alt that has already moved the
+// menu bar are dropped; those of one that has not are left to move it, in their order.
+bool TForm1::isTakenAltCopy(const QEvent* e)
+{
+    const bool barHasKeyboard = ui->MainMenu1->hasFocus();
+    if (e->spontaneous()) {
+        if (e->type() == QEvent::ShortcutOverride)
+            m_barHadKeyboardAtAlt = barHasKeyboard;
+        return false;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        m_altCopyDropped = barHasKeyboard != m_barHadKeyboardAtAlt;
+        return m_altCopyDropped;
+    }
+    return e->type() == QEvent::KeyRelease && std::exchange(m_altCopyDropped, false);
 }
 
 void TForm1::fitColumns()

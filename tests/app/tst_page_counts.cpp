@@ -13,6 +13,7 @@
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
 #include "MembersPage.h"
+#include "NewRecords.h"
 #include "PageList.h"
 #include "ReferralsPage.h"
 #include "TestEnv.h"
@@ -20,8 +21,6 @@
 #include "WorkingState.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -72,40 +71,6 @@ const QMap<QString, CountedPage>& countedPages()
           [](TForm1* w) { w->page<ReferralsPage>()->skierowania_bazaClick(); }, "Lista_skierowan"}},
     };
     return pages;
-}
-
-void saveNewMember(TF_Nowy_czlonek* ed)
-{
-    gui::type(ed, "nazwisko", "Zielińska");
-    gui::type(ed, "Imie", "Maria");
-    gui::type(ed, "imie_ojca", "Józef");
-    gui::type(ed, "funkcja", "Ratownik");
-    gui::child<QComboBox>(ed, "cmb_grupa")->setCurrentIndex(1);
-    gui::child<QDateEdit>(ed, "Data_urodzenia")->setDate(QDate(1990, 5, 1));
-    gui::click(ed, "Zapisz");
-    QVERIFY(!ed->isVisible());
-}
-
-void saveNewAction(TF_Nowa_Akcja* ed)
-{
-    QTRY_VERIFY(ed->isLoaded());
-    QComboBox* kinds = gui::child<QComboBox>(ed, "cmb_Interwencje_new");
-    kinds->setCurrentIndex(kinds->findText("pożar"));
-    emit kinds->activated(kinds->currentIndex());
-    gui::child<QComboBox>(ed, "miejsce")->setEditText("Kestrów");
-    // No participants: the question whether to add them is answered no, which saves.
-    Dialogs::queueAnswer(int(QMessageBox::No));
-    gui::click(ed, "Zapisz");
-    QVERIFY(!ed->isVisible());
-}
-
-void saveNewItem(TF_Nowy_sprzet* ed)
-{
-    gui::child<QComboBox>(ed, "cmb_typ")->setCurrentIndex(2);
-    emit gui::child<QComboBox>(ed, "cmb_typ")->activated(2);
-    gui::type(ed, "Nazwa", "Drabina");
-    gui::click(ed, "Zapisz");
-    QVERIFY(!ed->isVisible());
 }
 
 } // namespace
@@ -234,11 +199,11 @@ void TestPageCounts::countFollowsTheList()
         Dialogs::queueAnswer(change == "usun_skierowanie" ? int(QMessageBox::Yes) : 1);
         action->trigger();
     } else if (page == "members") {
-        QVERIFY(gui::whileShown<TF_Nowy_czlonek>([&] { action->trigger(); }, saveNewMember));
+        QVERIFY(gui::whileShown<TF_Nowy_czlonek>([&] { action->trigger(); }, new_records::saveMember));
     } else if (page.startsWith("actions")) {
-        QVERIFY(gui::whileShown<TF_Nowa_Akcja>([&] { action->trigger(); }, saveNewAction));
+        QVERIFY(gui::whileShown<TF_Nowa_Akcja>([&] { action->trigger(); }, new_records::saveCallout));
     } else {
-        QVERIFY(gui::whileShown<TF_Nowy_sprzet>([&] { action->trigger(); }, saveNewItem));
+        QVERIFY(gui::whileShown<TF_Nowy_sprzet>([&] { action->trigger(); }, new_records::saveItem));
     }
 
     QCOMPARE(list->rowCount(), before + rowsAdded);
@@ -262,7 +227,7 @@ void TestPageCounts::saveBehindAnotherPageLeavesItsCount()
     w->members->Zaladuj_czlonkow(w->progressBar(), false);
     PageList* members = gui::child<PageList>(w->members, "lista_czlonek");
     QVERIFY(gui::whileShown<TF_Nowy_czlonek>(
-        [&] { gui::child<QAction>(w->members, "Nowyczonek1")->trigger(); }, saveNewMember));
+        [&] { gui::child<QAction>(w->members, "Nowyczonek1")->trigger(); }, new_records::saveMember));
     QCOMPARE(members->rowCount(), 3);
     QCOMPARE(w->statusPanel(2)->text(), QString("Wszystkich akcji: 2"));
     QVERIFY(gui::activate(w.get()));
