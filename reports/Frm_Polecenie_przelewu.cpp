@@ -252,7 +252,7 @@ void TF_Polecenie_przelewu::DrukujClick()
                             QStringLiteral("Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"));
         return;
     }
-    if (m_renderer && !m_renderer->print(100))
+    if (m_renderer && !m_renderer->print(100, this))
         throw std::runtime_error("Nie można wydrukować polecenia przelewu");
 }
 

@@ -260,7 +260,7 @@ QRect TPolecenie_przelewu::printRect(QSize picture, QSize page, int percent)
     return QRect(0, 0, mulDiv(width, percent, 100), mulDiv(height, percent, 100));
 }
 
-bool TPolecenie_przelewu::print(int percent) const
+bool TPolecenie_przelewu::print(int percent, QWidget* owner) const
 {
     if (!printers::installed() || m_picture.isNull())
         return false;
@@ -272,5 +272,8 @@ bool TPolecenie_przelewu::print(int percent) const
         return false;
     const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
     painter.drawImage(printRect(m_picture.size(), page, percent), m_picture);
-    return painter.end();
+    if (!painter.end())
+        return false;
+    printers::tellSent(owner, printer, 1);
+    return true;
 }

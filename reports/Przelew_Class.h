@@ -35,6 +35,8 @@ struct TransferText
 };
 
 // Draws a transfer order onto the picture of the blank bank form and prints it.
+class QWidget;
+
 class TPolecenie_przelewu
 {
 public:
@@ -58,9 +60,9 @@ public:
     bool loaded() const { return m_loaded; }
 
     void draw();
-    // Prints the picture scaled to the page at `percent` per cent; false when no printer is installed
-    // or the print job cannot start.
-    bool print(int percent) const;
+    // Prints the picture scaled to the page at `percent` per cent and tells `owner` the printer has
+    // it; false when no printer is installed or the print job cannot start.
+    bool print(int percent, QWidget* owner) const;
     const QImage& picture() const { return m_picture; }
 
     // The pieces of text in drawing order, with their sizes and places on the form. A text wider

@@ -20,6 +20,7 @@
 #include "BoardStore.h"
 #include "CompetitionStore.h"
 #include "Connections.h"
+#include "Dialogs.h"
 #include "Documents.h"
 #include "EquipmentCard.h"
 #include "EquivalentRequest.h"
@@ -751,7 +752,9 @@ int main(int argc, char* argv[])
     order.setAmountInWords(QStringLiteral("1234,56"));
     order.setTitle(QStringLiteral("Składka członkowska 2024"));
     order.draw();
-    order.print(100);
+    // What the print tells goes to the recording, not to a box that would wait for a click.
+    Dialogs::setRecording(true);
+    order.print(100, nullptr);
     printRow(QStringLiteral("transfer order (no Imprimo)"), {}, shapeOf(transferPdf));
     return 0;
 }

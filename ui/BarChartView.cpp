@@ -102,7 +102,7 @@ bool BarChartView::saveBitmap(const QString& path)
     return picture().save(bitmapPath(path), "BMP");
 }
 
-bool BarChartView::printChart()
+bool BarChartView::printChart(QWidget* owner)
 {
     if (!printers::installed())
         return false;
@@ -126,7 +126,10 @@ bool BarChartView::printChart()
     QRect target(QPoint(0, 0), shown.size().scaled(page.size(), Qt::KeepAspectRatio));
     target.moveCenter(page.center());
     render(&painter, target, shown, Qt::KeepAspectRatio);
-    return painter.end();
+    if (!painter.end())
+        return false;
+    printers::tellSent(owner, printer, 1);
+    return true;
 }
 
 void BarChartView::drawBackground(QPainter* painter, const QRectF& rect)
@@ -235,7 +238,7 @@ void BarChartView::saveAsChosen(QWidget* owner, const QString& filter)
 
 void BarChartView::printOrWarn(QWidget* owner)
 {
-    if (!printChart())
+    if (!printChart(owner))
         Dialogs::messageBox(owner, QMessageBox::Warning, QStringLiteral("Brak drukarki..."),
                             QStringLiteral("Nie można wydrukować. Nie masz zainstalowanej żadnej drukarki"));
 }

@@ -42,9 +42,9 @@ public:
     static QString bitmapPath(const QString& chosen);
 
     // Prints on the default printer as large as the page holds it in its own proportion, centred
-    // (margins 0): landscape when the chart is wider than tall, else portrait. False when no printer
-    // is installed.
-    bool printChart();
+    // (margins 0): landscape when the chart is wider than tall, else portrait, and tells `owner` the
+    // printer has it. False when no printer is installed or the print cannot start.
+    bool printChart(QWidget* owner);
 
     // The save and print buttons of the statistics windows: asks where to save (the save dialog
     // offering `filter`) and saves there, telling `owner` when the file cannot be written; prints,

@@ -1,5 +1,9 @@
 #include "Printers.h"
 
+#include "Dialogs.h"
+#include "ImprimoCore.h"
+
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -34,6 +38,14 @@ void prepare(QPrinter& printer)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(seam().pdfFile);
     }
+}
+
+void tellSent(QWidget* owner, const QPrinter& printer, int pages)
+{
+    const QString to = printer.outputFileName().isEmpty() ? printer.printerName()
+                                                          : QFileInfo(printer.outputFileName()).fileName();
+    Dialogs::messageBox(owner, QMessageBox::Information, QStringLiteral("Komunikat..."),
+                        imprimo::sentToPrinter({to, printer.docName(), pages}));
 }
 
 void setForTests(std::function<bool()> installed, const QString& pdfFile)

@@ -6,6 +6,7 @@
 #include "FileWrite.h"
 #include "ImprimoCore.h"
 #include "Pace.h"
+#include "Paper.h"
 #include "ProgramFolder.h"
 #include "TmpObj.h"
 #include "ToolBarKeys.h"
@@ -534,8 +535,12 @@ void TF_XML_TreeView::drukuj_XMLClick()
         else if (QPrinterInfo::defaultPrinter().isNull()) {
             ok = false;
             error = QStringLiteral("Brak domyślnej drukarki. Ustaw drukarkę domyślną w systemie.");
-        } else
-            ok = imprimo::printToDefaultPrinter(doc, false, &error);
+        } else {
+            imprimo::Paper paper(doc);
+            ok = imprimo::printNow(paper, false, &error, [this](const QString& text) {
+                Dialogs::messageBox(this, QMessageBox::Information, QStringLiteral("Drukuj..."), text);
+            });
+        }
     }
     if (!ok)
         Dialogs::messageBox(this, QMessageBox::Warning, QStringLiteral("Drukuj..."), error);

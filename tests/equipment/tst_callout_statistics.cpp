@@ -568,7 +568,11 @@ void TestCalloutStatistics::printsLandscape()
                                gui::click(gui::child<QPushButton>(w, "Wyk"));
                                gui::click(gui::child<QPushButton>(w, "Drukuj1"));
                            }));
-    QVERIFY(Dialogs::shown().isEmpty());
+    // Told once, when the printer (here the file standing in for it) has the page.
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QVERIFY2(Dialogs::shown().at(0).text.startsWith("Wysłano do drukarki „wykres.pdf”: ") &&
+                 Dialogs::shown().at(0).text.endsWith(", stron: 1."),
+             qPrintable(Dialogs::shown().at(0).text));
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

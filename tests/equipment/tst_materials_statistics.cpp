@@ -376,7 +376,9 @@ void TestMaterialsStatistics::printsTheChartInItsProportion()
         gui::click(gui::child<QPushButton>(w, "Drukuj"));
         gui::click(gui::child<QPushButton>(w, "Zamknij_w"));
     }));
-    QVERIFY(Dialogs::shown().isEmpty());
+    // Told once the printer has the page, naming the printer (here the file standing in for it).
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().text, "Wysłano do drukarki „wykres.pdf”: " + title + ", stron: 1.");
     QVERIFY(shown.width() > shown.height());
     QProcess info;
     info.start("pdfinfo", {"-enc", "UTF-8", pdf});

@@ -524,7 +524,11 @@ void TestStatistics::savesAndPrints()
     const QString pdf = dir.filePath("wykres.pdf");
     printers::setForTests([] { return true; }, pdf);
     gui::click(gui::child<QPushButton>(w, "Drukuj3"));
-    QVERIFY(Dialogs::shown().isEmpty());
+    // Told once, when the printer (here the file standing in for it) has the page.
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QVERIFY2(Dialogs::shown()[0].text.startsWith("Wysłano do drukarki „wykres.pdf”: ") &&
+                 Dialogs::shown()[0].text.endsWith(", stron: 1."),
+             qPrintable(Dialogs::shown()[0].text));
     QVERIFY(QFileInfo(pdf).size() > 0);
     // The print job carries the chart's title, which the PDF keeps as its own.
     QString title;

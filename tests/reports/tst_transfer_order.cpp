@@ -410,7 +410,7 @@ void TestTransferOrder::withoutTemplateNothingIsDrawn()
     QVERIFY(!order.loaded());
     QVERIFY(order.picture().isNull());
     printers::setForTests([] { return true; }, m_folder->file("none.pdf"));
-    QVERIFY(!order.print(100));
+    QVERIFY(!order.print(100, nullptr));
     QVERIFY(!QFile::exists(m_folder->file("none.pdf")));
 }
 
@@ -577,7 +577,10 @@ void TestTransferOrder::printsThePictureToThePrinter()
     const QString pdf = m_folder->file("printed.pdf");
     printers::setForTests([] { return true; }, pdf);
     f.DrukujClick();
-    QVERIFY(Dialogs::shown().isEmpty());
+    // Told once the printer has the page, naming the printer (here the file standing in for it).
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().text,
+             QString("Wysłano do drukarki „printed.pdf”: Polecenie przelewu, stron: 1."));
     QProcess list;
     list.start("pdfimages", {"-list", pdf});
     QVERIFY(list.waitForFinished(10000));
