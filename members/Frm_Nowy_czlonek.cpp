@@ -319,12 +319,14 @@ void TF_Nowy_czlonek::done(int r)
 void TF_Nowy_czlonek::AnulujClick()
 {
     Zmiana = false;
-    reject();
+    QDialog::reject();
 }
 
 void TF_Nowy_czlonek::reject()
 {
-    if (Zmiana && m_typing->typed() && !unsaved_typing::mayThrowAway())
+    // An open sub-record entry holds typing of its own, saved apart from the member.
+    const bool typed = (Zmiana && m_typing->typed()) || ui->subRecords->entryTyped();
+    if (typed && !unsaved_typing::mayThrowAway())
         return;
     Zmiana = false;
     QDialog::reject();

@@ -30,6 +30,7 @@ private slots:
     void init();
     void escapeAsksForTypingInAnEntry_data();
     void escapeAsksForTypingInAnEntry();
+    void closingTheEditorAsksForTypingInAnEntry();
 
 private:
     // Opens member 101 from the members list, goes to the "Inne..." page, chooses `category`, opens
@@ -125,6 +126,27 @@ void TestSubRecordTyping::escapeAsksForTypingInAnEntry()
         QVERIFY(!sub->editing());
         QVERIFY(ed->isVisible());
         QCOMPARE(gui::child<QTabWidget>(ed, "PC1")->currentIndex(), 1);
+    }));
+}
+
+// The member editor closed by its title bar while an entry holds typing asks as Escape in the entry
+// does; "Anuluj" closes without asking, as everywhere.
+void TestSubRecordTyping::closingTheEditorAsksForTypingInAnEntry()
+{
+    QVERIFY(onNewEntry("szkolenia", [&](TF_Nowy_czlonek* ed) {
+        auto* remarks = gui::child<QPlainTextEdit>(ed, "Uwagi2");
+        QVERIFY(gui::focus(remarks));
+        QTest::keyClicks(remarks, "Kurs KPP");
+        Dialogs::clearShown();
+        QVERIFY(!ed->close()); // answered "Nie"
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QVERIFY(Dialogs::shown().first().text.contains("nie zostały zapisane"));
+        QVERIFY(ed->isVisible());
+        QCOMPARE(remarks->toPlainText(), QString("Kurs KPP"));
+        Dialogs::clearShown();
+        gui::click(ed, "Anuluj");
+        QVERIFY(Dialogs::shown().isEmpty());
+        QVERIFY(!ed->isVisible());
     }));
 }
 
