@@ -118,26 +118,31 @@ TF_Users::TF_Users(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     list->setItemDelegate(new users_list::Delegate(list));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->header()->setStretchLastSection(false);
-    // Every column fits its caption and its widest value, so the list needs no scrolling sideways.
-    const QFontMetrics captions(list->header()->font());
+    ListView::attach(list, &m_sort);
+    // Every column fits its caption and its widest value, and the whole list fits a laptop's screen:
+    // a screen reader reads a row's cells that are shown, so none may wait beyond a sideways scroll.
+    // The seventeen rights columns have no room for a sort mark beside their captions; the list
+    // still sorts by the column clicked.
+    list->header()->setSortIndicatorShown(false);
     QFont bold = list->font();
     bold.setBold(true);
     const QFontMetrics values(bold);
-    const int padding = 16;
+    const int padding = 8;
     QList<int> widths(list->columnCount(), 0);
-    widths[users_list::Name] = 140;
-    widths[users_list::Unit] = 170;
-    for (int c = users_list::Admin; c <= users_list::U; ++c) {
-        const QString caption = list->headerItem()->text(c);
-        widths[c] =
-            std::max(captions.horizontalAdvance(caption), values.horizontalAdvance(users_list::NoText)) +
-            padding;
+    for (int c = users_list::Name; c <= users_list::U; ++c)
+        widths[c] = std::max(list->header()->sectionSizeHint(c),
+                             values.horizontalAdvance(users_list::NoText) + padding);
+    widths[users_list::Name] = std::max(widths[users_list::Name], 130);
+    widths[users_list::Unit] = std::max(widths[users_list::Unit], 160);
+    // Set as they are: the pages' rule would keep room for the sort mark this list does not show.
+    for (int c = 0; c < widths.size(); ++c) {
+        list->setColumnHidden(c, widths[c] == 0);
+        if (widths[c] > 0)
+            list->setColumnWidth(c, widths[c]);
     }
-    Page::setColumnWidths(list, widths);
     int listWidth = 2 * list->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
     for (int c = users_list::Name; c <= users_list::U; ++c)
         listWidth += list->columnWidth(c);
-    ListView::attach(list, &m_sort);
     connect(list, &QTreeWidget::itemDoubleClicked, this, &TF_Users::ListaDblClick);
 
     m_popup = new QMenu(this);

@@ -1,6 +1,5 @@
 // The users window on a laptop's 1366 x 768 screen, less a panel of 40 pixels: the window stands
-// inside it in each of its modes, and the list keeps every column, reached by scrolling the list
-// sideways where the window is narrower than the list.
+// inside it in each of its modes, and the list shows every column at once.
 
 #include "Frm_Users.h"
 #include "GuiDriver.h"
@@ -13,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -97,8 +97,9 @@ void TestUsersFit::fitsTheScreen()
     QVERIFY2(inside.contains(frame), qPrintable(text(frame) + " outside " + text(inside)));
 }
 
-// Every column from the name to the kind is shown, as wide as its caption needs; those the window
-// has no room for come into view as the list scrolls to them.
+// Every column from the name to the kind is shown, as wide as its caption needs, and all of them at
+// once without scrolling: a screen reader reads a row by its shown cells, so a right scrolled out of
+// sight would not be heard.
 void TestUsersFit::listKeepsEveryColumn()
 {
     testenv::recordOutside();
@@ -108,22 +109,21 @@ void TestUsersFit::listKeepsEveryColumn()
             auto* list = gui::child<QTreeWidget>(users, "Lista");
             QTRY_COMPARE(list->topLevelItemCount(), 1);
             QHeaderView* header = list->header();
-            for (int c = users_list::Name; c <= users_list::U; ++c) {
-                QVERIFY2(!list->isColumnHidden(c), qPrintable(list->headerItem()->text(c)));
-                QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
-                         qPrintable(list->headerItem()->text(c)));
-            }
             QVERIFY(users->rect().contains(QRect(list->mapTo(users, QPoint(0, 0)), list->size())));
-            QTreeWidgetItem* row = list->topLevelItem(0);
-            for (int c : {int(users_list::Name), int(users_list::FirstRight) + 14, int(users_list::U)}) {
-                list->scrollToItem(row);
-                list->setCurrentItem(row, c);
-                list->scrollTo(list->currentIndex());
-                QCoreApplication::processEvents();
-                const QRect cell = list->visualItemRect(row).intersected(
-                    QRect(header->sectionViewportPosition(c), 0, header->sectionSize(c),
-                          list->viewport()->height()));
-                QVERIFY2(list->viewport()->rect().contains(cell), qPrintable(list->headerItem()->text(c)));
+            QStringList widths;
+            for (int c = users_list::Name; c <= users_list::U; ++c)
+                widths << QString::number(header->sectionSize(c));
+            QVERIFY2(list->horizontalScrollBar()->maximum() == 0,
+                     qPrintable(QString("%1 px of columns (%2) in a list of %3 px")
+                                    .arg(header->length())
+                                    .arg(widths.join(' '))
+                                    .arg(list->viewport()->width())));
+            for (int c = users_list::Name; c <= users_list::U; ++c) {
+                const QString caption = list->headerItem()->text(c);
+                QVERIFY2(!list->isColumnHidden(c), qPrintable(caption));
+                QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(caption));
+                const QRect cell(header->sectionViewportPosition(c), 0, header->sectionSize(c), 1);
+                QVERIFY2(list->viewport()->rect().contains(cell), qPrintable(caption));
             }
         }));
 }
