@@ -1,3 +1,4 @@
+#include "AccessibleToggle.h"
 #include "ActionsPage.h"
 #include "Connections.h"
 #include "Db.h"
@@ -290,6 +291,13 @@ void TestUnitList::legacyRowsWithoutIdOrTwiceAreListedOnce()
 
 void TestUnitList::firstShowingLoadsTheList()
 {
+    QStringList told;
+    accessible::setListener([&told](QAccessibleEvent* e) {
+        if (e->type() == QAccessible::ObjectShow && e->accessibleInterface() &&
+            e->accessibleInterface()->role() == QAccessible::Notification)
+            told << e->accessibleInterface()->text(QAccessible::Name);
+    });
+    const auto quiet = qScopeGuard([] { accessible::setListener({}); });
     TF_Jednostki_OSP* list = unitListForm();
     QCOMPARE(list->parent(), m_w.get());
     list->show();
@@ -297,6 +305,12 @@ void TestUnitList::firstShowingLoadsTheList()
     QVERIFY(list->Timer1.isActive());
     QTRY_COMPARE(child<QTreeWidget>(list, "Lista")->topLevelItemCount(), 2);
     QVERIFY(child<QWidget>(list, "Panel_ladowanie")->isHidden());
+    // Read with the window as it opened, the count said 0: the count read is told, and the units
+    // have the focus, on the first of them.
+    QCOMPARE(told, QStringList{"W sumie Jednostek OSP: 2"});
+    auto* rows = child<QTreeWidget>(list, "Lista");
+    QCOMPARE(list->focusWidget(), rows);
+    QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
     // The list survives between showings: a second showing does not load again.
     list->hide();
     list->show();
