@@ -188,7 +188,7 @@ void MemberSubRecords::Laduj_Inne()
 {
     const SubRecordKind k = kind();
     QTreeWidget* list = ui->Lista_inne;
-    const QList<sub_records::ColumnSpec> columns = sub_records::columnsOf(k);
+    const QList<sub_records::ColumnLayout> columns = sub_records::columnsOf(k);
     {
         BusyCursor busy;
         list->clear();
@@ -243,7 +243,7 @@ QStringList MemberSubRecords::rowTexts(const SubRecord& r) const
 void MemberSubRecords::writeRow(QTreeWidgetItem* row, const SubRecord& r)
 {
     const QStringList texts = rowTexts(r);
-    const QList<sub_records::ColumnSpec> columns = sub_records::columnsOf(kind());
+    const QList<sub_records::ColumnLayout> columns = sub_records::columnsOf(kind());
     for (int c = 0; c < texts.size(); ++c) {
         row->setText(c, texts.at(c));
         row->setTextAlignment(c, columns.at(c).alignment | Qt::AlignVCenter);

@@ -2,9 +2,9 @@
 
 namespace sub_records {
 
-QList<ColumnSpec> columnsOf(SubRecordKind kind)
+QList<ColumnLayout> columnsOf(SubRecordKind kind)
 {
-    const ColumnSpec id{QString(), 1};
+    const ColumnLayout id{QString(), 1};
     switch (kind) {
     case SubRecordKind::Equipment:
         return {id,

@@ -9,7 +9,7 @@
 // the header of the list's export.
 namespace sub_records {
 
-struct ColumnSpec
+struct ColumnLayout
 {
     QString caption;
     int width;
@@ -17,7 +17,7 @@ struct ColumnSpec
 };
 
 // Column 0 of every list holds the entry's id and is not shown.
-QList<ColumnSpec> columnsOf(SubRecordKind kind);
+QList<ColumnLayout> columnsOf(SubRecordKind kind);
 
 // The header of an exported list, followed by the member's name.
 QString exportHeader(SubRecordKind kind);

@@ -10,6 +10,8 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -161,7 +163,7 @@ void TestComputedResults::resultIsAReadOnlyFieldTabReaches_data()
                                     << "2,0";
     QTest::newRow("editor: work") << "editor"
                                   << "wtan3"
-                                  << "Obliczenia - Czas pracy użądzeń spec.(min)"
+                                  << "Obliczenia - {et_czas_pracy}"
                                   << "45,0";
     QTest::newRow("editor: standby") << "editor"
                                      << "wtan4"
@@ -202,6 +204,10 @@ void TestComputedResults::resultIsAReadOnlyFieldTabReaches()
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(result);
         QCOMPARE(iface->role(), QAccessible::EditableText);
         QVERIFY(iface->state().readOnly);
+        // "{label}" stands for that label's own text, where the form shortens its words.
+        static const QRegularExpression labelText(QStringLiteral("\\{(\\w+)\\}"));
+        if (const QRegularExpressionMatch m = labelText.match(name); m.hasMatch())
+            name.replace(m.captured(0), gui::child<QLabel>(w, m.captured(1))->text());
         QCOMPARE(iface->text(QAccessible::Name), name);
         QCOMPARE(iface->text(QAccessible::Value), value);
     });
