@@ -4,6 +4,7 @@
 
 #include "Connections.h"
 #include "Db.h"
+#include "ThrowAwayServer.h"
 #include "WorkingState.h"
 
 #include <QFile>
@@ -102,7 +103,7 @@ void TestEmbeddedServerStop::hungServerIsKilledOnStop()
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(pidFile));
     const pid_t pid = f.readAll().trimmed().toInt();
     QVERIFY(pid > 0);
-    QCOMPARE(kill(pid, SIGSTOP), 0);
+    QVERIFY(freezeProcess(pid));
 
     int ticks = 0;
     QTimer paint;

@@ -137,21 +137,29 @@ bool ThrowAwayServer::start()
 
 void ThrowAwayServer::freeze()
 {
-    const qint64 pid = m_pid;
-    if (pid <= 0)
-        return;
-    ::kill(pid_t(pid), SIGSTOP);
-    // The signal stops each of the server's threads as the kernel next gets to it: until the last
-    // has stopped, a statement sent now may still be answered.
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && !allThreadsStopped(pid))
-        QThread::msleep(1);
+    if (const qint64 pid = m_pid; pid > 0)
+        freezeProcess(pid);
 }
 
 void ThrowAwayServer::thaw()
 {
     if (const qint64 pid = m_pid; pid > 0)
         ::kill(pid_t(pid), SIGCONT);
+}
+
+bool freezeProcess(qint64 pid)
+{
+    if (::kill(pid_t(pid), SIGSTOP) != 0)
+        return false;
+    // The signal stops each of the process's threads as the kernel next gets to it: until the last
+    // has stopped, a statement sent to a server may still be answered.
+    const QDeadlineTimer deadline(10000);
+    while (!allThreadsStopped(pid)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 QString ThrowAwayServer::processState() const

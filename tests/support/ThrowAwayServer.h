@@ -46,3 +46,7 @@ private:
     QStringList m_arguments;
     std::atomic<qint64> m_pid = 0;
 };
+
+// Stops the process `pid` where it stands (SIGSTOP) and returns once every one of its threads has
+// stopped; false when the signal could not be sent or the threads did not stop within 10 s.
+bool freezeProcess(qint64 pid);
