@@ -1,6 +1,6 @@
 #include "Frm_Jednostki_OSP.h"
-#include "Announcement.h"
 
+#include "Announcement.h"
 #include "BusyCursor.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
@@ -156,17 +156,7 @@ void TF_Jednostki_OSP::Timer1Timer()
 {
     Timer1.stop();
     Odwielist1Click();
-    // The window opened on an empty list, and a screen reader read its count of 0 with it: the
-    // count read is told, and the units take the focus from the button the window opened on.
-    if (!isVisible())
-        return;
-    accessible::say(ui->StatusBar1, ui->StatusBar1->text());
-    QTreeWidget* list = ui->Lista;
-    if (list->topLevelItemCount() > 0 && !list->hasFocus()) {
-        if (!list->currentItem())
-            list->setCurrentItem(list->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
-        list->setFocus(Qt::OtherFocusReason);
-    }
+    accessible::listFilledAfterShowing(ui->Lista, ui->StatusBar1);
 }
 
 void TF_Jednostki_OSP::showLoading(bool on)

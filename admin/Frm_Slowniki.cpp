@@ -1,5 +1,6 @@
 #include "Frm_Slowniki.h"
 
+#include "Announcement.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "Db.h"
@@ -125,6 +126,7 @@ void TF_Slowniki::Timer1Timer()
         a->setEnabled(m_canWrite);
     loadList();
     ui->pages->setCurrentWidget(ui->listPage);
+    accessible::listFilledAfterShowing(ui->Lista, ui->StatusBar1);
 }
 
 void TF_Slowniki::loadList()

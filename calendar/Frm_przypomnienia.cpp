@@ -1,5 +1,6 @@
 #include "Frm_przypomnienia.h"
 
+#include "Announcement.h"
 #include "BusyCursor.h"
 #include "Db.h"
 #include "DesktopPage.h"
@@ -141,6 +142,8 @@ void TF_przypomnienia::Laduj_przypomnienia()
     ListaClick();
     if (!failure.isEmpty())
         Dialogs::messageBox(this, QMessageBox::Critical, QStringLiteral("Błąd..."), failure);
+    else
+        accessible::listFilledAfterShowing(ui->Lista, ui->StatusBar1);
 }
 
 QTreeWidgetItem* TF_przypomnienia::chosenRow() const

@@ -2,11 +2,14 @@
 
 #include "AccessibleToggle.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
 
@@ -97,6 +100,21 @@ void sayOnReturn(QWidget* near, const QString& text)
     };
     QObject::connect(qApp, &QApplication::focusChanged, wait, whenActive);
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, wait, whenActive);
+}
+
+void listFilledAfterShowing(QTreeWidget* list, const QLabel* count)
+{
+    QWidget* window = list->window();
+    if (!window->isVisible())
+        return;
+    say(list, count->text());
+    QWidget* focused = window->focusWidget();
+    const bool onAButton = !focused || qobject_cast<QAbstractButton*>(focused);
+    if (list->topLevelItemCount() == 0 || list->hasFocus() || !onAButton || !list->isEnabled())
+        return;
+    if (!list->currentItem())
+        list->setCurrentItem(list->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    list->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace accessible

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QLabel;
+class QTreeWidget;
 class QWidget;
 
 // Tells screen readers a short message without moving the focus: the outcome of a key that changes
@@ -17,5 +19,11 @@ void say(QWidget* near, const QString& text);
 // As say(), once `near`'s window is the active one again: after a dialog closes, the screen reader
 // first tells the window it returns to, which would cut a message told before short.
 void sayOnReturn(QWidget* near, const QString& text);
+
+// A list its window fills just after showing, so that a screen reader read the window with the list
+// still empty: tells `count`'s text, and gives the list the focus, on its current row or its first,
+// while the focus still stands on a button of the window, where it opened. Nothing while the window
+// is not on screen.
+void listFilledAfterShowing(QTreeWidget* list, const QLabel* count);
 
 } // namespace accessible

@@ -1,3 +1,4 @@
+#include "AccessibleToggle.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -11,6 +12,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
@@ -225,6 +227,13 @@ void TestDictionaries::save(TF_Slowniki& f, const QString& row, const QString& t
 
 void TestDictionaries::loadsTheMemberKinds()
 {
+    QStringList told;
+    accessible::setListener([&told](QAccessibleEvent* e) {
+        if (e->type() == QAccessible::ObjectShow && e->accessibleInterface() &&
+            e->accessibleInterface()->role() == QAccessible::Notification)
+            told << e->accessibleInterface()->text(QAccessible::Name);
+    });
+    const auto quiet = qScopeGuard([] { accessible::setListener({}); });
     TF_Slowniki f(m_main.get());
     QCOMPARE(f.windowTitle(), QString("Słowniki: "));
     f.show();
@@ -241,6 +250,9 @@ void TestDictionaries::loadsTheMemberKinds()
              QStringList({"Członek wspierający", Czynny, Honorowy, Mdp, Mdp, Zenska}));
     QCOMPARE(gui::rows(gui::child<QTreeWidget>(&f, "Lista"), 0).first(), QString::number(m_ids[Wspierajacy]));
     QCOMPARE(gui::child<QLabel>(&f, "StatusBar1")->text(), QString("Pozycji: 6"));
+    // Read as it opened, the window had no rows: the count is told, and the rows have the focus.
+    QCOMPARE(told, QStringList{"Pozycji: 6"});
+    QCOMPARE(f.focusWidget(), gui::child<QTreeWidget>(&f, "Lista"));
     // The working state's kinds: rebuilt, untrimmed, one per row.
     QCOMPARE(state().Lista_rodzajow_czlonkow, QStringList({Wspierajacy, Czynny, Honorowy, Mdp, Mdp, Zenska}));
     for (QWidget* w : std::initializer_list<QWidget*>{

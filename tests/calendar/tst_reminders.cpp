@@ -1,3 +1,4 @@
+#include "AccessibleToggle.h"
 #include "Connections.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
@@ -17,6 +18,7 @@
 #include "TestEnv.h"
 #include "WorkingState.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QFrame>
@@ -431,7 +433,18 @@ void TestReminders::detailRows()
     QFETCH(QString, caption);
     QFETCH(QStringList, headers);
     QFETCH(QStringList, rows);
+    QStringList told;
+    accessible::setListener([&told](QAccessibleEvent* e) {
+        if (e->type() == QAccessible::ObjectShow && e->accessibleInterface() &&
+            e->accessibleInterface()->role() == QAccessible::Notification)
+            told << e->accessibleInterface()->text(QAccessible::Name);
+    });
+    const auto quiet = qScopeGuard([] { accessible::setListener({}); });
     withDetail(clause, code, [&](TF_przypomnienia* w) {
+        // Read as it opened, the window had no rows: the count is told, and the rows have the focus.
+        QCOMPARE(told, QStringList{"Wpisów: " + QString::number(rows.size())});
+        if (!rows.isEmpty())
+            QCOMPARE(w->focusWidget(), gui::child<QTreeWidget>(w, "Lista"));
         QCOMPARE(gui::child<QLabel>(w, "Panel_typ")->text(), caption);
         auto* Lista = gui::child<QTreeWidget>(w, "Lista");
         QCOMPARE(Lista->headerItem()->text(1), headers[0]);
