@@ -1,4 +1,3 @@
-#include "AccessibleToggle.h"
 #include "Connections.h"
 #include "Db.h"
 #include "Dialogs.h"
@@ -10,9 +9,9 @@
 #include "MembersPage.h"
 #include "SaveGuard.h"
 #include "TestEnv.h"
+#include "ToldNotifications.h"
 #include "WorkingState.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
@@ -227,12 +226,8 @@ void TestDictionaries::save(TF_Slowniki& f, const QString& row, const QString& t
 
 void TestDictionaries::loadsTheMemberKinds()
 {
-    QStringList told;
-    accessible::setListener([&told](QAccessibleEvent* e) {
-        if (e->type() == QAccessible::ObjectShow && e->accessibleInterface() &&
-            e->accessibleInterface()->role() == QAccessible::Notification)
-            told << e->accessibleInterface()->text(QAccessible::Name);
-    });
+    told::listen();
+    told::notifications().clear();
     const auto quiet = qScopeGuard([] { accessible::setListener({}); });
     TF_Slowniki f(m_main.get());
     QCOMPARE(f.windowTitle(), QString("Słowniki: "));
@@ -251,7 +246,7 @@ void TestDictionaries::loadsTheMemberKinds()
     QCOMPARE(gui::rows(gui::child<QTreeWidget>(&f, "Lista"), 0).first(), QString::number(m_ids[Wspierajacy]));
     QCOMPARE(gui::child<QLabel>(&f, "StatusBar1")->text(), QString("Pozycji: 6"));
     // Read as it opened, the window had no rows: the count is told, and the rows have the focus.
-    QCOMPARE(told, QStringList{"Pozycji: 6"});
+    QCOMPARE(told::notifications(), QStringList{"Pozycji: 6"});
     QCOMPARE(f.focusWidget(), gui::child<QTreeWidget>(&f, "Lista"));
     // The working state's kinds: rebuilt, untrimmed, one per row.
     QCOMPARE(state().Lista_rodzajow_czlonkow, QStringList({Wspierajacy, Czynny, Honorowy, Mdp, Mdp, Zenska}));

@@ -1,4 +1,3 @@
-#include "AccessibleToggle.h"
 #include "ActionsPage.h"
 #include "Connections.h"
 #include "Db.h"
@@ -17,6 +16,7 @@
 #include "Page.h"
 #include "PageList.h"
 #include "TestEnv.h"
+#include "ToldNotifications.h"
 #include "UnitList.h"
 #include "UnitSwitch.h"
 #include "UnitTile.h"
@@ -291,12 +291,8 @@ void TestUnitList::legacyRowsWithoutIdOrTwiceAreListedOnce()
 
 void TestUnitList::firstShowingLoadsTheList()
 {
-    QStringList told;
-    accessible::setListener([&told](QAccessibleEvent* e) {
-        if (e->type() == QAccessible::ObjectShow && e->accessibleInterface() &&
-            e->accessibleInterface()->role() == QAccessible::Notification)
-            told << e->accessibleInterface()->text(QAccessible::Name);
-    });
+    told::listen();
+    told::notifications().clear();
     const auto quiet = qScopeGuard([] { accessible::setListener({}); });
     TF_Jednostki_OSP* list = unitListForm();
     QCOMPARE(list->parent(), m_w.get());
@@ -307,7 +303,7 @@ void TestUnitList::firstShowingLoadsTheList()
     QVERIFY(child<QWidget>(list, "Panel_ladowanie")->isHidden());
     // Read with the window as it opened, the count said 0: the count read is told, and the units
     // have the focus, on the first of them.
-    QCOMPARE(told, QStringList{"W sumie Jednostek OSP: 2"});
+    QCOMPARE(told::notifications(), QStringList{"W sumie Jednostek OSP: 2"});
     auto* rows = child<QTreeWidget>(list, "Lista");
     QCOMPARE(list->focusWidget(), rows);
     QCOMPARE(rows->currentItem(), rows->topLevelItem(0));

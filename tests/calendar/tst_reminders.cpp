@@ -1,4 +1,3 @@
-#include "AccessibleToggle.h"
 #include "Connections.h"
 #include "DesktopPage.h"
 #include "Dialogs.h"
@@ -16,9 +15,9 @@
 #include "ReminderList.h"
 #include "Reminders.h"
 #include "TestEnv.h"
+#include "ToldNotifications.h"
 #include "WorkingState.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QFrame>
@@ -433,16 +432,12 @@ void TestReminders::detailRows()
     QFETCH(QString, caption);
     QFETCH(QStringList, headers);
     QFETCH(QStringList, rows);
-    QStringList told;
-    accessible::setListener([&told](QAccessibleEvent* e) {
-        if (e->type() == QAccessible::ObjectShow && e->accessibleInterface() &&
-            e->accessibleInterface()->role() == QAccessible::Notification)
-            told << e->accessibleInterface()->text(QAccessible::Name);
-    });
+    told::listen();
+    told::notifications().clear();
     const auto quiet = qScopeGuard([] { accessible::setListener({}); });
     withDetail(clause, code, [&](TF_przypomnienia* w) {
         // Read as it opened, the window had no rows: the count is told, and the rows have the focus.
-        QCOMPARE(told, QStringList{"Wpisów: " + QString::number(rows.size())});
+        QCOMPARE(told::notifications(), QStringList{"Wpisów: " + QString::number(rows.size())});
         if (!rows.isEmpty())
             QCOMPARE(w->focusWidget(), gui::child<QTreeWidget>(w, "Lista"));
         QCOMPARE(gui::child<QLabel>(w, "Panel_typ")->text(), caption);
