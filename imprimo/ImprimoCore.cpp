@@ -488,12 +488,6 @@ bool printToPdf(Paper& paper, const QString& pdfPath, bool landscape, QString* e
     return true;
 }
 
-bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* error)
-{
-    Paper paper(doc);
-    return printToDefaultPrinter(paper, landscape, error);
-}
-
 namespace {
 
 // The stand-in for the default printer in tests: its name and the PDF file it writes.

@@ -123,7 +123,6 @@ void setUpPrinter(QPrinter& printer, bool landscape, const QString& docName);
 bool printToPdf(const QTextDocument& doc, const QString& pdfPath, bool landscape, QString* error);
 // The same for the document of `paper`, from the layout it already has where that fits.
 bool printToPdf(Paper& paper, const QString& pdfPath, bool landscape, QString* error);
-bool printToDefaultPrinter(const QTextDocument& doc, bool landscape, QString* error);
 
 // A print handed to a printer: the printer that took it, the document and the pages it has.
 struct PrintJob
