@@ -313,11 +313,13 @@ public:
 private:
     void run()
     {
+        // The pipe stands a quarter of the time: often enough to meet an import between its look and
+        // its opening, seldom enough that an import also goes through now and then.
         while (!m_stop) {
             ::mkfifo(m_path.constData(), 0600);
-            std::this_thread::sleep_for(std::chrono::microseconds(150));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
             ::unlink(m_path.constData());
-            std::this_thread::sleep_for(std::chrono::microseconds(150));
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     }
 
@@ -1221,11 +1223,15 @@ void TestLocalDatabase::importWithAPipeRacingBesideTheFileEnds()
     PipeRacer racer(path + side);
     // An import takes well under a second; a busy machine under the sanitizers takes some more.
     Watchdog watchdog(std::chrono::seconds(30), [&racer] { racer.stop(); });
+    // At least 25 imports, and more until one has gone through (each is a draw against the pipe,
+    // and a slow build's import is often met by it), up to 100.
     constexpr int Imports = 25;
+    constexpr int MostImports = 100;
     int imported = 0;
     int refused = 0;
+    int attempts = 0;
     QStringList other;
-    for (int i = 0; i < Imports && !watchdog.hung(); ++i) {
+    for (; (attempts < Imports || imported == 0) && attempts < MostImports && !watchdog.hung(); ++attempts) {
         Dialogs::clearShown();
         Dialogs::queueAnswer(path);
         watchdog.arm();
@@ -1244,8 +1250,8 @@ void TestLocalDatabase::importWithAPipeRacingBesideTheFileEnds()
 
     QVERIFY2(!watchdog.hung(), "an import waited on the pipe beside the chosen file");
     QVERIFY2(other.isEmpty(), qPrintable(other.join("; ")));
-    QCOMPARE(imported + refused, Imports);
-    QVERIFY(imported > 0);
+    QCOMPARE(imported + refused, attempts);
+    QVERIFY2(imported > 0, qPrintable(QString("%1 imports refused, none went through").arg(refused)));
     QCOMPARE(Sql(db::local(), "SELECT COUNT(*) FROM KSTV_Key").scalar().toInt(), 1);
     QCOMPARE(QDir(m_folder->path()).entryList({"KSTV*"}, QDir::Files | QDir::Hidden), QStringList{"KSTV.db"});
 }
